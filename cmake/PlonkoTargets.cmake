@@ -1,0 +1,58 @@
+# Helpers that keep the per-subsystem CMake files short.
+#
+# plonko_add_library(name
+#     FOLDERS <folders under src/ whose .cpp files belong to the library>
+#     [FILES <single .cpp files under src/>]
+#     [EXCLUDE <.cpp files under src/ that belong to another library>]
+#     [PUBLIC_DEPS <targets>] [PRIVATE_DEPS <targets>])
+function(plonko_add_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;FILES;EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB found CONFIGURE_DEPENDS ${PLONKO_SRC_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(f IN LISTS ARG_FILES)
+    list(APPEND sources ${PLONKO_SRC_DIR}/${f})
+  endforeach()
+  foreach(f IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${PLONKO_SRC_DIR}/${f})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PLONKO_SRC_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# plonko_add_test(name
+#     LABEL <unit|gl|e2e>
+#     FOLDERS <folders under tests/ whose .cpp files make the test program>
+#     [FILES <single .cpp files under tests/>]
+#     LIBS <targets>)
+# Every test program gets the fixture and content folders as compile
+# definitions and a main that selects SDL's offscreen video and dummy audio
+# drivers unless the environment chooses others.
+function(plonko_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "FOLDERS;FILES;LIBS" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB found CONFIGURE_DEPENDS ${PLONKO_TESTS_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(f IN LISTS ARG_FILES)
+    list(APPEND sources ${PLONKO_TESTS_DIR}/${f})
+  endforeach()
+  # Mesa's GL driver leaks a few blocks from a module unloaded before
+  # LeakSanitizer reports, so GL test programs switch leak checks off.
+  if(ARG_LABEL STREQUAL "gl")
+    list(APPEND sources ${PLONKO_TESTS_DIR}/support/NoLeakCheck.cpp)
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PLONKO_TESTS_DIR})
+  target_compile_definitions(${name} PRIVATE
+    PLONKO_TEST_FIXTURES_DIR="${PLONKO_TESTS_DIR}/fixtures"
+    PLONKO_TEST_CONTENT_DIR="${PLONKO_CONTENT_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} plonko_test_main GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL})
+endfunction()

@@ -1,0 +1,215 @@
+#include "Orvane/ScreenManagement/ScreenManager.h"
+
+#include <algorithm>
+
+#include "Orvane/ScreenManagement/GameScreen.h"
+
+namespace Orvane {
+
+std::vector<GameScreen*> ScreenManager::mScreenStack;
+std::vector<ScreenManager::ScreenOperationDetails> ScreenManager::mPrepList;
+bool ScreenManager::mFlushRequested = false;
+unsigned int ScreenManager::mLayerCount = 1;
+ScreenManager::DrawCallback ScreenManager::mPreDrawCallback = nullptr;
+void* ScreenManager::mPreDrawUserData = nullptr;
+ScreenManager::DrawCallback ScreenManager::mPostDrawCallback = nullptr;
+void* ScreenManager::mPostDrawUserData = nullptr;
+ScreenManager::UpdateCallback ScreenManager::mUpdateCallback = nullptr;
+void* ScreenManager::mUpdateUserData = nullptr;
+
+void ScreenManager::prepPushScreen(GameScreen* s)
+{
+    mPrepList.push_back({SO_PUSH, 1, s});
+    s->enter();
+}
+
+void ScreenManager::prepSwapScreen(GameScreen* s)
+{
+    mPrepList.push_back({SO_SWAP, 1, s});
+    s->enter();
+}
+
+void ScreenManager::prepPopScreen(int count)
+{
+    mPrepList.push_back({SO_POP, count, nullptr});
+}
+
+void ScreenManager::prepPopAllScreens()
+{
+    // Play the queue forward on the stack's size, so screens already queued
+    // for a push in this frame are popped as well.
+    int size = static_cast<int>(mScreenStack.size());
+    for (const ScreenOperationDetails& op : mPrepList) {
+        if (op.mOperation == SO_PUSH) ++size;
+        else if (op.mOperation == SO_SWAP && size == 0) size = 1;
+        else if (op.mOperation == SO_POP && op.mCount > 0) size = std::max(0, size - op.mCount);
+    }
+    mPrepList.push_back({SO_POP, size, nullptr});
+}
+
+void ScreenManager::clearPrepScreens()
+{
+    // Take the list first: a screen's exit or destructor may queue again.
+    std::vector<ScreenOperationDetails> withdrawn;
+    withdrawn.swap(mPrepList);
+    for (const ScreenOperationDetails& op : withdrawn) {
+        if (op.mScreen == nullptr) continue;
+        op.mScreen->exit();
+        delete op.mScreen;
+    }
+}
+
+void ScreenManager::flushPrepScreens()
+{
+    mFlushRequested = true;
+}
+
+GameScreen* ScreenManager::getPrepScreenWithName(int name)
+{
+    for (const ScreenOperationDetails& op : mPrepList) {
+        if (op.mScreen != nullptr && op.mScreen->getName() == static_cast<unsigned int>(name)) return op.mScreen;
+    }
+    return nullptr;
+}
+
+void ScreenManager::pushScreen(GameScreen* s, bool callEnter)
+{
+    if (!mScreenStack.empty()) mScreenStack.back()->beingStacked();
+    mScreenStack.push_back(s);
+    if (callEnter) s->enter();
+}
+
+void ScreenManager::popScreen()
+{
+    if (mScreenStack.empty()) return;
+    GameScreen* top = mScreenStack.back();
+    top->exit();
+    delete top;
+    mScreenStack.pop_back();
+    if (!mScreenStack.empty()) mScreenStack.back()->regainedTop();
+}
+
+void ScreenManager::swapScreen(GameScreen* s, bool callEnter)
+{
+    if (!mScreenStack.empty()) {
+        GameScreen* top = mScreenStack.back();
+        top->exit();
+        delete top;
+        mScreenStack.pop_back();
+    }
+    pushScreen(s, callEnter);
+}
+
+void ScreenManager::_carryOutQueue()
+{
+    mFlushRequested = false;
+    // The length is read again before each entry: operations queued by screens
+    // during the flush run in the same flush.
+    for (std::size_t i = 0; i < mPrepList.size(); ++i) {
+        const ScreenOperationDetails op = mPrepList[i];
+        switch (op.mOperation) {
+        case SO_PUSH: pushScreen(op.mScreen, false); break;
+        case SO_SWAP: swapScreen(op.mScreen, false); break;
+        case SO_POP:
+            for (int n = 0; n < op.mCount; ++n) popScreen();
+            break;
+        default: break;
+        }
+    }
+    mPrepList.clear();
+}
+
+void ScreenManager::update(float elapsedSec)
+{
+    if (mFlushRequested) _carryOutQueue();
+    for (int i = static_cast<int>(mScreenStack.size()) - 1; i >= 0; --i) {
+        // A screen may only queue changes, so the stack does not change under the walk.
+        const bool isTopmost = i == static_cast<int>(mScreenStack.size()) - 1;
+        mScreenStack[static_cast<std::size_t>(i)]->update(elapsedSec, isTopmost);
+    }
+    if (mUpdateCallback != nullptr) mUpdateCallback(mUpdateUserData, elapsedSec);
+}
+
+void ScreenManager::draw()
+{
+    if (mPreDrawCallback != nullptr) mPreDrawCallback(mPreDrawUserData);
+    for (unsigned int layer = 0; layer < mLayerCount; ++layer) {
+        for (std::size_t i = 0; i < mScreenStack.size(); ++i) mScreenStack[i]->draw(static_cast<int>(layer));
+    }
+    if (mPostDrawCallback != nullptr) mPostDrawCallback(mPostDrawUserData);
+}
+
+GameScreen* ScreenManager::peekTop()
+{
+    return mScreenStack.empty() ? nullptr : mScreenStack.back();
+}
+
+GameScreen* ScreenManager::getScreenAt(int index)
+{
+    if (index < 0 || index >= static_cast<int>(mScreenStack.size())) return nullptr;
+    return mScreenStack[static_cast<std::size_t>(index)];
+}
+
+GameScreen* ScreenManager::getScreenWithName(int name)
+{
+    for (GameScreen* s : mScreenStack) {
+        if (s->getName() == static_cast<unsigned int>(name)) return s;
+    }
+    return nullptr;
+}
+
+template <typename Event>
+void ScreenManager::_routeInput(Event event)
+{
+    for (int i = static_cast<int>(mScreenStack.size()) - 1; i >= 0; --i) {
+        if (i >= static_cast<int>(mScreenStack.size())) continue;
+        GameScreen* s = mScreenStack[static_cast<std::size_t>(i)];
+        event(s);
+        if (s->consumesInput()) return;
+    }
+}
+
+void ScreenManager::touchDown(int finger, Vector2 position)
+{
+    _routeInput([&](GameScreen* s) { s->touchDown(finger, position); });
+}
+
+void ScreenManager::touchMoved(int finger, Vector2 position, Vector2 previousPosition)
+{
+    _routeInput([&](GameScreen* s) { s->touchMoved(finger, position, previousPosition); });
+}
+
+void ScreenManager::touchUp(int finger, Vector2 position)
+{
+    _routeInput([&](GameScreen* s) { s->touchUp(finger, position); });
+}
+
+void ScreenManager::accelerometerChanged(float x, float y, float z)
+{
+    _routeInput([&](GameScreen* s) { s->accelerometerChanged(x, y, z); });
+}
+
+void ScreenManager::resetFingers()
+{
+    for (std::size_t i = 0; i < mScreenStack.size(); ++i) mScreenStack[i]->resetFingers();
+}
+
+void ScreenManager::setPreDrawCallback(DrawCallback cb, void* userData)
+{
+    mPreDrawCallback = cb;
+    mPreDrawUserData = userData;
+}
+
+void ScreenManager::setPostDrawCallback(DrawCallback cb, void* userData)
+{
+    mPostDrawCallback = cb;
+    mPostDrawUserData = userData;
+}
+
+void ScreenManager::setUpdateCallback(UpdateCallback cb, void* userData)
+{
+    mUpdateCallback = cb;
+    mUpdateUserData = userData;
+}
+
+} // namespace Orvane

@@ -1,0 +1,47 @@
+#include "Orvane/Text/UTF8Helper.h"
+
+namespace Orvane {
+
+int UTF8Helper::getNumCodeBytes(unsigned int leadByte)
+{
+    if ((leadByte & 0x80u) == 0) return 1;
+    if ((leadByte & 0xE0u) == 0xC0u) return 2;
+    if ((leadByte & 0xF0u) == 0xE0u) return 3;
+    if ((leadByte & 0xF8u) == 0xF0u) return 4;
+    return 0;
+}
+
+unsigned int UTF8Helper::decimalForUTF8Bytes(const unsigned char* bytes, int count)
+{
+    switch (count) {
+    case 1: return bytes[0];
+    case 2: return (bytes[0] & 0x1Fu) * 64u + (bytes[1] & 0x3Fu);
+    case 3: return (bytes[0] & 0x0Fu) * 4096u + (bytes[1] & 0x3Fu) * 64u + (bytes[2] & 0x3Fu);
+    case 4:
+        return (bytes[0] & 0x07u) * 262144u + (bytes[1] & 0x3Fu) * 4096u + (bytes[2] & 0x3Fu) * 64u +
+               (bytes[3] & 0x3Fu);
+    default: return 0;
+    }
+}
+
+bool UTF8Helper::nextCodePoint(const char* text, std::size_t length, std::size_t& index, unsigned int& codePoint)
+{
+    if (text == nullptr || index >= length) return false;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text) + index;
+    const int count = getNumCodeBytes(bytes[0]);
+    if (count == 0) {
+        codePoint = kInvalidCodePoint;
+        index += 1;
+        return true;
+    }
+    if (static_cast<std::size_t>(count) > length - index) {
+        codePoint = kInvalidCodePoint;
+        index = length;
+        return true;
+    }
+    codePoint = decimalForUTF8Bytes(bytes, count);
+    index += static_cast<std::size_t>(count);
+    return true;
+}
+
+} // namespace Orvane

@@ -5,6 +5,7 @@
 #     [FILES <single .cpp files under src/>]
 #     [EXCLUDE <.cpp files under src/ that belong to another library>]
 #     [PUBLIC_DEPS <targets>] [PRIVATE_DEPS <targets>])
+# Folders are not searched recursively: a sub-folder is named on its own.
 function(plonko_add_library name)
   cmake_parse_arguments(ARG "" "" "FOLDERS;FILES;EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   set(sources)
@@ -18,21 +19,30 @@ function(plonko_add_library name)
   foreach(f IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${PLONKO_SRC_DIR}/${f})
   endforeach()
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PLONKO_SRC_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # A subsystem whose code has not been written yet is an interface library,
+  # so that the targets that will use it can already name it.
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PLONKO_SRC_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PLONKO_SRC_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_DEPS})
+  endif()
 endfunction()
 
 # plonko_add_test(name
 #     LABEL <unit|gl|e2e>
 #     FOLDERS <folders under tests/ whose .cpp files make the test program>
 #     [FILES <single .cpp files under tests/>]
+#     [EXCLUDE <.cpp files under tests/ that belong to another program>]
 #     LIBS <targets>)
 # Every test program gets the fixture and content folders as compile
 # definitions and a main that selects SDL's offscreen video and dummy audio
 # drivers unless the environment chooses others.
 function(plonko_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "FOLDERS;FILES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "FOLDERS;FILES;EXCLUDE;LIBS" ${ARGN})
   set(sources)
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB found CONFIGURE_DEPENDS ${PLONKO_TESTS_DIR}/${folder}/*.cpp)
@@ -41,6 +51,12 @@ function(plonko_add_test name)
   foreach(f IN LISTS ARG_FILES)
     list(APPEND sources ${PLONKO_TESTS_DIR}/${f})
   endforeach()
+  foreach(f IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${PLONKO_TESTS_DIR}/${f})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
   # Mesa's GL driver leaks a few blocks from a module unloaded before
   # LeakSanitizer reports, so GL test programs switch leak checks off.
   if(ARG_LABEL STREQUAL "gl")
@@ -51,8 +67,20 @@ function(plonko_add_test name)
   target_compile_definitions(${name} PRIVATE
     PLONKO_TEST_FIXTURES_DIR="${PLONKO_TESTS_DIR}/fixtures"
     PLONKO_TEST_CONTENT_DIR="${PLONKO_CONTENT_DIR}")
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} plonko_test_main GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} plonko_test_support plonko_test_main GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL})
+endfunction()
+
+# Adds every direct sub-folder of the current source folder that has a
+# CMakeLists.txt (content generators, tools, benchmarks: one folder each).
+function(plonko_add_subfolders)
+  file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT entries)
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY ${entry} AND EXISTS ${entry}/CMakeLists.txt)
+      add_subdirectory(${entry})
+    endif()
+  endforeach()
 endfunction()

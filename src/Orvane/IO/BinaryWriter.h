@@ -22,8 +22,7 @@ namespace Orvane {
 class BinaryWriter {
 public:
     static const char* const ArchiveSignature; // "serialization::archive"
-    static const std::uint16_t ArchiveVersion = 7;
-    static const std::size_t HeaderSize = 36;
+    static constexpr std::uint16_t ArchiveVersion = 7;
 
     // Writes the header at once.
     explicit BinaryWriter(std::ostream& stream);

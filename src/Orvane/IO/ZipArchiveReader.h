@@ -25,7 +25,7 @@ namespace Orvane {
 class ZipArchiveReader {
 public:
     // The largest uncompressed member we will read (64 MiB); packs and ghosts are far smaller.
-    static const std::size_t MaxMemberSize = 64u * 1024u * 1024u;
+    static constexpr std::size_t MaxMemberSize = 64u * 1024u * 1024u;
 
     explicit ZipArchiveReader(const std::string& path);
     ~ZipArchiveReader();

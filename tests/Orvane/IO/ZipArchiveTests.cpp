@@ -106,7 +106,9 @@ TEST_F(ZipArchiveTest, OursWritesUnzipReads)
     EXPECT_FALSE(added[3]);
     EXPECT_TRUE(closed);
     std::string steps;
-    for (int i = 0; i < 3; ++i) steps += "openNewFileInZip... ret[0]\nWriteInFileInZip... ret[0]\nCloseFileInZip... ret[0]\n";
+    for (int i = 0; i < 3; ++i) {
+        steps += "openNewFileInZip... ret[0]\nWriteInFileInZip... ret[0]\nCloseFileInZip... ret[0]\n";
+    }
     EXPECT_EQ(out, steps);
 
     EXPECT_EQ(run("unzip -tq " + quoted(zipPath) + " >/dev/null").status, 0);
@@ -158,7 +160,8 @@ TEST_F(ZipArchiveTest, ZipWritesOursReads)
         EXPECT_TRUE(read) << m.name;
         EXPECT_EQ(bytes, m.bytes) << m.name;
     }
-    EXPECT_EQ(printed([&] { zip.openFile("readme.txt"); }), "Found file readme.txt in archive, size is 6 uncompressed.\n");
+    EXPECT_EQ(printed([&] { zip.openFile("readme.txt"); }),
+              "Found file readme.txt in archive, size is 6 uncompressed.\n");
 }
 
 TEST_F(ZipArchiveTest, AMissingMemberIsAnErrorNeverStaleData)
@@ -240,7 +243,9 @@ TEST_F(ZipArchiveTest, DeclaredSizesAreNotTrusted)
     // A damaged byte of data fails the checksum.
     {
         std::string b = bytes;
-        const auto u16 = [&b](std::size_t at) { return std::size_t(std::uint8_t(b[at])) | std::size_t(std::uint8_t(b[at + 1])) << 8; };
+        const auto u16 = [&b](std::size_t at) {
+            return std::size_t(std::uint8_t(b[at])) | std::size_t(std::uint8_t(b[at + 1])) << 8;
+        };
         const std::size_t data = 30 + u16(26) + u16(28); // after the local header, name and extra field
         b[data + 100] = static_cast<char>(b[data + 100] ^ 0x55);
         ZipArchiveReader zip(mFolder.write("damaged.zip", b));

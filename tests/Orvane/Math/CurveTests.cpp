@@ -61,7 +61,8 @@ double referenceEvaluate(const std::vector<CurveKey>& keys, int pre, int post, d
     case Orvane::CURVE_LOOP_CYCLE:
     case Orvane::CURVE_LOOP_CYCLE_OFFSET:
     case Orvane::CURVE_LOOP_OSCILLATE: {
-        const double cycle = before ? -std::ceil((first.position - p) / range) : std::floor((p - first.position) / range);
+        const double cycle =
+            before ? -std::ceil((first.position - p) / range) : std::floor((p - first.position) / range);
         double inside = p - cycle * range;
         if (loop == Orvane::CURVE_LOOP_OSCILLATE && std::fmod(cycle, 2.0) != 0.0) {
             inside = first.position + last.position - inside;

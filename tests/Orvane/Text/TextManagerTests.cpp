@@ -88,7 +88,8 @@ TEST_F(TextManagerTest, OneRequestedLanguageIsStoredAndBecomesCurrent)
 TEST_F(TextManagerTest, LaterTablesMergeAndReplace)
 {
     load(kQuirks);
-    const std::string pack = mFolder.write("pack.tsv", "TEXT_ID\tgerman\tenglish_ntsc\nHELLO\tServus\tHi\t\nNEW\tNeu\tNew\t\n");
+    const std::string pack =
+        mFolder.write("pack.tsv", "TEXT_ID\tgerman\tenglish_ntsc\nHELLO\tServus\tHi\t\nNEW\tNeu\tNew\t\n");
     std::vector<Language> available;
     TextManager::getAvailableLanguages(available);
     EXPECT_EQ(available, (std::vector<Language>{Orvane::LANGUAGE_ENGLISH_NTSC, Orvane::LANGUAGE_GERMAN}));

@@ -20,7 +20,7 @@ const char* const kContainerTag = "RPLY";
 
 bool ReplayManager::addReplayObject(ReplayableObject* object)
 {
-    if (mTime != 0.0f) return false;
+    if (object == nullptr || mTime != 0.0f) return false;
     mObjects.push_back(object);
     object->setReplayManager(this);
     return true;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <fstream>
+#include <string>
+
+namespace Orvane {
+
+// A file the player owns, replaced whole or not at all: the bytes go to
+// "<path>.tmp", and commit() flushes, syncs and closes it and renames it over
+// the path. A file that is not committed (an exception ended the save) is
+// removed and the old file at the path stays as it was.
+//
+//     BinaryOutputFile file(path);
+//     BinaryWriter writer(file.stream());   // throws when the file did not open
+//     ...
+//     file.commit();                        // throws when any byte did not reach the disk
+class BinaryOutputFile {
+public:
+    explicit BinaryOutputFile(const std::string& path);
+    ~BinaryOutputFile();
+
+    BinaryOutputFile(const BinaryOutputFile&) = delete;
+    BinaryOutputFile& operator=(const BinaryOutputFile&) = delete;
+
+    // Binary, truncated. Not open when the temporary file could not be created;
+    // a BinaryWriter on it then throws at its first write.
+    std::ofstream& stream() { return mStream; }
+    bool isOpen() const { return mStream.is_open(); }
+
+    // Throws ArchiveException OUTPUT_STREAM_ERROR, naming the path, when
+    // anything failed; the old file is then kept. At most once.
+    void commit();
+
+    const std::string& getPath() const { return mPath; }
+    const std::string& getTemporaryPath() const { return mTemporaryPath; }
+
+private:
+    std::string mPath;
+    std::string mTemporaryPath;
+    std::ofstream mStream;
+    bool mCommitted = false;
+};
+
+} // namespace Orvane

@@ -1,0 +1,162 @@
+#include "Orvane/Replay/ReplayManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/Replay/ReplayableObject.h"
+
+namespace Orvane {
+
+namespace {
+
+const char* const kContainerTag = "RPLY";
+
+} // namespace
+
+bool ReplayManager::addReplayObject(ReplayableObject* object)
+{
+    if (object == nullptr || mTime != 0.0f) return false;
+    mObjects.push_back(object);
+    object->setReplayManager(this);
+    return true;
+}
+
+void ReplayManager::addKeyframes(float dt)
+{
+    if (mMode != MODE_RECORD) return;
+    for (ReplayableObject* object : mObjects) object->addKeyframe(mTime);
+    mTime += dt;
+    mLength = mTime;
+}
+
+void ReplayManager::playbackSetTime(float t)
+{
+    mMode = MODE_PLAYBACK;
+    const float previous = mTime;
+    if (t <= 0.0f) {
+        mTime = 0.0f;
+    } else if (t >= mLength) {
+        mTime = mLength;
+    } else {
+        mTime = t;
+    }
+    for (ReplayableObject* object : mObjects) object->setTime(previous, t);
+}
+
+void ReplayManager::clearAllKeyframes()
+{
+    mTime = 0.0f;
+    mLength = 0.0f;
+    for (ReplayableObject* object : mObjects) object->clearKeyframes();
+}
+
+void ReplayManager::clearAllKeyframesAfter(float t)
+{
+    for (ReplayableObject* object : mObjects) object->clearKeyframesAfter(t);
+    if (mTime < t) mTime = t;
+    if (mLength > t) mLength = t;
+}
+
+void ReplayManager::reset()
+{
+    mObjects.clear();
+    mTime = 0.0f;
+    mLength = 0.0f;
+}
+
+void ReplayManager::saveToFile(std::string path)
+{
+    std::vector<ReplayableObject*> all = mObjects;
+    saveToFileOnlyThese(all, path);
+}
+
+void ReplayManager::saveToFileOnlyThese(std::vector<ReplayableObject*>& objects, std::string path)
+{
+    BinaryOutputFile file(path);
+    {
+        BinaryWriter writer(file.stream());
+        writer.Write(kContainerTag);
+        writer.Write(ContainerVersion);
+        writer.Write(static_cast<std::int32_t>(objects.size()));
+        for (ReplayableObject* object : objects) object->serializeToBinary(writer);
+    }
+    file.commit();
+}
+
+void ReplayManager::overwriteWithFileData(std::string path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return;
+    overwriteWithStreamData(in);
+}
+
+void ReplayManager::overwriteWithStreamData(std::istream& stream)
+{
+    if (stream.fail()) return;
+    BinaryReader reader(stream);
+    if (reader.ReadString() != kContainerTag) return;
+    unsigned char version = 0;
+    reader.Read(version);
+    if (version != ContainerVersion) return;
+
+    const float oldTime = mTime;
+    const float oldLength = mLength;
+    mTime = 0.0f;
+    mLength = 0.0f;
+    std::int32_t count = 0;
+    try {
+        reader.Read(count);
+    } catch (...) {
+        mTime = oldTime;
+        mLength = oldLength;
+        throw;
+    }
+    if (count != static_cast<std::int32_t>(mObjects.size())) {
+        std::printf("Error!  replay object count does not equal replay object count!\n");
+        return;
+    }
+
+    // The records are read straight into the objects (only they know their
+    // formats), so each object's current record is kept first and put back
+    // if a later record breaks off: a failed load changes nothing.
+    std::vector<std::string> saved;
+    saved.reserve(mObjects.size());
+    for (ReplayableObject* object : mObjects) {
+        std::ostringstream copy(std::ios::binary);
+        BinaryWriter writer(copy);
+        object->serializeToBinary(writer);
+        saved.push_back(copy.str());
+    }
+    try {
+        _readRecords(reader);
+    } catch (...) {
+        for (std::size_t i = 0; i < mObjects.size(); ++i) {
+            try {
+                std::istringstream copy(saved[i], std::ios::binary);
+                BinaryReader restore(copy);
+                mObjects[i]->buildFromBinary(restore);
+            } catch (const std::exception& e) {
+                std::printf("ERROR! replay object %d could not be restored after a failed load: %s\n",
+                            static_cast<int>(i), e.what());
+            }
+        }
+        mTime = oldTime;
+        mLength = oldLength;
+        throw;
+    }
+    mTime = mLength;
+}
+
+void ReplayManager::_readRecords(BinaryReader& reader)
+{
+    float length = 0.0f;
+    for (ReplayableObject* object : mObjects) length = std::max(length, object->buildFromBinary(reader));
+    mLength = length;
+}
+
+} // namespace Orvane

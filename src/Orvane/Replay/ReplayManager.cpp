@@ -104,22 +104,17 @@ void ReplayManager::overwriteWithStreamData(std::istream& stream)
     reader.Read(version);
     if (version != ContainerVersion) return;
 
+    std::int32_t count = 0;
+    reader.Read(count);
+    if (count != static_cast<std::int32_t>(mObjects.size())) {
+        // A replay of other objects: nothing is loaded and nothing changes.
+        std::printf("Error!  replay object count does not equal replay object count!\n");
+        return;
+    }
     const float oldTime = mTime;
     const float oldLength = mLength;
     mTime = 0.0f;
     mLength = 0.0f;
-    std::int32_t count = 0;
-    try {
-        reader.Read(count);
-    } catch (...) {
-        mTime = oldTime;
-        mLength = oldLength;
-        throw;
-    }
-    if (count != static_cast<std::int32_t>(mObjects.size())) {
-        std::printf("Error!  replay object count does not equal replay object count!\n");
-        return;
-    }
 
     // The records are read straight into the objects (only they know their
     // formats), so each object's current record is kept first and put back

@@ -229,8 +229,8 @@ TEST(ReplayManager, ACountMismatchReadsNoRecord)
     EXPECT_EQ(printed, "Error!  replay object count does not equal replay object count!\n");
     EXPECT_EQ(reader.snapshot(), before);
     for (const StubObject& o : reader.objects) EXPECT_EQ(o.builds, 0);
-    EXPECT_EQ(reader.manager.getTime(), 0.0f);
-    EXPECT_EQ(reader.manager.getLength(), 0.0f);
+    EXPECT_EQ(reader.manager.getTime(), 5.0f) << "the recorder keeps its own time and length";
+    EXPECT_EQ(reader.manager.getLength(), 5.0f);
 }
 
 TEST(ReplayManager, AnotherTagOrVersionChangesNothingSilently)

@@ -1,0 +1,106 @@
+#include "Classes/EAGLView.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <GLES/gl.h>
+
+#include "Classes/DeviceHelpers.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Platform/GLContext.h"
+#include "Platform/GLWindow.h"
+
+using Orvane::ScreenManager;
+
+EAGLView::EAGLView(Platform::GLWindow& window) : mWindow(window), mContentScaleFactor(DeviceHelpers::screenScale()) {}
+
+EAGLView::~EAGLView()
+{
+    deleteFramebuffer();
+    mContext.reset();
+}
+
+void EAGLView::setContext(std::shared_ptr<Platform::GLContext> context)
+{
+    if (context == mContext) return;
+    deleteFramebuffer();
+    mContext = std::move(context);
+    Platform::GLContext::clearCurrent();
+}
+
+Orvane::Vector2 EAGLView::getBoundsSize() const
+{
+    return mWindow.getPointSize();
+}
+
+void EAGLView::createFramebuffer()
+{
+    if (!mContext || mFramebuffer.exists()) return;
+    mContext->makeCurrent();
+    const Orvane::Vector2 pixels = getBoundsSize() * mContentScaleFactor;
+    const unsigned int status =
+        mFramebuffer.create(static_cast<int>(std::lround(pixels.X)), static_cast<int>(std::lround(pixels.Y)));
+    if (status != Platform::ColorFramebuffer::kComplete) {
+        std::printf("Failed to make complete framebuffer object %x\n", status);
+    }
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void EAGLView::deleteFramebuffer()
+{
+    if (!mContext) return;
+    mContext->makeCurrent();
+    mFramebuffer.destroy();
+}
+
+void EAGLView::setFramebuffer()
+{
+    if (!mContext) return;
+    mContext->makeCurrent();
+    if (!mFramebuffer.exists()) createFramebuffer();
+    mFramebuffer.bind();
+    glViewport(0, 0, getFramebufferWidth(), getFramebufferHeight());
+}
+
+bool EAGLView::presentFramebuffer()
+{
+    if (!mContext) return false;
+    mContext->makeCurrent();
+    return mContext->presentRenderbuffer(mFramebuffer);
+}
+
+void EAGLView::layoutSubviews()
+{
+    if (!mContext) return;
+    mContext->makeCurrent();
+    deleteFramebuffer();
+    createFramebuffer();
+}
+
+bool EAGLView::readPixels(std::vector<std::uint8_t>& rgba)
+{
+    if (!mContext || !mFramebuffer.exists()) return false;
+    mContext->makeCurrent();
+    return mFramebuffer.readPixels(rgba);
+}
+
+void EAGLView::touchesBegan(const std::vector<Platform::Touch>& touches)
+{
+    for (const Platform::Touch& t : touches) ScreenManager::touchDown(t.finger, t.position);
+}
+
+void EAGLView::touchesMoved(const std::vector<Platform::Touch>& touches)
+{
+    for (const Platform::Touch& t : touches) ScreenManager::touchMoved(t.finger, t.position, t.previousPosition);
+}
+
+void EAGLView::touchesEnded(const std::vector<Platform::Touch>& touches)
+{
+    for (const Platform::Touch& t : touches) ScreenManager::touchUp(t.finger, t.position);
+}
+
+void EAGLView::touchesCancelled(const std::vector<Platform::Touch>& touches)
+{
+    for (const Platform::Touch& t : touches) ScreenManager::touchUp(t.finger, t.position);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Orvane/Math/Vector2.h"
+#include "Platform/ColorFramebuffer.h"
+#include "Platform/TouchHandler.h"
+
+namespace Platform {
+class GLContext;
+class GLWindow;
+} // namespace Platform
+
+// The one view the game draws on: a framebuffer object of the window's
+// picture size (480 x 320 points times the screen scale) that the frame loop
+// binds at the start of a tick and presents at its end. Touches enter here and
+// go to the screen stack with their finger id and position in points. Every
+// GL operation is skipped while the view has no context.
+class EAGLView : public Platform::TouchHandler {
+public:
+    explicit EAGLView(Platform::GLWindow& window);
+    ~EAGLView() override;
+
+    EAGLView(const EAGLView&) = delete;
+    EAGLView& operator=(const EAGLView&) = delete;
+
+    const std::shared_ptr<Platform::GLContext>& getContext() const { return mContext; }
+    // A different context drops the framebuffer of the old one and leaves no
+    // context current; the same context again changes nothing.
+    void setContext(std::shared_ptr<Platform::GLContext> context);
+
+    void createFramebuffer();
+    void deleteFramebuffer();
+    // Makes the context current, creates the framebuffer when missing, binds
+    // it and sets the viewport to the whole of it.
+    void setFramebuffer();
+    // False without a context.
+    virtual bool presentFramebuffer();
+    // Makes the framebuffer again at the size of the moment.
+    void layoutSubviews();
+
+    int getFramebufferWidth() const { return mFramebuffer.getWidth(); }
+    int getFramebufferHeight() const { return mFramebuffer.getHeight(); }
+    unsigned int getDefaultFramebuffer() const { return mFramebuffer.getFramebuffer(); }
+    // The colour buffer (a texture, so that it can be shown scaled).
+    unsigned int getColorRenderbuffer() const { return mFramebuffer.getColorTexture(); }
+
+    // The view's size in points and its pixels per point.
+    Orvane::Vector2 getBoundsSize() const;
+    float getContentScaleFactor() const { return mContentScaleFactor; }
+    Platform::GLWindow& getWindow() const { return mWindow; }
+
+    // The picture as RGBA, top row first; false without a context or framebuffer.
+    bool readPixels(std::vector<std::uint8_t>& rgba);
+
+    void touchesBegan(const std::vector<Platform::Touch>& touches) override;
+    void touchesMoved(const std::vector<Platform::Touch>& touches) override;
+    void touchesEnded(const std::vector<Platform::Touch>& touches) override;
+    // A cancelled finger is released just like a lifted one.
+    void touchesCancelled(const std::vector<Platform::Touch>& touches) override;
+
+private:
+    Platform::GLWindow& mWindow;
+    std::shared_ptr<Platform::GLContext> mContext;
+    Platform::ColorFramebuffer mFramebuffer;
+    float mContentScaleFactor;
+};

@@ -1,0 +1,29 @@
+#include "Platform/SdlSystem.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include <SDL.h>
+
+namespace Platform {
+
+SdlSystem::SdlSystem()
+{
+    // Mouse and touch are told apart by the input mapping: no synthesised
+    // copies of one as the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError());
+    }
+    mGameControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!mGameControllers) std::printf("SdlSystem: no game controllers: %s\n", SDL_GetError());
+}
+
+SdlSystem::~SdlSystem()
+{
+    SDL_Quit();
+}
+
+} // namespace Platform

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "Classes/GameCenterManager.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Plonko/GameSettings.h"
+#include "ShellFixture.h"
+
+using Orvane::ScreenCoord;
+using Orvane::ScreenManager;
+using Orvane::Vector2;
+using namespace shell;
+
+namespace {
+
+bool allPixels(const std::vector<std::uint8_t>& rgba, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (rgba[i] != r || rgba[i + 1] != g || rgba[i + 2] != b) return false;
+    }
+    return !rgba.empty();
+}
+
+} // namespace
+
+TEST_F(ShellTest, FirstTickClearsToWhiteAndSecondInitialisesWithoutDrawing)
+{
+    ScreenManager::pushScreen(new RecordingScreen(), false);
+    controller->setAchievementUpdate([](float dt) { journal().push_back("achievements " + number(dt)); });
+
+    // Something else in the framebuffer first, so white can only come from the tick.
+    view->setFramebuffer();
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    controller->drawFrame();
+    EXPECT_EQ(take(), Log{"present"}) << "the first tick updates and draws nothing";
+    EXPECT_FALSE(controller->isFirstFrame());
+    EXPECT_FALSE(controller->isInitialized());
+    const std::vector<std::uint8_t> first = pixels();
+    EXPECT_EQ(first.size(), 960u * 640u * 4u);
+    EXPECT_TRUE(allPixels(first, 255, 255, 255)) << "the first frame is plain white";
+
+    ScreenCoord::sScreenSize = Vector2();
+    controller->drawFrame();
+    EXPECT_EQ(take(), Log{"present"}) << "the second tick initialises and draws nothing";
+    EXPECT_TRUE(controller->isInitialized());
+    EXPECT_TRUE(allPixels(pixels(), 255, 255, 255));
+    EXPECT_EQ(ScreenCoord::sScreenSize, Vector2(480.0f, 320.0f)) << "points, not pixels";
+    EXPECT_EQ(ScreenCoord::sDesignRes, Vector2(480.0f, 320.0f));
+    EXPECT_EQ(ScreenCoord::sResConvert, Vector2(1.0f, 1.0f));
+    EXPECT_EQ(ScreenCoord::sRealScreenSize, Vector2(76.2f, 50.8f));
+    for (GLenum cap : {GL_DITHER, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_FOG, GL_DEPTH_TEST}) {
+        EXPECT_FALSE(glIsEnabled(cap)) << std::hex << cap;
+    }
+    ASSERT_NE(controller->getGameCenterManager(), nullptr);
+    EXPECT_FALSE(controller->getGameCenterManager()->getIsPlayerAuthenticated());
+
+    controller->drawFrame();
+    EXPECT_EQ(take(), (Log{"update 0.1", "achievements 0.1", "draw0", "present"}))
+        << "the first timed tick runs with the cap, in the order update, achievements, draw, present";
+    const std::vector<std::uint8_t> third = pixels();
+    auto at = [&](int x, int y) { return third[(static_cast<std::size_t>(y) * 960 + static_cast<std::size_t>(x)) * 4]; };
+    EXPECT_EQ(at(0, 639), 255u);
+    EXPECT_EQ(third[(639u * 960u) * 4u + 1], 0u) << "lower left is red";
+    EXPECT_EQ(at(239, 480), 255u);
+    EXPECT_EQ(third[(480u * 960u + 240u) * 4u + 1], 255u) << "just outside the red quarter stays white";
+    EXPECT_EQ(third[1], 255u) << "upper left stays white";
+}
+
+TEST_F(ShellTest, TimeStepComesFromTheClockCappedAtATenthWithNoLowerBound)
+{
+    ScreenManager::pushScreen(new RecordingScreen(), false);
+    controller->drawFrame();
+    controller->drawFrame();
+    controller->drawFrame();
+    take();
+
+    struct Step {
+        std::uint64_t units;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {16000000, "update 0.016"},
+        {2000000000, "update 0.1"},  // a stall of 2 s
+        {0, "update 0"},
+        {100000000, "update 0.1"},
+        {100000001, "update 0.1"},
+        {99000000, "update 0.099"},
+    };
+    for (const Step& s : steps) {
+        clock.advanceUnits(s.units);
+        controller->drawFrame();
+        const Log got = take();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front(), s.expected) << s.units << " units";
+    }
+
+    // The time base is read at every tick: 24 million units a second.
+    clock.setTimeBase(Platform::Clock::TimeBase{125, 3});
+    clock.advanceUnits(240000);
+    controller->drawFrame();
+    EXPECT_EQ(take().front(), "update 0.01");
+}
+
+TEST_F(ShellTest, TicksComeFromTheDisplayLinkWhileAnimating)
+{
+    loop.setAfterFrame([&](std::uint64_t) { clock.advance(1.0 / 60.0); });
+    EXPECT_FALSE(controller->isAnimating());
+    loop.runOnce(false);
+    EXPECT_EQ(loop.getFrameCount(), 0u);
+
+    controller->viewWillAppear();
+    EXPECT_TRUE(controller->isAnimating());
+    EXPECT_TRUE(accelerometer.hasDelegate());
+    EXPECT_DOUBLE_EQ(accelerometer.getUpdateInterval(), static_cast<double>(1.0f / 30.0f));
+    for (int i = 0; i < 3; ++i) loop.runOnce(false);
+    EXPECT_EQ(loop.getFrameCount(), 3u);
+    EXPECT_TRUE(controller->isInitialized());
+
+    controller->viewWillDisappear();
+    EXPECT_FALSE(controller->isAnimating());
+    EXPECT_FALSE(accelerometer.hasDelegate());
+    loop.runOnce(false);
+    EXPECT_EQ(loop.getDisplayLinkCount(), 0u);
+    EXPECT_EQ(loop.getFrameCount(), 3u);
+}
+
+TEST_F(ShellTest, FrameIntervalChangesRestartTheLinkAndBadValuesAreIgnored)
+{
+    EXPECT_EQ(controller->getAnimationIntervalForPlatform(), 1);
+    EXPECT_EQ(controller->getAnimationFrameInterval(), 1);
+    controller->startAnimation();
+    controller->setAnimationFrameInterval(0);
+    controller->setAnimationFrameInterval(-2);
+    EXPECT_EQ(controller->getAnimationFrameInterval(), 1);
+
+    controller->setAnimationFrameInterval(2);
+    EXPECT_TRUE(controller->isAnimating());
+    EXPECT_EQ(loop.getDisplayLinkCount(), 1u);
+    for (int ms = 0; ms < 1000; ++ms) {
+        loop.runOnce(false);
+        clock.advance(0.001);
+    }
+    EXPECT_EQ(loop.getFrameCount(), 30u) << "every second refresh";
+    controller->stopAnimation();
+    controller->stopAnimation();
+    EXPECT_EQ(loop.getDisplayLinkCount(), 0u);
+}
+
+TEST_F(ShellTest, PlayStartsOnceAndAsksTheGameServiceToSignIn)
+{
+    for (int i = 0; i < 3; ++i) controller->drawFrame();
+    controller->setSplashDone(true);
+    controller->setGoGame(true);
+    controller->setGameCenterFromAuthUser(true);
+    controller->drawFrame();
+    EXPECT_FALSE(controller->getGoGame());
+    EXPECT_FALSE(controller->getGameCenterFromAuthUser());
+    EXPECT_TRUE(controller->getSplashDone());
+    EXPECT_FALSE(controller->getGameCenterManager()->getIsPlayerAuthenticated()) << "no game service here";
+}
+
+TEST_F(ShellTest, OnlyLandscapeIsAcceptedAndItsSideIsRecorded)
+{
+    int& orientation = Plonko::GameSettings::CurrentDeviceOrientation;
+    orientation = 3;
+    EXPECT_TRUE(controller->shouldAutorotateToInterfaceOrientation(Plonko3ViewController::kLandscapeRight));
+    EXPECT_EQ(orientation, 2);
+    EXPECT_FALSE(controller->shouldAutorotateToInterfaceOrientation(Plonko3ViewController::kPortrait));
+    EXPECT_FALSE(controller->shouldAutorotateToInterfaceOrientation(Plonko3ViewController::kPortraitUpsideDown));
+    EXPECT_EQ(orientation, 2) << "a refused rotation changes nothing";
+    EXPECT_TRUE(controller->shouldAutorotateToInterfaceOrientation(Plonko3ViewController::kLandscapeLeft));
+    EXPECT_EQ(orientation, 3);
+}
+
+TEST_F(ShellTest, FreshControllerStartsWithTheLoopFlagsCleared)
+{
+    EXPECT_TRUE(controller->isFirstFrame());
+    EXPECT_FALSE(controller->isInitialized());
+    EXPECT_FALSE(controller->getSplashDone());
+    EXPECT_FALSE(controller->getGoGame());
+    EXPECT_FALSE(controller->getCameBackFromSuspension());
+    EXPECT_EQ(controller->getLanguageStandardString(), "none");
+    EXPECT_EQ(controller->getGameCenterManager(), nullptr) << "made by the one-time initialisation";
+}

@@ -1,0 +1,164 @@
+// Runs the built game headless (offscreen driver) and reads its picture back
+// with an independent PNG decoder.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kExecutable = (fs::path(PLONKO_TEST_CONTENT_DIR).parent_path() / "plonko3").string();
+
+std::vector<std::string> readLines(FILE* pipe)
+{
+    std::vector<std::string> lines;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// "W H", "distinct N", then "R G B" for each point.
+std::vector<std::string> decodePng(const fs::path& png, const std::string& points)
+{
+    const fs::path script = fs::path(__FILE__).parent_path().parent_path() / "Platform" / "png_pixels.py";
+    FILE* pipe = popen(("python3 '" + script.string() + "' '" + png.string() + "' " + points).c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::vector<std::string> lines = readLines(pipe);
+    pclose(pipe);
+    return lines;
+}
+
+class Plonko3Executable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(kExecutable)) << kExecutable << " is built with the tests";
+        dir = fs::temp_directory_path() /
+              ("plonko3_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // Mesa's driver leaks at exit in ways the leak checker of a sanitised build reports.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Exit code of the run; its output in lines.
+    int run(const std::string& switches, std::vector<std::string>& lines)
+    {
+        FILE* pipe = popen(("'" + kExecutable + "' " + switches + " 2>&1").c_str(), "r");
+        if (pipe == nullptr) return -1;
+        lines = readLines(pipe);
+        const int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(Plonko3Executable, FixedStepRunWritesAPictureOfTheWindowSize)
+{
+    struct Case {
+        const char* scale;
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{"", 960, 640}, Case{"--scale 1", 480, 320}}) {
+        const fs::path png = dir / "frame.png";
+        const fs::path user = dir / "user" / "nested";
+        std::vector<std::string> out;
+        ASSERT_EQ(run("--frames 5 --png-frame 4 --png '" + png.string() + "' --user-folder '" + user.string() + "' " +
+                          c.scale,
+                      out),
+                  0)
+            << ::testing::PrintToString(out);
+        EXPECT_TRUE(fs::is_directory(user));
+
+        const std::string last = std::to_string(c.width - 1) + "," + std::to_string(c.height - 1);
+        const std::vector<std::string> decoded = decodePng(png, "0,0 " + last);
+        EXPECT_EQ(decoded, (std::vector<std::string>{std::to_string(c.width) + " " + std::to_string(c.height),
+                                                     "distinct 1", "255 255 255", "255 255 255"}))
+            << "nothing but the white of the first tick has been drawn yet";
+        fs::remove(png);
+    }
+}
+
+TEST_F(Plonko3Executable, HelpListsTheSwitchesAndBadSwitchesAreRefused)
+{
+    std::vector<std::string> out;
+    ASSERT_EQ(run("--help", out), 0);
+    std::string all;
+    for (const std::string& l : out) all += l + "\n";
+    for (const char* s : {"--frames", "--step", "--png", "--png-frame", "--user-folder", "--scale"}) {
+        EXPECT_NE(all.find(s), std::string::npos) << s;
+    }
+    EXPECT_EQ(run("--frames many", out), 2);
+    EXPECT_EQ(run("--png-frame 3", out), 2);
+    EXPECT_EQ(run("--frames 2 --png '" + (dir / "no" / "such" / "folder.png").string() + "' --user-folder '" +
+                      dir.string() + "'",
+                  out),
+              1)
+        << "a picture that cannot be written is a failure";
+}
+
+TEST_F(Plonko3Executable, ClosingTheWindowEndsTheGameCleanly)
+{
+    // The window system turns a termination request into the same quit event
+    // as closing the window.
+    const fs::path png = dir / "first.png";
+    const std::string pngArg = png.string();
+    const std::string userArg = (dir / "user").string();
+    std::vector<const char*> argv = {kExecutable.c_str(), "--png", pngArg.c_str(), "--user-folder", userArg.c_str(),
+                                     nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, kExecutable.c_str(), &actions, nullptr, const_cast<char* const*>(argv.data()), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Running its frame loop once the first frame's picture is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(png) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(fs::exists(png));
+    kill(pid, SIGTERM);
+
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the game did not end after the quit request";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -1,0 +1,90 @@
+#include "Orvane/Graphics/Flipbook.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include "Orvane/Graphics/TextureManager.h"
+#include "Orvane/IO/XML.h"
+#include "Orvane/Math/Vector2.h"
+
+namespace Orvane {
+
+namespace {
+
+struct XmlDocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+const float kDefaultDuration = 0.1f; // seconds
+
+} // namespace
+
+Flipbook::Flipbook(const std::string& fileName)
+{
+    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(fileName.c_str(), nullptr, XML_PARSE_NONET));
+    if (!doc) {
+        std::printf("ERROR - cannot load XML file: %s\n", fileName.c_str());
+        return;
+    }
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (root == nullptr || std::strcmp(reinterpret_cast<const char*>(root->name), "Flipbook") != 0) {
+        std::printf("ERROR - XML file is not a Flipbook: %s", fileName.c_str());
+        return;
+    }
+
+    const float defaultDuration =
+        XML::attrExists(root, "defaultDuration") ? XML::parseFloat(root, "defaultDuration") : kDefaultDuration;
+    const Vector2 tiling = XML::parseVector2(root, "tiling");
+    // Whole tiles only; the guard also keeps NaN and huge values out of the int.
+    if (!(tiling.X >= 1.0f) || !(tiling.Y >= 1.0f) || tiling.X > 65536.0f || tiling.Y > 65536.0f) {
+        std::printf("ERROR - Flipbook needs at least one column and one row: %s\n", fileName.c_str());
+        return;
+    }
+    const int columns = static_cast<int>(tiling.X);
+    const int rows = static_cast<int>(tiling.Y);
+    const float tileW = 1.0f / static_cast<float>(columns);
+    const float tileH = 1.0f / static_cast<float>(rows);
+
+    std::vector<FlipbookFrame> frames;
+    bool anyTime = false;
+    for (xmlNode* n = root->children; n != nullptr; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(n->name), "Frame") != 0) continue;
+        const int img = XML::parseInt(n, "img");
+        const int column = img % columns;
+        const int row = img / columns;
+        FlipbookFrame frame;
+        frame.uvs = Rect(static_cast<float>(column) * tileW, static_cast<float>(row) * tileH, tileW, tileH);
+        frame.duration = XML::attrExists(n, "duration") ? XML::parseFloat(n, "duration") : defaultDuration;
+        // A negative time would give back time to the other frames and could
+        // keep update from ever finishing.
+        if (!(frame.duration > 0.0f)) frame.duration = 0.0f;
+        anyTime = anyTime || frame.duration > 0.0f;
+        frames.push_back(frame);
+    }
+    if (frames.empty() || !anyTime) {
+        std::printf("ERROR - Flipbook has no frame with a positive duration: %s\n", fileName.c_str());
+        return;
+    }
+
+    mTexture = TextureManager::getManager()->getTexture(XML::parseString(root, "texture"), false);
+    mFrames.swap(frames);
+    mCurrentFrame = 0;
+    mFrameTimeLeft = mFrames[0].duration;
+}
+
+void Flipbook::update(float elapsed)
+{
+    if (mFrames.empty()) return;
+    while (elapsed > mFrameTimeLeft) {
+        elapsed -= mFrameTimeLeft;
+        ++mCurrentFrame;
+        if (mCurrentFrame >= static_cast<int>(mFrames.size())) mCurrentFrame = 0;
+        mFrameTimeLeft = mFrames[static_cast<std::size_t>(mCurrentFrame)].duration;
+    }
+    mFrameTimeLeft -= elapsed;
+}
+
+} // namespace Orvane

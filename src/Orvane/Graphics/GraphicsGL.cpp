@@ -1,0 +1,99 @@
+#include "Orvane/Graphics/GraphicsGL.h"
+
+#include <GLES/gl.h>
+
+namespace Orvane {
+
+// The filter and wrap starting values are not GL's own defaults: the first
+// call that asks for other values, or forces, sets them on the bound texture.
+bool GraphicsGL::sBlendEnabled = false;
+unsigned GraphicsGL::sBlendSrc = 0;
+unsigned GraphicsGL::sBlendDst = 0;
+bool GraphicsGL::sTextureEnabled = false;
+unsigned GraphicsGL::sBoundTexture = 0;
+unsigned GraphicsGL::sMinFilter = GL_NEAREST;
+unsigned GraphicsGL::sMagFilter = GL_NEAREST;
+unsigned GraphicsGL::sWrapU = GL_CLAMP_TO_EDGE;
+unsigned GraphicsGL::sWrapV = GL_CLAMP_TO_EDGE;
+
+void GraphicsGL::setAlphaBlending(bool enabled, unsigned src, unsigned dst)
+{
+    if (enabled != sBlendEnabled) {
+        sBlendEnabled = enabled;
+        if (!enabled) {
+            glDisable(GL_BLEND);
+            return;
+        }
+        glEnable(GL_BLEND);
+    }
+    if (!enabled) return;
+    if (src != sBlendSrc || dst != sBlendDst) {
+        sBlendSrc = src;
+        sBlendDst = dst;
+        glBlendFunc(src, dst);
+    }
+}
+
+void GraphicsGL::setTextureEnabled(bool enabled)
+{
+    if (enabled == sTextureEnabled) return;
+    sTextureEnabled = enabled;
+    if (enabled) {
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void GraphicsGL::bindTexture(unsigned name)
+{
+    if (name == sBoundTexture) return;
+    sBoundTexture = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+}
+
+void GraphicsGL::setMipMapFilters(unsigned minFilter, unsigned magFilter, bool force)
+{
+    if (minFilter != sMinFilter || force) {
+        sMinFilter = minFilter;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    }
+    if (magFilter != sMagFilter || force) {
+        sMagFilter = magFilter;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
+    }
+}
+
+void GraphicsGL::setTextureWrap(unsigned wrapU, unsigned wrapV, bool force)
+{
+    if (wrapU != sWrapU || force) {
+        sWrapU = wrapU;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapU));
+    }
+    if (wrapV != sWrapV || force) {
+        sWrapV = wrapV;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapV));
+    }
+}
+
+void GraphicsGL::deleteTexture(unsigned name)
+{
+    const GLuint n = name;
+    glDeleteTextures(1, &n);
+    if (name == sBoundTexture) sBoundTexture = 0;
+}
+
+void GraphicsGL::resetCache()
+{
+    sBlendEnabled = false;
+    sBlendSrc = 0;
+    sBlendDst = 0;
+    sTextureEnabled = false;
+    sBoundTexture = 0;
+    sMinFilter = GL_NEAREST;
+    sMagFilter = GL_NEAREST;
+    sWrapU = GL_CLAMP_TO_EDGE;
+    sWrapV = GL_CLAMP_TO_EDGE;
+}
+
+} // namespace Orvane

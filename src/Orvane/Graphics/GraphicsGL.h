@@ -1,0 +1,39 @@
+#pragma once
+
+namespace Orvane {
+
+// Process-wide cache of the GL switches every draw asks for. Each setter
+// remembers the last value it gave GL and skips calls that would change
+// nothing. Code that changes this state through GL directly leaves the cache
+// stale; callers that cannot vouch for a texture's parameters pass force.
+// Main thread only, with the GL context current.
+class GraphicsGL {
+public:
+    static void setAlphaBlending(bool enabled, unsigned src, unsigned dst);
+    static void setTextureEnabled(bool enabled);
+    static void bindTexture(unsigned name);
+    // Filters and wrap modes belong to the texture bound when they are set;
+    // the cache does not follow texture changes.
+    static void setMipMapFilters(unsigned minFilter, unsigned magFilter, bool force);
+    static void setTextureWrap(unsigned wrapU, unsigned wrapV, bool force);
+
+    // Deletes a texture object. GL unbinds a deleted texture, and the driver
+    // hands its name out again, so the cache forgets it too: otherwise the
+    // first bind of the new texture with the recycled name would be skipped.
+    static void deleteTexture(unsigned name);
+    // Back to the starting values; call after a new GL context is made current.
+    static void resetCache();
+
+private:
+    static bool sBlendEnabled;
+    static unsigned sBlendSrc;
+    static unsigned sBlendDst;
+    static bool sTextureEnabled;
+    static unsigned sBoundTexture;
+    static unsigned sMinFilter;
+    static unsigned sMagFilter;
+    static unsigned sWrapU;
+    static unsigned sWrapV;
+};
+
+} // namespace Orvane

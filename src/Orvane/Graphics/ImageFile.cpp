@@ -1,0 +1,196 @@
+#include "Orvane/Graphics/ImageFile.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace Orvane {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+unsigned nextPowerOfTwo(unsigned x)
+{
+    if (x == 0) return 0;
+    unsigned p = 1;
+    while (p < x && p != 0x80000000u) p <<= 1;
+    return p < x ? 0xFFFFFFFFu : p;
+}
+
+bool fitsLimit(unsigned width, unsigned height, unsigned maxPaddedSide)
+{
+    return nextPowerOfTwo(width) <= maxPaddedSide && nextPowerOfTwo(height) <= maxPaddedSide;
+}
+
+ImageFile::Result readPNG(const std::string& path, unsigned maxPaddedSide, ImageFile::Image& out)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return ImageFile::RESULT_UNREADABLE;
+    if (image.width == 0 || image.height == 0) {
+        png_image_free(&image);
+        return ImageFile::RESULT_UNREADABLE;
+    }
+    if (!fitsLimit(image.width, image.height, maxPaddedSide)) {
+        png_image_free(&image);
+        return ImageFile::RESULT_TOO_LARGE;
+    }
+    const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return ImageFile::RESULT_UNREADABLE;
+    }
+    out.Width = image.width;
+    out.Height = image.height;
+    out.HasAlpha = hasAlpha;
+    out.Pixels.swap(pixels);
+    return ImageFile::RESULT_OK;
+}
+
+// libjpeg reports fatal errors through error_exit, which must not return.
+struct JpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+};
+
+void jpegErrorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->Jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) {}
+
+// longjmp skips destructors, so every object with one (the two buffers) is
+// the caller's; this frame holds plain data only.
+ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, ImageFile::Image& out,
+                           std::vector<std::uint8_t>& pixels, std::vector<std::uint8_t>& row)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = jpegErrorExit;
+    error.Manager.emit_message = jpegSilence;
+    if (setjmp(error.Jump)) {
+        jpeg_destroy_decompress(&info);
+        return ImageFile::RESULT_UNREADABLE;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    if (info.image_width == 0 || info.image_height == 0) {
+        jpeg_destroy_decompress(&info);
+        return ImageFile::RESULT_UNREADABLE;
+    }
+    if (!fitsLimit(info.image_width, info.image_height, maxPaddedSide)) {
+        jpeg_destroy_decompress(&info);
+        return ImageFile::RESULT_TOO_LARGE;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const std::size_t width = info.output_width;
+    const std::size_t height = info.output_height;
+    pixels.assign(width * height * 4, 255);
+    row.resize(width * 3);
+    while (info.output_scanline < info.output_height) {
+        const std::size_t y = info.output_scanline;
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        std::uint8_t* dst = pixels.data() + y * width * 4;
+        for (std::size_t x = 0; x < width; ++x) {
+            dst[x * 4] = row[x * 3];
+            dst[x * 4 + 1] = row[x * 3 + 1];
+            dst[x * 4 + 2] = row[x * 3 + 2];
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    out.Width = static_cast<unsigned>(width);
+    out.Height = static_cast<unsigned>(height);
+    out.HasAlpha = false;
+    return ImageFile::RESULT_OK;
+}
+
+} // namespace
+
+ImageFile::Result ImageFile::read(const std::string& path, unsigned maxPaddedSide, Image& out)
+{
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) return RESULT_UNREADABLE;
+    unsigned char magic[8] = {0};
+    const std::size_t got = std::fread(magic, 1, sizeof(magic), file.get());
+    static const unsigned char kPNG[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (got == sizeof(magic) && std::memcmp(magic, kPNG, sizeof(kPNG)) == 0) {
+        file.reset();
+        return readPNG(path, maxPaddedSide, out);
+    }
+    if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+        std::rewind(file.get());
+        std::vector<std::uint8_t> pixels;
+        std::vector<std::uint8_t> row;
+        const Result r = readJPEG(file.get(), maxPaddedSide, out, pixels, row);
+        if (r == RESULT_OK) out.Pixels.swap(pixels);
+        return r;
+    }
+    return RESULT_UNREADABLE;
+}
+
+std::vector<std::uint8_t> ImageFile::padPremultiplied(const Image& image, unsigned paddedWidth,
+                                                      unsigned paddedHeight)
+{
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(paddedWidth) * paddedHeight * 4, 0);
+    if (paddedWidth < image.Width || paddedHeight < image.Height) return out;
+    for (std::size_t y = 0; y < image.Height; ++y) {
+        const std::uint8_t* src = image.Pixels.data() + y * image.Width * 4;
+        std::uint8_t* dst = out.data() + y * paddedWidth * 4;
+        for (std::size_t x = 0; x < image.Width; ++x, src += 4, dst += 4) {
+            const unsigned a = src[3];
+            for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>((src[c] * a + 127) / 255);
+            dst[3] = src[3];
+        }
+    }
+    return out;
+}
+
+bool ImageFile::writePNG(const std::string& path, unsigned width, unsigned height, const std::uint8_t* pixels)
+{
+    if (pixels == nullptr || width == 0 || height == 0) return false;
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0) return false;
+    File file(fdopen(fd, "wb"));
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    const bool written = png_image_write_to_stdio(&image, file.get(), 0, pixels, 0, nullptr) != 0;
+    png_image_free(&image);
+    const bool flushed = std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!written || !flushed || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace Orvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orvane {
+
+// Decodes PNG and JPEG files (told apart by their first bytes, not by the
+// file name) and writes PNG files.
+class ImageFile {
+public:
+    // A decoded picture: 8-bit red, green, blue, alpha per pixel, straight
+    // (not premultiplied) alpha, rows from the top, no padding.
+    struct Image {
+        unsigned Width = 0;
+        unsigned Height = 0;
+        bool HasAlpha = false; // false: every alpha byte is 255
+        std::vector<std::uint8_t> Pixels;
+    };
+
+    enum Result {
+        RESULT_OK,
+        RESULT_UNREADABLE, // missing, not a PNG or JPEG, or damaged
+        RESULT_TOO_LARGE,  // a side, raised to a power of two, exceeds the limit
+    };
+
+    // Sides are checked against maxPaddedSide from the file's header, before
+    // any pixel memory is taken.
+    static Result read(const std::string& path, unsigned maxPaddedSide, Image& out);
+
+    // The picture in the top-left corner of a zeroed paddedWidth x
+    // paddedHeight buffer of RGBA bytes, colours premultiplied by alpha
+    // (rounded to nearest). The padded sides must not be smaller than the image's.
+    static std::vector<std::uint8_t> padPremultiplied(const Image& image, unsigned paddedWidth,
+                                                      unsigned paddedHeight);
+
+    // width x height pixels of straight RGBA bytes, rows from the top, written
+    // to a temporary file beside path and renamed over it. False on any failure,
+    // with path untouched.
+    static bool writePNG(const std::string& path, unsigned width, unsigned height, const std::uint8_t* pixels);
+};
+
+} // namespace Orvane

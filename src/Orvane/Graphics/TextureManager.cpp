@@ -1,0 +1,199 @@
+#include "Orvane/Graphics/TextureManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include "Orvane/Devices/PlatformManager.h"
+#include "Orvane/Graphics/Subtexture.h"
+#include "Orvane/Graphics/Texture2D.h"
+#include "Orvane/Graphics/TextureData.h"
+#include "Orvane/IO/XML.h"
+
+namespace Orvane {
+
+namespace {
+
+struct XmlDocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+bool isElement(const xmlNode* node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+// Pixel sizes of a region: negative, huge or non-finite values count as 0
+// rather than overflow the conversion.
+std::int32_t pixelSize(float value)
+{
+    if (!(value >= 0.0f) || value >= static_cast<float>(std::numeric_limits<std::int32_t>::max())) return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+} // namespace
+
+TextureManager* TextureManager::inst_ = nullptr;
+
+TextureManager* TextureManager::getManager()
+{
+    if (inst_ == nullptr) inst_ = new TextureManager();
+    return inst_;
+}
+
+TextureManager::TextureManager() : mMainThread(std::this_thread::get_id()) {}
+
+std::shared_ptr<Texture> TextureManager::getTexture(const std::string& name, bool generateMipmap)
+{
+    auto it = textures.find(name);
+    if (it == textures.end() || !it->second) {
+        std::shared_ptr<Texture> loaded = createTexture2D(name); // throws: nothing cached
+        it = textures.insert_or_assign(name, std::move(loaded)).first;
+    }
+    std::shared_ptr<Texture> result = it->second;
+    if (auto* sub = dynamic_cast<Subtexture*>(result.get())) {
+        if (!sub->getParent()) sub->reloadParent();
+    }
+    if (generateMipmap) result->generateMipmap();
+    return result;
+}
+
+void TextureManager::clearTexture(const std::string& name)
+{
+    if (std::this_thread::get_id() != mMainThread) {
+        // The cache has no lock, and a texture must die where its GL context lives.
+        if (mPostToMainThread) {
+            mPostToMainThread([name] { TextureManager::getManager()->clearTexture(name); });
+        } else {
+            std::fprintf(stderr, "TextureManager: cannot clear %s from another thread: no main-thread queue\n",
+                         name.c_str());
+        }
+        return;
+    }
+    textures.erase(name);
+}
+
+void TextureManager::reloadTextureFromDisk(const std::string& name)
+{
+    const auto it = textures.find(name);
+    if (it != textures.end() && it->second) {
+        if (auto* sub = dynamic_cast<Subtexture*>(it->second.get())) {
+            sub->reloadParent();
+            return;
+        }
+    }
+    // Loaded before the entry is touched, so a failure leaves no empty entry.
+    std::shared_ptr<Texture> fresh = createTexture2D(name);
+    textures.insert_or_assign(name, std::move(fresh));
+}
+
+void TextureManager::loadTextureAtlas(const std::string& filename)
+{
+    const std::string path = PlatformManager::getInstancePtr()->getPlatformSpecificFilename(filename);
+    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET));
+    if (!doc) {
+        std::printf("ERROR - cannot load XML file: %s\n", filename.c_str());
+        return;
+    }
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (root == nullptr || !isElement(root, "TextureAtlas")) {
+        std::printf("ERROR - XML file is not a Texture Atlas: %s", filename.c_str());
+        return;
+    }
+
+    Vector2 infoSize(1.0f, 1.0f);
+    for (xmlNode* n = root->children; n != nullptr; n = n->next) {
+        if (!isElement(n, "info")) continue;
+        infoSize = Vector2(XML::parseFloat(n, "width"), XML::parseFloat(n, "height"));
+        // Coordinates are divided by these: a missing or non-positive size
+        // keeps the coordinates of that axis as they are.
+        if (!(infoSize.X > 0.0f) || !(infoSize.Y > 0.0f)) {
+            std::printf("WARNING - atlas %s: info size is not positive, using 1\n", filename.c_str());
+            if (!(infoSize.X > 0.0f)) infoSize.X = 1.0f;
+            if (!(infoSize.Y > 0.0f)) infoSize.Y = 1.0f;
+        }
+        break;
+    }
+
+    std::vector<std::shared_ptr<Texture>> pages;
+    for (xmlNode* n = root->children; n != nullptr; n = n->next) {
+        if (!isElement(n, "pages")) continue;
+        for (xmlNode* p = n->children; p != nullptr; p = p->next) {
+            if (isElement(p, "page")) pages.push_back(getTexture(XML::parseString(p, "file"), false));
+        }
+    }
+
+    std::string prefix;
+    for (xmlNode* n = root->children; n != nullptr; n = n->next) {
+        if (!isElement(n, "Textures")) continue;
+        if (XML::attrExists(n, "textureBasePath")) prefix = XML::parseString(n, "textureBasePath");
+        for (xmlNode* t = n->children; t != nullptr; t = t->next) {
+            if (isElement(t, "Texture")) _createAndInsertSubtexture(t, prefix, pages, infoSize);
+        }
+    }
+}
+
+void TextureManager::_createAndInsertSubtexture(_xmlNode* node, const std::string& basePath,
+                                                const std::vector<std::shared_ptr<Texture>>& pages,
+                                                const Vector2& infoSize)
+{
+    const std::string name = basePath + XML::parseString(node, "filename");
+    if (textures.count(name) != 0) return; // the first declaration wins
+
+    const int page = XML::parseInt(node, "page");
+    if (page < 0 || static_cast<std::size_t>(page) >= pages.size()) {
+        std::printf("ERROR - atlas region %s is on page %d, which was not loaded\n", name.c_str(), page);
+        return;
+    }
+    const float x = XML::parseFloat(node, "x");
+    const float y = XML::parseFloat(node, "y");
+    const float width = XML::parseFloat(node, "width");
+    const float height = XML::parseFloat(node, "height");
+
+    TextureData data;
+    data.Width = pixelSize(width);
+    data.Height = pixelSize(height);
+    data.MaxUV = Vector2((x + width) / infoSize.X, (y + height) / infoSize.Y);
+    data.MinUV = Vector2(x / infoSize.X, y / infoSize.Y);
+    textures.emplace(name, createSubtexture(name, pages[static_cast<std::size_t>(page)], data));
+}
+
+void TextureManager::memoryWarning()
+{
+    if (ignoreMemoryWarning) {
+        std::printf("TextureManager received memory warning, but ignoreMemoryWarning was set!\n");
+        return;
+    }
+    std::printf("Memory Warning cache count: %ld\n", static_cast<long>(textures.size()));
+    _clearSubtextureParents();
+    _removeUnusedTextures();
+    std::printf("Cache count after warning: %ld\n", static_cast<long>(textures.size()));
+}
+
+void TextureManager::_clearSubtextureParents()
+{
+    for (auto& entry : textures) {
+        if (entry.second.use_count() != 1) continue;
+        if (auto* sub = dynamic_cast<Subtexture*>(entry.second.get())) sub->releaseParent();
+    }
+}
+
+void TextureManager::_removeUnusedTextures()
+{
+    std::vector<std::string> unused;
+    for (const auto& entry : textures) {
+        const long count = entry.second.use_count();
+        std::printf("%s use count: %ld\n", entry.first.c_str(), count);
+        if (count == 1 && dynamic_cast<Subtexture*>(entry.second.get()) == nullptr) {
+            std::printf("Unloading %s\n", entry.second->getName().c_str());
+            unused.push_back(entry.first);
+        }
+    }
+    for (const std::string& key : unused) textures.erase(key);
+}
+
+} // namespace Orvane

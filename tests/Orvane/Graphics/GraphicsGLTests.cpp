@@ -1,0 +1,106 @@
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include "GLFixture.h"
+#include "Orvane/Graphics/GraphicsGL.h"
+
+using Orvane::GraphicsGL;
+
+// The oracle is GL itself: state changed behind the cache's back stays as it
+// is when a cached call skips, and changes when the call reaches GL.
+using GraphicsGLTest = GLFixture;
+
+TEST_F(GraphicsGLTest, TextureSwitchReachesGLOnlyOnChange)
+{
+    GraphicsGL::setTextureEnabled(true);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    glDisable(GL_TEXTURE_2D);
+    GraphicsGL::setTextureEnabled(true); // cached: no call
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glEnable(GL_TEXTURE_2D);
+    GraphicsGL::setTextureEnabled(false); // a change: one call
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(GraphicsGLTest, BlendFunctionSetOnlyWhenThePairChanges)
+{
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(getInt(GL_BLEND_SRC), GL_ONE);
+    EXPECT_EQ(getInt(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+
+    glBlendFunc(GL_ZERO, GL_ZERO);
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // same pair: skipped
+    EXPECT_EQ(getInt(GL_BLEND_SRC), GL_ZERO);
+
+    GraphicsGL::setAlphaBlending(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); // other pair while on
+    EXPECT_EQ(getInt(GL_BLEND_SRC), GL_SRC_ALPHA);
+    EXPECT_EQ(getInt(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+
+    GraphicsGL::setAlphaBlending(false, GL_ONE, GL_ONE);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(getInt(GL_BLEND_SRC), GL_SRC_ALPHA); // the factors are left alone
+
+    glBlendFunc(GL_ZERO, GL_ZERO);
+    GraphicsGL::setAlphaBlending(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); // re-enabled, same pair
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(getInt(GL_BLEND_SRC), GL_ZERO);
+}
+
+TEST_F(GraphicsGLTest, BindSkipsTheCachedName)
+{
+    GLuint names[2];
+    glGenTextures(2, names);
+    GraphicsGL::bindTexture(names[0]);
+    EXPECT_EQ(getInt(GL_TEXTURE_BINDING_2D), static_cast<GLint>(names[0]));
+    glBindTexture(GL_TEXTURE_2D, names[1]);
+    GraphicsGL::bindTexture(names[0]);
+    EXPECT_EQ(getInt(GL_TEXTURE_BINDING_2D), static_cast<GLint>(names[1]));
+    glDeleteTextures(2, names);
+}
+
+TEST_F(GraphicsGLTest, DeletingTheBoundTextureMakesTheCacheForgetIt)
+{
+    GLuint name;
+    glGenTextures(1, &name);
+    GraphicsGL::bindTexture(name);
+    GraphicsGL::deleteTexture(name);
+    EXPECT_EQ(getInt(GL_TEXTURE_BINDING_2D), 0);
+    // A new texture that receives the recycled name must really be bound.
+    GraphicsGL::bindTexture(name);
+    EXPECT_EQ(getInt(GL_TEXTURE_BINDING_2D), static_cast<GLint>(name));
+    GraphicsGL::deleteTexture(name);
+}
+
+TEST_F(GraphicsGLTest, WrapAndFilterSetOnChangeOrForce)
+{
+    GLuint name;
+    glGenTextures(1, &name);
+    GraphicsGL::bindTexture(name);
+    auto param = [](GLenum p) {
+        GLint v = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, p, &v);
+        return v;
+    };
+
+    // The cache starts at clamp-to-edge although a new texture repeats: a
+    // call asking for the cached value skips and leaves the texture as it is.
+    GraphicsGL::setTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false);
+    EXPECT_EQ(param(GL_TEXTURE_WRAP_S), GL_REPEAT);
+
+    GraphicsGL::setTextureWrap(GL_REPEAT, GL_CLAMP_TO_EDGE, false); // only U differs
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    GraphicsGL::setTextureWrap(GL_REPEAT, GL_CLAMP_TO_EDGE, false);
+    EXPECT_EQ(param(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(param(GL_TEXTURE_WRAP_T), GL_REPEAT);
+    GraphicsGL::setTextureWrap(GL_REPEAT, GL_CLAMP_TO_EDGE, true);
+    EXPECT_EQ(param(GL_TEXTURE_WRAP_S), GL_REPEAT);
+    EXPECT_EQ(param(GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+
+    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_NEAREST, false); // only min differs from the cache
+    EXPECT_EQ(param(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(param(GL_TEXTURE_MAG_FILTER), GL_LINEAR); // GL's own default, untouched
+    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_NEAREST, true);
+    EXPECT_EQ(param(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    GraphicsGL::deleteTexture(name);
+}

@@ -9,11 +9,13 @@
 #include "Classes/EAGLView.h"
 #include "Classes/GameCenterManager.h"
 #include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Platform/Accelerometer.h"
 #include "Platform/Clock.h"
 #include "Platform/DisplayLink.h"
 #include "Platform/GLContext.h"
+#include "Platform/MainThreadQueue.h"
 #include "Plonko/GameSettings.h"
 
 using Orvane::ScreenCoord;
@@ -197,6 +199,11 @@ void Plonko3ViewController::oneTimeInit()
     ScreenCoord::setRealWorldScreenSize(DeviceHelpers::screenDimensionsInMMLandscape());
 
     mGameCenterManager = std::make_unique<GameCenterManager>();
+
+    // The texture cache lives on this thread; other threads hand removals to it.
+    Orvane::TextureManager::getManager()->setMainThreadPoster([](std::function<void()> work) {
+        Platform::MainThreadQueue::getShared().post(std::move(work));
+    });
 }
 
 void Plonko3ViewController::_startPlay()

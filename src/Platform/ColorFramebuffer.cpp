@@ -4,7 +4,7 @@
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
-#include <SDL.h>
+#include "Platform/GLProcAddress.h"
 
 namespace Platform {
 
@@ -29,7 +29,7 @@ struct FramebufferCalls {
 template <typename F>
 void lookUp(F& f, const char* name)
 {
-    f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+    f = reinterpret_cast<F>(GLProcAddress::get(name));
 }
 
 const FramebufferCalls& calls()

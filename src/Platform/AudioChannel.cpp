@@ -16,8 +16,9 @@ constexpr float MaxFrequency = 1.0e6f;
 template <class Fn>
 AudioResult AudioChannel::_with(Fn&& fn) const
 {
-    if (mMixer == nullptr) return AudioResult::InvalidHandle;
-    return mMixer->_withVoice(mIndex, mGeneration, std::forward<Fn>(fn));
+    const std::shared_ptr<AudioMixer> mixer = mMixer.lock();
+    if (!mixer) return AudioResult::InvalidHandle;
+    return mixer->_withVoice(mIndex, mGeneration, std::forward<Fn>(fn));
 }
 
 AudioResult AudioChannel::stop()

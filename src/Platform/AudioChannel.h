@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Platform/AudioResult.h"
 
@@ -11,14 +12,14 @@ class AudioMixer;
 // A handle to one voice of the mixer, valid while the sound it was made for
 // plays there. Once that voice has ended (the sound reached its end, was
 // stopped or released, or the voice was taken for another sound) every call
-// fails with AudioResult::InvalidHandle and changes nothing. Copyable value;
-// it must not outlive its AudioSystem.
+// fails with AudioResult::InvalidHandle and changes nothing, also once its
+// AudioSystem is gone. Copyable value.
 class AudioChannel {
 public:
     AudioChannel() = default;
 
     // True for a handle that was never given a voice.
-    bool isNull() const { return mMixer == nullptr; }
+    bool isNull() const { return !mHeld; }
 
     AudioResult stop();
     AudioResult setPaused(bool paused);
@@ -40,15 +41,16 @@ public:
 
 private:
     friend class AudioMixer;
-    AudioChannel(AudioMixer* mixer, std::uint32_t index, std::uint32_t generation)
-        : mMixer(mixer), mIndex(index), mGeneration(generation) {}
+    AudioChannel(std::weak_ptr<AudioMixer> mixer, std::uint32_t index, std::uint32_t generation)
+        : mMixer(std::move(mixer)), mIndex(index), mGeneration(generation), mHeld(true) {}
     // Runs fn on the voice under the mixer's lock while the handle is live.
     template <class Fn>
     AudioResult _with(Fn&& fn) const;
 
-    AudioMixer* mMixer = nullptr;
+    std::weak_ptr<AudioMixer> mMixer;
     std::uint32_t mIndex = 0;
     std::uint32_t mGeneration = 0;
+    bool mHeld = false;
 };
 
 } // namespace Platform

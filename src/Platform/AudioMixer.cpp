@@ -146,7 +146,7 @@ AudioResult AudioMixer::play(AudioSound& sound, AudioChannelGroup* group, bool p
     } else {
         _refill(v);
     }
-    channel = AudioChannel(this, static_cast<std::uint32_t>(&v - mVoices.data()), v.generation);
+    channel = AudioChannel(weak_from_this(), static_cast<std::uint32_t>(&v - mVoices.data()), v.generation);
     return AudioResult::Ok;
 }
 

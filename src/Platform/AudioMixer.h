@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -17,7 +18,8 @@ class AudioSound;
 // rate), volume and loop mode, scaled by its channel group's volume. render()
 // is what the playback device calls; tests call it directly. One lock guards
 // the voices; it is held for one render call or one channel operation.
-class AudioMixer {
+// Held by shared pointer: channel handles watch it weakly.
+class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
 public:
     AudioMixer(int voiceCount, int sampleRate);
 

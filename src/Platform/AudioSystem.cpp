@@ -29,7 +29,7 @@ AudioResult AudioSystem::init(int maxChannels, AudioOutput output)
 {
     if (mMixer) return AudioResult::AlreadyInitialized;
     if (maxChannels < 1 || maxChannels > MaxVoices) return AudioResult::InvalidParam;
-    auto mixer = std::make_unique<AudioMixer>(maxChannels, MixRate);
+    auto mixer = std::make_shared<AudioMixer>(maxChannels, MixRate);
 
     if (output == AudioOutput::Device) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return AudioResult::NoDevice;

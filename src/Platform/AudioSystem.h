@@ -39,8 +39,8 @@ struct AudioLoadOptions {
 // The audio layer: one mixer of a fixed number of voices at 22,050 Hz mono,
 // channel groups with volumes, sounds in memory and streamed, and recording
 // from the default capture device. Main thread only (the mixer and the
-// capture device run on SDL's threads behind it). Sounds may outlive the
-// system; they are released when it goes. Channel handles and groups may not.
+// capture device run on SDL's threads behind it). Sounds and channel handles
+// may outlive the system (they fail cleanly once it is gone); groups may not.
 class AudioSystem {
 public:
     static constexpr int MixRate = 22050;
@@ -93,7 +93,7 @@ private:
     static void _playbackCallback(void* self, std::uint8_t* stream, int length);
     std::shared_ptr<AudioSound> _newSound();
 
-    std::unique_ptr<AudioMixer> mMixer;
+    std::shared_ptr<AudioMixer> mMixer;
     std::vector<std::unique_ptr<AudioChannelGroup>> mGroups;
     std::vector<AudioSound*> mSounds; // live sounds, for detaching and stream top-ups
     AudioRecorder mRecorder;

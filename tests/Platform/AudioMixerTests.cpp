@@ -202,17 +202,22 @@ TEST_F(AudioMixerTest, ReleasedSoundEndsItsChannelsAndFailsCleanly)
     EXPECT_TRUE(c.isNull());
 }
 
-TEST_F(AudioMixerTest, SoundOutlivingItsSystemIsReleased)
+TEST_F(AudioMixerTest, SoundAndChannelOutlivingTheirSystemFailCleanly)
 {
     std::shared_ptr<AudioSound> s;
+    AudioChannel c;
     {
         AudioSystem other;
         ASSERT_EQ(other.init(4, AudioOutput::Manual), AudioResult::Ok);
         ASSERT_EQ(other.createUserSound(10, 22050, s), AudioResult::Ok);
-        AudioChannel c;
-        EXPECT_EQ(mSystem.playSound(s, mGroup, false, c), AudioResult::InvalidHandle);
+        EXPECT_EQ(mSystem.playSound(s, mGroup, false, c), AudioResult::InvalidHandle) << "another system's sound";
+        ASSERT_EQ(other.playSound(s, nullptr, false, c), AudioResult::Ok);
     }
     EXPECT_TRUE(s->isReleased());
+    EXPECT_FALSE(c.isNull());
+    bool playing = true;
+    EXPECT_EQ(c.isPlaying(playing), AudioResult::InvalidHandle);
+    EXPECT_EQ(c.stop(), AudioResult::InvalidHandle);
 }
 
 TEST_F(AudioMixerTest, SixtyFifthSoundTakesTheOldestVoiceButNeverAStream)

@@ -1,4 +1,5 @@
 // The game's own sound list and sounds, as the build generated them.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>

@@ -277,7 +277,7 @@ RecordableSoundEffectInstance* SoundManager::createRecordableSound(int seconds, 
     return new RecordableSoundEffectInstance(std::move(sound), mSfxGroup, seconds);
 }
 
-RecordableSoundEffectInstance* SoundManager::createRecordableSoundWithWAV(int seconds, std::string& path, int rate)
+RecordableSoundEffectInstance* SoundManager::createRecordableSoundWithWAV(int seconds, const std::string& path, int rate)
 {
     // Recordings are mono at `rate`: a file of another layout is converted on
     // load rather than copied byte for byte.

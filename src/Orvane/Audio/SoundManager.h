@@ -79,7 +79,7 @@ public:
     RecordableSoundEffectInstance* createRecordableSound(int seconds, int rate);
     // A recordable sound of seconds x rate samples holding the start of a
     // sound file, converted to mono at `rate`; a shorter file leaves silence.
-    RecordableSoundEffectInstance* createRecordableSoundWithWAV(int seconds, std::string& path, int rate);
+    RecordableSoundEffectInstance* createRecordableSoundWithWAV(int seconds, const std::string& path, int rate);
     void startRecording(RecordableSoundEffectInstance* instance, bool loop);
     void stopRecording(RecordableSoundEffectInstance* instance);
     bool isRecording(RecordableSoundEffectInstance* instance);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/AudioResult.h"
+
+namespace Platform {
+
+// Decoded sound data: signed 16-bit samples, channels interleaved.
+struct AudioPcm {
+    std::vector<std::int16_t> samples;
+    int channels = 1;
+    int frequency = 0; // Hz
+    unsigned frames() const { return channels > 0 ? static_cast<unsigned>(samples.size() / channels) : 0; }
+};
+
+// Whole sound files decoded with libsndfile (WAV in any integer or float
+// encoding, and whatever else the library reads), converted to 16 bits.
+class AudioFile {
+public:
+    // Longest sound held in memory, in frames (about 25 minutes at 22,050 Hz).
+    static constexpr unsigned MaxFrames = 1u << 25;
+
+    // Reads only the samples the file really holds, whatever its header claims.
+    static AudioResult read(const std::string& path, AudioPcm& pcm);
+
+    // The average of the channels of each frame.
+    static void mixToMono(AudioPcm& pcm);
+    // Linear interpolation to another frequency; the length scales with it.
+    static void resample(AudioPcm& pcm, int frequency);
+};
+
+} // namespace Platform

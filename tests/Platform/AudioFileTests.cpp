@@ -1,0 +1,127 @@
+#include <fstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/AudioFile.h"
+#include "Platform/AudioSystem.h"
+#include "Platform/AudioTestFiles.h"
+
+using namespace Platform;
+
+TEST(AudioFile, DecodesIntegerWavFilesToSixteenBits)
+{
+    AudioTest::TempDir dir;
+    struct Case {
+        int rate, channels, bits;
+        std::vector<int> written;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {22050, 1, 16, {0, 1, -1, 32767, -32768}, {0, 1, -1, 32767, -32768}},
+        {44100, 2, 16, {100, -100, 2000, 4000}, {100, -100, 2000, 4000}},
+        // 8-bit WAV is unsigned: 128 is silence.
+        {11025, 1, 8, {128, 255, 0, 192}, {0, 127 * 256, -32768, 64 * 256}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        const std::string path = dir.file("f.wav");
+        AudioTest::writeWav(path, c.rate, c.channels, c.bits, c.written);
+        AudioPcm pcm;
+        ASSERT_EQ(AudioFile::read(path, pcm), AudioResult::Ok);
+        EXPECT_EQ(pcm.frequency, c.rate);
+        EXPECT_EQ(pcm.channels, c.channels);
+        EXPECT_EQ(pcm.frames(), c.expected.size() / c.channels);
+        EXPECT_EQ(std::vector<int>(pcm.samples.begin(), pcm.samples.end()), c.expected);
+    }
+}
+
+TEST(AudioFile, ReadsOnlyWhatATruncatedFileHolds)
+{
+    AudioTest::TempDir dir;
+    const std::string path = dir.file("short.wav");
+    AudioTest::writeWav(path, 22050, 1, 16, std::vector<int>(100, 7), 1000000);
+    AudioPcm pcm;
+    ASSERT_EQ(AudioFile::read(path, pcm), AudioResult::Ok);
+    EXPECT_EQ(pcm.frames(), 100u);
+    for (auto s : pcm.samples) ASSERT_EQ(s, 7);
+}
+
+TEST(AudioFile, RefusesMissingAndForeignFiles)
+{
+    AudioTest::TempDir dir;
+    AudioPcm pcm;
+    EXPECT_EQ(AudioFile::read(dir.file("none.wav"), pcm), AudioResult::FileNotFound);
+    std::ofstream(dir.file("text.wav")) << "RIFF but not really a sound file";
+    EXPECT_EQ(AudioFile::read(dir.file("text.wav"), pcm), AudioResult::FileBad);
+    std::ofstream(dir.file("empty.wav"));
+    EXPECT_EQ(AudioFile::read(dir.file("empty.wav"), pcm), AudioResult::FileBad);
+    EXPECT_EQ(AudioFile::read(dir.path(), pcm), AudioResult::FileBad);
+}
+
+TEST(AudioFile, MixesDownAndResamples)
+{
+    AudioPcm pcm;
+    pcm.channels = 2;
+    pcm.frequency = 44100;
+    for (int i = 0; i < 100; ++i) {
+        pcm.samples.push_back(static_cast<std::int16_t>(i * 10 + 5));
+        pcm.samples.push_back(static_cast<std::int16_t>(i * 10 - 5));
+    }
+    AudioFile::mixToMono(pcm);
+    ASSERT_EQ(pcm.channels, 1);
+    ASSERT_EQ(pcm.frames(), 100u);
+    EXPECT_EQ(pcm.samples[3], 30);
+
+    AudioFile::resample(pcm, 22050);
+    EXPECT_EQ(pcm.frequency, 22050);
+    ASSERT_EQ(pcm.frames(), 50u);
+    for (unsigned i = 0; i < 50; ++i) ASSERT_EQ(pcm.samples[i], static_cast<int>(i) * 20);
+
+    AudioFile::resample(pcm, 44100);
+    ASSERT_EQ(pcm.frames(), 100u);
+    EXPECT_EQ(pcm.samples[1], 10); // halfway between 0 and 20
+}
+
+TEST(AudioFile, SystemConvertsOnLoadWhenAsked)
+{
+    AudioTest::TempDir dir;
+    const std::string path = dir.file("st.wav");
+    std::vector<int> stereo;
+    for (int i = 0; i < 441; ++i) {
+        stereo.push_back(1000);
+        stereo.push_back(3000);
+    }
+    AudioTest::writeWav(path, 44100, 2, 16, stereo);
+    AudioSystem system;
+    ASSERT_EQ(system.init(4, AudioOutput::Manual), AudioResult::Ok);
+    std::shared_ptr<AudioSound> asIs;
+    std::shared_ptr<AudioSound> converted;
+    ASSERT_EQ(system.createSound(path, AudioLoopOff, asIs), AudioResult::Ok);
+    AudioLoadOptions options;
+    options.channels = 1;
+    options.frequency = 22050;
+    ASSERT_EQ(system.createSound(path, AudioLoopOff, converted, options), AudioResult::Ok);
+
+    AudioSampleFormat format;
+    int channels = 0;
+    int bits = 0;
+    unsigned length = 0;
+    float frequency = 0;
+    ASSERT_EQ(asIs->getFormat(format, channels, bits), AudioResult::Ok);
+    EXPECT_EQ(channels, 2);
+    ASSERT_EQ(converted->getFormat(format, channels, bits), AudioResult::Ok);
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(bits, 16);
+    converted->getLength(length);
+    converted->getDefaultFrequency(frequency);
+    EXPECT_EQ(length, 220u);
+    EXPECT_EQ(frequency, 22050.0f);
+    unsigned char* data = nullptr;
+    unsigned bytes = 0;
+    ASSERT_EQ(converted->lock(0, 1000000, data, bytes), AudioResult::Ok);
+    EXPECT_EQ(bytes, 440u) << "a lock ends at the end of the sound";
+    EXPECT_EQ(reinterpret_cast<std::int16_t*>(data)[0], 2000);
+    converted->unlock(data, bytes);
+    EXPECT_EQ(converted->lock(441, 2, data, bytes), AudioResult::InvalidParam);
+}

@@ -16,6 +16,18 @@ namespace {
 const float kPi = 3.14159265f;
 const float kTwoPi = 6.28318531f;
 
+// Vector2::normalise, inline for the per-point loops of the step (same arithmetic).
+inline float normaliseInPlace(Vector2& v)
+{
+    const float length = std::sqrt(v.X * v.X + v.Y * v.Y);
+    if (length > 1e-8f) {
+        const float inv = 1.0f / length;
+        v.X *= inv;
+        v.Y *= inv;
+    }
+    return length;
+}
+
 } // namespace
 
 Body::Body(World* world, const ClosedShape& shape, float massPerPoint, Vector2 position, float angle,
@@ -182,11 +194,12 @@ void Body::derivePositionAndAngle(float elapsed)
     for (int i = 0; i < mPointMassCount; ++i) {
         const Vector2& b = mBaseNormals[i];
         Vector2 c = mPointMasses[i].Position - mDerivedPosition;
-        c.normalise();
+        normaliseInPlace(c);
         const float d = std::clamp(b.dot(c), -1.0f, 1.0f);
         float a = std::acos(d);
         if (std::isnan(a)) a = 0.0f;
-        if (!VectorTools::isCCW(b, c)) a = -a;
+        // VectorTools::isCCW: collinear counts as counter-clockwise.
+        if (!(b.cross(c) >= 0.0f)) a = -a;
 
         const int sign = a < 0.0f ? -1 : 1;
         if (i == 0) {
@@ -225,12 +238,27 @@ void Body::dampenVelocity()
 void Body::updateAABB(float elapsed, bool forceUpdate)
 {
     if ((mIsStatic || mIgnoreMe) && !forceUpdate) return;
-    mAABB.clear();
-    for (const PointMass& pm : mPointMasses) {
-        mAABB.expandToInclude(pm.Position);
-        // Moving bodies also cover where their points will be after the step.
-        if (!mIsStatic) mAABB.expandToInclude(pm.Position + pm.Velocity * elapsed);
+    if (mPointMasses.empty()) {
+        mAABB.clear();
+        return;
     }
+    // AABB::expandToInclude over every point, written out for speed: the same
+    // comparisons in the same order, so a NaN is skipped the same way.
+    Vector2 lo = mPointMasses[0].Position;
+    Vector2 hi = lo;
+    const auto include = [&lo, &hi](const Vector2& p) {
+        if (p.X < lo.X) lo.X = p.X;
+        else if (p.X > hi.X) hi.X = p.X;
+        if (p.Y < lo.Y) lo.Y = p.Y;
+        else if (p.Y > hi.Y) hi.Y = p.Y;
+    };
+    for (std::size_t i = 0; i < mPointMasses.size(); ++i) {
+        const PointMass& pm = mPointMasses[i];
+        if (i != 0) include(pm.Position);
+        // Moving bodies also cover where their points will be after the step.
+        if (!mIsStatic) include(pm.Position + pm.Velocity * elapsed);
+    }
+    mAABB = Orvane::AABB(lo, hi);
 }
 
 void Body::updateEdgeInfo(bool forceUpdate)
@@ -239,7 +267,7 @@ void Body::updateEdgeInfo(bool forceUpdate)
     for (int i = 0; i < mPointMassCount; ++i) {
         const int next = i < mPointMassCount - 1 ? i + 1 : 0;
         Vector2 e = mPointMasses[next].Position - mPointMasses[i].Position;
-        mEdgeInfo[i].length = e.normalise();
+        mEdgeInfo[i].length = normaliseInPlace(e);
         mEdgeInfo[i].dir = e;
     }
 }

@@ -21,8 +21,21 @@ public:
     // Semi-implicit Euler: velocity from the force, then position from the new
     // velocity; the force is cleared in every case. The quotient elapsed/Mass
     // is cached per step length, so a mass changed later is only seen once the
-    // step length changes.
-    void integrateForce(float elapsed);
+    // step length changes. Inline: it runs for every point mass of every step.
+    void integrateForce(float elapsed)
+    {
+        if (Mass != 0.0f) {
+            // A zero-length step always recomputes: the initial quotient (1.0)
+            // would otherwise apply the whole force in a step of no time.
+            if (LastElapsed != elapsed || elapsed == 0.0f) {
+                LastElapsedOverMass = elapsed / Mass;
+                LastElapsed = elapsed;
+            }
+            Velocity += Force * LastElapsedOverMass;
+            Position += Velocity * elapsed;
+        }
+        Force = Orvane::Vector2::Zero;
+    }
 };
 
 } // namespace QuivoPhysics

@@ -399,9 +399,13 @@ void World::bodyCollide(Body* a, Body* b, std::vector<BodyCollisionInfo>& out)
 {
     const int countA = a->mPointMassCount;
     const int countB = b->mPointMassCount;
+    const Orvane::AABB& boxB = b->mAABB;
+    if (boxB.Validity == 0) return;
     for (int i = 0; i < countA; ++i) {
         const Vector2& p = a->mPointMasses[i].Position;
-        if (!b->mAABB.contains(p) || !b->contains(p)) continue;
+        // AABB::contains, written out: this runs for every point of every pair.
+        if (!(boxB.Min.X <= p.X && p.X <= boxB.Max.X && boxB.Min.Y <= p.Y && p.Y <= boxB.Max.Y)) continue;
+        if (!b->contains(p)) continue;
 
         const Vector2& prev = a->mPointMasses[i == 0 ? countA - 1 : i - 1].Position;
         const Vector2& next = a->mPointMasses[i < countA - 1 ? i + 1 : 0].Position;

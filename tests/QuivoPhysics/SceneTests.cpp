@@ -128,10 +128,10 @@ TEST(Scenes, OneMovingBodyKeepsMirrorSymmetry)
     for (int i = 0; i < 4; ++i) {
         const Vector2 p = a.mPointMasses[i].Position;
         const Vector2 q = b.mPointMasses[3 - i].Position;
-        EXPECT_NEAR(p.X, -q.X, 2e-3f) << "point " << i;
-        EXPECT_NEAR(p.Y, q.Y, 2e-3f) << "point " << i;
+        EXPECT_NEAR(p.X, -q.X, 2e-4f) << "point " << i;
+        EXPECT_NEAR(p.Y, q.Y, 2e-4f) << "point " << i;
     }
-    EXPECT_NEAR(a.mDerivedAngle, -b.mDerivedAngle, 2e-3f);
+    EXPECT_NEAR(a.mDerivedAngle, -b.mDerivedAngle, 2e-4f);
 }
 
 TEST(Scenes, SameSceneTwiceGivesTheSameBytes)

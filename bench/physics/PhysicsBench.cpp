@@ -1,0 +1,117 @@
+// Steps two scenes after a warm-up and reports, per step: the time, the
+// contacts the world resolved and the heap allocations made. Each scene runs
+// several times; the minimum is the figure to compare with the targets
+// (typical level 8 us, stress scene 150 us, no allocation).
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include <benchmark/benchmark.h>
+
+#include "PhysicsScenes.h"
+
+namespace {
+
+// Every heap allocation of the program passes through here.
+long long gAllocations = 0;
+long long gContacts = 0;
+
+bool countContact(void*, QuivoPhysics::Body*, int, QuivoPhysics::Body*, int, int, Orvane::Vector2, float)
+{
+    ++gContacts;
+    return true;
+}
+
+// Counts every contact of every pair; the world's own filter accepts them all too.
+void countContactsOf(QuivoPhysics::World& world)
+{
+    for (int a = 0; a < world.mMaterialCount; ++a) {
+        for (int b = 0; b < world.mMaterialCount; ++b) world.setMaterialPairFilterCallback(a, b, &countContact, nullptr);
+    }
+}
+
+void runScene(benchmark::State& state, std::unique_ptr<QuivoPhysics::Scenes::Scene> (*make)(), int warmUpSteps)
+{
+    const auto scene = make();
+    countContactsOf(*scene->world);
+    scene->step(warmUpSteps);
+
+    gContacts = 0;
+    const long long allocationsBefore = gAllocations;
+    for (auto _ : state) scene->world->update(QuivoPhysics::Scenes::kStep);
+    const long long allocations = gAllocations - allocationsBefore;
+
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["contacts/step"] = static_cast<double>(gContacts) / steps;
+    state.counters["allocs/step"] = static_cast<double>(allocations) / steps;
+    state.counters["bodies"] = static_cast<double>(scene->bodies.size());
+    state.counters["points"] = static_cast<double>(scene->pointMassCount());
+    state.counters["penetrations"] = scene->world->mPenetrationCount;
+    state.counters["nonFinite"] = scene->world->getNonFiniteBodyCount();
+}
+
+// The car drives for the 2 s of warm-up and the 10 s measured.
+void TypicalLevel(benchmark::State& state)
+{
+    runScene(state, &QuivoPhysics::Scenes::makeTypicalLevel, 400);
+}
+
+// The row settles during the warm-up; the measure is of bodies at rest.
+void StressScene(benchmark::State& state)
+{
+    runScene(state, &QuivoPhysics::Scenes::makeStressScene, 400);
+}
+
+double minimum(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+} // namespace
+
+BENCHMARK(TypicalLevel)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(StressScene)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1000)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
+
+void* operator new(std::size_t size)
+{
+    ++gAllocations;
+    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}

@@ -1,0 +1,424 @@
+#include "QuivoPhysics/Body.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Orvane/Math/VectorTools.h"
+#include "QuivoPhysics/World.h"
+
+using Orvane::Vector2;
+using Orvane::VectorTools;
+
+namespace QuivoPhysics {
+
+namespace {
+
+const float kPi = 3.14159265f;
+const float kTwoPi = 6.28318531f;
+
+// Vector2::normalise, inline for the per-point loops of the step (same arithmetic).
+inline float normaliseInPlace(Vector2& v)
+{
+    const float length = std::sqrt(v.X * v.X + v.Y * v.Y);
+    if (length > 1e-8f) {
+        const float inv = 1.0f / length;
+        v.X *= inv;
+        v.Y *= inv;
+    }
+    return length;
+}
+
+} // namespace
+
+Body::Body(World* world, const ClosedShape& shape, float massPerPoint, Vector2 position, float angle,
+           Vector2 scale, bool kinematic)
+    : mWorld(world), mScale(scale), mDerivedPosition(position), mDerivedAngle(angle), mLastAngle(angle),
+      mIsStatic(massPerPoint == 0.0f), mKinematic(kinematic)
+{
+    mBoundaryStart.type = BodyBoundary::Begin;
+    mBoundaryStart.body = this;
+    mBoundaryEnd.type = BodyBoundary::End;
+    mBoundaryEnd.body = this;
+
+    setShape(shape);
+    for (PointMass& pm : mPointMasses) pm.Mass = massPerPoint;
+
+    updateAABB(0.0f, true);
+    updateEdgeInfo(true);
+    updateBoundaryValues(true);
+
+    if (mWorld != nullptr) mWorld->addBody(this);
+}
+
+Body::~Body()
+{
+    if (mWorld != nullptr) mWorld->removeBody(this);
+}
+
+const ClosedShape& Body::getShape() const
+{
+    return mBaseShape;
+}
+
+void Body::setKinematicPosition(const Vector2& position)
+{
+    mDerivedPosition = position;
+}
+
+void Body::setKinematicAngle(float angle)
+{
+    mDerivedAngle = angle;
+}
+
+void Body::setKinematicScale(const Vector2& scale)
+{
+    mScale = scale;
+}
+
+void Body::setKinematicVelocity(const Vector2& velocity)
+{
+    mDerivedVelocity = velocity;
+}
+
+void Body::setKinematicOmega(float omega)
+{
+    mDerivedOmega = omega;
+}
+
+void Body::updateBoundaryValues(bool forceUpdate)
+{
+    if ((mIsStatic || mIgnoreMe) && !forceUpdate) return;
+    mBoundaryStart.value = mAABB.Min.X;
+    mBoundaryEnd.value = mAABB.Max.X;
+}
+
+void Body::accumulateInternalForces() {}
+
+void Body::accumulateExternalForces() {}
+
+void Body::setShape(ClosedShape shape)
+{
+    mBaseShape = std::move(shape);
+    const int count = mBaseShape.getVertexCount();
+
+    if (count != mPointMassCount) {
+        mPointMasses.clear();
+        mGlobalShape.assign(count, Vector2::Zero);
+        mBaseNormals.assign(count, Vector2::Zero);
+        mEdgeInfo.clear();
+
+        mBaseShape.transformVertices(mDerivedPosition, mDerivedAngle, mScale, mGlobalShape);
+        const std::vector<Vector2>& base = mBaseShape.getVertices();
+        for (int i = 0; i < count; ++i) mBaseNormals[i] = base[i].getNormalised();
+
+        _computeHalfAngles();
+
+        mPointMasses.reserve(count);
+        for (int i = 0; i < count; ++i) mPointMasses.emplace_back(0.0f, mGlobalShape[i]);
+        mEdgeInfo.assign(count, EdgeInfo());
+        mPointMassCount = count;
+        // A body without points keeps 0 here, so that nothing derived from it turns into NaN.
+        mInvPointMassCount = count > 0 ? 1.0f / static_cast<float>(count) : 0.0f;
+    }
+
+    updateAABB(0.0f, true);
+    updateEdgeInfo(true);
+    updateBoundaryValues(true);
+}
+
+void Body::_computeHalfAngles()
+{
+    const std::vector<Vector2>& base = mBaseShape.getVertices();
+    const int count = static_cast<int>(base.size());
+    mVertexHalfAngles.assign(count, 0.0f);
+    for (int i = 0; i < count; ++i) {
+        const Vector2& prev = base[i == 0 ? count - 1 : i - 1];
+        const Vector2& next = base[i == count - 1 ? 0 : i + 1];
+        const Vector2 toPrev = (prev - base[i]).getNormalised();
+        const Vector2 toNext = (next - base[i]).getNormalised();
+        const float d = std::clamp(toPrev.dot(toNext), -1.0f, 1.0f);
+        mVertexHalfAngles[i] = static_cast<float>(0.5 * std::acos(static_cast<double>(d)));
+    }
+}
+
+void Body::setPositionAngle(const Vector2& position, float angle, const Vector2& scale)
+{
+    mBaseShape.transformVertices(position, angle, scale, mGlobalShape);
+    for (int i = 0; i < mPointMassCount; ++i) mPointMasses[i].Position = mGlobalShape[i];
+    mScale = scale;
+    mDerivedAngle = angle;
+    mDerivedPosition = position;
+    updateEdgeInfo(true);
+}
+
+void Body::setMassIndividual(unsigned index, float mass)
+{
+    if (index >= static_cast<unsigned>(mPointMassCount)) return;
+    mPointMasses[index].Mass = mass;
+}
+
+void Body::setVelocity(const Vector2& velocity)
+{
+    for (PointMass& pm : mPointMasses) pm.Velocity = velocity;
+}
+
+void Body::addGlobalForce(const Vector2& point, const Vector2& force)
+{
+    const Vector2 arm = mDerivedPosition - point;
+    const float torqueF = arm.X * force.Y - arm.Y * force.X;
+    for (PointMass& pm : mPointMasses) {
+        const Vector2 toPoint = pm.Position - mDerivedPosition;
+        pm.Force += VectorTools::rotateVector(toPoint, -1.570796f) * torqueF + force;
+    }
+}
+
+void Body::derivePositionAndAngle(float elapsed)
+{
+    if (mIsStatic || mKinematic || mIgnoreMe) return;
+    if (mPointMassCount == 0) return;
+
+    Vector2 positionSum = Vector2::Zero;
+    Vector2 velocitySum = Vector2::Zero;
+    for (const PointMass& pm : mPointMasses) {
+        positionSum += pm.Position;
+        velocitySum += pm.Velocity;
+    }
+    mDerivedPosition = positionSum * mInvPointMassCount;
+    mDerivedVelocity = velocitySum * mInvPointMassCount;
+
+    // Mean rotation of the point masses against the base shape. Angles on the
+    // far side of +-pi from the first point's are brought to its side.
+    float angleSum = 0.0f;
+    int referenceSign = 1;
+    float referenceAngle = 0.0f;
+    for (int i = 0; i < mPointMassCount; ++i) {
+        const Vector2& b = mBaseNormals[i];
+        Vector2 c = mPointMasses[i].Position - mDerivedPosition;
+        normaliseInPlace(c);
+        const float d = std::clamp(b.dot(c), -1.0f, 1.0f);
+        float a = std::acos(d);
+        if (std::isnan(a)) a = 0.0f;
+        // VectorTools::isCCW: collinear counts as counter-clockwise.
+        if (!(b.cross(c) >= 0.0f)) a = -a;
+
+        const int sign = a < 0.0f ? -1 : 1;
+        if (i == 0) {
+            referenceSign = sign;
+            referenceAngle = a;
+        } else if (std::fabs(a - referenceAngle) > kPi && sign != referenceSign) {
+            if (a < 0.0f) a = kPi + (kPi + a);
+            else a = (kPi - a) - kPi;
+        }
+        angleSum += a;
+    }
+    mDerivedAngle = angleSum * mInvPointMassCount;
+
+    float change = mDerivedAngle - mLastAngle;
+    if (std::fabs(change) >= kPi) {
+        if (change < 0.0f) change += kTwoPi;
+        else change -= kTwoPi;
+    }
+    // A step of no time keeps the angular velocity it had instead of dividing by zero.
+    if (elapsed != 0.0f) mDerivedOmega = change / elapsed;
+    mLastAngle = mDerivedAngle;
+}
+
+void Body::integrate(float elapsed)
+{
+    if (mIsStatic || mIgnoreMe) return;
+    for (PointMass& pm : mPointMasses) pm.integrateForce(elapsed);
+}
+
+void Body::dampenVelocity()
+{
+    if (mIsStatic || mIgnoreMe) return;
+    for (PointMass& pm : mPointMasses) pm.Velocity *= mVelDamping;
+}
+
+void Body::updateAABB(float elapsed, bool forceUpdate)
+{
+    if ((mIsStatic || mIgnoreMe) && !forceUpdate) return;
+    if (mPointMasses.empty()) {
+        mAABB.clear();
+        return;
+    }
+    // AABB::expandToInclude over every point, written out for speed: the same
+    // comparisons in the same order, so a NaN is skipped the same way.
+    Vector2 lo = mPointMasses[0].Position;
+    Vector2 hi = lo;
+    const auto include = [&lo, &hi](const Vector2& p) {
+        if (p.X < lo.X) lo.X = p.X;
+        else if (p.X > hi.X) hi.X = p.X;
+        if (p.Y < lo.Y) lo.Y = p.Y;
+        else if (p.Y > hi.Y) hi.Y = p.Y;
+    };
+    for (std::size_t i = 0; i < mPointMasses.size(); ++i) {
+        const PointMass& pm = mPointMasses[i];
+        if (i != 0) include(pm.Position);
+        // Moving bodies also cover where their points will be after the step.
+        if (!mIsStatic) include(pm.Position + pm.Velocity * elapsed);
+    }
+    mAABB = Orvane::AABB(lo, hi);
+}
+
+void Body::updateEdgeInfo(bool forceUpdate)
+{
+    if ((mIsStatic || mIgnoreMe) && !forceUpdate) return;
+    for (int i = 0; i < mPointMassCount; ++i) {
+        const int next = i < mPointMassCount - 1 ? i + 1 : 0;
+        Vector2 e = mPointMasses[next].Position - mPointMasses[i].Position;
+        mEdgeInfo[i].length = normaliseInPlace(e);
+        mEdgeInfo[i].dir = e;
+    }
+}
+
+void Body::getEdgeInfo(int edge, float& length, Vector2& dir) const
+{
+    length = mEdgeInfo[edge].length;
+    dir = mEdgeInfo[edge].dir;
+}
+
+Vector2 Body::getEdgeNormal(int edge) const
+{
+    const Vector2& dir = mEdgeInfo[edge].dir;
+    return Vector2(-dir.Y, dir.X);
+}
+
+Vector2 Body::getPointMassNormal(int index) const
+{
+    if (mPointMassCount == 0) return Vector2::Zero;
+    const Vector2& prev = mEdgeInfo[index <= 0 ? mPointMassCount - 1 : index - 1].dir;
+    const Vector2& cur = mEdgeInfo[index].dir;
+    Vector2 n(-(prev.Y + cur.Y), prev.X + cur.X);
+    n.normalise();
+    return n;
+}
+
+bool Body::contains(const Vector2& point) const
+{
+    int winding = 0;
+    for (int i = 0; i < mPointMassCount; ++i) {
+        const Vector2& s = mPointMasses[i].Position;
+        const Vector2& e = mPointMasses[i < mPointMassCount - 1 ? i + 1 : 0].Position;
+        const float isLeft = (e.X - s.X) * (point.Y - s.Y) - (point.X - s.X) * (e.Y - s.Y);
+        if (s.Y <= point.Y) {
+            if (point.Y < e.Y && isLeft > 0.0f) ++winding;
+        } else {
+            if (e.Y <= point.Y && isLeft < 0.0f) --winding;
+        }
+    }
+    return winding != 0;
+}
+
+float Body::getClosestPointOnEdge(const Vector2& point, int edge, Vector2& hitPoint, Vector2& normal,
+                                  float& edgeD) const
+{
+    hitPoint = Vector2::Zero;
+    normal = Vector2::Zero;
+    edgeD = 0.0f;
+
+    const Vector2& a = mPointMasses[edge].Position;
+    const Vector2& b = mPointMasses[edge >= mPointMassCount - 1 ? 0 : edge + 1].Position;
+    const Vector2& dir = mEdgeInfo[edge].dir;
+    const float length = mEdgeInfo[edge].length;
+
+    const Vector2 toPoint = point - a;
+    const float x = toPoint.dot(dir);
+    float distance;
+    if (x <= 0.0f) {
+        distance = toPoint.length();
+        hitPoint = a;
+        edgeD = 0.0f;
+    } else if (x >= length) {
+        distance = (point - b).length();
+        hitPoint = b;
+        edgeD = 1.0f;
+    } else {
+        hitPoint = a + dir * x;
+        edgeD = x / length;
+        distance = std::fabs(toPoint.X * dir.Y - toPoint.Y * dir.X);
+    }
+    normal = Vector2(-dir.Y, dir.X);
+    return distance;
+}
+
+float Body::getClosestPointOnEdgeSquared(const Vector2& point, int edge, Vector2& hitPoint, Vector2& normal,
+                                         float& edgeD) const
+{
+    hitPoint = Vector2::Zero;
+    normal = Vector2::Zero;
+    edgeD = 0.0f;
+
+    const Vector2& a = mPointMasses[edge].Position;
+    const Vector2& b = mPointMasses[edge >= mPointMassCount - 1 ? 0 : edge + 1].Position;
+    const Vector2& dir = mEdgeInfo[edge].dir;
+    const float length = mEdgeInfo[edge].length;
+
+    const Vector2 toPoint = point - a;
+    const float x = toPoint.dot(dir);
+    float distance;
+    if (x <= 0.0f) {
+        distance = toPoint.lengthSquared();
+        hitPoint = a;
+        edgeD = 0.0f;
+    } else if (x >= length) {
+        distance = (point - b).lengthSquared();
+        hitPoint = b;
+        edgeD = 1.0f;
+    } else {
+        hitPoint = a + dir * x;
+        edgeD = x / length;
+        const float cross = toPoint.X * dir.Y - toPoint.Y * dir.X;
+        distance = cross * cross;
+    }
+    normal = Vector2(-dir.Y, dir.X);
+    return distance;
+}
+
+float Body::getClosestPoint(const Vector2& point, Vector2& hitPoint, Vector2& normal, int& pointA, int& pointB,
+                            float& edgeD) const
+{
+    hitPoint = Vector2::Zero;
+    normal = Vector2::Zero;
+    pointA = -1;
+    pointB = -1;
+    edgeD = 0.0f;
+
+    float best = 1000.0f;
+    for (int i = 0; i < mPointMassCount; ++i) {
+        Vector2 hit;
+        Vector2 n;
+        float d;
+        const float distance = getClosestPointOnEdge(point, i, hit, n, d);
+        if (distance < best) {
+            best = distance;
+            pointA = i;
+            pointB = i < mPointMassCount - 1 ? i + 1 : 0;
+            edgeD = d;
+            normal = n;
+            hitPoint = hit;
+        }
+    }
+    return best;
+}
+
+std::vector<Vector2> Body::transformShapeVertices(const Vector2& position, float angle, const Vector2& scale)
+{
+    return getShape().transformVertices(position, angle, scale);
+}
+
+void Body::transformShapeVertices(const Vector2& position, float angle, const Vector2& scale,
+                                  std::vector<Vector2>& out)
+{
+    getShape().transformVertices(position, angle, scale, out);
+}
+
+bool Body::hasFinitePositions() const
+{
+    for (const PointMass& pm : mPointMasses) {
+        if (!std::isfinite(pm.Position.X) || !std::isfinite(pm.Position.Y)) return false;
+    }
+    return true;
+}
+
+} // namespace QuivoPhysics

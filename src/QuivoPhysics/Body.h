@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Orvane/Math/AABB.h"
+#include "Orvane/Math/Vector2.h"
+#include "QuivoPhysics/ClosedShape.h"
+#include "QuivoPhysics/PointMass.h"
+
+namespace QuivoPhysics {
+
+class World;
+
+// The base of every soft body: a closed polygon of point masses that keeps
+// the shape it was built from. It derives its own position, velocity, angle
+// and angular velocity from its point masses every step, and keeps a box and
+// per-edge data for collision detection. A plain Body has no internal forces;
+// subclasses add them through the two force hooks.
+//
+// Mass per point 0 makes the body static: the world never moves, integrates
+// or refreshes it. A kinematic body's frame is driven by its owner through
+// the kinematic setters instead of being derived. The body registers with its
+// world on construction and leaves it on destruction; it must be destroyed
+// before its world.
+class Body {
+public:
+    // Cached data of one edge, point mass i to the next.
+    struct EdgeInfo {
+        Orvane::Vector2 dir;    // unit direction
+        float length = 0.0f;
+    };
+
+    // A node of the world's sweep list along X.
+    struct BodyBoundary {
+        enum Type { Begin = 0, End = 1, Marker = 2 };
+
+        float value = 0.0f;             // an X coordinate
+        int type = Begin;
+        BodyBoundary* next = nullptr;
+        BodyBoundary* prev = nullptr;
+        Body* body = nullptr;           // owner; null for markers
+    };
+
+    Body(World* world, const ClosedShape& shape, float massPerPoint, Orvane::Vector2 position, float angle,
+         Orvane::Vector2 scale, bool kinematic);
+    virtual ~Body();
+
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+
+    virtual const ClosedShape& getShape() const;
+    // The kinematic setters store the value only: no point mass moves, and the
+    // box, edges and sweep values follow at the next step.
+    virtual void setKinematicPosition(const Orvane::Vector2& position);
+    virtual void setKinematicAngle(float angle);
+    virtual void setKinematicScale(const Orvane::Vector2& scale);
+    virtual void setKinematicVelocity(const Orvane::Vector2& velocity);
+    virtual void setKinematicOmega(float omega);
+    virtual void updateBoundaryValues(bool forceUpdate);
+    virtual void accumulateInternalForces();
+    virtual void accumulateExternalForces();
+
+    // Replaces the base shape. A different vertex count rebuilds every point
+    // mass at the placed shape with mass 0.
+    void setShape(ClosedShape shape);
+    // Places the point masses on the base shape at this frame; velocities,
+    // forces and masses are untouched. The box and sweep values are not refreshed.
+    void setPositionAngle(const Orvane::Vector2& position, float angle, const Orvane::Vector2& scale);
+    // Ignored for an index not below the point-mass count.
+    void setMassIndividual(unsigned index, float mass);
+    void setVelocity(const Orvane::Vector2& velocity);
+    // The whole force acts on every point mass, plus a turning part.
+    void addGlobalForce(const Orvane::Vector2& point, const Orvane::Vector2& force);
+
+    // The per-step operations of the world.
+    void derivePositionAndAngle(float elapsed);
+    void integrate(float elapsed);
+    void dampenVelocity();
+    void updateAABB(float elapsed, bool forceUpdate);
+    void updateEdgeInfo(bool forceUpdate);
+
+    void getEdgeInfo(int edge, float& length, Orvane::Vector2& dir) const;
+    Orvane::Vector2 getEdgeNormal(int edge) const;
+    Orvane::Vector2 getPointMassNormal(int index) const;
+
+    // Non-zero winding number over the current point-mass positions.
+    bool contains(const Orvane::Vector2& point) const;
+    // Distance from the point to one edge, with the nearest point on it, the
+    // edge normal and the fraction along the edge (0 at its first point mass).
+    float getClosestPointOnEdge(const Orvane::Vector2& point, int edge, Orvane::Vector2& hitPoint,
+                                Orvane::Vector2& normal, float& edgeD) const;
+    // The same, returning the squared distance.
+    float getClosestPointOnEdgeSquared(const Orvane::Vector2& point, int edge, Orvane::Vector2& hitPoint,
+                                       Orvane::Vector2& normal, float& edgeD) const;
+    // Nearest point of the whole outline; 1000 and indices -1 when no edge is
+    // closer than 1000.
+    float getClosestPoint(const Orvane::Vector2& point, Orvane::Vector2& hitPoint, Orvane::Vector2& normal,
+                          int& pointA, int& pointB, float& edgeD) const;
+
+    std::vector<Orvane::Vector2> transformShapeVertices(const Orvane::Vector2& position, float angle,
+                                                        const Orvane::Vector2& scale);
+    void transformShapeVertices(const Orvane::Vector2& position, float angle, const Orvane::Vector2& scale,
+                                std::vector<Orvane::Vector2>& out);
+
+    // True when every point mass has a finite position.
+    bool hasFinitePositions() const;
+
+    // Fields the owners read and write directly.
+    World* mWorld = nullptr;                        // not owned
+    ClosedShape mBaseShape;
+    std::vector<Orvane::Vector2> mGlobalShape;      // base shape at the derived frame, as last refreshed
+    std::vector<Orvane::Vector2> mBaseNormals;      // each base vertex normalised
+    std::vector<float> mVertexHalfAngles;           // rest half-angle at each vertex, radians
+    std::vector<PointMass> mPointMasses;
+    std::vector<EdgeInfo> mEdgeInfo;
+    Orvane::Vector2 mScale;
+    Orvane::Vector2 mDerivedPosition;
+    Orvane::Vector2 mDerivedVelocity;
+    float mDerivedAngle = 0.0f;                     // radians, counter-clockwise
+    float mDerivedOmega = 0.0f;                     // radians per second
+    float mLastAngle = 0.0f;
+    Orvane::AABB mAABB;
+    int mMaterial = 0;
+    bool mIsStatic = false;
+    bool mKinematic = false;
+    void* mUserData = nullptr;
+    float mVelDamping = 0.999f;                     // velocity multiplier per step
+    int mPointMassCount = 0;
+    float mInvPointMassCount = 0.0f;
+    bool mIgnoreMe = false;                         // skipped by the step until a contact wakes it
+    int mPenetrationCount = 0;                      // contacts of this step too deep to resolve
+    int mTag = -1;                                  // for the owner; never read here
+    std::uint32_t mBitMaskY = 0;                    // one bit per horizontal band of the world
+    BodyBoundary mBoundaryStart;
+    BodyBoundary mBoundaryEnd;
+
+private:
+    void _computeHalfAngles();
+};
+
+} // namespace QuivoPhysics

@@ -1,0 +1,532 @@
+#include "QuivoPhysics/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Orvane/Math/VectorTools.h"
+#include "QuivoPhysics/ExternalSpring.h"
+
+using Orvane::AABB;
+using Orvane::Vector2;
+using Orvane::VectorTools;
+
+namespace QuivoPhysics {
+
+void World::BodyCollisionInfo::Clear()
+{
+    bodyA = nullptr;
+    bodyB = nullptr;
+    bodyApm = -1;
+    bodyBpmA = -1;
+    bodyBpmB = -1;
+    hitPt = Vector2::Zero;
+    edgeD = 0.0f;
+    normal = Vector2::Zero;
+    penetration = 0.0f;
+}
+
+World::World(int bodyCapacity)
+{
+    mBodies.reserve(static_cast<std::size_t>(std::max(bodyCapacity, 0)));
+    mDefaultMaterialPair.Collide = true;
+    mDefaultMaterialPair.Elasticity = 0.8f;
+    mDefaultMaterialPair.Friction = 0.3f;
+    mDefaultMaterialPair.Callback = &World::_defaultStaticCollisionCallback;
+    mDefaultMaterialPair.CallbackUserData = nullptr;
+    mMaterialPairs.assign(1, mDefaultMaterialPair);
+    setWorldLimits(Vector2(-20.0f, -20.0f), Vector2(20.0f, 20.0f));
+}
+
+World::~World()
+{
+    killing();
+    // Bodies and springs still registered must not call back into a dead world.
+    for (Body* body : mBodies) body->mWorld = nullptr;
+    for (ExternalSpring* spring : mExternalSprings) spring->mWorld = nullptr;
+}
+
+bool World::_defaultStaticCollisionCallback(void*, Body*, int, Body*, int, int, Vector2, float)
+{
+    return true;
+}
+
+int World::addMaterial()
+{
+    const int n = mMaterialCount;
+    const std::vector<MaterialPair> old = mMaterialPairs;
+    mMaterialCount = n + 1;
+    mMaterialPairs.assign(static_cast<std::size_t>(mMaterialCount * mMaterialCount), mDefaultMaterialPair);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) mMaterialPairs[i * mMaterialCount + j] = old[i * n + j];
+    }
+    return n;
+}
+
+void World::setMaterialPairCollide(int a, int b, bool collide)
+{
+    if (a < 0 || b < 0 || a >= mMaterialCount || b >= mMaterialCount) return;
+    mMaterialPairs[a * mMaterialCount + b].Collide = collide;
+    mMaterialPairs[b * mMaterialCount + a].Collide = collide;
+}
+
+void World::setMaterialPairData(int a, int b, float friction, float elasticity)
+{
+    if (a < 0 || b < 0 || a >= mMaterialCount || b >= mMaterialCount) return;
+    for (MaterialPair* pair : {&mMaterialPairs[a * mMaterialCount + b], &mMaterialPairs[b * mMaterialCount + a]}) {
+        pair->Friction = friction;
+        pair->Elasticity = elasticity;
+    }
+}
+
+void World::setMaterialPairFilterCallback(int a, int b, CollisionCallback callback, void* userData)
+{
+    if (a < 0 || b < 0 || a >= mMaterialCount || b >= mMaterialCount) return;
+    for (MaterialPair* pair : {&mMaterialPairs[a * mMaterialCount + b], &mMaterialPairs[b * mMaterialCount + a]}) {
+        pair->Callback = callback;
+        pair->CallbackUserData = userData;
+    }
+}
+
+const MaterialPair* World::getMaterialPair(int a, int b) const
+{
+    if (a < 0 || b < 0 || a >= mMaterialCount || b >= mMaterialCount) return nullptr;
+    return &mMaterialPairs[a * mMaterialCount + b];
+}
+
+void World::setWorldLimits(const Vector2& min, const Vector2& max)
+{
+    mWorldLimits = AABB(min, max);
+    mWorldSize = max - min;
+    mWorldGridStep = mWorldSize / static_cast<float>(kBandCount);
+    for (Body* body : mBodies) updateBodyBitmask(body);
+}
+
+void World::updateBodyBitmask(Body* body) const
+{
+    // Clamped while still a float: a box far outside the limits, a NaN or a
+    // world of no height must not reach the int conversion out of range.
+    const auto band = [this](float y) {
+        const float step = mWorldGridStep.Y;
+        float f = step != 0.0f ? std::floor((y - mWorldLimits.Min.Y) / step) : 0.0f;
+        if (f > static_cast<float>(kBandCount - 1)) f = static_cast<float>(kBandCount - 1);
+        if (!(f >= 0.0f)) f = 0.0f;
+        return static_cast<int>(f);
+    };
+    const int low = band(body->mAABB.Min.Y);
+    const int high = band(body->mAABB.Max.Y);
+    std::uint32_t mask = 0;
+    for (int i = low; i <= high; ++i) mask |= 1u << i;
+    body->mBitMaskY = mask;
+}
+
+bool World::_isRegistered(const Body* body) const
+{
+    return std::find(mBodies.begin(), mBodies.end(), body) != mBodies.end();
+}
+
+void World::addBody(Body* body)
+{
+    if (body == nullptr || _isRegistered(body)) return;
+    BodyBoundary* start = &body->mBoundaryStart;
+    BodyBoundary* end = &body->mBoundaryEnd;
+    if (mBoundaryHead == nullptr) {
+        start->prev = nullptr;
+        start->next = nullptr;
+        mBoundaryHead = start;
+    }
+    mBodies.push_back(body);
+    if (mBodies.size() > 1) _linkAfter(start, &mBodies.front()->mBoundaryStart);
+    _linkAfter(end, start);
+    // A static body is never refreshed by the step, so it gets its bands here.
+    updateBodyBitmask(body);
+    sortBodyBoundaries();
+}
+
+void World::removeBody(Body* body)
+{
+    const auto it = std::find(mBodies.begin(), mBodies.end(), body);
+    if (it == mBodies.end()) return;
+    mBodies.erase(it);
+    _unlink(&body->mBoundaryStart);
+    _unlink(&body->mBoundaryEnd);
+    if (mBodies.empty()) {
+        // Start afresh: a marker left alone would keep the next body out of the list.
+        killing();
+        mBoundaryHead = nullptr;
+        return;
+    }
+    sortBodyBoundaries();
+}
+
+void World::addExternalSpring(ExternalSpring* spring)
+{
+    if (spring == nullptr) return;
+    if (std::find(mExternalSprings.begin(), mExternalSprings.end(), spring) != mExternalSprings.end()) return;
+    mExternalSprings.push_back(spring);
+}
+
+void World::removeExternalSpring(ExternalSpring* spring)
+{
+    const auto it = std::find(mExternalSprings.begin(), mExternalSprings.end(), spring);
+    if (it != mExternalSprings.end()) mExternalSprings.erase(it);
+}
+
+Body* World::getBodyContaining(const Vector2& point, bool searchBackwards) const
+{
+    if (searchBackwards) {
+        for (auto it = mBodies.rbegin(); it != mBodies.rend(); ++it) {
+            if ((*it)->contains(point)) return *it;
+        }
+    } else {
+        for (Body* body : mBodies) {
+            if (body->contains(point)) return body;
+        }
+    }
+    return nullptr;
+}
+
+// ---- the sweep list ----
+
+void World::_unlink(BodyBoundary* node)
+{
+    if (node == mBoundaryHead) mBoundaryHead = node->prev != nullptr ? node->prev : node->next;
+    if (node->prev != nullptr) node->prev->next = node->next;
+    if (node->next != nullptr) node->next->prev = node->prev;
+    node->prev = nullptr;
+    node->next = nullptr;
+}
+
+void World::_linkAfter(BodyBoundary* node, BodyBoundary* after)
+{
+    node->prev = after;
+    node->next = after->next;
+    if (after->next != nullptr) after->next->prev = node;
+    after->next = node;
+}
+
+void World::_linkBefore(BodyBoundary* node, BodyBoundary* before)
+{
+    node->next = before;
+    node->prev = before->prev;
+    if (before->prev != nullptr) before->prev->next = node;
+    before->prev = node;
+}
+
+World::BodyBoundary* World::_newMarker(float value)
+{
+    if (mFreeMarkers.empty()) {
+        mMarkerStore.push_back(std::make_unique<BodyBoundary>());
+        // Room for every marker ever made, so that releasing one never allocates.
+        mFreeMarkers.reserve(mMarkerStore.size());
+        mFreeMarkers.push_back(mMarkerStore.back().get());
+    }
+    BodyBoundary* marker = mFreeMarkers.back();
+    mFreeMarkers.pop_back();
+    marker->value = value;
+    marker->type = BodyBoundary::Marker;
+    marker->body = nullptr;
+    marker->prev = nullptr;
+    marker->next = nullptr;
+    return marker;
+}
+
+void World::_releaseMarker(BodyBoundary* marker)
+{
+    mFreeMarkers.push_back(marker);
+}
+
+void World::killing()
+{
+    BodyBoundary* node = mBoundaryHead;
+    while (node != nullptr) {
+        BodyBoundary* next = node->next;
+        if (node->type == BodyBoundary::Marker) {
+            _unlink(node);
+            _releaseMarker(node);
+        }
+        node = next;
+    }
+}
+
+void World::_checkAndMoveBoundary(BodyBoundary* node)
+{
+    BodyBoundary* prev = node->prev;
+    if (prev != nullptr && prev->value > node->value) {
+        BodyBoundary* before = prev;
+        while (before->prev != nullptr && before->prev->value > node->value) before = before->prev;
+        _unlink(node);
+        _linkBefore(node, before);
+        return;
+    }
+    BodyBoundary* next = node->next;
+    if (next != nullptr && next->value < node->value) {
+        BodyBoundary* after = next;
+        while (after->next != nullptr && after->next->value < node->value) after = after->next;
+        _unlink(node);
+        _linkAfter(node, after);
+    }
+}
+
+void World::sortBodyBoundaries()
+{
+    // Bodies move little in one step: an insertion sort over an almost sorted list.
+    for (std::size_t i = 0; i < mBodies.size(); ++i) {
+        _checkAndMoveBoundary(&mBodies[i]->mBoundaryStart);
+        _checkAndMoveBoundary(&mBodies[i]->mBoundaryEnd);
+    }
+    if (!mBodies.empty() && mBoundaryHead != nullptr) {
+        while (mBoundaryHead->prev != nullptr) mBoundaryHead = mBoundaryHead->prev;
+    }
+
+    // One marker after every group of bodies whose X ranges chain together,
+    // none inside a group: the broad phase stops its walk at a marker.
+    int depth = 0;
+    BodyBoundary* node = mBoundaryHead;
+    while (node != nullptr) {
+        if (node->type == BodyBoundary::Marker) {
+            BodyBoundary* next = node->next;
+            if (depth != 0) {
+                _unlink(node);
+                _releaseMarker(node);
+            }
+            node = next;
+            continue;
+        }
+        depth += node->type == BodyBoundary::Begin ? 1 : -1;
+        if (depth != 0) {
+            node = node->next;
+            continue;
+        }
+        BodyBoundary* next = node->next;
+        if (next == nullptr) break;
+        if (next->type == BodyBoundary::Marker) {
+            node = next->next;
+            continue;
+        }
+        BodyBoundary* marker = _newMarker(node->value + 0.000001f);
+        _linkAfter(marker, node);
+        node = marker->next;
+    }
+}
+
+// ---- the step ----
+
+void World::update(float elapsed)
+{
+    mPenetrationCount = 0;
+    for (std::size_t i = 0; i < mBodies.size(); ++i) {
+        Body* body = mBodies[i];
+        if (body->mIsStatic || body->mIgnoreMe) continue;
+        body->derivePositionAndAngle(elapsed);
+        body->accumulateExternalForces();
+        body->accumulateInternalForces();
+        body->mPenetrationCount = 0;
+    }
+
+    for (ExternalSpring* spring : mExternalSprings) {
+        Body* a = spring->mBodyA;
+        Body* b = spring->mBodyB;
+        if (a == nullptr || b == nullptr ||
+            static_cast<unsigned>(spring->mPointMassA) >= static_cast<unsigned>(a->mPointMassCount) ||
+            static_cast<unsigned>(spring->mPointMassB) >= static_cast<unsigned>(b->mPointMassCount)) {
+            continue;
+        }
+        PointMass& pa = a->mPointMasses[spring->mPointMassA];
+        PointMass& pb = b->mPointMasses[spring->mPointMassB];
+        const Vector2 force =
+            spring->mAllowSlack
+                ? VectorTools::calculateSpringForceAllowSlack(pa.Position, pa.Velocity, pb.Position, pb.Velocity,
+                                                              spring->mSpringD, spring->mSpringK, spring->mDamping)
+                : VectorTools::calculateSpringForce(pa.Position, pa.Velocity, pb.Position, pb.Velocity,
+                                                    spring->mSpringD, spring->mSpringK, spring->mDamping);
+        pa.Force += force;
+        pb.Force -= force;
+    }
+
+    for (Body* body : mBodies) {
+        if (!body->mIsStatic && !body->mIgnoreMe) body->integrate(elapsed);
+    }
+
+    for (Body* body : mBodies) {
+        if (body->mIsStatic || body->mIgnoreMe) continue;
+        body->updateAABB(elapsed, false);
+        updateBodyBitmask(body);
+        body->updateEdgeInfo(false);
+        body->updateBoundaryValues(false);
+    }
+
+    sortBodyBoundaries();
+
+    // Broad phase: each walking body meets every body that starts inside its
+    // X range and, through their end nodes, every body that started at or
+    // before it and is still open. Static and ignored bodies do not walk.
+    for (Body* a : mBodies) {
+        if (a->mIsStatic || a->mIgnoreMe) continue;
+        bool passed = false;
+        for (BodyBoundary* node = a->mBoundaryStart.next; node != nullptr; node = node->next) {
+            if (node == &a->mBoundaryEnd) {
+                passed = true;
+            } else if (node->type == BodyBoundary::Begin) {
+                if (!passed) _goNarrowCheck(a, node->body);
+            } else if (node->type == BodyBoundary::End) {
+                if (node->body->mBoundaryStart.value <= a->mBoundaryStart.value) _goNarrowCheck(a, node->body);
+            } else {
+                break;
+            }
+        }
+    }
+
+    _handleCollisions();
+
+    mNonFiniteBodyCount = 0;
+    for (Body* body : mBodies) {
+        body->dampenVelocity();
+        if (!body->hasFinitePositions()) ++mNonFiniteBodyCount;
+    }
+}
+
+void World::_goNarrowCheck(Body* a, Body* b)
+{
+    if ((a->mBitMaskY & b->mBitMaskY) == 0) return;
+    const MaterialPair* pair = getMaterialPair(a->mMaterial, b->mMaterial);
+    if (pair == nullptr || !pair->Collide) return;
+    if (!a->mAABB.intersects(b->mAABB)) return;
+    bodyCollide(a, b, mCollisionList);
+    bodyCollide(b, a, mCollisionList);
+}
+
+void World::bodyCollide(Body* a, Body* b, std::vector<BodyCollisionInfo>& out)
+{
+    const int countA = a->mPointMassCount;
+    const int countB = b->mPointMassCount;
+    const Orvane::AABB& boxB = b->mAABB;
+    if (boxB.Validity == 0) return;
+    for (int i = 0; i < countA; ++i) {
+        const Vector2& p = a->mPointMasses[i].Position;
+        // AABB::contains, written out: this runs for every point of every pair.
+        if (!(boxB.Min.X <= p.X && p.X <= boxB.Max.X && boxB.Min.Y <= p.Y && p.Y <= boxB.Max.Y)) continue;
+        if (!b->contains(p)) continue;
+
+        const Vector2& prev = a->mPointMasses[i == 0 ? countA - 1 : i - 1].Position;
+        const Vector2& next = a->mPointMasses[i < countA - 1 ? i + 1 : 0].Position;
+        const Vector2 pointNormal(-(next.Y - prev.Y), next.X - prev.X);
+
+        // The nearest edge facing against the point's normal (away), and the
+        // nearest facing along it (same).
+        BodyCollisionInfo away;
+        away.Clear();
+        away.bodyA = a;
+        away.bodyB = b;
+        away.bodyApm = i;
+        BodyCollisionInfo same = away;
+        float bestAway = 100000.0f;
+        float bestSame = 100000.0f;
+        bool found = false;
+
+        for (int j = 0; j < countB; ++j) {
+            Vector2 hit;
+            Vector2 normal;
+            float edgeD;
+            const float d2 = b->getClosestPointOnEdgeSquared(p, j, hit, normal, edgeD);
+            BodyCollisionInfo* candidate = nullptr;
+            if (pointNormal.dot(normal) <= 0.0f) {
+                if (d2 < bestAway) {
+                    bestAway = d2;
+                    candidate = &away;
+                    found = true;
+                }
+            } else if (d2 < bestSame) {
+                bestSame = d2;
+                candidate = &same;
+            }
+            if (candidate != nullptr) {
+                candidate->bodyBpmA = j;
+                candidate->bodyBpmB = j < countB - 1 ? j + 1 : 0;
+                candidate->hitPt = hit;
+                candidate->edgeD = edgeD;
+                candidate->normal = normal;
+            }
+        }
+
+        // The threshold meets a squared distance here.
+        const bool useSame = found && mPenetrationThreshold < bestAway && bestSame < bestAway;
+        BodyCollisionInfo& chosen = useSame ? same : away;
+        // Without an edge (positions that are not numbers, a degenerate
+        // outline) there is nothing to resolve against.
+        if (chosen.bodyBpmA < 0) continue;
+        chosen.penetration = std::sqrt(useSame ? bestSame : bestAway);
+        out.push_back(chosen);
+    }
+}
+
+void World::_handleCollisions()
+{
+    for (std::size_t k = 0; k < mCollisionList.size(); ++k) {
+        const BodyCollisionInfo info = mCollisionList[k];
+        Body* bodyA = info.bodyA;
+        Body* bodyB = info.bodyB;
+        bodyA->mIgnoreMe = false;
+        bodyB->mIgnoreMe = false;
+
+        PointMass& p = bodyA->mPointMasses[info.bodyApm];
+        PointMass& b1 = bodyB->mPointMasses[info.bodyBpmA];
+        PointMass& b2 = bodyB->mPointMasses[info.bodyBpmB];
+        const Vector2 relVel = p.Velocity - (b1.Velocity + b2.Velocity) * 0.5f;
+        const float relDot = relVel.dot(info.normal);
+
+        const MaterialPair* pair = getMaterialPair(bodyA->mMaterial, bodyB->mMaterial);
+        if (pair == nullptr) continue;
+        if (pair->Callback != nullptr &&
+            !pair->Callback(pair->CallbackUserData, bodyA, info.bodyApm, bodyB, info.bodyBpmA, info.bodyBpmB,
+                            info.hitPt, relDot)) {
+            continue;
+        }
+
+        if (info.penetration > mPenetrationThreshold) {
+            ++bodyA->mPenetrationCount;
+            ++bodyB->mPenetrationCount;
+            ++mPenetrationCount;
+            continue;
+        }
+
+        // Move the point and the edge apart in proportion to their masses.
+        const float a = p.Mass;
+        const float bMass = (b1.Mass != 0.0f && b2.Mass != 0.0f) ? b1.Mass + b2.Mass : 0.0f;
+        const float d = info.edgeD;
+        const Vector2& n = info.normal;
+        const float pen = info.penetration;
+        if (a == 0.0f) {
+            const float move = pen + 0.001f;
+            if (b1.Mass != 0.0f) b1.Position -= n * ((1.0f - d) * move);
+            if (b2.Mass != 0.0f) b2.Position -= n * (d * move);
+        } else if (bMass != 0.0f) {
+            p.Position += n * (pen * bMass / (a + bMass));
+            const float bB = pen * a / (a + bMass);
+            if (b1.Mass != 0.0f) b1.Position -= n * ((1.0f - d) * bB);
+            if (b2.Mass != 0.0f) b2.Position -= n * (d * bB);
+        } else {
+            p.Position += n * (pen + 0.001f);
+        }
+
+        // Approaching or resting: an impulse with the pair's elasticity, and
+        // friction proportional to the tangential speed.
+        if (relDot <= 0.0001f) {
+            const float invA = a != 0.0f ? 1.0f / a : 0.0f;
+            const float invB = bMass != 0.0f ? 1.0f / bMass : 0.0f;
+            const float invSum = invA + invB;
+            if (invSum == 0.0f) continue;
+            const float j = -(1.0f + pair->Elasticity) * relDot / invSum;
+            const Vector2 t(-n.Y, n.X);
+            const float jt = pair->Friction * relVel.dot(t) / invSum;
+            const Vector2 impulse = n * j - t * jt;
+            if (a != 0.0f) p.Velocity += impulse / a;
+            if (bMass != 0.0f) {
+                b1.Velocity -= impulse * (1.0f - d) / bMass;
+                b2.Velocity -= impulse * d / bMass;
+            }
+        }
+    }
+    mCollisionList.clear();
+}
+
+} // namespace QuivoPhysics

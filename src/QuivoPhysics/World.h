@@ -1,0 +1,126 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Orvane/Math/AABB.h"
+#include "Orvane/Math/Vector2.h"
+#include "QuivoPhysics/Body.h"
+#include "QuivoPhysics/MaterialPair.h"
+
+namespace QuivoPhysics {
+
+class ExternalSpring;
+
+// One simulation: the bodies and external springs registered with it, the
+// material pair table, the world limits that split space into 32 horizontal
+// bands, and the sweep list of the bodies' X extents for the broad phase.
+// The world applies no gravity and owns none of its bodies or springs; they
+// must be destroyed before it. One thread only.
+class World {
+public:
+    // One contact: a point mass of bodyA inside bodyB, described by the
+    // nearest suitable edge of bodyB.
+    struct BodyCollisionInfo {
+        Body* bodyA = nullptr;
+        Body* bodyB = nullptr;
+        int bodyApm = -1;
+        int bodyBpmA = -1;
+        int bodyBpmB = -1;
+        Orvane::Vector2 hitPt;
+        float edgeD = 0.0f;         // 0 at bodyBpmA to 1 at bodyBpmB
+        Orvane::Vector2 normal;     // the edge normal
+        float penetration = 0.0f;
+
+        void Clear();
+    };
+
+    static const int kBandCount = 32;
+
+    explicit World(int bodyCapacity);
+    ~World();
+
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Adds a material whose pairs copy the default pair; returns its index.
+    int addMaterial();
+    // Each setter sets both orders of the pair; an index out of range makes it do nothing.
+    void setMaterialPairCollide(int a, int b, bool collide);
+    void setMaterialPairData(int a, int b, float friction, float elasticity);
+    void setMaterialPairFilterCallback(int a, int b, CollisionCallback callback, void* userData);
+    // Row a, column b; null for an index out of range.
+    const MaterialPair* getMaterialPair(int a, int b) const;
+
+    void setWorldLimits(const Orvane::Vector2& min, const Orvane::Vector2& max);
+    const Orvane::AABB& getWorldLimits() const { return mWorldLimits; }
+
+    // Ignored for a body already registered.
+    void addBody(Body* body);
+    // Nothing for a body that is not registered.
+    void removeBody(Body* body);
+    void addExternalSpring(ExternalSpring* spring);
+    void removeExternalSpring(ExternalSpring* spring);
+
+    // First body (from the back with searchBackwards) whose outline contains the point.
+    Body* getBodyContaining(const Orvane::Vector2& point, bool searchBackwards) const;
+
+    // Recomputes the body's mask of the horizontal bands its box covers.
+    void updateBodyBitmask(Body* body) const;
+
+    // One step of elapsed seconds (the game steps 0.005 s).
+    void update(float elapsed);
+
+    // The sweep-list nodes are moved into place and the markers between
+    // groups of overlapping bodies renewed.
+    void sortBodyBoundaries();
+    // Appends one record for every point mass of a inside b.
+    void bodyCollide(Body* a, Body* b, std::vector<BodyCollisionInfo>& out);
+
+    const Body::BodyBoundary* getBoundaryHead() const { return mBoundaryHead; }
+    const std::vector<ExternalSpring*>& getExternalSprings() const { return mExternalSprings; }
+    // Bodies with a position that is not a finite number after the last step.
+    int getNonFiniteBodyCount() const { return mNonFiniteBodyCount; }
+
+    static bool _defaultStaticCollisionCallback(void* userData, Body* bodyA, int pointMassA, Body* bodyB,
+                                                int edgePointMassA, int edgePointMassB, Orvane::Vector2 hitPoint,
+                                                float normalVelocity);
+
+    // Fields the owners read (and, for the threshold, write) directly.
+    std::vector<Body*> mBodies;             // registration order
+    float mPenetrationThreshold = 0.3f;     // deepest contact that is still resolved
+    int mPenetrationCount = 0;              // contacts of the last step too deep to resolve
+    int mMaterialCount = 1;
+
+private:
+    typedef Body::BodyBoundary BodyBoundary;
+
+    void _goNarrowCheck(Body* a, Body* b);
+    void _handleCollisions();
+    void _checkAndMoveBoundary(BodyBoundary* node);
+    void _unlink(BodyBoundary* node);
+    void _linkAfter(BodyBoundary* node, BodyBoundary* after);
+    void _linkBefore(BodyBoundary* node, BodyBoundary* before);
+    BodyBoundary* _newMarker(float value);
+    void _releaseMarker(BodyBoundary* marker);
+    // Unlinks every marker of the list.
+    void killing();
+    bool _isRegistered(const Body* body) const;
+
+    BodyBoundary* mBoundaryHead = nullptr;
+    std::vector<ExternalSpring*> mExternalSprings;
+    Orvane::AABB mWorldLimits;
+    Orvane::Vector2 mWorldSize;
+    Orvane::Vector2 mWorldGridStep;
+    std::vector<MaterialPair> mMaterialPairs;   // row a, column b at a * count + b
+    MaterialPair mDefaultMaterialPair;
+    std::vector<BodyCollisionInfo> mCollisionList;
+    int mNonFiniteBodyCount = 0;
+
+    // Markers come and go every step; they are recycled rather than freed so
+    // that a steady step does not touch the heap.
+    std::vector<std::unique_ptr<BodyBoundary>> mMarkerStore;
+    std::vector<BodyBoundary*> mFreeMarkers;
+};
+
+} // namespace QuivoPhysics

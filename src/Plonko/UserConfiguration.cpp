@@ -53,7 +53,10 @@ bool UserConfiguration::getValue(const std::string& userStorePath, const std::st
         if (text.empty() || text[0] == '#') continue;
         const auto equals = text.find('=');
         if (equals == std::string::npos || trimmed(text.substr(0, equals)) != name) continue;
-        value = unescaped(trimmed(text.substr(equals + 1)));
+        std::string raw = trimmed(text.substr(equals + 1));
+        // Quotes keep blanks at either end.
+        if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') raw = raw.substr(1, raw.size() - 2);
+        value = unescaped(raw);
         return !value.empty();
     }
     return false;

@@ -1,10 +1,91 @@
 #include "Plonko/GameSettings.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "Orvane/Replay/ReplayManager.h"
+
 namespace Plonko {
 
+std::string GameSettings::SelectedLevel;
+std::string GameSettings::SelectedLevelName;
+std::string GameSettings::SelectedCar = "8.car";
+MaterialInfo GameSettings::SelectedMaterial("car_classic.jpg", true, false);
+std::string GameSettings::SelectedReplay;
+std::int32_t GameSettings::SelectedBrush = 0;
+Orvane::Color GameSettings::SelectedBrushColor(1.0f, 0.27f, 0.0f, 1.0f);
+std::int32_t GameSettings::LaunchedGameplayFromScreen = 0;
+std::int32_t GameSettings::CurrentGameMode = 0;
+bool GameSettings::PlayingReplay = false;
+bool GameSettings::PlayingAll = false;
+bool GameSettings::FreshLevelLoad = false;
+bool GameSettings::IgnoreScoring = false;
+bool GameSettings::IsRacingFriendGhost = false;
+std::vector<GhostCarDescription> GameSettings::GhostCarsToLoad;
+Orvane::ReplayManager* GameSettings::ReplayManager = new Orvane::ReplayManager();
+
+float GameSettings::AccelerometerSensitivity = 1.5f;
+bool GameSettings::ShareMyGhosts = true;
+bool GameSettings::DownloadFriendGhosts = false;
+std::int32_t GameSettings::LongestWheelie = 0;
+std::int32_t GameSettings::LongestFreeFall = 0;
+std::int32_t GameSettings::LevelsFinishedBig = 0;
+std::int32_t GameSettings::LevelsFinishedUpsideDown = 0;
+std::int32_t GameSettings::LaunchCount = 0;
+std::int32_t GameSettings::SignificantEventsCount = 0;
+bool GameSettings::ShouldPromptForRating = true;
+std::map<std::string, bool> GameSettings::mCustomSoundSettings;
+std::vector<GameSettings::GhostQueueEntry> GameSettings::QueuedGhostUploads;
+bool GameSettings::GhostUploadInProgress = false;
+std::map<std::string, FriendGhostEntry> GameSettings::FriendGhostList;
+
+std::string GameSettings::UserName = "QuivoFan";
 std::string GameSettings::ContentBasePath;
 std::string GameSettings::UserStoreBasePath;
-int GameSettings::CurrentDeviceOrientation = 3;
-float GameSettings::LineWidth = 1.0f;
+std::int32_t GameSettings::CurrentDeviceOrientation = 2;
+float GameSettings::LineWidth = 0.0f;
+Orvane::Vector2 GameSettings::BlockMenuCameraPos(0.0f, 0.0f);
+Orvane::Vector2 GameSettings::BlockMenuCameraSize(1.0f, 1.0f);
+Orvane::Vector2 GameSettings::BlockMenuRootPosition(0.0f, 0.0f);
+Orvane::Color GameSettings::BlockMenuRootColor(255, 255, 255, 255);
+sqlite3* GameSettings::Database = nullptr;
+
+std::string GameSettings::timeToString(int ms, bool withoutThousandths)
+{
+    // Whole-number arithmetic: a float split would show 1234 ms as 0:01.233.
+    const int minutes = ms / 60000;
+    const int seconds = (ms / 1000) % 60;
+    const int thousandths = ms % 1000;
+    char text[48];
+    if (withoutThousandths) {
+        std::snprintf(text, sizeof(text), "%d:%.2d", minutes, seconds);
+    } else {
+        std::snprintf(text, sizeof(text), "%d:%.2d.%.3d", minutes, seconds, thousandths);
+    }
+    return text;
+}
+
+float GameSettings::randomRange(float center, float range)
+{
+    const float u = static_cast<float>(std::rand() % 100) / 100.0f;
+    return center + (u - 0.5f) * 2.0f * range;
+}
+
+float GameSettings::calculateSoundVolumeFactor(Orvane::Vector2 listener, Orvane::Vector2 source, float nearDistance,
+                                               float farDistance)
+{
+    const float d = (listener - source).length();
+    if (d > farDistance) return 0.0f;
+    if (d < nearDistance) return 1.0f;
+    return (farDistance - d) / (farDistance - nearDistance);
+}
+
+int GameSettings::getStarsForTimeAndStars(int time, int oneStarTime, int twoStarTime, int threeStarTime)
+{
+    if (time <= threeStarTime) return 3;
+    if (time <= twoStarTime) return 2;
+    if (time <= oneStarTime) return 1;
+    return 0;
+}
 
 } // namespace Plonko

@@ -1,0 +1,224 @@
+// The progress database: open, close, version, scripts, row counts, and
+// bringing the user's copy up to the seed's version at start-up.
+#include "Plonko/GameSettings.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "Orvane/IO/FileHelper.h"
+#include "Plonko/SQLStatement.h"
+
+namespace Plonko {
+
+namespace {
+
+const char* const kDatabaseFile = "Zq3.db";
+const char* const kSavepoint = "plonko_script";
+
+// A script runs inside our own savepoint, so it may not end or nest
+// transactions: one script is all applied or not at all.
+int scriptAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
+{
+    return action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT ? SQLITE_DENY : SQLITE_OK;
+}
+
+bool execute(sqlite3* db, const std::string& sql)
+{
+    char* error = nullptr;
+    const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    if (result != SQLITE_OK) {
+        std::printf("error! %s\n", error != nullptr ? error : sqlite3_errstr(result));
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
+
+bool syncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// The seed becomes the user's copy whole or not at all, writable by its owner
+// whatever the bundle's permissions.
+bool copySeed(const std::string& seed, const std::string& user)
+{
+    namespace fs = std::filesystem;
+    const std::string temporary = user + ".tmp";
+    std::error_code error;
+    fs::copy_file(seed, temporary, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
+    if (!error && syncFile(temporary) && std::rename(temporary.c_str(), user.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
+}
+
+// Renames the database and its journal files to a backup name that is not
+// taken yet; the player's data is never deleted.
+bool moveAside(const std::string& path)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    std::string backup = path + ".backup-" + stamp;
+    for (int n = 2; Orvane::FileHelper::fileExists(backup); ++n) {
+        backup = path + ".backup-" + stamp + "-" + std::to_string(n);
+    }
+    if (std::rename(path.c_str(), backup.c_str()) != 0) {
+        std::printf("ERROR! could not move the progress database {%s} aside\n", path.c_str());
+        return false;
+    }
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string companion = path + suffix;
+        if (Orvane::FileHelper::fileExists(companion)) std::rename(companion.c_str(), (backup + suffix).c_str());
+    }
+    std::printf("the progress database {%s} could not be used; it is kept as {%s}\n", path.c_str(), backup.c_str());
+    return true;
+}
+
+int versionOf(const std::string& path, unsigned int flags)
+{
+    int version = -1;
+    if (GameSettings::openDatabase(path, flags)) version = GameSettings::getDatabaseVersion();
+    GameSettings::closeDatabase();
+    return version;
+}
+
+} // namespace
+
+bool GameSettings::openDatabase(std::string path, unsigned int flags)
+{
+    closeDatabase();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, static_cast<int>(flags), nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "Can't open database: %s\n", db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        Database = nullptr;
+        return false;
+    }
+    Database = db;
+    return true;
+}
+
+void GameSettings::closeDatabase()
+{
+    if (Database != nullptr) sqlite3_close(Database);
+    Database = nullptr;
+}
+
+int GameSettings::getDatabaseVersion()
+{
+    SQLStatement st(Database, "SELECT " + QuivoConstant::DatabaseInfoFieldNames[0] + " FROM DatabaseInfo");
+    if (!st.isPrepared()) {
+        st.printError();
+        return -1;
+    }
+    return st.nextRow() ? st.columnInt(0) : -1;
+}
+
+bool GameSettings::runSQL(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        std::printf("error! could not open the SQL script {%s}\n", path.c_str());
+        return false;
+    }
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        std::printf("error! could not read the SQL script {%s}\n", path.c_str());
+        return false;
+    }
+    std::printf(" -- GameSettings::runSQL() contents are:\n---\n%s\n---executing...\n", script.c_str());
+    if (Database == nullptr) {
+        std::printf("error! %s\n", "no database is open");
+        return false;
+    }
+
+    if (!execute(Database, std::string("SAVEPOINT ") + kSavepoint)) return false;
+    sqlite3_set_authorizer(Database, scriptAuthorizer, nullptr);
+    const bool ok = execute(Database, script);
+    sqlite3_set_authorizer(Database, nullptr, nullptr);
+    if (ok) return execute(Database, std::string("RELEASE ") + kSavepoint);
+    execute(Database, std::string("ROLLBACK TO ") + kSavepoint);
+    execute(Database, std::string("RELEASE ") + kSavepoint);
+    return false;
+}
+
+int GameSettings::getRowCountForQuery(const std::string& sql, const std::vector<std::string>& values)
+{
+    SQLStatement st(Database, sql);
+    if (!st.isPrepared()) {
+        st.printError();
+        return 0;
+    }
+    st.bindAll(1, values);
+    int rows = 0;
+    while (st.nextRow()) ++rows;
+    return rows;
+}
+
+int GameSettings::outputQueryResults(int, char**, char**)
+{
+    return 0;
+}
+
+bool GameSettings::prepareProgressDatabase()
+{
+    const std::string seed = ContentBasePath + "/Data/" + kDatabaseFile;
+    const std::string user = UserStoreBasePath + "/" + kDatabaseFile;
+    closeDatabase();
+
+    if (!Orvane::FileHelper::fileExists(user)) {
+        if (!copySeed(seed, user)) {
+            std::printf("ERROR!  could not copy bundle database to user folder! {%s}\n", user.c_str());
+            return false;
+        }
+    } else {
+        const int userVersion = versionOf(user, SQLITE_OPEN_READWRITE);
+        const int seedVersion = versionOf(seed, SQLITE_OPEN_READONLY);
+        std::printf(" userDB is version [%d],  bundleDB is version [%d]\n", userVersion, seedVersion);
+
+        bool replace = false;
+        if (seedVersion == -1) {
+            // Nothing better to offer: the player's copy stays as it is.
+            std::printf("ERROR! the bundled database {%s} cannot be read\n", seed.c_str());
+        } else if (userVersion == -1) {
+            replace = true;
+        } else if (userVersion < seedVersion) {
+            if (!openDatabase(user, SQLITE_OPEN_READWRITE)) {
+                replace = true;
+            } else {
+                for (int v = userVersion; v < seedVersion && !replace; ++v) {
+                    const std::string script = ContentBasePath + "/UpdateScripts/db_update_" + std::to_string(v) +
+                                               "_" + std::to_string(v + 1) + ".sql";
+                    std::printf("attempting to run update script: %s\n", script.c_str());
+                    replace = !runSQL(script);
+                }
+                closeDatabase();
+            }
+        }
+        if (replace) {
+            if (!moveAside(user)) return false;
+            if (!copySeed(seed, user)) {
+                std::printf("ERROR!  could not copy bundle database to user folder! {%s}\n", user.c_str());
+                return false;
+            }
+        }
+    }
+    return openDatabase(user, SQLITE_OPEN_READWRITE);
+}
+
+} // namespace Plonko

@@ -1,0 +1,264 @@
+// Level records and level packs: the LevelInfo and LevelPackInfo queries.
+#include "Plonko/GameSettings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Orvane/IO/FileHelper.h"
+#include "Orvane/Text/StringHelper.h"
+#include "Orvane/Text/TextManager.h"
+#include "Plonko/SQLStatement.h"
+
+namespace Plonko {
+
+using QuivoConstant::LevelInfoField;
+using QuivoConstant::LevelInfoFieldNames;
+using QuivoConstant::LevelPackInfoFieldNames;
+
+namespace {
+
+const std::string& column(LevelInfoField field)
+{
+    return LevelInfoFieldNames[field];
+}
+
+bool isField(LevelInfoField field)
+{
+    return field >= QuivoConstant::Name && field <= QuivoConstant::NoBrakesFinishes;
+}
+
+// "SELECT <columns> FROM LevelInfo WHERE Filename = ?"
+std::string selectForLevel(const std::string& columns)
+{
+    return "SELECT " + columns + " FROM LevelInfo WHERE " + column(QuivoConstant::Filename) + " = ?";
+}
+
+std::string updateForLevel(LevelInfoField field)
+{
+    return "UPDATE LevelInfo SET " + column(field) + " = ? WHERE " + column(QuivoConstant::Filename) + " = ?";
+}
+
+std::string joined(std::initializer_list<LevelInfoField> fields)
+{
+    std::string out;
+    for (LevelInfoField f : fields) {
+        if (!out.empty()) out += ", ";
+        out += column(f);
+    }
+    return out;
+}
+
+} // namespace
+
+int GameSettings::getLevelFieldInt(std::string level, LevelInfoField field)
+{
+    if (!isField(field)) return 0;
+    SQLStatement st(Database, selectForLevel(column(field)), level);
+    if (!st.isPrepared()) {
+        st.printError();
+        return 0;
+    }
+    return st.nextRow() ? st.columnInt(0) : 0;
+}
+
+float GameSettings::getLevelFieldFloat(std::string level, LevelInfoField field)
+{
+    if (!isField(field)) return 0.0f;
+    SQLStatement st(Database, selectForLevel(column(field)), level);
+    if (!st.isPrepared()) {
+        st.printError();
+        return 0.0f;
+    }
+    return st.nextRow() ? static_cast<float>(st.columnDouble(0)) : 0.0f;
+}
+
+std::string GameSettings::getLevelFieldString(std::string level, LevelInfoField field)
+{
+    if (!isField(field)) return std::string();
+    SQLStatement st(Database, selectForLevel(column(field)), level);
+    if (!st.isPrepared()) {
+        st.printError();
+        return std::string();
+    }
+    return st.nextRow() ? st.columnText(0) : std::string();
+}
+
+bool GameSettings::setLevelFieldInt(std::string level, LevelInfoField field, int value)
+{
+    if (!isField(field)) return false;
+    SQLStatement st(Database, updateForLevel(field), value, level);
+    return st.run();
+}
+
+bool GameSettings::setLevelFieldFloat(std::string level, LevelInfoField field, float value)
+{
+    if (!isField(field) || !std::isfinite(value)) return false;
+    // Stored as its nine-significant-digit decimal form: a whole number of
+    // milliseconds goes in as an integer, anything else as a real.
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+    const bool whole = std::string(text).find_first_of(".e") == std::string::npos;
+    if (whole) {
+        SQLStatement st(Database, updateForLevel(field), static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)),
+                        level);
+        return st.run();
+    }
+    SQLStatement st(Database, updateForLevel(field), std::strtod(text, nullptr), level);
+    return st.run();
+}
+
+int GameSettings::incLevelFieldInt(std::string level, LevelInfoField field)
+{
+    setLevelFieldInt(level, field, getLevelFieldInt(level, field) + 1);
+    return getLevelFieldInt(level, field);
+}
+
+bool GameSettings::updateLevelFieldWithLowerNumber(std::string level, LevelInfoField field, float value)
+{
+    const float stored = getLevelFieldFloat(level, field);
+    if (stored > value || stored == 0.0f) return setLevelFieldFloat(level, field, value);
+    return false;
+}
+
+void GameSettings::getStarTimesForLevel(std::string level, int& oneStar, int& twoStar, int& threeStar)
+{
+    using namespace QuivoConstant;
+    SQLStatement st(Database, selectForLevel(joined({OneStarTime, TwoStarTime, ThreeStarTime})), level);
+    if (!st.isPrepared()) {
+        st.printError();
+        return;
+    }
+    if (st.nextRow()) {
+        oneStar = st.columnInt(0);
+        twoStar = st.columnInt(1);
+        threeStar = st.columnInt(2);
+    }
+}
+
+void GameSettings::getLevelProgressStats(std::string level, int& timesPlayed, int& timesFinished,
+                                         int& timesSecretFound, int& bestTime)
+{
+    using namespace QuivoConstant;
+    timesPlayed = timesFinished = timesSecretFound = bestTime = -1;
+    SQLStatement st(Database, selectForLevel(joined({TimesPlayed, TimesFinished, TimesSecretFound, BestTime})), level);
+    if (!st.isPrepared()) {
+        st.printError();
+        return;
+    }
+    if (st.nextRow()) {
+        timesPlayed = st.columnInt(0);
+        timesFinished = st.columnInt(1);
+        timesSecretFound = st.columnInt(2);
+        bestTime = st.columnInt(3);
+    }
+}
+
+std::string GameSettings::getLevelName(std::string level)
+{
+    SQLStatement st(Database, selectForLevel(column(QuivoConstant::Name)), level);
+    if (!st.isPrepared()) {
+        st.printError();
+        return level;
+    }
+    if (st.nextRow()) return Orvane::TextManager::getString(st.columnText(0));
+    return level;
+}
+
+int GameSettings::getTotalStarCount()
+{
+    using namespace QuivoConstant;
+    SQLStatement st(Database, "SELECT " + joined({TimesFinished, BestTime, OneStarTime, TwoStarTime, ThreeStarTime}) +
+                                  " FROM LevelInfo");
+    if (!st.isPrepared()) {
+        st.printError();
+        return 0;
+    }
+    int stars = 0;
+    while (st.nextRow()) {
+        if (st.columnCount() != 5) continue;
+        const int finished = st.columnInt(0);
+        const int best = st.columnInt(1);
+        if (finished > 0 && best > 0) stars += getStarsForTimeAndStars(best, st.columnInt(2), st.columnInt(3), st.columnInt(4));
+    }
+    return stars;
+}
+
+int GameSettings::getRowCountAndCompletionDataForLevelInfoWhereQuery(std::string where, int& finished, int& stars,
+                                                                     int& secrets)
+{
+    return getRowCountAndCompletionDataForLevelInfoWhereQuery(where, {}, finished, stars, secrets);
+}
+
+int GameSettings::getRowCountAndCompletionDataForLevelInfoWhereQuery(std::string where,
+                                                                     const std::vector<std::string>& values,
+                                                                     int& finished, int& stars, int& secrets)
+{
+    using namespace QuivoConstant;
+    finished = stars = secrets = 0;
+    std::string sql = "SELECT " +
+                      joined({TimesFinished, TimesSecretFound, BestTime, OneStarTime, TwoStarTime, ThreeStarTime}) +
+                      " FROM LevelInfo";
+    if (!where.empty()) sql += " WHERE " + where;
+    SQLStatement st(Database, sql);
+    if (!st.isPrepared()) {
+        st.printError();
+        return 0;
+    }
+    st.bindAll(1, values);
+    int rows = 0;
+    while (st.nextRow()) {
+        if (st.columnCount() != 6) continue;
+        ++rows;
+        const int best = st.columnInt(2);
+        if (best > 0) stars += getStarsForTimeAndStars(best, st.columnInt(3), st.columnInt(4), st.columnInt(5));
+        if (st.columnInt(1) > 0) ++secrets;
+        if (st.columnInt(0) > 0) ++finished;
+    }
+    return rows;
+}
+
+bool GameSettings::getLockedStatusForLevelPack(std::string pack, int& starsRequired, int& totalStars)
+{
+    totalStars = getTotalStarCount();
+    SQLStatement st(Database,
+                    "SELECT " + LevelPackInfoFieldNames[1] + ", " + LevelPackInfoFieldNames[2] +
+                        " FROM LevelPackInfo WHERE " + LevelPackInfoFieldNames[0] + "=?",
+                    pack);
+    if (!st.isPrepared()) {
+        st.printError();
+        return true;
+    }
+    if (!st.nextRow()) return true;
+    starsRequired = st.columnInt(0);
+    const bool unlocked = st.columnInt(1) != 0;
+    return !(unlocked && starsRequired <= totalStars);
+}
+
+bool GameSettings::unlockLevelPack(std::string pack)
+{
+    SQLStatement st(Database,
+                    "UPDATE LevelPackInfo SET " + LevelPackInfoFieldNames[2] + "=1 WHERE " + LevelPackInfoFieldNames[0] +
+                        " = ?",
+                    pack);
+    return st.run();
+}
+
+bool GameSettings::levelFileHasSavedReplays(const std::string& level)
+{
+    return getRowCountForQuery("SELECT " + QuivoConstant::SavedReplaysInfoFieldNames[1] +
+                                   " FROM SavedReplaysInfo WHERE " + QuivoConstant::SavedReplaysInfoFieldNames[2] +
+                                   " = ?",
+                               {level}) > 0;
+}
+
+bool GameSettings::getHelperGhostFilenameForLevel(const std::string& level, std::string& path)
+{
+    const std::string name = Orvane::StringHelper::changeExtension(level, ".carreplay");
+    path = ContentBasePath + "/ReferenceGhosts/" + name;
+    if (Orvane::FileHelper::fileExists(path)) return true;
+    path = UserStoreBasePath + "/ReferenceGhosts/" + name;
+    return Orvane::FileHelper::fileExists(path);
+}
+
+} // namespace Plonko

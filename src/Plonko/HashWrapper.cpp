@@ -1,0 +1,187 @@
+#include "Plonko/HashWrapper.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Orvane/IO/FileHelper.h"
+#include "Platform/Crypto.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/UserConfiguration.h"
+
+namespace Plonko {
+
+const char* const HashWrapper::KeyFileName = "digest.key";
+bool HashWrapper::sLoaded = false;
+std::string HashWrapper::sKey;
+std::string HashWrapper::sFixedText;
+
+namespace {
+
+constexpr std::size_t kInstallationKeyBytes = 32;
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUTF8(const std::string& text)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        std::size_t length;
+        unsigned int min;
+        unsigned int cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            length = 2, min = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, min = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (n - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+bool readWholeFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::string toHex(const std::string& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 0x0F]);
+    }
+    return out;
+}
+
+// Written owner-only to a temporary file and renamed into place, so the key
+// file is whole or absent.
+bool writeKeyFile(const std::string& path, const std::string& text)
+{
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool synced = written && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (written && synced && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
+}
+
+bool installationKey(const std::string& userStorePath, std::string& key)
+{
+    const std::string path = userStorePath + "/" + HashWrapper::KeyFileName;
+    std::string text;
+    if (readWholeFile(path, text)) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+        if (text.size() >= 2 * kInstallationKeyBytes) {
+            key = text;
+            return true;
+        }
+        std::printf("the digest key {%s} is unusable; a new one is made\n", path.c_str());
+    }
+    std::string bytes;
+    if (!Platform::Crypto::randomBytes(kInstallationKeyBytes, bytes)) {
+        std::printf("ERROR! no random source for the digest key\n");
+        return false;
+    }
+    key = toHex(bytes);
+    if (!writeKeyFile(path, key + "\n")) {
+        std::printf("ERROR! could not write the digest key {%s}\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool HashWrapper::loadKeys(const std::string& userStorePath)
+{
+    sLoaded = true;
+    sKey.clear();
+    sFixedText.clear();
+    UserConfiguration::getValue(userStorePath, "content_hash_text", sFixedText);
+    if (UserConfiguration::getValue(userStorePath, "api_secret", sKey)) return true;
+    if (userStorePath.empty()) {
+        std::printf("ERROR! no user store for the digest key\n");
+        return false;
+    }
+    return installationKey(userStorePath, sKey);
+}
+
+void HashWrapper::setKeys(const std::string& key, const std::string& fixedText)
+{
+    sLoaded = true;
+    sKey = key;
+    sFixedText = fixedText;
+}
+
+void HashWrapper::clearKeys()
+{
+    sLoaded = false;
+    sKey.clear();
+    sFixedText.clear();
+}
+
+void HashWrapper::_loadIfNeeded()
+{
+    if (!sLoaded) loadKeys(GameSettings::UserStoreBasePath);
+}
+
+std::string HashWrapper::hashFromString(const std::string& bytes)
+{
+    _loadIfNeeded();
+    return Platform::Crypto::base64Encode(Platform::Crypto::hmacSha1(sKey, bytes));
+}
+
+std::string HashWrapper::hashFileText(const std::string& path)
+{
+    _loadIfNeeded();
+    std::string text;
+    if (!readWholeFile(path, text) || !isValidUTF8(text)) return hashFromString(std::string());
+    return hashFromString(text + sFixedText);
+}
+
+std::string hashFileSTDString(std::string path)
+{
+    return HashWrapper::hashFileText(path);
+}
+
+std::string hashCarSTDString(std::string car)
+{
+    std::string path = GameSettings::ContentBasePath + "/Cars/" + car;
+    if (!Orvane::FileHelper::fileExists(path)) path = GameSettings::UserStoreBasePath + "/Cars/" + car;
+    return HashWrapper::hashFileText(path);
+}
+
+std::string hashLevelSTDString(std::string level)
+{
+    std::string path = GameSettings::ContentBasePath + "/ScenesCompiled/" + level;
+    if (!Orvane::FileHelper::fileExists(path)) path = GameSettings::UserStoreBasePath + "/Scenes/" + level;
+    return HashWrapper::hashFileText(path);
+}
+
+} // namespace Plonko

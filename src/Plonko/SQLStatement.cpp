@@ -1,0 +1,116 @@
+#include "Plonko/SQLStatement.h"
+
+#include <cstdio>
+
+#include <sqlite3.h>
+
+namespace Plonko {
+
+SQLStatement::SQLStatement(sqlite3* db, const std::string& sql) : mDatabase(db)
+{
+    if (db == nullptr) return;
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &mStatement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(mStatement);
+        mStatement = nullptr;
+    }
+}
+
+SQLStatement::~SQLStatement()
+{
+    sqlite3_finalize(mStatement);
+}
+
+std::string SQLStatement::getErrorMessage() const
+{
+    if (mDatabase == nullptr) return "no database is open";
+    return sqlite3_errmsg(mDatabase);
+}
+
+void SQLStatement::printError() const
+{
+    std::printf("Database error: %s\n", getErrorMessage().c_str());
+}
+
+void SQLStatement::bind(int index, int value)
+{
+    if (mStatement == nullptr || sqlite3_bind_int(mStatement, index, value) != SQLITE_OK) mBindFailed = true;
+}
+
+void SQLStatement::bind(int index, std::int64_t value)
+{
+    if (mStatement == nullptr || sqlite3_bind_int64(mStatement, index, value) != SQLITE_OK) mBindFailed = true;
+}
+
+void SQLStatement::bind(int index, double value)
+{
+    if (mStatement == nullptr || sqlite3_bind_double(mStatement, index, value) != SQLITE_OK) mBindFailed = true;
+}
+
+void SQLStatement::bind(int index, const std::string& value)
+{
+    if (mStatement == nullptr ||
+        sqlite3_bind_text(mStatement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) !=
+            SQLITE_OK) {
+        mBindFailed = true;
+    }
+}
+
+void SQLStatement::bind(int index, const char* value)
+{
+    bind(index, std::string(value != nullptr ? value : ""));
+}
+
+void SQLStatement::bindAll(int firstIndex, const std::vector<std::string>& values)
+{
+    for (const std::string& value : values) bind(firstIndex++, value);
+}
+
+bool SQLStatement::nextRow()
+{
+    if (mStatement == nullptr || mBindFailed || mDone) return false;
+    mLastResult = sqlite3_step(mStatement);
+    if (mLastResult == SQLITE_ROW) return true;
+    mDone = true;
+    return false;
+}
+
+bool SQLStatement::run()
+{
+    if (mStatement == nullptr || mBindFailed) return false;
+    while (!mDone) {
+        mLastResult = sqlite3_step(mStatement);
+        if (mLastResult != SQLITE_ROW) mDone = true;
+    }
+    return mLastResult == SQLITE_DONE;
+}
+
+int SQLStatement::columnCount() const
+{
+    return mStatement == nullptr ? 0 : sqlite3_column_count(mStatement);
+}
+
+bool SQLStatement::columnIsNull(int column) const
+{
+    return mStatement == nullptr || sqlite3_column_type(mStatement, column) == SQLITE_NULL;
+}
+
+int SQLStatement::columnInt(int column) const
+{
+    return mStatement == nullptr ? 0 : sqlite3_column_int(mStatement, column);
+}
+
+double SQLStatement::columnDouble(int column) const
+{
+    return mStatement == nullptr ? 0.0 : sqlite3_column_double(mStatement, column);
+}
+
+std::string SQLStatement::columnText(int column) const
+{
+    if (mStatement == nullptr) return std::string();
+    const unsigned char* text = sqlite3_column_text(mStatement, column);
+    if (text == nullptr) return std::string();
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<std::size_t>(sqlite3_column_bytes(mStatement, column)));
+}
+
+} // namespace Plonko

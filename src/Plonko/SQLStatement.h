@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Plonko {
+
+// The one way the game talks SQL: a prepared statement whose values are bound
+// (sqlite3_bind_*), never pasted into its text. Statement texts are joined
+// only from fixed pieces and the column and table names of QuivoConstant;
+// every value, such as a level or pack name, is a "?" bound in order.
+//
+//     SQLStatement st(db, "SELECT BestTime FROM LevelInfo WHERE Filename = ?", level);
+//     if (!st.isPrepared()) st.printError();
+//     while (st.nextRow()) ... st.columnInt(0) ...
+//
+// Finalised when it goes. Main thread only, like the connection it runs on.
+class SQLStatement {
+public:
+    SQLStatement(sqlite3* db, const std::string& sql);
+    // Prepares and binds the values to the placeholders 1, 2, ... in order.
+    template <class... Values>
+    SQLStatement(sqlite3* db, const std::string& sql, const Values&... values) : SQLStatement(db, sql)
+    {
+        int index = 1;
+        (bind(index++, values), ...);
+    }
+    ~SQLStatement();
+
+    SQLStatement(const SQLStatement&) = delete;
+    SQLStatement& operator=(const SQLStatement&) = delete;
+
+    bool isPrepared() const { return mStatement != nullptr; }
+    // The connection's message for the last failure.
+    std::string getErrorMessage() const;
+    // "Database error: %s\n" with that message, on the standard output.
+    void printError() const;
+
+    // A failed bind makes every later step fail.
+    void bind(int index, int value);
+    void bind(int index, std::int64_t value);
+    void bind(int index, double value);
+    void bind(int index, const std::string& value);
+    void bind(int index, const char* value);
+    // Text values bound in order from the given index on.
+    void bindAll(int firstIndex, const std::vector<std::string>& values);
+
+    // Steps once: true when a row is ready to read.
+    bool nextRow();
+    // Steps to the end: true when the statement ran to completion.
+    bool run();
+
+    int columnCount() const;
+    bool columnIsNull(int column) const;
+    int columnInt(int column) const;
+    double columnDouble(int column) const;
+    // Empty for NULL.
+    std::string columnText(int column) const;
+
+private:
+    sqlite3* mDatabase;
+    sqlite3_stmt* mStatement = nullptr;
+    bool mBindFailed = false;
+    bool mDone = false;
+    int mLastResult = 0; // of the last step
+};
+
+} // namespace Plonko

@@ -1,0 +1,163 @@
+// Content digests: HMAC-SHA1 known answers (RFC 2202) through the digest
+// routine, which file is digested, and where the key comes from.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "Plonko/GameSettings.h"
+#include "Plonko/HashWrapper.h"
+#include "Plonko/UserConfiguration.h"
+#include "support/TempFolder.h"
+
+using Plonko::GameSettings;
+using Plonko::HashWrapper;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Digests : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unsetenv("PLONKO_API_SECRET");
+        unsetenv("PLONKO_CONTENT_HASH_TEXT");
+        GameSettings::ContentBasePath = folder.file("content");
+        GameSettings::UserStoreBasePath = folder.file("user");
+        fs::create_directories(GameSettings::ContentBasePath);
+        fs::create_directories(GameSettings::UserStoreBasePath);
+    }
+    void TearDown() override
+    {
+        HashWrapper::clearKeys();
+        unsetenv("PLONKO_API_SECRET");
+        unsetenv("PLONKO_CONTENT_HASH_TEXT");
+    }
+
+    std::string put(const std::string& relative, const std::string& bytes)
+    {
+        const fs::path path = fs::path(folder.path()) / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    TestSupport::TempFolder folder;
+};
+
+TEST_F(Digests, HmacSha1KnownAnswers)
+{
+    struct Case {
+        std::string key;
+        std::string data;
+        const char* base64; // of the RFC 2202 digest
+    };
+    const Case cases[] = {
+        {std::string(20, '\x0b'), "Hi There", "thcxhlUFcmTii8C2+zeMjvFGvgA="},
+        {"Jefe", "what do ya want for nothing?", "7/zfauXrL6LSdBbV8YTfnCWafHk="},
+        {std::string(20, '\xaa'), std::string(50, '\xdd'), "El1zQrmsEc2Ro5r0iqF7T2PxddM="},
+        {"\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19",
+         std::string(50, '\xcd'), "TJAH9AJiUMa8hBT5v1DIbC1yNdo="},
+        {std::string(20, '\x0c'), "Test With Truncation", "TBoDQktV4H/n8nvh1Yu5MkqaWgQ="},
+        {std::string(80, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+         "qkrl4VJy0A6VcFY3zoo7Ve1AIRI="},
+        {std::string(80, '\xaa'), "Test Using Larger Than Block-Size Key and Larger Than One Block-Size Data",
+         "6OmdD0UjfXhta7qnllx4CLv/GpE="},
+        {"", "", "+9sdGxiqbAgyS31ktx+3Y3BpDh0="},
+    };
+    for (const Case& c : cases) {
+        HashWrapper::setKeys(c.key, "unused here");
+        EXPECT_EQ(HashWrapper::hashFromString(c.data), c.base64);
+    }
+}
+
+TEST_F(Digests, AFileDigestsItsTextAndTheFixedText)
+{
+    HashWrapper::setKeys("Jefe", " for nothing?");
+    const std::string a = put("a.txt", "what do ya want");
+    EXPECT_EQ(Plonko::hashFileSTDString(a), "7/zfauXrL6LSdBbV8YTfnCWafHk=");
+    // The name and the folder do not matter, only the text.
+    EXPECT_EQ(Plonko::hashFileSTDString(put("elsewhere/b.scene", "what do ya want")), Plonko::hashFileSTDString(a));
+    EXPECT_NE(Plonko::hashFileSTDString(put("c.txt", "what do ya want!")), Plonko::hashFileSTDString(a));
+
+    // A missing file and a file that is not UTF-8 both digest as the empty
+    // input, without the fixed text.
+    const std::string empty = HashWrapper::hashFromString("");
+    EXPECT_EQ(Plonko::hashFileSTDString(folder.file("missing.txt")), empty);
+    EXPECT_EQ(Plonko::hashFileSTDString(folder.file("missing2.txt")), empty);
+    for (const char* bad : {"\xff", "ok \xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80"}) {
+        EXPECT_EQ(Plonko::hashFileSTDString(put("bad.txt", bad)), empty) << bad;
+    }
+    EXPECT_NE(Plonko::hashFileSTDString(put("good.txt", "caf\xc3\xa9 \xf0\x9f\x9a\x97")), empty);
+    // An empty file is still text: the fixed text is digested.
+    EXPECT_EQ(Plonko::hashFileSTDString(put("zero.txt", "")), HashWrapper::hashFromString(" for nothing?"));
+    EXPECT_EQ(empty.size(), 28u);
+    EXPECT_EQ(empty.back(), '=');
+}
+
+TEST_F(Digests, CarsAndLevelsAreLookedForInTheContentFolderFirst)
+{
+    HashWrapper::setKeys("k", "");
+    put("user/Cars/8.car", "user car");
+    EXPECT_EQ(Plonko::hashCarSTDString("8.car"), HashWrapper::hashFromString("user car"));
+    put("content/Cars/8.car", "content car");
+    EXPECT_EQ(Plonko::hashCarSTDString("8.car"), HashWrapper::hashFromString("content car"));
+
+    // A user level lies in "/Scenes/", never in a "/ScenesCompiled/" of the user store.
+    put("user/ScenesCompiled/a.scene", "wrong folder");
+    put("user/Scenes/a.scene", "user level");
+    EXPECT_EQ(Plonko::hashLevelSTDString("a.scene"), HashWrapper::hashFromString("user level"));
+    put("content/ScenesCompiled/a.scene", "content level");
+    EXPECT_EQ(Plonko::hashLevelSTDString("a.scene"), HashWrapper::hashFromString("content level"));
+}
+
+TEST_F(Digests, TheKeyComesFromTheConfigurationOrTheEnvironment)
+{
+    HashWrapper::setKeys("Jefe", "");
+    const std::string expected = HashWrapper::hashFromString("what do ya want for nothing?\n");
+    HashWrapper::setKeys("other", "");
+    const std::string otherKeyEmptyText = HashWrapper::hashFromString("");
+
+    put("user/plonko.conf", "# backend\n  api_secret = Jefe  \ncontent_hash_text= \" for nothing?\\n\"\n");
+    ASSERT_TRUE(HashWrapper::loadKeys(GameSettings::UserStoreBasePath));
+    EXPECT_EQ(Plonko::hashFileSTDString(put("a.txt", "what do ya want")), expected);
+    EXPECT_FALSE(fs::exists(GameSettings::UserStoreBasePath + "/digest.key"));
+
+    // The environment comes first; an empty variable counts as not set.
+    setenv("PLONKO_API_SECRET", "other", 1);
+    setenv("PLONKO_CONTENT_HASH_TEXT", "", 1);
+    std::string value;
+    EXPECT_TRUE(Plonko::UserConfiguration::getValue(GameSettings::UserStoreBasePath, "content_hash_text", value));
+    EXPECT_EQ(value, " for nothing?\n");
+    ASSERT_TRUE(HashWrapper::loadKeys(GameSettings::UserStoreBasePath));
+    EXPECT_EQ(Plonko::hashFileSTDString(folder.file("missing")), otherKeyEmptyText);
+    HashWrapper::setKeys("other", " for nothing?\n");
+    const std::string otherKeyWithText = HashWrapper::hashFileText(put("b.txt", "x"));
+    ASSERT_TRUE(HashWrapper::loadKeys(GameSettings::UserStoreBasePath));
+    EXPECT_EQ(HashWrapper::hashFileText(folder.file("b.txt")), otherKeyWithText);
+}
+
+TEST_F(Digests, WithoutASecretEachInstallationMakesAndKeepsItsOwnKey)
+{
+    // Loaded on first use from the user store.
+    const std::string first = HashWrapper::hashFromString("text");
+    const std::string keyFile = GameSettings::UserStoreBasePath + "/digest.key";
+    ASSERT_TRUE(fs::exists(keyFile));
+    struct stat st {};
+    ASSERT_EQ(::stat(keyFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(TestSupport::readFileBytes(keyFile).size(), 65u); // 64 hex digits and a line feed
+
+    // The same key at the next start.
+    HashWrapper::clearKeys();
+    EXPECT_EQ(HashWrapper::hashFromString("text"), first);
+
+    // Another installation digests differently.
+    TestSupport::TempFolder other;
+    ASSERT_TRUE(HashWrapper::loadKeys(other.path()));
+    EXPECT_NE(HashWrapper::hashFromString("text"), first);
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// The progress database: open, version, scripts, row counts, and bringing a
+// player's copy up to the seed's version.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "Plonko/GameSettings.h"
+#include "Plonko/ProgressDatabaseTestHelpers.h"
+
+using Plonko::GameSettings;
+using TestSupport::execOn;
+using TestSupport::queryOn;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgressDatabase : public ::testing::Test {
+protected:
+    void TearDown() override { GameSettings::closeDatabase(); }
+
+    // A database made from the seed's version-1 sources, as an older game left it.
+    void makeVersion1(const std::string& path)
+    {
+        for (const char* source : {"sql/schema.sql", "sql/seed.sql"}) {
+            std::ifstream in(TestSupport::contentSourcePath(source));
+            const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_FALSE(sql.empty()) << source;
+            execOn(path, sql);
+        }
+    }
+
+    // Files of the folder whose names start with the prefix.
+    std::vector<std::string> filesStartingWith(const std::string& folder, const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0) out.push_back(entry.path().string());
+        }
+        return out;
+    }
+
+    TestSupport::TempFolder folder;
+};
+
+TEST_F(ProgressDatabase, OpenFailureReportsAndLeavesNoHandle)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(GameSettings::openDatabase(folder.file("missing.db"), SQLITE_OPEN_READWRITE));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't open database: "), std::string::npos);
+    EXPECT_EQ(GameSettings::Database, nullptr);
+}
+
+TEST_F(ProgressDatabase, VersionIsMinusOneWithoutTheInfoTable)
+{
+    execOn(folder.file("a.db"), "CREATE TABLE Other (x INTEGER)");
+    ASSERT_TRUE(GameSettings::openDatabase(folder.file("a.db"), SQLITE_OPEN_READWRITE));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GameSettings::getDatabaseVersion(), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Database error: "), std::string::npos);
+
+    execOn(folder.file("a.db"), "CREATE TABLE DatabaseInfo (Version INTEGER)");
+    EXPECT_EQ(GameSettings::getDatabaseVersion(), -1); // no row
+    execOn(folder.file("a.db"), "INSERT INTO DatabaseInfo VALUES (7)");
+    EXPECT_EQ(GameSettings::getDatabaseVersion(), 7);
+}
+
+TEST_F(ProgressDatabase, RowCounts)
+{
+    execOn(folder.file("a.db"), "CREATE TABLE T (name TEXT); INSERT INTO T VALUES ('a'), ('b'), ('it''s');");
+    ASSERT_TRUE(GameSettings::openDatabase(folder.file("a.db"), SQLITE_OPEN_READWRITE));
+    EXPECT_EQ(GameSettings::getRowCountForQuery("SELECT * FROM T"), 3);
+    EXPECT_EQ(GameSettings::getRowCountForQuery("SELECT * FROM T WHERE name = 'zzz'"), 0);
+    EXPECT_EQ(GameSettings::getRowCountForQuery("SELECT * FROM T WHERE name = ?", {"it's"}), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GameSettings::getRowCountForQuery("SELEKT nonsense"), 0);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(ProgressDatabase, AScriptIsAppliedWholeOrNotAtAll)
+{
+    execOn(folder.file("a.db"), "CREATE TABLE T (n INTEGER)");
+    ASSERT_TRUE(GameSettings::openDatabase(folder.file("a.db"), SQLITE_OPEN_READWRITE));
+
+    const std::string good = folder.write("good.sql", "INSERT INTO T VALUES (1);\nINSERT INTO T VALUES (2);\n");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(GameSettings::runSQL(good));
+    const std::string echoed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(echoed.find(" -- GameSettings::runSQL() contents are:\n---\nINSERT INTO T VALUES (1);"), std::string::npos);
+    EXPECT_EQ(queryOn(folder.file("a.db"), "SELECT count(*) FROM T"), "2");
+
+    // The third statement fails: the first two do not stay.
+    const std::string bad = folder.write(
+        "bad.sql", "INSERT INTO T VALUES (3);\nINSERT INTO T VALUES (4);\nINSERT INTO Missing VALUES (5);\n");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(GameSettings::runSQL(bad));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("error! no such table: Missing"), std::string::npos);
+    EXPECT_EQ(queryOn(folder.file("a.db"), "SELECT count(*) FROM T"), "2");
+
+    // A script may not end the transaction it runs in.
+    const std::string commits = folder.write("commit.sql", "INSERT INTO T VALUES (6);\nCOMMIT;\n");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(GameSettings::runSQL(commits));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(queryOn(folder.file("a.db"), "SELECT count(*) FROM T"), "2");
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(GameSettings::runSQL(folder.file("absent.sql")));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(queryOn(folder.file("a.db"), "SELECT count(*) FROM T"), "2");
+}
+
+class StartUp : public ProgressDatabase {
+protected:
+    void SetUp() override
+    {
+        GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+        fs::create_directories(folder.file("user"));
+        GameSettings::UserStoreBasePath = folder.file("user");
+        userCopy = folder.file("user/Zq3.db");
+        seedVersion = std::stoi(queryOn(TestSupport::seedDatabasePath(), "SELECT Version FROM DatabaseInfo"));
+    }
+
+    // A content folder of the test's own: the real seed raised to `version`
+    // by the real scripts plus the given ones.
+    void makeContent(int version, const std::vector<std::pair<std::string, std::string>>& extraScripts)
+    {
+        const std::string content = folder.file("content");
+        fs::create_directories(content + "/Data");
+        fs::copy(PLONKO_TEST_CONTENT_DIR "/UpdateScripts", content + "/UpdateScripts");
+        fs::copy_file(TestSupport::seedDatabasePath(), content + "/Data/Zq3.db");
+        execOn(content + "/Data/Zq3.db", "UPDATE DatabaseInfo SET Version = " + std::to_string(version));
+        for (const auto& script : extraScripts) {
+            std::ofstream(content + "/UpdateScripts/" + script.first) << script.second;
+        }
+        GameSettings::ContentBasePath = content;
+    }
+
+    bool prepare()
+    {
+        testing::internal::CaptureStdout();
+        const bool ok = GameSettings::prepareProgressDatabase();
+        log = testing::internal::GetCapturedStdout();
+        return ok;
+    }
+
+    std::string userCopy;
+    int seedVersion = 0;
+    std::string log;
+};
+
+TEST_F(StartUp, AFirstStartCopiesTheSeedWritable)
+{
+    // Even from a read-only bundle, the player's copy can be written.
+    makeContent(seedVersion, {});
+    fs::permissions(GameSettings::ContentBasePath + "/Data/Zq3.db", fs::perms::owner_read,
+                    fs::perm_options::replace);
+    ASSERT_TRUE(prepare()) << log;
+    EXPECT_NE(fs::status(userCopy).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(GameSettings::getDatabaseVersion(), seedVersion);
+    EXPECT_TRUE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 3));
+    EXPECT_EQ(queryOn(userCopy, "SELECT TimesPlayed FROM LevelInfo WHERE Filename = 'spiral.scene'"), "3");
+}
+
+TEST_F(StartUp, AnOlderCopyIsUpgradedAndKeepsItsProgress)
+{
+    makeVersion1(userCopy);
+    execOn(userCopy, "UPDATE LevelInfo SET BestTime = 41234, TimesFinished = 2 WHERE Filename = 'spiral.scene';"
+                     "UPDATE Achievements SET PercentComplete = 100 WHERE ID = 'ACH_FLIPPER_NAME';");
+    ASSERT_EQ(queryOn(userCopy, "SELECT Version FROM DatabaseInfo"), "1");
+
+    ASSERT_TRUE(prepare()) << log;
+    EXPECT_NE(log.find(" userDB is version [1],  bundleDB is version [" + std::to_string(seedVersion) + "]"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("attempting to run update script: " + GameSettings::ContentBasePath +
+                       "/UpdateScripts/db_update_1_2.sql"),
+              std::string::npos);
+    EXPECT_EQ(GameSettings::getDatabaseVersion(), seedVersion);
+    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234);
+    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::NoBrakesFinishes), 0);
+    EXPECT_EQ(queryOn(userCopy, "SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_FLIPPER_NAME'"), "100.0");
+    // The upgraded copy has every table and row the seed has.
+    EXPECT_EQ(queryOn(userCopy, "SELECT count(*) FROM Achievements"),
+              queryOn(TestSupport::seedDatabasePath(), "SELECT count(*) FROM Achievements"));
+    EXPECT_TRUE(filesStartingWith(folder.file("user"), "Zq3.db.backup").empty());
+}
+
+TEST_F(StartUp, AnUnreadableCopyIsMovedAsideNotDeleted)
+{
+    const std::string garbage = "this is not a database, but it is the player's file\n";
+    std::ofstream(userCopy) << garbage;
+    ASSERT_TRUE(prepare()) << log;
+    EXPECT_EQ(GameSettings::getDatabaseVersion(), seedVersion);
+    const auto backups = filesStartingWith(folder.file("user"), "Zq3.db.backup-");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(TestSupport::readFileBytes(backups[0]), garbage);
+
+    // A second bad copy on the same second gets a name of its own.
+    GameSettings::closeDatabase();
+    std::ofstream(userCopy) << "again";
+    ASSERT_TRUE(prepare()) << log;
+    EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db.backup-").size(), 2u);
+}
+
+TEST_F(StartUp, AFailedUpgradeStopsAndMovesTheCopyAside)
+{
+    makeContent(seedVersion + 2,
+                {{"db_update_" + std::to_string(seedVersion) + "_" + std::to_string(seedVersion + 1) + ".sql",
+                  "CREATE TABLE Extra (n INTEGER);\nINSERT INTO Nowhere VALUES (1);\n"}});
+    makeVersion1(userCopy);
+    execOn(userCopy, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+
+    ASSERT_TRUE(prepare()) << log;
+    // The next script was never tried.
+    EXPECT_EQ(log.find("db_update_" + std::to_string(seedVersion + 1)), std::string::npos) << log;
+    EXPECT_EQ(GameSettings::getDatabaseVersion(), seedVersion + 2);
+    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 0);
+
+    // The player's copy is kept, as far as it got: the good scripts in, the
+    // failed one not at all.
+    const auto backups = filesStartingWith(folder.file("user"), "Zq3.db.backup-");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(queryOn(backups[0], "SELECT Version FROM DatabaseInfo"), std::to_string(seedVersion));
+    EXPECT_EQ(queryOn(backups[0], "SELECT BestTime FROM LevelInfo WHERE Filename = 'spiral.scene'"), "41234");
+    EXPECT_EQ(queryOn(backups[0], "SELECT count(*) FROM sqlite_master WHERE name = 'Extra'"), "0");
+}
+
+TEST_F(StartUp, AMissingUpgradeScriptCountsAsAFailure)
+{
+    makeContent(seedVersion + 1, {});
+    makeVersion1(userCopy);
+    ASSERT_TRUE(prepare()) << log;
+    EXPECT_EQ(GameSettings::getDatabaseVersion(), seedVersion + 1);
+    EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db.backup-").size(), 1u);
+}
+
+TEST_F(StartUp, AnUnreadableSeedLeavesThePlayersCopyAlone)
+{
+    makeContent(seedVersion, {});
+    std::ofstream(GameSettings::ContentBasePath + "/Data/Zq3.db", std::ios::trunc) << "broken seed";
+    makeVersion1(userCopy);
+    ASSERT_TRUE(prepare()) << log;
+    EXPECT_EQ(GameSettings::getDatabaseVersion(), 1);
+    EXPECT_TRUE(filesStartingWith(folder.file("user"), "Zq3.db.backup-").empty());
+}
+
+TEST_F(StartUp, ANewerCopyIsLeftAsItIs)
+{
+    fs::copy_file(TestSupport::seedDatabasePath(), userCopy);
+    execOn(userCopy, "UPDATE DatabaseInfo SET Version = 99");
+    ASSERT_TRUE(prepare()) << log;
+    EXPECT_EQ(GameSettings::getDatabaseVersion(), 99);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "Classes/DeviceHelpers.h"
 #include "Classes/EAGLView.h"
 #include "Classes/GameCenterManager.h"
+#include "Orvane/Achievements/AchievementManager.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -25,7 +26,8 @@ using Orvane::Vector2;
 Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop& runLoop,
                                              Platform::Accelerometer& accelerometer,
                                              const Platform::Clock& hostClock)
-    : mView(view), mRunLoop(runLoop), mAccelerometer(accelerometer), mHostClock(hostClock)
+    : mView(view), mRunLoop(runLoop), mAccelerometer(accelerometer), mHostClock(hostClock),
+      mAchievementUpdate([](float dt) { Orvane::AchievementManager::getInstancePtr()->update(dt); })
 {
 }
 

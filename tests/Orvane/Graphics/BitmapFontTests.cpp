@@ -76,8 +76,8 @@ TEST_F(BitmapFontTest, DrawScaleScalesSizesButNotTextureCoordinates)
 
 TEST_F(BitmapFontTest, LaterCharacterReplacesEarlierOne)
 {
-    const std::string extra = std::string(TinyFont::chars()) +
-                              R"(<char id="66" x="0" y="0" width="1" height="1" xoffset="0" yoffset="0" xadvance="20" page="0"/>)";
+    const std::string extra =
+        std::string(TinyFont::chars()) + R"(<char id="66" x="0" y="0" width="1" height="1" xadvance="20" page="0"/>)";
     const auto f = load("dup.fnt", TinyFont::xml("tiny.png", "", extra));
     ASSERT_NE(f->findGlyph('B'), nullptr);
     EXPECT_EQ(f->findGlyph('B')->Advance, 20.0f);
@@ -185,8 +185,8 @@ TEST_F(BitmapFontTest, RefusesInconsistentFiles)
          "<font>" + common + R"(pages="2"/><pages><page file="a.png"/></pages><chars>)" + charA + "</chars></font>",
          "pages"},
         {"fewer pages declared than listed",
-         "<font>" + common + R"(pages="1"/><pages><page file="a.png"/></pages><pages><page file="b.png"/></pages><chars>)" +
-             charA + "</chars></font>",
+         "<font>" + common + R"(pages="1"/><pages><page file="a.png"/></pages>)" +
+             R"(<pages><page file="b.png"/></pages><chars>)" + charA + "</chars></font>",
          "pages"},
         {"page list before the common element is not read",
          R"(<font><pages><page file="a.png"/></pages>)" + common + R"(pages="1"/><chars>)" + charA + "</chars></font>",

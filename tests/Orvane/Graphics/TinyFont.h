@@ -56,7 +56,9 @@ inline std::string xml(const std::string& pageFile, const std::string& drawScale
     return "<?xml version=\"1.0\"?>\n<font>\n  <info face=\"tiny\" size=\"10\"/>\n"
            "  <common lineHeight=\"14\" base=\"12\" scaleW=\"16\" scaleH=\"16\" pages=\"1\"" +
            scale + "/>\n  <pages><page id=\"0\" file=\"" + pageFile + "\"/></pages>\n  <chars count=\"9\">\n    " +
-           charLines + "\n  </chars>\n  <kernings count=\"1\"><kerning first=\"65\" second=\"66\" amount=\"-3\"/></kernings>\n</font>\n";
+           charLines +
+           "\n  </chars>\n"
+           "  <kernings count=\"1\"><kerning first=\"65\" second=\"66\" amount=\"-3\"/></kernings>\n</font>\n";
 }
 
 inline bool writePage(const std::string& path)

@@ -62,7 +62,7 @@ void CircleHelper::drawFilledCircleSegment(const Vector2& centre, float angle, f
     glTranslatef(centre.X, centre.Y, 0.0f);
     glRotatef(angle, 0.0f, 0.0f, 1.0f);
     glScalef(radius, upright ? radius : -radius, 1.0f);
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    GraphicsGL::drawArrays(GL_TRIANGLES, 0, count);
     glPopMatrix();
 }
 

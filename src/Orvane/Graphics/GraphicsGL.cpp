@@ -15,6 +15,7 @@ unsigned GraphicsGL::sMinFilter = GL_NEAREST;
 unsigned GraphicsGL::sMagFilter = GL_NEAREST;
 unsigned GraphicsGL::sWrapU = GL_CLAMP_TO_EDGE;
 unsigned GraphicsGL::sWrapV = GL_CLAMP_TO_EDGE;
+unsigned GraphicsGL::sDrawCallCount = 0;
 
 void GraphicsGL::setAlphaBlending(bool enabled, unsigned src, unsigned dst)
 {
@@ -94,6 +95,13 @@ void GraphicsGL::resetCache()
     sMagFilter = GL_NEAREST;
     sWrapU = GL_CLAMP_TO_EDGE;
     sWrapV = GL_CLAMP_TO_EDGE;
+}
+
+void GraphicsGL::drawArrays(unsigned mode, int first, int count)
+{
+    if (count <= 0) return;
+    ++sDrawCallCount;
+    glDrawArrays(mode, first, count);
 }
 
 } // namespace Orvane

@@ -24,6 +24,13 @@ public:
     // Back to the starting values; call after a new GL context is made current.
     static void resetCache();
 
+    // glDrawArrays, counted. Every draw of the engine goes through here, so
+    // the count shows how many draw calls a frame cost. A call with no
+    // vertices draws nothing and is neither sent nor counted.
+    static void drawArrays(unsigned mode, int first, int count);
+    static unsigned getDrawCallCount() { return sDrawCallCount; }
+    static void resetDrawCallCount() { sDrawCallCount = 0; }
+
 private:
     static bool sBlendEnabled;
     static unsigned sBlendSrc;
@@ -34,6 +41,7 @@ private:
     static unsigned sMagFilter;
     static unsigned sWrapU;
     static unsigned sWrapV;
+    static unsigned sDrawCallCount;
 };
 
 } // namespace Orvane

@@ -84,7 +84,7 @@ void QuadHelper::_draw(const Vector2& centre, float angle, const Vector2& size, 
     glTranslatef(centre.X, centre.Y, 0.0f);
     glRotatef(angle, 0.0f, 0.0f, 1.0f);
     glScalef(size.X, size.Y, 1.0f);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    GraphicsGL::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glPopMatrix();
 }
 

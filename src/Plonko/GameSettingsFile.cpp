@@ -130,6 +130,10 @@ void readCountersAndSoundSwitches(Orvane::BinaryReader& r)
 
 bool GameSettings::saveSettings()
 {
+    if (UserStoreBasePath.empty()) {
+        std::printf("ERROR! no user store; the settings were not saved\n");
+        return false;
+    }
     if (sLoadingSettings) {
         // Writing now would replace the file being read with what was read so far.
         sSaveDeferred = true;
@@ -222,7 +226,7 @@ bool GameSettings::saveSettings()
 void GameSettings::loadSettings()
 {
     std::string bytes;
-    if (!readSmallFile(settingsPath(), MaxSettingsFileSize, bytes)) return;
+    if (UserStoreBasePath.empty() || !readSmallFile(settingsPath(), MaxSettingsFileSize, bytes)) return;
 
     sLoadingSettings = true;
     sSaveDeferred = false;

@@ -287,10 +287,12 @@ public:
     // switches their sounds to recordings, reloads their groups and, when
     // anything was installed, saves the settings. Returns the recordings installed.
     static int applyCustomSoundPack(const std::string& zipPath);
-    // Stores an image as a user skin "/Materials/<name>" with its CarMaterialInfo
-    // row. The name must be a plain file name and the data a PNG or JPEG image
-    // that decodes; false otherwise, with nothing stored. With select, the skin
-    // becomes the player's and the screens are replaced by the car chooser.
+    // Stores an image as a user skin "/Materials/<name>" (replacing one of that
+    // name), then adds its CarMaterialInfo row unless there is one. The name
+    // must be a plain file name and the data a PNG or JPEG image that decodes;
+    // otherwise false, with nothing stored. False too when the row could not
+    // be written (the picture stays). With select, the skin becomes the
+    // player's and the screens are replaced by the car chooser.
     static bool addCarMaterial(const void* data, unsigned int size, std::string name, bool editable, bool select);
     // Copies one entry to folder + entryName, replaced whole. The path, or ""
     // when the entry could not be read or written.

@@ -59,8 +59,7 @@ bool readEntry(Orvane::ZipArchiveReader& zip, const std::string& name, std::stri
     if (size > GameSettings::MaxPackEntrySize) {
         std::printf("ERROR! pack entry {%s} has %zu bytes, more than the %zu allowed; skipped\n", name.c_str(), size,
                     GameSettings::MaxPackEntrySize);
-        zip.getFilenames(); // deselects it
-        return false;
+        return false; // the next openFile deselects it
     }
     bytes.assign(size, '\0');
     return zip.readCurrentFile(&bytes[0]);

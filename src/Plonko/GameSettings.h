@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,8 +17,12 @@
 struct sqlite3;
 
 namespace Orvane {
+class BinaryReader;
+class GameScreen;
 class ReplayManager;
-}
+class SoundManager;
+class ZipArchiveReader;
+} // namespace Orvane
 
 namespace Plonko {
 
@@ -186,6 +192,122 @@ public:
     // the content folder, else under the user store. The path is the last one
     // tried; true when that file exists.
     static bool getHelperGhostFilenameForLevel(const std::string& level, std::string& path);
+
+    // --- Settings file ----------------------------------------------------------
+
+    // Written version of "settings.bin"; versions 1 and 2 are read.
+    static constexpr std::uint8_t SettingsFileVersion = 2;
+    // The largest settings file read (friend lists and queues are far smaller).
+    static constexpr std::size_t MaxSettingsFileSize = 4u * 1024u * 1024u;
+
+    // Writes "settings.bin" (version 2) in the user store, then "ango.bin" with
+    // the keyed digest of its bytes (HashWrapper::hashWithInstallationKey). Each
+    // file is replaced whole or not at all. False, with a printed line, when
+    // either was not written; a settings file that was not written leaves the
+    // old pair as it was. While a load runs, a save is put off until its end.
+    static bool saveSettings();
+    // Reads "settings.bin" into the statics. A version-2 file is read only when
+    // "ango.bin" holds the digest of its bytes; otherwise nothing is read and
+    // LaunchCount becomes 2. A version-1 file needs no digest; its queued
+    // levels are queued again and the settings saved once the load is over.
+    // A damaged file stops the load; the fields read before the damage stay.
+    static void loadSettings();
+    // The fields after the version byte.
+    static void _loadSettingsVer2(Orvane::BinaryReader& reader);
+    static void _loadSettingsVer1(Orvane::BinaryReader& reader);
+
+    // --- Ghost upload queue and friend ghosts -------------------------------
+
+    // Queues the player's best-time ghost of the level ("/GhostReplays/<level
+    // without extension>.carreplay" and ".carinfo") once, when both files are
+    // there and ShareMyGhosts is on (or force). Saves the settings unless force.
+    static void queueNewGhost(std::string level, bool force);
+    // Sends the first queued ghost: writes and checks "ghost.metadata" and the
+    // zip "ghost.bin" in the user store, then broadcasts Message_UploadGhostRequest
+    // and marks the upload in progress. While one runs it only broadcasts the
+    // plain message MID_GHOST_UPLOAD_BUSY. An entry whose ghost files are gone
+    // is dropped (not counted as uploaded); a package that could not be
+    // written stays queued and nothing is sent.
+    static void uploadQueuedGhost();
+    // The platform layer's answers. Success removes the level's entry (and
+    // saves); both end the upload in progress.
+    static void ghostUploadSuccess(std::string level);
+    static void ghostUploadFail(std::string level);
+
+    // Stores the level's friend ghost, stamped with the current time.
+    static void setFriendGhostURLForLevel(std::string level, bool isMe, std::string url, std::string friendName);
+    // True for an entry less than 4 whole hours old (or stamped in the future);
+    // an older entry is erased.
+    static bool friendGhostListHasURLForLevel(std::string level);
+    // "" without an entry; the age is not checked.
+    static std::string friendGhostURLForLevel(std::string level);
+    static std::string friendGhostNameForLevel(std::string level);
+    // True without an entry.
+    static bool friendGhostForLevelIsMe(std::string level);
+    static void removeGhostListEntryForLevel(std::string level);
+
+    // Seconds since 1970 for the friend-ghost time stamps: the C library's
+    // time() unless a source is set (tests); null sets time() back.
+    static void setTimeSource(std::function<std::int64_t()> source);
+    static std::int64_t getCurrentTime();
+
+    // --- Customizable sounds -------------------------------------------------------
+
+    // Stores the switch under any name; only the nine sounds are consulted.
+    static void setCustomizableSoundSetting(std::string name, bool useRecording);
+    // False for a name outside the nine or without a switch.
+    static bool getCustomizableSoundSetting(std::string name);
+    // Plays one of the nine sounds (exact name): a random recording from its
+    // custom group when switched on, else its default group. Volume 0..1.
+    static void playCustomizableSound(std::string name, float volume);
+    // Reloads the recordings of one sound's custom group, or of all nine for -1.
+    static void loadCustomizableSounds(int index);
+    // Removes the custom group and adds the recordings that exist, in number order.
+    static void _loadCustomizableSoundGroup(int index);
+
+    // The sound manager used here: the game's own unless one is set (tests);
+    // null sets the game's back.
+    static void setSoundManager(Orvane::SoundManager* manager);
+    static Orvane::SoundManager* getSoundManager();
+
+    // --- Content packs, sound packs and car skins ----------------------------------
+
+    // The largest pack entry installed; bigger ones are skipped.
+    static constexpr std::size_t MaxPackEntrySize = 16u * 1024u * 1024u;
+
+    // Installs a content pack: ".scene" to "/Scenes/", ".car" to "/Cars/", ".png"
+    // (decoded first) to "/Materials/", ".carreplay" and ".carinfo" to
+    // "/ReferenceGhosts/", ".script" to "/Scripts/" and into the text tables,
+    // ".sql" run on the progress database in one transaction under an
+    // authorizer. Entry names must be plain file names or relative paths of
+    // them (a sub-folder must exist already); others are refused with a line.
+    // Returns how many entries were installed (the notice is for those only).
+    static int applyContentPack(const std::string& zipPath);
+    // Installs the top-level entries named like a recording ("custom_hit3.wav"),
+    // switches their sounds to recordings, reloads their groups and, when
+    // anything was installed, saves the settings. Returns the recordings installed.
+    static int applyCustomSoundPack(const std::string& zipPath);
+    // Stores an image as a user skin "/Materials/<name>" (replacing one of that
+    // name), then adds its CarMaterialInfo row unless there is one. The name
+    // must be a plain file name and the data a PNG or JPEG image that decodes;
+    // otherwise false, with nothing stored. False too when the row could not
+    // be written (the picture stays). With select, the skin becomes the
+    // player's and the screens are replaced by the car chooser.
+    static bool addCarMaterial(const void* data, unsigned int size, std::string name, bool editable, bool select);
+    // Copies one entry to folder + entryName, replaced whole. The path, or ""
+    // when the entry could not be read or written.
+    static std::string _copyZipFileTo(Orvane::ZipArchiveReader& zip, std::string entryName, std::string folder);
+
+    // Makes the garage's car chooser screen for addCarMaterial; the garage
+    // sets it (this library cannot name its screens). Unset: no screen change.
+    static void setCarChooserMaker(std::function<Orvane::GameScreen*()> maker);
+
+private:
+    static bool sLoadingSettings;
+    static bool sSaveDeferred;
+    static std::function<std::int64_t()> sTimeSource;
+    static Orvane::SoundManager* sSoundManager;
+    static std::function<Orvane::GameScreen*()> sCarChooserMaker;
 };
 
 } // namespace Plonko

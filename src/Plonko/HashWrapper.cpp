@@ -18,6 +18,7 @@ const char* const HashWrapper::KeyFileName = "digest.key";
 bool HashWrapper::sLoaded = false;
 std::string HashWrapper::sKey;
 std::string HashWrapper::sFixedText;
+std::string HashWrapper::sInstallationKey;
 
 namespace {
 
@@ -144,6 +145,7 @@ void HashWrapper::clearKeys()
     sLoaded = false;
     sKey.clear();
     sFixedText.clear();
+    sInstallationKey.clear();
 }
 
 void HashWrapper::_loadIfNeeded()
@@ -163,6 +165,22 @@ std::string HashWrapper::hashFileText(const std::string& path)
     std::string text;
     if (!readWholeFile(path, text) || !isValidUTF8(text)) return hashFromString(std::string());
     return hashFromString(text + sFixedText);
+}
+
+bool HashWrapper::hashWithInstallationKey(const std::string& bytes, std::string& digest)
+{
+    if (sInstallationKey.empty()) {
+        if (GameSettings::UserStoreBasePath.empty()) {
+            std::printf("ERROR! no user store for the digest key\n");
+            return false;
+        }
+        if (!installationKey(GameSettings::UserStoreBasePath, sInstallationKey)) {
+            sInstallationKey.clear();
+            return false;
+        }
+    }
+    digest = Platform::Crypto::base64Encode(Platform::Crypto::hmacSha1(sInstallationKey, bytes));
+    return digest.size() == 28;
 }
 
 std::string hashFileSTDString(std::string path)

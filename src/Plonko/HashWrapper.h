@@ -35,12 +35,19 @@ public:
     // is not valid UTF-8 has no text, and digests as the empty input.
     static std::string hashFileText(const std::string& path);
 
+    // Base64 of the HMAC-SHA1 of raw bytes under this installation's own key
+    // ("digest.key", made when absent), whatever secret is configured: the
+    // player's files (the settings file) are guarded by it. False when there
+    // is no key (no user store, or it cannot be written).
+    static bool hashWithInstallationKey(const std::string& bytes, std::string& digest);
+
 private:
     static void _loadIfNeeded();
 
     static bool sLoaded;
     static std::string sKey;
     static std::string sFixedText;
+    static std::string sInstallationKey; // empty until loaded
 };
 
 // The digest of the file at the path.

@@ -53,6 +53,8 @@ public:
     bool nextRow();
     // Steps to the end: true when the statement ran to completion.
     bool run();
+    // SQLite's result code of the last step; 0 before the first.
+    int getLastResult() const { return mLastResult; }
 
     int columnCount() const;
     bool columnIsNull(int column) const;

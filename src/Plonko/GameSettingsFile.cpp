@@ -1,0 +1,329 @@
+// The settings file "settings.bin" and its digest file "ango.bin".
+#include "Plonko/GameSettings.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "Orvane/Audio/SoundManager.h"
+#include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileHelper.h"
+#include "Orvane/Text/StringHelper.h"
+#include "Plonko/HashWrapper.h"
+
+namespace Plonko {
+
+bool GameSettings::sLoadingSettings = false;
+bool GameSettings::sSaveDeferred = false;
+
+namespace {
+
+// Smallest encodings of one list element, for bounding the counts read.
+constexpr std::size_t kMinQueueEntryBytes = 4 * 4 + 4;  // four empty strings and the time
+constexpr std::size_t kMinSwitchBytes = 4 + 1;          // empty name and the switch
+constexpr std::size_t kMinFriendGhostBytes = 4 + 4 + 1 + 4;
+constexpr std::size_t kMinLevelNameBytes = 4;
+constexpr std::size_t kMaxDigestFileSize = 4096;
+
+std::string settingsPath()
+{
+    return GameSettings::UserStoreBasePath + "/" + QuivoConstant::GameSettingsFile;
+}
+
+std::string digestPath()
+{
+    return GameSettings::UserStoreBasePath + "/" + QuivoConstant::GameSettingsHashFile;
+}
+
+// The whole file, when it opens and holds at most maxSize bytes.
+bool readSmallFile(const std::string& path, std::size_t maxSize, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > maxSize) {
+        std::printf("ERROR! {%s} is not a file of ours (%lld bytes)\n", path.c_str(), static_cast<long long>(size));
+        return false;
+    }
+    in.seekg(0, std::ios::beg);
+    out.assign(static_cast<std::size_t>(size), '\0');
+    in.read(&out[0], size);
+    return in.gcount() == size;
+}
+
+// Replaces the file whole; false (the old file kept) when any byte failed.
+bool writeWhole(const std::string& path, const std::string& bytes)
+{
+    try {
+        Orvane::BinaryOutputFile file(path);
+        file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        file.commit();
+        return true;
+    } catch (const std::exception& e) {
+        std::printf("ERROR! %s\n", e.what());
+        return false;
+    }
+}
+
+// Fields 3 to 20, the same in both versions.
+void readSelectionOptionsAndRecords(Orvane::BinaryReader& r)
+{
+    r.Read(GameSettings::SelectedCar);
+    std::string skin;
+    bool builtIn = false;
+    bool editable = false;
+    r.Read(skin);
+    r.Read(builtIn);
+    r.Read(editable);
+    // Built-in skins may have changed from PNG to JPEG pictures since the file was written.
+    if (builtIn && Orvane::StringHelper::getExtension(skin) == ".png" &&
+        !Orvane::FileHelper::fileExists(GameSettings::ContentBasePath + "/Textures/Cars/" + skin)) {
+        skin = Orvane::StringHelper::changeExtension(skin, ".jpg");
+    }
+    GameSettings::SelectedMaterial = MaterialInfo(skin, builtIn, editable);
+
+    r.Read(GameSettings::SelectedBrush);
+    r.Read(GameSettings::SelectedBrushColor.R);
+    r.Read(GameSettings::SelectedBrushColor.G);
+    r.Read(GameSettings::SelectedBrushColor.B);
+    r.Read(GameSettings::SelectedBrushColor.A);
+
+    float volume = 0.0f;
+    r.Read(volume);
+    GameSettings::getSoundManager()->setSoundVolume(volume);
+    r.Read(volume);
+    GameSettings::getSoundManager()->setMusicVolume(volume);
+
+    r.Read(GameSettings::AccelerometerSensitivity);
+    r.Read(GameSettings::LongestWheelie);
+    r.Read(GameSettings::LongestFreeFall);
+    r.Read(GameSettings::LevelsFinishedBig);
+    r.Read(GameSettings::LevelsFinishedUpsideDown);
+    r.Read(GameSettings::ShareMyGhosts);
+    r.Read(GameSettings::DownloadFriendGhosts);
+}
+
+// Fields 23 to 28, the same in both versions.
+void readCountersAndSoundSwitches(Orvane::BinaryReader& r)
+{
+    std::int32_t reserved = 0;
+    r.Read(reserved);
+    r.Read(GameSettings::LaunchCount);
+    r.Read(GameSettings::SignificantEventsCount);
+    r.Read(GameSettings::ShouldPromptForRating);
+
+    const std::int32_t switches = r.ReadCount(kMinSwitchBytes);
+    for (std::int32_t i = 0; i < switches; ++i) {
+        std::string name;
+        bool useRecording = false;
+        r.Read(name);
+        r.Read(useRecording);
+        GameSettings::mCustomSoundSettings[name] = useRecording;
+    }
+}
+
+} // namespace
+
+bool GameSettings::saveSettings()
+{
+    if (UserStoreBasePath.empty()) {
+        std::printf("ERROR! no user store; the settings were not saved\n");
+        return false;
+    }
+    if (sLoadingSettings) {
+        // Writing now would replace the file being read with what was read so far.
+        sSaveDeferred = true;
+        return true;
+    }
+
+    std::ostringstream out(std::ios::out | std::ios::binary);
+    try {
+        Orvane::BinaryWriter w(out);
+        w.Write(QuivoConstant::GameSettingsFileHeader);
+        w.Write(static_cast<unsigned char>(SettingsFileVersion));
+        w.Write(SelectedCar);
+        w.Write(SelectedMaterial.mFilename);
+        w.Write(SelectedMaterial.mBuiltIn);
+        w.Write(SelectedMaterial.mEditable);
+        w.Write(SelectedBrush);
+        w.Write(static_cast<unsigned char>(SelectedBrushColor.R));
+        w.Write(static_cast<unsigned char>(SelectedBrushColor.G));
+        w.Write(static_cast<unsigned char>(SelectedBrushColor.B));
+        w.Write(static_cast<unsigned char>(SelectedBrushColor.A));
+        w.Write(getSoundManager()->getSoundVolume());
+        w.Write(getSoundManager()->getMusicVolume());
+        w.Write(AccelerometerSensitivity);
+        w.Write(LongestWheelie);
+        w.Write(LongestFreeFall);
+        w.Write(LevelsFinishedBig);
+        w.Write(LevelsFinishedUpsideDown);
+        w.Write(ShareMyGhosts);
+        w.Write(DownloadFriendGhosts);
+
+        w.Write(static_cast<std::int32_t>(QueuedGhostUploads.size()));
+        for (const GhostQueueEntry& e : QueuedGhostUploads) {
+            w.Write(e.mLevelFile);
+            w.Write(e.mCarFile);
+            w.Write(e.mLevelHash);
+            w.Write(e.mCarHash);
+            w.Write(e.mBestTime);
+        }
+
+        w.Write(static_cast<std::int32_t>(0)); // reserved
+        w.Write(LaunchCount);
+        w.Write(SignificantEventsCount);
+        w.Write(ShouldPromptForRating);
+
+        w.Write(static_cast<std::int32_t>(mCustomSoundSettings.size()));
+        for (const auto& entry : mCustomSoundSettings) {
+            w.Write(entry.first);
+            w.Write(entry.second);
+        }
+
+        w.Write(static_cast<std::int32_t>(FriendGhostList.size()));
+        for (const auto& entry : FriendGhostList) {
+            w.Write(entry.first);
+            w.Write(entry.second.mURL);
+            w.Write(entry.second.mIsMe);
+            w.Write(entry.second.mTimeStamp);
+        }
+    } catch (const std::exception& e) {
+        std::printf("ERROR! the settings could not be written: %s\n", e.what());
+        return false;
+    }
+    const std::string bytes = out.str();
+
+    // The digest first: without a key there is no use in a new settings file.
+    std::string digest;
+    if (!HashWrapper::hashWithInstallationKey(bytes, digest)) {
+        std::printf("ERROR! no digest key; the settings were not saved\n");
+        return false;
+    }
+    if (!writeWhole(settingsPath(), bytes)) {
+        std::printf("ERROR! the settings file {%s} was not saved\n", settingsPath().c_str());
+        return false;
+    }
+
+    std::ostringstream digestOut(std::ios::out | std::ios::binary);
+    try {
+        Orvane::BinaryWriter w(digestOut);
+        w.Write(digest);
+    } catch (const std::exception& e) {
+        std::printf("ERROR! the settings digest could not be written: %s\n", e.what());
+        return false;
+    }
+    if (!writeWhole(digestPath(), digestOut.str())) {
+        std::printf("ERROR! the settings digest {%s} was not saved\n", digestPath().c_str());
+        return false;
+    }
+    return true;
+}
+
+void GameSettings::loadSettings()
+{
+    std::string bytes;
+    if (UserStoreBasePath.empty() || !readSmallFile(settingsPath(), MaxSettingsFileSize, bytes)) return;
+
+    sLoadingSettings = true;
+    sSaveDeferred = false;
+    try {
+        std::string computed;
+        if (!HashWrapper::hashWithInstallationKey(bytes, computed)) computed.clear();
+
+        std::istringstream in(bytes, std::ios::in | std::ios::binary);
+        Orvane::BinaryReader r(in);
+        std::string header;
+        unsigned char version = 0;
+        r.Read(header);
+        r.Read(version);
+        std::printf("Settings File Opened for Read\n");
+        std::printf("File version: %d --- Current Version: %d\n", version, SettingsFileVersion);
+
+        if (version == 1) {
+            _loadSettingsVer1(r);
+        } else if (version == 2) {
+            std::string digestBytes;
+            std::string stored;
+            bool haveStored = readSmallFile(digestPath(), kMaxDigestFileSize, digestBytes);
+            if (haveStored) {
+                std::istringstream digestIn(digestBytes, std::ios::in | std::ios::binary);
+                Orvane::BinaryReader digestReader(digestIn);
+                digestReader.Read(stored);
+            }
+            if (!haveStored) {
+                LaunchCount = 2;
+            } else {
+                std::printf("comparing settings.bin hashes... file hash [%s]  vs stored hash [%s]\n",
+                            computed.c_str(), stored.c_str());
+                if (!computed.empty() && computed == stored) {
+                    std::printf("got a match, loading settings!\n");
+                    _loadSettingsVer2(r);
+                } else {
+                    // Edited outside the game: ignored; not a first start either.
+                    LaunchCount = 2;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        std::printf("ERROR GameSettings::load() threw an exception!\n");
+    }
+    sLoadingSettings = false;
+
+    if (sSaveDeferred) {
+        sSaveDeferred = false;
+        saveSettings();
+    }
+}
+
+void GameSettings::_loadSettingsVer2(Orvane::BinaryReader& r)
+{
+    readSelectionOptionsAndRecords(r);
+
+    const std::int32_t queued = r.ReadCount(kMinQueueEntryBytes);
+    QueuedGhostUploads.clear();
+    for (std::int32_t i = 0; i < queued; ++i) {
+        GhostQueueEntry e;
+        r.Read(e.mLevelFile);
+        r.Read(e.mCarFile);
+        r.Read(e.mLevelHash);
+        r.Read(e.mCarHash);
+        r.Read(e.mBestTime);
+        QueuedGhostUploads.push_back(e);
+    }
+    GhostUploadInProgress = false;
+
+    readCountersAndSoundSwitches(r);
+
+    const std::int32_t friends = r.ReadCount(kMinFriendGhostBytes);
+    for (std::int32_t i = 0; i < friends; ++i) {
+        std::string level;
+        FriendGhostEntry e;
+        r.Read(level);
+        r.Read(e.mURL);
+        r.Read(e.mIsMe);
+        r.Read(e.mTimeStamp);
+        FriendGhostList[level] = e;
+    }
+}
+
+void GameSettings::_loadSettingsVer1(Orvane::BinaryReader& r)
+{
+    readSelectionOptionsAndRecords(r);
+
+    // Only level names were kept: the entries are rebuilt from the ghost files.
+    const std::int32_t queued = r.ReadCount(kMinLevelNameBytes);
+    for (std::int32_t i = 0; i < queued; ++i) {
+        std::string level;
+        r.Read(level);
+        queueNewGhost(level, false);
+    }
+    GhostUploadInProgress = false;
+
+    readCountersAndSoundSwitches(r);
+}
+
+} // namespace Plonko

@@ -1,0 +1,247 @@
+// The ghost upload queue, the ghost package and the friend-ghost list.
+#include "Plonko/GameSettings.h"
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <iterator>
+
+#include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/ZipArchiveCreator.h"
+#include "Orvane/IO/ZipArchiveReader.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/Text/StringHelper.h"
+#include "Plonko/HashWrapper.h"
+#include "Plonko/Message_UploadGhostRequest.h"
+#include "Plonko/SafePath.h"
+
+namespace Plonko {
+
+std::function<std::int64_t()> GameSettings::sTimeSource;
+
+namespace {
+
+constexpr std::int64_t kFriendGhostLifetimeHours = 4;
+
+// The player's best-time ghost files of a level.
+std::string ghostBase(const std::string& level)
+{
+    return GameSettings::UserStoreBasePath + "/GhostReplays/" + Orvane::StringHelper::removeExtension(level);
+}
+
+bool readWholeFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The car file named first in a ".carinfo" file.
+bool readCarOfGhost(const std::string& infoPath, std::string& car)
+{
+    std::ifstream in(infoPath, std::ios::binary);
+    if (!in.is_open()) return false;
+    try {
+        Orvane::BinaryReader r(in);
+        r.Read(car);
+        return true;
+    } catch (const std::exception& e) {
+        std::printf("ERROR! the ghost information {%s} cannot be read: %s\n", infoPath.c_str(), e.what());
+        return false;
+    }
+}
+
+bool writeMetaData(const std::string& path, std::int32_t bestTime, const std::string& car)
+{
+    try {
+        Orvane::BinaryOutputFile file(path);
+        Orvane::BinaryWriter w(file.stream());
+        w.Write(QuivoConstant::GhostMetaDataHeader);
+        w.Write(true);
+        w.Write(bestTime);
+        w.Write(car);
+        file.commit();
+        return true;
+    } catch (const std::exception& e) {
+        std::printf("ERROR! %s\n", e.what());
+        return false;
+    }
+}
+
+// The zip is made beside its place and put there only once it reads back
+// as exactly the replay's bytes.
+bool writeGhostZip(const std::string& path, const std::string& replayPath)
+{
+    const std::string temporary = path + ".tmp";
+    std::string replay;
+    if (!readWholeFile(replayPath, replay)) return false;
+
+    bool ok;
+    {
+        Orvane::ZipArchiveCreator zip(temporary);
+        ok = zip.isOpen() && zip.addFileToZip(replayPath, QuivoConstant::GhostReplayFile);
+        ok = zip.close() && ok;
+    }
+    if (ok) {
+        Orvane::ZipArchiveReader check(temporary);
+        std::string member;
+        ok = check.openFile(QuivoConstant::GhostReplayFile);
+        if (ok) {
+            member.assign(check.getCurrentFileSize(), '\0');
+            ok = check.readCurrentFile(&member[0]) && member == replay;
+        }
+    }
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
+} // namespace
+
+void GameSettings::queueNewGhost(std::string level, bool force)
+{
+    std::printf("queueNewGhost: %s\n", level.c_str());
+    if (!force && !ShareMyGhosts) {
+        std::printf("ghost sharing turned off, ignoring!\n");
+        return;
+    }
+    for (const GhostQueueEntry& e : QueuedGhostUploads) {
+        if (e.mLevelFile == level) return;
+    }
+    // Level names also come back from settings files; they name files of ours only.
+    if (!SafePath::isPlainFileName(level)) {
+        std::printf("ERROR! {%s} is not a level file name; no ghost queued\n", level.c_str());
+        return;
+    }
+
+    const std::string base = ghostBase(level);
+    if (!Orvane::FileHelper::fileExists(base + ".carreplay") || !Orvane::FileHelper::fileExists(base + ".carinfo")) {
+        return;
+    }
+    GhostQueueEntry entry;
+    if (!readCarOfGhost(base + ".carinfo", entry.mCarFile)) return;
+    entry.mLevelFile = level;
+    entry.mBestTime = getLevelFieldInt(level, QuivoConstant::BestTime);
+    entry.mLevelHash = hashLevelSTDString(level);
+    entry.mCarHash = hashCarSTDString(entry.mCarFile);
+    QueuedGhostUploads.push_back(entry);
+    if (!force) saveSettings();
+}
+
+void GameSettings::uploadQueuedGhost()
+{
+    std::printf("uploadQueuedGhost: queueSize:%d\n", static_cast<int>(QueuedGhostUploads.size()));
+    if (GhostUploadInProgress) {
+        // The platform layer fails the running upload when it is stuck.
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(
+            Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_GHOST_UPLOAD_BUSY));
+        return;
+    }
+    if (QueuedGhostUploads.empty()) return;
+
+    const GhostQueueEntry entry = QueuedGhostUploads.front();
+    const std::string base = SafePath::isPlainFileName(entry.mLevelFile) ? ghostBase(entry.mLevelFile) : "";
+    const std::string replayPath = base + ".carreplay";
+    if (base.empty() || !Orvane::FileHelper::fileExists(replayPath) ||
+        !Orvane::FileHelper::fileExists(base + ".carinfo")) {
+        // Nothing left to send: the entry goes, but it was not uploaded.
+        std::printf("the ghost of %s is gone; dropped from the upload queue without uploading\n",
+                    entry.mLevelFile.c_str());
+        QueuedGhostUploads.erase(QueuedGhostUploads.begin());
+        saveSettings();
+        return;
+    }
+
+    const std::string metaDataPath = UserStoreBasePath + "/" + QuivoConstant::GhostMetaDataFile;
+    const std::string ghostDataPath = UserStoreBasePath + "/" + QuivoConstant::GhostReplayFile;
+    if (!writeMetaData(metaDataPath, entry.mBestTime, entry.mCarFile) || !writeGhostZip(ghostDataPath, replayPath)) {
+        std::printf("ERROR! the ghost package of %s could not be written; it stays queued\n",
+                    entry.mLevelFile.c_str());
+        return;
+    }
+
+    // Set first: the platform layer may answer from inside the broadcast.
+    GhostUploadInProgress = true;
+    Orvane::BroadcastManager::getInstancePtr()->messageTx(
+        Message_UploadGhostRequest(entry.mLevelFile, entry.mCarFile, metaDataPath, ghostDataPath, entry.mLevelHash,
+                                   entry.mCarHash, entry.mBestTime));
+}
+
+void GameSettings::ghostUploadSuccess(std::string level)
+{
+    std::printf("ghostUploadSuccess: %s\n", level.c_str());
+    for (auto it = QueuedGhostUploads.begin(); it != QueuedGhostUploads.end(); ++it) {
+        if (it->mLevelFile == level) {
+            QueuedGhostUploads.erase(it);
+            saveSettings();
+            break;
+        }
+    }
+    GhostUploadInProgress = false;
+}
+
+void GameSettings::ghostUploadFail(std::string level)
+{
+    std::printf("ghostUploadFail: %s\n", level.c_str());
+    GhostUploadInProgress = false;
+}
+
+void GameSettings::setFriendGhostURLForLevel(std::string level, bool isMe, std::string url, std::string friendName)
+{
+    FriendGhostEntry entry;
+    entry.mURL = url;
+    entry.mFriendName = friendName;
+    entry.mIsMe = isMe;
+    entry.mTimeStamp = static_cast<std::int32_t>(getCurrentTime());
+    FriendGhostList[level] = entry;
+}
+
+bool GameSettings::friendGhostListHasURLForLevel(std::string level)
+{
+    auto it = FriendGhostList.find(level);
+    if (it == FriendGhostList.end()) return false;
+    const std::int64_t ageHours = (getCurrentTime() - it->second.mTimeStamp) / 3600;
+    if (ageHours < kFriendGhostLifetimeHours) return true;
+    FriendGhostList.erase(it);
+    return false;
+}
+
+std::string GameSettings::friendGhostURLForLevel(std::string level)
+{
+    auto it = FriendGhostList.find(level);
+    return it == FriendGhostList.end() ? std::string() : it->second.mURL;
+}
+
+std::string GameSettings::friendGhostNameForLevel(std::string level)
+{
+    auto it = FriendGhostList.find(level);
+    return it == FriendGhostList.end() ? std::string() : it->second.mFriendName;
+}
+
+bool GameSettings::friendGhostForLevelIsMe(std::string level)
+{
+    auto it = FriendGhostList.find(level);
+    return it == FriendGhostList.end() ? true : it->second.mIsMe;
+}
+
+void GameSettings::removeGhostListEntryForLevel(std::string level)
+{
+    FriendGhostList.erase(level);
+}
+
+void GameSettings::setTimeSource(std::function<std::int64_t()> source)
+{
+    sTimeSource = std::move(source);
+}
+
+std::int64_t GameSettings::getCurrentTime()
+{
+    return sTimeSource ? sTimeSource() : static_cast<std::int64_t>(std::time(nullptr));
+}
+
+} // namespace Plonko

@@ -1,0 +1,364 @@
+// Content packs, sound packs and car skins, from zips built here.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Orvane/Graphics/ImageFile.h"
+#include "Orvane/ScreenManagement/GameScreen.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
+#include "Plonko/GameDataFixture.h"
+#include "Plonko/ProgressDatabaseTestHelpers.h"
+#include "Plonko/SafePath.h"
+#include "Platform/AudioTestFiles.h"
+
+using Plonko::GameSettings;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A screen that only says when it goes.
+class MarkerScreen : public Orvane::GameScreen {
+public:
+    MarkerScreen(unsigned name, bool* deleted) : Orvane::GameScreen(name), mDeleted(deleted) {}
+    ~MarkerScreen() override
+    {
+        if (mDeleted != nullptr) *mDeleted = true;
+    }
+    void exit() override {}
+    void update(float, bool) override {}
+    void draw(int) override {}
+
+private:
+    bool* mDeleted;
+};
+
+class Packs : public TestSupport::GameDataFixture {
+protected:
+    void SetUp() override
+    {
+        GameDataFixture::SetUp();
+        database = std::make_unique<TestSupport::EmptyProgressDatabase>();
+        put("content/sounds.xml", "<SoundList/>");
+        TestSupport::printedBy([&] { sounds.init(content(""), "sounds.xml"); });
+    }
+
+    void TearDown() override
+    {
+        database.reset();
+        GameDataFixture::TearDown();
+    }
+
+    // A small picture, written and read back as PNG bytes.
+    std::string png(std::uint8_t shade) const
+    {
+        const std::vector<std::uint8_t> pixels(4 * 4 * 4, shade);
+        const std::string path = folder.file("picture.png");
+        EXPECT_TRUE(Orvane::ImageFile::writePNG(path, 4, 4, pixels.data()));
+        const std::string bytes = TestSupport::readFileBytes(path);
+        fs::remove(path);
+        return bytes;
+    }
+
+    int applyContent(const Entries& entries, std::string* printed = nullptr)
+    {
+        const std::string zip = folder.file("pack.zip");
+        TestSupport::makeZip(zip, entries);
+        int installed = -1;
+        const std::string out = TestSupport::printedBy([&] { installed = GameSettings::applyContentPack(zip); });
+        if (printed != nullptr) *printed = out;
+        return installed;
+    }
+
+    int applySounds(const Entries& entries, std::string* printed = nullptr)
+    {
+        const std::string zip = folder.file("sounds.zip");
+        TestSupport::makeZip(zip, entries);
+        int installed = -1;
+        const std::string out = TestSupport::printedBy([&] { installed = GameSettings::applyCustomSoundPack(zip); });
+        if (printed != nullptr) *printed = out;
+        return installed;
+    }
+
+    // Every file below the folder, relative to it.
+    std::vector<std::string> filesBelow(const std::string& root) const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            if (e.is_regular_file()) out.push_back(fs::relative(e.path(), root).string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::unique_ptr<TestSupport::EmptyProgressDatabase> database;
+};
+
+TEST(SafePath, PlainNamesAndConfinedPaths)
+{
+    for (const char* ok : {"a.scene", "Level_01-b.car", "x", "a..b.png"}) {
+        EXPECT_TRUE(Plonko::SafePath::isPlainFileName(ok)) << ok;
+        EXPECT_TRUE(Plonko::SafePath::isConfinedRelativePath(ok)) << ok;
+    }
+    EXPECT_TRUE(Plonko::SafePath::isConfinedRelativePath("sub/deeper/a.scene"));
+    EXPECT_FALSE(Plonko::SafePath::isPlainFileName("sub/a.scene"));
+    for (const char* bad : {"", ".", "..", ".hidden", "../a", "a/..", "a/../b", "/abs", "a//b", "a/", "./a",
+                            "a b", "a\\b", "caf\xc3\xa9", "a\nb", "a:b"}) {
+        EXPECT_FALSE(Plonko::SafePath::isConfinedRelativePath(bad)) << bad;
+        EXPECT_FALSE(Plonko::SafePath::isPlainFileName(bad)) << bad;
+    }
+    EXPECT_FALSE(Plonko::SafePath::isPlainFileName(std::string(256, 'a')));
+}
+
+TEST_F(Packs, EntriesGoToTheirFoldersByExtension)
+{
+    fs::create_directories(user("Scenes/sub"));
+    const std::string skin = png(200);
+    std::string out;
+    const int installed = applyContent({{"__MACOSX/._level.scene", "mac junk"},
+                                        {"level.scene", "<Scene a/>"},
+                                        {"3.car", "<Car/>"},
+                                        {"skin.png", skin},
+                                        {"ref.carreplay", "R"},
+                                        {"ref.carinfo", "I"},
+                                        {"readme.txt", "ignored"},
+                                        {"LEVEL.SCENE", "extensions are exact"},
+                                        {"sub/level2.scene", "<Scene b/>"},
+                                        {"nofolder/level3.scene", "its folder does not exist"}},
+                                       &out);
+    EXPECT_EQ(installed, 6) << out;
+    EXPECT_EQ(TestSupport::readFileBytes(user("Scenes/level.scene")), "<Scene a/>");
+    EXPECT_EQ(TestSupport::readFileBytes(user("Scenes/sub/level2.scene")), "<Scene b/>");
+    EXPECT_EQ(TestSupport::readFileBytes(user("Cars/3.car")), "<Car/>");
+    EXPECT_EQ(TestSupport::readFileBytes(user("Materials/skin.png")), skin);
+    EXPECT_EQ(TestSupport::readFileBytes(user("ReferenceGhosts/ref.carreplay")), "R");
+    EXPECT_EQ(TestSupport::readFileBytes(user("ReferenceGhosts/ref.carinfo")), "I");
+    const std::vector<std::string> expected = {"Cars/3.car",
+                                               "Materials/skin.png",
+                                               "ReferenceGhosts/ref.carinfo",
+                                               "ReferenceGhosts/ref.carreplay",
+                                               "Scenes/level.scene",
+                                               "Scenes/sub/level2.scene"};
+    std::vector<std::string> found = filesBelow(user(""));
+    found.erase(std::remove(found.begin(), found.end(), "digest.key"), found.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_NE(out.find("{nofolder/level3.scene} was not installed"), std::string::npos) << out;
+
+    // A missing or broken zip installs nothing.
+    EXPECT_EQ(TestSupport::printedBy([&] { EXPECT_EQ(GameSettings::applyContentPack(folder.file("none.zip")), 0); })
+                  .find("installed"),
+              std::string::npos);
+    folder.write("broken.zip", "PK not really");
+    EXPECT_EQ(GameSettings::applyContentPack(folder.file("broken.zip")), 0);
+}
+
+TEST_F(Packs, EntriesThatWouldLeaveTheirFolderOrBreakTheRulesAreRefused)
+{
+    fs::create_directories(user("Scenes/sub"));
+    const Entries entries = {
+        {"../evil.scene", "x"},           {"../../evil.scene", "x"},     {"sub/../../evil.scene", "x"},
+        {"/tmp/evil-abs.scene", "x"},     {"..\\evil.scene", "x"},       {".hidden.scene", "x"},
+        {"sub/.hidden.scene", "x"},       {"./evil.scene", "x"},         {"sub//evil.scene", "x"},
+        {"name with space.scene", "x"},   {"../Materials/x.png", png(1)}, {"../evil.sql", "CREATE TABLE t(a);"},
+        {"not-a-picture.png", "PNG? no"}, {"big.scene", std::string(GameSettings::MaxPackEntrySize + 1, '\0')},
+    };
+    std::string out;
+    EXPECT_EQ(applyContent(entries, &out), 0);
+    EXPECT_NE(out.find("{../evil.scene} is not a plain relative path; refused"), std::string::npos) << out;
+    EXPECT_NE(out.find("not a picture"), std::string::npos) << out;
+    EXPECT_NE(out.find("more than the"), std::string::npos) << out;
+    std::vector<std::string> found = filesBelow(folder.path());
+    for (const char* known : {"pack.zip", "user/digest.key", "content/sounds.xml"}) {
+        found.erase(std::remove(found.begin(), found.end(), known), found.end());
+    }
+    EXPECT_EQ(found, std::vector<std::string>{});
+    EXPECT_FALSE(exists("/tmp/evil-abs.scene"));
+    EXPECT_EQ(database->query("SELECT count(*) FROM sqlite_master WHERE name = 't'"), "0");
+}
+
+TEST_F(Packs, SqlEntriesRunWholeOrNotAtAllUnderTheAuthorizer)
+{
+    const std::string row = "INSERT INTO LevelInfo (Name, Filename, OneStarTime, TwoStarTime, ThreeStarTime, PackName)"
+                            " VALUES ('L_NEW', 'new.scene', 3, 2, 1, 'extra');";
+    const std::string other = folder.file("other.db");
+    struct Case {
+        const char* what;
+        std::string sql;
+        const char* error; // the logged reason; none when it ran
+    };
+    const char* const denied = "not authorized";
+    const Case cases[] = {
+        {"a row", row, nullptr},
+        {"attach", row + "ATTACH DATABASE '" + other + "' AS other; CREATE TABLE other.t(a);", denied},
+        {"attach as a value", row + "ATTACH '" + other + "' AS other;", denied},
+        {"detach", row + "DETACH DATABASE main;", denied},
+        {"pragma", row + "PRAGMA user_version = 7;", denied},
+        {"pragma function", row + "SELECT * FROM pragma_user_version;", denied},
+        {"extension", row + "SELECT load_extension('/nonexistent/evil.so');", denied},
+        {"commit", row + "COMMIT; INSERT INTO LevelPackInfo VALUES ('p', 0, 1);", denied},
+        {"savepoint release", row + "RELEASE plonko_pack;", denied},
+        {"a failing statement", row + "INSERT INTO NoSuchTable VALUES (1);", "no such table: NoSuchTable"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        const int installed = applyContent({{"update.sql", c.sql}}, &out);
+        // The row is there only when the whole entry ran.
+        const char* rows = c.error == nullptr ? "1" : "0";
+        EXPECT_EQ(installed, c.error == nullptr ? 1 : 0) << c.what << "\n" << out;
+        EXPECT_EQ(database->query("SELECT count(*) FROM LevelInfo WHERE Filename = 'new.scene'"), rows) << c.what;
+        if (c.error != nullptr) {
+            EXPECT_NE(out.find(std::string("error! content pack {update.sql}: ") + c.error), std::string::npos)
+                << c.what << "\n" << out;
+        }
+        database->exec("DELETE FROM LevelInfo");
+    }
+    EXPECT_FALSE(exists(other));
+    EXPECT_EQ(database->query("PRAGMA user_version"), "0");
+    EXPECT_EQ(database->query("SELECT count(*) FROM LevelPackInfo"), "0");
+
+    // The connection is left as it was: no transaction open, no authorizer.
+    EXPECT_TRUE(GameSettings::setLevelFieldInt("x", QuivoConstant::BestTime, 1));
+    database->exec("PRAGMA user_version = 3");
+    EXPECT_EQ(GameSettings::getRowCountForQuery("PRAGMA user_version"), 1);
+
+    // Without a database nothing runs.
+    GameSettings::closeDatabase();
+    EXPECT_EQ(applyContent({{"update.sql", row}}), 0);
+}
+
+TEST_F(Packs, ScriptsAddTextsThatAreNeverUsedAsFormats)
+{
+    const auto dictionary = Orvane::TextManager::mDictionary;
+    const auto language = Orvane::TextManager::mCurrentLanguage;
+    Orvane::TextManager::mDictionary = {{Orvane::LANGUAGE_ENGLISH_NTSC, {{"HELLO", "Hello"}}},
+                                        {Orvane::LANGUAGE_GERMAN, {{"HELLO", "Hallo"}}}};
+    Orvane::TextManager::mCurrentLanguage = Orvane::LANGUAGE_ENGLISH_NTSC;
+
+    const std::string table = "TEXT_ID\tenglish_ntsc\tgerman\tfrench_ntsc\t\n"
+                              "PACK_TEXT\t%s%n%x %d\tProzent %s%n\tpas charg\xc3\xa9\t\n";
+    EXPECT_EQ(applyContent({{"texts.script", table}, {"broken.script", "not a table\t\n"}}), 1);
+    EXPECT_EQ(TestSupport::readFileBytes(user("Scripts/texts.script")), table);
+    EXPECT_EQ(Orvane::TextManager::getString("PACK_TEXT", Orvane::LANGUAGE_ENGLISH_NTSC), "%s%n%x %d");
+    EXPECT_EQ(Orvane::TextManager::getString("PACK_TEXT", Orvane::LANGUAGE_GERMAN), "Prozent %s%n");
+    EXPECT_EQ(Orvane::TextManager::mDictionary.count(Orvane::LANGUAGE_FRENCH_NTSC), 0u)
+        << "only the languages already loaded";
+    EXPECT_EQ(Orvane::TextManager::mCurrentLanguage, Orvane::LANGUAGE_ENGLISH_NTSC);
+
+    Orvane::TextManager::mDictionary = dictionary;
+    Orvane::TextManager::mCurrentLanguage = language;
+}
+
+TEST_F(Packs, SoundPackRecordingsMatchOnlyExactTopLevelNames)
+{
+    const std::string dir = folder.file("wav");
+    fs::create_directories(dir);
+    auto wav = [&](int value) {
+        AudioTest::writeWav(dir + "/w.wav", 22050, 1, 16, std::vector<int>(40, value));
+        return TestSupport::readFileBytes(dir + "/w.wav");
+    };
+    std::string out;
+    const int installed = applySounds({{"custom_hit3.wav", wav(9003)},
+                                       {"custom_hit5.wav", wav(1)},
+                                       {"sub/custom_win0.wav", wav(2)},
+                                       {"Custom_lose0.wav", wav(3)},
+                                       {"custom_inflate0.WAV", wav(4)},
+                                       {"__MACOSX/custom_deflate0.wav", wav(5)},
+                                       {"custom_sproing0.wav", wav(9008)},
+                                       {"readme.txt", "hello"}},
+                                      &out);
+    EXPECT_EQ(installed, 2) << out;
+    EXPECT_NE(out.find(" --> testing WAV file [custom_hit3.wav] for a match...match with [custom_hit3.wav]!"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" --> testing WAV file [custom_hit5.wav] for a match...\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("testing WAV file [__MACOSX"), std::string::npos) << out;
+
+    std::vector<std::string> found = filesBelow(user("CustomSounds"));
+    EXPECT_EQ(found, (std::vector<std::string>{"custom_hit3.wav", "custom_sproing0.wav"}));
+    EXPECT_TRUE(GameSettings::getCustomizableSoundSetting("HIT"));
+    EXPECT_TRUE(GameSettings::getCustomizableSoundSetting("SPROING"));
+    EXPECT_FALSE(GameSettings::getCustomizableSoundSetting("WIN"));
+    EXPECT_EQ(sounds.soundCountForGroup(900), 1);
+    EXPECT_EQ(sounds.soundCountForGroup(908), 1);
+    ASSERT_TRUE(exists(user("settings.bin"))) << "the switches are saved";
+
+    // A pack with no matching recording changes nothing and saves nothing.
+    fs::remove(user("settings.bin"));
+    EXPECT_EQ(applySounds({{"custom_hit9.wav", wav(1)}, {"notes.txt", "x"}}), 0);
+    EXPECT_FALSE(exists(user("settings.bin")));
+    EXPECT_EQ(filesBelow(user("CustomSounds")).size(), 2u);
+}
+
+TEST_F(Packs, ASkinIsStoredOnceWithItsRowAndTheLatestPicture)
+{
+    const std::string first = png(10);
+    const std::string second = png(250);
+    ASSERT_NE(first, second);
+    const std::string row = "SELECT BuiltIn || Hidden || Editable FROM CarMaterialInfo WHERE Filename = 'mine.png'";
+
+    bool stored = false;
+    TestSupport::printedBy([&] {
+        stored = GameSettings::addCarMaterial(first.data(), static_cast<unsigned>(first.size()), "mine.png", true,
+                                              false);
+    });
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(database->query(row), "001");
+    TestSupport::printedBy([&] {
+        GameSettings::addCarMaterial(second.data(), static_cast<unsigned>(second.size()), "mine.png", false, false);
+    });
+    EXPECT_EQ(database->query("SELECT count(*) FROM CarMaterialInfo WHERE Filename = 'mine.png'"), "1");
+    EXPECT_EQ(database->query(row), "001") << "the first row stays";
+    EXPECT_EQ(TestSupport::readFileBytes(user("Materials/mine.png")), second);
+    EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, "car_classic.jpg") << "not selected";
+    EXPECT_EQ(Orvane::ScreenManager::getPrepCount(), 0u);
+
+    // Quotes cannot reach the statement: the name is bound, and not plain anyway.
+    for (const char* bad : {"../mine.png", ".mine.png", "sub/mine.png", "", "it's.png", "a b.png"}) {
+        TestSupport::printedBy([&] {
+            EXPECT_FALSE(
+                GameSettings::addCarMaterial(first.data(), static_cast<unsigned>(first.size()), bad, true, true))
+                << bad;
+        });
+    }
+    const std::string garbage = "GIF89a not what we take";
+    TestSupport::printedBy([&] {
+        EXPECT_FALSE(GameSettings::addCarMaterial(garbage.data(), static_cast<unsigned>(garbage.size()), "junk.png",
+                                                  true, true));
+        EXPECT_FALSE(GameSettings::addCarMaterial(nullptr, 0, "empty.png", true, true));
+    });
+    EXPECT_EQ(filesBelow(user("Materials")), std::vector<std::string>{"mine.png"});
+    EXPECT_EQ(database->query("SELECT count(*) FROM CarMaterialInfo"), "1");
+    EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, "car_classic.jpg");
+}
+
+TEST_F(Packs, ASelectedSkinBecomesThePlayersAndOpensTheGarage)
+{
+    bool oldDeleted = false;
+    bool chooserDeleted = false;
+    Orvane::ScreenManager::pushScreen(new MarkerScreen(1, &oldDeleted), false);
+    GameSettings::setCarChooserMaker([&] { return new MarkerScreen(4, &chooserDeleted); });
+
+    const std::string picture = png(99);
+    TestSupport::printedBy([&] {
+        EXPECT_TRUE(GameSettings::addCarMaterial(picture.data(), static_cast<unsigned>(picture.size()), "new.png",
+                                                 true, true));
+    });
+    EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, "new.png");
+    EXPECT_FALSE(GameSettings::SelectedMaterial.mBuiltIn);
+    EXPECT_TRUE(GameSettings::SelectedMaterial.mEditable);
+
+    Orvane::ScreenManager::update(0.0f);
+    EXPECT_TRUE(oldDeleted);
+    ASSERT_EQ(Orvane::ScreenManager::getScreenCount(), 1);
+    EXPECT_EQ(Orvane::ScreenManager::peekTop()->getName(), 4u);
+    Orvane::ScreenManager::popScreen();
+    EXPECT_TRUE(chooserDeleted);
+}
+
+} // namespace

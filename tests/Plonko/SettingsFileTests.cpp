@@ -1,0 +1,426 @@
+// The settings file and its digest: round trip, the bytes as an independent
+// decoder reads them, tampering, version 1, damaged files and failed saves.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "Orvane/IO/BinaryWriter.h"
+#include "Plonko/GameDataFixture.h"
+
+using Plonko::GameSettings;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsFile : public TestSupport::GameDataFixture {
+protected:
+    std::string settingsPath() const { return user("settings.bin"); }
+    std::string digestPath() const { return user("ango.bin"); }
+
+    void setEveryFieldAwayFromDefault()
+    {
+        GameSettings::SelectedCar = "3.car";
+        GameSettings::SelectedMaterial = Plonko::MaterialInfo("my_skin.png", false, true);
+        GameSettings::SelectedBrush = 4;
+        GameSettings::SelectedBrushColor = Orvane::Color(10, 20, 30, 40);
+        sounds.setSoundVolume(0.25f);
+        sounds.setMusicVolume(0.75f);
+        GameSettings::AccelerometerSensitivity = 2.5f;
+        GameSettings::LongestWheelie = 1234;
+        GameSettings::LongestFreeFall = -56;
+        GameSettings::LevelsFinishedBig = 7;
+        GameSettings::LevelsFinishedUpsideDown = 8;
+        GameSettings::ShareMyGhosts = false;
+        GameSettings::DownloadFriendGhosts = true;
+        // Not in name order: the queue keeps its own order.
+        GameSettings::QueuedGhostUploads = {queueEntry("b.scene", "2.car", "LH1", "CH1", 61000),
+                                            queueEntry("a.scene", "8.car", "LH2", "CH2", 45000)};
+        GameSettings::LaunchCount = 11;
+        GameSettings::SignificantEventsCount = 12;
+        GameSettings::ShouldPromptForRating = false;
+        GameSettings::mCustomSoundSettings = {{"WIN", false}, {"HIT", true}};
+        GameSettings::FriendGhostList["c.scene"] = friendEntry("http://x/c", "Me", true, 1700003600);
+        GameSettings::FriendGhostList["a.scene"] = friendEntry("http://x/a", "Bob", false, 1700000000);
+    }
+
+    static GameSettings::GhostQueueEntry queueEntry(const std::string& level, const std::string& car,
+                                                    const std::string& levelHash, const std::string& carHash,
+                                                    std::int32_t time)
+    {
+        GameSettings::GhostQueueEntry e;
+        e.mLevelFile = level;
+        e.mCarFile = car;
+        e.mLevelHash = levelHash;
+        e.mCarHash = carHash;
+        e.mBestTime = time;
+        return e;
+    }
+
+    static Plonko::FriendGhostEntry friendEntry(const std::string& url, const std::string& name, bool isMe,
+                                                std::int32_t stamp)
+    {
+        Plonko::FriendGhostEntry e;
+        e.mURL = url;
+        e.mFriendName = name;
+        e.mIsMe = isMe;
+        e.mTimeStamp = stamp;
+        return e;
+    }
+
+    // Every saved static as text, so one comparison covers them all.
+    std::string describeSavedState(bool withLaunchCount = true) const
+    {
+        std::ostringstream s;
+        const auto& m = GameSettings::SelectedMaterial;
+        const auto& c = GameSettings::SelectedBrushColor;
+        s << GameSettings::SelectedCar << " " << m.mFilename << " " << m.mBuiltIn << m.mEditable << " "
+          << GameSettings::SelectedBrush << " " << int(c.R) << "," << int(c.G) << "," << int(c.B) << "," << int(c.A)
+          << " vol " << sounds.getSoundVolume() << " " << sounds.getMusicVolume() << " tilt "
+          << GameSettings::AccelerometerSensitivity << " rec " << GameSettings::LongestWheelie << " "
+          << GameSettings::LongestFreeFall << " " << GameSettings::LevelsFinishedBig << " "
+          << GameSettings::LevelsFinishedUpsideDown << " flags " << GameSettings::ShareMyGhosts
+          << GameSettings::DownloadFriendGhosts << GameSettings::ShouldPromptForRating << " events "
+          << GameSettings::SignificantEventsCount << " busy " << GameSettings::GhostUploadInProgress;
+        if (withLaunchCount) s << " launches " << GameSettings::LaunchCount;
+        s << "\nqueue:";
+        for (const auto& e : GameSettings::QueuedGhostUploads) {
+            s << " [" << e.mLevelFile << "|" << e.mCarFile << "|" << e.mLevelHash << "|" << e.mCarHash << "|"
+              << e.mBestTime << "]";
+        }
+        s << "\nsounds:";
+        for (const auto& e : GameSettings::mCustomSoundSettings) s << " " << e.first << "=" << e.second;
+        s << "\nfriends:";
+        for (const auto& e : GameSettings::FriendGhostList) {
+            s << " [" << e.first << "|" << e.second.mURL << "|" << e.second.mFriendName << "|" << e.second.mIsMe
+              << "|" << e.second.mTimeStamp << "]";
+        }
+        return s.str();
+    }
+
+    // Back to the start-up values, sound volumes included.
+    void resetAll()
+    {
+        TestSupport::resetSavedGameState();
+        sounds.setSoundVolume(1.0f);
+        sounds.setMusicVolume(0.3f);
+    }
+
+    std::string load()
+    {
+        return TestSupport::printedBy([] { GameSettings::loadSettings(); });
+    }
+
+    bool save()
+    {
+        bool saved = false;
+        TestSupport::printedBy([&] { saved = GameSettings::saveSettings(); });
+        return saved;
+    }
+
+    // A digest file holding the digest of these bytes under this installation's key.
+    void writeMatchingDigest(const std::string& settingsBytes)
+    {
+        std::string digest;
+        ASSERT_TRUE(Plonko::HashWrapper::hashWithInstallationKey(settingsBytes, digest));
+        std::ofstream out(digestPath(), std::ios::binary);
+        Orvane::BinaryWriter w(out);
+        w.Write(digest);
+    }
+};
+
+// What python3's struct and hmac modules read from the two files.
+std::string decodedByPython(const std::string& settings, const std::string& digest, const std::string& key)
+{
+    const std::string script = (fs::path(__FILE__).parent_path() / "settings_fields.py").string();
+    const std::string command = "python3 '" + script + "' '" + settings + "' '" + digest + "' '" + key + "' 2>&1";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[512];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+TEST_F(SettingsFile, EveryFieldSurvivesASaveAndALoad)
+{
+    setEveryFieldAwayFromDefault();
+    ASSERT_TRUE(save());
+    const std::string saved = describeSavedState();
+    ASSERT_NE(saved, (resetAll(), describeSavedState()));
+
+    resetAll();
+    GameSettings::GhostUploadInProgress = true;
+    const std::string out = load();
+    EXPECT_NE(out.find("got a match, loading settings!"), std::string::npos) << out;
+    EXPECT_NE(out.find("File version: 2 --- Current Version: 2\n"), std::string::npos) << out;
+
+    // Friend names are not stored; the in-progress flag is never carried over.
+    for (auto& e : GameSettings::FriendGhostList) {
+        EXPECT_EQ(e.second.mFriendName, "") << e.first;
+        e.second.mFriendName = e.first == "a.scene" ? "Bob" : "Me";
+    }
+    EXPECT_EQ(describeSavedState(), saved);
+}
+
+TEST_F(SettingsFile, BytesAreTheDocumentedLayoutAndTheDigestIsAnHmacOfThem)
+{
+    setEveryFieldAwayFromDefault();
+    ASSERT_TRUE(save());
+    const std::string expected = "header=ZQSETTEI\n"
+                                 "version=2\n"
+                                 "car=3.car\n"
+                                 "skin=my_skin.png\n"
+                                 "skin_builtin=0\n"
+                                 "skin_editable=1\n"
+                                 "brush=4\n"
+                                 "brush_color=10,20,30,40\n"
+                                 "effects_volume=0.25\n"
+                                 "music_volume=0.75\n"
+                                 "tilt=2.5\n"
+                                 "wheelie=1234\n"
+                                 "free_fall=-56\n"
+                                 "big=7\n"
+                                 "upside_down=8\n"
+                                 "share=0\n"
+                                 "download=1\n"
+                                 "queue0=b.scene|2.car|LH1|CH1|61000\n"
+                                 "queue1=a.scene|8.car|LH2|CH2|45000\n"
+                                 "reserved=0\n"
+                                 "launches=11\n"
+                                 "events=12\n"
+                                 "prompt=0\n"
+                                 "sound0=HIT|1\n"
+                                 "sound1=WIN|0\n"
+                                 "friend0=a.scene|http://x/a|0|1700000000\n"
+                                 "friend1=c.scene|http://x/c|1|1700003600\n"
+                                 "left=0\n"
+                                 "digest_matches=1\n"
+                                 "digest_left=0\n";
+    EXPECT_EQ(decodedByPython(settingsPath(), digestPath(), user("digest.key")), expected);
+    EXPECT_FALSE(exists(settingsPath() + ".tmp"));
+    EXPECT_FALSE(exists(digestPath() + ".tmp"));
+}
+
+TEST_F(SettingsFile, AnyChangedByteOrAMissingDigestKeepsTheDefaults)
+{
+    resetAll();
+    const std::string defaults = describeSavedState(false);
+    setEveryFieldAwayFromDefault();
+    ASSERT_TRUE(save());
+    const std::string good = TestSupport::readFileBytes(settingsPath());
+    ASSERT_GT(good.size(), 100u);
+
+    // Bytes 0..35 are the archive header, 36..47 the header string, 48 the version.
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        std::string bad = good;
+        bad[at] = static_cast<char>(bad[at] ^ 0x10);
+        folder.write("user/settings.bin", bad);
+        resetAll();
+        load();
+        ASSERT_EQ(describeSavedState(false), defaults) << "byte " << at;
+        if ((at >= 40 && at < 48) || at > 48) {
+            ASSERT_EQ(GameSettings::LaunchCount, 2) << "byte " << at;
+        }
+    }
+
+    folder.write("user/settings.bin", good);
+    resetAll();
+    load();
+    EXPECT_NE(describeSavedState(false), defaults) << "the untouched file loads";
+
+    // No digest file, or one made under another installation's key.
+    fs::remove(digestPath());
+    resetAll();
+    load();
+    EXPECT_EQ(describeSavedState(false), defaults);
+    EXPECT_EQ(GameSettings::LaunchCount, 2);
+
+    ASSERT_TRUE(save());
+    fs::remove(user("digest.key"));
+    Plonko::HashWrapper::clearKeys();
+    resetAll();
+    load();
+    EXPECT_EQ(describeSavedState(false), defaults);
+    EXPECT_EQ(GameSettings::LaunchCount, 2);
+}
+
+TEST_F(SettingsFile, NoFileKeepsTheDefaultsSilently)
+{
+    resetAll();
+    const std::string defaults = describeSavedState();
+    EXPECT_EQ(load(), "");
+    EXPECT_EQ(describeSavedState(), defaults);
+}
+
+TEST_F(SettingsFile, VersionOneLoadsWithoutDigestRequeuesItsLevelsAndIsSavedAsVersionTwo)
+{
+    // The player's ghost of a.scene; gone.scene has no files any more.
+    put("user/GhostReplays/a.carreplay", "replay bytes");
+    {
+        std::ofstream info(user("GhostReplays/a.carinfo"), std::ios::binary);
+        Orvane::BinaryWriter w(info);
+        w.Write(std::string("5.car"));
+    }
+    {
+        std::ofstream out(settingsPath(), std::ios::binary);
+        Orvane::BinaryWriter w(out);
+        w.Write(std::string("ZQSETTEI"));
+        w.Write(static_cast<unsigned char>(1));
+        w.Write(std::string("4.car"));
+        w.Write(std::string("car_old.png")); // built in, and no such picture: becomes .jpg
+        w.Write(true);
+        w.Write(false);
+        w.Write(std::int32_t(2));
+        for (unsigned char c : {1, 2, 3, 4}) w.Write(c);
+        w.Write(0.5f);
+        w.Write(0.125f);
+        w.Write(1.25f);
+        w.Write(std::int32_t(99));
+        w.Write(std::int32_t(98));
+        w.Write(std::int32_t(3));
+        w.Write(std::int32_t(1));
+        w.Write(true); // share
+        w.Write(false);
+        w.Write(std::int32_t(2));
+        w.Write(std::string("a.scene"));
+        w.Write(std::string("gone.scene"));
+        w.Write(std::int32_t(0));
+        w.Write(std::int32_t(5));
+        w.Write(std::int32_t(6));
+        w.Write(false);
+        w.Write(std::int32_t(1));
+        w.Write(std::string("LOSE"));
+        w.Write(true);
+    }
+    ASSERT_FALSE(exists(digestPath()));
+
+    resetAll();
+    const std::string out = load();
+    EXPECT_NE(out.find("File version: 1 --- Current Version: 2\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("exception"), std::string::npos) << out;
+    EXPECT_EQ(GameSettings::SelectedCar, "4.car");
+    EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, "car_old.jpg");
+    EXPECT_FLOAT_EQ(sounds.getMusicVolume(), 0.125f);
+    EXPECT_EQ(GameSettings::LongestFreeFall, 98);
+    EXPECT_EQ(GameSettings::LaunchCount, 5);
+    EXPECT_FALSE(GameSettings::ShouldPromptForRating);
+    EXPECT_TRUE(GameSettings::getCustomizableSoundSetting("LOSE"));
+    ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 1u);
+    EXPECT_EQ(GameSettings::QueuedGhostUploads[0].mLevelFile, "a.scene");
+    EXPECT_EQ(GameSettings::QueuedGhostUploads[0].mCarFile, "5.car");
+    EXPECT_EQ(GameSettings::QueuedGhostUploads[0].mLevelHash, Plonko::hashLevelSTDString("a.scene"));
+
+    // Queueing saved the settings once the load was over, whole, as version 2.
+    const std::string loaded = describeSavedState();
+    const std::string rewritten = TestSupport::readFileBytes(settingsPath());
+    ASSERT_GT(rewritten.size(), 48u);
+    EXPECT_EQ(rewritten[48], 2);
+    resetAll();
+    EXPECT_NE(load().find("got a match"), std::string::npos);
+    EXPECT_EQ(describeSavedState(), loaded);
+}
+
+TEST_F(SettingsFile, ABuiltInPngSkinMissingFromTheContentBecomesJpg)
+{
+    put("content/Textures/Cars/car_here.png", "x");
+    struct Case {
+        const char* skin;
+        bool builtIn;
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {"car_x.png", true, "car_x.jpg"},     {"car_here.png", true, "car_here.png"},
+        {"car_x.png", false, "car_x.png"},    {"car_x.jpg", true, "car_x.jpg"},
+        {"car.x.v2.png", true, "car.x.v2.jpg"},
+    };
+    for (const Case& c : cases) {
+        GameSettings::SelectedMaterial = Plonko::MaterialInfo(c.skin, c.builtIn, false);
+        ASSERT_TRUE(save());
+        resetAll();
+        load();
+        EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, c.loaded) << c.skin;
+        EXPECT_EQ(GameSettings::SelectedMaterial.mBuiltIn, c.builtIn) << c.skin;
+    }
+}
+
+TEST_F(SettingsFile, AFileCutInsideTheFriendListKeepsWhatWasReadBeforeIt)
+{
+    setEveryFieldAwayFromDefault();
+    ASSERT_TRUE(save());
+    std::string bytes = TestSupport::readFileBytes(settingsPath());
+    bytes.resize(bytes.size() - 3); // inside the last friend's time stamp
+    folder.write("user/settings.bin", bytes);
+    writeMatchingDigest(bytes);
+
+    resetAll();
+    const std::string out = load();
+    EXPECT_NE(out.find("ERROR GameSettings::load() threw an exception!\n"), std::string::npos) << out;
+    EXPECT_EQ(GameSettings::LaunchCount, 11);
+    EXPECT_EQ(GameSettings::QueuedGhostUploads.size(), 2u);
+    EXPECT_EQ(GameSettings::mCustomSoundSettings.size(), 2u);
+    ASSERT_EQ(GameSettings::FriendGhostList.size(), 1u);
+    EXPECT_EQ(GameSettings::FriendGhostList.begin()->first, "a.scene");
+}
+
+TEST_F(SettingsFile, LyingCountsAreRefusedWithoutHugeAllocations)
+{
+    // A queue count far beyond the bytes left, under a valid digest.
+    std::ostringstream out(std::ios::binary);
+    {
+        Orvane::BinaryWriter w(out);
+        w.Write(std::string("ZQSETTEI"));
+        w.Write(static_cast<unsigned char>(2));
+        w.Write(std::string("9.car"));
+        w.Write(std::string("s.jpg"));
+        w.Write(false);
+        w.Write(false);
+        w.Write(std::int32_t(0));
+        for (int i = 0; i < 4; ++i) w.Write(static_cast<unsigned char>(0));
+        for (int i = 0; i < 3; ++i) w.Write(0.5f);
+        for (int i = 0; i < 4; ++i) w.Write(std::int32_t(0));
+        w.Write(true);
+        w.Write(true);
+        w.Write(std::int32_t(0x7FFFFFFF));
+    }
+    folder.write("user/settings.bin", out.str());
+    writeMatchingDigest(out.str());
+    resetAll();
+    EXPECT_NE(load().find("threw an exception"), std::string::npos);
+    EXPECT_EQ(GameSettings::SelectedCar, "9.car");
+    EXPECT_TRUE(GameSettings::QueuedGhostUploads.empty());
+}
+
+TEST_F(SettingsFile, AFailedSaveIsReportedAndTheOldPairStays)
+{
+    setEveryFieldAwayFromDefault();
+    for (auto& e : GameSettings::FriendGhostList) e.second.mFriendName.clear(); // not stored
+    ASSERT_TRUE(save());
+    const std::string before = describeSavedState();
+    const std::string oldSettings = TestSupport::readFileBytes(settingsPath());
+    const std::string oldDigest = TestSupport::readFileBytes(digestPath());
+
+    // The temporary file cannot be made where a folder is in the way.
+    fs::create_directories(settingsPath() + ".tmp");
+    GameSettings::SelectedCar = "other.car";
+    std::string out;
+    bool saved = true;
+    out = TestSupport::printedBy([&] { saved = GameSettings::saveSettings(); });
+    EXPECT_FALSE(saved);
+    EXPECT_NE(out.find("ERROR"), std::string::npos);
+    EXPECT_EQ(TestSupport::readFileBytes(settingsPath()), oldSettings);
+    EXPECT_EQ(TestSupport::readFileBytes(digestPath()), oldDigest);
+
+    resetAll();
+    load();
+    EXPECT_EQ(describeSavedState(), before);
+
+    GameSettings::UserStoreBasePath.clear();
+    EXPECT_FALSE(save()) << "no user store, no save";
+}
+
+} // namespace

@@ -41,6 +41,9 @@ void AchievementManager::loadAchievements(std::string table)
     mAchievementMap.clear();
     mAchievements.clear();
     mUnsaved.clear();
+    // Changes to records that no longer exist are not announced.
+    mChangedCount = 0;
+    mLastChangedName.clear();
     if (!isPlainName(table)) {
         std::printf("Database error: %s\n", ("no such table: " + table).c_str());
         return;

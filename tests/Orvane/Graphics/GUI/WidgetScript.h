@@ -169,16 +169,16 @@ private:
 };
 
 // A fresh screen on an otherwise empty screen stack; touches and frames go
-// through the screen manager.
-class ScriptTest : public ::testing::Test {
+// through the screen manager. Mixed into test fixtures.
+class Script {
 protected:
-    void SetUp() override
+    void pushScreen()
     {
-        while (Orvane::ScreenManager::getScreenCount() > 0) Orvane::ScreenManager::popScreen();
+        popAllScreens();
         mScreen = new Screen(&journal, Orvane::Vector2(480, 320));
         Orvane::ScreenManager::pushScreen(mScreen, false);
     }
-    void TearDown() override
+    static void popAllScreens()
     {
         while (Orvane::ScreenManager::getScreenCount() > 0) Orvane::ScreenManager::popScreen();
     }
@@ -211,6 +211,16 @@ protected:
         journal.clear();
         return out;
     }
+    // Only the focus reports since the last call.
+    Journal focuses()
+    {
+        Journal out;
+        for (const std::string& line : journal) {
+            if (line.compare(0, 6, "focus ") == 0) out.push_back(line);
+        }
+        journal.clear();
+        return out;
+    }
     // Only the lines that name the widgets' updates, in order.
     Journal takeUpdates()
     {
@@ -228,6 +238,12 @@ protected:
 
     Journal journal;
     Screen* mScreen = nullptr;
+};
+
+class ScriptTest : public ::testing::Test, public Script {
+protected:
+    void SetUp() override { pushScreen(); }
+    void TearDown() override { popAllScreens(); }
 };
 
 } // namespace WidgetScript

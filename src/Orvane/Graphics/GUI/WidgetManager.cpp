@@ -180,14 +180,9 @@ void WidgetManager::touchDown(int fingerId, Vector2 position)
     record->mState = FingerInfo::FS_NEW;
     record->mPosition = position;
     record->mLastPosition = position;
-    // A handler above may have recorded this id again.
-    auto again = mFingers.find(fingerId);
-    if (again != mFingers.end()) {
-        delete again->second;
-        again->second = record;
-    } else {
-        mFingers.emplace(fingerId, record);
-    }
+    FingerInfo*& slot = mFingers[fingerId];
+    delete slot; // null, unless a handler above recorded this id again
+    slot = record;
 }
 
 void WidgetManager::touchMoved(int fingerId, Vector2 position, Vector2 /*lastPosition*/)

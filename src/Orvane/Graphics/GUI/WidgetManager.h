@@ -1,0 +1,115 @@
+#pragma once
+
+#include <map>
+
+#include <boost/noncopyable.hpp>
+
+#include "Orvane/Graphics/GUI/FingerInfo.h"
+#include "Orvane/Graphics/GUI/Widget.h"
+#include "Orvane/Graphics/GUI/WidgetManagerEventHandler.h"
+#include "Orvane/Math/AABB.h"
+#include "Orvane/Math/Vector2.h"
+
+namespace Orvane {
+
+class SpriteBatch;
+
+// Owns the widgets of one screen, decides which widget holds each finger,
+// reports what widgets do to its handler and draws them. Smaller priority
+// numbers come first in every scan (drawn, updated and offered fingers
+// first); equal ones in the order they were added. In customize mode fingers
+// drag the customizable widgets about instead. Main thread only.
+class WidgetManager : private boost::noncopyable {
+public:
+    // The handler is not owned and must not be null; screenSize bounds the
+    // dragging of customize mode.
+    WidgetManager(WidgetManagerEventHandler* handler, Vector2 screenSize);
+    // Deletes the finger records (telling no widget) and the widgets.
+    ~WidgetManager();
+
+    // Takes ownership; the widget goes after all widgets of equal priority.
+    void addWidget(Widget* widget, int priority);
+    // The first widget in registry order with this id, or null.
+    Widget* getWidget(int id);
+    // Iteration over the registry: null when empty or at the end. Removing
+    // the widget the iteration stands on is allowed.
+    Widget* getFirstWidget();
+    Widget* getNextWidget();
+    // Deletes the widget(s); finger records held by a deleted widget and its
+    // drag offset are dropped with it.
+    void clearAndDestroyAllWidgets();
+    void removeAndDestroyWidget(Widget* widget);
+
+    // Record touches; the widgets hear of them in update. touchMoved ignores
+    // lastPosition, touchUp its position.
+    void touchDown(int fingerId, Vector2 position);
+    void touchMoved(int fingerId, Vector2 position, Vector2 lastPosition);
+    void touchUp(int fingerId, Vector2 position);
+    // The per-frame step: the finger protocol and every visible widget's update.
+    void update(float dt);
+    // Queue the visible widgets (of one layer) into an open batch.
+    void drawAll(SpriteBatch& batch);
+    void drawLayer(SpriteBatch& batch, int layer);
+
+    // Either way: forgets the fingers and drag offsets, clears layout changed.
+    void setCustomizeMode(bool on);
+    bool isCustomizeMode() const { return mCustomizeMode; }
+    // Set when a widget was picked up or moved in customize mode.
+    bool isLayoutChanged() const { return mLayoutChanged; }
+    // While inactive, touches and update are ignored (records stay as they are).
+    bool isActive() const { return mActive; }
+    void setActive(bool active) { mActive = active; }
+    // 1 + the highest layer seen; never decreases.
+    int getLayerCount() const { return mLayerCount; }
+    void updateLayerCount(int layer);
+    const Vector2& getScreenSize() const { return mScreenSize; }
+    // The record of a finger, or null.
+    const FingerInfo* getFingerInfo(int fingerId) const;
+
+    // Forgets every touch: holders get notifyFingerLost, every widget reset;
+    // no focus is reported.
+    void _clearFingers();
+    void updateCustomize();
+    // target, snapped to 4 units inside an edge of bounds when within 12
+    // units of that spot, then with the centre clamped into bounds.
+    Vector2 _snapWidget(Widget* widget, Vector2 target, AABB bounds);
+
+private:
+    using Registry = std::multimap<int, Widget*>;
+    using Fingers = std::map<int, FingerInfo*>;
+
+    // The first visible widget under the finger that accepts it, or null.
+    Widget* _offerFinger(int fingerId, FingerInfo* finger, bool down);
+    void _updateHeldFinger(int fingerId, FingerInfo* finger);
+    void _updateFreeFinger(int fingerId, FingerInfo* finger);
+    void _fingerLeft(int fingerId, FingerInfo* finger);
+    // Unlinks one entry, keeping the walks over the registry valid, drops what
+    // names its widget and deletes it.
+    void _destroyEntry(Registry::iterator entry);
+    void _dropReferencesTo(Widget* widget);
+    bool _isRegistered(const Widget* widget) const;
+    void _drawWidget(SpriteBatch& batch, Widget* widget);
+
+    WidgetManagerEventHandler* mHandler;
+    Registry mWidgets;
+    Fingers mFingers;
+    bool mCustomizeMode = false;
+    bool mLayoutChanged = false;
+    std::map<Widget*, Vector2> mDragOffsets;
+    Vector2 mScreenSize;
+    Registry::iterator mIterCursor;
+    bool mActive = true;
+    int mLayerCount = 1;
+
+    // getNextWidget returns the cursor's widget without advancing (the entry
+    // it stood on was removed).
+    bool mCursorAdvanced = false;
+    // The next entry of the widget walk in update, moved on when removed.
+    Registry::iterator mWalkNext;
+    bool mWalking = false;
+    // Counts removals, so a walk can tell whether a widget it holds may be gone.
+    unsigned mRemovals = 0;
+    Widget::WidgetActionRet mRet;
+};
+
+} // namespace Orvane

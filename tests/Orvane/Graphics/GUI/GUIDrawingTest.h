@@ -1,0 +1,99 @@
+#pragma once
+
+// Widgets drawn for real: an offscreen GL context with a y-down pixel view
+// (as the screens draw), solid test textures, the tiny test font, and a
+// screen on the screen stack for touch scripts.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <GLES/gl.h>
+
+#include "Orvane/Graphics/BitmapFont.h"
+#include "Orvane/Graphics/GLFixture.h"
+#include "Orvane/Graphics/SpriteBatch.h"
+#include "Orvane/Graphics/TestFiles.h"
+#include "Orvane/Graphics/Texture2D.h"
+#include "Orvane/Graphics/TinyFont.h"
+#include "WidgetScript.h"
+
+class GUIDrawingTest : public GLFixture, public WidgetScript::Script {
+protected:
+    GUIDrawingTest() : GLFixture(160, 120) {}
+
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrthof(0.0f, static_cast<float>(gl().width()), static_cast<float>(gl().height()), 0.0f, -1.0f, 1.0f);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        pushScreen();
+    }
+    void TearDown() override
+    {
+        popAllScreens();
+        mFont.reset();
+        GLFixture::TearDown();
+    }
+
+    // An 8 x 8 texture of one colour, loaded from a PNG file.
+    std::shared_ptr<Orvane::Texture> solid(const Orvane::Color& c)
+    {
+        const std::string path = mDir.path("solid" + std::to_string(mTextureCount++) + ".png");
+        TestFiles::writeSolidPNG(path, 8, 8, c.R, c.G, c.B, c.A);
+        return Orvane::createTexture2D(path);
+    }
+
+    // The tiny test font with its page loaded (not registered).
+    Orvane::BitmapFont* tinyFont()
+    {
+        if (!mFont) {
+            TinyFont::write(mDir);
+            mFont = std::make_unique<Orvane::BitmapFont>(mDir.path("tiny.fnt"));
+            mFont->setPageTextures({Orvane::createTexture2D(mDir.path("tiny.png"))});
+        }
+        return mFont.get();
+    }
+
+    // Draws every widget of the screen's manager in one layered batch.
+    void drawWidgets(Orvane::SpriteBatch::BatchMode mode = Orvane::SpriteBatch::BM_LAYERED)
+    {
+        Orvane::SpriteBatch batch;
+        batch.start(mode);
+        manager().drawAll(batch);
+        batch.flush();
+    }
+
+    // The pixel at (x, y) counted from the top-left corner.
+    Orvane::Color at(int x, int y) { return gl().readPixel(x, gl().height() - 1 - y); }
+
+    // Lit columns of one row (y from the top) as [first, last] runs.
+    std::vector<std::pair<int, int>> litRuns(int y)
+    {
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < gl().width(); ++x) {
+            if (at(x, y).A == 0) continue;
+            if (!runs.empty() && runs.back().second == x - 1) {
+                runs.back().second = x;
+            } else {
+                runs.emplace_back(x, x);
+            }
+        }
+        return runs;
+    }
+
+    int litPixelCount()
+    {
+        int n = 0;
+        for (const Orvane::Color& c : gl().readImage(0, 0, gl().width(), gl().height())) n += c.A != 0;
+        return n;
+    }
+
+    TestFiles::TempDir mDir;
+    int mTextureCount = 0;
+    std::unique_ptr<Orvane::BitmapFont> mFont;
+};

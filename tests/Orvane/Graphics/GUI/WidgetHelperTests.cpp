@@ -1,0 +1,305 @@
+// Layout files: one table over the fixtures in tests/fixtures/layouts, each
+// row loaded into a manager and listed for its textures, with the widgets it
+// must give (in registry order), the lines it must log and the textures it
+// names. Textures and the font are made by the test.
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include "Orvane/Devices/PlatformManager.h"
+#include "Orvane/Graphics/FontManager.h"
+#include "Orvane/Graphics/GLFixture.h"
+#include "Orvane/Graphics/GUI/WidgetHelper.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
+#include "Orvane/Graphics/GUI/Widget_PushButton.h"
+#include "Orvane/Graphics/GUI/Widget_TimedButton.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/Graphics/TestFiles.h"
+#include "Orvane/Graphics/TextureExceptions.h"
+#include "Orvane/Graphics/TextureManager.h"
+#include "Orvane/Graphics/TinyFont.h"
+#include "Orvane/Text/TextManager.h"
+
+using namespace Orvane;
+
+namespace {
+
+const std::string kLayouts = std::string(PLONKO_TEST_FIXTURES_DIR) + "/layouts/";
+
+struct NoHandler : WidgetManagerEventHandler {};
+
+// One widget as the file must give it.
+struct Expected {
+    unsigned type;
+    int id;
+    Vector2 pos;
+    Vector2 size;
+    bool visible = true;
+    bool enabled = true;
+    WidgetOrientation orientation = WO_PORTRAIT_UP;
+    int layer = 1;
+};
+
+struct Row {
+    const char* file;
+    bool read;                            // what both readers answer
+    std::vector<Expected> widgets;        // in registry order
+    std::vector<std::string> logs;        // parts of what loading prints
+    std::vector<std::string> textures;    // getTextureNames
+    std::function<void(WidgetManager&)> more = nullptr;
+    bool throws = false;
+};
+
+template <typename T>
+T* as(WidgetManager& m, int id)
+{
+    T* w = dynamic_cast<T*>(m.getWidget(id));
+    EXPECT_NE(w, nullptr) << "widget " << id;
+    return w;
+}
+
+} // namespace
+
+class LayoutFileTest : public GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        std::filesystem::create_directory(mDir.path("gui"));
+        TestFiles::writeSolidPNG(mDir.path("gui/blue.png"), 4, 4, 0, 0, 255);
+        TestFiles::writeSolidPNG(mDir.path("gui/green.png"), 4, 4, 0, 255, 0);
+
+        mBasePath = PlatformManager::getInstancePtr()->getBasePath();
+        PlatformManager::getInstancePtr()->setBasePath(mDir.root() + "/");
+        mScreenSize = ScreenCoord::sScreenSize;
+        mRealConvert = ScreenCoord::sRealScreenConvert;
+        ScreenCoord::sScreenSize = Vector2(480, 320);
+        ScreenCoord::sRealScreenConvert = Vector2(2, 3);
+
+        TinyFont::write(mDir);
+        FontManager::getInstancePtr()->mFontDirectory = mDir.root() + "/";
+        mFont = new BitmapFont(mDir.path("tiny.fnt")); // registered fonts live on
+        FontManager::getInstancePtr()->addFont("normal", mFont);
+        TextManager::mDictionary[TextManager::mCurrentLanguage]["LAYOUT_HELLO"] = "BB";
+    }
+
+    void TearDown() override
+    {
+        for (const char* name : {"gui/blue.png", "gui/green.png"}) TextureManager::getManager()->clearTexture(name);
+        TextureManager::getManager()->clearTexture(mDir.path("tiny.png"));
+        FontManager::getInstancePtr()->mFontDirectory.clear();
+        TextManager::mDictionary[TextManager::mCurrentLanguage].erase("LAYOUT_HELLO");
+        PlatformManager::getInstancePtr()->setBasePath(mBasePath);
+        ScreenCoord::sScreenSize = mScreenSize;
+        ScreenCoord::sRealScreenConvert = mRealConvert;
+        GLFixture::TearDown();
+    }
+
+    TestFiles::TempDir mDir;
+    BitmapFont* mFont = nullptr;
+    std::string mBasePath;
+    Vector2 mScreenSize;
+    Vector2 mRealConvert;
+};
+
+TEST_F(LayoutFileTest, EveryFixtureGivesItsWidgetsLogsAndTextures)
+{
+    const Row rows[] = {
+        {"defaults.xml", true, {{WT_LABEL, -1, {0, 0}, {0, 0}}, {WT_LABEL, 5, {0, 0}, {0, 0}}}, {}, {}},
+        {"placement.xml",
+         true,
+         {{WT_LABEL, 1, {250, 156}, {240, 80}},
+          {WT_LABEL, 2, {0, 0}, {20, 15}},
+          {WT_LABEL, 3, {0, 0}, {240, 80}},
+          {WT_LABEL, 4, {120, 160}, {0, 0}},
+          {WT_LABEL, 10, {100, 50}, {40, 30}},
+          {WT_LABEL, 11, {100, 80}, {0, 0}},
+          {WT_LABEL, 12, {140, 80}, {0, 0}},
+          {WT_LABEL, 13, {153, 55}, {0, 0}},
+          {WT_LABEL, 14, {5, 5}, {0, 0}},
+          {WT_LABEL, 20, {240, 160}, {0, 0}}},
+         {"Parent with id [20] has not yet been loaded. Place parent entry above child entry!"},
+         {}},
+        {"layers.xml",
+         true,
+         {{WT_LABEL, 2, {}, {}, true, true, WO_PORTRAIT_UP, 1},
+          {WT_LABEL, 3, {}, {}, true, true, WO_PORTRAIT_UP, 1},
+          {WT_LABEL, 5, {}, {}, true, true, WO_PORTRAIT_UP, 1},
+          {WT_LABEL, 4, {}, {}, true, true, WO_PORTRAIT_UP, 0},
+          {WT_LABEL, 1, {}, {}, true, true, WO_PORTRAIT_UP, 5}},
+         {"layer=\"300\" is not a drawing layer"},
+         {},
+         [](WidgetManager& m) { EXPECT_EQ(m.getLayerCount(), 6); }},
+        {"orientations.xml",
+         true,
+         {{WT_LABEL, 1, {200, 100}, {100, 20}, true, true, WO_LANDSCAPE_UP},
+          {WT_LABEL, 2, {200, 100}, {100, 20}, true, true, WO_PORTRAIT_UP},
+          {WT_PUSH_BUTTON, 3, {200, 100}, {100, 20}, true, true, WO_PORTRAIT_DOWN},
+          {WT_TIMED_BUTTON, 4, {200, 100}, {100, 20}, true, true, WO_LANDSCAPE_DOWN}},
+         {},
+         {},
+         [](WidgetManager& m) { EXPECT_EQ(m.getWidget(1)->getAABB().Min, Vector2(190, 50)); }},
+        {"kinds.xml",
+         true,
+         {{WT_PUSH_BUTTON, 1, {40, 40}, {60, 30}},
+          {WT_PUSH_BUTTON, 2, {}, {}},
+          {WT_TIMED_BUTTON, 3, {}, {}},
+          {WT_TIMED_BUTTON, 4, {}, {}}, // enabled false reaches the button as inactive
+          {WT_LABEL, 5, {100, 100}, {10, 40}},
+          {WT_LABEL, 6, {}, {}},
+          {WT_LABEL, 7, {}, {}},
+          {WT_LABEL, 8, {}, {}, false, false}},
+         {},
+         {"gui/blue.png", "gui/blue.png", "gui/green.png", "gui/blue.png"},
+         [this](WidgetManager& m) {
+             auto* text = as<Widget_PushButton>(m, 1);
+             EXPECT_EQ(text->getTexture(), TextureManager::getManager()->getTexture("gui/blue.png", false));
+             EXPECT_EQ(text->getHighlightTexture(), TextureManager::getManager()->getTexture("gui/green.png", false));
+             EXPECT_EQ(text->getText(), "BB");
+             EXPECT_EQ(text->getFont(), mFont);
+             EXPECT_TRUE(text->isReactOnDown());
+             EXPECT_EQ(text->getTextColor(), Color(255, 0, 0, 255));
+             EXPECT_EQ(text->getHighlightColor(), Color(128, 128, 128, 255));
+             auto* image = as<Widget_PushButton>(m, 2);
+             EXPECT_EQ(image->getHighlightColor(), Color(10, 20, 30, 255));
+             EXPECT_EQ(image->getTextColor(), Color::Black);
+             EXPECT_EQ(image->getText(), "");
+             EXPECT_EQ(image->getFont(), nullptr);
+             EXPECT_EQ(image->getHighlightTexture(), nullptr);
+             EXPECT_FALSE(image->isReactOnDown());
+             auto* timed = as<Widget_TimedButton>(m, 3);
+             EXPECT_TRUE(timed->isActive());
+             EXPECT_FALSE(timed->isRunning());
+             EXPECT_EQ(timed->getTimeRemaining(), 0.0f);
+             EXPECT_EQ(timed->getMaxTime(), 12.5f);
+             EXPECT_FALSE(as<Widget_TimedButton>(m, 4)->isActive());
+             auto* label = as<Widget_Label>(m, 5);
+             ASSERT_EQ(label->getTextLines().size(), 1u);
+             EXPECT_EQ(label->getTextLines()[0].mText, "BB");
+             EXPECT_FLOAT_EQ(label->getTextScale(), 2.0f);
+             // Placed for the fitted scale (12 wide into 10 - 2 x 2: 0.5).
+             EXPECT_EQ(label->getTextTopLeft(), Vector2(100, 96.5f));
+             EXPECT_EQ(label->getVAlign(), Widget_Label::VALIGN_CENTER);
+             EXPECT_EQ(label->getHAlign(), Widget_Label::HALIGN_RIGHT);
+             EXPECT_EQ(label->getTextColor(), Color(0, 255, 0, 255));
+             EXPECT_EQ(label->getTextPadding(), 2.0f);
+             EXPECT_NE(label->getBGTexture(), nullptr);
+             auto* fontless = as<Widget_Label>(m, 6);
+             EXPECT_EQ(fontless->getFont(), nullptr);
+             EXPECT_EQ(fontless->getTextLines().size(), 1u);
+             auto* missing = as<Widget_Label>(m, 7);
+             EXPECT_EQ(missing->getTextLines()[0].mText, "LAYOUT_MISSING*S*");
+             EXPECT_EQ(missing->getVAlign(), Widget_Label::VALIGN_TOP);
+             EXPECT_EQ(missing->getHAlign(), Widget_Label::HALIGN_LEFT);
+             EXPECT_EQ(missing->getTextColor(), Color::Black);
+             EXPECT_EQ(missing->getBGTexture(), nullptr);
+         }},
+        {"skipped.xml",
+         true,
+         {{WT_LABEL, 8, {}, {}}},
+         {"a Widget without a type is skipped", "widget type WT_TOGGLE has no creator"},
+         {}},
+        {"faults.xml",
+         true,
+         {{WT_LABEL, -1, {}, {}}, {WT_LABEL, 2, {}, {8, 6}}, {WT_TIMED_BUTTON, 3, {7, 9}, {}}},
+         {"id=\"x1\" is not a whole number", "pos=\"left top\" is not a screen coordinate", "size=\"0.5\"",
+          "layer=\"lots\"", "priority=\"?\"", "textColorRGB=\"1 2\" is not a colour", "textPadding=\"nan\"",
+          "textScale=\"inf\"", "sizeMM=\"inf 3\" is not millimetres", "pos=\"0.5\"", "maxTime=\"soon\""},
+         {},
+         [](WidgetManager& m) {
+             auto* label = as<Widget_Label>(m, -1);
+             EXPECT_EQ(label->getTextColor(), Color::Black);
+             EXPECT_EQ(label->getTextPadding(), 0.0f);
+             EXPECT_EQ(label->getTextScale(), 1.0f);
+             EXPECT_EQ(as<Widget_TimedButton>(m, 3)->getMaxTime(), 0.0f);
+         }},
+        {"textures.xml",
+         true,
+         {{WT_PUSH_BUTTON, 1, {}, {}}, {WT_LABEL, 2, {}, {}}, {WT_LABEL, 5, {}, {}}},
+         {"WT_TOGGLE has no creator", "WT_PROGRESS_BAR has no creator"},
+         {"gui/green.png", "gui/on.png", "gui/blue.png"},
+         [](WidgetManager& m) {
+             // Only a highlight texture: nothing to draw, but it is loaded.
+             auto* b = as<Widget_PushButton>(m, 1);
+             EXPECT_EQ(b->getTexture(), nullptr);
+             EXPECT_NE(b->getHighlightTexture(), nullptr);
+         }},
+        {"no_prefix.xml", true, {{WT_PUSH_BUTTON, 1, {}, {}}}, {}, {"gui/blue.png"}},
+        {"missing_texture.xml", true, {{WT_LABEL, 1, {}, {}}}, {}, {"gui/absent.png"}, nullptr, true},
+        {"not_widgets.xml", false, {}, {"ERROR - XML file is not a Widgets file: "}, {}},
+        {"broken.xml", false, {}, {"ERROR - cannot load XML file: "}, {}},
+        {"no_such_layout.xml", false, {}, {"ERROR - cannot load XML file: "}, {}},
+    };
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        NoHandler handler;
+        WidgetManager manager(&handler, Vector2(480, 320));
+        testing::internal::CaptureStdout();
+        if (row.throws) {
+            EXPECT_THROW(WidgetHelper::loadWidgetsXML(kLayouts + row.file, &manager), TEXTURE_FILE_NOT_FOUND_EXCEPTION);
+        } else {
+            EXPECT_EQ(WidgetHelper::loadWidgetsXML(kLayouts + row.file, &manager), row.read);
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(WidgetHelper::currentDoc, nullptr); // released however the reading ended
+        for (const std::string& part : row.logs) EXPECT_NE(printed.find(part), std::string::npos) << part;
+        if (row.logs.empty()) {
+            EXPECT_EQ(printed, "");
+        }
+
+        std::vector<const Widget*> got;
+        for (Widget* w = manager.getFirstWidget(); w != nullptr; w = manager.getNextWidget()) got.push_back(w);
+        ASSERT_EQ(got.size(), row.widgets.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const Widget* w = got[i];
+            const Expected& e = row.widgets[i];
+            SCOPED_TRACE("widget " + std::to_string(e.id));
+            EXPECT_EQ(w->getType(), e.type);
+            EXPECT_EQ(w->getId(), e.id);
+            EXPECT_EQ(w->getPosition(), e.pos);
+            EXPECT_EQ(w->getSize(), e.size);
+            EXPECT_EQ(w->isVisible(), e.visible);
+            EXPECT_EQ(w->isEnabled(), e.enabled);
+            EXPECT_EQ(w->getOrientation(), e.orientation);
+            EXPECT_EQ(w->getLayer(), e.layer);
+            EXPECT_EQ(w->getRotation(), 0.0f);
+            // The hit box follows the final position, size and orientation.
+            Vector2 half = e.size * 0.5f;
+            if (e.orientation == WO_LANDSCAPE_UP || e.orientation == WO_LANDSCAPE_DOWN) half = Vector2(half.Y, half.X);
+            EXPECT_EQ(w->getAABB().Min, e.pos - half);
+            EXPECT_EQ(w->getAABB().Max, e.pos + half);
+        }
+        if (row.more) row.more(manager);
+
+        std::vector<std::string> names = {"kept"};
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(WidgetHelper::getTextureNames(kLayouts + row.file, names), row.read);
+        testing::internal::GetCapturedStdout();
+        std::vector<std::string> expectedNames = {"kept"};
+        expectedNames.insert(expectedNames.end(), row.textures.begin(), row.textures.end());
+        EXPECT_EQ(names, expectedNames);
+        EXPECT_EQ(WidgetHelper::currentDoc, nullptr);
+    }
+}
+
+TEST_F(LayoutFileTest, NumberedTextureNamesRunUpToTheFirstGap)
+{
+    const char* xml = "<Widgets><Widget texName0=\"a.png\" texName1=\"b.png\" texName3=\"d.png\"/>"
+                      "<Widget texName0=\"\" texName1=\"b.png\"/></Widgets>";
+    xmlDoc* doc = xmlReadMemory(xml, static_cast<int>(std::strlen(xml)), "numbered.xml", nullptr, 0);
+    ASSERT_NE(doc, nullptr);
+    xmlNode* first = xmlDocGetRootElement(doc)->children;
+    std::vector<std::string> names;
+    WidgetHelper::_getTextureNames(first, names);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png"}));
+    WidgetHelper::_getTextureNames(first->next, names);
+    EXPECT_EQ(names.size(), 2u);
+    xmlFreeDoc(doc);
+}

@@ -4,59 +4,18 @@ of the game's font reader: the description's metrics, every glyph's rectangle
 and placement, and the page pixels (white, coverage in alpha, nothing outside
 the glyphs). Prints what is wrong and exits 1; exits 0 when all holds."""
 import os
-import struct
 import sys
 import xml.etree.ElementTree as ET
-import zlib
 
-
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import pngdecode  # noqa: E402
 
 
 def decode_rgba(path):
     """(width, height, rows of RGBA bytes) of an 8-bit RGBA PNG."""
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG")
-    pos, idat = 8, b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour != 6 or interlace:
-                raise ValueError("not 8-bit RGBA")
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * 4
-    rows, prev, off = [], bytearray(stride), 0
-    for _ in range(height):
-        ftype, line = raw[off], bytearray(raw[off + 1:off + 1 + stride])
-        off += 1 + stride
-        if ftype:
-            for i in range(stride):
-                a = line[i - 4] if i >= 4 else 0
-                b = prev[i]
-                if ftype == 1:
-                    x = line[i] + a
-                elif ftype == 2:
-                    x = line[i] + b
-                elif ftype == 3:
-                    x = line[i] + (a + b) // 2
-                else:
-                    x = line[i] + paeth(a, b, prev[i - 4] if i >= 4 else 0)
-                line[i] = x & 0xFF
-        rows.append(line)
-        prev = line
+    width, height, channels, rows = pngdecode.decode(path)
+    if channels != 4:
+        raise ValueError("not 8-bit RGBA")
     return width, height, rows
 
 

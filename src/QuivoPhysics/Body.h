@@ -40,6 +40,7 @@ public:
         BodyBoundary* next = nullptr;
         BodyBoundary* prev = nullptr;
         Body* body = nullptr;           // owner; null for markers
+        int slot = -1;                  // an end node's place in the world's flat copy of the list, as of the last sort
     };
 
     Body(World* world, const ClosedShape& shape, float massPerPoint, Orvane::Vector2 position, float angle,

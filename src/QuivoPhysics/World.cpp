@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Orvane/Math/VectorTools.h"
 #include "QuivoPhysics/ExternalSpring.h"
@@ -356,24 +357,11 @@ void World::update(float elapsed)
     }
 
     sortBodyBoundaries();
+    _copySweepEnds();
 
-    // Broad phase: each walking body meets every body that starts inside its
-    // X range and, through their end nodes, every body that started at or
-    // before it and is still open. Static and ignored bodies do not walk.
+    // Broad phase: static and ignored bodies do not walk.
     for (Body* a : mBodies) {
-        if (a->mIsStatic || a->mIgnoreMe) continue;
-        bool passed = false;
-        for (BodyBoundary* node = a->mBoundaryStart.next; node != nullptr; node = node->next) {
-            if (node == &a->mBoundaryEnd) {
-                passed = true;
-            } else if (node->type == BodyBoundary::Begin) {
-                if (!passed) _goNarrowCheck(a, node->body);
-            } else if (node->type == BodyBoundary::End) {
-                if (node->body->mBoundaryStart.value <= a->mBoundaryStart.value) _goNarrowCheck(a, node->body);
-            } else {
-                break;
-            }
-        }
+        if (!a->mIsStatic && !a->mIgnoreMe) _walkBroadPhase(a);
     }
 
     _handleCollisions();
@@ -382,6 +370,74 @@ void World::update(float elapsed)
     for (Body* body : mBodies) {
         body->dampenVelocity();
         if (!body->hasFinitePositions()) ++mNonFiniteBodyCount;
+    }
+}
+
+void World::_copySweepEnds()
+{
+    mSweepEnds.clear();
+    for (BodyBoundary* node = mBoundaryHead; node != nullptr; node = node->next) {
+        SweepEnd entry;
+        if (node->type == BodyBoundary::End) {
+            node->slot = static_cast<int>(mSweepEnds.size());
+            entry.body = node->body;
+            entry.startValue = node->body->mBoundaryStart.value;
+        } else if (node->type == BodyBoundary::Marker) {
+            entry.startValue = std::numeric_limits<float>::quiet_NaN();
+        } else {
+            continue;
+        }
+        mSweepEnds.push_back(entry);
+    }
+    // A value that is not a number never meets any body, so it never lowers the least.
+    float least = std::numeric_limits<float>::infinity();
+    for (std::size_t k = mSweepEnds.size(); k-- > 0;) {
+        SweepEnd& entry = mSweepEnds[k];
+        if (entry.body == nullptr) {
+            least = std::numeric_limits<float>::infinity();
+            entry.leastStartAhead = std::numeric_limits<float>::quiet_NaN();
+            continue;
+        }
+        if (entry.startValue < least) least = entry.startValue;
+        entry.leastStartAhead = least;
+    }
+}
+
+// The body meets every body that starts inside its X range and, through their
+// end nodes, every body that started at or before it and is still open; the
+// walk ends at a marker.
+void World::_walkBroadPhase(Body* a)
+{
+    const float start = a->mBoundaryStart.value;
+    BodyBoundary* node = a->mBoundaryStart.next;
+    for (; node != nullptr && node != &a->mBoundaryEnd; node = node->next) {
+        if (node->type == BodyBoundary::Begin) {
+            _goNarrowCheck(a, node->body);
+        } else if (node->type == BodyBoundary::End) {
+            if (node->body->mBoundaryStart.value <= start) _goNarrowCheck(a, node->body);
+        } else {
+            return;
+        }
+    }
+    if (node == nullptr) return;
+
+    // Past its own end node only end nodes count. The flat copy holds them
+    // with the least start value ahead, so the walk stops early with the same
+    // checks in the same order as following the list to the next marker.
+    const std::size_t slot = static_cast<std::size_t>(a->mBoundaryEnd.slot);
+    if (slot < mSweepEnds.size() && mSweepEnds[slot].body == a) {
+        for (std::size_t k = slot + 1; k < mSweepEnds.size(); ++k) {
+            const SweepEnd& entry = mSweepEnds[k];
+            if (!(entry.leastStartAhead <= start)) return;
+            if (entry.startValue <= start) _goNarrowCheck(a, entry.body);
+        }
+        return;
+    }
+    // Not in the copy (a list whose head does not reach the body): follow the list.
+    for (node = node->next; node != nullptr && node->type != BodyBoundary::Marker; node = node->next) {
+        if (node->type == BodyBoundary::End && node->body->mBoundaryStart.value <= start) {
+            _goNarrowCheck(a, node->body);
+        }
     }
 }
 

@@ -95,6 +95,15 @@ public:
 private:
     typedef Body::BodyBoundary BodyBoundary;
 
+    // One end node of the sweep list, or a marker (null body), in list order.
+    struct SweepEnd {
+        Body* body = nullptr;
+        float startValue = 0.0f;        // the body's start value
+        float leastStartAhead = 0.0f;   // least start value from here to the next marker; NaN at a marker
+    };
+
+    void _copySweepEnds();
+    void _walkBroadPhase(Body* a);
     void _goNarrowCheck(Body* a, Body* b);
     void _handleCollisions();
     void _checkAndMoveBoundary(BodyBoundary* node);
@@ -115,6 +124,11 @@ private:
     std::vector<MaterialPair> mMaterialPairs;   // row a, column b at a * count + b
     MaterialPair mDefaultMaterialPair;
     std::vector<BodyCollisionInfo> mCollisionList;
+    // Rebuilt after every sort of a step. Past its own end node a walk of the
+    // broad phase only looks at end nodes, and in a level whose ground pieces
+    // touch end to end it would follow the list to its far end: the flat copy
+    // lets it stop as soon as no body ahead started early enough to meet it.
+    std::vector<SweepEnd> mSweepEnds;
     int mNonFiniteBodyCount = 0;
 
     // Markers come and go every step; they are recycled rather than freed so

@@ -294,22 +294,6 @@ Vector2 Body::getPointMassNormal(int index) const
     return n;
 }
 
-bool Body::contains(const Vector2& point) const
-{
-    int winding = 0;
-    for (int i = 0; i < mPointMassCount; ++i) {
-        const Vector2& s = mPointMasses[i].Position;
-        const Vector2& e = mPointMasses[i < mPointMassCount - 1 ? i + 1 : 0].Position;
-        const float isLeft = (e.X - s.X) * (point.Y - s.Y) - (point.X - s.X) * (e.Y - s.Y);
-        if (s.Y <= point.Y) {
-            if (point.Y < e.Y && isLeft > 0.0f) ++winding;
-        } else {
-            if (e.Y <= point.Y && isLeft < 0.0f) --winding;
-        }
-    }
-    return winding != 0;
-}
-
 float Body::getClosestPointOnEdge(const Vector2& point, int edge, Vector2& hitPoint, Vector2& normal,
                                   float& edgeD) const
 {

@@ -85,8 +85,29 @@ public:
     Orvane::Vector2 getEdgeNormal(int edge) const;
     Orvane::Vector2 getPointMassNormal(int index) const;
 
-    // Non-zero winding number over the current point-mass positions.
-    bool contains(const Orvane::Vector2& point) const;
+    // Non-zero winding number over the current point-mass positions. Inline:
+    // the narrow phase asks it for every point inside another body's box.
+    bool contains(const Orvane::Vector2& point) const
+    {
+        if (mPointMassCount <= 0) return false;
+        const PointMass* points = mPointMasses.data();
+        // The edges are taken from the last one (last point to the first) on,
+        // which spares the wrap-around index; the count does not depend on
+        // order. Most edges do not span the point's height, so the side test
+        // is only worked out for those that do.
+        int winding = 0;
+        Orvane::Vector2 s = points[mPointMassCount - 1].Position;
+        for (int i = 0; i < mPointMassCount; ++i) {
+            const Orvane::Vector2& e = points[i].Position;
+            if (s.Y <= point.Y) {
+                if (point.Y < e.Y && _isLeft(s, e, point) > 0.0f) ++winding;
+            } else {
+                if (e.Y <= point.Y && _isLeft(s, e, point) < 0.0f) --winding;
+            }
+            s = e;
+        }
+        return winding != 0;
+    }
     // Distance from the point to one edge, with the nearest point on it, the
     // edge normal and the fraction along the edge (0 at its first point mass).
     float getClosestPointOnEdge(const Orvane::Vector2& point, int edge, Orvane::Vector2& hitPoint,
@@ -137,6 +158,10 @@ public:
     BodyBoundary mBoundaryEnd;
 
 private:
+    static float _isLeft(const Orvane::Vector2& s, const Orvane::Vector2& e, const Orvane::Vector2& point)
+    {
+        return (e.X - s.X) * (point.Y - s.Y) - (point.X - s.X) * (e.Y - s.Y);
+    }
     void _computeHalfAngles();
 };
 

@@ -457,61 +457,87 @@ void World::bodyCollide(Body* a, Body* b, std::vector<BodyCollisionInfo>& out)
     const int countB = b->mPointMassCount;
     const Orvane::AABB& boxB = b->mAABB;
     if (boxB.Validity == 0) return;
+    const PointMass* pointsA = a->mPointMasses.data();
+    const PointMass* pointsB = b->mPointMasses.data();
+    const Body::EdgeInfo* edgesB = b->mEdgeInfo.data();
     for (int i = 0; i < countA; ++i) {
-        const Vector2& p = a->mPointMasses[i].Position;
+        const Vector2& p = pointsA[i].Position;
         // AABB::contains, written out: this runs for every point of every pair.
         if (!(boxB.Min.X <= p.X && p.X <= boxB.Max.X && boxB.Min.Y <= p.Y && p.Y <= boxB.Max.Y)) continue;
         if (!b->contains(p)) continue;
 
-        const Vector2& prev = a->mPointMasses[i == 0 ? countA - 1 : i - 1].Position;
-        const Vector2& next = a->mPointMasses[i < countA - 1 ? i + 1 : 0].Position;
+        const Vector2& prev = pointsA[i == 0 ? countA - 1 : i - 1].Position;
+        const Vector2& next = pointsA[i < countA - 1 ? i + 1 : 0].Position;
         const Vector2 pointNormal(-(next.Y - prev.Y), next.X - prev.X);
 
         // The nearest edge facing against the point's normal (away), and the
-        // nearest facing along it (same).
-        BodyCollisionInfo away;
-        away.Clear();
-        away.bodyA = a;
-        away.bodyB = b;
-        away.bodyApm = i;
-        BodyCollisionInfo same = away;
+        // nearest facing along it (same), by Body::getClosestPointOnEdgeSquared
+        // written out: the squared distance picks the edge, and the hit point
+        // is worked out afterwards for the chosen edge only, from the same
+        // projection x.
         float bestAway = 100000.0f;
         float bestSame = 100000.0f;
-        bool found = false;
-
+        int edgeAway = -1;
+        int edgeSame = -1;
+        float xAway = 0.0f;
+        float xSame = 0.0f;
         for (int j = 0; j < countB; ++j) {
-            Vector2 hit;
-            Vector2 normal;
-            float edgeD;
-            const float d2 = b->getClosestPointOnEdgeSquared(p, j, hit, normal, edgeD);
-            BodyCollisionInfo* candidate = nullptr;
+            const Body::EdgeInfo& edge = edgesB[j];
+            const Vector2& start = pointsB[j].Position;
+            const Vector2 toPoint = p - start;
+            const float x = toPoint.dot(edge.dir);
+            float d2;
+            if (x <= 0.0f) {
+                d2 = toPoint.lengthSquared();
+            } else if (x >= edge.length) {
+                d2 = (p - pointsB[j < countB - 1 ? j + 1 : 0].Position).lengthSquared();
+            } else {
+                const float cross = toPoint.X * edge.dir.Y - toPoint.Y * edge.dir.X;
+                d2 = cross * cross;
+            }
+            const Vector2 normal(-edge.dir.Y, edge.dir.X);
             if (pointNormal.dot(normal) <= 0.0f) {
                 if (d2 < bestAway) {
                     bestAway = d2;
-                    candidate = &away;
-                    found = true;
+                    edgeAway = j;
+                    xAway = x;
                 }
             } else if (d2 < bestSame) {
                 bestSame = d2;
-                candidate = &same;
-            }
-            if (candidate != nullptr) {
-                candidate->bodyBpmA = j;
-                candidate->bodyBpmB = j < countB - 1 ? j + 1 : 0;
-                candidate->hitPt = hit;
-                candidate->edgeD = edgeD;
-                candidate->normal = normal;
+                edgeSame = j;
+                xSame = x;
             }
         }
 
         // The threshold meets a squared distance here.
-        const bool useSame = found && mPenetrationThreshold < bestAway && bestSame < bestAway;
-        BodyCollisionInfo& chosen = useSame ? same : away;
+        const bool useSame = edgeAway >= 0 && mPenetrationThreshold < bestAway && bestSame < bestAway;
+        const int j = useSame ? edgeSame : edgeAway;
         // Without an edge (positions that are not numbers, a degenerate
         // outline) there is nothing to resolve against.
-        if (chosen.bodyBpmA < 0) continue;
-        chosen.penetration = std::sqrt(useSame ? bestSame : bestAway);
-        out.push_back(chosen);
+        if (j < 0) continue;
+        const float x = useSame ? xSame : xAway;
+        const Body::EdgeInfo& edge = edgesB[j];
+        const int jNext = j < countB - 1 ? j + 1 : 0;
+
+        BodyCollisionInfo info;
+        info.bodyA = a;
+        info.bodyB = b;
+        info.bodyApm = i;
+        info.bodyBpmA = j;
+        info.bodyBpmB = jNext;
+        if (x <= 0.0f) {
+            info.hitPt = pointsB[j].Position;
+            info.edgeD = 0.0f;
+        } else if (x >= edge.length) {
+            info.hitPt = pointsB[jNext].Position;
+            info.edgeD = 1.0f;
+        } else {
+            info.hitPt = pointsB[j].Position + edge.dir * x;
+            info.edgeD = x / edge.length;
+        }
+        info.normal = Vector2(-edge.dir.Y, edge.dir.X);
+        info.penetration = std::sqrt(useSame ? bestSame : bestAway);
+        out.push_back(info);
     }
 }
 

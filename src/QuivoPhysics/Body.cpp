@@ -188,28 +188,40 @@ void Body::derivePositionAndAngle(float elapsed)
 
     // Mean rotation of the point masses against the base shape. Angles on the
     // far side of +-pi from the first point's are brought to its side.
+    // The points are taken a batch at a time: first every cosine and
+    // orientation of the batch, then the arc cosines back to back, so that the
+    // library calls do not interrupt the vector arithmetic.
+    const int batchSize = 16;
+    float cosines[batchSize];
+    bool counterClockwise[batchSize];
     float angleSum = 0.0f;
     int referenceSign = 1;
     float referenceAngle = 0.0f;
-    for (int i = 0; i < mPointMassCount; ++i) {
-        const Vector2& b = mBaseNormals[i];
-        Vector2 c = mPointMasses[i].Position - mDerivedPosition;
-        normaliseInPlace(c);
-        const float d = std::clamp(b.dot(c), -1.0f, 1.0f);
-        float a = std::acos(d);
-        if (std::isnan(a)) a = 0.0f;
-        // VectorTools::isCCW: collinear counts as counter-clockwise.
-        if (!(b.cross(c) >= 0.0f)) a = -a;
-
-        const int sign = a < 0.0f ? -1 : 1;
-        if (i == 0) {
-            referenceSign = sign;
-            referenceAngle = a;
-        } else if (std::fabs(a - referenceAngle) > kPi && sign != referenceSign) {
-            if (a < 0.0f) a = kPi + (kPi + a);
-            else a = (kPi - a) - kPi;
+    for (int first = 0; first < mPointMassCount; first += batchSize) {
+        const int count = std::min(batchSize, mPointMassCount - first);
+        for (int k = 0; k < count; ++k) {
+            const Vector2& b = mBaseNormals[first + k];
+            Vector2 c = mPointMasses[first + k].Position - mDerivedPosition;
+            normaliseInPlace(c);
+            cosines[k] = std::clamp(b.dot(c), -1.0f, 1.0f);
+            // VectorTools::isCCW: collinear counts as counter-clockwise.
+            counterClockwise[k] = b.cross(c) >= 0.0f;
         }
-        angleSum += a;
+        for (int k = 0; k < count; ++k) {
+            float a = std::acos(cosines[k]);
+            if (std::isnan(a)) a = 0.0f;
+            if (!counterClockwise[k]) a = -a;
+
+            const int sign = a < 0.0f ? -1 : 1;
+            if (first + k == 0) {
+                referenceSign = sign;
+                referenceAngle = a;
+            } else if (std::fabs(a - referenceAngle) > kPi && sign != referenceSign) {
+                if (a < 0.0f) a = kPi + (kPi + a);
+                else a = (kPi - a) - kPi;
+            }
+            angleSum += a;
+        }
     }
     mDerivedAngle = angleSum * mInvPointMassCount;
 

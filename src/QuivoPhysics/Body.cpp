@@ -258,11 +258,14 @@ void Body::updateAABB(float elapsed, bool forceUpdate)
     // comparisons in the same order, so a NaN is skipped the same way.
     Vector2 lo = mPointMasses[0].Position;
     Vector2 hi = lo;
+    // The else of expandToInclude can go: lo never exceeds hi, so a value
+    // below lo is never above hi. Without it the compiler uses min and max
+    // instructions, which keep lo and hi on a NaN as the branches do.
     const auto include = [&lo, &hi](const Vector2& p) {
-        if (p.X < lo.X) lo.X = p.X;
-        else if (p.X > hi.X) hi.X = p.X;
-        if (p.Y < lo.Y) lo.Y = p.Y;
-        else if (p.Y > hi.Y) hi.Y = p.Y;
+        lo.X = p.X < lo.X ? p.X : lo.X;
+        hi.X = p.X > hi.X ? p.X : hi.X;
+        lo.Y = p.Y < lo.Y ? p.Y : lo.Y;
+        hi.Y = p.Y > hi.Y ? p.Y : hi.Y;
     };
     for (std::size_t i = 0; i < mPointMasses.size(); ++i) {
         const PointMass& pm = mPointMasses[i];

@@ -106,11 +106,14 @@ void World::updateBodyBitmask(Body* body) const
 {
     // Clamped while still a float: a box far outside the limits, a NaN or a
     // world of no height must not reach the int conversion out of range.
+    // Once negatives and NaN are out, truncation rounds down like floor, and
+    // below 31 the two agree; this runs for every moving body every step.
     const auto band = [this](float y) {
         const float step = mWorldGridStep.Y;
-        float f = step != 0.0f ? std::floor((y - mWorldLimits.Min.Y) / step) : 0.0f;
-        if (f > static_cast<float>(kBandCount - 1)) f = static_cast<float>(kBandCount - 1);
-        if (!(f >= 0.0f)) f = 0.0f;
+        if (step == 0.0f) return 0;
+        const float f = (y - mWorldLimits.Min.Y) / step;
+        if (!(f >= 0.0f)) return 0;
+        if (f >= static_cast<float>(kBandCount - 1)) return kBandCount - 1;
         return static_cast<int>(f);
     };
     const int low = band(body->mAABB.Min.Y);

@@ -97,14 +97,18 @@ public:
         // is only worked out for those that do.
         int winding = 0;
         Orvane::Vector2 s = points[mPointMassCount - 1].Position;
+        bool startBelow = s.Y <= point.Y;
         for (int i = 0; i < mPointMassCount; ++i) {
             const Orvane::Vector2& e = points[i].Position;
-            if (s.Y <= point.Y) {
-                if (point.Y < e.Y && _isLeft(s, e, point) > 0.0f) ++winding;
-            } else {
-                if (e.Y <= point.Y && _isLeft(s, e, point) < 0.0f) --winding;
+            const bool endBelow = e.Y <= point.Y;
+            const bool up = startBelow & (point.Y < e.Y);
+            const bool down = !startBelow & endBelow;
+            if (up | down) {
+                const float isLeft = _isLeft(s, e, point);
+                winding += static_cast<int>(up & (isLeft > 0.0f)) - static_cast<int>(down & (isLeft < 0.0f));
             }
             s = e;
+            startBelow = endBelow;
         }
         return winding != 0;
     }

@@ -93,21 +93,23 @@ public:
         const PointMass* points = mPointMasses.data();
         // The edges are taken from the last one (last point to the first) on,
         // which spares the wrap-around index; the count does not depend on
-        // order. Most edges do not span the point's height, so the side test
-        // is only worked out for those that do.
+        // order. Only an edge whose ends lie on different sides of the
+        // point's height can count, so the full test waits for one.
         int winding = 0;
-        Orvane::Vector2 s = points[mPointMassCount - 1].Position;
-        bool startBelow = s.Y <= point.Y;
-        for (int i = 0; i < mPointMassCount; ++i) {
-            const Orvane::Vector2& e = points[i].Position;
-            const bool endBelow = e.Y <= point.Y;
-            const bool up = startBelow & (point.Y < e.Y);
-            const bool down = !startBelow & endBelow;
-            if (up | down) {
-                const float isLeft = _isLeft(s, e, point);
-                winding += static_cast<int>(up & (isLeft > 0.0f)) - static_cast<int>(down & (isLeft < 0.0f));
+        int start = mPointMassCount - 1;
+        bool startBelow = points[start].Position.Y <= point.Y;
+        for (int end = 0; end < mPointMassCount; ++end) {
+            const bool endBelow = points[end].Position.Y <= point.Y;
+            if (endBelow != startBelow) {
+                const Orvane::Vector2& s = points[start].Position;
+                const Orvane::Vector2& e = points[end].Position;
+                if (startBelow) {
+                    if (point.Y < e.Y && _isLeft(s, e, point) > 0.0f) ++winding;
+                } else {
+                    if (_isLeft(s, e, point) < 0.0f) --winding;
+                }
             }
-            s = e;
+            start = end;
             startBelow = endBelow;
         }
         return winding != 0;

@@ -41,10 +41,11 @@ public:
     }
     // Collinear vectors count as counter-clockwise.
     static bool isCCW(const Vector2& a, const Vector2& b);
-    // Counter-clockwise rotation by angle radians, in single precision. Out of
-    // line on purpose: inlined with a constant angle, the compiler would fold
-    // cos and sin itself, and its rounding may differ from the C library's.
-    static Vector2 rotateVector(const Vector2& v, float angle);
+    // Counter-clockwise rotation by angle radians, in single precision. Kept
+    // out of line, also from link-time optimisation: inlined with a constant
+    // angle, the compiler would work out cos and sin itself, and its rounding
+    // may differ from the C library's, so a build would change the physics.
+    [[gnu::noipa]] static Vector2 rotateVector(const Vector2& v, float angle);
 
 private:
     // Unit direction from B to A and the distance; zero direction when the points coincide.

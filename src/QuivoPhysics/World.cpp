@@ -363,6 +363,7 @@ void World::update(float elapsed)
     _copySweepEnds();
 
     // Broad phase: static and ignored bodies do not walk.
+    mPairContacts.clear();
     for (Body* a : mBodies) {
         if (!a->mIsStatic && !a->mIgnoreMe) _walkBroadPhase(a);
     }
@@ -450,8 +451,42 @@ void World::_goNarrowCheck(Body* a, Body* b)
     const MaterialPair* pair = getMaterialPair(a->mMaterial, b->mMaterial);
     if (pair == nullptr || !pair->Collide) return;
     if (!a->mAABB.intersects(b->mAABB)) return;
+
+    // Two walking bodies meet twice in a step, once in each one's walk, and
+    // each meeting records the contacts again. Nothing moves before the step
+    // resolves its contacts, so the second meeting copies the first's records.
+    const bool bothWalk = !a->mIsStatic && !a->mIgnoreMe && !b->mIsStatic && !b->mIgnoreMe;
+    if (bothWalk) {
+        for (const PairContacts& met : mPairContacts) {
+            if (met.first == a && met.second == b) {
+                _copyContacts(met.begin, met.middle);
+                _copyContacts(met.middle, met.end);
+                return;
+            }
+            if (met.first == b && met.second == a) {
+                _copyContacts(met.middle, met.end);
+                _copyContacts(met.begin, met.middle);
+                return;
+            }
+        }
+    }
+    PairContacts met;
+    met.first = a;
+    met.second = b;
+    met.begin = mCollisionList.size();
     bodyCollide(a, b, mCollisionList);
+    met.middle = mCollisionList.size();
     bodyCollide(b, a, mCollisionList);
+    met.end = mCollisionList.size();
+    if (bothWalk) mPairContacts.push_back(met);
+}
+
+void World::_copyContacts(std::size_t begin, std::size_t end)
+{
+    for (std::size_t k = begin; k < end; ++k) {
+        const BodyCollisionInfo info = mCollisionList[k];
+        mCollisionList.push_back(info);
+    }
 }
 
 void World::bodyCollide(Body* a, Body* b, std::vector<BodyCollisionInfo>& out)

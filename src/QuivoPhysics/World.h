@@ -102,7 +102,18 @@ private:
         float leastStartAhead = 0.0f;   // least start value from here to the next marker; NaN at a marker
     };
 
+    // The records of one meeting of two walking bodies in this step:
+    // bodyCollide(first, second) made [begin, middle), the other way [middle, end).
+    struct PairContacts {
+        const Body* first = nullptr;
+        const Body* second = nullptr;
+        std::size_t begin = 0;
+        std::size_t middle = 0;
+        std::size_t end = 0;
+    };
+
     void _copySweepEnds();
+    void _copyContacts(std::size_t begin, std::size_t end);
     void _walkBroadPhase(Body* a);
     void _goNarrowCheck(Body* a, Body* b);
     void _handleCollisions();
@@ -129,6 +140,7 @@ private:
     // touch end to end it would follow the list to its far end: the flat copy
     // lets it stop as soon as no body ahead started early enough to meet it.
     std::vector<SweepEnd> mSweepEnds;
+    std::vector<PairContacts> mPairContacts;    // this step's meetings of two walking bodies
     int mNonFiniteBodyCount = 0;
 
     // Markers come and go every step; they are recycled rather than freed so

@@ -95,13 +95,15 @@ public:
         // which spares the wrap-around index; the count does not depend on
         // order. Only an edge whose ends lie on different sides of the
         // point's height can count, so the full test waits for one.
+        const int last = mPointMassCount - 1;
         int winding = 0;
-        int start = mPointMassCount - 1;
-        bool startBelow = points[start].Position.Y <= point.Y;
-        for (int end = 0; end < mPointMassCount; ++end) {
+        bool startBelow = points[last].Position.Y <= point.Y;
+        // Unrolled, the flag carried from edge to edge needs no copying.
+#pragma GCC unroll 4
+        for (int end = 0; end <= last; ++end) {
             const bool endBelow = points[end].Position.Y <= point.Y;
             if (endBelow != startBelow) {
-                const Orvane::Vector2& s = points[start].Position;
+                const Orvane::Vector2& s = points[end == 0 ? last : end - 1].Position;
                 const Orvane::Vector2& e = points[end].Position;
                 if (startBelow) {
                     if (point.Y < e.Y && _isLeft(s, e, point) > 0.0f) ++winding;
@@ -109,7 +111,6 @@ public:
                     if (_isLeft(s, e, point) < 0.0f) --winding;
                 }
             }
-            start = end;
             startBelow = endBelow;
         }
         return winding != 0;

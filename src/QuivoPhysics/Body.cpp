@@ -244,7 +244,9 @@ void Body::integrate(float elapsed)
 void Body::dampenVelocity()
 {
     if (mIsStatic || mIgnoreMe) return;
-    for (PointMass& pm : mPointMasses) pm.Velocity *= mVelDamping;
+    // A local: the stores to the velocities might otherwise overwrite the member.
+    const float damping = mVelDamping;
+    for (PointMass& pm : mPointMasses) pm.Velocity *= damping;
 }
 
 void Body::updateAABB(float elapsed, bool forceUpdate)

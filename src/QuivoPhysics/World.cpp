@@ -282,7 +282,9 @@ void World::sortBodyBoundaries()
     }
 
     // One marker after every group of bodies whose X ranges chain together,
-    // none inside a group: the broad phase stops its walk at a marker.
+    // none inside a group: the broad phase stops its walk at a marker. The
+    // same walk makes the flat copy of the end nodes and the markers kept.
+    mSweepEnds.clear();
     int depth = 0;
     BodyBoundary* node = mBoundaryHead;
     while (node != nullptr) {
@@ -291,10 +293,13 @@ void World::sortBodyBoundaries()
             if (depth != 0) {
                 _unlink(node);
                 _releaseMarker(node);
+            } else {
+                _copySweepMarker();
             }
             node = next;
             continue;
         }
+        if (node->type == BodyBoundary::End) _copySweepEnd(node);
         depth += node->type == BodyBoundary::Begin ? 1 : -1;
         if (depth != 0) {
             node = node->next;
@@ -303,13 +308,16 @@ void World::sortBodyBoundaries()
         BodyBoundary* next = node->next;
         if (next == nullptr) break;
         if (next->type == BodyBoundary::Marker) {
+            _copySweepMarker();
             node = next->next;
             continue;
         }
         BodyBoundary* marker = _newMarker(node->value + 0.000001f);
         _linkAfter(marker, node);
+        _copySweepMarker();
         node = marker->next;
     }
+    _finishSweepEnds();
 }
 
 // ---- the step ----
@@ -359,7 +367,6 @@ void World::update(float elapsed)
     }
 
     sortBodyBoundaries();
-    _copySweepEnds();
 
     // Broad phase: static and ignored bodies do not walk.
     mPairContacts.clear();
@@ -376,22 +383,24 @@ void World::update(float elapsed)
     }
 }
 
-void World::_copySweepEnds()
+void World::_copySweepEnd(BodyBoundary* node)
 {
-    mSweepEnds.clear();
-    for (BodyBoundary* node = mBoundaryHead; node != nullptr; node = node->next) {
-        SweepEnd entry;
-        if (node->type == BodyBoundary::End) {
-            node->slot = static_cast<int>(mSweepEnds.size());
-            entry.body = node->body;
-            entry.startValue = node->body->mBoundaryStart.value;
-        } else if (node->type == BodyBoundary::Marker) {
-            entry.startValue = std::numeric_limits<float>::quiet_NaN();
-        } else {
-            continue;
-        }
-        mSweepEnds.push_back(entry);
-    }
+    node->slot = static_cast<int>(mSweepEnds.size());
+    SweepEnd entry;
+    entry.body = node->body;
+    entry.startValue = node->body->mBoundaryStart.value;
+    mSweepEnds.push_back(entry);
+}
+
+void World::_copySweepMarker()
+{
+    SweepEnd entry;
+    entry.startValue = std::numeric_limits<float>::quiet_NaN();
+    mSweepEnds.push_back(entry);
+}
+
+void World::_finishSweepEnds()
+{
     // A value that is not a number never meets any body, so it never lowers the least.
     float least = std::numeric_limits<float>::infinity();
     for (std::size_t k = mSweepEnds.size(); k-- > 0;) {

@@ -112,7 +112,9 @@ private:
         std::size_t end = 0;
     };
 
-    void _copySweepEnds();
+    void _copySweepEnd(BodyBoundary* node);
+    void _copySweepMarker();
+    void _finishSweepEnds();
     void _copyContacts(std::size_t begin, std::size_t end);
     void _walkBroadPhase(Body* a);
     void _goNarrowCheck(Body* a, Body* b);
@@ -135,7 +137,7 @@ private:
     std::vector<MaterialPair> mMaterialPairs;   // row a, column b at a * count + b
     MaterialPair mDefaultMaterialPair;
     std::vector<BodyCollisionInfo> mCollisionList;
-    // Rebuilt after every sort of a step. Past its own end node a walk of the
+    // Rebuilt by every sort. Past its own end node a walk of the
     // broad phase only looks at end nodes, and in a level whose ground pieces
     // touch end to end it would follow the list to its far end: the flat copy
     // lets it stop as soon as no body ahead started early enough to meet it.

@@ -98,8 +98,6 @@ public:
         const int last = mPointMassCount - 1;
         int winding = 0;
         bool startBelow = points[last].Position.Y <= point.Y;
-        // Unrolled, the flag carried from edge to edge needs no copying.
-#pragma GCC unroll 4
         for (int end = 0; end <= last; ++end) {
             const bool endBelow = points[end].Position.Y <= point.Y;
             if (endBelow != startBelow) {

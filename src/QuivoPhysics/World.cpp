@@ -192,6 +192,7 @@ Body* World::getBodyContaining(const Vector2& point, bool searchBackwards) const
 
 void World::_unlink(BodyBoundary* node)
 {
+    mSweepListChanged = true;
     if (node == mBoundaryHead) mBoundaryHead = node->prev != nullptr ? node->prev : node->next;
     if (node->prev != nullptr) node->prev->next = node->next;
     if (node->next != nullptr) node->next->prev = node->prev;
@@ -201,6 +202,7 @@ void World::_unlink(BodyBoundary* node)
 
 void World::_linkAfter(BodyBoundary* node, BodyBoundary* after)
 {
+    mSweepListChanged = true;
     node->prev = after;
     node->next = after->next;
     if (after->next != nullptr) after->next->prev = node;
@@ -209,6 +211,7 @@ void World::_linkAfter(BodyBoundary* node, BodyBoundary* after)
 
 void World::_linkBefore(BodyBoundary* node, BodyBoundary* before)
 {
+    mSweepListChanged = true;
     node->next = before;
     node->prev = before->prev;
     if (before->prev != nullptr) before->prev->next = node;
@@ -281,6 +284,16 @@ void World::sortBodyBoundaries()
         while (mBoundaryHead->prev != nullptr) mBoundaryHead = mBoundaryHead->prev;
     }
 
+    // Nothing moved, added or removed since the last walk below, which would
+    // therefore change nothing: only the start values of the flat copy are new.
+    if (!mSweepListChanged) {
+        for (SweepEnd& entry : mSweepEnds) {
+            if (entry.body != nullptr) entry.startValue = entry.body->mBoundaryStart.value;
+        }
+        _finishSweepEnds();
+        return;
+    }
+
     // One marker after every group of bodies whose X ranges chain together,
     // none inside a group: the broad phase stops its walk at a marker. The
     // same walk makes the flat copy of the end nodes and the markers kept.
@@ -318,6 +331,7 @@ void World::sortBodyBoundaries()
         node = marker->next;
     }
     _finishSweepEnds();
+    mSweepListChanged = false;
 }
 
 // ---- the step ----

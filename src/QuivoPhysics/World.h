@@ -143,6 +143,7 @@ private:
     // lets it stop as soon as no body ahead started early enough to meet it.
     std::vector<SweepEnd> mSweepEnds;
     std::vector<PairContacts> mPairContacts;    // this step's meetings of two walking bodies
+    bool mSweepListChanged = true;              // a node linked or unlinked since the sort's last marker walk
     int mNonFiniteBodyCount = 0;
 
     // Markers come and go every step; they are recycled rather than freed so

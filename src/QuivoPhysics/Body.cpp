@@ -188,12 +188,14 @@ void Body::derivePositionAndAngle(float elapsed)
 
     // Mean rotation of the point masses against the base shape. Angles on the
     // far side of +-pi from the first point's are brought to its side.
-    // The points are taken a batch at a time: first every cosine and
-    // orientation of the batch, then the arc cosines back to back, so that the
-    // library calls do not interrupt the vector arithmetic.
+    // The points are taken a batch at a time, in three passes: every cosine
+    // and orientation, then the arc cosines alone, then the angles summed.
+    // The arc cosine is the costliest part of the step; calls that do not
+    // wait on each other's results overlap in the processor.
     const int batchSize = 16;
     float cosines[batchSize];
     bool counterClockwise[batchSize];
+    float arcs[batchSize];
     float angleSum = 0.0f;
     int referenceSign = 1;
     float referenceAngle = 0.0f;
@@ -207,8 +209,9 @@ void Body::derivePositionAndAngle(float elapsed)
             // VectorTools::isCCW: collinear counts as counter-clockwise.
             counterClockwise[k] = b.cross(c) >= 0.0f;
         }
+        for (int k = 0; k < count; ++k) arcs[k] = std::acos(cosines[k]);
         for (int k = 0; k < count; ++k) {
-            float a = std::acos(cosines[k]);
+            float a = arcs[k];
             if (std::isnan(a)) a = 0.0f;
             if (!counterClockwise[k]) a = -a;
 

@@ -40,7 +40,11 @@ void ClosedShape::transformVertices(const Vector2& position, float angle, const 
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     const std::size_t n = mLocalVertices.size();
-    for (std::size_t i = 0; i < n; ++i) out[i] = placeVertex(mLocalVertices[i], c, s, position, scale);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float x = mLocalVertices[i].X * scale.X;
+        const float y = mLocalVertices[i].Y * scale.Y;
+        out[i] = Vector2(c * x - s * y + position.X, s * x + c * y + position.Y);
+    }
 }
 
 double ClosedShape::getSignedDoubleArea(const std::vector<Vector2>& outline)

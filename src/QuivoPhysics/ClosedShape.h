@@ -32,15 +32,6 @@ public:
     [[gnu::noipa]] void transformVertices(const Orvane::Vector2& position, float angle, const Orvane::Vector2& scale,
                            std::vector<Orvane::Vector2>& out) const;
 
-    // One local vertex transformed as above, given the cosine and sine of the angle.
-    static Orvane::Vector2 placeVertex(const Orvane::Vector2& local, float cosine, float sine,
-                                       const Orvane::Vector2& position, const Orvane::Vector2& scale)
-    {
-        const float x = local.X * scale.X;
-        const float y = local.Y * scale.Y;
-        return Orvane::Vector2(cosine * x - sine * y + position.X, sine * x + cosine * y + position.Y);
-    }
-
     const std::vector<Orvane::Vector2>& getVertices() const { return mLocalVertices; }
     int getVertexCount() const { return static_cast<int>(mLocalVertices.size()); }
 

@@ -1,7 +1,6 @@
 #include "QuivoPhysics/SpringBody.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "Orvane/Math/VectorTools.h"
 
@@ -103,32 +102,15 @@ void SpringBody::_accumulateSpringForces()
 
 void SpringBody::_accumulateGlobalShapeMatching()
 {
-    if (!(mShapeSpringK > 0.0f)) {
-        mBaseShape.transformVertices(mDerivedPosition, mDerivedAngle, mScale, mGlobalShape);
-        return;
-    }
-    // The global shape refreshed (ClosedShape::transformVertices) and each
-    // point's spring to its place on it, in one pass. The angle is a member,
-    // never a constant the compiler could fold cos and sin for.
-    const float cosine = std::cos(mDerivedAngle);
-    const float sine = std::sin(mDerivedAngle);
-    const Vector2 position = mDerivedPosition;
-    const Vector2 scale = mScale;
-    const float springK = mShapeSpringK;
-    const float damping = mShapeSpringDamp;
-    const Vector2* local = mBaseShape.getVertices().data();
-    const int count = std::min(mPointMassCount, mBaseShape.getVertexCount());
-    PointMass* points = mPointMasses.data();
-    Vector2* targets = mGlobalShape.data();
-    for (int i = 0; i < count; ++i) {
-        const Vector2 target = ClosedShape::placeVertex(local[i], cosine, sine, position, scale);
-        targets[i] = target;
-        PointMass& pm = points[i];
+    mBaseShape.transformVertices(mDerivedPosition, mDerivedAngle, mScale, mGlobalShape);
+    if (!(mShapeSpringK > 0.0f)) return;
+    for (int i = 0; i < mPointMassCount; ++i) {
+        PointMass& pm = mPointMasses[i];
         // A dynamic body's target moves with the point (no damping); a
         // kinematic body's target stands still, which drags the body along.
         const Vector2& targetVelocity = mKinematic ? Vector2::Zero : pm.Velocity;
-        pm.Force += VectorTools::calculateSpringForce(pm.Position, pm.Velocity, target, targetVelocity, 0.0f,
-                                                      springK, damping);
+        pm.Force += VectorTools::calculateSpringForce(pm.Position, pm.Velocity, mGlobalShape[i], targetVelocity,
+                                                      0.0f, mShapeSpringK, mShapeSpringDamp);
     }
 }
 

@@ -275,13 +275,17 @@ void World::_checkAndMoveBoundary(BodyBoundary* node)
 
 void World::sortBodyBoundaries()
 {
-    // Bodies move little in one step: an insertion sort over an almost sorted list.
-    for (std::size_t i = 0; i < mBodies.size(); ++i) {
-        _checkAndMoveBoundary(&mBodies[i]->mBoundaryStart);
-        _checkAndMoveBoundary(&mBodies[i]->mBoundaryEnd);
-    }
-    if (!mBodies.empty() && mBoundaryHead != nullptr) {
-        while (mBoundaryHead->prev != nullptr) mBoundaryHead = mBoundaryHead->prev;
+    // Bodies move little in one step: an insertion sort over an almost sorted
+    // list. A list that the last marker walk left as it is, with no two
+    // neighbours out of order, would see no node move; its head is first.
+    if (mSweepListChanged || !_sweepListInOrder()) {
+        for (std::size_t i = 0; i < mBodies.size(); ++i) {
+            _checkAndMoveBoundary(&mBodies[i]->mBoundaryStart);
+            _checkAndMoveBoundary(&mBodies[i]->mBoundaryEnd);
+        }
+        if (!mBodies.empty() && mBoundaryHead != nullptr) {
+            while (mBoundaryHead->prev != nullptr) mBoundaryHead = mBoundaryHead->prev;
+        }
     }
 
     // Nothing moved, added or removed since the last walk below, which would
@@ -296,7 +300,9 @@ void World::sortBodyBoundaries()
 
     // One marker after every group of bodies whose X ranges chain together,
     // none inside a group: the broad phase stops its walk at a marker. The
-    // same walk makes the flat copy of the end nodes and the markers kept.
+    // same walk makes the flat copies of the list and of its end nodes and
+    // the markers kept.
+    mSweepNodes.clear();
     mSweepEnds.clear();
     int depth = 0;
     BodyBoundary* node = mBoundaryHead;
@@ -307,11 +313,12 @@ void World::sortBodyBoundaries()
                 _unlink(node);
                 _releaseMarker(node);
             } else {
-                _copySweepMarker();
+                _copySweepMarker(node);
             }
             node = next;
             continue;
         }
+        mSweepNodes.push_back(node);
         if (node->type == BodyBoundary::End) _copySweepEnd(node);
         depth += node->type == BodyBoundary::Begin ? 1 : -1;
         if (depth != 0) {
@@ -321,13 +328,13 @@ void World::sortBodyBoundaries()
         BodyBoundary* next = node->next;
         if (next == nullptr) break;
         if (next->type == BodyBoundary::Marker) {
-            _copySweepMarker();
+            _copySweepMarker(next);
             node = next->next;
             continue;
         }
         BodyBoundary* marker = _newMarker(node->value + 0.000001f);
         _linkAfter(marker, node);
-        _copySweepMarker();
+        _copySweepMarker(marker);
         node = marker->next;
     }
     _finishSweepEnds();
@@ -406,11 +413,24 @@ void World::_copySweepEnd(BodyBoundary* node)
     mSweepEnds.push_back(entry);
 }
 
-void World::_copySweepMarker()
+void World::_copySweepMarker(BodyBoundary* marker)
 {
+    mSweepNodes.push_back(marker);
     SweepEnd entry;
     entry.startValue = std::numeric_limits<float>::quiet_NaN();
     mSweepEnds.push_back(entry);
+}
+
+bool World::_sweepListInOrder() const
+{
+    // Only a body's node is ever moved, so two markers side by side do not count.
+    for (std::size_t k = 1; k < mSweepNodes.size(); ++k) {
+        const BodyBoundary* before = mSweepNodes[k - 1];
+        const BodyBoundary* after = mSweepNodes[k];
+        if (before->type == BodyBoundary::Marker && after->type == BodyBoundary::Marker) continue;
+        if (before->value > after->value) return false;
+    }
+    return true;
 }
 
 void World::_finishSweepEnds()

@@ -113,7 +113,9 @@ private:
     };
 
     void _copySweepEnd(BodyBoundary* node);
-    void _copySweepMarker();
+    void _copySweepMarker(BodyBoundary* marker);
+    // True when no two neighbours of the flat copy of the list are out of order.
+    bool _sweepListInOrder() const;
     void _finishSweepEnds();
     void _copyContacts(std::size_t begin, std::size_t end);
     void _walkBroadPhase(Body* a);
@@ -142,6 +144,7 @@ private:
     // touch end to end it would follow the list to its far end: the flat copy
     // lets it stop as soon as no body ahead started early enough to meet it.
     std::vector<SweepEnd> mSweepEnds;
+    std::vector<BodyBoundary*> mSweepNodes;     // every node, in list order, as of the last marker walk
     std::vector<PairContacts> mPairContacts;    // this step's meetings of two walking bodies
     bool mSweepListChanged = true;              // a node linked or unlinked since the sort's last marker walk
     int mNonFiniteBodyCount = 0;

@@ -247,9 +247,7 @@ void Body::integrate(float elapsed)
 void Body::dampenVelocity()
 {
     if (mIsStatic || mIgnoreMe) return;
-    // A local: the stores to the velocities might otherwise overwrite the member.
-    const float damping = mVelDamping;
-    for (PointMass& pm : mPointMasses) pm.Velocity *= damping;
+    for (PointMass& pm : mPointMasses) pm.Velocity *= mVelDamping;
 }
 
 void Body::updateAABB(float elapsed, bool forceUpdate)
@@ -272,18 +270,11 @@ void Body::updateAABB(float elapsed, bool forceUpdate)
         lo.Y = p.Y < lo.Y ? p.Y : lo.Y;
         hi.Y = p.Y > hi.Y ? p.Y : hi.Y;
     };
-    // Moving bodies also cover where their points will be after the step.
-    // The points are taken in order, each followed by where it will be.
-    const PointMass* points = mPointMasses.data();
-    const std::size_t count = mPointMasses.size();
-    if (mIsStatic) {
-        for (std::size_t i = 1; i < count; ++i) include(points[i].Position);
-    } else {
-        include(points[0].Position + points[0].Velocity * elapsed);
-        for (std::size_t i = 1; i < count; ++i) {
-            include(points[i].Position);
-            include(points[i].Position + points[i].Velocity * elapsed);
-        }
+    for (std::size_t i = 0; i < mPointMasses.size(); ++i) {
+        const PointMass& pm = mPointMasses[i];
+        if (i != 0) include(pm.Position);
+        // Moving bodies also cover where their points will be after the step.
+        if (!mIsStatic) include(pm.Position + pm.Velocity * elapsed);
     }
     mAABB = Orvane::AABB(lo, hi);
 }
@@ -291,16 +282,12 @@ void Body::updateAABB(float elapsed, bool forceUpdate)
 void Body::updateEdgeInfo(bool forceUpdate)
 {
     if ((mIsStatic || mIgnoreMe) && !forceUpdate) return;
-    const PointMass* points = mPointMasses.data();
-    EdgeInfo* edges = mEdgeInfo.data();
-    const auto refresh = [](EdgeInfo& edge, const Vector2& from, const Vector2& to) {
-        Vector2 e = to - from;
-        edge.length = normaliseInPlace(e);
-        edge.dir = e;
-    };
-    const int last = mPointMassCount - 1;
-    for (int i = 0; i < last; ++i) refresh(edges[i], points[i].Position, points[i + 1].Position);
-    if (last >= 0) refresh(edges[last], points[last].Position, points[0].Position);
+    for (int i = 0; i < mPointMassCount; ++i) {
+        const int next = i < mPointMassCount - 1 ? i + 1 : 0;
+        Vector2 e = mPointMasses[next].Position - mPointMasses[i].Position;
+        mEdgeInfo[i].length = normaliseInPlace(e);
+        mEdgeInfo[i].dir = e;
+    }
 }
 
 void Body::getEdgeInfo(int edge, float& length, Vector2& dir) const

@@ -1,7 +1,5 @@
 #include "QuivoPhysics/SpringBody.h"
 
-#include <algorithm>
-
 #include "Orvane/Math/VectorTools.h"
 
 using Orvane::Vector2;
@@ -64,37 +62,26 @@ void SpringBody::accumulateInternalForces()
 void SpringBody::_accumulateSpringForces()
 {
     const int springCount = static_cast<int>(mSprings.size());
-    const int count = mPointMassCount;
-    const InternalSpring* springs = mSprings.data();
-    PointMass* points = mPointMasses.data();
-    const EdgeInfo* edges = mEdgeInfo.data();
-    // A body whose vertex count changed after its springs were built keeps
-    // only the springs that still join two of its point masses.
-    const auto joins = [count](const InternalSpring& spring) {
-        return static_cast<unsigned>(spring.pointMassA) < static_cast<unsigned>(count) &&
-               static_cast<unsigned>(spring.pointMassB) < static_cast<unsigned>(count);
-    };
-    // Spring s below the point-mass count is the spring of edge s: the cached
-    // edge data spare a square root.
-    const int edgeSprings = std::min(springCount, count);
-    for (int s = 0; s < edgeSprings; ++s) {
-        const InternalSpring& spring = springs[s];
-        if (!joins(spring)) continue;
-        PointMass& a = points[spring.pointMassA];
-        PointMass& b = points[spring.pointMassB];
-        const Vector2 force = VectorTools::calculateSpringForce(-edges[s].dir, edges[s].length, a.Velocity,
-                                                                b.Velocity, spring.springD, spring.springK,
-                                                                spring.damping);
-        a.Force += force;
-        b.Force -= force;
-    }
-    for (int s = edgeSprings; s < springCount; ++s) {
-        const InternalSpring& spring = springs[s];
-        if (!joins(spring)) continue;
-        PointMass& a = points[spring.pointMassA];
-        PointMass& b = points[spring.pointMassB];
-        const Vector2 force = VectorTools::calculateSpringForce(a.Position, a.Velocity, b.Position, b.Velocity,
-                                                                spring.springD, spring.springK, spring.damping);
+    for (int s = 0; s < springCount; ++s) {
+        const InternalSpring& spring = mSprings[s];
+        // A body whose vertex count changed after its springs were built keeps
+        // only the springs that still join two of its point masses.
+        if (static_cast<unsigned>(spring.pointMassA) >= static_cast<unsigned>(mPointMassCount) ||
+            static_cast<unsigned>(spring.pointMassB) >= static_cast<unsigned>(mPointMassCount)) {
+            continue;
+        }
+        PointMass& a = mPointMasses[spring.pointMassA];
+        PointMass& b = mPointMasses[spring.pointMassB];
+        Vector2 force;
+        if (s < mPointMassCount) {
+            // Edge spring s: the cached edge data spare a square root.
+            const EdgeInfo& edge = mEdgeInfo[s];
+            force = VectorTools::calculateSpringForce(-edge.dir, edge.length, a.Velocity, b.Velocity,
+                                                      spring.springD, spring.springK, spring.damping);
+        } else {
+            force = VectorTools::calculateSpringForce(a.Position, a.Velocity, b.Position, b.Velocity,
+                                                      spring.springD, spring.springK, spring.damping);
+        }
         a.Force += force;
         b.Force -= force;
     }

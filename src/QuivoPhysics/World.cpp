@@ -118,8 +118,9 @@ void World::updateBodyBitmask(Body* body) const
     };
     const int low = band(body->mAABB.Min.Y);
     const int high = band(body->mAABB.Max.Y);
-    // Bits low to high; none when low > high. 2 << 31 wraps to 0 in unsigned arithmetic.
-    body->mBitMaskY = low <= high ? (2u << high) - (1u << low) : 0u;
+    std::uint32_t mask = 0;
+    for (int i = low; i <= high; ++i) mask |= 1u << i;
+    body->mBitMaskY = mask;
 }
 
 bool World::_isRegistered(const Body* body) const

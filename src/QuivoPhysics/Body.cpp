@@ -16,18 +16,6 @@ namespace {
 const float kPi = 3.14159265f;
 const float kTwoPi = 6.28318531f;
 
-// Vector2::normalise, inline for the per-point loops of the step (same arithmetic).
-inline float normaliseInPlace(Vector2& v)
-{
-    const float length = std::sqrt(v.X * v.X + v.Y * v.Y);
-    if (length > 1e-8f) {
-        const float inv = 1.0f / length;
-        v.X *= inv;
-        v.Y *= inv;
-    }
-    return length;
-}
-
 } // namespace
 
 Body::Body(World* world, const ClosedShape& shape, float massPerPoint, Vector2 position, float angle,
@@ -204,7 +192,7 @@ void Body::derivePositionAndAngle(float elapsed)
         for (int k = 0; k < count; ++k) {
             const Vector2& b = mBaseNormals[first + k];
             Vector2 c = mPointMasses[first + k].Position - mDerivedPosition;
-            normaliseInPlace(c);
+            c.normalise();
             cosines[k] = std::clamp(b.dot(c), -1.0f, 1.0f);
             // VectorTools::isCCW: collinear counts as counter-clockwise.
             counterClockwise[k] = b.cross(c) >= 0.0f;
@@ -285,7 +273,7 @@ void Body::updateEdgeInfo(bool forceUpdate)
     for (int i = 0; i < mPointMassCount; ++i) {
         const int next = i < mPointMassCount - 1 ? i + 1 : 0;
         Vector2 e = mPointMasses[next].Position - mPointMasses[i].Position;
-        mEdgeInfo[i].length = normaliseInPlace(e);
+        mEdgeInfo[i].length = e.normalise();
         mEdgeInfo[i].dir = e;
     }
 }

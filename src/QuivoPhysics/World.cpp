@@ -28,7 +28,14 @@ void World::BodyCollisionInfo::Clear()
 
 World::World(int bodyCapacity)
 {
-    mBodies.reserve(static_cast<std::size_t>(std::max(bodyCapacity, 0)));
+    const std::size_t capacity = static_cast<std::size_t>(std::max(bodyCapacity, 0));
+    mBodies.reserve(capacity);
+    // The broad phase's own lists, sized so that a world within its capacity
+    // never grows them during a step: two nodes per body and at most one
+    // marker after each, and a meeting of two walking bodies per body.
+    mSweepNodes.reserve(3 * capacity);
+    mSweepEnds.reserve(2 * capacity);
+    mPairContacts.reserve(capacity);
     mDefaultMaterialPair.Collide = true;
     mDefaultMaterialPair.Elasticity = 0.8f;
     mDefaultMaterialPair.Friction = 0.3f;

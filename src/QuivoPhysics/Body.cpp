@@ -16,18 +16,6 @@ namespace {
 const float kPi = 3.14159265f;
 const float kTwoPi = 6.28318531f;
 
-// Vector2::normalise, inline for the per-point loops of the step (same arithmetic).
-inline float normaliseInPlace(Vector2& v)
-{
-    const float length = std::sqrt(v.X * v.X + v.Y * v.Y);
-    if (length > 1e-8f) {
-        const float inv = 1.0f / length;
-        v.X *= inv;
-        v.Y *= inv;
-    }
-    return length;
-}
-
 } // namespace
 
 Body::Body(World* world, const ClosedShape& shape, float massPerPoint, Vector2 position, float angle,
@@ -188,28 +176,43 @@ void Body::derivePositionAndAngle(float elapsed)
 
     // Mean rotation of the point masses against the base shape. Angles on the
     // far side of +-pi from the first point's are brought to its side.
+    // The points are taken a batch at a time, in three passes: every cosine
+    // and orientation, then the arc cosines alone, then the angles summed.
+    // The arc cosine is the costliest part of the step; calls that do not
+    // wait on each other's results overlap in the processor.
+    const int batchSize = 16;
+    float cosines[batchSize];
+    bool counterClockwise[batchSize];
+    float arcs[batchSize];
     float angleSum = 0.0f;
     int referenceSign = 1;
     float referenceAngle = 0.0f;
-    for (int i = 0; i < mPointMassCount; ++i) {
-        const Vector2& b = mBaseNormals[i];
-        Vector2 c = mPointMasses[i].Position - mDerivedPosition;
-        normaliseInPlace(c);
-        const float d = std::clamp(b.dot(c), -1.0f, 1.0f);
-        float a = std::acos(d);
-        if (std::isnan(a)) a = 0.0f;
-        // VectorTools::isCCW: collinear counts as counter-clockwise.
-        if (!(b.cross(c) >= 0.0f)) a = -a;
-
-        const int sign = a < 0.0f ? -1 : 1;
-        if (i == 0) {
-            referenceSign = sign;
-            referenceAngle = a;
-        } else if (std::fabs(a - referenceAngle) > kPi && sign != referenceSign) {
-            if (a < 0.0f) a = kPi + (kPi + a);
-            else a = (kPi - a) - kPi;
+    for (int first = 0; first < mPointMassCount; first += batchSize) {
+        const int count = std::min(batchSize, mPointMassCount - first);
+        for (int k = 0; k < count; ++k) {
+            const Vector2& b = mBaseNormals[first + k];
+            Vector2 c = mPointMasses[first + k].Position - mDerivedPosition;
+            c.normalise();
+            cosines[k] = std::clamp(b.dot(c), -1.0f, 1.0f);
+            // VectorTools::isCCW: collinear counts as counter-clockwise.
+            counterClockwise[k] = b.cross(c) >= 0.0f;
         }
-        angleSum += a;
+        for (int k = 0; k < count; ++k) arcs[k] = std::acos(cosines[k]);
+        for (int k = 0; k < count; ++k) {
+            float a = arcs[k];
+            if (std::isnan(a)) a = 0.0f;
+            if (!counterClockwise[k]) a = -a;
+
+            const int sign = a < 0.0f ? -1 : 1;
+            if (first + k == 0) {
+                referenceSign = sign;
+                referenceAngle = a;
+            } else if (std::fabs(a - referenceAngle) > kPi && sign != referenceSign) {
+                if (a < 0.0f) a = kPi + (kPi + a);
+                else a = (kPi - a) - kPi;
+            }
+            angleSum += a;
+        }
     }
     mDerivedAngle = angleSum * mInvPointMassCount;
 
@@ -246,11 +249,14 @@ void Body::updateAABB(float elapsed, bool forceUpdate)
     // comparisons in the same order, so a NaN is skipped the same way.
     Vector2 lo = mPointMasses[0].Position;
     Vector2 hi = lo;
+    // The else of expandToInclude can go: lo never exceeds hi, so a value
+    // below lo is never above hi. Without it the compiler uses min and max
+    // instructions, which keep lo and hi on a NaN as the branches do.
     const auto include = [&lo, &hi](const Vector2& p) {
-        if (p.X < lo.X) lo.X = p.X;
-        else if (p.X > hi.X) hi.X = p.X;
-        if (p.Y < lo.Y) lo.Y = p.Y;
-        else if (p.Y > hi.Y) hi.Y = p.Y;
+        lo.X = p.X < lo.X ? p.X : lo.X;
+        hi.X = p.X > hi.X ? p.X : hi.X;
+        lo.Y = p.Y < lo.Y ? p.Y : lo.Y;
+        hi.Y = p.Y > hi.Y ? p.Y : hi.Y;
     };
     for (std::size_t i = 0; i < mPointMasses.size(); ++i) {
         const PointMass& pm = mPointMasses[i];
@@ -267,7 +273,7 @@ void Body::updateEdgeInfo(bool forceUpdate)
     for (int i = 0; i < mPointMassCount; ++i) {
         const int next = i < mPointMassCount - 1 ? i + 1 : 0;
         Vector2 e = mPointMasses[next].Position - mPointMasses[i].Position;
-        mEdgeInfo[i].length = normaliseInPlace(e);
+        mEdgeInfo[i].length = e.normalise();
         mEdgeInfo[i].dir = e;
     }
 }
@@ -292,22 +298,6 @@ Vector2 Body::getPointMassNormal(int index) const
     Vector2 n(-(prev.Y + cur.Y), prev.X + cur.X);
     n.normalise();
     return n;
-}
-
-bool Body::contains(const Vector2& point) const
-{
-    int winding = 0;
-    for (int i = 0; i < mPointMassCount; ++i) {
-        const Vector2& s = mPointMasses[i].Position;
-        const Vector2& e = mPointMasses[i < mPointMassCount - 1 ? i + 1 : 0].Position;
-        const float isLeft = (e.X - s.X) * (point.Y - s.Y) - (point.X - s.X) * (e.Y - s.Y);
-        if (s.Y <= point.Y) {
-            if (point.Y < e.Y && isLeft > 0.0f) ++winding;
-        } else {
-            if (e.Y <= point.Y && isLeft < 0.0f) --winding;
-        }
-    }
-    return winding != 0;
 }
 
 float Body::getClosestPointOnEdge(const Vector2& point, int edge, Vector2& hitPoint, Vector2& normal,

@@ -40,6 +40,7 @@ public:
         BodyBoundary* next = nullptr;
         BodyBoundary* prev = nullptr;
         Body* body = nullptr;           // owner; null for markers
+        int slot = -1;                  // an end node's place in the world's flat copy of the list, as of the last sort
     };
 
     Body(World* world, const ClosedShape& shape, float massPerPoint, Orvane::Vector2 position, float angle,
@@ -84,8 +85,34 @@ public:
     Orvane::Vector2 getEdgeNormal(int edge) const;
     Orvane::Vector2 getPointMassNormal(int index) const;
 
-    // Non-zero winding number over the current point-mass positions.
-    bool contains(const Orvane::Vector2& point) const;
+    // Non-zero winding number over the current point-mass positions. Inline:
+    // the narrow phase asks it for every point inside another body's box.
+    bool contains(const Orvane::Vector2& point) const
+    {
+        if (mPointMassCount <= 0) return false;
+        const PointMass* points = mPointMasses.data();
+        // The edges are taken from the last one (last point to the first) on,
+        // which spares the wrap-around index; the count does not depend on
+        // order. Only an edge whose ends lie on different sides of the
+        // point's height can count, so the full test waits for one.
+        const int last = mPointMassCount - 1;
+        int winding = 0;
+        bool startBelow = points[last].Position.Y <= point.Y;
+        for (int end = 0; end <= last; ++end) {
+            const bool endBelow = points[end].Position.Y <= point.Y;
+            if (endBelow != startBelow) {
+                const Orvane::Vector2& s = points[end == 0 ? last : end - 1].Position;
+                const Orvane::Vector2& e = points[end].Position;
+                if (startBelow) {
+                    if (point.Y < e.Y && _isLeft(s, e, point) > 0.0f) ++winding;
+                } else {
+                    if (_isLeft(s, e, point) < 0.0f) --winding;
+                }
+            }
+            startBelow = endBelow;
+        }
+        return winding != 0;
+    }
     // Distance from the point to one edge, with the nearest point on it, the
     // edge normal and the fraction along the edge (0 at its first point mass).
     float getClosestPointOnEdge(const Orvane::Vector2& point, int edge, Orvane::Vector2& hitPoint,
@@ -136,6 +163,10 @@ public:
     BodyBoundary mBoundaryEnd;
 
 private:
+    static float _isLeft(const Orvane::Vector2& s, const Orvane::Vector2& e, const Orvane::Vector2& point)
+    {
+        return (e.X - s.X) * (point.Y - s.Y) - (point.X - s.X) * (e.Y - s.Y);
+    }
     void _computeHalfAngles();
 };
 

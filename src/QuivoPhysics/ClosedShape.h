@@ -27,8 +27,9 @@ public:
     std::vector<Orvane::Vector2> transformVertices(const Orvane::Vector2& position, float angle,
                                                    const Orvane::Vector2& scale) const;
     // The same, written over the first entries of out, which must already
-    // hold at least one entry per vertex (it is not resized).
-    void transformVertices(const Orvane::Vector2& position, float angle, const Orvane::Vector2& scale,
+    // hold at least one entry per vertex (it is not resized). Never inlined,
+    // for the reason given at VectorTools::rotateVector.
+    [[gnu::noipa]] void transformVertices(const Orvane::Vector2& position, float angle, const Orvane::Vector2& scale,
                            std::vector<Orvane::Vector2>& out) const;
 
     const std::vector<Orvane::Vector2>& getVertices() const { return mLocalVertices; }

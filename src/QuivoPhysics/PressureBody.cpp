@@ -30,26 +30,33 @@ void PressureBody::accumulateInternalForces()
     // Follows a change of vertex count; allocates nothing otherwise.
     if (mNormalList.size() != mPointMasses.size()) mNormalList.assign(mPointMasses.size(), Vector2::Zero);
 
-    mVolume = 0.0f;
-    for (int i = 0; i < mPointMassCount; ++i) {
-        const int prev = i == 0 ? mPointMassCount - 1 : i - 1;
-        const int next = i < mPointMassCount - 1 ? i + 1 : 0;
-        const Vector2& prevPos = mPointMasses[prev].Position;
-        const Vector2& nextPos = mPointMasses[next].Position;
+    // Summed in a local: a member would be stored and reloaded at every
+    // point, since the stores to the normals might overwrite it.
+    const int count = mPointMassCount;
+    PointMass* points = mPointMasses.data();
+    Vector2* normals = mNormalList.data();
+    const EdgeInfo* edges = mEdgeInfo.data();
+    float volume = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const int prev = i == 0 ? count - 1 : i - 1;
+        const int next = i < count - 1 ? i + 1 : 0;
+        const Vector2& prevPos = points[prev].Position;
+        const Vector2& nextPos = points[next].Position;
         Vector2 normal(-(nextPos.Y - prevPos.Y), nextPos.X - prevPos.X);
         normal.normalise();
-        mNormalList[i] = normal;
-        mVolume += 0.5f * std::fabs(mPointMasses[i].Position.X - nextPos.X) * std::fabs(normal.X) *
-                   mEdgeInfo[i].length;
+        normals[i] = normal;
+        volume += 0.5f * std::fabs(points[i].Position.X - nextPos.X) * std::fabs(normal.X) * edges[i].length;
     }
+    mVolume = volume;
 
-    const float invVolume = mVolume > kMinimumVolume ? 1.0f / mVolume : 0.0f;
+    const float invVolume = volume > kMinimumVolume ? 1.0f / volume : 0.0f;
+    const float gasAmount = mGasAmount;
 
-    for (int i = 0; i < mPointMassCount; ++i) {
-        const int next = i < mPointMassCount - 1 ? i + 1 : 0;
-        const float pressure = invVolume * mEdgeInfo[i].length * mGasAmount;
-        mPointMasses[i].Force += mNormalList[i] * pressure;
-        mPointMasses[next].Force += mNormalList[next] * pressure;
+    for (int i = 0; i < count; ++i) {
+        const int next = i < count - 1 ? i + 1 : 0;
+        const float pressure = invVolume * edges[i].length * gasAmount;
+        points[i].Force += normals[i] * pressure;
+        points[next].Force += normals[next] * pressure;
     }
 }
 

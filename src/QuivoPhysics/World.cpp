@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Orvane/Math/VectorTools.h"
 #include "QuivoPhysics/ExternalSpring.h"
@@ -27,7 +28,14 @@ void World::BodyCollisionInfo::Clear()
 
 World::World(int bodyCapacity)
 {
-    mBodies.reserve(static_cast<std::size_t>(std::max(bodyCapacity, 0)));
+    const std::size_t capacity = static_cast<std::size_t>(std::max(bodyCapacity, 0));
+    mBodies.reserve(capacity);
+    // The broad phase's own lists, sized so that a world within its capacity
+    // never grows them during a step: two nodes per body and at most one
+    // marker after each, and a meeting of two walking bodies per body.
+    mSweepNodes.reserve(3 * capacity);
+    mSweepEnds.reserve(2 * capacity);
+    mPairContacts.reserve(capacity);
     mDefaultMaterialPair.Collide = true;
     mDefaultMaterialPair.Elasticity = 0.8f;
     mDefaultMaterialPair.Friction = 0.3f;
@@ -105,11 +113,14 @@ void World::updateBodyBitmask(Body* body) const
 {
     // Clamped while still a float: a box far outside the limits, a NaN or a
     // world of no height must not reach the int conversion out of range.
+    // Once negatives and NaN are out, truncation rounds down like floor, and
+    // below 31 the two agree; this runs for every moving body every step.
     const auto band = [this](float y) {
         const float step = mWorldGridStep.Y;
-        float f = step != 0.0f ? std::floor((y - mWorldLimits.Min.Y) / step) : 0.0f;
-        if (f > static_cast<float>(kBandCount - 1)) f = static_cast<float>(kBandCount - 1);
-        if (!(f >= 0.0f)) f = 0.0f;
+        if (step == 0.0f) return 0;
+        const float f = (y - mWorldLimits.Min.Y) / step;
+        if (!(f >= 0.0f)) return 0;
+        if (f >= static_cast<float>(kBandCount - 1)) return kBandCount - 1;
         return static_cast<int>(f);
     };
     const int low = band(body->mAABB.Min.Y);
@@ -189,6 +200,7 @@ Body* World::getBodyContaining(const Vector2& point, bool searchBackwards) const
 
 void World::_unlink(BodyBoundary* node)
 {
+    mSweepListChanged = true;
     if (node == mBoundaryHead) mBoundaryHead = node->prev != nullptr ? node->prev : node->next;
     if (node->prev != nullptr) node->prev->next = node->next;
     if (node->next != nullptr) node->next->prev = node->prev;
@@ -198,6 +210,7 @@ void World::_unlink(BodyBoundary* node)
 
 void World::_linkAfter(BodyBoundary* node, BodyBoundary* after)
 {
+    mSweepListChanged = true;
     node->prev = after;
     node->next = after->next;
     if (after->next != nullptr) after->next->prev = node;
@@ -206,6 +219,7 @@ void World::_linkAfter(BodyBoundary* node, BodyBoundary* after)
 
 void World::_linkBefore(BodyBoundary* node, BodyBoundary* before)
 {
+    mSweepListChanged = true;
     node->next = before;
     node->prev = before->prev;
     if (before->prev != nullptr) before->prev->next = node;
@@ -269,17 +283,35 @@ void World::_checkAndMoveBoundary(BodyBoundary* node)
 
 void World::sortBodyBoundaries()
 {
-    // Bodies move little in one step: an insertion sort over an almost sorted list.
-    for (std::size_t i = 0; i < mBodies.size(); ++i) {
-        _checkAndMoveBoundary(&mBodies[i]->mBoundaryStart);
-        _checkAndMoveBoundary(&mBodies[i]->mBoundaryEnd);
+    // Bodies move little in one step: an insertion sort over an almost sorted
+    // list. A list that the last marker walk left as it is, with no two
+    // neighbours out of order, would see no node move; its head is first.
+    if (mSweepListChanged || !_sweepListInOrder()) {
+        for (std::size_t i = 0; i < mBodies.size(); ++i) {
+            _checkAndMoveBoundary(&mBodies[i]->mBoundaryStart);
+            _checkAndMoveBoundary(&mBodies[i]->mBoundaryEnd);
+        }
+        if (!mBodies.empty() && mBoundaryHead != nullptr) {
+            while (mBoundaryHead->prev != nullptr) mBoundaryHead = mBoundaryHead->prev;
+        }
     }
-    if (!mBodies.empty() && mBoundaryHead != nullptr) {
-        while (mBoundaryHead->prev != nullptr) mBoundaryHead = mBoundaryHead->prev;
+
+    // Nothing moved, added or removed since the last walk below, which would
+    // therefore change nothing: only the start values of the flat copy are new.
+    if (!mSweepListChanged) {
+        for (SweepEnd& entry : mSweepEnds) {
+            if (entry.body != nullptr) entry.startValue = entry.body->mBoundaryStart.value;
+        }
+        _finishSweepEnds();
+        return;
     }
 
     // One marker after every group of bodies whose X ranges chain together,
-    // none inside a group: the broad phase stops its walk at a marker.
+    // none inside a group: the broad phase stops its walk at a marker. The
+    // same walk makes the flat copies of the list and of its end nodes and
+    // the markers kept.
+    mSweepNodes.clear();
+    mSweepEnds.clear();
     int depth = 0;
     BodyBoundary* node = mBoundaryHead;
     while (node != nullptr) {
@@ -288,10 +320,14 @@ void World::sortBodyBoundaries()
             if (depth != 0) {
                 _unlink(node);
                 _releaseMarker(node);
+            } else {
+                _copySweepMarker(node);
             }
             node = next;
             continue;
         }
+        mSweepNodes.push_back(node);
+        if (node->type == BodyBoundary::End) _copySweepEnd(node);
         depth += node->type == BodyBoundary::Begin ? 1 : -1;
         if (depth != 0) {
             node = node->next;
@@ -300,13 +336,17 @@ void World::sortBodyBoundaries()
         BodyBoundary* next = node->next;
         if (next == nullptr) break;
         if (next->type == BodyBoundary::Marker) {
+            _copySweepMarker(next);
             node = next->next;
             continue;
         }
         BodyBoundary* marker = _newMarker(node->value + 0.000001f);
         _linkAfter(marker, node);
+        _copySweepMarker(marker);
         node = marker->next;
     }
+    _finishSweepEnds();
+    mSweepListChanged = false;
 }
 
 // ---- the step ----
@@ -357,23 +397,10 @@ void World::update(float elapsed)
 
     sortBodyBoundaries();
 
-    // Broad phase: each walking body meets every body that starts inside its
-    // X range and, through their end nodes, every body that started at or
-    // before it and is still open. Static and ignored bodies do not walk.
+    // Broad phase: static and ignored bodies do not walk.
+    mPairContacts.clear();
     for (Body* a : mBodies) {
-        if (a->mIsStatic || a->mIgnoreMe) continue;
-        bool passed = false;
-        for (BodyBoundary* node = a->mBoundaryStart.next; node != nullptr; node = node->next) {
-            if (node == &a->mBoundaryEnd) {
-                passed = true;
-            } else if (node->type == BodyBoundary::Begin) {
-                if (!passed) _goNarrowCheck(a, node->body);
-            } else if (node->type == BodyBoundary::End) {
-                if (node->body->mBoundaryStart.value <= a->mBoundaryStart.value) _goNarrowCheck(a, node->body);
-            } else {
-                break;
-            }
-        }
+        if (!a->mIsStatic && !a->mIgnoreMe) _walkBroadPhase(a);
     }
 
     _handleCollisions();
@@ -385,14 +412,131 @@ void World::update(float elapsed)
     }
 }
 
+void World::_copySweepEnd(BodyBoundary* node)
+{
+    node->slot = static_cast<int>(mSweepEnds.size());
+    SweepEnd entry;
+    entry.body = node->body;
+    entry.startValue = node->body->mBoundaryStart.value;
+    mSweepEnds.push_back(entry);
+}
+
+void World::_copySweepMarker(BodyBoundary* marker)
+{
+    mSweepNodes.push_back(marker);
+    SweepEnd entry;
+    entry.startValue = std::numeric_limits<float>::quiet_NaN();
+    mSweepEnds.push_back(entry);
+}
+
+bool World::_sweepListInOrder() const
+{
+    // Only a body's node is ever moved, so two markers side by side do not count.
+    for (std::size_t k = 1; k < mSweepNodes.size(); ++k) {
+        const BodyBoundary* before = mSweepNodes[k - 1];
+        const BodyBoundary* after = mSweepNodes[k];
+        if (before->type == BodyBoundary::Marker && after->type == BodyBoundary::Marker) continue;
+        if (before->value > after->value) return false;
+    }
+    return true;
+}
+
+void World::_finishSweepEnds()
+{
+    // A value that is not a number never meets any body, so it never lowers the least.
+    float least = std::numeric_limits<float>::infinity();
+    for (std::size_t k = mSweepEnds.size(); k-- > 0;) {
+        SweepEnd& entry = mSweepEnds[k];
+        if (entry.body == nullptr) {
+            least = std::numeric_limits<float>::infinity();
+            entry.leastStartAhead = std::numeric_limits<float>::quiet_NaN();
+            continue;
+        }
+        if (entry.startValue < least) least = entry.startValue;
+        entry.leastStartAhead = least;
+    }
+}
+
+// The body meets every body that starts inside its X range and, through their
+// end nodes, every body that started at or before it and is still open; the
+// walk ends at a marker.
+void World::_walkBroadPhase(Body* a)
+{
+    const float start = a->mBoundaryStart.value;
+    BodyBoundary* node = a->mBoundaryStart.next;
+    for (; node != nullptr && node != &a->mBoundaryEnd; node = node->next) {
+        if (node->type == BodyBoundary::Begin) {
+            _goNarrowCheck(a, node->body);
+        } else if (node->type == BodyBoundary::End) {
+            if (node->body->mBoundaryStart.value <= start) _goNarrowCheck(a, node->body);
+        } else {
+            return;
+        }
+    }
+    if (node == nullptr) return;
+
+    // Past its own end node only end nodes count. The flat copy holds them
+    // with the least start value ahead, so the walk stops early with the same
+    // checks in the same order as following the list to the next marker.
+    const std::size_t slot = static_cast<std::size_t>(a->mBoundaryEnd.slot);
+    if (slot < mSweepEnds.size() && mSweepEnds[slot].body == a) {
+        for (std::size_t k = slot + 1; k < mSweepEnds.size(); ++k) {
+            const SweepEnd& entry = mSweepEnds[k];
+            if (!(entry.leastStartAhead <= start)) return;
+            if (entry.startValue <= start) _goNarrowCheck(a, entry.body);
+        }
+        return;
+    }
+    // Not in the copy (a list whose head does not reach the body): follow the list.
+    for (node = node->next; node != nullptr && node->type != BodyBoundary::Marker; node = node->next) {
+        if (node->type == BodyBoundary::End && node->body->mBoundaryStart.value <= start) {
+            _goNarrowCheck(a, node->body);
+        }
+    }
+}
+
 void World::_goNarrowCheck(Body* a, Body* b)
 {
     if ((a->mBitMaskY & b->mBitMaskY) == 0) return;
     const MaterialPair* pair = getMaterialPair(a->mMaterial, b->mMaterial);
     if (pair == nullptr || !pair->Collide) return;
     if (!a->mAABB.intersects(b->mAABB)) return;
+
+    // Two walking bodies meet twice in a step, once in each one's walk, and
+    // each meeting records the contacts again. Nothing moves before the step
+    // resolves its contacts, so the second meeting copies the first's records.
+    const bool bothWalk = !a->mIsStatic && !a->mIgnoreMe && !b->mIsStatic && !b->mIgnoreMe;
+    if (bothWalk) {
+        for (const PairContacts& met : mPairContacts) {
+            if (met.first == a && met.second == b) {
+                _copyContacts(met.begin, met.middle);
+                _copyContacts(met.middle, met.end);
+                return;
+            }
+            if (met.first == b && met.second == a) {
+                _copyContacts(met.middle, met.end);
+                _copyContacts(met.begin, met.middle);
+                return;
+            }
+        }
+    }
+    PairContacts met;
+    met.first = a;
+    met.second = b;
+    met.begin = mCollisionList.size();
     bodyCollide(a, b, mCollisionList);
+    met.middle = mCollisionList.size();
     bodyCollide(b, a, mCollisionList);
+    met.end = mCollisionList.size();
+    if (bothWalk) mPairContacts.push_back(met);
+}
+
+void World::_copyContacts(std::size_t begin, std::size_t end)
+{
+    for (std::size_t k = begin; k < end; ++k) {
+        const BodyCollisionInfo info = mCollisionList[k];
+        mCollisionList.push_back(info);
+    }
 }
 
 void World::bodyCollide(Body* a, Body* b, std::vector<BodyCollisionInfo>& out)
@@ -401,61 +545,87 @@ void World::bodyCollide(Body* a, Body* b, std::vector<BodyCollisionInfo>& out)
     const int countB = b->mPointMassCount;
     const Orvane::AABB& boxB = b->mAABB;
     if (boxB.Validity == 0) return;
+    const PointMass* pointsA = a->mPointMasses.data();
+    const PointMass* pointsB = b->mPointMasses.data();
+    const Body::EdgeInfo* edgesB = b->mEdgeInfo.data();
     for (int i = 0; i < countA; ++i) {
-        const Vector2& p = a->mPointMasses[i].Position;
+        const Vector2& p = pointsA[i].Position;
         // AABB::contains, written out: this runs for every point of every pair.
         if (!(boxB.Min.X <= p.X && p.X <= boxB.Max.X && boxB.Min.Y <= p.Y && p.Y <= boxB.Max.Y)) continue;
         if (!b->contains(p)) continue;
 
-        const Vector2& prev = a->mPointMasses[i == 0 ? countA - 1 : i - 1].Position;
-        const Vector2& next = a->mPointMasses[i < countA - 1 ? i + 1 : 0].Position;
+        const Vector2& prev = pointsA[i == 0 ? countA - 1 : i - 1].Position;
+        const Vector2& next = pointsA[i < countA - 1 ? i + 1 : 0].Position;
         const Vector2 pointNormal(-(next.Y - prev.Y), next.X - prev.X);
 
         // The nearest edge facing against the point's normal (away), and the
-        // nearest facing along it (same).
-        BodyCollisionInfo away;
-        away.Clear();
-        away.bodyA = a;
-        away.bodyB = b;
-        away.bodyApm = i;
-        BodyCollisionInfo same = away;
+        // nearest facing along it (same), by Body::getClosestPointOnEdgeSquared
+        // written out: the squared distance picks the edge, and the hit point
+        // is worked out afterwards for the chosen edge only, from the same
+        // projection x.
         float bestAway = 100000.0f;
         float bestSame = 100000.0f;
-        bool found = false;
-
+        int edgeAway = -1;
+        int edgeSame = -1;
+        float xAway = 0.0f;
+        float xSame = 0.0f;
         for (int j = 0; j < countB; ++j) {
-            Vector2 hit;
-            Vector2 normal;
-            float edgeD;
-            const float d2 = b->getClosestPointOnEdgeSquared(p, j, hit, normal, edgeD);
-            BodyCollisionInfo* candidate = nullptr;
+            const Body::EdgeInfo& edge = edgesB[j];
+            const Vector2& start = pointsB[j].Position;
+            const Vector2 toPoint = p - start;
+            const float x = toPoint.dot(edge.dir);
+            float d2;
+            if (x <= 0.0f) {
+                d2 = toPoint.lengthSquared();
+            } else if (x >= edge.length) {
+                d2 = (p - pointsB[j < countB - 1 ? j + 1 : 0].Position).lengthSquared();
+            } else {
+                const float cross = toPoint.X * edge.dir.Y - toPoint.Y * edge.dir.X;
+                d2 = cross * cross;
+            }
+            const Vector2 normal(-edge.dir.Y, edge.dir.X);
             if (pointNormal.dot(normal) <= 0.0f) {
                 if (d2 < bestAway) {
                     bestAway = d2;
-                    candidate = &away;
-                    found = true;
+                    edgeAway = j;
+                    xAway = x;
                 }
             } else if (d2 < bestSame) {
                 bestSame = d2;
-                candidate = &same;
-            }
-            if (candidate != nullptr) {
-                candidate->bodyBpmA = j;
-                candidate->bodyBpmB = j < countB - 1 ? j + 1 : 0;
-                candidate->hitPt = hit;
-                candidate->edgeD = edgeD;
-                candidate->normal = normal;
+                edgeSame = j;
+                xSame = x;
             }
         }
 
         // The threshold meets a squared distance here.
-        const bool useSame = found && mPenetrationThreshold < bestAway && bestSame < bestAway;
-        BodyCollisionInfo& chosen = useSame ? same : away;
+        const bool useSame = edgeAway >= 0 && mPenetrationThreshold < bestAway && bestSame < bestAway;
+        const int j = useSame ? edgeSame : edgeAway;
         // Without an edge (positions that are not numbers, a degenerate
         // outline) there is nothing to resolve against.
-        if (chosen.bodyBpmA < 0) continue;
-        chosen.penetration = std::sqrt(useSame ? bestSame : bestAway);
-        out.push_back(chosen);
+        if (j < 0) continue;
+        const float x = useSame ? xSame : xAway;
+        const Body::EdgeInfo& edge = edgesB[j];
+        const int jNext = j < countB - 1 ? j + 1 : 0;
+
+        BodyCollisionInfo info;
+        info.bodyA = a;
+        info.bodyB = b;
+        info.bodyApm = i;
+        info.bodyBpmA = j;
+        info.bodyBpmB = jNext;
+        if (x <= 0.0f) {
+            info.hitPt = pointsB[j].Position;
+            info.edgeD = 0.0f;
+        } else if (x >= edge.length) {
+            info.hitPt = pointsB[jNext].Position;
+            info.edgeD = 1.0f;
+        } else {
+            info.hitPt = pointsB[j].Position + edge.dir * x;
+            info.edgeD = x / edge.length;
+        }
+        info.normal = Vector2(-edge.dir.Y, edge.dir.X);
+        info.penetration = std::sqrt(useSame ? bestSame : bestAway);
+        out.push_back(info);
     }
 }
 

@@ -95,6 +95,30 @@ public:
 private:
     typedef Body::BodyBoundary BodyBoundary;
 
+    // One end node of the sweep list, or a marker (null body), in list order.
+    struct SweepEnd {
+        Body* body = nullptr;
+        float startValue = 0.0f;        // the body's start value
+        float leastStartAhead = 0.0f;   // least start value from here to the next marker; NaN at a marker
+    };
+
+    // The records of one meeting of two walking bodies in this step:
+    // bodyCollide(first, second) made [begin, middle), the other way [middle, end).
+    struct PairContacts {
+        const Body* first = nullptr;
+        const Body* second = nullptr;
+        std::size_t begin = 0;
+        std::size_t middle = 0;
+        std::size_t end = 0;
+    };
+
+    void _copySweepEnd(BodyBoundary* node);
+    void _copySweepMarker(BodyBoundary* marker);
+    // True when no two neighbours of the flat copy of the list are out of order.
+    bool _sweepListInOrder() const;
+    void _finishSweepEnds();
+    void _copyContacts(std::size_t begin, std::size_t end);
+    void _walkBroadPhase(Body* a);
     void _goNarrowCheck(Body* a, Body* b);
     void _handleCollisions();
     void _checkAndMoveBoundary(BodyBoundary* node);
@@ -115,6 +139,14 @@ private:
     std::vector<MaterialPair> mMaterialPairs;   // row a, column b at a * count + b
     MaterialPair mDefaultMaterialPair;
     std::vector<BodyCollisionInfo> mCollisionList;
+    // Rebuilt by every sort. Past its own end node a walk of the
+    // broad phase only looks at end nodes, and in a level whose ground pieces
+    // touch end to end it would follow the list to its far end: the flat copy
+    // lets it stop as soon as no body ahead started early enough to meet it.
+    std::vector<SweepEnd> mSweepEnds;
+    std::vector<BodyBoundary*> mSweepNodes;     // every node, in list order, as of the last marker walk
+    std::vector<PairContacts> mPairContacts;    // this step's meetings of two walking bodies
+    bool mSweepListChanged = true;              // a node linked or unlinked since the sort's last marker walk
     int mNonFiniteBodyCount = 0;
 
     // Markers come and go every step; they are recycled rather than freed so

@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,31 @@ TEST(Scenes, ChaoticSceneMatchesItsRecordedHash)
     scene->step(600);
     const std::uint64_t actual = hashState(*scene->world);
     EXPECT_EQ(actual, expected) << "determinism hash is 0x" << std::hex << actual;
+}
+
+// The benchmark scenes and a random pit, with their hashes as the step gave
+// them before it was tuned for speed: the typical level drives the car over
+// touching ground pieces, past platforms and boxes; the stress scene keeps
+// a hundred bodies in contact. Faster code must give the same bytes.
+TEST(Scenes, BenchmarkScenesMatchTheirRecordedHashes)
+{
+    struct Case {
+        const char* name;
+        std::unique_ptr<Scene> (*make)();
+        int steps;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        {"typical level", &makeTypicalLevel, 2000, 0x6dcc53bb02dfc028ull},
+        {"stress scene", &makeStressScene, 1500, 0x69c441346b36f18cull},
+        {"random pit", [] { return makeRandomPit(60, 1234); }, 2000, 0x39cd2f9a8ae57d98ull},
+    };
+    for (const Case& c : cases) {
+        const auto scene = c.make();
+        scene->step(c.steps);
+        const std::uint64_t actual = hashState(*scene->world);
+        EXPECT_EQ(actual, c.expected) << c.name << ": determinism hash is 0x" << std::hex << actual;
+    }
 }
 
 TEST(Scenes, SeededSoakStaysFiniteAndBounded)

@@ -7,17 +7,6 @@ const Vector2 Vector2::One(1.0f, 1.0f);
 const Vector2 Vector2::UnitX(1.0f, 0.0f);
 const Vector2 Vector2::UnitY(0.0f, 1.0f);
 
-float Vector2::normalise()
-{
-    const float len = std::sqrt(X * X + Y * Y);
-    if (len > 1e-8f) {
-        const float inv = 1.0f / len;
-        X *= inv;
-        Y *= inv;
-    }
-    return len;
-}
-
 Vector2 Vector2::lerp(const Vector2& other, float t) const
 {
     return Vector2(X + (other.X - X) * t, Y + (other.Y - Y) * t);

@@ -44,7 +44,17 @@ public:
     float lengthSquared() const { return X * X + Y * Y; }
 
     // Makes the vector unit length when longer than 1e-8; returns the length it had.
-    float normalise();
+    // Inline: the physics normalises every edge of every body each step.
+    float normalise()
+    {
+        const float len = std::sqrt(X * X + Y * Y);
+        if (len > 1e-8f) {
+            const float inv = 1.0f / len;
+            X *= inv;
+            Y *= inv;
+        }
+        return len;
+    }
     // Unit copy, same threshold as normalise.
     Vector2 getNormalised() const { Vector2 v(*this); v.normalise(); return v; }
 

@@ -17,8 +17,10 @@
 #include "Orvane/Graphics/GUI/WidgetHelper.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
+#include "Orvane/Graphics/GUI/Widget_ProgressBar.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
+#include "Orvane/Graphics/GUI/Widget_Toggle.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/TestFiles.h"
 #include "Orvane/Graphics/TextureExceptions.h"
@@ -33,6 +35,9 @@ namespace {
 const std::string kLayouts = std::string(PLONKO_TEST_FIXTURES_DIR) + "/layouts/";
 
 struct NoHandler : WidgetManagerEventHandler {};
+
+// White pictures the fixtures name besides blue and green.
+const char* const kMoreTextures[] = {"gui/on.png", "gui/off.png", "gui/bar0.png", "gui/bar1.png"};
 
 // One widget as the file must give it.
 struct Expected {
@@ -74,6 +79,7 @@ protected:
         std::filesystem::create_directory(mDir.path("gui"));
         TestFiles::writeSolidPNG(mDir.path("gui/blue.png"), 4, 4, 0, 0, 255);
         TestFiles::writeSolidPNG(mDir.path("gui/green.png"), 4, 4, 0, 255, 0);
+        for (const char* name : kMoreTextures) TestFiles::writeSolidPNG(mDir.path(name), 4, 4, 255, 255, 255);
 
         mBasePath = PlatformManager::getInstancePtr()->getBasePath();
         PlatformManager::getInstancePtr()->setBasePath(mDir.root() + "/");
@@ -92,6 +98,7 @@ protected:
     void TearDown() override
     {
         for (const char* name : {"gui/blue.png", "gui/green.png"}) TextureManager::getManager()->clearTexture(name);
+        for (const char* name : kMoreTextures) TextureManager::getManager()->clearTexture(name);
         TextureManager::getManager()->clearTexture(mDir.path("tiny.png"));
         FontManager::getInstancePtr()->mFontDirectory.clear();
         TextManager::mDictionary[TextManager::mCurrentLanguage].erase("LAYOUT_HELLO");
@@ -203,7 +210,7 @@ TEST_F(LayoutFileTest, EveryFixtureGivesItsWidgetsLogsAndTextures)
         {"skipped.xml",
          true,
          {{WT_LABEL, 8, {}, {}}},
-         {"a Widget without a type is skipped", "widget type WT_TOGGLE has no creator"},
+         {"a Widget without a type is skipped"},
          {}},
         {"faults.xml",
          true,
@@ -221,14 +228,26 @@ TEST_F(LayoutFileTest, EveryFixtureGivesItsWidgetsLogsAndTextures)
          }},
         {"textures.xml",
          true,
-         {{WT_PUSH_BUTTON, 1, {}, {}}, {WT_LABEL, 2, {}, {}}, {WT_LABEL, 5, {}, {}}},
-         {"WT_TOGGLE has no creator", "WT_PROGRESS_BAR has no creator"},
+         {{WT_PUSH_BUTTON, 1, {}, {}},
+          {WT_LABEL, 2, {}, {}},
+          {WT_TOGGLE, 3, {}, {}},
+          {WT_PROGRESS_BAR, 4, {}, {}},
+          {WT_LABEL, 5, {}, {}}},
+         {},
          {"gui/green.png", "gui/on.png", "gui/blue.png"},
          [](WidgetManager& m) {
              // Only a highlight texture: nothing to draw, but it is loaded.
              auto* b = as<Widget_PushButton>(m, 1);
              EXPECT_EQ(b->getTexture(), nullptr);
              EXPECT_NE(b->getHighlightTexture(), nullptr);
+             TextureManager* textures = TextureManager::getManager();
+             auto* toggle = as<Widget_Toggle>(m, 3);
+             EXPECT_EQ(toggle->getOnTexture(), textures->getTexture("gui/on.png", false));
+             EXPECT_EQ(toggle->getOffTexture(), textures->getTexture("gui/off.png", false));
+             // The numbered ones are not listed, but the bar loads them.
+             auto* bar = as<Widget_ProgressBar>(m, 4);
+             EXPECT_EQ(bar->getBGTexture(), textures->getTexture("gui/bar0.png", false));
+             EXPECT_EQ(bar->getFillTexture(), textures->getTexture("gui/bar1.png", false));
          }},
         {"no_prefix.xml", true, {{WT_PUSH_BUTTON, 1, {}, {}}}, {}, {"gui/blue.png"}},
         {"missing_texture.xml", true, {{WT_LABEL, 1, {}, {}}}, {}, {"gui/absent.png"}, nullptr, true},

@@ -4,6 +4,7 @@
 // (as the screens draw), solid test textures, the tiny test font, and a
 // screen on the screen stack for touch scripts.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,6 +46,21 @@ protected:
     {
         const std::string path = mDir.path("solid" + std::to_string(mTextureCount++) + ".png");
         TestFiles::writeSolidPNG(path, 8, 8, c.R, c.G, c.B, c.A);
+        return Orvane::createTexture2D(path);
+    }
+
+    // An 8 x 8 texture in two halves: a left of b, or a above b.
+    std::shared_ptr<Orvane::Texture> halves(const Orvane::Color& a, const Orvane::Color& b, bool sideBySide = true)
+    {
+        std::vector<std::uint8_t> px;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const Orvane::Color& c = (sideBySide ? x : y) < 4 ? a : b;
+                px.insert(px.end(), {c.R, c.G, c.B, c.A});
+            }
+        }
+        const std::string path = mDir.path("halves" + std::to_string(mTextureCount++) + ".png");
+        TestFiles::writePNG(path, 8, 8, px);
         return Orvane::createTexture2D(path);
     }
 

@@ -23,7 +23,7 @@ Rect rectOf(const std::shared_ptr<Texture>& texture)
 int atLeastOne(int count, const char* what)
 {
     if (count >= 1) return count;
-    std::printf("WARNING - a colour picker with %d %s has one\n", count, what);
+    std::printf("WARNING - a colour picker with %d %s gets one\n", count, what);
     return 1;
 }
 

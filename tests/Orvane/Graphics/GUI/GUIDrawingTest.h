@@ -25,7 +25,7 @@
 
 class GUIDrawingTest : public GLFixture, public WidgetScript::Script {
 protected:
-    GUIDrawingTest() : GLFixture(160, 120) {}
+    explicit GUIDrawingTest(int width = 160, int height = 120) : GLFixture(width, height) {}
 
     void SetUp() override
     {

@@ -69,12 +69,12 @@ public:
     bool isRevealingSelection() const { return mRevealSelection; }
     bool isHeld() const { return mFinger != nullptr; }
 
-    // Rows needed for count icons.
+    // Rows the icons take.
     int getRowCount() const;
-    // The icon cell under p (relative to the centre, in the unrotated frame), or -1.
-    int _iconFromPos(const Vector2& p) const;
 
 private:
+    // The icon cell under p (relative to the centre, in the unrotated frame), or -1.
+    int _iconFromPos(const Vector2& p) const;
     static Vector2 _listSize(Vector2 iconSize, int iconsPerRow, int listHeight, int edgePadding, int iconPadding);
     // Centre of icon index's cell relative to the widget's centre, scrolled.
     Vector2 _iconCentre(int index) const;

@@ -155,7 +155,7 @@ bool Widget_IconList::update(float dt, WidgetActionRet& ret)
             gap = mMinScroll - mScrollOffset;
         }
         // Half way back while 4 units or more away, then onto the limit.
-        if (std::abs(_toInt(gap)) > 3) gap *= 0.5f;
+        if (std::fabs(std::trunc(gap)) > 3.0f) gap *= 0.5f;
         mScrollOffset += gap;
     }
 
@@ -293,14 +293,14 @@ void Widget_IconList::drawMe(SpriteBatch& batch, const Vector2& offset)
     if (!mBGTexture) QuadHelper::drawQuadColored(track, angle, Vector2(kScrollBarWidth, h), shade);
 
     const float visible = h - 2.0f * e;
-    const float span = std::abs(static_cast<float>(_toInt(mMinScroll))) + visible;
+    const float span = std::fabs(std::trunc(mMinScroll)) + visible;
     const float thumbHeight = span > 0.0f ? visible * visible / span : 0.0f;
     const float free = visible - thumbHeight;
     // With nothing to scroll the thumb fills the track and stays put.
     const float t = mMinScroll != 0.0f ? mScrollOffset / mMinScroll : 0.0f;
     const float thumbOffset = std::clamp((t - 0.5f) * free, -std::abs(free) * 0.5f, std::abs(free) * 0.5f);
     const Vector2 thumbCentre(track.X, track.Y + thumbOffset);
-    const Vector2 thumbSize(kScrollBarWidth - 6.0f, static_cast<float>(_toInt(thumbHeight)));
+    const Vector2 thumbSize(kScrollBarWidth - 6.0f, std::trunc(thumbHeight));
     if (mScrollBarTexture) {
         batch.drawQuad(layer, mScrollBarTexture, thumbCentre, angle, thumbSize, mScrollBarRect, Color::White);
     } else {

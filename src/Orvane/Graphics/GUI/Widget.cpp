@@ -1,5 +1,8 @@
 #include "Orvane/Graphics/GUI/Widget.h"
 
+#include <cmath>
+#include <limits>
+
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 
 namespace Orvane {
@@ -102,15 +105,27 @@ void Widget::_updateAABB()
     mAABB = AABB(mPosition - half, mPosition + half);
 }
 
+float Widget::_getOrientationAngle() const
+{
+    switch (mOrientation) {
+    case WO_PORTRAIT_DOWN: return 180.0f;
+    case WO_LANDSCAPE_DOWN: return 270.0f;
+    case WO_LANDSCAPE_UP: return 90.0f;
+    default: return 0.0f;
+    }
+}
+
+int Widget::_toInt(float value)
+{
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483520.0f) return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
 float Widget::_getAngle() const
 {
-    float a = mRotation;
-    switch (mOrientation) {
-    case WO_PORTRAIT_DOWN: a += 180.0f; break;
-    case WO_LANDSCAPE_DOWN: a += 270.0f; break;
-    case WO_LANDSCAPE_UP: a += 90.0f; break;
-    default: break;
-    }
+    float a = mRotation + _getOrientationAngle();
     if (a > 360.0f) {
         a -= 360.0f;
     } else if (a < 0.0f) {

@@ -65,6 +65,9 @@ public:
     void setLayer(int layer);
     // On a miss type is left unchanged.
     static bool getWidgetTypeFromString(std::string name, WidgetType& type);
+    // Truncation toward zero, as a float-to-int conversion does; NaN gives 0
+    // and values beyond the int range saturate instead of being undefined.
+    static int _toInt(float value);
 
     int getId() const { return mId; }
     void setId(int id) { mId = id; }
@@ -89,6 +92,9 @@ protected:
     void _updateAABB();
     // Orientation angle + rotation, brought once into 0..360.
     float _getAngle() const;
+    // The angle of the orientation alone, degrees: the frame in which the
+    // widgets that read a finger's place within them measure it.
+    float _getOrientationAngle() const;
 
     int mId;
     int mLayer;

@@ -10,9 +10,17 @@
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/FontManager.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_ClassicControls.h"
+#include "Orvane/Graphics/GUI/Widget_ColorPicker.h"
+#include "Orvane/Graphics/GUI/Widget_IconList.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
+#include "Orvane/Graphics/GUI/Widget_MovingTextBox.h"
+#include "Orvane/Graphics/GUI/Widget_ProgressBar.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
+#include "Orvane/Graphics/GUI/Widget_Slider.h"
+#include "Orvane/Graphics/GUI/Widget_Spinner.h"
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
+#include "Orvane/Graphics/GUI/Widget_Toggle.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/IO/XML.h"
@@ -115,13 +123,18 @@ bool WidgetHelper::loadWidgetsXML(const std::string& path, WidgetManager* manage
         Widget* parent = _extractParent(node, manager);
         Widget* widget = nullptr;
         switch (type) {
+        case WT_CLASSIC_CONTROLS: widget = _createWidgetClassicControls(node, parent); break;
         case WT_PUSH_BUTTON: widget = _createWidgetPushButton(node, parent); break;
         case WT_TIMED_BUTTON: widget = _createWidgetTimedButton(node, parent); break;
+        case WT_SPINNER: widget = _createWidgetSpinner(node, parent); break;
+        case WT_COLOR_PICKER: widget = _createWidgetColorPicker(node, parent); break;
+        case WT_ICON_LIST: widget = _createWidgetIconList(node, parent); break;
+        case WT_TOGGLE: widget = _createWidgetToggle(node, parent); break;
+        case WT_SLIDER: widget = _createWidgetSlider(node, parent); break;
         case WT_LABEL: widget = _createWidgetLabel(node, parent); break;
-        default:
-            std::printf("WARNING - layout line %ld: widget type %s has no creator; skipped\n", xmlGetLineNo(node),
-                        typeName.c_str());
-            break;
+        case WT_PROGRESS_BAR: widget = _createWidgetProgressBar(node, parent); break;
+        case WT_MOVING_TEXT_BOX: widget = _createWidgetMovingTextBox(node, parent); break;
+        default: break; // canvas and manipulator were skipped above
         }
         if (widget == nullptr) continue;
         manager->addWidget(widget, _extractPriority(node));
@@ -144,7 +157,7 @@ bool WidgetHelper::getTextureNames(const std::string& path, std::vector<std::str
 
 // ---- the common frame
 
-void WidgetHelper::_readPlacement(_xmlNode* node, Widget* parent, int& id, Vector2& position, Vector2& size)
+void WidgetHelper::_readPosition(_xmlNode* node, Widget* parent, int& id, Vector2& position)
 {
     id = _parseInt(node, "id");
     Vector2 offset;
@@ -156,8 +169,60 @@ void WidgetHelper::_readPlacement(_xmlNode* node, Widget* parent, int& id, Vecto
         if (byHeight) offset.Y += parent->getSize().Y;
     }
     position = _parseScreenCoordToScreen(node, "pos") + offset;
-    size = _parseRealWorldToScreen(node, "sizeMM");
-    if (size.X == 0.0f && size.Y == 0.0f) size = _parseScreenCoordToScreen(node, "size");
+}
+
+void WidgetHelper::_readPlacement(_xmlNode* node, Widget* parent, int& id, Vector2& position, Vector2& size)
+{
+    _readPosition(node, parent, id, position);
+    size = _readSize(node, "sizeMM", "size");
+}
+
+Vector2 WidgetHelper::_readSize(_xmlNode* node, const char* sizeName, const char* screenName)
+{
+    const Vector2 size = _parseRealWorldToScreen(node, sizeName);
+    if (size.X == 0.0f && size.Y == 0.0f) return _parseScreenCoordToScreen(node, screenName);
+    return size;
+}
+
+BitmapFont* WidgetHelper::_readFont(_xmlNode* node)
+{
+    std::string name = _parseString(node, "font");
+    if (name.empty()) name = "normal";
+    return FontManager::getInstancePtr()->getFont(name);
+}
+
+std::string WidgetHelper::_readText(_xmlNode* node, const char* name)
+{
+    const std::string key = _parseString(node, name);
+    return key.empty() ? std::string() : TextManager::getString(key);
+}
+
+void WidgetHelper::_readPaddings(_xmlNode* node, const char* allName, const char* const sideNames[4],
+                                 float paddings[4])
+{
+    if (_hasAttribute(node, allName)) {
+        const float all = _parseFloat(node, allName);
+        for (int i = 0; i < 4; ++i) paddings[i] = all;
+        return;
+    }
+    for (int i = 0; i < 4; ++i) paddings[i] = 0.0f;
+    if (!_hasAttribute(node, sideNames[0])) return;
+    for (int i = 1; i < 4; ++i) {
+        if (_hasAttribute(node, sideNames[i])) continue;
+        // A fault of the file, but not one to stop the game for.
+        std::printf("ERROR: To use separate padding for each side, you must assign padding to every side"
+                    " (layout line %ld: %s is missing); no padding is used\n",
+                    xmlGetLineNo(node), sideNames[i]);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) paddings[i] = _parseFloat(node, sideNames[i]);
+}
+
+bool WidgetHelper::_hasAttribute(_xmlNode* node, const char* name)
+{
+    bool present = false;
+    attribute(node, name, present);
+    return present;
 }
 
 void WidgetHelper::_applyVisibilityAndOrientation(_xmlNode* node, Widget* widget, bool readsVisible)
@@ -193,11 +258,8 @@ Widget* WidgetHelper::_createWidgetPushButton(_xmlNode* node, Widget* parent)
 
     std::shared_ptr<Texture> normal = _getTexture(_parseString(node, "texNormalName"));
     const bool reactOnDown = _parseBool(node, "reactOnDown");
-    const std::string key = _parseString(node, "text");
-    const std::string text = key.empty() ? std::string() : TextManager::getString(key);
-    std::string fontName = _parseString(node, "font");
-    if (fontName.empty()) fontName = "normal";
-    BitmapFont* font = FontManager::getInstancePtr()->getFont(fontName);
+    const std::string text = _readText(node, "text");
+    BitmapFont* font = _readFont(node);
     std::shared_ptr<Texture> highlight = _getTexture(_parseString(node, "texHilightName"));
 
     auto* button = new Widget_PushButton(id, position, size, normal, highlight, reactOnDown, text, font);
@@ -233,11 +295,8 @@ Widget* WidgetHelper::_createWidgetLabel(_xmlNode* node, Widget* parent)
     _readPlacement(node, parent, id, position, size);
 
     std::shared_ptr<Texture> background = _getTexture(_parseString(node, "texBGName"));
-    const std::string key = _parseString(node, "text");
-    const std::string text = key.empty() ? std::string() : TextManager::getString(key);
-    std::string fontName = _parseString(node, "font");
-    if (fontName.empty()) fontName = "normal";
-    BitmapFont* font = FontManager::getInstancePtr()->getFont(fontName);
+    const std::string text = _readText(node, "text");
+    BitmapFont* font = _readFont(node);
     const float padding = _parseFloat(node, "textPadding");
     const std::string v = StringHelper::toLower(_parseString(node, "valign"));
     const Widget_Label::VAlign vAlign = v == "top"      ? Widget_Label::VALIGN_TOP
@@ -257,6 +316,189 @@ Widget* WidgetHelper::_createWidgetLabel(_xmlNode* node, Widget* parent)
     const float scale = _parseFloat(node, "textScale");
     if (scale != 0.0f) label->setTextScale(scale);
     return label;
+}
+
+Widget* WidgetHelper::_createWidgetClassicControls(_xmlNode* node, Widget* parent)
+{
+    int id;
+    Vector2 position, size;
+    _readPlacement(node, parent, id, position, size);
+    auto* controls = new Widget_ClassicControls(id, position, size);
+    // Always visible, enabled and on layer 1: only the orientation is read.
+    _applyVisibilityAndOrientation(node, controls, false);
+    return controls;
+}
+
+Widget* WidgetHelper::_createWidgetToggle(_xmlNode* node, Widget* parent)
+{
+    int id;
+    Vector2 position, size;
+    _readPlacement(node, parent, id, position, size);
+
+    std::shared_ptr<Texture> on = _getTexture(_parseString(node, "texOnName"));
+    std::shared_ptr<Texture> off = _getTexture(_parseString(node, "texOffName"));
+    const std::string onText = _readText(node, "textOn");
+    const std::string offText = _readText(node, "textOff");
+    BitmapFont* font = _readFont(node);
+
+    auto* toggle = new Widget_Toggle(id, position, size, on, off, onText, offText, font);
+    _applyVisibilityAndOrientation(node, toggle, true);
+    _applyLayer(node, toggle);
+    const std::string align = StringHelper::toLower(_parseString(node, "align"));
+    toggle->setCaptionPlacement(align == "leftright" ? Widget_Toggle::CAPTIONS_BESIDE
+                                                     : Widget_Toggle::CAPTIONS_STACKED);
+    const float scale = _parseFloat(node, "textScale");
+    toggle->setTextScale(scale != 0.0f ? scale : 1.0f);
+    toggle->setOn(_parseBool(node, "startOn")); // no report
+    return toggle;
+}
+
+Widget* WidgetHelper::_createWidgetSpinner(_xmlNode* node, Widget* parent)
+{
+    int id;
+    Vector2 position, size;
+    _readPlacement(node, parent, id, position, size);
+    // Without a picture the dial is invisible, but it still turns.
+    std::shared_ptr<Texture> texture = _getTexture(_parseString(node, "texName"));
+    auto* spinner = new Widget_Spinner(id, position, size, texture);
+    _applyVisibilityAndOrientation(node, spinner, true);
+    _applyLayer(node, spinner);
+    return spinner;
+}
+
+Widget* WidgetHelper::_createWidgetColorPicker(_xmlNode* node, Widget* parent)
+{
+    int id;
+    Vector2 position, size;
+    _readPlacement(node, parent, id, position, size);
+
+    const int columns = _parseInt(node, "columnCount");
+    const int rows = _parseInt(node, "rowCount");
+    const float edgeAmount = _parseFloat(node, "edgeAmount");
+    const int edgePadding = Widget::_toInt(_parseFloat(node, "edgePadding"));
+    std::shared_ptr<Texture> background = _getTexture(_parseString(node, "texBGName"));
+    std::shared_ptr<Texture> swatch = _getTexture(_parseString(node, "texSwatchName"));
+    std::shared_ptr<Texture> highlight = _getTexture(_parseString(node, "texSwatchHilightName"));
+
+    auto* picker = new Widget_ColorPicker(id, position, size, columns, rows, edgeAmount, edgePadding, background,
+                                          swatch, highlight);
+    _applyVisibilityAndOrientation(node, picker, true);
+    _applyLayer(node, picker);
+    picker->setFireOnUp(_parseBool(node, "fireOnUp"));
+    return picker;
+}
+
+Widget* WidgetHelper::_createWidgetIconList(_xmlNode* node, Widget* parent)
+{
+    int id;
+    Vector2 position;
+    _readPosition(node, parent, id, position); // the list computes its own size
+
+    const Vector2 iconSize = _readSize(node, "iconSizeMM", "iconSize");
+    const int iconsPerRow = _parseInt(node, "iconsPerRow");
+    int listHeight = 0;
+    const int heightMM = _parseInt(node, "listHeightMM");
+    if (heightMM >= 0) {
+        listHeight = Widget::_toInt(static_cast<float>(heightMM) * ScreenCoord::sRealScreenConvert.Y);
+    } else {
+        // Whole screen heights: the relative part of a screen coordinate.
+        const float screens = static_cast<float>(_parseInt(node, "listHeight"));
+        listHeight = Widget::_toInt(ScreenCoord(Vector2(0.0f, screens), Vector2::Zero).toScreen().Y);
+    }
+    const int edgePadding = _parseInt(node, "edgePadding");
+    const int iconPadding = _parseInt(node, "iconPadding");
+    std::shared_ptr<Texture> background = _getTexture(_parseString(node, "texBGName"));
+    std::shared_ptr<Texture> scrollBar = _getTexture(_parseString(node, "texScrollBarName"));
+    std::shared_ptr<Texture> highlight = _getTexture(_parseString(node, "texIconHilightName"));
+
+    auto* list = new Widget_IconList(id, position, iconSize, iconsPerRow, listHeight, edgePadding, iconPadding,
+                                     background, scrollBar, highlight);
+    _applyVisibilityAndOrientation(node, list, true);
+    _applyLayer(node, list);
+    // icon0, icon1, ... up to the first gap; each icon's id is its number.
+    for (int i = 0;; ++i) {
+        const std::string tag = "icon" + std::to_string(i);
+        std::shared_ptr<Texture> icon = _getTexture(_parseString(node, tag.c_str()));
+        if (!icon) break;
+        list->addIcon(icon, i);
+    }
+    return list;
+}
+
+Widget* WidgetHelper::_createWidgetSlider(_xmlNode* node, Widget* parent)
+{
+    int id;
+    Vector2 position, size;
+    _readPlacement(node, parent, id, position, size);
+
+    std::shared_ptr<Texture> background = _getTexture(_parseString(node, "texBGName"));
+    std::shared_ptr<Texture> handle = _getTexture(_parseString(node, "texHandleName"));
+    const Vector2 handleSize = _readSize(node, "handleSizeMM", "handleSize");
+    const float minValue = _parseFloat(node, "minSlideVal");
+    const float maxValue = _parseFloat(node, "maxSlideVal");
+    const float step = _parseFloat(node, "slideStep");
+
+    auto* slider = new Widget_Slider(id, position, size, background, handle, handleSize, minValue, maxValue, step);
+    _applyVisibilityAndOrientation(node, slider, true);
+    _applyLayer(node, slider);
+    return slider;
+}
+
+Widget* WidgetHelper::_createWidgetProgressBar(_xmlNode* node, Widget* parent)
+{
+    int id;
+    Vector2 position, size;
+    _readPlacement(node, parent, id, position, size);
+
+    // texName0 the background, texName1 the fill; further ones are ignored.
+    std::vector<std::string> names;
+    _getTextureNames(node, names);
+    std::shared_ptr<Texture> background = names.size() > 0 ? _getTexture(names[0]) : nullptr;
+    std::shared_ptr<Texture> fill = names.size() > 1 ? _getTexture(names[1]) : nullptr;
+    static const char* const sides[4] = {"fillPaddingL", "fillPaddingR", "fillPaddingT", "fillPaddingB"};
+    float paddings[4];
+    _readPaddings(node, "fillPadding", sides, paddings);
+    const std::string mode = _parseString(node, "fillMode"); // exact case
+    const Widget_ProgressBar::FillMode fillMode = mode == "stretch"  ? Widget_ProgressBar::FM_STRETCH
+                                                  : mode == "repeat" ? Widget_ProgressBar::FM_REPEAT
+                                                                     : Widget_ProgressBar::FM_UNCOVER;
+
+    auto* bar = new Widget_ProgressBar(id, position, size, background, fill, paddings[0], paddings[1], paddings[2],
+                                       paddings[3], fillMode);
+    // A bar stays on layer 1.
+    _applyVisibilityAndOrientation(node, bar, true);
+    if (_hasAttribute(node, "repeatStep")) bar->setRepeatStep(_parseFloat(node, "repeatStep"));
+    return bar;
+}
+
+Widget* WidgetHelper::_createWidgetMovingTextBox(_xmlNode* node, Widget* parent)
+{
+    int id;
+    Vector2 position, size;
+    _readPlacement(node, parent, id, position, size);
+
+    std::shared_ptr<Texture> background = _getTexture(_parseString(node, "texBGName"));
+    BitmapFont* font = _readFont(node);
+    const std::string word = StringHelper::toLower(_parseString(node, "textMoveDirection"));
+    const Widget_MovingTextBox::MovementDirection direction = word == "right" ? Widget_MovingTextBox::MOVE_RIGHT
+                                                              : word == "up"  ? Widget_MovingTextBox::MOVE_UP
+                                                              : word == "down" ? Widget_MovingTextBox::MOVE_DOWN
+                                                                               : Widget_MovingTextBox::MOVE_LEFT;
+    static const char* const sides[4] = {"textPaddingL", "textPaddingR", "textPaddingT", "textPaddingB"};
+    float paddings[4];
+    _readPaddings(node, "textPadding", sides, paddings);
+    float speed = _parseFloat(node, "speed");
+    if (std::fabs(speed) < 0.000001f) speed = 30.0f; // screen units per second
+
+    auto* box = new Widget_MovingTextBox(id, position, size, background, font, direction, paddings[0], paddings[1],
+                                         paddings[2], paddings[3], speed);
+    _applyVisibilityAndOrientation(node, box, true);
+    _applyLayer(node, box);
+    box->setTextColor(_parseColor(node, "textColorRGB", Color::Black));
+    box->setBGColor(_parseColor(node, "bgBlendColorRGB", Color::White));
+    const float scale = _parseFloat(node, "textScale");
+    if (scale != 0.0f) box->setTextScale(scale);
+    return box;
 }
 
 // ---- attribute readers

@@ -13,6 +13,7 @@ struct _xmlNode;
 
 namespace Orvane {
 
+class BitmapFont;
 class Widget;
 class WidgetManager;
 
@@ -35,9 +36,17 @@ public:
     // Creators, one per widget kind; parent is the widget named by the
     // element's parent attribute, or null. The caller adds the result to a
     // manager.
+    static Widget* _createWidgetClassicControls(_xmlNode* node, Widget* parent);
     static Widget* _createWidgetPushButton(_xmlNode* node, Widget* parent);
     static Widget* _createWidgetTimedButton(_xmlNode* node, Widget* parent);
+    static Widget* _createWidgetSpinner(_xmlNode* node, Widget* parent);
+    static Widget* _createWidgetColorPicker(_xmlNode* node, Widget* parent);
+    static Widget* _createWidgetIconList(_xmlNode* node, Widget* parent);
+    static Widget* _createWidgetToggle(_xmlNode* node, Widget* parent);
+    static Widget* _createWidgetSlider(_xmlNode* node, Widget* parent);
     static Widget* _createWidgetLabel(_xmlNode* node, Widget* parent);
+    static Widget* _createWidgetProgressBar(_xmlNode* node, Widget* parent);
+    static Widget* _createWidgetMovingTextBox(_xmlNode* node, Widget* parent);
 
     // Attribute readers; absent: empty, -1, 0, false, fallback (grey unless
     // given), (0, 0), (0, 0).
@@ -78,8 +87,21 @@ public:
 
 private:
     // The frame every creator shares. Before construction: id, the parent
-    // offset, pos and the size.
+    // offset and pos, then (all but icon lists) the size.
+    static void _readPosition(_xmlNode* node, Widget* parent, int& id, Vector2& position);
     static void _readPlacement(_xmlNode* node, Widget* parent, int& id, Vector2& position, Vector2& size);
+    // sizeName in millimetres, or, when that gives (0, 0), screenName as a
+    // screen coordinate.
+    static Vector2 _readSize(_xmlNode* node, const char* sizeName, const char* screenName);
+    // The font named by font, "normal" when absent.
+    static BitmapFont* _readFont(_xmlNode* node);
+    // The translated text of the key in name; empty for no key.
+    static std::string _readText(_xmlNode* node, const char* name);
+    // Four paddings: all from allName when present, else left, right, top and
+    // bottom when the left one is present, else none. A left one without all
+    // the others is a fault of the file: logged, and no padding at all.
+    static void _readPaddings(_xmlNode* node, const char* allName, const char* const sideNames[4], float paddings[4]);
+    static bool _hasAttribute(_xmlNode* node, const char* name);
     // After construction: visible and enabled (when readsVisible), then the
     // orientation.
     static void _applyVisibilityAndOrientation(_xmlNode* node, Widget* widget, bool readsVisible);

@@ -16,9 +16,16 @@
 #include "Orvane/Graphics/GLFixture.h"
 #include "Orvane/Graphics/GUI/WidgetHelper.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_ClassicControls.h"
+#include "Orvane/Graphics/GUI/Widget_ColorPicker.h"
+#include "Orvane/Graphics/GUI/Widget_IconList.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
+#include "Orvane/Graphics/GUI/Widget_MovingTextBox.h"
+#include "Orvane/Graphics/GUI/Widget_ProgressBar.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
+#include "Orvane/Graphics/GUI/Widget_Slider.h"
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
+#include "Orvane/Graphics/GUI/Widget_Toggle.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/TestFiles.h"
 #include "Orvane/Graphics/TextureExceptions.h"
@@ -33,6 +40,9 @@ namespace {
 const std::string kLayouts = std::string(PLONKO_TEST_FIXTURES_DIR) + "/layouts/";
 
 struct NoHandler : WidgetManagerEventHandler {};
+
+// White pictures the fixtures name besides blue and green.
+const char* const kMoreTextures[] = {"gui/on.png", "gui/off.png", "gui/bar0.png", "gui/bar1.png"};
 
 // One widget as the file must give it.
 struct Expected {
@@ -74,6 +84,7 @@ protected:
         std::filesystem::create_directory(mDir.path("gui"));
         TestFiles::writeSolidPNG(mDir.path("gui/blue.png"), 4, 4, 0, 0, 255);
         TestFiles::writeSolidPNG(mDir.path("gui/green.png"), 4, 4, 0, 255, 0);
+        for (const char* name : kMoreTextures) TestFiles::writeSolidPNG(mDir.path(name), 4, 4, 255, 255, 255);
 
         mBasePath = PlatformManager::getInstancePtr()->getBasePath();
         PlatformManager::getInstancePtr()->setBasePath(mDir.root() + "/");
@@ -92,6 +103,7 @@ protected:
     void TearDown() override
     {
         for (const char* name : {"gui/blue.png", "gui/green.png"}) TextureManager::getManager()->clearTexture(name);
+        for (const char* name : kMoreTextures) TextureManager::getManager()->clearTexture(name);
         TextureManager::getManager()->clearTexture(mDir.path("tiny.png"));
         FontManager::getInstancePtr()->mFontDirectory.clear();
         TextManager::mDictionary[TextManager::mCurrentLanguage].erase("LAYOUT_HELLO");
@@ -200,10 +212,136 @@ TEST_F(LayoutFileTest, EveryFixtureGivesItsWidgetsLogsAndTextures)
              EXPECT_EQ(missing->getTextColor(), Color::Black);
              EXPECT_EQ(missing->getBGTexture(), nullptr);
          }},
+        {"controls.xml",
+         true,
+         {{WT_CLASSIC_CONTROLS, 1, {240, 160}, {480, 320}, true, true, WO_LANDSCAPE_UP, 1},
+          {WT_TOGGLE, 2, {100, 50}, {40, 20}, true, true, WO_PORTRAIT_UP, 3},
+          {WT_TOGGLE, 3, {}, {}},
+          {WT_SPINNER, 4, {}, {20, 30}},
+          {WT_SPINNER, 5, {}, {}},
+          {WT_COLOR_PICKER, 6, {}, {140, 100}},
+          {WT_COLOR_PICKER, 7, {}, {}},
+          {WT_ICON_LIST, 8, {200, 100}, {74, 60}},
+          {WT_ICON_LIST, 9, {}, {20, 320}},
+          {WT_SLIDER, 10, {}, {220, 20}},
+          {WT_SLIDER, 11, {}, {}},
+          {WT_PROGRESS_BAR, 12, {}, {100, 20}},
+          {WT_PROGRESS_BAR, 13, {}, {100, 20}},
+          {WT_PROGRESS_BAR, 14, {}, {100, 20}},
+          {WT_MOVING_TEXT_BOX, 15, {}, {200, 40}, true, true, WO_PORTRAIT_UP, 2},
+          {WT_MOVING_TEXT_BOX, 16, {}, {}},
+          {WT_MOVING_TEXT_BOX, 17, {}, {}},
+          {WT_MOVING_TEXT_BOX, 18, {}, {}}},
+         {"colour picker with -1 columns", "colour picker with -1 rows",
+          "ERROR: To use separate padding for each side, you must assign padding to every side (layout line 28: "
+          "fillPaddingT is missing); no padding is used\n",
+          "(layout line 34: textPaddingR is missing)"},
+         // The numbered names of progress bars are not among the attributes listed.
+         {"gui/on.png", "gui/blue.png", "gui/blue.png", "gui/blue.png", "gui/blue.png", "gui/blue.png"},
+         [this](WidgetManager& m) {
+             TextureManager* textures = TextureManager::getManager();
+             Widget::WidgetActionRet ret;
+             EXPECT_FALSE(as<Widget_ClassicControls>(m, 1)->isCustomizable());
+
+             auto* toggle = as<Widget_Toggle>(m, 2);
+             EXPECT_EQ(toggle->getOnTexture(), textures->getTexture("gui/on.png", false));
+             EXPECT_EQ(toggle->getOffTexture(), textures->getTexture("gui/off.png", false));
+             EXPECT_EQ(toggle->getOnText(), "BB");
+             EXPECT_EQ(toggle->getOffText(), "LAYOUT_MISSING*S*");
+             EXPECT_EQ(toggle->getFont(), mFont);
+             EXPECT_EQ(toggle->getCaptionPlacement(), Widget_Toggle::CAPTIONS_BESIDE);
+             EXPECT_EQ(toggle->getTextScale(), 0.5f);
+             EXPECT_TRUE(toggle->isOn());
+             EXPECT_FALSE(toggle->update(0.1f, ret)); // set without a report
+             auto* plain = as<Widget_Toggle>(m, 3);
+             EXPECT_EQ(plain->getFont(), nullptr);
+             EXPECT_EQ(plain->getOnText(), "");
+             EXPECT_EQ(plain->getCaptionPlacement(), Widget_Toggle::CAPTIONS_STACKED);
+             EXPECT_EQ(plain->getTextScale(), 1.0f);
+             EXPECT_FALSE(plain->isOn());
+
+             auto* picker = as<Widget_ColorPicker>(m, 6);
+             EXPECT_EQ(picker->getColumns(), 7);
+             EXPECT_EQ(picker->getRows(), 5);
+             EXPECT_EQ(picker->getEdgeAmount(), 0.5f);
+             EXPECT_EQ(picker->getEdgePadding(), 4);
+             EXPECT_EQ(picker->getCellSize(), Vector2(132.0f / 7.0f, 92.0f / 5.0f));
+             EXPECT_TRUE(picker->isFireOnUp());
+             EXPECT_EQ(picker->getSwatchColor(0), Color(255, 127, 127, 255));
+             auto* defaults = as<Widget_ColorPicker>(m, 7);
+             EXPECT_EQ(defaults->getColumns(), 1);
+             EXPECT_FALSE(defaults->isFireOnUp());
+
+             auto* list = as<Widget_IconList>(m, 8);
+             EXPECT_EQ(list->getIconSize(), Vector2(20, 30));
+             EXPECT_EQ(list->getIconsPerRow(), 3);
+             EXPECT_EQ(list->getEdgePadding(), 5);
+             EXPECT_EQ(list->getIconPadding(), 2);
+             ASSERT_EQ(list->getIcons().size(), 2u); // up to the first empty name
+             EXPECT_EQ(list->getIcons()[1].mTexture, textures->getTexture("gui/green.png", false));
+             EXPECT_EQ(list->getIcons()[1].mId, 1);
+             auto* screenHigh = as<Widget_IconList>(m, 9);
+             EXPECT_EQ(screenHigh->getIconSize(), Vector2(10, 12));
+             EXPECT_TRUE(screenHigh->getIcons().empty());
+
+             auto* slider = as<Widget_Slider>(m, 10);
+             EXPECT_EQ(slider->getHandleSize(), Vector2(10, 6));
+             EXPECT_EQ(slider->getTrackSize(), Vector2(210, 20));
+             EXPECT_EQ(slider->getMinValue(), -1.0f);
+             EXPECT_EQ(slider->getMaxValue(), 1.0f);
+             EXPECT_EQ(slider->getStep(), 0.5f);
+             auto* bare = as<Widget_Slider>(m, 11);
+             EXPECT_EQ(bare->getHandleSize(), Vector2(20, 20));
+             EXPECT_EQ(bare->getStep(), 0.0f);
+             EXPECT_EQ(bare->getValue(), 0.0f);
+
+             auto* bar = as<Widget_ProgressBar>(m, 12);
+             EXPECT_EQ(bar->getBGTexture(), textures->getTexture("gui/bar0.png", false));
+             EXPECT_EQ(bar->getFillTexture(), textures->getTexture("gui/bar1.png", false));
+             EXPECT_EQ(bar->getFillMode(), Widget_ProgressBar::FM_REPEAT);
+             EXPECT_EQ(bar->getRepeatStep(), 0.25f);
+             EXPECT_EQ(bar->getPaddingOffset(), Vector2(0, 0));
+             EXPECT_FLOAT_EQ(bar->getFillFraction().X, 0.8f);
+             EXPECT_FLOAT_EQ(bar->getFillFraction().Y, 0.8f);
+             auto* sides = as<Widget_ProgressBar>(m, 13);
+             EXPECT_EQ(sides->getBGTexture(), nullptr);
+             EXPECT_EQ(sides->getFillMode(), Widget_ProgressBar::FM_UNCOVER); // "Stretch" is not "stretch"
+             EXPECT_EQ(sides->getRepeatStep(), 0.1f);
+             EXPECT_FLOAT_EQ(sides->getPaddingOffset().X, -10.0f);
+             EXPECT_FLOAT_EQ(sides->getPaddingOffset().Y, -2.0f);
+             EXPECT_FLOAT_EQ(sides->getFillFraction().X, 0.7f);
+             EXPECT_FLOAT_EQ(sides->getFillFraction().Y, 0.8f);
+             auto* fallback = as<Widget_ProgressBar>(m, 14);
+             EXPECT_EQ(fallback->getFillMode(), Widget_ProgressBar::FM_STRETCH);
+             EXPECT_EQ(fallback->getFillFraction(), Vector2(1, 1));
+
+             auto* box = as<Widget_MovingTextBox>(m, 15);
+             EXPECT_EQ(box->getBGTexture(), textures->getTexture("gui/blue.png", false));
+             EXPECT_EQ(box->getFont(), mFont);
+             EXPECT_EQ(box->getDirection(), Widget_MovingTextBox::MOVE_DOWN);
+             for (int side = 0; side < 4; ++side) EXPECT_EQ(box->getPadding(side), 3.0f);
+             EXPECT_EQ(box->getSpeed(), 12.0f);
+             EXPECT_EQ(box->getTextColor(), Color(255, 0, 0, 255));
+             EXPECT_EQ(box->getBGColor(), Color(0, 255, 0, 255));
+             EXPECT_EQ(box->getTextScale(), 0.5f);
+             auto* four = as<Widget_MovingTextBox>(m, 16);
+             EXPECT_EQ(four->getDirection(), Widget_MovingTextBox::MOVE_LEFT);
+             for (int side = 0; side < 4; ++side) EXPECT_EQ(four->getPadding(side), side + 1.0f);
+             EXPECT_EQ(four->getSpeed(), 30.0f);
+             EXPECT_EQ(four->getTextColor(), Color::Black);
+             EXPECT_EQ(four->getBGColor(), Color::White);
+             EXPECT_EQ(four->getTextScale(), 1.0f);
+             auto* rightOnly = as<Widget_MovingTextBox>(m, 17);
+             EXPECT_EQ(rightOnly->getDirection(), Widget_MovingTextBox::MOVE_UP);
+             for (int side = 0; side < 4; ++side) EXPECT_EQ(rightOnly->getPadding(side), 0.0f);
+             auto* partial = as<Widget_MovingTextBox>(m, 18);
+             EXPECT_EQ(partial->getDirection(), Widget_MovingTextBox::MOVE_RIGHT);
+             for (int side = 0; side < 4; ++side) EXPECT_EQ(partial->getPadding(side), 0.0f);
+         }},
         {"skipped.xml",
          true,
          {{WT_LABEL, 8, {}, {}}},
-         {"a Widget without a type is skipped", "widget type WT_TOGGLE has no creator"},
+         {"a Widget without a type is skipped"},
          {}},
         {"faults.xml",
          true,
@@ -221,14 +359,26 @@ TEST_F(LayoutFileTest, EveryFixtureGivesItsWidgetsLogsAndTextures)
          }},
         {"textures.xml",
          true,
-         {{WT_PUSH_BUTTON, 1, {}, {}}, {WT_LABEL, 2, {}, {}}, {WT_LABEL, 5, {}, {}}},
-         {"WT_TOGGLE has no creator", "WT_PROGRESS_BAR has no creator"},
+         {{WT_PUSH_BUTTON, 1, {}, {}},
+          {WT_LABEL, 2, {}, {}},
+          {WT_TOGGLE, 3, {}, {}},
+          {WT_PROGRESS_BAR, 4, {}, {}},
+          {WT_LABEL, 5, {}, {}}},
+         {},
          {"gui/green.png", "gui/on.png", "gui/blue.png"},
          [](WidgetManager& m) {
              // Only a highlight texture: nothing to draw, but it is loaded.
              auto* b = as<Widget_PushButton>(m, 1);
              EXPECT_EQ(b->getTexture(), nullptr);
              EXPECT_NE(b->getHighlightTexture(), nullptr);
+             TextureManager* textures = TextureManager::getManager();
+             auto* toggle = as<Widget_Toggle>(m, 3);
+             EXPECT_EQ(toggle->getOnTexture(), textures->getTexture("gui/on.png", false));
+             EXPECT_EQ(toggle->getOffTexture(), textures->getTexture("gui/off.png", false));
+             // The numbered ones are not listed, but the bar loads them.
+             auto* bar = as<Widget_ProgressBar>(m, 4);
+             EXPECT_EQ(bar->getBGTexture(), textures->getTexture("gui/bar0.png", false));
+             EXPECT_EQ(bar->getFillTexture(), textures->getTexture("gui/bar1.png", false));
          }},
         {"no_prefix.xml", true, {{WT_PUSH_BUTTON, 1, {}, {}}}, {}, {"gui/blue.png"}},
         {"missing_texture.xml", true, {{WT_LABEL, 1, {}, {}}}, {}, {"gui/absent.png"}, nullptr, true},

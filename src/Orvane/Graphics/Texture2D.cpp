@@ -187,7 +187,9 @@ void Texture2D::setTexParameters(const _ccTexParams& params)
                "(texParams.wrapS == 0x812F && texParams.wrapT == 0x812F)");
     GraphicsGL::bindTexture(mGLName);
     GraphicsGL::setMipMapFilters(params.minFilter, params.magFilter, true);
-    GraphicsGL::setTextureWrap(params.wrapS, params.wrapT, false);
+    // Forced like the filters: wrap modes belong to this texture object, and a
+    // new texture starts with GL's REPEAT whatever the process-wide cache says.
+    GraphicsGL::setTextureWrap(params.wrapS, params.wrapT, true);
 }
 
 void Texture2D::setAntiAliasTexParameters()

@@ -91,6 +91,25 @@ TEST_F(TextureTest, PaddedPictureDrawnOneToOneIsThePremultipliedSource)
     }
 }
 
+TEST_F(TextureTest, EveryNewTextureClampsItsEdges)
+{
+    // The wrap cache already says clamp after the first texture; the second,
+    // a new texture object, must still get clamp rather than GL's REPEAT.
+    ASSERT_TRUE(TestFiles::writeSolidPNG(mDir.path("a.png"), 4, 4, 10, 20, 30));
+    ASSERT_TRUE(TestFiles::writeSolidPNG(mDir.path("b.png"), 4, 4, 30, 20, 10));
+    Texture2D first(mDir.path("a.png"));
+    Texture2D second(mDir.path("b.png"));
+    for (const Texture2D* t : {&first, &second}) {
+        GraphicsGL::bindTexture(t->getGLName());
+        GLint s = 0;
+        GLint u = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &s);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &u);
+        EXPECT_EQ(s, GL_CLAMP_TO_EDGE);
+        EXPECT_EQ(u, GL_CLAMP_TO_EDGE);
+    }
+}
+
 TEST_F(TextureTest, SizesAndCorners)
 {
     struct Case {

@@ -23,6 +23,15 @@
 #include "Orvane/Graphics/TinyFont.h"
 #include "WidgetScript.h"
 
+// Plain colours the widget pictures are drawn with and read back as.
+namespace GUIColors {
+inline const Orvane::Color kNone(0, 0, 0, 0);
+inline const Orvane::Color kRed(255, 0, 0, 255);
+inline const Orvane::Color kGreen(0, 255, 0, 255);
+inline const Orvane::Color kBlue(0, 0, 255, 255);
+inline const Orvane::Color kWhite(255, 255, 255, 255);
+} // namespace GUIColors
+
 class GUIDrawingTest : public GLFixture, public WidgetScript::Script {
 protected:
     explicit GUIDrawingTest(int width = 160, int height = 120) : GLFixture(width, height) {}

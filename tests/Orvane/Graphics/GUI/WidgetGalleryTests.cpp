@@ -30,10 +30,10 @@
 #include "Orvane/Text/TextManager.h"
 
 using namespace Orvane;
+using namespace GUIColors;
 
 namespace {
 
-const Color kNone(0, 0, 0, 0);
 
 struct Art {
     const char* name;

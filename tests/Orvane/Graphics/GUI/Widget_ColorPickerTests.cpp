@@ -11,12 +11,11 @@
 #include "Orvane/Graphics/GUI/Widget_ColorPicker.h"
 
 using namespace Orvane;
+using namespace GUIColors;
 using WidgetScript::Journal;
 
 namespace {
 
-const Color kNone(0, 0, 0, 0);
-const Color kWhite(255, 255, 255, 255);
 
 // The six pure hues at 0, 60, ... 300 degrees as 0/1 channels.
 const int kPure[6][3] = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};

@@ -12,15 +12,11 @@
 #include "Orvane/Graphics/GUI/Widget_IconList.h"
 
 using namespace Orvane;
+using namespace GUIColors;
 using WidgetScript::Journal;
 
 namespace {
 
-const Color kNone(0, 0, 0, 0);
-const Color kRed(255, 0, 0, 255);
-const Color kGreen(0, 255, 0, 255);
-const Color kBlue(0, 0, 255, 255);
-const Color kWhite(255, 255, 255, 255);
 const Color kShade(0, 0, 0, 153);
 
 } // namespace

@@ -9,13 +9,10 @@
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 
 using namespace Orvane;
+using namespace GUIColors;
 
 namespace {
 
-const Color kNone(0, 0, 0, 0);
-const Color kWhite(255, 255, 255, 255);
-const Color kRed(255, 0, 0, 255);
-const Color kBlue(0, 0, 255, 255);
 
 } // namespace
 

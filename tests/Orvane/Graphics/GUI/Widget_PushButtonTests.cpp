@@ -9,13 +9,11 @@
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 
 using namespace Orvane;
+using namespace GUIColors;
 using WidgetScript::Journal;
 
 namespace {
 
-const Color kBlue(0, 0, 255, 255);
-const Color kGreen(0, 255, 0, 255);
-const Color kRed(255, 0, 0, 255);
 
 } // namespace
 

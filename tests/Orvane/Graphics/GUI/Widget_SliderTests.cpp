@@ -13,14 +13,11 @@
 #include "Orvane/Graphics/GraphicsGL.h"
 
 using namespace Orvane;
+using namespace GUIColors;
 using WidgetScript::Journal;
 
 namespace {
 
-const Color kNone(0, 0, 0, 0);
-const Color kRed(255, 0, 0, 255);
-const Color kGreen(0, 255, 0, 255);
-const Color kBlue(0, 0, 255, 255);
 
 } // namespace
 

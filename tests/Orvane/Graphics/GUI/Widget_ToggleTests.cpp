@@ -11,13 +11,11 @@
 #include "Orvane/Graphics/GUI/Widget_Toggle.h"
 
 using namespace Orvane;
+using namespace GUIColors;
 using WidgetScript::Journal;
 
 namespace {
 
-const Color kNone(0, 0, 0, 0);
-const Color kRed(255, 0, 0, 255);
-const Color kGreen(0, 255, 0, 255);
 
 } // namespace
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
+#include "ToolFiles.h"
 
 namespace {
 
@@ -37,37 +37,18 @@ struct Image {
 
 bool readPNG(const std::string& path, Image& out)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        std::fprintf(stderr, "atlaspack: %s: %s\n", path.c_str(), image.message);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-        std::fprintf(stderr, "atlaspack: %s: %s\n", path.c_str(), image.message);
-        png_image_free(&image);
-        return false;
-    }
-    return true;
+    std::string error;
+    if (ToolFiles::readPNG(path, out.width, out.height, out.rgba, error)) return true;
+    std::fprintf(stderr, "atlaspack: %s: %s\n", path.c_str(), error.c_str());
+    return false;
 }
 
 bool writePNG(const std::string& path, unsigned w, unsigned h, const std::vector<std::uint8_t>& rgba)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    image.width = w;
-    image.height = h;
-    image.format = PNG_FORMAT_RGBA;
-    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-    if (!ok) std::fprintf(stderr, "atlaspack: %s: %s\n", path.c_str(), image.message);
-    png_image_free(&image);
-    return ok;
+    std::string error;
+    if (ToolFiles::writePNG(path, w, h, rgba, error)) return true;
+    std::fprintf(stderr, "atlaspack: %s: %s\n", path.c_str(), error.c_str());
+    return false;
 }
 
 // Shelf packing of cells (images plus gutters) in the given order onto pages
@@ -113,22 +94,6 @@ void blit(const Image& img, unsigned pageW, std::vector<std::uint8_t>& page)
             std::memcpy(dst, src, 4);
         }
     }
-}
-
-std::string escapeXML(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 int usage()
@@ -216,12 +181,12 @@ int main(int argc, char** argv)
     for (unsigned p = 0; p < pageCount; ++p) {
         const std::string file = name + std::to_string(p) + ".png";
         if (!writePNG(outDir + "/" + file, pageW, pageH, pages[p])) return 1;
-        xml += "    <page file=\"" + escapeXML(pagePrefix + file) + "\"/>\n";
+        xml += "    <page file=\"" + ToolFiles::escapeXML(pagePrefix + file) + "\"/>\n";
     }
     xml += "  </pages>\n";
-    xml += hasBasePath ? "  <Textures textureBasePath=\"" + escapeXML(basePath) + "\">\n" : "  <Textures>\n";
+    xml += hasBasePath ? "  <Textures textureBasePath=\"" + ToolFiles::escapeXML(basePath) + "\">\n" : "  <Textures>\n";
     for (const Image& img : images) {
-        xml += "    <Texture filename=\"" + escapeXML(img.name) + "\" x=\"" + std::to_string(img.x) + "\" y=\"" +
+        xml += "    <Texture filename=\"" + ToolFiles::escapeXML(img.name) + "\" x=\"" + std::to_string(img.x) + "\" y=\"" +
                std::to_string(img.y) + "\" width=\"" + std::to_string(img.width) + "\" height=\"" +
                std::to_string(img.height) + "\" page=\"" + std::to_string(img.page) + "\"/>\n";
     }

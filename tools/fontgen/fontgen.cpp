@@ -23,7 +23,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
+
+#include "ToolFiles.h"
 
 namespace {
 
@@ -184,30 +185,10 @@ void writePage(const std::string& path, int size, const std::vector<Glyph>& glyp
             }
         }
     }
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(size);
-    image.height = static_cast<png_uint_32>(size);
-    image.format = PNG_FORMAT_RGBA;
-    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    if (!ok) fail("cannot write " + path);
-}
-
-std::string xmlEscape(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
+std::string error;
+    if (!ToolFiles::writePNG(path, static_cast<unsigned>(size), static_cast<unsigned>(size), rgba, error)) {
+        fail("cannot write " + path + ": " + error);
     }
-    return out;
 }
 
 } // namespace
@@ -300,7 +281,7 @@ int main(int argc, char** argv)
 
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\"?>\n<font>\n";
-    xml << "  <info face=\"" << xmlEscape(std::filesystem::path(opt.face).stem().string()) << "\" size=\""
+    xml << "  <info face=\"" << ToolFiles::escapeXML(std::filesystem::path(opt.face).stem().string()) << "\" size=\""
         << renderSize << "\" unicode=\"1\" smooth=\"1\" aa=\"1\" spacing=\"" << kPadding << "," << kPadding
         << "\"/>\n";
     xml << "  <common lineHeight=\"" << lineHeight << "\" base=\"" << lineHeight << "\" scaleW=\"" << pageSize
@@ -308,7 +289,7 @@ int main(int argc, char** argv)
         << "\"/>\n";
     xml << "  <pages>\n";
     for (int p = 0; p < pages; ++p) {
-        xml << "    <page id=\"" << p << "\" file=\"" << xmlEscape(pageFiles[static_cast<std::size_t>(p)]) << "\"/>\n";
+        xml << "    <page id=\"" << p << "\" file=\"" << ToolFiles::escapeXML(pageFiles[static_cast<std::size_t>(p)]) << "\"/>\n";
     }
     xml << "  </pages>\n";
     xml << "  <chars count=\"" << glyphs.size() << "\">\n";

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
+#include "ToolFiles.h"
 
 namespace {
 
@@ -31,20 +31,9 @@ bool isPowerOfTwo(unsigned x)
 
 bool readPNG(const char* path, Level& out)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) {
-        std::fprintf(stderr, "pvrwrite: %s: %s\n", path, image.message);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-        std::fprintf(stderr, "pvrwrite: %s: %s\n", path, image.message);
-        png_image_free(&image);
+    std::string error;
+    if (!ToolFiles::readPNG(path, out.width, out.height, out.rgba, error)) {
+        std::fprintf(stderr, "pvrwrite: %s: %s\n", path, error.c_str());
         return false;
     }
     for (std::size_t i = 0; i < out.rgba.size(); i += 4) {

@@ -59,6 +59,16 @@ void GLTestContext::setPixelProjection(float pixelsPerUnit)
     glLoadIdentity();
 }
 
+void GLTestContext::setScreenProjection()
+{
+    glViewport(0, 0, mWidth, mHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0.0f, static_cast<float>(mWidth), static_cast<float>(mHeight), 0.0f, -1.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 void GLTestContext::clear(const Orvane::Color& c)
 {
     glClearColor(c.R / 255.0f, c.G / 255.0f, c.B / 255.0f, c.A / 255.0f);

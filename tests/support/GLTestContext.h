@@ -28,6 +28,9 @@ public:
     // Viewport over the whole window and an orthographic projection in which
     // one unit is `pixelsPerUnit` pixels, origin at the lower-left corner, y up.
     void setPixelProjection(float pixelsPerUnit = 1.0f);
+    // Viewport over the whole window, one unit per pixel, origin at the top-left
+    // corner and y down, as the screens draw.
+    void setScreenProjection();
     // Clears colour to the given bytes.
     void clear(const Orvane::Color& c);
 

@@ -35,11 +35,7 @@ protected:
     {
         GLFixture::SetUp();
         // y grows downward from the top edge, as the screens draw.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0.0f, static_cast<float>(gl().width()), static_cast<float>(gl().height()), 0.0f, -1.0f, 1.0f);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        gl().setScreenProjection();
         GraphicsGL::resetDrawCallCount();
     }
 

@@ -62,15 +62,6 @@ protected:
         GLFixture::TearDown();
     }
 
-    // y grows downward from the top edge, as the screens draw.
-    void yDownProjection()
-    {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0.0f, static_cast<float>(gl().width()), static_cast<float>(gl().height()), 0.0f, -1.0f, 1.0f);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
     // The pixel whose top-left corner is (x, y) in a y-down view.
     Color pixelDown(int x, int y) { return gl().readPixel(x, gl().height() - 1 - y); }
 
@@ -305,7 +296,7 @@ protected:
         mFont = std::make_unique<BitmapFont>(TinyFont::write(mDir));
         mPage = createTexture2D(mDir.path("tiny.png"));
         mFont->setPageTextures({mPage});
-        yDownProjection();
+        gl().setScreenProjection();
     }
     void TearDown() override
     {

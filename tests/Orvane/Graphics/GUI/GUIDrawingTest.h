@@ -39,11 +39,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0.0f, static_cast<float>(gl().width()), static_cast<float>(gl().height()), 0.0f, -1.0f, 1.0f);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        gl().setScreenProjection();
         pushScreen();
     }
     void TearDown() override

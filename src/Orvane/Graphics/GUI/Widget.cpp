@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/Texture.h"
 
 namespace Orvane {
 
@@ -121,6 +122,11 @@ int Widget::_toInt(float value)
     if (value >= 2147483520.0f) return std::numeric_limits<int>::max();
     if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
     return static_cast<int>(value);
+}
+
+Rect Widget::_uvRectOf(const std::shared_ptr<Texture>& texture)
+{
+    return texture ? texture->getUVRect() : Rect();
 }
 
 float Widget::_getAngle() const

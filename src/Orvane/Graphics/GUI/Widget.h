@@ -1,14 +1,18 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Orvane/Graphics/GUI/WidgetOrientation.h"
 #include "Orvane/Graphics/GUI/WidgetType.h"
+#include "Orvane/Graphics/Rect.h"
 #include "Orvane/Math/AABB.h"
 #include "Orvane/Math/Vector2.h"
 
 namespace Orvane {
+
+class Texture;
 
 class SpriteBatch;
 class WidgetManager;
@@ -68,6 +72,8 @@ public:
     // Truncation toward zero, as a float-to-int conversion does; NaN gives 0
     // and values beyond the int range saturate instead of being undefined.
     static int _toInt(float value);
+    // The texture's rectangle on its page; an empty rectangle without a texture.
+    static Rect _uvRectOf(const std::shared_ptr<Texture>& texture);
 
     int getId() const { return mId; }
     void setId(int id) { mId = id; }

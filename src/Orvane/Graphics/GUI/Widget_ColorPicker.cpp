@@ -15,11 +15,6 @@ const float kDegreesToRadians = 0.017453292f;
 // Squared RGB distance beyond which setSelection finds no swatch.
 const float kFarthestMatch = 1000.0f;
 
-Rect rectOf(const std::shared_ptr<Texture>& texture)
-{
-    return texture ? texture->getUVRect() : Rect();
-}
-
 int atLeastOne(int count, const char* what)
 {
     if (count >= 1) return count;
@@ -41,9 +36,9 @@ Widget_ColorPicker::Widget_ColorPicker(int id, Vector2 centre, Vector2 size, int
       mBGTexture(std::move(background)),
       mSwatchTexture(std::move(swatch)),
       mHighlightTexture(std::move(highlight)),
-      mBGRect(rectOf(mBGTexture)),
-      mSwatchRect(rectOf(mSwatchTexture)),
-      mHighlightRect(rectOf(mHighlightTexture))
+      mBGRect(_uvRectOf(mBGTexture)),
+      mSwatchRect(_uvRectOf(mSwatchTexture)),
+      mHighlightRect(_uvRectOf(mHighlightTexture))
 {
     _setupColorSwatches();
 }

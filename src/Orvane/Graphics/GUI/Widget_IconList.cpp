@@ -19,11 +19,6 @@ const float kScrollBarWidth = 12.0f; // the track right of the list, screen unit
 const float kBGScrollBarRoom = 14.0f; // how far a background picture reaches over the scroll bar
 const float kSpringTop = 1.0f; // the spring-back's upper limit of the offset
 
-Rect rectOf(const std::shared_ptr<Texture>& texture)
-{
-    return texture ? texture->getUVRect() : Rect();
-}
-
 int atLeastOneIconPerRow(int iconsPerRow)
 {
     if (iconsPerRow >= 1) return iconsPerRow;
@@ -34,7 +29,7 @@ int atLeastOneIconPerRow(int iconsPerRow)
 } // namespace
 
 Widget_IconList::Icon::Icon(std::shared_ptr<Texture> texture, int id)
-    : mTexture(std::move(texture)), mTexRect(rectOf(mTexture)), mId(id)
+    : mTexture(std::move(texture)), mTexRect(_uvRectOf(mTexture)), mId(id)
 {
 }
 
@@ -50,9 +45,9 @@ Widget_IconList::Widget_IconList(int id, Vector2 centre, Vector2 iconSize, int i
       mBGTexture(std::move(background)),
       mScrollBarTexture(std::move(scrollBar)),
       mHighlightTexture(std::move(highlight)),
-      mBGRect(rectOf(mBGTexture)),
-      mScrollBarRect(rectOf(mScrollBarTexture)),
-      mHighlightRect(rectOf(mHighlightTexture))
+      mBGRect(_uvRectOf(mBGTexture)),
+      mScrollBarRect(_uvRectOf(mScrollBarTexture)),
+      mHighlightRect(_uvRectOf(mHighlightTexture))
 {
 }
 

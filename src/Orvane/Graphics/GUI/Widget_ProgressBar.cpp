@@ -4,23 +4,14 @@
 
 namespace Orvane {
 
-namespace {
-
-Rect rectOf(const std::shared_ptr<Texture>& texture)
-{
-    return texture ? texture->getUVRect() : Rect();
-}
-
-} // namespace
-
 Widget_ProgressBar::Widget_ProgressBar(int id, Vector2 centre, Vector2 size, std::shared_ptr<Texture> background,
                                        std::shared_ptr<Texture> fill, float paddingLeft, float paddingRight,
                                        float paddingTop, float paddingBottom, FillMode fillMode)
     : Widget(id, WT_PROGRESS_BAR, centre, size, WO_PORTRAIT_UP, 1),
       mBGTexture(std::move(background)),
       mFillTexture(std::move(fill)),
-      mBGRect(rectOf(mBGTexture)),
-      mFillRect(rectOf(mFillTexture)),
+      mBGRect(_uvRectOf(mBGTexture)),
+      mFillRect(_uvRectOf(mFillTexture)),
       // The whole width and height times the difference, not half of it.
       mPaddingOffset(size.X * (paddingLeft - paddingRight), size.Y * (paddingTop - paddingBottom)),
       mFillFraction(1.0f - (paddingLeft + paddingRight), 1.0f - (paddingTop + paddingBottom)),

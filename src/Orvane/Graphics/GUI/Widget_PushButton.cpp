@@ -11,8 +11,8 @@ Widget_PushButton::Widget_PushButton(int id, Vector2 centre, Vector2 size, std::
     : Widget(id, WT_PUSH_BUTTON, centre, size, WO_PORTRAIT_UP, 1),
       mNormalTexture(std::move(normal)),
       mHighlightTexture(std::move(highlight)),
-      mNormalRect(_rectOf(mNormalTexture)),
-      mHighlightRect(_rectOf(mHighlightTexture)),
+      mNormalRect(_uvRectOf(mNormalTexture)),
+      mHighlightRect(_uvRectOf(mHighlightTexture)),
       mReactOnDown(reactOnDown),
       mFont(font),
       mText(std::move(text))
@@ -24,14 +24,9 @@ Widget_PushButton::Widget_PushButton(int id, Vector2 centre, Vector2 size, std::
                                      bool reactOnDown)
     : Widget(id, WT_PUSH_BUTTON, centre, size, WO_PORTRAIT_UP, 1),
       mNormalTexture(std::move(texture)),
-      mNormalRect(_rectOf(mNormalTexture)),
+      mNormalRect(_uvRectOf(mNormalTexture)),
       mReactOnDown(reactOnDown)
 {
-}
-
-Rect Widget_PushButton::_rectOf(const std::shared_ptr<Texture>& texture)
-{
-    return texture ? texture->getUVRect() : Rect();
 }
 
 void Widget_PushButton::setTexture(std::shared_ptr<Texture> texture)

@@ -55,7 +55,6 @@ public:
     const std::shared_ptr<Texture>& getHighlightTexture() const { return mHighlightTexture; }
 
 private:
-    static Rect _rectOf(const std::shared_ptr<Texture>& texture);
 
     int mFingerId = -1; // the finger holding a normal button pressed
     std::shared_ptr<Texture> mNormalTexture;

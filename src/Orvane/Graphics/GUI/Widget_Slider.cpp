@@ -13,11 +13,6 @@ namespace {
 
 const float kDegreesToRadians = 0.017453292f;
 
-Rect rectOf(const std::shared_ptr<Texture>& texture)
-{
-    return texture ? texture->getUVRect() : Rect();
-}
-
 } // namespace
 
 Widget_Slider::Widget_Slider(int id, Vector2 centre, Vector2 size, std::shared_ptr<Texture> background,
@@ -26,8 +21,8 @@ Widget_Slider::Widget_Slider(int id, Vector2 centre, Vector2 size, std::shared_p
     : Widget(id, WT_SLIDER, centre, size, WO_PORTRAIT_UP, 1),
       mBGTexture(std::move(background)),
       mHandleTexture(std::move(handle)),
-      mBGRect(rectOf(mBGTexture)),
-      mHandleRect(rectOf(mHandleTexture)),
+      mBGRect(_uvRectOf(mBGTexture)),
+      mHandleRect(_uvRectOf(mHandleTexture)),
       mHandleSize(handleSize),
       mTrackSize(size.X - handleSize.X, size.Y),
       mMinValue(minValue),

@@ -7,22 +7,13 @@
 
 namespace Orvane {
 
-namespace {
-
-Rect rectOf(const std::shared_ptr<Texture>& texture)
-{
-    return texture ? texture->getUVRect() : Rect();
-}
-
-} // namespace
-
 Widget_TimedButton::Widget_TimedButton(int id, Vector2 centre, Vector2 size, std::shared_ptr<Texture> active,
                                        std::shared_ptr<Texture> inactive, float maxTime)
     : Widget(id, WT_TIMED_BUTTON, centre, size, WO_PORTRAIT_UP, 1),
       mActiveTexture(std::move(active)),
       mInactiveTexture(std::move(inactive)),
-      mActiveRect(rectOf(mActiveTexture)),
-      mInactiveRect(rectOf(mInactiveTexture)),
+      mActiveRect(_uvRectOf(mActiveTexture)),
+      mInactiveRect(_uvRectOf(mInactiveTexture)),
       mMaxTime(maxTime)
 {
 }

@@ -7,11 +7,6 @@ namespace Orvane {
 
 namespace {
 
-Rect rectOf(const std::shared_ptr<Texture>& texture)
-{
-    return texture ? texture->getUVRect() : Rect();
-}
-
 // Room between the switch's side and a caption beside it, screen units.
 const float kCaptionGap = 16.0f;
 
@@ -22,8 +17,8 @@ Widget_Toggle::Widget_Toggle(int id, Vector2 centre, Vector2 size, std::shared_p
     : Widget(id, WT_TOGGLE, centre, size, WO_PORTRAIT_UP, 1),
       mOnTexture(std::move(on)),
       mOffTexture(std::move(off)),
-      mOnRect(rectOf(mOnTexture)),
-      mOffRect(rectOf(mOffTexture)),
+      mOnRect(_uvRectOf(mOnTexture)),
+      mOffRect(_uvRectOf(mOffTexture)),
       mOnText(std::move(onText)),
       mOffText(std::move(offText)),
       mFont(font)

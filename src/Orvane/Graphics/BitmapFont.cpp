@@ -350,15 +350,7 @@ void BitmapFont::flush()
         const std::vector<PositionTextureColorVert>& list = mPageVerts[i];
         GraphicsGL::bindTexture(name);
         GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, false);
-        if (list.empty()) continue;
-        const GLsizei stride = sizeof(PositionTextureColorVert);
-        glVertexPointer(2, GL_FLOAT, stride, &list[0].x);
-        glTexCoordPointer(2, GL_FLOAT, stride, &list[0].u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, stride, &list[0].r);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        GraphicsGL::drawArrays(GL_TRIANGLE_STRIP, 0, static_cast<int>(list.size()));
+        GraphicsGL::drawVertexStrip(list.data(), static_cast<int>(list.size()));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <GLES/gl.h>
 
+#include "Orvane/Graphics/PositionTextureColorVert.h"
+
 namespace Orvane {
 
 // The filter and wrap starting values are not GL's own defaults: the first
@@ -102,6 +104,19 @@ void GraphicsGL::drawArrays(unsigned mode, int first, int count)
     if (count <= 0) return;
     ++sDrawCallCount;
     glDrawArrays(mode, first, count);
+}
+
+void GraphicsGL::drawVertexStrip(const PositionTextureColorVert* verts, int count)
+{
+    if (count <= 0) return;
+    const GLsizei stride = sizeof(PositionTextureColorVert);
+    glVertexPointer(2, GL_FLOAT, stride, &verts[0].x);
+    glTexCoordPointer(2, GL_FLOAT, stride, &verts[0].u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, &verts[0].r);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    drawArrays(GL_TRIANGLE_STRIP, 0, count);
 }
 
 } // namespace Orvane

@@ -2,6 +2,8 @@
 
 namespace Orvane {
 
+struct PositionTextureColorVert;
+
 // Process-wide cache of the GL switches every draw asks for. Each setter
 // remembers the last value it gave GL and skips calls that would change
 // nothing. Code that changes this state through GL directly leaves the cache
@@ -28,6 +30,9 @@ public:
     // the count shows how many draw calls a frame cost. A call with no
     // vertices draws nothing and is neither sent nor counted.
     static void drawArrays(unsigned mode, int first, int count);
+    // One triangle strip of interleaved batched vertices (position, texture
+    // coordinate, colour), the draw path of the sprite batch and the fonts.
+    static void drawVertexStrip(const PositionTextureColorVert* verts, int count);
     static unsigned getDrawCallCount() { return sDrawCallCount; }
     static void resetDrawCallCount() { sDrawCallCount = 0; }
 

@@ -236,14 +236,7 @@ void SpriteBatch::_flushToGL()
     GraphicsGL::setTextureEnabled(true);
     GraphicsGL::bindTexture(mDrawBufferTexture);
     GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, false);
-    const GLsizei stride = sizeof(PositionTextureColorVert);
-    glVertexPointer(2, GL_FLOAT, stride, &mDrawBuffer[0].x);
-    glTexCoordPointer(2, GL_FLOAT, stride, &mDrawBuffer[0].u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, &mDrawBuffer[0].r);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    GraphicsGL::drawArrays(GL_TRIANGLE_STRIP, 0, static_cast<int>(mDrawBuffer.size()));
+    GraphicsGL::drawVertexStrip(mDrawBuffer.data(), static_cast<int>(mDrawBuffer.size()));
     mDrawBuffer.clear();
 }
 

@@ -106,6 +106,13 @@ void GraphicsGL::drawArrays(unsigned mode, int first, int count)
     glDrawArrays(mode, first, count);
 }
 
+void GraphicsGL::drawElements(unsigned mode, int count, const unsigned short* indices)
+{
+    if (count <= 0) return;
+    ++sDrawCallCount;
+    glDrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
+}
+
 void GraphicsGL::drawVertexStrip(const PositionTextureColorVert* verts, int count)
 {
     if (count <= 0) return;

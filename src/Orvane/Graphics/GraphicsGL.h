@@ -30,11 +30,12 @@ public:
     // the count shows how many draw calls a frame cost. A call with no
     // vertices draws nothing and is neither sent nor counted.
     static void drawArrays(unsigned mode, int first, int count);
-    // glDrawElements with 16-bit indices, counted and skipped like drawArrays.
-    static void drawElements(unsigned mode, int count, const unsigned short* indices);
     // One triangle strip of interleaved batched vertices (position, texture
     // coordinate, colour), the draw path of the sprite batch and the fonts.
     static void drawVertexStrip(const PositionTextureColorVert* verts, int count);
+    // Triangles of the same vertices named by `count` 16-bit indices (one
+    // glDrawElements, counted like drawArrays).
+    static void drawVertexTriangles(const PositionTextureColorVert* verts, const unsigned short* indices, int count);
     static unsigned getDrawCallCount() { return sDrawCallCount; }
     static void resetDrawCallCount() { sDrawCallCount = 0; }
 

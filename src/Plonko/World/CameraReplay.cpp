@@ -55,8 +55,7 @@ void CameraReplay::clearKeyframes()
 
 void CameraReplay::clearKeyframesAfter(float time)
 {
-    while (!mKeyframes.empty() && mKeyframes.back().mTime > time) mKeyframes.pop_back();
-    mCurrentIndex = mKeyframes.empty() ? 0 : static_cast<std::int32_t>(mKeyframes.size()) - 1;
+    cutKeyframesAfter(mKeyframes, time, mCurrentIndex);
 }
 
 void CameraReplay::serializeToBinary(Orvane::BinaryWriter& writer)

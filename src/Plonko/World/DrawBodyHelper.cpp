@@ -277,15 +277,8 @@ void DrawBodyHelper::flush(const PositionTextureColorVert* verts, const unsigned
 {
     if (verts == nullptr || indices == nullptr || indexCount <= 0) return;
     Orvane::GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, false);
-    const GLsizei stride = sizeof(PositionTextureColorVert);
-    glVertexPointer(2, GL_FLOAT, stride, &verts[0].x);
-    glTexCoordPointer(2, GL_FLOAT, stride, &verts[0].u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, &verts[0].r);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
     Orvane::GraphicsGL::setTextureWrap(GL_REPEAT, GL_REPEAT, false);
-    Orvane::GraphicsGL::drawElements(GL_TRIANGLES, indexCount, indices);
+    Orvane::GraphicsGL::drawVertexTriangles(verts, indices, indexCount);
 }
 
 } // namespace Plonko

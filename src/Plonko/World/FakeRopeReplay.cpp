@@ -69,8 +69,7 @@ void FakeRopeReplay::clearKeyframes()
 
 void FakeRopeReplay::clearKeyframesAfter(float time)
 {
-    while (!mKeyframes.empty() && mKeyframes.back().mTime > time) mKeyframes.pop_back();
-    mCurrentIndex = mKeyframes.empty() ? 0 : static_cast<std::int32_t>(mKeyframes.size()) - 1;
+    cutKeyframesAfter(mKeyframes, time, mCurrentIndex);
 }
 
 void FakeRopeReplay::serializeToBinary(Orvane::BinaryWriter& writer)

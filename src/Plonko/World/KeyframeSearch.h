@@ -46,6 +46,14 @@ KeyframePair findKeyframePair(const std::vector<Keyframe>& keyframes, float t, s
     return pair;
 }
 
+// Drops the keyframes later than `t`; `currentIndex` becomes the last one left.
+template <typename Keyframe>
+void cutKeyframesAfter(std::vector<Keyframe>& keyframes, float t, std::int32_t& currentIndex)
+{
+    while (!keyframes.empty() && keyframes.back().mTime > t) keyframes.pop_back();
+    currentIndex = keyframes.empty() ? 0 : static_cast<std::int32_t>(keyframes.size()) - 1;
+}
+
 // A keyframe time read from a record: finite and not before the one before
 // it (the search relies on the order), or the record is refused.
 inline float checkedKeyframeTime(float time, const float* previous)

@@ -48,7 +48,8 @@ void runScene(benchmark::State& state, std::unique_ptr<QuivoPhysics::Scenes::Sce
     state.counters["allocs/step"] = static_cast<double>(allocations) / steps;
     state.counters["bodies"] = static_cast<double>(scene->bodies.size());
     state.counters["points"] = static_cast<double>(scene->pointMassCount());
-    // Seconds per point mass per step.
+    // Processor seconds per point mass per step, like the CPU column: less
+    // disturbed by other work on a shared machine than the wall-clock time.
     state.counters["time/point"] =
         benchmark::Counter(static_cast<double>(scene->pointMassCount()),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

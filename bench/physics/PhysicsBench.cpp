@@ -1,10 +1,13 @@
-// Steps two scenes after a warm-up and reports, per step: the time, the
-// contacts the world resolved and the heap allocations made. Each scene runs
-// several times; the minimum is the figure to compare with the targets
-// (typical level 8 us, stress scene 150 us, no allocation).
+// Steps the scenes after a warm-up and reports, per step: the time, the
+// time per point mass, the contacts the world resolved and the heap
+// allocations made. Each scene runs several times; the minimum is the figure
+// to compare with the targets (typical level 6 us, no allocation, and a time
+// per point mass that stays flat as the stress row grows from 25 to 800 bodies).
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +33,8 @@ void countContactsOf(QuivoPhysics::World& world)
     }
 }
 
-void runScene(benchmark::State& state, std::unique_ptr<QuivoPhysics::Scenes::Scene> (*make)(), int warmUpSteps)
+void runScene(benchmark::State& state, std::unique_ptr<QuivoPhysics::Scenes::Scene> scene, int warmUpSteps)
 {
-    const auto scene = make();
     countContactsOf(*scene->world);
     scene->step(warmUpSteps);
 
@@ -46,6 +48,11 @@ void runScene(benchmark::State& state, std::unique_ptr<QuivoPhysics::Scenes::Sce
     state.counters["allocs/step"] = static_cast<double>(allocations) / steps;
     state.counters["bodies"] = static_cast<double>(scene->bodies.size());
     state.counters["points"] = static_cast<double>(scene->pointMassCount());
+    // Processor seconds per point mass per step, like the CPU column: less
+    // disturbed by other work on a shared machine than the wall-clock time.
+    state.counters["time/point"] =
+        benchmark::Counter(static_cast<double>(scene->pointMassCount()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["penetrations"] = scene->world->mPenetrationCount;
     state.counters["nonFinite"] = scene->world->getNonFiniteBodyCount();
 }
@@ -53,13 +60,19 @@ void runScene(benchmark::State& state, std::unique_ptr<QuivoPhysics::Scenes::Sce
 // The car drives for the 2 s of warm-up and the 10 s measured.
 void TypicalLevel(benchmark::State& state)
 {
-    runScene(state, &QuivoPhysics::Scenes::makeTypicalLevel, 400);
+    runScene(state, QuivoPhysics::Scenes::makeTypicalLevel(), 400);
 }
 
 // The row settles during the warm-up; the measure is of bodies at rest.
 void StressScene(benchmark::State& state)
 {
-    runScene(state, &QuivoPhysics::Scenes::makeStressScene, 400);
+    runScene(state, QuivoPhysics::Scenes::makeStressScene(), 400);
+}
+
+// Rows of 25 to 800 bodies of the stress scene's kind, for how the step grows with the scene.
+void StressRow(benchmark::State& state)
+{
+    runScene(state, QuivoPhysics::Scenes::makeStressRow(static_cast<int>(state.range(0))), 400);
 }
 
 double minimum(const std::vector<double>& v)
@@ -81,6 +94,27 @@ BENCHMARK(StressScene)
     ->Repetitions(5)
     ->ComputeStatistics("min", minimum)
     ->ReportAggregatesOnly(true);
+
+namespace {
+
+// About the same number of point masses stepped at every size.
+bool registerStressRows()
+{
+    for (int count : {25, 50, 100, 200, 400, 800}) {
+        benchmark::RegisterBenchmark("StressRow", &StressRow)
+            ->Arg(count)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(100000 / count)
+            ->Repetitions(5)
+            ->ComputeStatistics("min", minimum)
+            ->ReportAggregatesOnly(true);
+    }
+    return true;
+}
+
+const bool gStressRowsRegistered = registerStressRows();
+
+} // namespace
 
 BENCHMARK_MAIN();
 

@@ -161,6 +161,7 @@ public:
     std::uint32_t mBitMaskY = 0;                    // one bit per horizontal band of the world
     BodyBoundary mBoundaryStart;
     BodyBoundary mBoundaryEnd;
+    int mNewestMeeting = -1;                        // the world's during a step: where its meetings list starts
 
 private:
     static float _isLeft(const Orvane::Vector2& s, const Orvane::Vector2& e, const Orvane::Vector2& point)

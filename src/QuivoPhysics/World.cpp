@@ -399,6 +399,7 @@ void World::update(float elapsed)
 
     // Broad phase: static and ignored bodies do not walk.
     mPairContacts.clear();
+    for (Body* body : mBodies) body->mNewestMeeting = -1;
     for (Body* a : mBodies) {
         if (!a->mIsStatic && !a->mIgnoreMe) _walkBroadPhase(a);
     }
@@ -507,17 +508,15 @@ void World::_goNarrowCheck(Body* a, Body* b)
     // resolves its contacts, so the second meeting copies the first's records.
     const bool bothWalk = !a->mIsStatic && !a->mIgnoreMe && !b->mIsStatic && !b->mIgnoreMe;
     if (bothWalk) {
-        for (const PairContacts& met : mPairContacts) {
-            if (met.first == a && met.second == b) {
-                _copyContacts(met.begin, met.middle);
-                _copyContacts(met.middle, met.end);
-                return;
+        if (const PairContacts* met = _findMeeting(a, b)) {
+            if (met->first == a) {
+                _copyContacts(met->begin, met->middle);
+                _copyContacts(met->middle, met->end);
+            } else {
+                _copyContacts(met->middle, met->end);
+                _copyContacts(met->begin, met->middle);
             }
-            if (met.first == b && met.second == a) {
-                _copyContacts(met.middle, met.end);
-                _copyContacts(met.begin, met.middle);
-                return;
-            }
+            return;
         }
     }
     PairContacts met;
@@ -528,7 +527,22 @@ void World::_goNarrowCheck(Body* a, Body* b)
     met.middle = mCollisionList.size();
     bodyCollide(b, a, mCollisionList);
     met.end = mCollisionList.size();
-    if (bothWalk) mPairContacts.push_back(met);
+    if (bothWalk) {
+        met.firstsPrevious = a->mNewestMeeting;
+        met.secondsPrevious = b->mNewestMeeting;
+        a->mNewestMeeting = b->mNewestMeeting = static_cast<int>(mPairContacts.size());
+        mPairContacts.push_back(met);
+    }
+}
+
+const World::PairContacts* World::_findMeeting(const Body* a, const Body* b) const
+{
+    for (int k = a->mNewestMeeting; k >= 0;) {
+        const PairContacts& met = mPairContacts[static_cast<std::size_t>(k)];
+        if (met.first == b || met.second == b) return &met;
+        k = met.first == a ? met.firstsPrevious : met.secondsPrevious;
+    }
+    return nullptr;
 }
 
 void World::_copyContacts(std::size_t begin, std::size_t end)

@@ -104,12 +104,16 @@ private:
 
     // The records of one meeting of two walking bodies in this step:
     // bodyCollide(first, second) made [begin, middle), the other way [middle, end).
+    // Each body's meetings form a list from its newest meeting back, so that
+    // finding a pair's first meeting takes as long as the body has partners.
     struct PairContacts {
         const Body* first = nullptr;
         const Body* second = nullptr;
         std::size_t begin = 0;
         std::size_t middle = 0;
         std::size_t end = 0;
+        int firstsPrevious = -1;    // first's meeting before this one; -1 for none
+        int secondsPrevious = -1;   // second's meeting before this one; -1 for none
     };
 
     void _copySweepEnd(BodyBoundary* node);
@@ -120,6 +124,8 @@ private:
     void _copyContacts(std::size_t begin, std::size_t end);
     void _walkBroadPhase(Body* a);
     void _goNarrowCheck(Body* a, Body* b);
+    // This step's meeting of a and b, in either order; null when they have not met.
+    const PairContacts* _findMeeting(const Body* a, const Body* b) const;
     void _handleCollisions();
     void _checkAndMoveBoundary(BodyBoundary* node);
     void _unlink(BodyBoundary* node);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,12 +23,13 @@ namespace {
 
 typedef Body::BodyBoundary Node;
 typedef std::tuple<const Body*, int, const Body*> ContactKey;   // point of the first body inside the second
+typedef std::map<ContactKey, int> ContactCounts;                // how many times each contact was reported
 
 // Every contact the step finds, dropped before it is resolved, so that the
 // bodies after the step are exactly the bodies the step tested.
 bool recordContact(void* out, Body* a, int pointA, Body* b, int, int, Vector2, float)
 {
-    static_cast<std::set<ContactKey>*>(out)->insert(ContactKey(a, pointA, b));
+    ++(*static_cast<ContactCounts*>(out))[ContactKey(a, pointA, b)];
     return false;
 }
 
@@ -76,10 +77,11 @@ std::string sweepListFault(const World& world)
 
 // What a complete broad phase must find: every point of one body inside
 // another, for every pair that has a walking body, shares a band, may
-// collide and whose boxes meet.
-std::set<ContactKey> bruteForceContacts(const World& world, const std::vector<bool>& walking)
+// collide and whose boxes meet; twice when both bodies walk, since each
+// walk meets the other body.
+ContactCounts bruteForceContacts(const World& world, const std::vector<bool>& walking)
 {
-    std::set<ContactKey> out;
+    ContactCounts out;
     const std::vector<Body*>& bodies = world.mBodies;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         for (std::size_t j = i + 1; j < bodies.size(); ++j) {
@@ -93,7 +95,7 @@ std::set<ContactKey> bruteForceContacts(const World& world, const std::vector<bo
                 for (int k = 0; k < pair.first->mPointMassCount; ++k) {
                     const Vector2& p = pair.first->mPointMasses[k].Position;
                     if (pair.second->mAABB.contains(p) && pair.second->contains(p)) {
-                        out.insert(ContactKey(pair.first, k, pair.second));
+                        out[ContactKey(pair.first, k, pair.second)] = walking[i] && walking[j] ? 2 : 1;
                     }
                 }
             }
@@ -167,11 +169,17 @@ public:
         for (const Body* body : mWorld.mBodies) walking.push_back(!body->mIsStatic && !body->mIgnoreMe);
         mFound.clear();
         mWorld.update(0.005f);
-        const std::set<ContactKey> expected = bruteForceContacts(mWorld, walking);
+        const ContactCounts expected = bruteForceContacts(mWorld, walking);
         if (expected == mFound) return ::testing::AssertionSuccess();
         std::size_t missed = 0;
-        for (const ContactKey& key : expected) missed += mFound.count(key) == 0;
+        std::size_t miscounted = 0;
+        for (const auto& entry : expected) {
+            const auto found = mFound.find(entry.first);
+            if (found == mFound.end()) ++missed;
+            else if (found->second != entry.second) ++miscounted;
+        }
         return ::testing::AssertionFailure() << missed << " of " << expected.size() << " contacts missed, "
+                                             << miscounted << " reported the wrong number of times, "
                                              << mFound.size() << " found";
     }
 
@@ -189,7 +197,7 @@ public:
 private:
     std::mt19937 mRng;
     World mWorld;
-    std::set<ContactKey> mFound;
+    ContactCounts mFound;
     std::vector<std::unique_ptr<Body>> mBodies;
 };
 

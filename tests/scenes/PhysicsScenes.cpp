@@ -224,21 +224,27 @@ std::unique_ptr<Scene> makeTypicalLevel()
 
 std::unique_ptr<Scene> makeStressScene()
 {
-    std::unique_ptr<Scene> scene(new Scene(110));
-    World& world = *scene->world;
-    world.setWorldLimits(Vector2(-5.0f, -3.0f), Vector2(105.0f, 7.0f));
+    return makeStressRow(100);
+}
 
-    // Ten ground pieces, 10.5 wide, end to end, and a wall at either end.
-    for (int i = 0; i < 10; ++i) {
+std::unique_ptr<Scene> makeStressRow(int count)
+{
+    std::unique_ptr<Scene> scene(new Scene(count + 10));
+    World& world = *scene->world;
+    const float length = static_cast<float>(count);
+    world.setWorldLimits(Vector2(-5.0f, -3.0f), Vector2(length + 5.0f, 7.0f));
+
+    // Ground pieces 10.5 wide, end to end, one for every ten bodies, and a wall at either end.
+    for (int i = 0; i < (count + 9) / 10; ++i) {
         const float x0 = -2.0f + 10.5f * static_cast<float>(i);
         scene->addStatic(makeGroundPiece(x0, x0 + 10.5f, 2, -2.0f, flat));
     }
     const ClosedShape wall = makeBox(1.0f, 6.0f);
     scene->addStatic(ClosedShape(wall.transformVertices(Vector2(-1.5f, 3.0f), 0.0f, Vector2::One)));
-    scene->addStatic(ClosedShape(wall.transformVertices(Vector2(102.5f, 3.0f), 0.0f, Vector2::One)));
+    scene->addStatic(ClosedShape(wall.transformVertices(Vector2(length + 2.5f, 3.0f), 0.0f, Vector2::One)));
 
     // One row of soft bodies, 8 to 12 point masses each, dropped just above the ground.
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int corners = 8 + i % 5;
         const ClosedShape shape = makeRegularPolygon(corners, 0.45f);
         const Vector2 at(0.5f + static_cast<float>(i), 0.5f);

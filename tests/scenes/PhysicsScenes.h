@@ -99,6 +99,9 @@ std::unique_ptr<Scene> makeTypicalLevel();
 // 100 moving soft bodies of 8 to 12 point masses in one layer on a ground
 // between two walls.
 std::unique_ptr<Scene> makeStressScene();
+// The same kind of scene with count bodies in the row (at least one), the
+// ground and the walls sized to match.
+std::unique_ptr<Scene> makeStressRow(int count);
 // A dozen bodies of every kind tumbling into a bowl, tied by springs and
 // ropes: small differences grow quickly.
 std::unique_ptr<Scene> makeChaoticScene();

@@ -26,6 +26,14 @@ bool ReplayManager::addReplayObject(ReplayableObject* object)
     return true;
 }
 
+void ReplayManager::removeReplayObject(ReplayableObject* object)
+{
+    const auto it = std::find(mObjects.begin(), mObjects.end(), object);
+    if (it == mObjects.end()) return;
+    mObjects.erase(it);
+    object->setReplayManager(nullptr);
+}
+
 void ReplayManager::addKeyframes(float dt)
 {
     if (mMode != MODE_RECORD) return;

@@ -28,6 +28,8 @@ public:
 
     // Only while the time is exactly 0 (before recording has advanced).
     bool addReplayObject(ReplayableObject* object);
+    // Forgets an object that is going away (any time; unknown objects are ignored).
+    void removeReplayObject(ReplayableObject* object);
 
     // Record mode only: every object takes a keyframe at the current time,
     // then the time advances by dt and the length follows it.

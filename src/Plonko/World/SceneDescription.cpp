@@ -185,6 +185,11 @@ void SceneDescription::_checkIndices(const std::string& file) const
                                          " is not an Object entry");
             }
         }
+        // A loop of no time would make the platform's phase step infinite.
+        if (info.mIsPlatform && !(info.mPlatform.mSecondsPerLoop > 0.0f)) {
+            throw std::runtime_error(entry(i) + ": platform secondsPerLoop " +
+                                     std::to_string(info.mPlatform.mSecondsPerLoop) + " is not above 0");
+        }
         if (info.mIsPlatform && info.mPlatform.mUsesPath && !names(info.mPlatform.mPathIndex, true)) {
             throw std::runtime_error(entry(i) + ": platform path " + std::to_string(info.mPlatform.mPathIndex) +
                                      " is not a Path entry");

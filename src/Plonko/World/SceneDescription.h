@@ -19,8 +19,9 @@ namespace Plonko {
 // and the fall line. It builds nothing; the scene loaders do.
 //
 // Trigger targets and path indices are checked once the file is read: a
-// target must name an `Object` entry and a path index a `Path` entry, or the
-// scene is refused with a std::runtime_error naming the file and the element.
+// target must name an `Object` entry, a path index a `Path` entry, and a
+// platform's loop must take some time, or the scene is refused with a
+// std::runtime_error naming the file and the element.
 class SceneDescription {
 public:
     struct PlatformInfo {

@@ -168,6 +168,8 @@ void SoftBodyReplay::_placeShape(const Orvane::Vector2& position, float angle)
         mShapePoints.clear();
         return;
     }
+    // The transform writes over entries that must already be there.
+    mShapePoints.resize(mBody->getShape().getVertices().size());
     mBody->transformShapeVertices(position, angle, mScale, mShapePoints);
     // A subclass's shape could hold another count; every point still needs a place.
     mShapePoints.resize(static_cast<std::size_t>(_pointCount()), position);

@@ -164,6 +164,8 @@ TEST(SceneDescription, BadIndicesAreRefusedNamingFileAndEntry)
          "platform path 0 is not a Path"},
         {path + "<Object name='a'" + attrs + "><KinematicControls><PlatformMotion path='3'/></KinematicControls></Object>",
          "platform path 3"},
+        {"<Object name='a'" + attrs + "><KinematicControls><PlatformMotion secondsPerLoop='0'/></KinematicControls></Object>",
+         "secondsPerLoop 0.000000 is not above 0"},
     };
     TestSupport::TempFolder folder;
     for (const Case& c : cases) {

@@ -17,14 +17,13 @@
 #include "Plonko/World/SoftBodyReplay.h"
 #include "QuivoPhysics/World.h"
 #include "support/TempFolder.h"
+#include "Plonko/World/LevelFixture.h"
 
 using Orvane::Vector2;
 using Plonko::GameSoftBody;
 using Plonko::GameSoftBodyDescription;
 
 namespace {
-
-constexpr float Step = 0.005f;
 
 GameSoftBodyDescription box(float width, float height, float mass, Vector2 origin = Vector2())
 {
@@ -36,38 +35,7 @@ GameSoftBodyDescription box(float width, float height, float mass, Vector2 origi
     return d;
 }
 
-// A level world and the game's replay recorder emptied for each test.
-class LevelObjectTest : public ::testing::Test {
-protected:
-    LevelObjectTest() : world(100)
-    {
-        world.setWorldLimits(Vector2(-50, -50), Vector2(50, 50));
-        Plonko::GameSettings::ReplayManager->reset();
-    }
-    ~LevelObjectTest() override
-    {
-        objects.clear();
-        Plonko::GameSettings::ReplayManager->reset();
-    }
-
-    GameSoftBody* add(const GameSoftBodyDescription& d, Vector2 position, float angle = 0.0f,
-                      Vector2 scale = Vector2(1, 1))
-    {
-        objects.push_back(std::make_unique<GameSoftBody>(d, &world, position, angle, scale, 0));
-        return objects.back().get();
-    }
-
-    void step(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            world.update(Step);
-            for (auto& o : objects) o->update(Step);
-        }
-    }
-
-    QuivoPhysics::World world;
-    std::vector<std::unique_ptr<GameSoftBody>> objects;
-};
+using LevelObjectTest = LevelFixture;
 
 TEST_F(LevelObjectTest, OnlyDynamicBodiesAreRecentred)
 {

@@ -11,6 +11,7 @@
 #include "Plonko/World/KinematicMotor.h"
 #include "Plonko/World/KinematicPlatform.h"
 #include "QuivoPhysics/World.h"
+#include "Plonko/World/LevelFixture.h"
 
 #if __has_include("Plonko/World/FakeRope.h")
 #include "Plonko/World/FakeRope.h"
@@ -24,21 +25,8 @@ using Plonko::GameSoftBody;
 
 namespace {
 
-constexpr float Step = 0.005f;
-
-class TriggerTest : public ::testing::Test {
+class TriggerTest : public LevelFixture {
 protected:
-    TriggerTest() : world(100)
-    {
-        world.setWorldLimits(Vector2(-100, -100), Vector2(100, 100));
-        Plonko::GameSettings::ReplayManager->reset();
-    }
-    ~TriggerTest() override
-    {
-        objects.clear();
-        Plonko::GameSettings::ReplayManager->reset();
-    }
-
     // A kinematic 2 x 2 box at position, its outline starting at its lower left corner.
     GameSoftBody* add(Vector2 position, float angle = 0.0f)
     {
@@ -48,8 +36,7 @@ protected:
         d.mShapeMatching = 1;
         d.mShapeK = 400;
         d.mPoints = {Vector2(-1, -1), Vector2(-1, 1), Vector2(1, 1), Vector2(1, -1)};
-        objects.push_back(std::make_unique<GameSoftBody>(d, &world, position, angle, Vector2(1, 1), 0));
-        return objects.back().get();
+        return LevelFixture::add(d, position, angle);
     }
 
     GameSoftBody::KinematicPlatform* platform(GameSoftBody* object, int behaviour)
@@ -60,17 +47,6 @@ protected:
         object->mControls.push_back(p);
         return p;
     }
-
-    void step(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            world.update(Step);
-            for (auto& o : objects) o->update(Step);
-        }
-    }
-
-    QuivoPhysics::World world;
-    std::vector<std::unique_ptr<GameSoftBody>> objects;
 };
 
 TEST_F(TriggerTest, TriggeringPowersTargetsAndFlashes)
@@ -107,6 +83,10 @@ TEST_F(TriggerTest, TriggeringPowersTargetsAndFlashes)
 
     a->triggerMe();
     EXPECT_EQ(pa->mPowerCountdown, 60);
+    // Without an audio device the controls have no sound; they run all the same.
+    EXPECT_EQ(pa->mSound, nullptr);
+    a->adjustSoundVolume(Vector2(100, 0));
+    a->pauseSounds();
     EXPECT_EQ(source->getKinematicControl(GameSoftBody::KCT_PLATFORM), nullptr);
     EXPECT_EQ(a->getKinematicControl(GameSoftBody::KCT_PLATFORM), pa);
     EXPECT_EQ(a->getKinematicControl(GameSoftBody::KCT_MOTOR), nullptr);

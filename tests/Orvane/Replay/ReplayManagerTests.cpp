@@ -115,6 +115,20 @@ TEST(ReplayManager, RegistersOnlyBeforeRecordingAdvances)
     EXPECT_EQ(manager.getReplayObjects().size(), 1u);
 }
 
+TEST(ReplayManager, ObjectsThatGoAwayAreForgotten)
+{
+    Rig rig(3);
+    rig.record(2, 0.1f);
+    rig.manager.removeReplayObject(&rig.objects[1]);
+    rig.manager.removeReplayObject(&rig.objects[1]); // unknown now: nothing happens
+    ASSERT_EQ(rig.manager.getReplayObjects().size(), 2u);
+    EXPECT_EQ(rig.manager.getReplayObjects()[1], &rig.objects[2]);
+    EXPECT_EQ(rig.objects[1].getReplayManager(), nullptr);
+    rig.record(1, 0.1f);
+    EXPECT_EQ(rig.objects[1].keyframes.size(), 2u);
+    EXPECT_EQ(rig.objects[2].keyframes.size(), 3u);
+}
+
 TEST(ReplayManager, RecordsKeyframesAtTheRunningTime)
 {
     Rig rig(2);

@@ -31,12 +31,6 @@ using Orvane::Vector2;
 
 namespace {
 
-constexpr float RopeLengthFactor = 1.35f;
-constexpr float SelfLoopLengthFactor = 2.5f;
-constexpr float MinRopeLength = 2.0f;
-constexpr int SelfLoopSegments = 8;
-constexpr int RopePasses = 5;
-constexpr int RopeReplayKeyframes = 1350;
 constexpr int FlashUpdates = 4;
 const Vector2 PortalSize(0.75f, 0.75f);
 
@@ -130,6 +124,17 @@ void GameSoftBody::drawTriggerPortals(const Orvane::AABB& view)
 }
 
 #if PLONKO_HAS_FAKE_ROPE
+
+namespace {
+
+constexpr float RopeLengthFactor = 1.35f;
+constexpr float SelfLoopLengthFactor = 2.5f;
+constexpr float MinRopeLength = 2.0f;
+constexpr int SelfLoopSegments = 8;
+constexpr int RopePasses = 5;
+constexpr int RopeReplayKeyframes = 1350;
+
+} // namespace
 
 void GameSoftBody::addTriggerTarget(GameSoftBody* target)
 {

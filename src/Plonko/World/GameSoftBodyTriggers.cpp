@@ -15,15 +15,9 @@
 #include "Plonko/World/KinematicControl.h"
 #include "QuivoPhysics/Body.h"
 
-// The ropes are drawn by FakeRope and recorded by FakeRopeReplay; a build
-// without them links and runs with triggers that have no ropes.
-#if __has_include("Plonko/World/FakeRope.h") && __has_include("Plonko/World/FakeRopeReplay.h")
 #include "Plonko/World/FakeRope.h"
 #include "Plonko/World/FakeRopeReplay.h"
-#define PLONKO_HAS_FAKE_ROPE 1
-#else
-#define PLONKO_HAS_FAKE_ROPE 0
-#endif
+#include "Plonko/World/GeometryBatch.h"
 
 namespace Plonko {
 
@@ -123,7 +117,6 @@ void GameSoftBody::drawTriggerPortals(const Orvane::AABB& view)
     }
 }
 
-#if PLONKO_HAS_FAKE_ROPE
 
 namespace {
 
@@ -186,13 +179,12 @@ void GameSoftBody::_updateTriggerRopes(float dt)
     }
 }
 
-void GameSoftBody::batchTriggerRopes(const Orvane::AABB& view, Orvane::PositionTextureColorVert* verts,
-                                     int& vertCount, unsigned short* indices, int& indexCount)
+void GameSoftBody::batchTriggerRopes(const Orvane::AABB& view, GeometryBatch& batch)
 {
     for (FakeRope* rope : mTriggerRopes) {
         if (rope->mAABB.intersects(view)) {
             rope->mCulled = false;
-            rope->batchMe(verts, vertCount, indices, indexCount);
+            rope->batchMe(batch);
         } else {
             rope->mCulled = true;
         }
@@ -211,24 +203,5 @@ void GameSoftBody::_deleteRopes()
     mRopeTargets.clear();
 }
 
-#else
-
-// Without the rope classes a trigger still links and powers its targets.
-void GameSoftBody::addTriggerTarget(GameSoftBody* target)
-{
-    mTriggerTargets.push_back(target);
-    if (target == this) mSelfTriggerLoop = true;
-}
-
-void GameSoftBody::_updateTriggerRopes(float /*dt*/) {}
-
-void GameSoftBody::batchTriggerRopes(const Orvane::AABB& /*view*/, Orvane::PositionTextureColorVert* /*verts*/,
-                                     int& /*vertCount*/, unsigned short* /*indices*/, int& /*indexCount*/)
-{
-}
-
-void GameSoftBody::_deleteRopes() {}
-
-#endif
 
 } // namespace Plonko

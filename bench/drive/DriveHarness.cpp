@@ -36,17 +36,17 @@ int main(int argc, char** argv)
         const auto size2 = s.chassisSize();
         std::printf("reshape: chassis %.2f x %.2f -> %.2f x %.2f, tire radius %.2f -> %.2f, ride height +%.2f\n",
                     size1.X, size1.Y, size2.X, size2.Y, r1, s.tireRadius(), s.position().Y - y1);
-        CarDrive::Figures f;
         const float x0 = s.position().X;
+        const float t0 = s.time();
         float t50 = -1.0f;
-        while (s.time() < 30.0f) {
+        while (s.time() - t0 < 30.0f) {
             s.frame(1.0f, 0.0f);
             if (s.position().X - x0 >= 50.0f) {
-                t50 = s.time() - 2.0f;
+                t50 = s.time() - t0;
                 break;
             }
         }
-        std::printf("reshaped car: 50 units in %.2f s\n", t50 - 0.0f);
+        std::printf("reshaped car: 50 units in %.2f s\n", t50);
     }
 
     // Balloon: inflate at rest, then push right with the drive input.

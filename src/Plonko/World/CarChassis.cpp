@@ -96,22 +96,28 @@ void CarChassis::buildUVs(Vector2 center, Vector2 size)
     mUVs = mUVs1;
 }
 
-void CarChassis::interpolateShape(float t)
+void CarChassis::blendRestShape(QuivoPhysics::SpringBody& body, const ClosedShape& shape1, const ClosedShape& shape2,
+                                float t, ClosedShape& scratch)
 {
-    const std::vector<Vector2>& a = mShape1.getVertices();
-    const std::vector<Vector2>& b = mShape2.getVertices();
-    const int n = std::min({mPointMassCount, static_cast<int>(a.size()), static_cast<int>(b.size())});
-    mBlend.begin();
+    const std::vector<Vector2>& a = shape1.getVertices();
+    const std::vector<Vector2>& b = shape2.getVertices();
+    const int n = std::min({body.mPointMassCount, static_cast<int>(a.size()), static_cast<int>(b.size())});
+    scratch.begin();
     for (int i = 0; i < n; ++i) {
         const Vector2 v = a[i].slerp(b[i], t);
-        mBlend.addVertex(v);
-        mBaseNormals[i] = v.getNormalised();
+        scratch.addVertex(v);
+        body.mBaseNormals[i] = v.getNormalised();
     }
-    mBaseShape = mBlend;
-    const std::vector<Vector2>& base = mBaseShape.getVertices();
-    for (QuivoPhysics::InternalSpring& s : mSprings) {
+    body.mBaseShape = scratch;
+    const std::vector<Vector2>& base = body.mBaseShape.getVertices();
+    for (QuivoPhysics::InternalSpring& s : body.mSprings) {
         s.springD = (base[s.pointMassA] - base[s.pointMassB]).length();
     }
+}
+
+void CarChassis::interpolateShape(float t)
+{
+    blendRestShape(*this, mShape1, mShape2, t, mBlend);
     for (SuspensionShock& shock : mShocks) shock.interpolateD(t);
     mTorque = mTorque1 + (mTorque2 - mTorque1) * t;
     for (std::size_t i = 0; i < mUVs.size() && i < mUVs1.size() && i < mUVs2.size(); ++i) {

@@ -40,6 +40,11 @@ public:
     void batchDraw(Orvane::PositionTextureColorVert* verts, int& vertCount, std::uint16_t* indices, int& indexCount,
                    float lineWidth, float insideFraction, int alpha);
 
+    // Sets the body's rest shape to the eased blend of two shapes of its
+    // vertex count, and every spring's rest length to match; scratch keeps
+    // its room between calls so that a blend allocates nothing.
+    static void blendRestShape(QuivoPhysics::SpringBody& body, const QuivoPhysics::ClosedShape& shape1,
+                               const QuivoPhysics::ClosedShape& shape2, float t, QuivoPhysics::ClosedShape& scratch);
     // UVs of a shape's vertices for a region of the texture (centre, size); v grows downward.
     static void uvsFromRegion(const QuivoPhysics::ClosedShape& shape, Orvane::Vector2 center, Orvane::Vector2 size,
                               std::vector<Orvane::Vector2>& out);

@@ -66,21 +66,10 @@ void CarTire::buildUVs(Vector2 center, Vector2 size)
 
 void CarTire::interpolatePressure(float t)
 {
-    const std::vector<Vector2>& a = mShape1.getVertices();
-    const std::vector<Vector2>& b = mShape2.getVertices();
-    const int n = std::min({mPointMassCount, static_cast<int>(a.size()), static_cast<int>(b.size())});
-    mBlend.begin();
-    for (int i = 0; i < n; ++i) {
-        const Vector2 v = a[i].slerp(b[i], t);
-        mBlend.addVertex(v);
-        mBaseNormals[i] = v.getNormalised();
-    }
-    mBaseShape = mBlend;
-    const std::vector<Vector2>& base = mBaseShape.getVertices();
+    CarChassis::blendRestShape(*this, mShape1, mShape2, t, mBlend);
     const float k = mEdgeK1 + (mEdgeK2 - mEdgeK1) * t;
     const float damp = mEdgeDamp1 + (mEdgeDamp2 - mEdgeDamp1) * t;
     for (QuivoPhysics::InternalSpring& s : mSprings) {
-        s.springD = (base[s.pointMassA] - base[s.pointMassB]).length();
         s.springK = k;
         s.damping = damp;
     }

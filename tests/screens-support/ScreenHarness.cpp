@@ -1,5 +1,6 @@
 #include "ScreenHarness.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <GLES/gl.h>
@@ -38,12 +39,8 @@ std::string ScreenHarness::contentPath(const std::string& relative)
 
 namespace {
 
-void emptyScreenStack()
+void unhookCallbacks()
 {
-    ScreenManager::clearPrepScreens();
-    ScreenManager::prepPopAllScreens();
-    ScreenManager::flushPrepScreens();
-    ScreenManager::update(0.0f);
     ScreenManager::setUpdateCallback(nullptr, nullptr);
     ScreenManager::setPreDrawCallback(nullptr, nullptr);
     ScreenManager::setPostDrawCallback(nullptr, nullptr);
@@ -93,16 +90,29 @@ void ScreenHarness::SetUp()
     loadFontsOnce();
 
     mSounds = std::make_unique<SoundRecorder>(mFolder.path());
-    emptyScreenStack();
+    unhookCallbacks();
+    emptyStack();
+    // Layer 0 the world, layer 1 screen-space drawing, as the game runs.
+    ScreenManager::setLayerCount(2);
     Orvane::GraphicsGL::resetCache();
     while (glGetError() != GL_NO_ERROR) {
     }
     mFrameCount = 0;
 }
 
+void ScreenHarness::emptyStack()
+{
+    ScreenManager::clearPrepScreens();
+    ScreenManager::prepPopAllScreens();
+    ScreenManager::flushPrepScreens();
+    // The update callback would see a frame that is not one.
+    unhookCallbacks();
+    ScreenManager::update(0.0f);
+}
+
 void ScreenHarness::TearDown()
 {
-    emptyScreenStack();
+    emptyStack();
     mSounds.reset();
     Plonko::GameSettings::closeDatabase();
     Orvane::Log::setSink(mOldSink);
@@ -204,6 +214,12 @@ void ScreenHarness::savePNG(const std::string& path) const
     }
     std::string error;
     if (!Platform::PngWriter::writeRgb(path, kWidth, kHeight, rgba, error)) ADD_FAILURE() << error;
+}
+
+void ScreenHarness::snapshot(const std::string& name) const
+{
+    const char* folder = std::getenv("PLONKO_SCREEN_SHOTS");
+    if (folder != nullptr && *folder != '\0') savePNG(std::string(folder) + "/" + name + ".png");
 }
 
 } // namespace PlonkoTest

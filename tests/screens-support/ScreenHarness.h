@@ -43,6 +43,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Pops every screen at once (they are exited and deleted) and unhooks the
+    // screen manager's callbacks.
+    void emptyStack();
+
     // One frame; a GL error fails the test with the frame number.
     void frame(float dt = kStep);
     void frames(int count, float dt = kStep);
@@ -67,6 +71,9 @@ protected:
     Orvane::Color pixel(int x, int y) const;
     // Writes the last frame as PNG (for looking at a screen by eye).
     void savePNG(const std::string& path) const;
+    // The same into the folder PLONKO_SCREEN_SHOTS names, as name.png; nothing
+    // when it is not set.
+    void snapshot(const std::string& name) const;
 
     std::string userPath(const std::string& relative) const { return mUserPath + "/" + relative; }
 

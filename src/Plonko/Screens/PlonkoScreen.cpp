@@ -84,7 +84,7 @@ void PlonkoScreen::getTexturesToLoad(std::vector<std::string>& names)
     (void)names;
 }
 
-std::shared_ptr<Orvane::Texture> PlonkoScreen::_loadTexture(const std::string& name)
+std::shared_ptr<Orvane::Texture> PlonkoScreen::loadTexture(const std::string& name)
 {
     try {
         return Orvane::TextureManager::getManager()->getTexture(name, false);
@@ -94,11 +94,11 @@ std::shared_ptr<Orvane::Texture> PlonkoScreen::_loadTexture(const std::string& n
     return nullptr;
 }
 
-bool PlonkoScreen::_loadLayout(const std::string& relativePath)
+bool PlonkoScreen::loadLayout(const std::string& relativePath, Orvane::WidgetManager* widgets)
 {
     const std::string path = GameSettings::ContentBasePath + relativePath;
     try {
-        if (Orvane::WidgetHelper::loadWidgetsXML(path, mWidgetMgr)) return true;
+        if (Orvane::WidgetHelper::loadWidgetsXML(path, widgets)) return true;
         Orvane::Log::errorf("Layout %s could not be read", path.c_str());
     } catch (const std::exception& e) {
         Orvane::Log::errorf("Layout %s could not be loaded: %s", path.c_str(), e.what());
@@ -106,7 +106,7 @@ bool PlonkoScreen::_loadLayout(const std::string& relativePath)
     return false;
 }
 
-void PlonkoScreen::_setScreenProjection(float verticalOffset)
+void PlonkoScreen::setScreenProjection(float verticalOffset)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -39,20 +39,21 @@ public:
     // Screens with textures to bring in ahead add their names; none here.
     virtual void getTexturesToLoad(std::vector<std::string>& names);
 
+    // The texture of the cache, or an empty pointer after a logged line when
+    // it cannot be loaded: a missing picture leaves a gap, never a crash.
+    static std::shared_ptr<Orvane::Texture> loadTexture(const std::string& name);
+    // Loads a layout file under the content folder into widgets; false after
+    // a logged line when it cannot be read or one of its textures cannot be
+    // loaded (the widgets made before that stay).
+    static bool loadLayout(const std::string& relativePath, Orvane::WidgetManager* widgets);
+    // The y-down projection over the screen in pixels, its top edge at
+    // verticalOffset, with identity model-view.
+    static void setScreenProjection(float verticalOffset = 0.0f);
+
     Orvane::WidgetManager* mWidgetMgr;
     Orvane::SpriteBatch mSpriteBatch;
     std::shared_ptr<Orvane::Texture> mBGTexture;
 
-protected:
-    // The texture of the cache, or an empty pointer after a logged line when
-    // it cannot be loaded: a missing picture leaves a gap, never a crash.
-    static std::shared_ptr<Orvane::Texture> _loadTexture(const std::string& name);
-    // Loads a layout file under the content folder into the widget manager;
-    // false after a logged line when it cannot be read or one of its
-    // textures cannot be loaded.
-    bool _loadLayout(const std::string& relativePath);
-    // The y-down projection over the screen in pixels with identity model-view.
-    static void _setScreenProjection(float verticalOffset = 0.0f);
 };
 
 } // namespace Plonko

@@ -1,5 +1,7 @@
 // The dialogue box: its kinds and buttons, one callback per dialogue after
 // its own pop, and how it looks.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Plonko/GameSettings.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "ScreenHarness.h"
 
@@ -209,6 +212,24 @@ TEST_F(DialogueBoxTest, DrawsTheDimmedScreenTheCardAndTheButtons)
     const Orvane::Color blue = pixel(static_cast<int>(yes.X) - 60, static_cast<int>(yes.Y));
     EXPECT_GT(blue.B, blue.R + 60);
     EXPECT_TRUE(loggedProblems().empty()) << loggedProblems().front();
+}
+
+TEST_F(DialogueBoxTest, AMissingPictureIsLoggedNotThrown)
+{
+    // A content folder whose dialogue layout names pictures that do not exist.
+    const std::string content = mFolder.file("content");
+    std::filesystem::create_directories(content + "/Data");
+    std::string layout = TestSupport::readFileBytes(contentPath("Data/SN_DialogBox.xml"));
+    const std::string from = "Content/Textures/UI/";
+    layout.replace(layout.find(from), from.size(), "Content/Textures/Missing/");
+    std::ofstream(content + "/Data/SN_DialogBox.xml") << layout;
+    Plonko::GameSettings::ContentBasePath = content;
+
+    ask(Screen_DialogueBox::DK_YES_NO);
+    frames(3);
+    ASSERT_FALSE(loggedProblems().empty());
+    EXPECT_NE(loggedProblems().front().find("SN_DialogBox.xml"), std::string::npos) << loggedProblems().front();
+    EXPECT_EQ(ScreenManager::peekTop()->getName(), Screen_DialogueBox::kScreenId);
 }
 
 } // namespace

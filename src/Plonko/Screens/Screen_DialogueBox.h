@@ -56,6 +56,8 @@ public:
     bool restoreState(Orvane::BinaryReader& reader) override;
 
     int mKind = DK_LAYOUT_BUTTONS;
+    // The same field under the name the menus use for it.
+    int& mDialogueKind = mKind;
     std::string mLine1;
     std::string mLine2;
     std::string mExtraText;

@@ -63,7 +63,7 @@ protected:
         ScreenManager::prepPushScreen(mAsker);
         auto* dialogue = new Screen_DialogueBox();
         dialogue->setText("Quit the level?", "Your time will be lost.");
-        dialogue->mKind = kind;
+        dialogue->mDialogueKind = kind;
         dialogue->setExtraText(extra);
         if (bind) dialogue->setDismissedEvent(&AskingScreen::onDismissed, mAsker);
         ScreenManager::prepPushScreen(dialogue);
@@ -187,7 +187,8 @@ TEST_F(DialogueBoxTest, WhatTheHandlerQueuesHappensAfterThePop)
 
 TEST_F(DialogueBoxTest, WithoutACallbackAnyButtonJustCloses)
 {
-    ask(Screen_DialogueBox::DK_ONE_BUTTON, "", false);
+    Screen_DialogueBox* dialogue = ask(Screen_DialogueBox::DK_ONE_BUTTON, "", false);
+    EXPECT_EQ(dialogue->mKind, Screen_DialogueBox::DK_ONE_BUTTON);
     tapWidget(1);
     frame();
     EXPECT_EQ(ScreenManager::getScreenCount(), 1);

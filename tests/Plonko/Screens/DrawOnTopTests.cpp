@@ -1,6 +1,7 @@
 // The on-top overlay: notification priorities, the celebration, the star
 // counter with its curves, and what each draws.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,24 @@ TEST_F(DrawOnTopTest, ACelebrationRestartsOnlyWhenForced)
         EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPosition.X, 0.125f * i * kWidth);
         EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPosition.Y, -0.05f * kHeight);
     }
+}
+
+TEST_F(DrawOnTopTest, TheStarsMoveAsMuchPerFrameAtThirtyAsAtSixtyFrames)
+{
+    std::vector<Vector2> at60, at30;
+    for (float dt : {1.0f / 60.0f, 1.0f / 30.0f}) {
+        mOverlay->goCelebration(10.0f, "", true);
+        frames(20, dt);
+        auto& out = dt < 0.02f ? at60 : at30;
+        for (const auto& star : mOverlay->mCelebrationStars) out.push_back(star.mPosition);
+    }
+    ASSERT_EQ(at60.size(), at30.size());
+    for (std::size_t i = 0; i < at60.size(); ++i) {
+        EXPECT_EQ(at60[i].X, at30[i].X) << i;
+        EXPECT_EQ(at60[i].Y, at30[i].Y) << i;
+    }
+    // The timer does follow the frame time: 20 frames of each.
+    EXPECT_NEAR(mOverlay->mCelebrationTime, 10.0f - 20.0f / 30.0f, 1e-4f);
 }
 
 TEST_F(DrawOnTopTest, TheStarCounterShowsTheDatabaseTotalAndPulsesOnlyWhenItRises)

@@ -1,5 +1,6 @@
 // The on-top overlay: notification priorities, the celebration, the star
 // counter with its curves, and what each draws.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,36 @@ TEST_F(DrawOnTopTest, ACaptionWiderThanTheScreenIsShrunkToFit)
         if (pixel(x, static_cast<int>(0.05f * kHeight)).G > 200) ++white;
     }
     EXPECT_GT(white, 10);
+}
+
+} // namespace
+
+namespace {
+
+class DrawOnTopBeforeInitTest : public PlonkoTest::ScreenHarness {};
+
+TEST_F(DrawOnTopBeforeInitTest, CallsBeforeInitDoNothing)
+{
+    // The overlay lives for the whole program, so a fresh process is the only
+    // place where it has not been initialised yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DrawOnTop* overlay = DrawOnTop::getInstancePtr();
+            if (overlay->isInitialised()) std::exit(2);
+            overlay->goNotification(1, 5.0f, "note", 0.5f);
+            overlay->killNotification(1);
+            overlay->goCelebration(3.0f, "party", true);
+            overlay->achievementCelebration("unlocked");
+            overlay->showHideStarCount(true);
+            overlay->updateStarCount(-1);
+            const bool quiet = overlay->mNotifyTime < 0.0f && overlay->mCelebrationTime < 0.0f &&
+                               !overlay->mStarCountShown && overlay->mStarCountWidgets == nullptr &&
+                               overlay->mStarCountLabel == nullptr && overlay->mFillTexture == nullptr &&
+                               overlay->mCelebrationStars.empty();
+            std::exit(quiet ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

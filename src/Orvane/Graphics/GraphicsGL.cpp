@@ -106,9 +106,11 @@ void GraphicsGL::drawArrays(unsigned mode, int first, int count)
     glDrawArrays(mode, first, count);
 }
 
-void GraphicsGL::drawVertexStrip(const PositionTextureColorVert* verts, int count)
+namespace {
+
+// Points the three client arrays at interleaved batched vertices.
+void pointAtVertices(const PositionTextureColorVert* verts)
 {
-    if (count <= 0) return;
     const GLsizei stride = sizeof(PositionTextureColorVert);
     glVertexPointer(2, GL_FLOAT, stride, &verts[0].x);
     glTexCoordPointer(2, GL_FLOAT, stride, &verts[0].u);
@@ -116,7 +118,23 @@ void GraphicsGL::drawVertexStrip(const PositionTextureColorVert* verts, int coun
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
+}
+
+} // namespace
+
+void GraphicsGL::drawVertexStrip(const PositionTextureColorVert* verts, int count)
+{
+    if (count <= 0) return;
+    pointAtVertices(verts);
     drawArrays(GL_TRIANGLE_STRIP, 0, count);
+}
+
+void GraphicsGL::drawVertexTriangles(const PositionTextureColorVert* verts, const unsigned short* indices, int count)
+{
+    if (count <= 0) return;
+    pointAtVertices(verts);
+    ++sDrawCallCount;
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indices);
 }
 
 } // namespace Orvane

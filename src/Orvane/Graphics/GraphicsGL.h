@@ -33,6 +33,9 @@ public:
     // One triangle strip of interleaved batched vertices (position, texture
     // coordinate, colour), the draw path of the sprite batch and the fonts.
     static void drawVertexStrip(const PositionTextureColorVert* verts, int count);
+    // Triangles of the same vertices named by `count` 16-bit indices (one
+    // glDrawElements, counted like drawArrays).
+    static void drawVertexTriangles(const PositionTextureColorVert* verts, const unsigned short* indices, int count);
     static unsigned getDrawCallCount() { return sDrawCallCount; }
     static void resetDrawCallCount() { sDrawCallCount = 0; }
 

@@ -26,6 +26,15 @@ bool ReplayManager::addReplayObject(ReplayableObject* object)
     return true;
 }
 
+bool ReplayManager::removeReplayObject(ReplayableObject* object)
+{
+    const auto found = std::find(mObjects.begin(), mObjects.end(), object);
+    if (found == mObjects.end()) return false;
+    mObjects.erase(found);
+    if (object->getReplayManager() == this) object->setReplayManager(nullptr);
+    return true;
+}
+
 void ReplayManager::addKeyframes(float dt)
 {
     if (mMode != MODE_RECORD) return;

@@ -28,6 +28,9 @@ public:
 
     // Only while the time is exactly 0 (before recording has advanced).
     bool addReplayObject(ReplayableObject* object);
+    // At any time: an owner that goes takes its objects out, so the manager
+    // never calls a deleted one. False when the object was not registered.
+    bool removeReplayObject(ReplayableObject* object);
 
     // Record mode only: every object takes a keyframe at the current time,
     // then the time advances by dt and the length follows it.

@@ -3,6 +3,7 @@
 
 #include "GLFixture.h"
 #include "Orvane/Graphics/GraphicsGL.h"
+#include "Orvane/Graphics/PositionTextureColorVert.h"
 
 using Orvane::GraphicsGL;
 
@@ -103,4 +104,25 @@ TEST_F(GraphicsGLTest, WrapAndFilterSetOnChangeOrForce)
     GraphicsGL::setMipMapFilters(GL_LINEAR, GL_NEAREST, true);
     EXPECT_EQ(param(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
     GraphicsGL::deleteTexture(name);
+}
+
+TEST_F(GraphicsGLTest, IndexedTrianglesDrawInOneCountedCall)
+{
+    // Two triangles sharing the diagonal of a 20-pixel quad, untextured.
+    Orvane::PositionTextureColorVert verts[4];
+    const float corners[4][2] = {{10, 10}, {30, 10}, {10, 30}, {30, 30}};
+    for (int i = 0; i < 4; ++i) {
+        verts[i].setPosition(corners[i][0], corners[i][1]);
+        verts[i].setColor(Orvane::Color(0, 255, 0, 255));
+    }
+    const unsigned short indices[6] = {0, 1, 3, 0, 3, 2};
+    GraphicsGL::setTextureEnabled(false);
+    GraphicsGL::resetDrawCallCount();
+    GraphicsGL::drawVertexTriangles(verts, indices, 0);
+    EXPECT_EQ(GraphicsGL::getDrawCallCount(), 0u);
+    GraphicsGL::drawVertexTriangles(verts, indices, 6);
+    EXPECT_EQ(GraphicsGL::getDrawCallCount(), 1u);
+    EXPECT_TRUE(near(gl().readPixel(14, 26), Orvane::Color(0, 255, 0, 255)));
+    EXPECT_TRUE(near(gl().readPixel(26, 14), Orvane::Color(0, 255, 0, 255)));
+    EXPECT_TRUE(near(gl().readPixel(35, 20), Orvane::Color(0, 0, 0, 0)));
 }

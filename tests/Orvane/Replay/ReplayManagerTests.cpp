@@ -115,6 +115,27 @@ TEST(ReplayManager, RegistersOnlyBeforeRecordingAdvances)
     EXPECT_EQ(manager.getReplayObjects().size(), 1u);
 }
 
+TEST(ReplayManager, AnObjectTakenOutIsNeverCalledAgain)
+{
+    Rig rig(3);
+    rig.record(2, 0.1f);
+    StubObject& gone = rig.objects[1];
+    EXPECT_TRUE(rig.manager.removeReplayObject(&gone));
+    EXPECT_EQ(gone.getReplayManager(), nullptr);
+    EXPECT_FALSE(rig.manager.removeReplayObject(&gone));
+    ASSERT_EQ(rig.manager.getReplayObjects().size(), 2u);
+    EXPECT_EQ(rig.manager.getReplayObjects()[0], &rig.objects[0]);
+    EXPECT_EQ(rig.manager.getReplayObjects()[1], &rig.objects[2]);
+
+    rig.record(1, 0.1f);
+    rig.manager.playbackSetTime(0.1f);
+    rig.manager.clearAllKeyframesAfter(0.05f);
+    EXPECT_EQ(gone.keyframes.size(), 2u);
+    EXPECT_TRUE(gone.setTimeCalls.empty());
+    EXPECT_EQ(rig.objects[2].keyframes.size(), 1u);
+    EXPECT_EQ(rig.objects[2].setTimeCalls.size(), 1u);
+}
+
 TEST(ReplayManager, RecordsKeyframesAtTheRunningTime)
 {
     Rig rig(2);

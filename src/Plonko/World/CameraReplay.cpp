@@ -1,0 +1,97 @@
+#include "Plonko/World/CameraReplay.h"
+
+#include <algorithm>
+
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Plonko/World/KeyframeSearch.h"
+
+using Orvane::Vector2;
+
+namespace Plonko {
+
+namespace {
+
+constexpr std::size_t kRecordBytesPerKeyframe = 20;
+
+} // namespace
+
+CameraReplay::CameraReplay(int reserve)
+{
+    mKeyframes.reserve(static_cast<std::size_t>(std::max(reserve, 0)));
+}
+
+void CameraReplay::setSize(Vector2 size)
+{
+    mSize = size;
+    mHalfSize = size * 0.5f;
+}
+
+void CameraReplay::setTime(float, float time)
+{
+    if (mKeyframes.empty()) return;
+    const KeyframePair pair = findKeyframePair(mKeyframes, time, mCurrentIndex);
+    const Orvane::AABB& a = mKeyframes[static_cast<std::size_t>(pair.first)].mBox;
+    const Orvane::AABB& b = mKeyframes[static_cast<std::size_t>(pair.second)].mBox;
+    mPosition = a.getCenter().lerp(b.getCenter(), pair.blend);
+    mSize = a.getSize().lerp(b.getSize(), pair.blend);
+    mHalfSize = mSize * 0.5f;
+}
+
+void CameraReplay::addKeyframe(float time)
+{
+    if (!mKeyframes.empty() && time - mKeyframes.back().mTime < mMinInterval) return;
+    Keyframe key;
+    key.mTime = time;
+    key.mBox = Orvane::AABB(mPosition - mHalfSize, mPosition + mHalfSize);
+    mKeyframes.push_back(key);
+}
+
+void CameraReplay::clearKeyframes()
+{
+    mKeyframes.clear();
+    mCurrentIndex = 0;
+}
+
+void CameraReplay::clearKeyframesAfter(float time)
+{
+    cutKeyframesAfter(mKeyframes, time, mCurrentIndex);
+}
+
+void CameraReplay::serializeToBinary(Orvane::BinaryWriter& writer)
+{
+    writer.Write(static_cast<std::uint32_t>(mKeyframes.size()));
+    for (const Keyframe& key : mKeyframes) {
+        writer.Write(key.mTime);
+        writer.Write(key.mBox.Min.X);
+        writer.Write(key.mBox.Min.Y);
+        writer.Write(key.mBox.Max.X);
+        writer.Write(key.mBox.Max.Y);
+    }
+}
+
+float CameraReplay::buildFromBinary(Orvane::BinaryReader& reader)
+{
+    const std::int32_t count = reader.ReadCount(kRecordBytesPerKeyframe);
+    std::vector<Keyframe> keys;
+    keys.reserve(std::max(mKeyframes.capacity(), static_cast<std::size_t>(count)));
+    for (std::int32_t i = 0; i < count; ++i) {
+        float time = 0.0f;
+        Vector2 min;
+        Vector2 max;
+        reader.Read(time);
+        reader.Read(min.X);
+        reader.Read(min.Y);
+        reader.Read(max.X);
+        reader.Read(max.Y);
+        Keyframe key;
+        key.mTime = checkedKeyframeTime(time, keys.empty() ? nullptr : &keys.back().mTime);
+        key.mBox = Orvane::AABB(min, max);
+        keys.push_back(key);
+    }
+    mKeyframes.swap(keys);
+    mCurrentIndex = 0;
+    return mKeyframes.empty() ? 0.0f : mKeyframes.back().mTime;
+}
+
+} // namespace Plonko

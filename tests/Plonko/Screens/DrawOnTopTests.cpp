@@ -91,20 +91,20 @@ TEST_F(DrawOnTopTest, ACelebrationRestartsOnlyWhenForced)
     mOverlay->goCelebration(3.0f, "Pack unlocked", false);
     ASSERT_EQ(mOverlay->mCelebrationStars.size(), 9u);
     frames(30);
-    const Vector2 hanging = mOverlay->mCelebrationStars[4].mPosition;
+    const Vector2 hanging = mOverlay->mCelebrationStars[4].mPointMass.Position;
     // The stars have dropped from the top edge towards their rest points.
     EXPECT_GT(hanging.Y, 30.0f);
 
     mOverlay->goCelebration(5.0f, "Other", false);
     EXPECT_EQ(mOverlay->mCelebrationText, "Pack unlocked");
-    EXPECT_EQ(mOverlay->mCelebrationStars[4].mPosition.Y, hanging.Y);
+    EXPECT_EQ(mOverlay->mCelebrationStars[4].mPointMass.Position.Y, hanging.Y);
 
     mOverlay->goCelebration(5.0f, "Forced", true);
     EXPECT_EQ(mOverlay->mCelebrationText, "Forced");
     EXPECT_FLOAT_EQ(mOverlay->mCelebrationTime, 5.0f);
     for (int i = 0; i < 9; ++i) {
-        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPosition.X, 0.125f * i * kWidth);
-        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPosition.Y, -0.05f * kHeight);
+        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPointMass.Position.X, 0.125f * i * kWidth);
+        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPointMass.Position.Y, -0.05f * kHeight);
     }
 }
 
@@ -115,7 +115,7 @@ TEST_F(DrawOnTopTest, TheStarsMoveAsMuchPerFrameAtThirtyAsAtSixtyFrames)
         mOverlay->goCelebration(10.0f, "", true);
         frames(20, dt);
         auto& out = dt < 0.02f ? at60 : at30;
-        for (const auto& star : mOverlay->mCelebrationStars) out.push_back(star.mPosition);
+        for (const auto& star : mOverlay->mCelebrationStars) out.push_back(star.mPointMass.Position);
     }
     ASSERT_EQ(at60.size(), at30.size());
     for (std::size_t i = 0; i < at60.size(); ++i) {
@@ -178,15 +178,25 @@ TEST_F(DrawOnTopTest, DrawsTheCelebrationTheNotificationAndTheCounter)
     mOverlay->showHideStarCount(true);
     frames(60);
     snapshot("on_top");
-    // The caption bar at the top and the notification bar at the bottom are
-    // the clear colour (magenta) under 175/255 black.
-    for (int y : {6, kHeight - 6}) {
-        const Orvane::Color bar = pixel(2, y);
-        EXPECT_NEAR(bar.R, 80, 4) << y;
-        EXPECT_LE(bar.G, 4) << y;
+    // The notification bar at the bottom is the clear colour (magenta) under
+    // 175/255 black; the caption bar darkens the top edge (the spring bands
+    // run under it).
+    const Orvane::Color bottom = pixel(2, kHeight - 6);
+    EXPECT_NEAR(bottom.R, 80, 4);
+    EXPECT_LE(bottom.G, 4);
+    const Orvane::Color top = pixel(30, 6);
+    EXPECT_LT(top.R, 110);
+    EXPECT_LT(top.B, 110);
+    // A spring band hangs between the top edge and the first star.
+    const Vector2 first = mOverlay->mCelebrationStars[0].mPointMass.Position;
+    int band = 0;
+    for (int y = 0; y < static_cast<int>(first.Y) - 20; ++y) {
+        const Orvane::Color c = pixel(static_cast<int>(first.X) + 4, y);
+        if (c.G > 10) ++band;
     }
+    EXPECT_GT(band, 0);
     // A star hangs at its point mass, yellow.
-    const Vector2 star = mOverlay->mCelebrationStars[4].mPosition;
+    const Vector2 star = mOverlay->mCelebrationStars[4].mPointMass.Position;
     const Orvane::Color yellow = pixel(static_cast<int>(star.X), static_cast<int>(star.Y));
     EXPECT_GT(yellow.R, 200);
     EXPECT_GT(yellow.G, 150);

@@ -329,10 +329,7 @@ void Plonko3ViewController::oneTimeInit()
     if (Orvane::GameScreen* splash = ScreenFactory::makeSplash()) {
         ScreenManager::pushScreen(splash, true);
     } else {
-        // Without a splash screen nothing else says the start-up has finished.
-        mGoGame = true;
-        mSplashDone = true;
-        mShouldQueueFirstRun = false;
+        Log::info("no splash screen: play starts when the start-up is said to have finished (message 9)");
     }
 }
 

@@ -110,6 +110,8 @@ Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop&
 {
     mOwnServices = std::make_unique<Platform::LinuxSystemServices>();
     mServices = mOwnServices.get();
+    // A local layer with nothing to start: there from the first message on.
+    mFacebookManager = std::make_unique<FacebookManager>(this);
 }
 
 Plonko3ViewController::~Plonko3ViewController()
@@ -293,7 +295,6 @@ void Plonko3ViewController::oneTimeInit()
     GameSettings::LineWidth = ScreenCoord::sResConvert.X * 3.0f;
 
     mGameCenterManager = std::make_unique<GameCenterManager>();
-    mFacebookManager = std::make_unique<FacebookManager>(this);
 
     // The user store is set by the program's start (the folder it was given).
     createUserFolders();

@@ -4,6 +4,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 namespace Platform {
 
@@ -20,6 +21,12 @@ double flipY(double y)
 PdfDocument::~PdfDocument()
 {
     if (mContext != nullptr) end();
+}
+
+void PdfDocument::releaseStaticData()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 std::string PdfDocument::safeName(const std::string& name)

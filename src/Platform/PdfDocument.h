@@ -35,6 +35,10 @@ public:
     int getCurrentImage() const { return mCurrentImage; }
     int getCurrentPage() const { return mCurrentPage; }
 
+    // Frees the font caches the numbers' text filled; only when no document
+    // is open and the program is about to end.
+    static void releaseStaticData();
+
     // A document name made safe as a file name: ".", "/", "\\" and ":" become "-".
     static std::string safeName(const std::string& name);
     // folder/name.pdf, or folder/name(n).pdf with the first free n.

@@ -73,6 +73,7 @@ public:
     // The first screen of the run (the splash); without one the shell starts play at once.
     static void setSplashMaker(Maker maker) { sSplashMaker = std::move(maker); }
     static Orvane::GameScreen* makeSplash() { return sSplashMaker ? sSplashMaker() : nullptr; }
+    static bool makeSplashAvailable() { return static_cast<bool>(sSplashMaker); }
 
     // Forgets every maker (tests).
     static void reset();

@@ -126,8 +126,8 @@ Plonko3ViewController::~Plonko3ViewController()
 void Plonko3ViewController::awakeFromNib()
 {
     mContext = Platform::GLContext::create(mView.getWindow());
-    if (!mContext) std::printf("Failed to create ES context\n");
-    else if (!mContext->makeCurrent()) std::printf("Failed to set ES context current\n");
+    if (!mContext) Log::error("Failed to create ES context");
+    else if (!mContext->makeCurrent()) Log::error("Failed to set ES context current");
 
     mView.setContext(mContext);
     mView.setFramebuffer();
@@ -145,7 +145,7 @@ void Plonko3ViewController::awakeFromNib()
     mLanguageStandardString = "none";
 
     const std::optional<std::string> model = DeviceHelpers::platformString();
-    std::printf("Detected platform: %s  (%s)\n", model ? model->c_str() : "(null)", DeviceHelpers::platform().c_str());
+    Log::infof("Detected platform: %s  (%s)", model ? model->c_str() : "(null)", DeviceHelpers::platform().c_str());
 }
 
 void Plonko3ViewController::viewDidLoad()

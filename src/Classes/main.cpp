@@ -57,11 +57,11 @@ bool setUpFolders(const Platform::LaunchOptions& options)
                                                   : Platform::AppPaths::absolute(options.userFolder);
     std::string error;
     if (user.empty() || !Platform::AppPaths::makeFolder(user, error)) {
-        std::fprintf(stderr, "plonko3: no user folder %s\n", error.c_str());
+        Orvane::Log::errorf("plonko3: no user folder %s", error.c_str());
         return false;
     }
     Plonko::GameSettings::UserStoreBasePath = user;
-    std::printf("plonko3: content at %s, user folder %s\n", Plonko::GameSettings::ContentBasePath.c_str(),
+    Orvane::Log::infof("plonko3: content at %s, user folder %s", Plonko::GameSettings::ContentBasePath.c_str(),
                 user.c_str());
     return true;
 }
@@ -201,7 +201,7 @@ int runGame(const Platform::LaunchOptions& options)
             if (!view.readPixels(rgba) ||
                 !Platform::PngWriter::writeRgb(options.pngPath, view.getFramebufferWidth(),
                                                view.getFramebufferHeight(), rgba, error)) {
-                std::fprintf(stderr, "plonko3: cannot write the picture: %s\n", error.c_str());
+                Orvane::Log::errorf("plonko3: cannot write the picture: %s", error.c_str());
                 pictureFailed = true;
             }
         }
@@ -256,7 +256,7 @@ int main(int argc, char** argv)
     try {
         return runGame(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "plonko3: %s\n", e.what());
+        Orvane::Log::errorf("plonko3: %s", e.what());
         return 1;
     }
 }

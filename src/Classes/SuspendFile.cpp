@@ -158,8 +158,13 @@ bool SuspendFile::restore(const std::string& path)
         initNewGame();
         return false;
     }
+    // A file far larger than any suspend file is not read at all.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
     std::string bytes;
-    {
+    const bool fits = size >= 0 && static_cast<std::uint64_t>(size) <= kMaxFileSize;
+    if (fits) {
         std::ostringstream all;
         all << in.rdbuf();
         bytes = all.str();
@@ -168,7 +173,7 @@ bool SuspendFile::restore(const std::string& path)
     std::remove(path.c_str());
 
     bool queued = false;
-    if (bytes.size() <= kMaxFileSize) {
+    if (fits) {
         try {
             sStream = std::make_unique<std::istringstream>(bytes, std::ios::in | std::ios::binary);
             sReader = std::make_unique<Orvane::BinaryReader>(*sStream);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/Plonko3ViewController.h"
 #include "Classes/ScreenFactory.h"
 #include "Classes/SuspendFile.h"
 #include "Orvane/IO/BinaryReader.h"
@@ -342,6 +343,21 @@ TEST_F(SuspendFileTest, TheLoadingScreenGetsTheListAndHandsEachBlockInOrder)
     EXPECT_EQ(listed[2]->getName(), 8u);
     EXPECT_FALSE(SuspendFile::isRestoring());
     for (Orvane::GameScreen* s : listed) delete s;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SuspendFileTest, ANewGameDropsQueuedChangesAndLeavesTheMainMenuAlone)
+{
+    ScreenManager::pushScreen(new StubScreen(1), false);
+    ScreenManager::pushScreen(new StubScreen(3), false);
+    ScreenManager::prepPushScreen(new StubScreen(21));
+    ScreenManager::prepPopScreen(1);
+    initNewGame();
+    ScreenManager::update(0.0f);
+    EXPECT_EQ(stackIds(), std::vector<unsigned>{0});
 }
 
 } // namespace

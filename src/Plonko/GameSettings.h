@@ -200,17 +200,21 @@ public:
     // The largest settings file read (friend lists and queues are far smaller).
     static constexpr std::size_t MaxSettingsFileSize = 4u * 1024u * 1024u;
 
-    // Writes "settings.bin" (version 2) in the user store, then "ango.bin" with
-    // the keyed digest of its bytes (HashWrapper::hashWithInstallationKey). Each
-    // file is replaced whole or not at all. False, with a printed line, when
-    // either was not written; a settings file that was not written leaves the
-    // old pair as it was. While a load runs, a save is put off until its end.
+    // Writes "settings.bin" (version 2) in the user store and "ango.bin" with
+    // the keyed digest of its bytes (HashWrapper::hashWithInstallationKey).
+    // Both are written whole to temporary files before either replaces the
+    // old one; a save stopped between the two renames is finished by the next
+    // load. False, with a logged line, when the pair was not written; the old
+    // pair then stays. While a load runs, a save is put off until its end.
     static bool saveSettings();
     // Reads "settings.bin" into the statics. A version-2 file is read only when
     // "ango.bin" holds the digest of its bytes; otherwise nothing is read and
     // LaunchCount becomes 2. A version-1 file needs no digest; its queued
     // levels are queued again and the settings saved once the load is over.
     // A damaged file stops the load; the fields read before the damage stay.
+    // A file that does not load (damaged, other version, digest missing or
+    // different) is moved aside with its digest file (_moveAside), never
+    // overwritten by the next save.
     static void loadSettings();
     // The fields after the version byte.
     static void _loadSettingsVer2(Orvane::BinaryReader& reader);
@@ -250,6 +254,11 @@ public:
     // time() unless a source is set (tests); null sets time() back.
     static void setTimeSource(std::function<std::int64_t()> source);
     static std::int64_t getCurrentTime();
+
+    // Renames a player's file that cannot be used to "<path>.backup-<local
+    // time>" (with "-2", "-3", ... when that is taken): never deleted. The
+    // new path, or "" when it could not be moved.
+    static std::string _moveAside(const std::string& path);
 
     // --- Customizable sounds -------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/Log.h"
 #include "Plonko/SQLStatement.h"
 
 namespace Plonko {
@@ -68,24 +69,17 @@ bool copySeed(const std::string& seed, const std::string& user)
 // taken yet; the player's data is never deleted.
 bool moveAside(const std::string& path)
 {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    std::string backup = path + ".backup-" + stamp;
-    for (int n = 2; Orvane::FileHelper::fileExists(backup); ++n) {
-        backup = path + ".backup-" + stamp + "-" + std::to_string(n);
-    }
-    if (std::rename(path.c_str(), backup.c_str()) != 0) {
-        std::printf("ERROR! could not move the progress database {%s} aside\n", path.c_str());
+    const std::string backup = GameSettings::_moveAside(path);
+    if (backup.empty()) {
+        Orvane::Log::errorf("could not move the progress database {%s} aside", path.c_str());
         return false;
     }
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const std::string companion = path + suffix;
         if (Orvane::FileHelper::fileExists(companion)) std::rename(companion.c_str(), (backup + suffix).c_str());
     }
-    std::printf("the progress database {%s} could not be used; it is kept as {%s}\n", path.c_str(), backup.c_str());
+    Orvane::Log::warningf("the progress database {%s} could not be used; it is kept as {%s}", path.c_str(),
+                          backup.c_str());
     return true;
 }
 

@@ -36,7 +36,7 @@ bool execute(sqlite3* db, const std::string& sql)
     char* error = nullptr;
     const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     if (result != SQLITE_OK) {
-        std::printf("error! %s\n", error != nullptr ? error : sqlite3_errstr(result));
+        Orvane::Log::errorf("error! %s", error != nullptr ? error : sqlite3_errstr(result));
         sqlite3_free(error);
         return false;
     }
@@ -91,6 +91,23 @@ int versionOf(const std::string& path, unsigned int flags)
     return version;
 }
 
+// SQLite's own quick check of every page and index: a damaged table would
+// otherwise read as empty and refuse every write without a word.
+bool passesQuickCheck(const std::string& path)
+{
+    if (!GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE)) return false;
+    bool ok = false;
+    {
+        SQLStatement st(GameSettings::Database, "PRAGMA quick_check");
+        std::string first;
+        if (st.nextRow()) first = st.columnText(0);
+        ok = first == "ok" && !st.nextRow() && !st.failed();
+        if (!ok) Orvane::Log::errorf("the progress database {%s} is damaged: %s", path.c_str(), first.c_str());
+    }
+    GameSettings::closeDatabase();
+    return ok;
+}
+
 } // namespace
 
 bool GameSettings::openDatabase(std::string path, unsigned int flags)
@@ -98,7 +115,7 @@ bool GameSettings::openDatabase(std::string path, unsigned int flags)
     closeDatabase();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, static_cast<int>(flags), nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "Can't open database: %s\n", db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+        Orvane::Log::errorf("Can't open database: %s", db != nullptr ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         Database = nullptr;
         return false;
@@ -127,17 +144,17 @@ bool GameSettings::runSQL(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {
-        std::printf("error! could not open the SQL script {%s}\n", path.c_str());
+        Orvane::Log::errorf("error! could not open the SQL script {%s}", path.c_str());
         return false;
     }
     const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        std::printf("error! could not read the SQL script {%s}\n", path.c_str());
+        Orvane::Log::errorf("error! could not read the SQL script {%s}", path.c_str());
         return false;
     }
-    std::printf(" -- GameSettings::runSQL() contents are:\n---\n%s\n---executing...\n", script.c_str());
+    Orvane::Log::debugf(" -- GameSettings::runSQL() contents are:\n---\n%s\n---executing...", script.c_str());
     if (Database == nullptr) {
-        std::printf("error! %s\n", "no database is open");
+        Orvane::Log::error("error! no database is open");
         return false;
     }
 
@@ -177,19 +194,19 @@ bool GameSettings::prepareProgressDatabase()
 
     if (!Orvane::FileHelper::fileExists(user)) {
         if (!copySeed(seed, user)) {
-            std::printf("ERROR!  could not copy bundle database to user folder! {%s}\n", user.c_str());
+            Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
             return false;
         }
     } else {
         const int userVersion = versionOf(user, SQLITE_OPEN_READWRITE);
         const int seedVersion = versionOf(seed, SQLITE_OPEN_READONLY);
-        std::printf(" userDB is version [%d],  bundleDB is version [%d]\n", userVersion, seedVersion);
+        Orvane::Log::infof(" userDB is version [%d],  bundleDB is version [%d]", userVersion, seedVersion);
 
         bool replace = false;
         if (seedVersion == -1) {
             // Nothing better to offer: the player's copy stays as it is.
-            std::printf("ERROR! the bundled database {%s} cannot be read\n", seed.c_str());
-        } else if (userVersion == -1) {
+            Orvane::Log::errorf("the bundled database {%s} cannot be read", seed.c_str());
+        } else if (userVersion == -1 || !passesQuickCheck(user)) {
             replace = true;
         } else if (userVersion < seedVersion) {
             if (!openDatabase(user, SQLITE_OPEN_READWRITE)) {
@@ -198,7 +215,7 @@ bool GameSettings::prepareProgressDatabase()
                 for (int v = userVersion; v < seedVersion && !replace; ++v) {
                     const std::string script = ContentBasePath + "/UpdateScripts/db_update_" + std::to_string(v) +
                                                "_" + std::to_string(v + 1) + ".sql";
-                    std::printf("attempting to run update script: %s\n", script.c_str());
+                    Orvane::Log::infof("attempting to run update script: %s", script.c_str());
                     replace = !runSQL(script);
                 }
                 closeDatabase();
@@ -207,7 +224,7 @@ bool GameSettings::prepareProgressDatabase()
         if (replace) {
             if (!moveAside(user)) return false;
             if (!copySeed(seed, user)) {
-                std::printf("ERROR!  could not copy bundle database to user folder! {%s}\n", user.c_str());
+                Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
                 return false;
             }
         }

@@ -90,11 +90,11 @@ TEST_F(LevelRecords, StarsCountFinishedLevelsInTheTotalButEveryBestTimePerQuery)
               2);
     EXPECT_EQ(stars, 2);
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(GameSettings::getRowCountAndCompletionDataForLevelInfoWhereQuery("NoSuchColumn=1", finished, stars,
                                                                                secrets),
               0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Database error: "), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Database error: "), std::string::npos);
     EXPECT_EQ(finished + stars + secrets, 0);
 }
 
@@ -191,13 +191,13 @@ TEST_F(LevelRecords, CountersAndWritesReachTheFile)
 TEST_F(LevelRecords, ReadsReportADatabaseErrorAndGiveTheirDefaults)
 {
     GameSettings::closeDatabase();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(GameSettings::getLevelFieldInt("beta.scene", QC::BestTime), 0);
     EXPECT_EQ(GameSettings::getLevelName("beta.scene"), "beta.scene");
     EXPECT_EQ(GameSettings::getTotalStarCount(), 0);
     int required = 5, total = 0;
     EXPECT_TRUE(GameSettings::getLockedStatusForLevelPack("a_first", required, total));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Database error: "), std::string::npos) << out;
     // Writes print nothing and report the failure.
     EXPECT_FALSE(GameSettings::setLevelFieldInt("beta.scene", QC::BestTime, 1));

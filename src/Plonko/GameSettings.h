@@ -283,17 +283,27 @@ public:
 
     // The largest pack entry installed; bigger ones are skipped.
     static constexpr std::size_t MaxPackEntrySize = 16u * 1024u * 1024u;
+    // A pack with more entries, or whose entries to install add up to more
+    // bytes, is refused whole before anything is installed.
+    static constexpr std::size_t MaxPackEntryCount = 512;
+    static constexpr std::size_t MaxPackTotalSize = 48u * 1024u * 1024u;
+    // The time one ".sql" entry may run before it is stopped and rolled back.
+    static constexpr int MaxPackSQLMilliseconds = 1000;
 
     // Installs a content pack: ".scene" to "/Scenes/", ".car" to "/Cars/", ".png"
     // (decoded first) to "/Materials/", ".carreplay" and ".carinfo" to
     // "/ReferenceGhosts/", ".script" to "/Scripts/" and into the text tables,
     // ".sql" run on the progress database in one transaction under an
-    // authorizer. Entry names must be plain file names or relative paths of
-    // them (a sub-folder must exist already); others are refused with a line.
-    // Returns how many entries were installed (the notice is for those only).
+    // authorizer (content rows and content columns only, never the player's
+    // progress, the version or the schema), a time budget and a memory cap.
+    // Entry names must be plain file names or relative paths of them (a
+    // sub-folder must exist already, and no folder on the way may be a link);
+    // others are refused with a line. A pack over MaxPackEntryCount or
+    // MaxPackTotalSize installs nothing. Returns how many entries were
+    // installed (the notice is for those only).
     static int applyContentPack(const std::string& zipPath);
-    // Installs the top-level entries named like a recording ("custom_hit3.wav"),
-    // switches their sounds to recordings, reloads their groups and, when
+    // Installs the top-level entries named like a recording ("custom_hit3.wav")
+    // that decode as recordings, switches their sounds to recordings, reloads their groups and, when
     // anything was installed, saves the settings. Returns the recordings installed.
     static int applyCustomSoundPack(const std::string& zipPath);
     // Stores an image as a user skin "/Materials/<name>" (replacing one of that

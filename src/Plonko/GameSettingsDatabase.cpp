@@ -2,12 +2,14 @@
 // bringing the user's copy up to the seed's version at start-up.
 #include "Plonko/GameSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -67,12 +69,14 @@ bool copySeed(const std::string& seed, const std::string& user)
 
 // Renames the database and its journal files to a backup name that is not
 // taken yet; the player's data is never deleted.
-bool moveAside(const std::string& path)
+// Renames the database and its journal files to a backup name that is not
+// taken yet; the player's data is never deleted. The backup's path, or "".
+std::string moveAside(const std::string& path)
 {
     const std::string backup = GameSettings::_moveAside(path);
     if (backup.empty()) {
         Orvane::Log::errorf("could not move the progress database {%s} aside", path.c_str());
-        return false;
+        return backup;
     }
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const std::string companion = path + suffix;
@@ -80,7 +84,101 @@ bool moveAside(const std::string& path)
     }
     Orvane::Log::warningf("the progress database {%s} could not be used; it is kept as {%s}", path.c_str(),
                           backup.c_str());
-    return true;
+    return backup;
+}
+
+std::string quoted(const std::string& identifier)
+{
+    std::string out = "\"";
+    for (char c : identifier) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::vector<std::string> columnsOf(sqlite3* db, const std::string& schema, const std::string& table)
+{
+    std::vector<std::string> columns;
+    SQLStatement st(db, "SELECT name FROM pragma_table_info(?, ?)", table, schema);
+    while (st.nextRow()) columns.push_back(st.columnText(0));
+    return columns;
+}
+
+// The player's part of a table: its key and its progress columns; without
+// progress columns every row is the player's (saved replays, skins).
+struct CarriedTable {
+    const char* table;
+    const char* key;
+    std::vector<std::string> progress;
+};
+
+// Carries the player's progress from the kept copy into the fresh database
+// open as GameSettings::Database: progress columns of rows matched by key,
+// rows the seed lacks, column by column where the names agree. Each table is
+// carried whole or not at all; what could not be carried is logged.
+void carryProgress(const std::string& keptPath)
+{
+    sqlite3* db = GameSettings::Database;
+    {
+        SQLStatement attach(db, "ATTACH DATABASE ? AS kept", keptPath);
+        if (!attach.run()) {
+            Orvane::Log::errorf("the progress kept in {%s} could not be read; none of it was carried",
+                                keptPath.c_str());
+            return;
+        }
+    }
+    const CarriedTable tables[] = {
+        {"LevelInfo", "Filename", {"BestTime", "TimesSecretFound", "TimesPlayed", "TimesFinished", "NoBrakesFinishes"}},
+        {"LevelPackInfo", "PackName", {"Unlocked"}},
+        {"Achievements", "ID", {"PercentComplete"}},
+        {"SavedReplaysInfo", "ID", {}},
+        {"CarMaterialInfo", "Filename", {}},
+    };
+    for (const CarriedTable& t : tables) {
+        const std::vector<std::string> fresh = columnsOf(db, "main", t.table);
+        const std::vector<std::string> kept = columnsOf(db, "kept", t.table);
+        std::vector<std::string> common;
+        for (const std::string& c : fresh) {
+            if (std::find(kept.begin(), kept.end(), c) != kept.end()) common.push_back(c);
+        }
+        for (const std::string& c : kept) {
+            if (std::find(fresh.begin(), fresh.end(), c) == fresh.end()) {
+                Orvane::Log::warningf("column %s of %s was not carried: the new database has none", c.c_str(), t.table);
+            }
+        }
+        if (std::find(common.begin(), common.end(), t.key) == common.end()) {
+            if (!kept.empty()) Orvane::Log::warningf("%s was not carried: its key is missing", t.table);
+            continue;
+        }
+        const std::string table = quoted(t.table);
+        const std::string key = quoted(t.key);
+        std::string list;
+        for (const std::string& c : common) list += (list.empty() ? "" : ", ") + quoted(c);
+
+        std::string sql;
+        if (t.progress.empty()) {
+            sql = "INSERT OR IGNORE INTO main." + table + " (" + list + ") SELECT " + list + " FROM kept." + table + ";";
+        } else {
+            std::string set;
+            for (const std::string& c : t.progress) {
+                if (std::find(common.begin(), common.end(), c) == common.end()) continue;
+                set += (set.empty() ? "" : ", ") + quoted(c) + " = k." + quoted(c);
+            }
+            if (!set.empty()) {
+                sql = "UPDATE main." + table + " SET " + set + " FROM kept." + table + " AS k WHERE k." + key +
+                      " = main." + table + "." + key + ";";
+            }
+            sql += "INSERT INTO main." + table + " (" + list + ") SELECT " + list + " FROM kept." + table +
+                   " WHERE " + key + " NOT IN (SELECT " + key + " FROM main." + table + ");";
+        }
+        if (!execute(db, "SAVEPOINT plonko_carry")) break;
+        if (execute(db, sql)) {
+            execute(db, "RELEASE plonko_carry");
+        } else {
+            Orvane::Log::errorf("the player's %s could not be carried into the new database", t.table);
+            execute(db, "ROLLBACK TO plonko_carry");
+            execute(db, "RELEASE plonko_carry");
+        }
+    }
+    execute(db, "DETACH DATABASE kept");
 }
 
 int versionOf(const std::string& path, unsigned int flags)
@@ -203,6 +301,7 @@ bool GameSettings::prepareProgressDatabase()
         Orvane::Log::infof(" userDB is version [%d],  bundleDB is version [%d]", userVersion, seedVersion);
 
         bool replace = false;
+        bool upgradeFailed = false;
         if (seedVersion == -1) {
             // Nothing better to offer: the player's copy stays as it is.
             Orvane::Log::errorf("the bundled database {%s} cannot be read", seed.c_str());
@@ -218,14 +317,21 @@ bool GameSettings::prepareProgressDatabase()
                     Orvane::Log::infof("attempting to run update script: %s", script.c_str());
                     replace = !runSQL(script);
                 }
+                upgradeFailed = replace;
                 closeDatabase();
             }
         }
         if (replace) {
-            if (!moveAside(user)) return false;
+            const std::string kept = moveAside(user);
+            if (kept.empty()) return false;
             if (!copySeed(seed, user)) {
                 Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
                 return false;
+            }
+            // An upgrade that failed leaves a copy that reads: its progress goes on.
+            if (upgradeFailed && openDatabase(user, SQLITE_OPEN_READWRITE)) {
+                carryProgress(kept);
+                closeDatabase();
             }
         }
     }

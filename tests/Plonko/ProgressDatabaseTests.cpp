@@ -209,19 +209,29 @@ TEST_F(StartUp, AnUnreadableCopyIsMovedAsideNotDeleted)
     EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db.backup-").size(), 2u);
 }
 
-TEST_F(StartUp, AFailedUpgradeStopsAndMovesTheCopyAside)
+TEST_F(StartUp, AFailedUpgradeStopsMovesTheCopyAsideAndCarriesTheProgress)
 {
     makeContent(seedVersion + 2,
                 {{"db_update_" + std::to_string(seedVersion) + "_" + std::to_string(seedVersion + 1) + ".sql",
                   "CREATE TABLE Extra (n INTEGER);\nINSERT INTO Nowhere VALUES (1);\n"}});
     makeVersion1(userCopy);
-    execOn(userCopy, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+    execOn(userCopy,
+           "UPDATE LevelInfo SET BestTime = 41234, TimesPlayed = 9, TimesFinished = 4 WHERE Filename = 'spiral.scene';"
+           "UPDATE LevelPackInfo SET Unlocked = 1;"
+           "UPDATE Achievements SET PercentComplete = 100 WHERE ID = 'ACH_FLIPPER_NAME';"
+           "INSERT INTO SavedReplaysInfo (Name, ID, LevelName) VALUES ('My run', 'r1', 'spiral.scene');"
+           "INSERT INTO CarMaterialInfo (Filename, BuiltIn, Editable) VALUES ('mine.png', 0, 1);"
+           "INSERT INTO LevelInfo (Name, Filename, BestTime, OneStarTime, TwoStarTime, ThreeStarTime, PackName)"
+           "  VALUES ('L_PACK', 'fromapack.scene', 5000, 3, 2, 1, 'extra');"
+           "ALTER TABLE LevelInfo ADD COLUMN OldOnly INTEGER;");
+    const std::string seedName = queryOn(userCopy, "SELECT Name FROM LevelInfo WHERE Filename = 'spiral.scene'");
+    execOn(GameSettings::ContentBasePath + "/Data/Zq3.db",
+           "UPDATE LevelInfo SET Name = 'NEW_NAME' WHERE Filename = 'spiral.scene'");
 
     ASSERT_TRUE(prepare()) << log;
     // The next script was never tried.
     EXPECT_EQ(log.find("db_update_" + std::to_string(seedVersion + 1)), std::string::npos) << log;
     EXPECT_EQ(GameSettings::getDatabaseVersion(), seedVersion + 2);
-    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 0);
 
     // The player's copy is kept, as far as it got: the good scripts in, the
     // failed one not at all.
@@ -230,6 +240,21 @@ TEST_F(StartUp, AFailedUpgradeStopsAndMovesTheCopyAside)
     EXPECT_EQ(queryOn(backups[0], "SELECT Version FROM DatabaseInfo"), std::to_string(seedVersion));
     EXPECT_EQ(queryOn(backups[0], "SELECT BestTime FROM LevelInfo WHERE Filename = 'spiral.scene'"), "41234");
     EXPECT_EQ(queryOn(backups[0], "SELECT count(*) FROM sqlite_master WHERE name = 'Extra'"), "0");
+
+    // The progress goes on in the new database; its content is the new seed's.
+    EXPECT_EQ(queryOn(userCopy, "SELECT Name || '/' || BestTime || '/' || TimesPlayed || '/' || TimesFinished"
+                                " FROM LevelInfo WHERE Filename = 'spiral.scene'"),
+              "NEW_NAME/41234/9/4");
+    EXPECT_NE(seedName, "NEW_NAME");
+    EXPECT_EQ(queryOn(userCopy, "SELECT min(Unlocked) FROM LevelPackInfo"), "1");
+    EXPECT_EQ(queryOn(userCopy, "SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_FLIPPER_NAME'"), "100.0");
+    EXPECT_EQ(queryOn(userCopy, "SELECT Name || LevelName FROM SavedReplaysInfo WHERE ID = 'r1'"), "My runspiral.scene");
+    EXPECT_EQ(queryOn(userCopy, "SELECT Editable FROM CarMaterialInfo WHERE Filename = 'mine.png'"), "1");
+    EXPECT_EQ(queryOn(userCopy, "SELECT BestTime FROM LevelInfo WHERE Filename = 'fromapack.scene'"), "5000");
+    EXPECT_EQ(queryOn(userCopy, "SELECT count(*) FROM Achievements"),
+              queryOn(TestSupport::seedDatabasePath(), "SELECT count(*) FROM Achievements"));
+    EXPECT_NE(log.find("column OldOnly of LevelInfo was not carried"), std::string::npos) << log;
+    EXPECT_EQ(GameSettings::getRowCountForQuery("PRAGMA database_list"), 1) << "the kept copy is let go";
 }
 
 TEST_F(StartUp, AMissingUpgradeScriptCountsAsAFailure)

@@ -147,8 +147,12 @@ public:
     // read-write. A missing copy is made from the seed; a copy of a lower
     // version runs "/UpdateScripts/db_update_<v>_<v+1>.sql" in order, each in
     // one transaction, stopping at the first failure; a copy that cannot be
-    // read or upgraded is moved aside (renamed, never deleted) and replaced by
-    // the seed. False when no usable database is open at the end.
+    // read, fails SQLite's quick check or cannot be upgraded is moved aside
+    // (renamed, never deleted) and replaced by the seed. After a failed
+    // upgrade the player's progress (level records, unlocked packs,
+    // achievements, saved replays, skins) is carried from the kept copy into
+    // the new one by key, column by column where the names agree; what could
+    // not be carried is logged. False when no usable database is open at the end.
     static bool prepareProgressDatabase();
 
     // --- Level records --------------------------------------------------------

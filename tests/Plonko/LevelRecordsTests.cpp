@@ -9,6 +9,7 @@
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
+#include "Plonko/ProgressTransaction.h"
 
 using Plonko::GameSettings;
 namespace QC = QuivoConstant;
@@ -219,6 +220,28 @@ TEST_F(LevelRecords, ReferenceGhostIsLookedForInTheContentFolderThenTheUserStore
     std::ofstream(GameSettings::ContentBasePath + "/ReferenceGhosts/a.carreplay") << "content";
     EXPECT_TRUE(GameSettings::getHelperGhostFilenameForLevel("a.scene", path));
     EXPECT_EQ(path, GameSettings::ContentBasePath + "/ReferenceGhosts/a.carreplay");
+}
+
+TEST_F(LevelRecords, TheWritesOfOneFinishLandTogetherOrNotAtAll)
+{
+    auto finish = [](bool commit) {
+        Plonko::ProgressTransaction transaction(GameSettings::Database);
+        EXPECT_TRUE(transaction.isOpen());
+        GameSettings::incLevelFieldInt("alpha.scene", QC::TimesPlayed);
+        GameSettings::incLevelFieldInt("alpha.scene", QC::TimesFinished);
+        GameSettings::updateLevelFieldWithLowerNumber("alpha.scene", QC::BestTime, 42000.0f);
+        return commit ? transaction.commit() : false;
+    };
+    // Stopped before the commit (a failed write, or the game left): nothing stays.
+    EXPECT_FALSE(finish(false));
+    EXPECT_EQ(stored("TimesPlayed || '/' || TimesFinished || '/' || BestTime", "alpha.scene"), "0/0/0");
+    EXPECT_TRUE(finish(true));
+    EXPECT_EQ(stored("TimesPlayed || '/' || TimesFinished || '/' || BestTime", "alpha.scene"), "1/1/42000");
+
+    GameSettings::closeDatabase();
+    Plonko::ProgressTransaction none(GameSettings::Database);
+    EXPECT_FALSE(none.isOpen());
+    EXPECT_FALSE(none.commit());
 }
 
 } // namespace

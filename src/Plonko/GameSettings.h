@@ -126,15 +126,15 @@ public:
     // --- Progress database --------------------------------------------------
 
     // SQLite open flags (1 read-only, 2 read-write, with SQLITE_OPEN_CREATE
-    // when the file may be made). False, with "Can't open database: %s\n" on
-    // the error stream, when it does not open.
+    // when the file may be made). False, with "Can't open database: <why>"
+    // logged as an error, when it does not open.
     static bool openDatabase(std::string path, unsigned int flags);
     static void closeDatabase();
     // DatabaseInfo's Version; -1 when it cannot be read.
     static int getDatabaseVersion();
     // Runs an SQL script file as one transaction: all of it or none of it.
-    // The script must not begin or end transactions itself. False (printing
-    // "error! %s\n") when it could not be read or a statement failed.
+    // The script must not begin or end transactions itself. False (logging
+    // "error! <why>") when it could not be read or a statement failed.
     static bool runSQL(const std::string& path);
     // Rows the statement yields; 0 when it does not prepare. Values are bound
     // to its "?" placeholders in order.

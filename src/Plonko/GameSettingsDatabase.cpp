@@ -155,7 +155,8 @@ void carryProgress(const std::string& keptPath)
 
         std::string sql;
         if (t.progress.empty()) {
-            sql = "INSERT OR IGNORE INTO main." + table + " (" + list + ") SELECT " + list + " FROM kept." + table + ";";
+            sql = "INSERT OR IGNORE INTO main." + table + " (" + list + ") SELECT " + list + " FROM kept." + table +
+                  ";";
         } else {
             std::string set;
             for (const std::string& c : t.progress) {

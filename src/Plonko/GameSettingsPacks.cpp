@@ -212,7 +212,9 @@ bool progressSnapshot(sqlite3* db, std::map<std::string, std::string>& out)
         if (!st.isPrepared()) continue; // an older database without the table
         while (st.nextRow()) {
             std::string values;
-            for (int c = 1; c < st.columnCount(); ++c) values += (st.columnIsNull(c) ? "N" : "V" + st.columnText(c)) + '\x1f';
+            for (int c = 1; c < st.columnCount(); ++c) {
+                values += (st.columnIsNull(c) ? "N" : "V" + st.columnText(c)) + '\x1f';
+            }
             out[std::string(p.table) + '\x1f' + st.columnText(0)] = values;
         }
         if (st.failed()) return false;
@@ -307,7 +309,9 @@ bool runPackSQL(const std::string& sql, const std::string& entryName)
             const auto now = after.find(row.first);
             ok = now != after.end() && now->second == row.second;
         }
-        if (!ok) Orvane::Log::errorf("error! content pack {%s}: it would change the player's progress", entryName.c_str());
+        if (!ok) {
+            Orvane::Log::errorf("error! content pack {%s}: it would change the player's progress", entryName.c_str());
+        }
     }
     if (ok) return execute(db, std::string("RELEASE ") + kPackSavepoint, entryName);
     execute(db, std::string("ROLLBACK TO ") + kPackSavepoint, entryName);

@@ -106,7 +106,9 @@ bool readPrivateKeyFile(const std::string& path, std::string& text)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) Orvane::Log::warningf("the digest key {%s} cannot be opened; a new one is made", path.c_str());
+        if (errno != ENOENT) {
+            Orvane::Log::warningf("the digest key {%s} cannot be opened; a new one is made", path.c_str());
+        }
         return false;
     }
     struct stat st {};
@@ -122,7 +124,9 @@ bool readPrivateKeyFile(const std::string& path, std::string& text)
         if (usable) text.assign(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    if (!usable) Orvane::Log::warningf("the digest key {%s} is not private to this user; a new one is made", path.c_str());
+    if (!usable) {
+        Orvane::Log::warningf("the digest key {%s} is not private to this user; a new one is made", path.c_str());
+    }
     return usable;
 }
 

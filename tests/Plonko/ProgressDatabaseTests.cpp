@@ -248,7 +248,8 @@ TEST_F(StartUp, AFailedUpgradeStopsMovesTheCopyAsideAndCarriesTheProgress)
     EXPECT_NE(seedName, "NEW_NAME");
     EXPECT_EQ(queryOn(userCopy, "SELECT min(Unlocked) FROM LevelPackInfo"), "1");
     EXPECT_EQ(queryOn(userCopy, "SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_FLIPPER_NAME'"), "100.0");
-    EXPECT_EQ(queryOn(userCopy, "SELECT Name || LevelName FROM SavedReplaysInfo WHERE ID = 'r1'"), "My runspiral.scene");
+    EXPECT_EQ(queryOn(userCopy, "SELECT Name || LevelName FROM SavedReplaysInfo WHERE ID = 'r1'"),
+              "My runspiral.scene");
     EXPECT_EQ(queryOn(userCopy, "SELECT Editable FROM CarMaterialInfo WHERE Filename = 'mine.png'"), "1");
     EXPECT_EQ(queryOn(userCopy, "SELECT BestTime FROM LevelInfo WHERE Filename = 'fromapack.scene'"), "5000");
     EXPECT_EQ(queryOn(userCopy, "SELECT count(*) FROM Achievements"),

@@ -1,8 +1,6 @@
 #include "Plonko/HashWrapper.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,14 +56,6 @@ bool isValidUTF8(const std::string& text)
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 std::string toHex(const std::string& bytes)
 {
     static const char kDigits[] = "0123456789abcdef";
@@ -96,7 +86,7 @@ bool installationKey(const std::string& userStorePath, std::string& key)
 {
     const std::string path = userStorePath + "/" + HashWrapper::KeyFileName;
     std::string text;
-    if (readWholeFile(path, text)) {
+    if (Orvane::FileHelper::readWholeFile(path, text)) {
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
         if (text.size() >= 2 * kInstallationKeyBytes) {
             key = text;
@@ -163,7 +153,7 @@ std::string HashWrapper::hashFileText(const std::string& path)
 {
     _loadIfNeeded();
     std::string text;
-    if (!readWholeFile(path, text) || !isValidUTF8(text)) return hashFromString(std::string());
+    if (!Orvane::FileHelper::readWholeFile(path, text) || !isValidUTF8(text)) return hashFromString(std::string());
     return hashFromString(text + sFixedText);
 }
 

@@ -157,7 +157,7 @@ std::uint32_t BitmapFont::_getGlyphKey(unsigned int& index, const std::string& t
         mUTF8Bytes[k] = static_cast<unsigned char>(text[index]);
     }
     // A byte that starts no sequence stands for itself.
-    return UTF8Helper::decimalForUTF8Bytes(mUTF8Bytes, std::max(n, 1));
+    return UTF8Helper::decimalForUTF8Bytes(mUTF8Bytes, std::max(n, 1), sizeof(mUTF8Bytes));
 }
 
 const BitmapFont::GlyphInfo* BitmapFont::findGlyph(std::uint32_t codePoint) const

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 namespace Orvane {
@@ -71,7 +72,12 @@ void jpegErrorExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->Jump, 1);
 }
 
-void jpegSilence(j_common_ptr, int) {}
+// Warnings stay quiet, but the end of the file before the end of the picture
+// (libjpeg fills the rest with grey) is a damaged file.
+void jpegMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(info);
+}
 
 // longjmp skips destructors, so every object with one (the two buffers) is
 // the caller's; this frame holds plain data only.
@@ -82,7 +88,7 @@ ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, ImageFile::I
     JpegError error;
     info.err = jpeg_std_error(&error.Manager);
     error.Manager.error_exit = jpegErrorExit;
-    error.Manager.emit_message = jpegSilence;
+    error.Manager.emit_message = jpegMessage;
     if (setjmp(error.Jump)) {
         jpeg_destroy_decompress(&info);
         return ImageFile::RESULT_UNREADABLE;

@@ -1,5 +1,6 @@
 #include "Orvane/Graphics/Texture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -26,6 +27,14 @@ unsigned Texture::ccNextPOT(unsigned x)
     x |= x >> 8;
     x |= x >> 16;
     return x + 1;
+}
+
+unsigned Texture::maxTextureSide()
+{
+    const GLConfiguration config;
+    const int driver = config.getMaxTextureSize();
+    if (driver <= 0) return ImageFile::kMaxTextureSide;
+    return std::min(static_cast<unsigned>(driver), ImageFile::kMaxTextureSide);
 }
 
 void Texture::_checkPixelAccess() const
@@ -105,10 +114,8 @@ PixelBuffer Texture::getImageBuffer()
     std::string path = mName;
     if (!FileHelper::fileExists(path)) path = PlatformManager::getInstancePtr()->getBasePath() + mName;
 
-    const GLConfiguration config;
     ImageFile::Image image;
-    const ImageFile::Result result =
-        ImageFile::read(path, static_cast<unsigned>(config.getMaxTextureSize()), image);
+    const ImageFile::Result result = ImageFile::read(path, maxTextureSide(), image);
     if (result == ImageFile::RESULT_UNREADABLE) {
         std::fprintf(stderr, "orvane::Texture2D. Can't create Texture. UIImage is nil\n");
         return PixelBuffer();

@@ -13,6 +13,7 @@
 #include "Orvane/Graphics/GLConfiguration.h"
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/TextureExceptions.h"
+#include "Orvane/IO/Log.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Platform/GLProcAddress.h"
 
@@ -110,9 +111,8 @@ void Texture2D::initWithFileName(const std::string& name)
         initWithPVRFile(path);
         return;
     }
-    const GLConfiguration config;
     ImageFile::Image image;
-    switch (ImageFile::read(path, static_cast<unsigned>(config.getMaxTextureSize()), image)) {
+    switch (ImageFile::read(path, maxTextureSide(), image)) {
     case ImageFile::RESULT_UNREADABLE:
         throw TEXTURE_FILE_NOT_FOUND_EXCEPTION();
     case ImageFile::RESULT_TOO_LARGE:
@@ -131,8 +131,7 @@ void Texture2D::initWithImage(const ImageFile::Image& image)
     }
     const unsigned w = ccNextPOT(image.Width);
     const unsigned h = ccNextPOT(image.Height);
-    const GLConfiguration config;
-    const unsigned maxSize = static_cast<unsigned>(config.getMaxTextureSize());
+    const unsigned maxSize = maxTextureSide();
     if (w > maxSize || h > maxSize) return;
     const std::vector<std::uint8_t> pixels = ImageFile::padPremultiplied(image, w, h);
     initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, w, h,
@@ -199,8 +198,12 @@ void Texture2D::setAntiAliasTexParameters()
 
 void Texture2D::generateMipmap()
 {
-    stopUnless(width_ == ccNextPOT(width_) && height_ == ccNextPOT(height_),
-               "width_ == this->ccNextPOT(width_) && height_ == this->ccNextPOT(height_)");
+    // Pictures are padded to powers of two; only a PVR file keeps its own sides.
+    if (width_ != ccNextPOT(width_) || height_ != ccNextPOT(height_)) {
+        Log::errorf("Texture2D: %s is %u x %u, not a power of two: no mipmaps for it", mName.c_str(), width_,
+                    height_);
+        throw PVRT_LOAD_FAILED_EXCEPTION();
+    }
     if (mGLName == kNoGLName) return;
     static const auto generate = reinterpret_cast<GenerateMipmapFn>(Platform::GLProcAddress::get("glGenerateMipmapOES"));
     if (generate == nullptr) {

@@ -52,7 +52,10 @@ std::shared_ptr<Texture> TextureManager::getTexture(const std::string& name, boo
     auto it = textures.find(name);
     if (it == textures.end() || !it->second) {
         std::shared_ptr<Texture> loaded = createTexture2D(name); // throws: nothing cached
-        it = textures.insert_or_assign(name, std::move(loaded)).first;
+        // A texture that cannot have the mipmaps asked for is refused like a bad file.
+        if (generateMipmap) loaded->generateMipmap();
+        textures.insert_or_assign(name, loaded);
+        return loaded;
     }
     std::shared_ptr<Texture> result = it->second;
     if (auto* sub = dynamic_cast<Subtexture*>(result.get())) {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
-#include <unistd.h>
-
+#include "Orvane/IO/BinaryOutputFile.h"
 #include "Platform/AudioSound.h"
 #include "Platform/AudioSystem.h"
 
@@ -42,22 +42,21 @@ void makeHeader(unsigned char* h, std::uint32_t rate, std::uint32_t dataBytes)
     putLE(h + 40, dataBytes, 4);
 }
 
-// Written to path + ".tmp", flushed to disk, then renamed over path.
+// The player's recording: replaced whole or not at all (BinaryOutputFile).
 WriteResult writeWavFile(const std::string& path, std::uint32_t rate, const unsigned char* data, std::uint32_t bytes)
 {
-    const std::string temp = path + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return WriteResult::OpenFailed;
+    BinaryOutputFile file(path);
+    if (!file.isOpen()) return WriteResult::OpenFailed;
     unsigned char header[44];
     makeHeader(header, rate, bytes);
-    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
-    if (ok && bytes > 0) ok = std::fwrite(data, 1, bytes, f) == bytes;
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok ? WriteResult::Ok : WriteResult::WriteFailed;
+    file.stream().write(reinterpret_cast<const char*>(header), sizeof header);
+    if (bytes > 0) file.stream().write(reinterpret_cast<const char*>(data), bytes);
+    try {
+        file.commit();
+    } catch (const std::exception&) {
+        return WriteResult::WriteFailed;
+    }
+    return WriteResult::Ok;
 }
 
 } // namespace

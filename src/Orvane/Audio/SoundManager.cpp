@@ -11,6 +11,7 @@
 #include "Orvane/Audio/RecordableSoundEffectInstance.h"
 #include "Orvane/Audio/SoundEffectInstance.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 
 namespace Orvane {
 
@@ -28,11 +29,6 @@ float clampVolume(float v)
 {
     if (std::isnan(v) || v < 0.0f) return 0.0f;
     return v > 1.0f ? 1.0f : v;
-}
-
-bool isElement(xmlNode* node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
 } // namespace
@@ -96,32 +92,29 @@ void SoundManager::init(const std::string& basePath, const std::string& listFile
 
 void SoundManager::_readSoundList(const std::string& path)
 {
-    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+    const XMLDocument doc(path);
+    xmlNode* root = doc.root();
     if (root == nullptr) {
         std::printf("ERROR! no root element in XML file:%s\n", path.c_str());
-        xmlFreeDoc(doc);
         return;
     }
-    if (!isElement(root, "SoundList")) {
+    if (!XMLDocument::isElement(root, "SoundList")) {
         std::printf("ERROR! Xml file is not a valid SoundList file: %s\n", path.c_str());
-        xmlFreeDoc(doc);
         return;
     }
     for (xmlNode* node = root->children; node != nullptr; node = node->next) {
-        if (isElement(node, "Group")) {
+        if (XMLDocument::isElement(node, "Group")) {
             const int id = XML::parseInt(node, "id");
             const bool loop = XML::parseBool(node, "loop");
             for (xmlNode* sound = node->children; sound != nullptr; sound = sound->next) {
-                if (isElement(sound, "Sound")) addSound(id, mBasePath + "/" + XML::parseString(sound, "filename"), loop);
+                if (XMLDocument::isElement(sound, "Sound")) addSound(id, mBasePath + "/" + XML::parseString(sound, "filename"), loop);
             }
-        } else if (isElement(node, "Music")) {
+        } else if (XMLDocument::isElement(node, "Music")) {
             for (xmlNode* track = node->children; track != nullptr; track = track->next) {
-                if (isElement(track, "Track")) mMusicTracks.push_back(XML::parseString(track, "filename"));
+                if (XMLDocument::isElement(track, "Track")) mMusicTracks.push_back(XML::parseString(track, "filename"));
             }
         }
     }
-    xmlFreeDoc(doc);
     mInitialised = true;
 }
 

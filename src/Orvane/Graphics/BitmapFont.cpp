@@ -12,6 +12,7 @@
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/UTF8Helper.h"
 
@@ -19,29 +20,12 @@ namespace Orvane {
 
 namespace {
 
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
 const float kDegreesToRadians = 0.017453292f;
 const std::uint32_t kQuestionMark = 63;
 // How close the fitted text's height must come to the box's, in drawing units.
 const float kFitTolerance = 5.0f;
 // Step by which the scale search narrows its range past the tried scale.
 const float kFitStep = 0.01f;
-
-bool isElement(const xmlNode* n, const char* name)
-{
-    return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
-xmlNode* firstChild(xmlNode* parent, const char* name)
-{
-    for (xmlNode* n = parent->children; n != nullptr; n = n->next) {
-        if (isElement(n, name)) return n;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -72,13 +56,13 @@ BitmapFont::BitmapFont(std::string path)
 bool BitmapFont::_load(const std::string& path)
 {
     const std::string fileName = PlatformManager::getInstancePtr()->getPlatformSpecificFilename(path);
-    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(fileName.c_str(), nullptr, XML_PARSE_NONET));
-    if (!doc) {
+    const XMLDocument doc(fileName);
+    if (!doc.isLoaded()) {
         std::printf("ERROR - cannot load XML file: %s\n", path.c_str());
         return false;
     }
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (root == nullptr || std::strcmp(reinterpret_cast<const char*>(root->name), "font") != 0) {
+    xmlNode* root = doc.rootNamed("font");
+    if (root == nullptr) {
         std::printf("ERROR - XML file is not a BitmapFont: %s", path.c_str());
         return false;
     }
@@ -86,7 +70,7 @@ bool BitmapFont::_load(const std::string& path)
     float scaleW = 0.0f;
     float scaleH = 0.0f;
     int pageCount = 0;
-    xmlNode* common = firstChild(root, "common");
+    xmlNode* common = XMLDocument::firstChild(root, "common");
     if (common != nullptr) {
         scaleW = XML::parseFloat(common, "scaleW");
         scaleH = XML::parseFloat(common, "scaleH");
@@ -99,9 +83,9 @@ bool BitmapFont::_load(const std::string& path)
             return false;
         }
         for (xmlNode* n = common; n != nullptr; n = n->next) {
-            if (!isElement(n, "pages")) continue;
+            if (!XMLDocument::isElement(n, "pages")) continue;
             for (xmlNode* page = n->children; page != nullptr; page = page->next) {
-                if (isElement(page, "page")) mPageFileNames.push_back(XML::parseString(page, "file"));
+                if (XMLDocument::isElement(page, "page")) mPageFileNames.push_back(XML::parseString(page, "file"));
             }
         }
     }
@@ -113,10 +97,10 @@ bool BitmapFont::_load(const std::string& path)
         return false;
     }
 
-    xmlNode* chars = firstChild(root, "chars");
+    xmlNode* chars = XMLDocument::firstChild(root, "chars");
     if (chars != nullptr) {
         for (xmlNode* n = chars->children; n != nullptr; n = n->next) {
-            if (!isElement(n, "char")) continue;
+            if (!XMLDocument::isElement(n, "char")) continue;
             GlyphInfo glyph;
             glyph.CodePoint = static_cast<std::uint32_t>(XML::parseInt(n, "id"));
             const float x = XML::parseFloat(n, "x");

@@ -8,15 +8,12 @@
 
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Math/Vector2.h"
 
 namespace Orvane {
 
 namespace {
-
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 
 const float kDefaultDuration = 0.1f; // seconds
 
@@ -24,13 +21,13 @@ const float kDefaultDuration = 0.1f; // seconds
 
 Flipbook::Flipbook(const std::string& fileName)
 {
-    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(fileName.c_str(), nullptr, XML_PARSE_NONET));
-    if (!doc) {
+    const XMLDocument doc(fileName);
+    if (!doc.isLoaded()) {
         std::printf("ERROR - cannot load XML file: %s\n", fileName.c_str());
         return;
     }
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (root == nullptr || std::strcmp(reinterpret_cast<const char*>(root->name), "Flipbook") != 0) {
+    xmlNode* root = doc.rootNamed("Flipbook");
+    if (root == nullptr) {
         std::printf("ERROR - XML file is not a Flipbook: %s", fileName.c_str());
         return;
     }
@@ -51,7 +48,7 @@ Flipbook::Flipbook(const std::string& fileName)
     std::vector<FlipbookFrame> frames;
     bool anyTime = false;
     for (xmlNode* n = root->children; n != nullptr; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(n->name), "Frame") != 0) continue;
+        if (!XMLDocument::isElement(n, "Frame")) continue;
         const int img = XML::parseInt(n, "img");
         const int column = img % columns;
         const int row = img / columns;

@@ -42,9 +42,11 @@ public:
     static std::vector<std::uint8_t> padPremultiplied(const Image& image, unsigned paddedWidth,
                                                       unsigned paddedHeight);
 
-    // width x height pixels of straight RGBA bytes, rows from the top, written
-    // to a temporary file beside path and renamed over it. False on any failure,
-    // with path untouched.
+    // width x height pixels of straight RGBA bytes, rows from the top, as the
+    // bytes of a PNG file. False (out empty) on any failure.
+    static bool encodePNG(unsigned width, unsigned height, const std::uint8_t* pixels, std::string& out);
+    // The same, replacing the file at path whole or not at all
+    // (FileHelper::replaceWholeFile). False on any failure, with path untouched.
     static bool writePNG(const std::string& path, unsigned width, unsigned height, const std::uint8_t* pixels);
 };
 

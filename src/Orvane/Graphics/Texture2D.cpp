@@ -55,8 +55,7 @@ bool isPowerOfTwo(std::uint32_t x)
 void stopUnless(bool condition, const char* assertion)
 {
     if (condition) return;
-    std::fprintf(stderr, "Assertion failed: %s\n", assertion);
-    std::abort();
+    Log::fail(std::string("Assertion failed: ") + assertion);
 }
 
 using GenerateMipmapFn = void (*)(GLenum);

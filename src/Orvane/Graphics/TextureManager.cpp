@@ -13,19 +13,11 @@
 #include "Orvane/Graphics/Texture2D.h"
 #include "Orvane/Graphics/TextureData.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 
 namespace Orvane {
 
 namespace {
-
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-bool isElement(const xmlNode* node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
 
 // Pixel sizes of a region: negative, huge or non-finite values count as 0
 // rather than overflow the conversion.
@@ -97,20 +89,20 @@ void TextureManager::reloadTextureFromDisk(const std::string& name)
 void TextureManager::loadTextureAtlas(const std::string& filename)
 {
     const std::string path = PlatformManager::getInstancePtr()->getPlatformSpecificFilename(filename);
-    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET));
-    if (!doc) {
+    const XMLDocument doc(path);
+    if (!doc.isLoaded()) {
         std::printf("ERROR - cannot load XML file: %s\n", filename.c_str());
         return;
     }
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (root == nullptr || !isElement(root, "TextureAtlas")) {
+    xmlNode* root = doc.rootNamed("TextureAtlas");
+    if (root == nullptr) {
         std::printf("ERROR - XML file is not a Texture Atlas: %s", filename.c_str());
         return;
     }
 
     Vector2 infoSize(1.0f, 1.0f);
     for (xmlNode* n = root->children; n != nullptr; n = n->next) {
-        if (!isElement(n, "info")) continue;
+        if (!XMLDocument::isElement(n, "info")) continue;
         infoSize = Vector2(XML::parseFloat(n, "width"), XML::parseFloat(n, "height"));
         // Coordinates are divided by these: a missing or non-positive size
         // keeps the coordinates of that axis as they are.
@@ -124,18 +116,18 @@ void TextureManager::loadTextureAtlas(const std::string& filename)
 
     std::vector<std::shared_ptr<Texture>> pages;
     for (xmlNode* n = root->children; n != nullptr; n = n->next) {
-        if (!isElement(n, "pages")) continue;
+        if (!XMLDocument::isElement(n, "pages")) continue;
         for (xmlNode* p = n->children; p != nullptr; p = p->next) {
-            if (isElement(p, "page")) pages.push_back(getTexture(XML::parseString(p, "file"), false));
+            if (XMLDocument::isElement(p, "page")) pages.push_back(getTexture(XML::parseString(p, "file"), false));
         }
     }
 
     std::string prefix;
     for (xmlNode* n = root->children; n != nullptr; n = n->next) {
-        if (!isElement(n, "Textures")) continue;
+        if (!XMLDocument::isElement(n, "Textures")) continue;
         if (XML::attrExists(n, "textureBasePath")) prefix = XML::parseString(n, "textureBasePath");
         for (xmlNode* t = n->children; t != nullptr; t = t->next) {
-            if (isElement(t, "Texture")) _createAndInsertSubtexture(t, prefix, pages, infoSize);
+            if (XMLDocument::isElement(t, "Texture")) _createAndInsertSubtexture(t, prefix, pages, infoSize);
         }
     }
 }

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -12,28 +10,12 @@
 #include <libxml/tree.h>
 
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Text/NumberScanner.h"
 
 namespace Orvane {
 
 namespace {
-
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-bool isElement(const xmlNode* node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-std::string contentOf(xmlNode* node)
-{
-    xmlChar* content = xmlNodeGetContent(node);
-    std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
-    xmlFree(content);
-    return text;
-}
 
 std::string trimmed(const std::string& s)
 {
@@ -85,26 +67,19 @@ void readKeys(Curve& curve, const std::string& text, const std::string& path)
 Curve Curve::loadFromXml(std::string path)
 {
     Curve curve;
-    // Read here so that a missing file gives our one line and no parser noise.
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::unique_ptr<xmlDoc, DocFree> doc;
-    if (in.is_open() && !bytes.empty()) {
-        doc.reset(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), path.c_str(), nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    }
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    const XMLDocument doc(path);
+    xmlNode* root = doc.root();
     if (root == nullptr) {
         std::printf("ERROR! no root element in XML file:%s\n", path.c_str());
         return curve;
     }
-    if (!isElement(root, "XnaContent")) {
+    if (!XMLDocument::isElement(root, "XnaContent")) {
         std::printf("ERROR! Xml file is not a valid Curve file: %s\n", path.c_str());
         return curve;
     }
     xmlNode* asset = nullptr;
     for (xmlNode* child = root->children; child != nullptr && asset == nullptr; child = child->next) {
-        if (isElement(child, "Asset")) asset = child;
+        if (XMLDocument::isElement(child, "Asset")) asset = child;
     }
     if (asset == nullptr) return curve;
     if (!XML::attrExists(asset, "Type")) {
@@ -117,12 +92,12 @@ Curve Curve::loadFromXml(std::string path)
         return curve;
     }
     for (xmlNode* child = asset->children; child != nullptr; child = child->next) {
-        if (isElement(child, "PreLoop")) {
-            curve.mPreLoop = curveLoopTypeFromString(trimmed(contentOf(child)));
-        } else if (isElement(child, "PostLoop")) {
-            curve.mPostLoop = curveLoopTypeFromString(trimmed(contentOf(child)));
-        } else if (isElement(child, "Keys")) {
-            readKeys(curve, contentOf(child), path);
+        if (XMLDocument::isElement(child, "PreLoop")) {
+            curve.mPreLoop = curveLoopTypeFromString(trimmed(XMLDocument::content(child)));
+        } else if (XMLDocument::isElement(child, "PostLoop")) {
+            curve.mPostLoop = curveLoopTypeFromString(trimmed(XMLDocument::content(child)));
+        } else if (XMLDocument::isElement(child, "Keys")) {
+            readKeys(curve, XMLDocument::content(child), path);
         }
     }
     return curve;

@@ -24,6 +24,7 @@
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Text/NumberScanner.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/TextManager.h"
@@ -64,13 +65,13 @@ struct OpenFile {
 
 bool isWidgetElement(const xmlNode* node)
 {
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), "Widget") == 0;
+    return XMLDocument::isElement(node, "Widget");
 }
 
 } // namespace
 
 std::string WidgetHelper::texturePath;
-_xmlDoc* WidgetHelper::currentDoc = nullptr;
+XMLDocument* WidgetHelper::currentDoc = nullptr;
 const char* const WidgetHelper::textureTags[WidgetHelper::numTextureTags] = {
     "texName",          "texNormalName",      "texHilightName", "texActiveName", "texInactiveName",
     "texBGName",        "texSwatchName",      "texSwatchHilightName",
@@ -83,13 +84,13 @@ _xmlNode* WidgetHelper::_openXMLFile(const std::string& path)
 {
     _closeXMLFile();
     const std::string file = PlatformManager::getInstancePtr()->getPlatformSpecificFilename(path);
-    currentDoc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET);
-    if (currentDoc == nullptr) {
+    currentDoc = new XMLDocument(file);
+    if (!currentDoc->isLoaded()) {
         std::printf("ERROR - cannot load XML file: %s\n", file.c_str());
         return nullptr;
     }
-    xmlNode* root = xmlDocGetRootElement(currentDoc);
-    if (root == nullptr || std::strcmp(reinterpret_cast<const char*>(root->name), "Widgets") != 0) {
+    xmlNode* root = currentDoc->rootNamed("Widgets");
+    if (root == nullptr) {
         std::printf("ERROR - XML file is not a Widgets file: %s", file.c_str());
         return nullptr;
     }
@@ -99,7 +100,7 @@ _xmlNode* WidgetHelper::_openXMLFile(const std::string& path)
 
 void WidgetHelper::_closeXMLFile()
 {
-    if (currentDoc != nullptr) xmlFreeDoc(currentDoc);
+    delete currentDoc;
     currentDoc = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/Log.h"
 #include "Platform/AudioSound.h"
 #include "Platform/AudioSystem.h"
 
@@ -82,18 +83,18 @@ void SoundEffectInstance::_initChannel()
     Platform::AudioSystem* system = nullptr;
     AudioResult r = mSound ? mSound->getSystemObject(system) : AudioResult::InvalidHandle;
     if (r != AudioResult::Ok) {
-        std::printf("ERROR getting FMOD System object! [%s]\n", audioErrorString(r));
+        Log::errorf("getting FMOD System object! [%s]", audioErrorString(r));
         return;
     }
     Platform::AudioChannel channel;
     r = system->playSound(mSound, mChannelGroup, true, channel);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR playing sound! [%s]\n", audioErrorString(r));
+        Log::errorf("playing sound! [%s]", audioErrorString(r));
         return;
     }
     mChannel = channel;
     r = mChannel.getFrequency(mBaseFrequency);
-    if (r != AudioResult::Ok) std::printf("ERROR getting frequency for channel! [%s]\n", audioErrorString(r));
+    if (r != AudioResult::Ok) Log::errorf("getting frequency for channel! [%s]", audioErrorString(r));
 }
 
 void SoundEffectInstance::play(float volume)
@@ -159,7 +160,7 @@ unsigned int SoundEffectInstance::getLength()
     unsigned length = 0;
     const AudioResult r = mSound ? mSound->getLength(length) : AudioResult::InvalidHandle;
     if (r != AudioResult::Ok) {
-        std::printf("ERROR getting sound length! [%s]\n", audioErrorString(r));
+        Log::errorf("getting sound length! [%s]", audioErrorString(r));
         return 0;
     }
     return length;
@@ -171,7 +172,7 @@ unsigned int SoundEffectInstance::getPlaybackPosition()
     unsigned position = 0;
     const AudioResult r = mChannel.getPosition(position);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR getting position! [%s]\n", audioErrorString(r));
+        Log::errorf("getting position! [%s]", audioErrorString(r));
         return 0;
     }
     return position;
@@ -181,7 +182,7 @@ void SoundEffectInstance::setPlaybackPosition(unsigned int samples)
 {
     if (mChannel.isNull()) return;
     const AudioResult r = mChannel.setPosition(samples);
-    if (r != AudioResult::Ok) std::printf("ERROR setting position on sound [%s]\n", audioErrorString(r));
+    if (r != AudioResult::Ok) Log::errorf("setting position on sound [%s]", audioErrorString(r));
 }
 
 namespace {
@@ -194,15 +195,15 @@ bool checkFormat(const std::shared_ptr<Platform::AudioSound>& sound, const char*
     int bits = 0;
     const AudioResult r = sound ? sound->getFormat(format, channels, bits) : AudioResult::InvalidHandle;
     if (r != AudioResult::Ok) {
-        std::printf("ERROR getting sound format! [%s]\n", audioErrorString(r));
+        Log::errorf("getting sound format! [%s]", audioErrorString(r));
         return false;
     }
     if (format != Platform::AudioSampleFormat::PCM16 || bits != 16) {
-        std::printf("ERROR! Only PCM16 is supported for %s at this time!\n", operation);
+        Log::errorf("Only PCM16 is supported for %s at this time!", operation);
         return false;
     }
     if (channels != 1) {
-        std::printf("ERROR!  only single channel sound is supported for %s at this time!\n", operation);
+        Log::errorf("only single channel sound is supported for %s at this time!", operation);
         return false;
     }
     return true;
@@ -224,14 +225,14 @@ unsigned int SoundEffectInstance::getData(unsigned int offset, unsigned int leng
     unsigned bytes = 0;
     AudioResult r = mSound->lock(bytesOf(offset), bytesOf(length), data, bytes);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR locking sound! [%s]\n", audioErrorString(r));
+        Log::errorf("locking sound! [%s]", audioErrorString(r));
         return 0;
     }
     if (buffer == nullptr) bytes = 0;
     if (bytes > 0) std::memcpy(buffer, data, bytes);
     r = mSound->unlock(data, bytes);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR unlocking sound! [%s]\n", audioErrorString(r));
+        Log::errorf("unlocking sound! [%s]", audioErrorString(r));
         return 0;
     }
     return bytes;
@@ -243,7 +244,7 @@ bool SoundEffectInstance::saveToWAV(const std::string& path, unsigned int offset
     unsigned soundLength = 0;
     AudioResult r = mSound->getLength(soundLength);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR getting sound length! [%s]\n", audioErrorString(r));
+        Log::errorf("getting sound length! [%s]", audioErrorString(r));
         return false;
     }
     if (offset > soundLength) offset = soundLength;
@@ -259,14 +260,14 @@ bool SoundEffectInstance::saveToWAV(const std::string& path, unsigned int offset
     unsigned bytes = 0;
     r = mSound->lock(bytesOf(offset), wanted, data, bytes);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR locking sound! [%s]\n", audioErrorString(r));
+        Log::errorf("locking sound! [%s]", audioErrorString(r));
         return false;
     }
     const WriteResult written = writeWavFile(path, static_cast<std::uint32_t>(frequency), data, bytes);
-    if (written == WriteResult::OpenFailed) std::printf("ERROR opening file!\n");
-    if (written == WriteResult::WriteFailed) std::printf("ERROR writing file! {%s}\n", path.c_str());
+    if (written == WriteResult::OpenFailed) Log::error("opening file!");
+    if (written == WriteResult::WriteFailed) Log::errorf("writing file! {%s}", path.c_str());
     r = mSound->unlock(data, bytes);
-    if (r != AudioResult::Ok) std::printf("ERROR unlocking sound! [%s]\n", audioErrorString(r));
+    if (r != AudioResult::Ok) Log::errorf("unlocking sound! [%s]", audioErrorString(r));
     return written == WriteResult::Ok;
 }
 

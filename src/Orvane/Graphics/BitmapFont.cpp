@@ -15,6 +15,7 @@
 #include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/UTF8Helper.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -58,12 +59,12 @@ bool BitmapFont::_load(const std::string& path)
     const std::string fileName = PlatformManager::getInstancePtr()->getPlatformSpecificFilename(path);
     const XMLDocument doc(fileName);
     if (!doc.isLoaded()) {
-        std::printf("ERROR - cannot load XML file: %s\n", path.c_str());
+        Log::errorf("cannot load XML file: %s", path.c_str());
         return false;
     }
     xmlNode* root = doc.rootNamed("font");
     if (root == nullptr) {
-        std::printf("ERROR - XML file is not a BitmapFont: %s", path.c_str());
+        Log::errorf("XML file is not a BitmapFont: %s", path.c_str());
         return false;
     }
 
@@ -79,7 +80,7 @@ bool BitmapFont::_load(const std::string& path)
         mLineHeight = XML::parseFloat(common, "lineHeight") * mDrawScale;
         mBase = XML::parseFloat(common, "base") * mDrawScale;
         if (!(scaleW > 0.0f) || !(scaleH > 0.0f)) {
-            std::printf("ERROR - BitmapFont has no page size: %s\n", path.c_str());
+            Log::errorf("BitmapFont has no page size: %s", path.c_str());
             return false;
         }
         for (xmlNode* n = common; n != nullptr; n = n->next) {
@@ -92,7 +93,7 @@ bool BitmapFont::_load(const std::string& path)
     // Drawing reads page texture i for vertex list i, and a glyph's page picks
     // the list: the count, the page list and the glyphs must agree.
     if (pageCount != static_cast<int>(mPageFileNames.size())) {
-        std::printf("ERROR - BitmapFont declares %d pages but lists %zu: %s\n", pageCount, mPageFileNames.size(),
+        Log::errorf("BitmapFont declares %d pages but lists %zu: %s", pageCount, mPageFileNames.size(),
                     path.c_str());
         return false;
     }
@@ -114,7 +115,7 @@ bool BitmapFont::_load(const std::string& path)
             glyph.Advance = XML::parseFloat(n, "xadvance") * mDrawScale;
             glyph.Page = XML::parseInt(n, "page");
             if (glyph.Page < 0 || glyph.Page >= pageCount) {
-                std::printf("ERROR - BitmapFont character %u is on page %d, which does not exist: %s\n",
+                Log::errorf("BitmapFont character %u is on page %d, which does not exist: %s",
                             glyph.CodePoint, glyph.Page, path.c_str());
                 return false;
             }

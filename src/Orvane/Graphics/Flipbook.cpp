@@ -10,6 +10,7 @@
 #include "Orvane/IO/XML.h"
 #include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Math/Vector2.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -23,12 +24,12 @@ Flipbook::Flipbook(const std::string& fileName)
 {
     const XMLDocument doc(fileName);
     if (!doc.isLoaded()) {
-        std::printf("ERROR - cannot load XML file: %s\n", fileName.c_str());
+        Log::errorf("cannot load XML file: %s", fileName.c_str());
         return;
     }
     xmlNode* root = doc.rootNamed("Flipbook");
     if (root == nullptr) {
-        std::printf("ERROR - XML file is not a Flipbook: %s", fileName.c_str());
+        Log::errorf("XML file is not a Flipbook: %s", fileName.c_str());
         return;
     }
 
@@ -37,7 +38,7 @@ Flipbook::Flipbook(const std::string& fileName)
     const Vector2 tiling = XML::parseVector2(root, "tiling");
     // Whole tiles only; the guard also keeps NaN and huge values out of the int.
     if (!(tiling.X >= 1.0f) || !(tiling.Y >= 1.0f) || tiling.X > 65536.0f || tiling.Y > 65536.0f) {
-        std::printf("ERROR - Flipbook needs at least one column and one row: %s\n", fileName.c_str());
+        Log::errorf("Flipbook needs at least one column and one row: %s", fileName.c_str());
         return;
     }
     const int columns = static_cast<int>(tiling.X);
@@ -62,7 +63,7 @@ Flipbook::Flipbook(const std::string& fileName)
         frames.push_back(frame);
     }
     if (frames.empty() || !anyTime) {
-        std::printf("ERROR - Flipbook has no frame with a positive duration: %s\n", fileName.c_str());
+        Log::errorf("Flipbook has no frame with a positive duration: %s", fileName.c_str());
         return;
     }
 

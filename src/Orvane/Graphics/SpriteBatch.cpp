@@ -297,7 +297,7 @@ void SpriteBatch::_flushLayers()
         }
     }
     if (!mDrawBuffer.empty()) {
-        std::printf("drawBufferSize: %u\n", static_cast<unsigned>(mDrawBuffer.size()));
+        Log::infof("drawBufferSize: %u", static_cast<unsigned>(mDrawBuffer.size()));
         _flushToGL();
     }
 }

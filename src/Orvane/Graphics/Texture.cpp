@@ -13,6 +13,7 @@
 #include "Orvane/Graphics/ImageFile.h"
 #include "Orvane/Graphics/TextureExceptions.h"
 #include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -117,7 +118,7 @@ PixelBuffer Texture::getImageBuffer()
     ImageFile::Image image;
     const ImageFile::Result result = ImageFile::read(path, maxTextureSide(), image);
     if (result == ImageFile::RESULT_UNREADABLE) {
-        std::fprintf(stderr, "orvane::Texture2D. Can't create Texture. UIImage is nil\n");
+        Log::error("orvane::Texture2D. Can't create Texture. UIImage is nil");
         return PixelBuffer();
     }
     if (result != ImageFile::RESULT_OK) return PixelBuffer();

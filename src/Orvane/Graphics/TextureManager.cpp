@@ -14,6 +14,7 @@
 #include "Orvane/Graphics/TextureData.h"
 #include "Orvane/IO/XML.h"
 #include "Orvane/IO/XMLDocument.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -64,7 +65,7 @@ void TextureManager::clearTexture(const std::string& name)
         if (mPostToMainThread) {
             mPostToMainThread([name] { TextureManager::getManager()->clearTexture(name); });
         } else {
-            std::fprintf(stderr, "TextureManager: cannot clear %s from another thread: no main-thread queue\n",
+            Log::errorf("TextureManager: cannot clear %s from another thread: no main-thread queue",
                          name.c_str());
         }
         return;
@@ -91,12 +92,12 @@ void TextureManager::loadTextureAtlas(const std::string& filename)
     const std::string path = PlatformManager::getInstancePtr()->getPlatformSpecificFilename(filename);
     const XMLDocument doc(path);
     if (!doc.isLoaded()) {
-        std::printf("ERROR - cannot load XML file: %s\n", filename.c_str());
+        Log::errorf("cannot load XML file: %s", filename.c_str());
         return;
     }
     xmlNode* root = doc.rootNamed("TextureAtlas");
     if (root == nullptr) {
-        std::printf("ERROR - XML file is not a Texture Atlas: %s", filename.c_str());
+        Log::errorf("XML file is not a Texture Atlas: %s", filename.c_str());
         return;
     }
 
@@ -107,7 +108,7 @@ void TextureManager::loadTextureAtlas(const std::string& filename)
         // Coordinates are divided by these: a missing or non-positive size
         // keeps the coordinates of that axis as they are.
         if (!(infoSize.X > 0.0f) || !(infoSize.Y > 0.0f)) {
-            std::printf("WARNING - atlas %s: info size is not positive, using 1\n", filename.c_str());
+            Log::warningf("atlas %s: info size is not positive, using 1", filename.c_str());
             if (!(infoSize.X > 0.0f)) infoSize.X = 1.0f;
             if (!(infoSize.Y > 0.0f)) infoSize.Y = 1.0f;
         }
@@ -141,7 +142,7 @@ void TextureManager::_createAndInsertSubtexture(_xmlNode* node, const std::strin
 
     const int page = XML::parseInt(node, "page");
     if (page < 0 || static_cast<std::size_t>(page) >= pages.size()) {
-        std::printf("ERROR - atlas region %s is on page %d, which was not loaded\n", name.c_str(), page);
+        Log::errorf("atlas region %s is on page %d, which was not loaded", name.c_str(), page);
         return;
     }
     const float x = XML::parseFloat(node, "x");
@@ -160,13 +161,13 @@ void TextureManager::_createAndInsertSubtexture(_xmlNode* node, const std::strin
 void TextureManager::memoryWarning()
 {
     if (ignoreMemoryWarning) {
-        std::printf("TextureManager received memory warning, but ignoreMemoryWarning was set!\n");
+        Log::info("TextureManager received memory warning, but ignoreMemoryWarning was set!");
         return;
     }
-    std::printf("Memory Warning cache count: %ld\n", static_cast<long>(textures.size()));
+    Log::infof("Memory Warning cache count: %ld", static_cast<long>(textures.size()));
     _clearSubtextureParents();
     _removeUnusedTextures();
-    std::printf("Cache count after warning: %ld\n", static_cast<long>(textures.size()));
+    Log::infof("Cache count after warning: %ld", static_cast<long>(textures.size()));
 }
 
 void TextureManager::_clearSubtextureParents()
@@ -182,9 +183,9 @@ void TextureManager::_removeUnusedTextures()
     std::vector<std::string> unused;
     for (const auto& entry : textures) {
         const long count = entry.second.use_count();
-        std::printf("%s use count: %ld\n", entry.first.c_str(), count);
+        Log::infof("%s use count: %ld", entry.first.c_str(), count);
         if (count == 1 && dynamic_cast<Subtexture*>(entry.second.get()) == nullptr) {
-            std::printf("Unloading %s\n", entry.second->getName().c_str());
+            Log::infof("Unloading %s", entry.second->getName().c_str());
             unused.push_back(entry.first);
         }
     }

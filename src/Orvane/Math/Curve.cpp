@@ -12,6 +12,7 @@
 #include "Orvane/IO/XML.h"
 #include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Text/NumberScanner.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -57,7 +58,7 @@ void readKeys(Curve& curve, const std::string& text, const std::string& path)
                                    tokenFloat(t[i + 3]), CurveKey::curveContinuityFromString(t[i + 4])));
     }
     if (whole != t.size()) {
-        std::printf("ERROR! curve file %s ends with an incomplete key of %d values; it is ignored\n", path.c_str(),
+        Log::errorf("curve file %s ends with an incomplete key of %d values; it is ignored", path.c_str(),
                     static_cast<int>(t.size() - whole));
     }
 }
@@ -70,11 +71,11 @@ Curve Curve::loadFromXml(std::string path)
     const XMLDocument doc(path);
     xmlNode* root = doc.root();
     if (root == nullptr) {
-        std::printf("ERROR! no root element in XML file:%s\n", path.c_str());
+        Log::errorf("no root element in XML file:%s", path.c_str());
         return curve;
     }
     if (!XMLDocument::isElement(root, "XnaContent")) {
-        std::printf("ERROR! Xml file is not a valid Curve file: %s\n", path.c_str());
+        Log::errorf("Xml file is not a valid Curve file: %s", path.c_str());
         return curve;
     }
     xmlNode* asset = nullptr;
@@ -83,12 +84,12 @@ Curve Curve::loadFromXml(std::string path)
     }
     if (asset == nullptr) return curve;
     if (!XML::attrExists(asset, "Type")) {
-        std::printf("ERROR!  XML parsing error, node does not have 'Type' attribute!\n");
+        Log::error("XML parsing error, node does not have 'Type' attribute!");
         return curve;
     }
     const std::string type = XML::parseString(asset, "Type");
     if (type != "Framework:Curve") {
-        std::printf("ERROR!  XML is not Curve asset type!  It is %s.\n", type.c_str());
+        Log::errorf("XML is not Curve asset type!  It is %s.", type.c_str());
         return curve;
     }
     for (xmlNode* child = asset->children; child != nullptr; child = child->next) {
@@ -106,7 +107,7 @@ Curve Curve::loadFromXml(std::string path)
 void Curve::addCurveKey(CurveKey key)
 {
     if (!mKeys.empty() && !(key.position > mKeys.back().position)) {
-        std::printf("ERROR!  keys must be added in order! last is [%f] and new is [%f]\n", mKeys.back().position,
+        Log::errorf("keys must be added in order! last is [%f] and new is [%f]", mKeys.back().position,
                     key.position);
         return;
     }

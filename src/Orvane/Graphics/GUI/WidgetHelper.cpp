@@ -28,6 +28,7 @@
 #include "Orvane/Text/NumberScanner.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/TextManager.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -86,12 +87,12 @@ _xmlNode* WidgetHelper::_openXMLFile(const std::string& path)
     const std::string file = PlatformManager::getInstancePtr()->getPlatformSpecificFilename(path);
     currentDoc = new XMLDocument(file);
     if (!currentDoc->isLoaded()) {
-        std::printf("ERROR - cannot load XML file: %s\n", file.c_str());
+        Log::errorf("cannot load XML file: %s", file.c_str());
         return nullptr;
     }
     xmlNode* root = currentDoc->rootNamed("Widgets");
     if (root == nullptr) {
-        std::printf("ERROR - XML file is not a Widgets file: %s", file.c_str());
+        Log::errorf("XML file is not a Widgets file: %s", file.c_str());
         return nullptr;
     }
     texturePath = _parseString(root, "texturePath");
@@ -115,7 +116,7 @@ bool WidgetHelper::loadWidgetsXML(const std::string& path, WidgetManager* manage
         bool present = false;
         const std::string typeName = attribute(node, "type", present);
         if (!present) {
-            std::printf("ERROR - layout line %ld: a Widget without a type is skipped\n", xmlGetLineNo(node));
+            Log::errorf("layout line %ld: a Widget without a type is skipped", xmlGetLineNo(node));
             continue;
         }
         WidgetType type;
@@ -211,8 +212,8 @@ void WidgetHelper::_readPaddings(_xmlNode* node, const char* allName, const char
     for (int i = 1; i < 4; ++i) {
         if (_hasAttribute(node, sideNames[i])) continue;
         // A fault of the file, but not one to stop the game for.
-        std::printf("ERROR: To use separate padding for each side, you must assign padding to every side"
-                    " (layout line %ld: %s is missing); no padding is used\n",
+        Log::errorf("To use separate padding for each side, you must assign padding to every side"
+                    " (layout line %ld: %s is missing); no padding is used",
                     xmlGetLineNo(node), sideNames[i]);
         return;
     }
@@ -508,7 +509,7 @@ void WidgetHelper::_badValue(_xmlNode* node, const char* name, const char* expec
 {
     bool present = false;
     const std::string text = attribute(node, name, present);
-    std::printf("ERROR - layout line %ld: %s=\"%s\" is not %s; using its default\n", xmlGetLineNo(node), name,
+    Log::errorf("layout line %ld: %s=\"%s\" is not %s; using its default", xmlGetLineNo(node), name,
                 text.c_str(), expected);
 }
 
@@ -625,7 +626,7 @@ Widget* WidgetHelper::_extractParent(_xmlNode* node, WidgetManager* manager)
     if (id < 0) return nullptr;
     Widget* parent = manager->getWidget(id);
     if (parent == nullptr) {
-        std::printf("Parent with id [%d] has not yet been loaded. Place parent entry above child entry!", id);
+        Log::errorf("Parent with id [%d] has not yet been loaded. Place parent entry above child entry!", id);
     }
     return parent;
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Orvane/Achievements/AchievementManager.h"
+#include "Plonko/Achievements/AchievementManager.h"
 #include "Orvane/Audio/SoundEffectInstance.h"
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Graphics/Color.h"

@@ -1,0 +1,265 @@
+#include "Plonko/Screens/DrawOnTop.h"
+
+#include "Orvane/Audio/SoundManager.h"
+#include "Orvane/Graphics/BitmapFont.h"
+#include "Orvane/Graphics/Color.h"
+#include "Orvane/Graphics/FontManager.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
+#include "Orvane/Graphics/QuadHelper.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/Graphics/Texture.h"
+#include "Orvane/Math/VectorTools.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Screens/PlonkoScreen.h"
+
+namespace Plonko {
+
+using Orvane::Color;
+using Orvane::ScreenCoord;
+using Orvane::Vector2;
+
+DrawOnTop* DrawOnTop::mInstance = nullptr;
+
+namespace {
+
+// The stars' springs are stepped in fixed steps whatever the frame time.
+constexpr int kStarStepsPerFrame = 9;
+constexpr float kStarStep = 0.005f;
+
+Vector2 screenAt(float x, float y)
+{
+    return ScreenCoord(Vector2(x, y), Vector2()).toScreen();
+}
+
+} // namespace
+
+void DrawOnTop::CelebrationStar::update(float dt)
+{
+    const Vector2 rest = mAnchor + mOffset;
+    const Vector2 force = Orvane::VectorTools::calculateSpringForce(mPosition, mVelocity, rest, Vector2(), 0.0f,
+                                                                    mSpringK, mSpringDamp);
+    mVelocity += force * dt;
+    mPosition += mVelocity * dt;
+    mVelocity *= 0.997f;
+}
+
+void DrawOnTop::CelebrationStar::setPosition(const Vector2& p)
+{
+    mPosition = p;
+    mVelocity = Vector2();
+}
+
+DrawOnTop* DrawOnTop::getInstancePtr()
+{
+    if (mInstance == nullptr) mInstance = new DrawOnTop();
+    return mInstance;
+}
+
+void DrawOnTop::init()
+{
+    mFont = nullptr;
+    mFillTexture = PlonkoScreen::loadTexture("Content/Textures/Fill/fill2.pvr4");
+    mCloudTexture = PlonkoScreen::loadTexture("Content/Textures/UI/happycloud.png");
+    mStarTexture = PlonkoScreen::loadTexture("Content/Textures/UI/star.png");
+    mCloudUV = mCloudTexture ? mCloudTexture->getUVRect() : Orvane::Rect();
+
+    mCelebrationStars.clear();
+    for (int i = 0; i < kCelebrationStarCount; ++i) {
+        CelebrationStar star;
+        star.mAnchor = screenAt(0.125f * i, -0.05f);
+        star.mPosition = star.mAnchor;
+        const float drop = (i % 2 == 0) ? 0.2f : 0.25f;
+        star.mOffset = screenAt(GameSettings::randomRange(0.0f, 0.02f), GameSettings::randomRange(0.0f, 0.03f) + drop);
+        star.mSpringK = GameSettings::randomRange(600.0f, 90.0f);
+        star.mSpringDamp = GameSettings::randomRange(2.0f, 0.25f);
+        mCelebrationStars.push_back(star);
+    }
+
+    Orvane::ScreenManager::setPostDrawCallback(&DrawOnTop::_drawOnTopCallback, this);
+    Orvane::ScreenManager::setUpdateCallback(&DrawOnTop::_updateCallback, this);
+
+    // A second init rebuilds the counter rather than leaking the first.
+    delete mStarCountWidgets;
+    mStarCountWidgets = new Orvane::WidgetManager(this, ScreenCoord::sScreenSize);
+    mStarCountLabel = nullptr;
+    PlonkoScreen::loadLayout("/Data/SN_StarCount.xml", mStarCountWidgets);
+    mStarCountLabel = dynamic_cast<Orvane::Widget_Label*>(mStarCountWidgets->getWidget(0));
+    if (mStarCountLabel != nullptr) mStarCountBaseScale = mStarCountLabel->getTextScale();
+    mStarCount = GameSettings::getTotalStarCount();
+    _setStarCountText(mStarCount);
+
+    const std::string curves = GameSettings::ContentBasePath + "/Curves/";
+    mStarCountEnterCurve = Orvane::Curve::loadFromXml(curves + "StarCountEnter.xml");
+    mStarCountExitCurve = Orvane::Curve::loadFromXml(curves + "StarCountExit.xml");
+    mStarCountPulseCurve = Orvane::Curve::loadFromXml(curves + "StarCountChangeScale.xml");
+    mInitialised = true;
+}
+
+void DrawOnTop::goNotification(int id, float duration, std::string text, float fade)
+{
+    if (!mInitialised) return;
+    if (mNotifyTime > 0.0f && mNotifyId >= id) return;
+    mNotifyId = id;
+    mNotifyTime = duration;
+    mNotifyDuration = duration;
+    mNotifyText = std::move(text);
+    mNotifyFade = fade;
+}
+
+void DrawOnTop::killNotification(int id)
+{
+    if (!mInitialised) return;
+    if (mNotifyId == id && mNotifyTime > mNotifyFade) mNotifyTime = mNotifyFade;
+}
+
+void DrawOnTop::goCelebration(float duration, std::string text, bool force)
+{
+    if (!mInitialised) return;
+    if (mCelebrationTime > 0.0f && !force) return;
+    mCelebrationTime = duration;
+    mCelebrationText = std::move(text);
+    for (int i = 0; i < static_cast<int>(mCelebrationStars.size()); ++i) {
+        mCelebrationStars[i].setPosition(screenAt(0.125f * i, -0.05f));
+    }
+}
+
+void DrawOnTop::goCelebration(float duration)
+{
+    goCelebration(duration, std::string(), false);
+}
+
+void DrawOnTop::achievementCelebration(std::string text)
+{
+    if (!mInitialised) return;
+    goCelebration(5.0f, std::move(text), false);
+    GameSettings::playCustomizableSound("WIN", 1.0f);
+}
+
+void DrawOnTop::showHideStarCount(bool show)
+{
+    if (!mInitialised || show == mStarCountShown) return;
+    mStarCountShown = show;
+    mStarCountSlideTime = kStarCountSlideTime;
+}
+
+void DrawOnTop::updateStarCount(int count)
+{
+    if (!mInitialised) return;
+    if (count == -1) count = GameSettings::getTotalStarCount();
+    if (count > mStarCount) mStarCountPulseTime = 0.0f;
+    if (count != mStarCount) {
+        mStarCount = count;
+        _setStarCountText(count);
+        if (mStarCountLabel != nullptr) mStarCountBaseScale = mStarCountLabel->getTextScale();
+    }
+}
+
+void DrawOnTop::_setStarCountText(int count)
+{
+    if (mStarCountLabel == nullptr) return;
+    mStarCountLabel->clearText();
+    mStarCountLabel->addTextLine(std::to_string(count));
+}
+
+void DrawOnTop::_updateCallback(void* self, float dt)
+{
+    static_cast<DrawOnTop*>(self)->_update(dt);
+}
+
+void DrawOnTop::_drawOnTopCallback(void* self)
+{
+    static_cast<DrawOnTop*>(self)->_drawOnTop();
+}
+
+void DrawOnTop::_update(float dt)
+{
+    if (mCelebrationTime >= 0.0f) {
+        mCelebrationTime -= dt;
+        for (CelebrationStar& star : mCelebrationStars) {
+            for (int i = 0; i < kStarStepsPerFrame; ++i) star.update(kStarStep);
+        }
+    }
+    if (mNotifyTime >= 0.0f) mNotifyTime -= dt;
+    if (mStarCountSlideTime > 0.0f) mStarCountSlideTime -= dt;
+    if (mStarCountPulseTime < 1.0f) {
+        mStarCountPulseTime += dt;
+        if (mStarCountLabel != nullptr) {
+            mStarCountLabel->setTextScale(mStarCountPulseCurve.Evaluate(mStarCountPulseTime) * mStarCountBaseScale);
+        }
+    }
+    GameSettings::getSoundManager()->update(dt);
+}
+
+void DrawOnTop::_drawOnTop()
+{
+    if (!mInitialised) return;
+    if (mCelebrationTime > 0.0f) _drawCelebration();
+    if (mNotifyTime > 0.0f) _drawNotification();
+    if (mStarCountShown || mStarCountSlideTime > 0.0f) _drawStarCount();
+}
+
+void DrawOnTop::_drawCelebration()
+{
+    const float height = ScreenCoord::sScreenSize.Y;
+    // In its last second the whole celebration slides up by half a screen.
+    const float offset = mCelebrationTime > 1.0f ? 0.0f : (1.0f - mCelebrationTime) * 0.5f * height;
+    PlonkoScreen::setScreenProjection(offset);
+    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+    const Vector2 cloudSize(72.0f * ScreenCoord::sResConvert.X, 36.0f * ScreenCoord::sResConvert.Y);
+    const Vector2 starSize(34.0f * ScreenCoord::sResConvert.X, 34.0f * ScreenCoord::sResConvert.Y);
+    for (const CelebrationStar& star : mCelebrationStars) {
+        if (mCloudTexture) mSpriteBatch.drawQuad(0, mCloudTexture, star.mPosition, 0.0f, cloudSize, mCloudUV, Color::White);
+        if (mStarTexture) mSpriteBatch.drawQuad(1, mStarTexture, star.mPosition, 0.0f, starSize, Color::White);
+    }
+    if (!mCelebrationText.empty()) _drawBarWithText(0.05f, mCelebrationText, Color::White);
+    mSpriteBatch.flush();
+}
+
+void DrawOnTop::_drawNotification()
+{
+    const float height = ScreenCoord::sScreenSize.Y;
+    const float elapsed = mNotifyDuration - mNotifyTime;
+    float offset = 0.0f;
+    if (mNotifyFade > 0.0f) {
+        if (elapsed <= mNotifyFade) {
+            offset = (mNotifyFade - elapsed) / mNotifyFade * (-0.2f * height);
+        } else if (mNotifyTime <= mNotifyFade) {
+            offset = (mNotifyFade - mNotifyTime) / mNotifyFade * (-0.2f * height);
+        }
+    }
+    PlonkoScreen::setScreenProjection(offset);
+    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+    if (!mNotifyText.empty()) _drawBarWithText(0.95f, mNotifyText, Color::Yellow);
+    mSpriteBatch.flush();
+}
+
+void DrawOnTop::_drawStarCount()
+{
+    const float t = kStarCountSlideTime - mStarCountSlideTime;
+    const Orvane::Curve& curve = mStarCountShown ? mStarCountEnterCurve : mStarCountExitCurve;
+    PlonkoScreen::setScreenProjection(ScreenCoord::sScreenSize.Y * curve.Evaluate(t));
+    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+    mStarCountWidgets->drawAll(mSpriteBatch);
+    mSpriteBatch.flush();
+}
+
+void DrawOnTop::_drawBarWithText(float y, const std::string& text, const Color& color)
+{
+    const Vector2 centre = screenAt(0.5f, y);
+    Orvane::QuadHelper::drawQuadColored(centre, 0.0f, screenAt(1.0f, 0.1f), Color(0, 0, 0, 175));
+    if (mFont == nullptr) mFont = Orvane::FontManager::getInstancePtr()->getFont("normal");
+    if (mFont == nullptr) return;
+    Vector2 size = mFont->measureString(text, 1.0f);
+    float scale = 1.0f;
+    const float width = ScreenCoord::sScreenSize.X;
+    if (size.X > width) {
+        scale = width / size.X - 0.05f;
+        size *= scale;
+    }
+    mSpriteBatch.drawString(1, mFont, text, centre - size * 0.5f, 0.0f, scale, color,
+                            Orvane::SpriteBatch::JUSTIFY_LEFT);
+}
+
+} // namespace Plonko

@@ -288,8 +288,7 @@ void Screen_LevelList::_drawFG()
             const float textScale = _calcTextScaleForWorldSize(0.08f, 16.8f, font, block->mText, size);
             mSpriteBatch.drawString(2, font, block->mText, at(Vector2(-11.52f, 2.016f)), angle, textScale, black,
                                     Orvane::SpriteBatch::JUSTIFY_LEFT);
-            auto best = mBestTimes.find(block->mID);
-            std::string time = best != mBestTimes.end() ? GameSettings::timeToString(best->second, false) : "-:--.---";
+            std::string time = getBestTimeText(block->mID);
             const float timeScale = _calcTextScaleForWorldSize(0.065f, 16.8f, font, time, size);
             mSpriteBatch.drawString(2, font, time, at(Vector2(-9.6f, 0.21f)), angle, timeScale, black,
                                     Orvane::SpriteBatch::JUSTIFY_LEFT);
@@ -305,6 +304,12 @@ void Screen_LevelList::_drawFG()
         }
     }
     mWidgetMgr->drawAll(mSpriteBatch);
+}
+
+std::string Screen_LevelList::getBestTimeText(int blockId) const
+{
+    auto best = mBestTimes.find(blockId);
+    return best != mBestTimes.end() ? GameSettings::timeToString(best->second, false) : "-:--.---";
 }
 
 void Screen_LevelList::_buttonTouched(MenuBlock* block)

@@ -56,6 +56,10 @@ public:
     // of the play-through; false when none was started.
     static bool goPlayNextPlaythroughLevel(std::string levelFile);
 
+    // The best time shown on a level block: its time, or "-:--.---" for a
+    // level never finished.
+    std::string getBestTimeText(int blockId) const;
+
     std::shared_ptr<Orvane::Texture> mStarTextures[3];
     std::shared_ptr<Orvane::Texture> mSecretIconTexture;
     int mCurrentColumn = 0;

@@ -361,7 +361,11 @@ void Screen_MenuBase::_drawBlocks()
             const Vector2 size(extent.X * block->mScale.X * 1.025f, extent.Y * block->mScale.Y * 1.025f);
             Orvane::Color tint = block->mColor;
             if (block->mPressed) tint = Orvane::Color(tint.R / 2, tint.G / 2, tint.B / 2, 255);
-            mSpriteBatch.drawQuad(1, texture, block->mDerivedPosition, worldAngleDegrees(block), size, tint);
+            if (!texture) continue;
+            // The world runs y up: the picture's top row goes to the block's top edge.
+            const Orvane::Rect uv = texture->getUVRect();
+            const Orvane::Rect upright(uv.UpperLeft.X, uv.UpperLeft.Y + uv.Size.Y, uv.Size.X, -uv.Size.Y);
+            mSpriteBatch.drawQuad(1, texture, block->mDerivedPosition, worldAngleDegrees(block), size, upright, tint);
         }
     }
 

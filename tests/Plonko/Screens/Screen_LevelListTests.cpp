@@ -147,6 +147,7 @@ TEST_F(LevelListTest, RowsShowProgressInOrderOfDifficulty)
         EXPECT_EQ(list->mSecretsFound.count(i + 1) ? list->mSecretsFound[i + 1] : 0, r.secrets) << r.file;
         EXPECT_EQ(b->mParent, column[static_cast<std::size_t>(i)]);
     }
+    frames(90);
     snapshot("level_list_rows");
 }
 

@@ -2,6 +2,7 @@
 // of a long pack, its buttons, one level per double tap, and the two entry
 // points that start levels, over small fixture databases.
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,7 +72,8 @@ protected:
 
     void pack(const std::string& name, bool unlocked)
     {
-        mDatabase->row("LevelPackInfo", {{"PackName", name}, {"StarsRequired", "0"}, {"Unlocked", unlocked ? "1" : "0"}});
+        mDatabase->row("LevelPackInfo",
+                       {{"PackName", name}, {"StarsRequired", "0"}, {"Unlocked", unlocked ? "1" : "0"}});
     }
 
     // Star times 60 s, 45 s and 30 s.
@@ -106,6 +108,21 @@ protected:
 
     std::vector<unsigned int> mMade;
 };
+
+TEST_F(LevelListTest, TheSeedPacksRunWithoutErrors)
+{
+    // The built seed database, as a new player has it.
+    mDatabase = std::make_unique<PlonkoTest::FixtureDatabase>(userPath("seed.db"), false);
+    ASSERT_TRUE(mDatabase->open());
+    for (const char* packName : {"a_introduction", "d_classic"}) {
+        emptyStack();
+        Screen_LevelList* list = open(packName);
+        frames(40);
+        ASSERT_EQ(list->mColumns.size(), 1u);
+        EXPECT_EQ(list->mColumns[0].size(), 4u) << packName;
+    }
+    EXPECT_TRUE(loggedProblems().empty());
+}
 
 TEST_F(LevelListTest, RowsShowProgressInOrderOfDifficulty)
 {
@@ -225,6 +242,31 @@ TEST_F(LevelListTest, ButtonsFollowTheBlocksReplayFirst)
     EXPECT_EQ(ScreenManager::getScreenCount(), 1);
 }
 
+TEST_F(LevelListTest, TheReplayButtonOpensTheBrowserFromItsBlock)
+{
+    pack("p", true);
+    level("a.scene", "p", 1, 25000, 1);
+    mDatabase->row("SavedReplaysInfo", {{"Name", "run"}, {"ID", "r1"}, {"LevelName", "a.scene"}});
+    ScreenFactory::registerMaker(Screen_LevelList::kReplayListScreenId,
+                                 [](const std::vector<std::string>& args) { return new StubScreen(2, args); });
+    Screen_LevelList* list = open("p");
+    frames(30);
+    MenuBlock* block = levelBlock(list, 1);
+    const Vector2 position = block->mDerivedPosition;
+    const std::string caption = block->mText;
+    tapWidget(0);
+    // The block still swings a little during the tap's frames.
+    EXPECT_NEAR(GameSettings::BlockMenuRootPosition.X, position.X, 0.2f);
+    EXPECT_NEAR(GameSettings::BlockMenuRootPosition.Y, position.Y, 0.2f);
+    EXPECT_EQ(GameSettings::BlockMenuRootColor, QuivoConstant::MenuBlockLevelPack3Star);
+    frames(2);
+    auto* browser = dynamic_cast<StubScreen*>(ScreenManager::peekTop());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->getName(), 2u);
+    EXPECT_EQ(browser->mArgs, (std::vector<std::string>{"a.scene", caption}));
+    EXPECT_EQ(ScreenManager::getScreenCount(), 1);
+}
+
 TEST_F(LevelListTest, BackPopsToWhatOpenedTheList)
 {
     pack("p", true);
@@ -259,9 +301,11 @@ TEST_F(LevelListTest, ADoubleTapStartsOneLevel)
     EXPECT_EQ(GameSettings::LaunchedGameplayFromScreen, 1);
 
     // The loading screen hands over to the game and the countdown.
-    ASSERT_TRUE(framesUntil([] { return ScreenManager::getScreenWithName(Plonko::Screen_Loading::kScreenId) == nullptr &&
-                                        ScreenManager::getScreenCount() == 2; },
-                            60));
+    const auto handedOver = [] {
+        return ScreenManager::getScreenWithName(Plonko::Screen_Loading::kScreenId) == nullptr &&
+               ScreenManager::getScreenCount() == 2;
+    };
+    ASSERT_TRUE(framesUntil(handedOver, 60));
     EXPECT_EQ(ScreenManager::getScreenAt(0)->getName(), 3u);
     EXPECT_EQ(ScreenManager::getScreenAt(1)->getName(), 13u);
 }

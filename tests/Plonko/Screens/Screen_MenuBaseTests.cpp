@@ -74,7 +74,7 @@ protected:
         return menu;
     }
 
-    MenuBlock* block(TestMenu* menu, int column, int index)
+    static MenuBlock* block(TestMenu* menu, int column, int index)
     {
         return menu->mColumns[static_cast<std::size_t>(column)][static_cast<std::size_t>(index)];
     }
@@ -191,27 +191,33 @@ TEST_F(MenuBaseTest, TheFourthMoveLocksTheDragAxis)
 
 TEST_F(MenuBaseTest, AFlickCoastsThenSettlesOnTheNearestColumn)
 {
-    TestMenu* menu = push(4, 2);
-    Vector2 at(400.0f, 200.0f);
-    touchDown(at);
-    for (int i = 0; i < 6; ++i) {
-        touchMoved(at - Vector2(25.0f, 0.0f), at);
-        at -= Vector2(25.0f, 0.0f);
-    }
-    touchUp(at);
-    const float released = Screen_MenuBase::mCamPos.X;
-    ASSERT_GT(menu->mCamVelocity.X, 5.0f);
-    frame();
-    EXPECT_GT(Screen_MenuBase::mCamPos.X, released) << "the view slides on";
-    frames(300);
-    ASSERT_GE(menu->mNearestColumn, 1);
-    EXPECT_LT(menu->mCamVelocity.length(), 5.0f);
-    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, block(menu, menu->mNearestColumn, 0)->mDerivedPosition.X, 0.01f);
-    // The column is the nearest one to where the view came to rest.
-    for (std::size_t c = 0; c < menu->mColumns.size(); ++c) {
-        EXPECT_LE(std::fabs(menu->mColumns[static_cast<std::size_t>(menu->mNearestColumn)][0]->mDerivedPosition.X -
-                            Screen_MenuBase::mCamPos.X),
-                  std::fabs(menu->mColumns[c][0]->mDerivedPosition.X - Screen_MenuBase::mCamPos.X));
+    // At 60 and at 30 frames a second.
+    for (const float dt : {kStep, 1.0f / 30.0f}) {
+        emptyStack();
+        Screen_MenuBase::mCamPos = Vector2(0.0f, -8.0f);
+        TestMenu* menu = push(4, 2);
+        Vector2 at(400.0f, 200.0f);
+        touchDown(at);
+        for (int i = 0; i < 6; ++i) {
+            touchMoved(at - Vector2(25.0f, 0.0f), at);
+            at -= Vector2(25.0f, 0.0f);
+        }
+        touchUp(at);
+        const float released = Screen_MenuBase::mCamPos.X;
+        ASSERT_GT(menu->mCamVelocity.X, 5.0f);
+        frame(dt);
+        EXPECT_GT(Screen_MenuBase::mCamPos.X, released) << "the view slides on";
+        frames(300, dt);
+        ASSERT_GE(menu->mNearestColumn, 1);
+        EXPECT_LT(menu->mCamVelocity.length(), 5.0f);
+        EXPECT_NEAR(Screen_MenuBase::mCamPos.X, block(menu, menu->mNearestColumn, 0)->mDerivedPosition.X, 0.01f);
+        // The column is the nearest one to where the view came to rest.
+        const auto offset = [menu](int column) {
+            return std::fabs(block(menu, column, 0)->mDerivedPosition.X - Screen_MenuBase::mCamPos.X);
+        };
+        for (int c = 0; c < static_cast<int>(menu->mColumns.size()); ++c) {
+            EXPECT_LE(offset(menu->mNearestColumn), offset(c));
+        }
     }
 }
 

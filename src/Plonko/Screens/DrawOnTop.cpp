@@ -1,17 +1,20 @@
 #include "Plonko/Screens/DrawOnTop.h"
 
+#include <GLES/gl.h>
+
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/FontManager.h"
+#include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/QuadHelper.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/Texture.h"
-#include "Orvane/Math/VectorTools.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 
 namespace Plonko {
@@ -35,22 +38,6 @@ Vector2 screenAt(float x, float y)
 
 } // namespace
 
-void DrawOnTop::CelebrationStar::update(float dt)
-{
-    const Vector2 rest = mAnchor + mOffset;
-    const Vector2 force = Orvane::VectorTools::calculateSpringForce(mPosition, mVelocity, rest, Vector2(), 0.0f,
-                                                                    mSpringK, mSpringDamp);
-    mVelocity += force * dt;
-    mPosition += mVelocity * dt;
-    mVelocity *= 0.997f;
-}
-
-void DrawOnTop::CelebrationStar::setPosition(const Vector2& p)
-{
-    mPosition = p;
-    mVelocity = Vector2();
-}
-
 DrawOnTop* DrawOnTop::getInstancePtr()
 {
     if (mInstance == nullptr) mInstance = new DrawOnTop();
@@ -67,13 +54,14 @@ void DrawOnTop::init()
 
     mCelebrationStars.clear();
     for (int i = 0; i < kCelebrationStarCount; ++i) {
-        CelebrationStar star;
-        star.mAnchor = screenAt(0.125f * i, -0.05f);
-        star.mPosition = star.mAnchor;
-        const float drop = (i % 2 == 0) ? 0.2f : 0.25f;
-        star.mOffset = screenAt(GameSettings::randomRange(0.0f, 0.02f), GameSettings::randomRange(0.0f, 0.03f) + drop);
-        star.mSpringK = GameSettings::randomRange(600.0f, 90.0f);
-        star.mSpringDamp = GameSettings::randomRange(2.0f, 0.25f);
+        const bool even = i % 2 == 0;
+        const Vector2 position = screenAt(0.125f * i, -0.05f);
+        const Vector2 offset =
+            screenAt(GameSettings::randomRange(0.0f, 0.02f), GameSettings::randomRange(0.0f, 0.03f) + (even ? 0.2f : 0.25f));
+        const float k = GameSettings::randomRange(600.0f, 90.0f);
+        const float damp = GameSettings::randomRange(2.0f, 0.25f);
+        HappyStar star(position, offset, k, damp);
+        star.mCoilLength = (even ? 12.0f : 16.0f) * ScreenCoord::sResConvert.X;
         mCelebrationStars.push_back(star);
     }
 
@@ -177,7 +165,7 @@ void DrawOnTop::_update(float dt)
 {
     if (mCelebrationTime >= 0.0f) {
         mCelebrationTime -= dt;
-        for (CelebrationStar& star : mCelebrationStars) {
+        for (HappyStar& star : mCelebrationStars) {
             for (int i = 0; i < kStarStepsPerFrame; ++i) star.update(kStarStep);
         }
     }
@@ -207,11 +195,28 @@ void DrawOnTop::_drawCelebration()
     const float offset = mCelebrationTime > 1.0f ? 0.0f : (1.0f - mCelebrationTime) * 0.5f * height;
     PlonkoScreen::setScreenProjection(offset);
     mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+
+    mSpringBatch.clear();
+    const float bandWidth = 16.0f * ScreenCoord::sResConvert.X;
+    for (const HappyStar& star : mCelebrationStars) {
+        star.addSpringVertsAndIndices(QuivoConstant::DefaultCelebrationCloudLineColor, bandWidth, mSpringBatch);
+    }
+    if (mSpringBatch.vertCount() > 0) {
+        // The bands are opaque hatching: drawn without blending over the fill texture.
+        Orvane::GraphicsGL::setAlphaBlending(false, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        Orvane::GraphicsGL::setTextureEnabled(true);
+        if (mFillTexture) Orvane::GraphicsGL::bindTexture(mFillTexture->getGLName());
+        mSpringBatch.flush();
+    }
+    Orvane::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    Orvane::GraphicsGL::setTextureEnabled(true);
+
     const Vector2 cloudSize(72.0f * ScreenCoord::sResConvert.X, 36.0f * ScreenCoord::sResConvert.Y);
     const Vector2 starSize(34.0f * ScreenCoord::sResConvert.X, 34.0f * ScreenCoord::sResConvert.Y);
-    for (const CelebrationStar& star : mCelebrationStars) {
-        if (mCloudTexture) mSpriteBatch.drawQuad(0, mCloudTexture, star.mPosition, 0.0f, cloudSize, mCloudUV, Color::White);
-        if (mStarTexture) mSpriteBatch.drawQuad(1, mStarTexture, star.mPosition, 0.0f, starSize, Color::White);
+    for (const HappyStar& star : mCelebrationStars) {
+        const Vector2& at = star.mPointMass.Position;
+        if (mCloudTexture) mSpriteBatch.drawQuad(0, mCloudTexture, at, 0.0f, cloudSize, mCloudUV, Color::White);
+        if (mStarTexture) mSpriteBatch.drawQuad(1, mStarTexture, at, 0.0f, starSize, Color::White);
     }
     if (!mCelebrationText.empty()) _drawBarWithText(0.05f, mCelebrationText, Color::White);
     mSpriteBatch.flush();

@@ -9,6 +9,8 @@
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "Orvane/Math/Curve.h"
 #include "Orvane/Math/Vector2.h"
+#include "Plonko/World/GeometryBatch.h"
+#include "Plonko/World/HappyStar.h"
 
 namespace Orvane {
 class BitmapFont;
@@ -21,28 +23,18 @@ namespace Plonko {
 
 // Drawn above every screen and alive for the whole run: the one-line
 // notification at the bottom (higher ids win), the celebration (nine stars
-// hanging on springs from the top edge under clouds, with a caption) and the
+// hanging on springs from the top edge, on clouds, with a caption) and the
 // player's star counter. Hooked into the screen manager's update and
 // post-draw callbacks by init, so it keeps running while screens change; its
 // update also runs the sound manager's per-frame upkeep. Main thread only.
 // Until init every call does nothing.
 class DrawOnTop : public Orvane::WidgetManagerEventHandler {
 public:
-    // One star of the celebration: a point on a damped spring to its anchor.
-    struct CelebrationStar {
-        Orvane::Vector2 mPosition;
-        Orvane::Vector2 mVelocity;
-        Orvane::Vector2 mAnchor;
-        Orvane::Vector2 mOffset; // rest point relative to the anchor
-        float mSpringK = 0.0f;
-        float mSpringDamp = 0.0f;
-        // One fixed step of the spring (mass 1, rest length 0).
-        void update(float dt);
-        void setPosition(const Orvane::Vector2& p);
-    };
-
     static constexpr int kCelebrationStarCount = 9;
     static constexpr float kStarCountSlideTime = 0.5f;
+    // Room for the nine spring bands.
+    static constexpr int kSpringVertices = 1000;
+    static constexpr int kSpringIndices = 5000;
 
     static DrawOnTop* getInstancePtr();
 
@@ -65,11 +57,12 @@ public:
     void _update(float dt);
     void _drawOnTop();
 
-    std::vector<CelebrationStar> mCelebrationStars;
+    std::vector<HappyStar> mCelebrationStars;
     std::shared_ptr<Orvane::Texture> mFillTexture;
     std::shared_ptr<Orvane::Texture> mCloudTexture;
     std::shared_ptr<Orvane::Texture> mStarTexture;
     Orvane::Rect mCloudUV;
+    GeometryBatch mSpringBatch{kSpringVertices, kSpringIndices};
     float mCelebrationTime = -1.0f;
     std::string mCelebrationText;
     float mNotifyTime = -1.0f;

@@ -1,6 +1,8 @@
 // The on-top overlay: notification priorities, the celebration, the star
 // counter with its curves, and what each draws.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,21 +91,39 @@ TEST_F(DrawOnTopTest, ACelebrationRestartsOnlyWhenForced)
     mOverlay->goCelebration(3.0f, "Pack unlocked", false);
     ASSERT_EQ(mOverlay->mCelebrationStars.size(), 9u);
     frames(30);
-    const Vector2 hanging = mOverlay->mCelebrationStars[4].mPosition;
+    const Vector2 hanging = mOverlay->mCelebrationStars[4].mPointMass.Position;
     // The stars have dropped from the top edge towards their rest points.
     EXPECT_GT(hanging.Y, 30.0f);
 
     mOverlay->goCelebration(5.0f, "Other", false);
     EXPECT_EQ(mOverlay->mCelebrationText, "Pack unlocked");
-    EXPECT_EQ(mOverlay->mCelebrationStars[4].mPosition.Y, hanging.Y);
+    EXPECT_EQ(mOverlay->mCelebrationStars[4].mPointMass.Position.Y, hanging.Y);
 
     mOverlay->goCelebration(5.0f, "Forced", true);
     EXPECT_EQ(mOverlay->mCelebrationText, "Forced");
     EXPECT_FLOAT_EQ(mOverlay->mCelebrationTime, 5.0f);
     for (int i = 0; i < 9; ++i) {
-        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPosition.X, 0.125f * i * kWidth);
-        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPosition.Y, -0.05f * kHeight);
+        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPointMass.Position.X, 0.125f * i * kWidth);
+        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPointMass.Position.Y, -0.05f * kHeight);
     }
+}
+
+TEST_F(DrawOnTopTest, TheStarsMoveAsMuchPerFrameAtThirtyAsAtSixtyFrames)
+{
+    std::vector<Vector2> at60, at30;
+    for (float dt : {1.0f / 60.0f, 1.0f / 30.0f}) {
+        mOverlay->goCelebration(10.0f, "", true);
+        frames(20, dt);
+        auto& out = dt < 0.02f ? at60 : at30;
+        for (const auto& star : mOverlay->mCelebrationStars) out.push_back(star.mPointMass.Position);
+    }
+    ASSERT_EQ(at60.size(), at30.size());
+    for (std::size_t i = 0; i < at60.size(); ++i) {
+        EXPECT_EQ(at60[i].X, at30[i].X) << i;
+        EXPECT_EQ(at60[i].Y, at30[i].Y) << i;
+    }
+    // The timer does follow the frame time: 20 frames of each.
+    EXPECT_NEAR(mOverlay->mCelebrationTime, 10.0f - 20.0f / 30.0f, 1e-4f);
 }
 
 TEST_F(DrawOnTopTest, TheStarCounterShowsTheDatabaseTotalAndPulsesOnlyWhenItRises)
@@ -158,15 +178,25 @@ TEST_F(DrawOnTopTest, DrawsTheCelebrationTheNotificationAndTheCounter)
     mOverlay->showHideStarCount(true);
     frames(60);
     snapshot("on_top");
-    // The caption bar at the top and the notification bar at the bottom are
-    // the clear colour (magenta) under 175/255 black.
-    for (int y : {6, kHeight - 6}) {
-        const Orvane::Color bar = pixel(2, y);
-        EXPECT_NEAR(bar.R, 80, 4) << y;
-        EXPECT_LE(bar.G, 4) << y;
+    // The notification bar at the bottom is the clear colour (magenta) under
+    // 175/255 black; the caption bar darkens the top edge (the spring bands
+    // run under it).
+    const Orvane::Color bottom = pixel(2, kHeight - 6);
+    EXPECT_NEAR(bottom.R, 80, 4);
+    EXPECT_LE(bottom.G, 4);
+    const Orvane::Color top = pixel(30, 6);
+    EXPECT_LT(top.R, 110);
+    EXPECT_LT(top.B, 110);
+    // A spring band hangs between the top edge and the first star.
+    const Vector2 first = mOverlay->mCelebrationStars[0].mPointMass.Position;
+    int band = 0;
+    for (int y = 0; y < static_cast<int>(first.Y) - 20; ++y) {
+        const Orvane::Color c = pixel(static_cast<int>(first.X) + 4, y);
+        if (c.G > 10) ++band;
     }
+    EXPECT_GT(band, 0);
     // A star hangs at its point mass, yellow.
-    const Vector2 star = mOverlay->mCelebrationStars[4].mPosition;
+    const Vector2 star = mOverlay->mCelebrationStars[4].mPointMass.Position;
     const Orvane::Color yellow = pixel(static_cast<int>(star.X), static_cast<int>(star.Y));
     EXPECT_GT(yellow.R, 200);
     EXPECT_GT(yellow.G, 150);
@@ -193,6 +223,36 @@ TEST_F(DrawOnTopTest, ACaptionWiderThanTheScreenIsShrunkToFit)
         if (pixel(x, static_cast<int>(0.05f * kHeight)).G > 200) ++white;
     }
     EXPECT_GT(white, 10);
+}
+
+} // namespace
+
+namespace {
+
+class DrawOnTopBeforeInitTest : public PlonkoTest::ScreenHarness {};
+
+TEST_F(DrawOnTopBeforeInitTest, CallsBeforeInitDoNothing)
+{
+    // The overlay lives for the whole program, so a fresh process is the only
+    // place where it has not been initialised yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DrawOnTop* overlay = DrawOnTop::getInstancePtr();
+            if (overlay->isInitialised()) std::exit(2);
+            overlay->goNotification(1, 5.0f, "note", 0.5f);
+            overlay->killNotification(1);
+            overlay->goCelebration(3.0f, "party", true);
+            overlay->achievementCelebration("unlocked");
+            overlay->showHideStarCount(true);
+            overlay->updateStarCount(-1);
+            const bool quiet = overlay->mNotifyTime < 0.0f && overlay->mCelebrationTime < 0.0f &&
+                               !overlay->mStarCountShown && overlay->mStarCountWidgets == nullptr &&
+                               overlay->mStarCountLabel == nullptr && overlay->mFillTexture == nullptr &&
+                               overlay->mCelebrationStars.empty();
+            std::exit(quiet ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The screen base: touches reach the widgets, a covered screen lets go of its
 // fingers, and push buttons make the interface sounds.
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,20 @@ TEST_F(PlonkoScreenTest, ACoveredScreenLetsGoOfItsFingersWithoutAnEvent)
     frames(2);
     EXPECT_EQ(below->mPresses, 0);
     EXPECT_TRUE(mSounds->take().empty());
+}
+
+TEST_F(PlonkoScreenTest, TiltReachesTheTopScreen)
+{
+    struct TiltScreen : ButtonScreen {
+        void accelerometerChanged(float x, float y, float z) override { mTilt = {x, y, z}; }
+        std::vector<float> mTilt;
+    };
+    auto* screen = new TiltScreen();
+    ScreenManager::prepPushScreen(screen);
+    ScreenManager::flushPrepScreens();
+    frame();
+    tilt(0.25f, -0.5f, -0.75f);
+    EXPECT_EQ(screen->mTilt, std::vector<float>({0.25f, -0.5f, -0.75f}));
 }
 
 TEST_F(PlonkoScreenTest, TheHarnessRecordsPlatformRequestsAndAnswersFromItsScript)

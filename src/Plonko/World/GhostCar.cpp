@@ -31,7 +31,8 @@ const char* const kCarTextures = "Content/Textures/Cars/";
 // A name from outside may only pick a file inside the car folders.
 bool isPlainFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 std::string withExtension(const std::string& path, const char* extension)
@@ -98,7 +99,9 @@ void GhostCar::load(GhostCarDescription& desc, Orvane::Vector2& position)
     if (!Orvane::FileHelper::fileExists(path)) throw std::runtime_error("ghost car file not found: " + carFile);
 
     mCar = new Car(path, mWorld, position, 0, 0, mReplayManager, CarReplayFactory::gameReplays());
-    if (!mCar->isValid()) throw std::runtime_error("ghost car file refused: " + carFile + " (" + mCar->getError() + ")");
+    if (!mCar->isValid()) {
+        throw std::runtime_error("ghost car file refused: " + carFile + " (" + mCar->getError() + ")");
+    }
     mCar->mBalloon->mMaterial = 0;
     mCar->mBalloon->mBody->mMaterial = 0;
     mReplayManager->mMode = Orvane::ReplayManager::MODE_PLAYBACK;
@@ -122,7 +125,9 @@ void GhostCar::_loadPackage(const std::string& path)
     if (!zip.isOpen()) {
         // No package at all is a ghost without keyframes; a file that is there
         // but not an archive is a broken download.
-        if (Orvane::FileHelper::fileExists(path)) throw std::runtime_error("ghost package is not a zip archive: " + path);
+        if (Orvane::FileHelper::fileExists(path)) {
+            throw std::runtime_error("ghost package is not a zip archive: " + path);
+        }
         return;
     }
     for (const std::string& name : zip.getFilenames()) {
@@ -157,7 +162,8 @@ void GhostCar::_paint(const GhostCarDescription& desc, const std::string& skin, 
     try {
         mCar->mTexture = Orvane::TextureManager::getManager()->getTexture(texture, false);
     } catch (const std::exception& e) {
-        Orvane::Log::errorf("ghost car texture %s could not be loaded (%s); drawn unpainted", texture.c_str(), e.what());
+        Orvane::Log::errorf("ghost car texture %s could not be loaded (%s); drawn unpainted", texture.c_str(),
+                            e.what());
     }
 }
 

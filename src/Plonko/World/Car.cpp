@@ -1,0 +1,737 @@
+#include "Plonko/World/Car.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "Orvane/Achievements/AchievementManager.h"
+#include "Orvane/Audio/SoundEffectInstance.h"
+#include "Orvane/Audio/SoundManager.h"
+#include "Orvane/Graphics/Color.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/IO/XML.h"
+#include "Orvane/Replay/ReplayManager.h"
+#include "Orvane/Replay/ReplayableObject.h"
+#include "Orvane/Text/TextFormat.h"
+#include "Orvane/Text/TextManager.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/QuivoConstant.h"
+#include "Plonko/World/Balloon.h"
+#include "Plonko/World/CarChassis.h"
+#include "Plonko/World/CarDrawer.h"
+#include "Plonko/World/CarOwner.h"
+#include "Plonko/World/CarTire.h"
+#include "QuivoPhysics/ClosedShape.h"
+
+using Orvane::Vector2;
+using Orvane::XML;
+using QuivoPhysics::ClosedShape;
+
+namespace Plonko {
+
+namespace {
+
+const float kPi = 3.14159265f;
+const float kKeyframePositionTolerance = 0.005f;
+const float kKeyframeAngleTolerance = 0.03f;
+
+// A file the car refuses; the message says what is wrong.
+struct CarFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct XmlDocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+bool named(xmlNode* node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+xmlNode* firstChild(xmlNode* parent, const char* name)
+{
+    for (xmlNode* n = parent->children; n != nullptr; n = n->next) {
+        if (named(n, name)) return n;
+    }
+    return nullptr;
+}
+
+std::vector<xmlNode*> children(xmlNode* parent, const char* name)
+{
+    std::vector<xmlNode*> out;
+    for (xmlNode* n = parent->children; n != nullptr; n = n->next) {
+        if (named(n, name)) out.push_back(n);
+    }
+    return out;
+}
+
+void require(xmlNode* node, const char* name)
+{
+    if (!XML::attrExists(node, name)) {
+        throw CarFileError(std::string("element ") + reinterpret_cast<const char*>(node->name) +
+                           " has no attribute " + name);
+    }
+}
+
+float requiredFloat(xmlNode* node, const char* name)
+{
+    require(node, name);
+    return XML::parseFloat(node, name);
+}
+
+int requiredInt(xmlNode* node, const char* name)
+{
+    require(node, name);
+    return XML::parseInt(node, name);
+}
+
+Vector2 requiredVector(xmlNode* node, const char* name)
+{
+    require(node, name);
+    return XML::parseVector2(node, name);
+}
+
+float optionalFloat(xmlNode* node, const char* name, float fallback)
+{
+    return XML::attrExists(node, name) ? XML::parseFloat(node, name) : fallback;
+}
+
+int optionalInt(xmlNode* node, const char* name, int fallback)
+{
+    return XML::attrExists(node, name) ? XML::parseInt(node, name) : fallback;
+}
+
+void checkIndex(int index, int count, const char* what)
+{
+    if (index < 0 || index >= count) {
+        throw CarFileError(std::string(what) + " " + std::to_string(index) + " is not a chassis point (0 to " +
+                           std::to_string(count - 1) + ")");
+    }
+}
+
+// Everything a car file says, read and checked before any body is built.
+struct ShockDesc {
+    int pointMass = 0;
+    float d1 = 0, d2 = 0, k1 = 0, k2 = 0, damp1 = 0, damp2 = 0;
+};
+
+struct TireDesc {
+    float drive = 1.0f;
+    float posX = 0.0f;
+    float posY = 0.0f;
+    int segments = 12;
+    float radius = 1.0f;
+    float inflate = 4.0f;
+    float massPerPoint = 1.0f;
+    float pressure1 = 50.0f, pressure2 = 200.0f;
+    float shapeK = 100.0f, shapeDamp = 10.0f;
+    float edgeK1 = 100.0f, edgeDamp1 = 10.0f, edgeK2 = 100.0f, edgeDamp2 = 10.0f;
+    float torque1 = 10.0f, torque2 = 10.0f;
+    float maxOmega1 = 10.0f, maxOmega2 = 10.0f;
+    std::vector<ShockDesc> shocks;
+    bool sticky = false;
+    float stickyK = 0, stickyDamp = 0, distFactor = 0, distMinFactor = 0, distMaxFactor = 0;
+    bool uvRegion = false;
+    Vector2 uvCenter, uvSize;
+};
+
+struct CarDesc {
+    ClosedShape shape1, shape2;
+    float shape1Width = 0.0f;
+    float massPerPoint = 1.0f, shapeK = 100.0f, shapeDamp = 10.0f, edgeK = 100.0f, edgeDamp = 10.0f;
+    float torque1 = 60.0f, torque2 = 20.0f;
+    Vector2 uvCenter = Vector2(0.0f, 0.0f), uvSize = Vector2(1.0f, 1.0f);
+    struct Spring {
+        int a, b;
+        float k, damp;
+    };
+    std::vector<Spring> springs;
+    std::vector<int> polys;
+    float buoyancy = 2.0f, movement = 0.75f;
+    int spawnPoint = 4;
+    std::vector<TireDesc> tires;
+};
+
+// Reads the points of a shape; returns max x - min x, where a point only
+// raises the maximum when it does not lower the minimum (the wheelie
+// measure depends on exactly this).
+float readShape(xmlNode* element, ClosedShape& shape)
+{
+    float lo = 1000.0f;
+    float hi = -1000.0f;
+    shape.begin();
+    if (element != nullptr) {
+        for (xmlNode* p : children(element, "Point")) {
+            const Vector2 v(requiredFloat(p, "x"), requiredFloat(p, "y"));
+            if (v.X < lo) lo = v.X;
+            else if (v.X > hi) hi = v.X;
+            shape.addVertex(v);
+        }
+    }
+    shape.finish(true);
+    return hi - lo;
+}
+
+TireDesc readTire(xmlNode* t)
+{
+    TireDesc d;
+    d.drive = optionalFloat(t, "Drive", d.drive);
+    d.posX = optionalFloat(t, "PosX", d.posX);
+    d.posY = optionalFloat(t, "PosY", d.posY);
+    d.segments = optionalInt(t, "Segments", d.segments);
+    d.radius = optionalFloat(t, "Radius", d.radius);
+    d.inflate = optionalFloat(t, "RadiusInflateMultiplier", d.inflate);
+    d.massPerPoint = optionalFloat(t, "MassPerPoint", d.massPerPoint);
+    d.pressure1 = optionalFloat(t, "Pressure1", d.pressure1);
+    d.pressure2 = optionalFloat(t, "Pressure2", d.pressure2);
+    d.shapeK = optionalFloat(t, "ShapeK", d.shapeK);
+    d.shapeDamp = optionalFloat(t, "ShapeDamp", d.shapeDamp);
+    d.edgeK1 = optionalFloat(t, "EdgeK1", d.edgeK1);
+    d.edgeDamp1 = optionalFloat(t, "EdgeDamp1", d.edgeDamp1);
+    d.edgeK2 = optionalFloat(t, "EdgeK2", d.edgeK2);
+    d.edgeDamp2 = optionalFloat(t, "EdgeDamp2", d.edgeDamp2);
+    d.torque1 = optionalFloat(t, "Torque1", d.torque1);
+    d.torque2 = optionalFloat(t, "Torque2", d.torque2);
+    d.maxOmega1 = optionalFloat(t, "MaxOmega1", d.maxOmega1);
+    d.maxOmega2 = optionalFloat(t, "MaxOmega2", d.maxOmega2);
+    if (d.segments < 1 || d.segments > 360) {
+        throw CarFileError("tire Segments " + std::to_string(d.segments) + " is outside 1 to 360");
+    }
+    // The spin limit divides the drive push.
+    if (d.maxOmega1 == 0.0f || d.maxOmega2 == 0.0f) throw CarFileError("tire MaxOmega1 and MaxOmega2 must not be 0");
+    for (xmlNode* c = t->children; c != nullptr; c = c->next) {
+        if (named(c, "Shock")) {
+            ShockDesc s;
+            s.pointMass = requiredInt(c, "PointMassID");
+            s.d1 = requiredFloat(c, "SpringD1");
+            s.d2 = requiredFloat(c, "SpringD2");
+            s.k1 = requiredFloat(c, "SpringK1");
+            s.k2 = requiredFloat(c, "SpringK2");
+            s.damp1 = requiredFloat(c, "SpringDamp1");
+            s.damp2 = requiredFloat(c, "SpringDamp2");
+            d.shocks.push_back(s);
+        } else if (named(c, "StickySettings")) {
+            d.sticky = true;
+            d.stickyK = requiredFloat(c, "SpringK");
+            d.stickyDamp = requiredFloat(c, "SpringDamp");
+            d.distFactor = requiredFloat(c, "DistFactor");
+            d.distMinFactor = requiredFloat(c, "DistMinFactor");
+            d.distMaxFactor = requiredFloat(c, "DistMaxFactor");
+        } else if (named(c, "UVregion")) {
+            d.uvRegion = true;
+            d.uvCenter = requiredVector(c, "center");
+            d.uvSize = requiredVector(c, "size");
+        }
+    }
+    return d;
+}
+
+CarDesc readCar(xmlNode* root)
+{
+    CarDesc d;
+    d.shape1Width = readShape(firstChild(root, "Shape1"), d.shape1);
+    readShape(firstChild(root, "Shape2"), d.shape2);
+    const int points = d.shape1.getVertexCount();
+    if (d.shape2.getVertexCount() != points) {
+        throw CarFileError("Shape1 has " + std::to_string(points) + " points and Shape2 " +
+                           std::to_string(d.shape2.getVertexCount()) + "; they must match");
+    }
+    if (xmlNode* c = firstChild(root, "Chassis")) {
+        d.massPerPoint = requiredFloat(c, "MassPerPoint");
+        d.shapeK = requiredFloat(c, "ShapeK");
+        d.shapeDamp = requiredFloat(c, "ShapeDamp");
+        d.edgeK = requiredFloat(c, "EdgeK");
+        d.edgeDamp = requiredFloat(c, "EdgeDamp");
+        d.torque1 = requiredFloat(c, "Torque1");
+        d.torque2 = requiredFloat(c, "Torque2");
+        if (xmlNode* uv = firstChild(c, "UVregion")) {
+            d.uvCenter = requiredVector(uv, "center");
+            d.uvSize = requiredVector(uv, "size");
+        }
+    }
+    if (xmlNode* springs = firstChild(root, "InternalSprings")) {
+        for (xmlNode* s : children(springs, "Spring")) {
+            CarDesc::Spring sp{requiredInt(s, "pt1"), requiredInt(s, "pt2"), requiredFloat(s, "k"),
+                               requiredFloat(s, "damp")};
+            d.springs.push_back(sp);
+        }
+    }
+    if (xmlNode* polys = firstChild(root, "Polygons")) {
+        for (xmlNode* p : children(polys, "Poly")) {
+            for (const char* name : {"pt0", "pt1", "pt2"}) {
+                const int index = requiredInt(p, name);
+                checkIndex(index, points, "polygon point");
+                d.polys.push_back(index);
+            }
+        }
+    }
+    if (xmlNode* b = firstChild(root, "Balloon")) {
+        d.buoyancy = optionalFloat(b, "Buoyancy", d.buoyancy);
+        d.movement = optionalFloat(b, "Movement", d.movement);
+        d.spawnPoint = optionalInt(b, "SpawnPoint", d.spawnPoint);
+    }
+    checkIndex(d.spawnPoint, points, "balloon SpawnPoint");
+    for (xmlNode* t : children(root, "Tire")) {
+        d.tires.push_back(readTire(t));
+        for (const ShockDesc& s : d.tires.back().shocks) checkIndex(s.pointMass, points, "shock PointMassID");
+    }
+    return d;
+}
+
+} // namespace
+
+Car::Car(std::string carFile, QuivoPhysics::World* world, const Vector2& position, int chassisMaterial,
+         int tireMaterial, Orvane::ReplayManager* replayManager, const CarReplayFactory& replays)
+    : mWorld(world), mGravity(QuivoConstant::PhysicsGravityVector), mReplayManager(replayManager)
+{
+    _build(carFile, position, chassisMaterial, tireMaterial, replays);
+    if (isValid()) _registerReplays(replayManager);
+}
+
+Car::~Car()
+{
+    for (auto it = mTires.rbegin(); it != mTires.rend(); ++it) delete *it;
+    mTires.clear();
+    mChassisReplay.reset();
+    mTireReplays.clear();
+    mBalloonReplay.reset();
+    delete mBalloon;
+    delete mChassis;
+    mStickyReplay.reset();
+    if (mStickySound != nullptr) mStickySound->stop();
+    mStickySound.reset();
+    mTexture.reset();
+}
+
+std::unique_ptr<Car> Car::createWithFallback(const std::string& carFile, const std::string& fallbackFile,
+                                             QuivoPhysics::World* world, const Vector2& position,
+                                             int chassisMaterial, int tireMaterial,
+                                             Orvane::ReplayManager* replayManager, const CarReplayFactory& replays)
+{
+    auto car = std::make_unique<Car>(carFile, world, position, chassisMaterial, tireMaterial, replayManager, replays);
+    if (car->isValid()) return car;
+    car.reset();
+    Orvane::Log::warningf("Car file %s was refused; using the default car %s", carFile.c_str(), fallbackFile.c_str());
+    car = std::make_unique<Car>(fallbackFile, world, position, chassisMaterial, tireMaterial, replayManager, replays);
+    if (car->isValid()) return car;
+    return nullptr;
+}
+
+void Car::_build(const std::string& carFile, const Vector2& position, int chassisMaterial, int tireMaterial,
+                 const CarReplayFactory& replays)
+{
+    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(carFile.c_str(), nullptr, XML_PARSE_NONET));
+    xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (root == nullptr) {
+        Orvane::Log::errorf("ERROR! no root element in XML file:%s", carFile.c_str());
+        mError = "no root element";
+        return;
+    }
+    if (!named(root, "Car")) {
+        Orvane::Log::errorf("ERROR! Xml file is not a valid car file: %s", carFile.c_str());
+        mError = "root element is not Car";
+        return;
+    }
+    CarDesc d;
+    try {
+        d = readCar(root);
+    } catch (const CarFileError& e) {
+        mError = e.what();
+        Orvane::Log::errorf("ERROR! car file %s refused: %s", carFile.c_str(), e.what());
+        return;
+    }
+
+    mShape1Width = d.shape1Width;
+    mChassis = new CarChassis(this, mWorld, d.shape1, d.shape2, d.massPerPoint, d.shapeK, d.shapeDamp, d.edgeK,
+                              d.edgeDamp, position, Vector2(1.0f, 1.0f));
+    mChassis->setTorqueValues(d.torque1, d.torque2);
+    mChassis->mMaterial = chassisMaterial;
+    mChassis->buildUVs(d.uvCenter, d.uvSize);
+    mTotalMass += static_cast<float>(mChassis->mPointMassCount) * d.massPerPoint;
+    for (const CarDesc::Spring& s : d.springs) mChassis->addInternalSpring(s.a, s.b, s.k, s.damp);
+    mChassis->mPolyList.clear();
+    for (std::size_t i = 0; i + 2 < d.polys.size(); i += 3) mChassis->addPoly(d.polys[i], d.polys[i + 1], d.polys[i + 2]);
+    mChassis->endPolys();
+    const bool recording = !replays.empty();
+    if (recording) {
+        mChassisReplay = replays.makeBodyReplay(*mChassis, kKeyframePositionTolerance, kKeyframeAngleTolerance,
+                                                Vector2(1.0f, 1.0f), nullptr);
+    }
+
+    for (const TireDesc& t : d.tires) {
+        ClosedShape s1, s2;
+        s1.begin();
+        s2.begin();
+        const int step = 360 / t.segments;
+        for (int a = 0; a < 360; a += step) {
+            const double r = static_cast<double>(static_cast<float>(a) * 0.0174533f);
+            const Vector2 v(static_cast<float>(std::cos(-r) * t.radius), static_cast<float>(std::sin(-r) * t.radius));
+            s1.addVertex(v);
+            s2.addVertex(v * t.inflate);
+        }
+        s1.finish(true);
+        s2.finish(true);
+        CarTire* tire = new CarTire(this, mWorld, s1, s2, t.drive, t.massPerPoint, t.pressure1, t.pressure2, t.shapeK,
+                                    t.shapeDamp, t.edgeK1, t.edgeDamp1, t.edgeK2, t.edgeDamp2, t.torque1, t.torque2,
+                                    t.maxOmega1, t.maxOmega2, position + Vector2(t.posX, t.posY));
+        tire->mMaterial = tireMaterial;
+        mTires.push_back(tire);
+        mTotalMass += static_cast<float>(t.segments) * t.massPerPoint;
+        for (const ShockDesc& s : t.shocks) {
+            mChassis->addShock(s.pointMass, tire, s.d1, s.d2, s.k1, s.k2, s.damp1, s.damp2);
+        }
+        if (t.sticky) {
+            tire->mStickySpringK = t.stickyK;
+            tire->mStickySpringDamp = t.stickyDamp;
+            tire->mStickyDistFactor = t.distFactor;
+            tire->mStickyDistMinFactor = t.distMinFactor;
+            tire->mStickyDistMaxFactor = t.distMaxFactor;
+        }
+        if (t.uvRegion) tire->buildUVs(t.uvCenter, t.uvSize);
+        if (recording) {
+            mTireReplays.push_back(replays.makeBodyReplay(*tire, kKeyframePositionTolerance, kKeyframeAngleTolerance,
+                                                          Vector2(1.0f, 1.0f), nullptr));
+        }
+    }
+
+    mBalloon = new Balloon(mWorld, mChassis, d.spawnPoint, 1000.0f, 1.0f, 10.0f, recording ? &replays : nullptr);
+    mBalloon->mMaterial = 2;
+    mBalloon->mBody->mMaterial = 2;
+    mBalloon->mBody->mTag = 3;
+    mBalloon->mBuoyancy = mTotalMass * d.buoyancy;
+    mBalloon->mMovement = mTotalMass * d.movement;
+    if (recording) {
+        Balloon* balloon = mBalloon;
+        // The balloon body shows at full size in a replay (it starts at scale 0)
+        // and is keyframed only while it is out.
+        mBalloonReplay = replays.makeBodyReplay(*mBalloon->mBody, kKeyframePositionTolerance, kKeyframeAngleTolerance,
+                                                Vector2(1.0f, 1.0f), [balloon] { return balloon->getInflated(); });
+        mStickyReplay = replays.makeBooleanReplay(mStickyOn, 20);
+        mForceFullKeyframe = replays.forceFullKeyframe;
+    }
+    mStickySound.reset(Orvane::SoundManager::getInstancePtr()->newSoundFromGroup(12));
+}
+
+void Car::_registerReplays(Orvane::ReplayManager* manager)
+{
+    if (manager == nullptr) return;
+    // Replay files hold the car's records in exactly this order: chassis,
+    // tires in file order, balloon body, balloon inflated, balloon tethered, sticky.
+    for (Orvane::ReplayableObject* object : getReplayObjects()) manager->addReplayObject(object);
+}
+
+std::vector<Orvane::ReplayableObject*> Car::getReplayObjects() const
+{
+    std::vector<Orvane::ReplayableObject*> out;
+    if (mChassisReplay == nullptr) return out;
+    out.push_back(mChassisReplay.get());
+    for (const auto& r : mTireReplays) out.push_back(r.get());
+    out.push_back(mBalloonReplay.get());
+    for (const auto& r : mBalloon->mReplays) out.push_back(r.get());
+    out.push_back(mStickyReplay.get());
+    return out;
+}
+
+void Car::update(float dt)
+{
+    mCarTime += dt;
+    if (mTransformSpeed != 0.0f) {
+        mTransformAmount += dt * mTransformSpeed;
+        if (mTransformAmount > 1.0f) {
+            mTransformAmount = 1.0f;
+            mTransformSpeed = 0.0f;
+            mTransformState = TransformState_Shape2;
+        } else if (mTransformAmount < 0.0f) {
+            mTransformAmount = 0.0f;
+            mTransformSpeed = 0.0f;
+            mTransformState = TransformState_Shape1;
+        }
+        mChassis->interpolateShape(mTransformAmount);
+        for (CarTire* t : mTires) t->interpolatePressure(mTransformAmount);
+    }
+    mBalloon->update(dt);
+    if (mTouchedTrigger != nullptr) {
+        if (mTriggerTime < 0.0f) mTriggerTime = 0.0f;
+        else mTriggerTime += dt;
+    } else {
+        if (mTriggerTime > 0.0f) mTriggerTime = 0.0f;
+        else mTriggerTime -= dt;
+    }
+}
+
+Car::CarStatus Car::_getCurrentStatus() const
+{
+    CarStatus s;
+    for (const CarTire* t : mTires) {
+        if (t->mLastHitBody != nullptr) ++s.mTiresTouching;
+    }
+    s.mInAir = mChassis->mLastHitBody == nullptr && s.mTiresTouching == 0;
+    return s;
+}
+
+void Car::updatePerFrame(float dt)
+{
+    const CarStatus cur = _getCurrentStatus();
+    if (mStatusHistory.getCount() == 0) {
+        mStatusHistory.push(cur);
+        return;
+    }
+    CarStatus newest = mStatusHistory.goBack(0);
+    if (newest.mInAir) {
+        const float angle = mChassis->mDerivedAngle;
+        float d = angle - mAirLastAngle;
+        if (d < -kPi) d = (angle + 2.0f * kPi) - mAirLastAngle;
+        else if (d > kPi) d = angle - (mAirLastAngle + 2.0f * kPi);
+        mAirRotation += d;
+        mAirLastAngle = angle;
+    }
+
+    bool pushedAir = false;
+    CarStatus airEntry;
+    if (mLastStatus.mInAir == cur.mInAir && newest.mInAir != cur.mInAir) {
+        mInAirChangeTimer -= dt;
+        if (mInAirChangeTimer <= 0.0f) {
+            airEntry = {cur.mInAir, cur.mTiresTouching, mChassis->mDerivedPosition, mCarTime};
+            mStatusHistory.push(airEntry);
+            pushedAir = true;
+        }
+    } else {
+        mInAirChangeTimer = 0.05f;
+    }
+
+    newest = mStatusHistory.goBack(0);
+    bool contactChanged = false;
+    if (!newest.mInAir && cur.mTiresTouching == mLastStatus.mTiresTouching &&
+        cur.mTiresTouching != newest.mTiresTouching) {
+        mContactChangeTimer -= dt;
+        if (mContactChangeTimer <= 0.0f) {
+            const CarStatus entry{cur.mInAir, cur.mTiresTouching, mChassis->mDerivedPosition, mCarTime};
+            mStatusHistory.push(entry);
+            mLastStatus = entry;
+            _handleStateChange();
+            contactChanged = true;
+        }
+    } else {
+        mContactChangeTimer = 0.05f;
+    }
+
+    if (!contactChanged) {
+        mLastStatus = cur;
+        if (pushedAir) {
+            mLastStatus.mPosition = airEntry.mPosition;
+            mLastStatus.mTime = airEntry.mTime;
+            _handleStateChange();
+        }
+    }
+
+    newest = mStatusHistory.goBack(0);
+    const float vy = mChassis->mDerivedVelocity.Y;
+    if (newest.mInAir && vy < 0.0f) {
+        const float old = mFallTime;
+        mFallTime += dt;
+        if (old < 5.0f && mFallTime >= 5.0f && vy < -5.0f && (mOwner == nullptr || !mOwner->isLevelOver())) {
+            Orvane::AchievementManager::getInstancePtr()->reportAchievement(QuivoConstant::AchievementIdentifiers[8],
+                                                                            100.0f);
+        }
+    } else {
+        mFallTime = 0.0f;
+    }
+}
+
+int Car::countFlips(float& rotation)
+{
+    int flips = 0;
+    float r = rotation;
+    while (std::fabs(r) > 4.712389f) {
+        const float s = r > 0.0f ? 1.0f : -1.0f;
+        flips += static_cast<int>(s);
+        r -= s * 2.0f * kPi;
+    }
+    rotation = r;
+    if (std::fabs(r) > kPi) flips += r > 0.0f ? 1 : -1;
+    return flips;
+}
+
+void Car::_notify(const std::string& key, double value, bool integer)
+{
+    const std::string text = Orvane::TextManager::getString(key);
+    const Orvane::TextFormat::Arg arg = integer ? Orvane::TextFormat::Arg(static_cast<int>(value))
+                                                : Orvane::TextFormat::Arg(value);
+    mOwner->goNotification(Orvane::TextFormat::format(text, {arg}), true);
+}
+
+void Car::_handleStateChange()
+{
+    if (mStatusHistory.getCount() < 2) return;
+    const CarStatus now = mStatusHistory.goBack(0);
+    const CarStatus prev = mStatusHistory.goBack(1);
+    if (now.mInAir && !prev.mInAir) {
+        mAirLastAngle = mChassis->mDerivedAngle;
+        mAirRotation = 0.0f;
+        return;
+    }
+    if (!now.mInAir && prev.mInAir) {
+        const int flips = countFlips(mAirRotation);
+        if (mOwner != nullptr) {
+            if (flips != 0 && now.mTime - prev.mTime > 0.5f) _notify("JUMP_NOTIFICATION", std::abs(flips), true);
+            if (std::abs(flips) >= 5) {
+                Orvane::AchievementManager::getInstancePtr()->reportAchievement(
+                    QuivoConstant::AchievementIdentifiers[0], 100.0f);
+            }
+        }
+        mAirRotation = 0.0f;
+        return;
+    }
+    if (!now.mInAir && !prev.mInAir && prev.mTiresTouching == 1 && now.mTiresTouching > 1 && mOwner != nullptr) {
+        const float length = (now.mPosition - prev.mPosition).length() / mShape1Width;
+        if (length > 3.0f) _notify("WHEELIE_NOTIFICATION", static_cast<double>(length), false);
+        if (length > 10.0f) {
+            Orvane::AchievementManager::getInstancePtr()->reportAchievement(QuivoConstant::AchievementIdentifiers[1],
+                                                                            100.0f);
+        }
+    }
+}
+
+void Car::clearForces()
+{
+    for (CarTire* t : mTires) t->mExtraForce = Vector2::Zero;
+}
+
+void Car::clearHitBodies()
+{
+    mChassis->mLastHitBody = nullptr;
+    for (CarTire* t : mTires) t->mLastHitBody = nullptr;
+}
+
+bool Car::Transform()
+{
+    if (mTransformAmount == 0.0f) {
+        mTransformSpeed = mTransformRate;
+        GameSettings::playCustomizableSound("INFLATE", 0.9f);
+        return true;
+    }
+    if (mTransformAmount == 1.0f) {
+        mTransformSpeed = -mTransformRate;
+        GameSettings::playCustomizableSound("DEFLATE", 0.9f);
+        return true;
+    }
+    return false;
+}
+
+void Car::forceTransform(TransformState state)
+{
+    if (state == TransformState_Shape1) {
+        mTransformSpeed = -mTransformRate;
+        if (mTransformAmount > 0.5f) GameSettings::playCustomizableSound("DEFLATE", 0.9f);
+    } else {
+        mTransformSpeed = mTransformRate;
+        if (mTransformAmount < 0.5f) GameSettings::playCustomizableSound("INFLATE", 0.9f);
+    }
+}
+
+bool Car::isMostlyTransformed(TransformState state) const
+{
+    if (state == TransformState_Shape2) return mTransformState == TransformState_Shape2 || mTransformAmount > 0.5f;
+    return mTransformState == TransformState_Shape1 || mTransformAmount < 0.5f;
+}
+
+void Car::setTorque(float input)
+{
+    if (mBalloon->getInflated()) {
+        mBalloon->mBody->mMoveInput = input;
+        for (CarTire* t : mTires) t->mSpinInput = 0.0f;
+    } else {
+        for (CarTire* t : mTires) t->mSpinInput = t->mDrive * input;
+    }
+}
+
+void Car::setStickyOn(bool on)
+{
+    const bool changed = on != mStickyOn;
+    mStickyOn = on;
+    for (CarTire* t : mTires) t->stickTo(nullptr);
+    if (!changed) return;
+    Orvane::SoundManager::getInstancePtr()->playSoundFromGroup(11, 1.0f);
+    if (mStickySound == nullptr) return;
+    if (on) mStickySound->play(1.0f);
+    else mStickySound->stop();
+}
+
+bool Car::inflateBalloon()
+{
+    if (mBalloon->getInflated()) return false;
+    mBalloon->inflate();
+    if (mBalloonReplay != nullptr && mForceFullKeyframe) mForceFullKeyframe(*mBalloonReplay);
+    GameSettings::playCustomizableSound("BALLOON_INFLATE", 1.0f);
+    return true;
+}
+
+bool Car::deflateBalloon()
+{
+    if (!mBalloon->getInflated()) return false;
+    mBalloon->deflate();
+    GameSettings::playCustomizableSound("BALLOON_DEFLATE", 1.0f);
+    return true;
+}
+
+void Car::setVelDamping(float d)
+{
+    mChassis->mVelDamping = d;
+    for (CarTire* t : mTires) t->mVelDamping = d;
+}
+
+void Car::resetVelDamping()
+{
+    mChassis->mVelDamping = mChassis->mDefaultVelDamping;
+    for (CarTire* t : mTires) t->mVelDamping = t->mDefaultVelDamping;
+}
+
+int Car::getPenetrationCount() const
+{
+    int count = mChassis->mPenetrationCount;
+    for (const CarTire* t : mTires) count += t->mPenetrationCount;
+    return count;
+}
+
+void Car::pauseSounds()
+{
+    if (mStickySound != nullptr && mStickySound->getState() == Orvane::SoundEffectInstance::STATE_PLAYING) mStickySound->pause();
+}
+
+void Car::resumeSounds()
+{
+    if (mStickySound != nullptr && mStickyOn) mStickySound->resume();
+}
+
+void Car::batchDraw(Orvane::PositionTextureColorVert* verts, int& vertCount, std::uint16_t* indices,
+                    int& indexCount, float lineWidth, float insideFraction, int alpha)
+{
+    if (alpha == -1) alpha = 255;
+    mChassis->batchDraw(verts, vertCount, indices, indexCount, lineWidth, insideFraction, alpha);
+    for (CarTire* t : mTires) t->batchDraw(verts, vertCount, indices, indexCount, lineWidth, insideFraction, alpha);
+}
+
+void Car::batchBalloonAndStickyTires(Orvane::PositionTextureColorVert* verts, int& vertCount, std::uint16_t* indices,
+                                     int& indexCount, float lineWidth, float insideFraction, int alpha)
+{
+    if (alpha == -1) alpha = 255;
+    if (mBalloon->getInflated()) {
+        mBalloon->batchMe(mDrawer, Orvane::Color::Yellow, QuivoConstant::LineColor, lineWidth, verts, vertCount,
+                          indices, indexCount, insideFraction, alpha);
+    }
+    if (mStickyOn && mDrawer != nullptr) {
+        // The flashing follows the replay clock, so a replay flashes the same way.
+        const float t = mReplayManager != nullptr ? mReplayManager->getTime() : mCarTime;
+        const Orvane::Color c = Orvane::Color::Yellow * (0.5f + 0.5f * std::sin(18.0f * t));
+        for (CarTire* tire : mTires) {
+            mDrawer->addBodyOutline(*tire, c, 2.0f * lineWidth, verts, vertCount, indices, indexCount, insideFraction,
+                                    alpha);
+        }
+    }
+}
+
+} // namespace Plonko

@@ -1,0 +1,7 @@
+#include "Plonko/World/CarDrawer.h"
+
+namespace Plonko {
+
+CarDrawer::~CarDrawer() = default;
+
+} // namespace Plonko

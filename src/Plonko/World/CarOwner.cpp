@@ -1,0 +1,7 @@
+#include "Plonko/World/CarOwner.h"
+
+namespace Plonko {
+
+CarOwner::~CarOwner() = default;
+
+} // namespace Plonko

@@ -1,0 +1,1 @@
+#include "Plonko/World/CarReplayFactory.h"

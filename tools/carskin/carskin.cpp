@@ -1,0 +1,316 @@
+// carskin CAR_FILE STYLE OUT.jpg
+//
+// Draws the paint of a car as a 256 x 256 JPEG: the chassis outline of the
+// car file's first shape where the chassis's texture region puts it, and a
+// tire where the first tire's region puts it. STYLE is "classic" (red body,
+// window and headlight at the front, dark tires with light hubs) or "ghost"
+// (a pale wash with a dashed outline, for cars downloaded as ghosts).
+// The same inputs give the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include <cairo.h>
+// jpeglib needs size_t and FILE declared first.
+#include <jpeglib.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kSize = 256;
+
+struct Rgb {
+    double r, g, b;
+};
+Rgb hex(unsigned v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
+
+const Rgb kInk = hex(0x1d2330);
+const Rgb kPaper = hex(0xf4efe2);
+const Rgb kRed = hex(0xe04b3c);
+const Rgb kYellow = hex(0xf6d04d);
+const Rgb kBlue = hex(0x3e7fd1);
+const Rgb kGrey = hex(0x9a968c);
+
+struct Pt {
+    double x, y;
+};
+
+struct Region {
+    Pt centre{0.5, 0.5};
+    Pt size{1.0, 1.0};
+};
+
+// A small fixed random sequence for the hand-drawn wobble.
+unsigned gSeed = 12345u;
+double wobble()
+{
+    gSeed = gSeed * 1103515245u + 12345u;
+    return ((gSeed >> 16) & 0x7fff) / 32767.0 - 0.5;
+}
+
+xmlNode* child(xmlNode* parent, const char* name)
+{
+    for (xmlNode* n = parent != nullptr ? parent->children : nullptr; n != nullptr; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0) return n;
+    }
+    return nullptr;
+}
+
+std::string attr(xmlNode* n, const char* name)
+{
+    xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+    std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return s;
+}
+
+bool readRegion(xmlNode* element, Region& out)
+{
+    xmlNode* uv = child(element, "UVregion");
+    if (uv == nullptr) return false;
+    std::sscanf(attr(uv, "center").c_str(), "%lf %lf", &out.centre.x, &out.centre.y);
+    std::sscanf(attr(uv, "size").c_str(), "%lf %lf", &out.size.x, &out.size.y);
+    return true;
+}
+
+// The car's mapping from a shape's box to its texture region, in pixels.
+std::vector<Pt> toPixels(const std::vector<Pt>& shape, const Region& region)
+{
+    Pt lo = shape[0], hi = shape[0];
+    for (const Pt& p : shape) {
+        lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y)};
+        hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y)};
+    }
+    const Pt c{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2};
+    const Pt ratio{region.size.x / (hi.x - lo.x), region.size.y / (hi.y - lo.y)};
+    std::vector<Pt> out;
+    for (const Pt& p : shape) {
+        out.push_back({(region.centre.x + (p.x - c.x) * ratio.x) * kSize, (region.centre.y - (p.y - c.y) * ratio.y) * kSize});
+    }
+    return out;
+}
+
+// A closed path through the points with a little wobble on every stretch.
+void wobblyPath(cairo_t* cr, const std::vector<Pt>& pts, double amount)
+{
+    cairo_new_path(cr);
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const Pt& a = pts[i];
+        const Pt& b = pts[(i + 1) % pts.size()];
+        if (i == 0) cairo_move_to(cr, a.x, a.y);
+        const int pieces = 4;
+        for (int k = 1; k <= pieces; ++k) {
+            const double t = static_cast<double>(k) / pieces;
+            const double w = k == pieces ? 0.0 : amount * wobble();
+            cairo_line_to(cr, a.x + (b.x - a.x) * t + w, a.y + (b.y - a.y) * t + w);
+        }
+    }
+    cairo_close_path(cr);
+}
+
+void setColour(cairo_t* cr, const Rgb& c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+
+Rgb mix(const Rgb& a, const Rgb& b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+
+void hatch(cairo_t* cr, const Rgb& c, double spacing, double alpha)
+{
+    setColour(cr, c, alpha);
+    cairo_set_line_width(cr, 1.5);
+    for (double x = -kSize; x < 2 * kSize; x += spacing) {
+        cairo_move_to(cr, x, 0);
+        cairo_line_to(cr, x + kSize * 0.6, kSize);
+    }
+    cairo_stroke(cr);
+}
+
+void drawBody(cairo_t* cr, const std::vector<Pt>& px, bool ghost)
+{
+    const Rgb body = ghost ? mix(kGrey, kBlue, 0.25) : kRed;
+    cairo_save(cr);
+    wobblyPath(cr, px, 1.2);
+    setColour(cr, body, ghost ? 0.55 : 1.0);
+    cairo_fill_preserve(cr);
+    cairo_clip_preserve(cr);
+    cairo_new_path(cr);
+    hatch(cr, ghost ? kPaper : mix(kRed, kInk, 0.35), 9.0, ghost ? 0.5 : 0.35);
+
+    // Box of the body in pixels: the window sits in the upper front part, the
+    // headlight at the front (right) end, so the car shows which way it drives.
+    Pt lo = px[0], hi = px[0];
+    for (const Pt& p : px) {
+        lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y)};
+        hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y)};
+    }
+    const double w = hi.x - lo.x, h = hi.y - lo.y;
+    const std::vector<Pt> window = {{lo.x + w * 0.36, lo.y + h * 0.42}, {lo.x + w * 0.34, lo.y + h * 0.12},
+                                    {lo.x + w * 0.58, lo.y + h * 0.12}, {lo.x + w * 0.68, lo.y + h * 0.42}};
+    wobblyPath(cr, window, 1.0);
+    setColour(cr, ghost ? kPaper : mix(kBlue, kPaper, 0.45), ghost ? 0.6 : 1.0);
+    cairo_fill_preserve(cr);
+    setColour(cr, kInk, ghost ? 0.5 : 1.0);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+    // A glint on the glass.
+    setColour(cr, kPaper, 0.9);
+    cairo_set_line_width(cr, 3.0);
+    cairo_move_to(cr, lo.x + w * 0.42, lo.y + h * 0.36);
+    cairo_line_to(cr, lo.x + w * 0.46, lo.y + h * 0.18);
+    cairo_stroke(cr);
+    // Headlight and a door seam.
+    cairo_arc(cr, hi.x - w * 0.05, lo.y + h * 0.62, h * 0.09, 0, 2 * M_PI);
+    setColour(cr, kYellow, ghost ? 0.5 : 1.0);
+    cairo_fill_preserve(cr);
+    setColour(cr, kInk, ghost ? 0.5 : 1.0);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    cairo_move_to(cr, lo.x + w * 0.52, lo.y + h * 0.5);
+    cairo_line_to(cr, lo.x + w * 0.5, lo.y + h * 0.9);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+
+    wobblyPath(cr, px, 1.2);
+    setColour(cr, kInk, ghost ? 0.6 : 1.0);
+    cairo_set_line_width(cr, 4.0);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    if (ghost) {
+        const double dash[2] = {10.0, 7.0};
+        cairo_set_dash(cr, dash, 2, 0.0);
+    }
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0.0);
+}
+
+void drawTire(cairo_t* cr, const Region& region, bool ghost)
+{
+    const double cx = region.centre.x * kSize, cy = region.centre.y * kSize;
+    const double r = std::fmin(region.size.x, region.size.y) * kSize * 0.5;
+    // The whole region is the tire's box: dark rubber to its edge so no paper shows at the rim.
+    cairo_rectangle(cr, cx - r, cy - r, 2 * r, 2 * r);
+    setColour(cr, ghost ? mix(kInk, kGrey, 0.6) : mix(kInk, kGrey, 0.15));
+    cairo_fill(cr);
+    // Tread marks, hub, spokes.
+    setColour(cr, ghost ? kPaper : kGrey, 0.6);
+    cairo_set_line_width(cr, 3.0);
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * M_PI / 6.0;
+        cairo_move_to(cr, cx + std::cos(a) * r * 0.82, cy + std::sin(a) * r * 0.82);
+        cairo_line_to(cr, cx + std::cos(a) * r * 0.98, cy + std::sin(a) * r * 0.98);
+    }
+    cairo_stroke(cr);
+    cairo_arc(cr, cx, cy, r * 0.5, 0, 2 * M_PI);
+    setColour(cr, ghost ? kPaper : mix(kPaper, kGrey, 0.25));
+    cairo_fill_preserve(cr);
+    setColour(cr, kInk);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+    for (int i = 0; i < 5; ++i) {
+        const double a = i * 2 * M_PI / 5 + 0.3;
+        cairo_move_to(cr, cx, cy);
+        cairo_line_to(cr, cx + std::cos(a) * r * 0.48, cy + std::sin(a) * r * 0.48);
+    }
+    cairo_stroke(cr);
+    cairo_arc(cr, cx, cy, r * 0.12, 0, 2 * M_PI);
+    setColour(cr, ghost ? kGrey : kRed);
+    cairo_fill(cr);
+}
+
+void paper(cairo_t* cr)
+{
+    setColour(cr, kPaper);
+    cairo_paint(cr);
+    // Faint grain.
+    for (int i = 0; i < 1500; ++i) {
+        const double x = (wobble() + 0.5) * kSize, y = (wobble() + 0.5) * kSize;
+        setColour(cr, kGrey, 0.08);
+        cairo_rectangle(cr, x, y, 1.5, 1.5);
+        cairo_fill(cr);
+    }
+}
+
+bool writeJpeg(cairo_surface_t* surface, const char* path)
+{
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = kSize;
+    c.image_height = kSize;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 92, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<unsigned char> row(kSize * 3);
+    while (c.next_scanline < c.image_height) {
+        const auto* px = reinterpret_cast<const uint32_t*>(data + c.next_scanline * stride);
+        for (int x = 0; x < kSize; ++x) {
+            row[x * 3] = (px[x] >> 16) & 255;
+            row[x * 3 + 1] = (px[x] >> 8) & 255;
+            row[x * 3 + 2] = px[x] & 255;
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return std::fclose(f) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: carskin CAR_FILE classic|ghost OUT.jpg\n");
+        return 2;
+    }
+    const bool ghost = std::strcmp(argv[2], "ghost") == 0;
+    xmlDoc* doc = xmlReadFile(argv[1], nullptr, XML_PARSE_NONET);
+    xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+    std::vector<Pt> shape;
+    for (xmlNode* p = child(child(root, "Shape1"), "Point"); p != nullptr; p = p->next) {
+        if (p->type != XML_ELEMENT_NODE) continue;
+        shape.push_back({std::atof(attr(p, "x").c_str()), std::atof(attr(p, "y").c_str())});
+    }
+    Region chassis, tire{{0.5, 0.5}, {1.0, 1.0}};
+    const bool chassisRegion = readRegion(child(root, "Chassis"), chassis);
+    const bool tireRegion = readRegion(child(root, "Tire"), tire);
+    xmlFreeDoc(doc);
+    if (shape.size() < 3 || !chassisRegion || !tireRegion) {
+        std::fprintf(stderr, "carskin: %s needs a Shape1 of 3 points or more and texture regions for the chassis "
+                             "and the first tire\n", argv[1]);
+        return 1;
+    }
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
+    cairo_t* cr = cairo_create(surface);
+    paper(cr);
+    drawBody(cr, toPixels(shape, chassis), ghost);
+    drawTire(cr, tire, ghost);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    // A .png name writes a PNG instead, to look at the drawing without a JPEG viewer.
+    const std::string out = argv[3];
+    const bool png = out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0;
+    const bool ok = png ? cairo_surface_write_to_png(surface, argv[3]) == CAIRO_STATUS_SUCCESS : writeJpeg(surface, argv[3]);
+    cairo_surface_destroy(surface);
+    if (!ok) {
+        std::fprintf(stderr, "carskin: could not write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,119 @@
+#include "Plonko/Screens/PlonkoScreen.h"
+
+#include <exception>
+
+#include <GLES/gl.h>
+
+#include "Orvane/Audio/SoundManager.h"
+#include "Orvane/Graphics/GUI/WidgetHelper.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/WidgetType.h"
+#include "Orvane/Graphics/GUI/Widget_PushButton.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/Graphics/Texture.h"
+#include "Orvane/Graphics/TextureManager.h"
+#include "Orvane/IO/Log.h"
+#include "Plonko/GameSettings.h"
+
+namespace Plonko {
+
+using Orvane::ScreenCoord;
+
+PlonkoScreen::PlonkoScreen(unsigned int screenId)
+    : Orvane::GameScreen(screenId), mWidgetMgr(new Orvane::WidgetManager(this, ScreenCoord::sScreenSize))
+{
+    mLoaded = false;
+}
+
+PlonkoScreen::~PlonkoScreen()
+{
+    mWidgetMgr->clearAndDestroyAllWidgets();
+    delete mWidgetMgr;
+}
+
+void PlonkoScreen::beingStacked()
+{
+    resetFingers();
+}
+
+void PlonkoScreen::touchDown(int finger, Orvane::Vector2 position)
+{
+    mWidgetMgr->touchDown(finger, position);
+}
+
+void PlonkoScreen::touchMoved(int finger, Orvane::Vector2 position, Orvane::Vector2 previousPosition)
+{
+    mWidgetMgr->touchMoved(finger, position, previousPosition);
+}
+
+void PlonkoScreen::touchUp(int finger, Orvane::Vector2 position)
+{
+    mWidgetMgr->touchUp(finger, position);
+}
+
+void PlonkoScreen::resetFingers()
+{
+    mWidgetMgr->_clearFingers();
+}
+
+void PlonkoScreen::handleFocus(Orvane::Widget* widget, Orvane::FocusEvent event)
+{
+    if (widget == nullptr || widget->getType() != Orvane::WT_PUSH_BUTTON) return;
+    // A button that fires on touch-down is the control itself (its own sound
+    // belongs to what it does), so it stays silent here.
+    if (static_cast<Orvane::Widget_PushButton*>(widget)->isReactOnDown()) return;
+    Orvane::SoundManager* sounds = GameSettings::getSoundManager();
+    const bool enabled = widget->isEnabled();
+    switch (event) {
+    case Orvane::FE_FINGER_DOWN:
+        sounds->playSoundFromGroup(enabled ? IS_PRESS : IS_DISABLED, 1.0f);
+        break;
+    case Orvane::FE_FINGER_LEFT:
+        if (enabled) sounds->playSoundFromGroup(IS_LEFT, 0.8f);
+        break;
+    case Orvane::FE_FINGER_UP:
+        if (enabled) sounds->playSoundFromGroup(IS_RELEASE, 1.0f);
+        break;
+    default:
+        break;
+    }
+}
+
+void PlonkoScreen::getTexturesToLoad(std::vector<std::string>& names)
+{
+    (void)names;
+}
+
+std::shared_ptr<Orvane::Texture> PlonkoScreen::loadTexture(const std::string& name)
+{
+    try {
+        return Orvane::TextureManager::getManager()->getTexture(name, false);
+    } catch (const std::exception& e) {
+        Orvane::Log::errorf("Texture %s could not be loaded: %s", name.c_str(), e.what());
+    }
+    return nullptr;
+}
+
+bool PlonkoScreen::loadLayout(const std::string& relativePath, Orvane::WidgetManager* widgets)
+{
+    const std::string path = GameSettings::ContentBasePath + relativePath;
+    try {
+        if (Orvane::WidgetHelper::loadWidgetsXML(path, widgets)) return true;
+        Orvane::Log::errorf("Layout %s could not be read", path.c_str());
+    } catch (const std::exception& e) {
+        Orvane::Log::errorf("Layout %s could not be loaded: %s", path.c_str(), e.what());
+    }
+    return false;
+}
+
+void PlonkoScreen::setScreenProjection(float verticalOffset)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0.0f, ScreenCoord::sScreenSize.X, verticalOffset + ScreenCoord::sScreenSize.Y, verticalOffset, -1.0f,
+             1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+} // namespace Plonko

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Orvane/Graphics/GUI/WidgetManagerEventHandler.h"
+#include "Orvane/Graphics/SpriteBatch.h"
+#include "Orvane/ScreenManagement/GameScreen.h"
+#include "Plonko/Screens/Restorable.h"
+
+namespace Orvane {
+class Texture;
+class WidgetManager;
+} // namespace Orvane
+
+namespace Plonko {
+
+// The base of every screen of the game: one widget manager of the screen's
+// size fed with the screen's touches, one sprite batch, an optional
+// background, and the interface sounds of push buttons. A screen covered by
+// another forgets every touch in progress. Screens are made with new and
+// owned by the screen manager from the moment they are queued.
+class PlonkoScreen : public Orvane::GameScreen, public Restorable, public Orvane::WidgetManagerEventHandler {
+public:
+    // Sound groups of the interface sounds.
+    enum InterfaceSound : int { IS_PRESS = 0, IS_RELEASE = 1, IS_LEFT = 2, IS_DISABLED = 3 };
+
+    explicit PlonkoScreen(unsigned int screenId);
+    ~PlonkoScreen() override;
+
+    void beingStacked() override;
+    void touchDown(int finger, Orvane::Vector2 position) override;
+    void touchMoved(int finger, Orvane::Vector2 position, Orvane::Vector2 previousPosition) override;
+    void touchUp(int finger, Orvane::Vector2 position) override;
+    void resetFingers() override;
+
+    void handleFocus(Orvane::Widget* widget, Orvane::FocusEvent event) override;
+    // Screens with textures to bring in ahead add their names; none here.
+    virtual void getTexturesToLoad(std::vector<std::string>& names);
+
+    // The texture of the cache, or an empty pointer after a logged line when
+    // it cannot be loaded: a missing picture leaves a gap, never a crash.
+    static std::shared_ptr<Orvane::Texture> loadTexture(const std::string& name);
+    // Loads a layout file under the content folder into widgets; false after
+    // a logged line when it cannot be read or one of its textures cannot be
+    // loaded (the widgets made before that stay).
+    static bool loadLayout(const std::string& relativePath, Orvane::WidgetManager* widgets);
+    // The y-down projection over the screen in pixels, its top edge at
+    // verticalOffset, with identity model-view.
+    static void setScreenProjection(float verticalOffset = 0.0f);
+
+    Orvane::WidgetManager* mWidgetMgr;
+    Orvane::SpriteBatch mSpriteBatch;
+    std::shared_ptr<Orvane::Texture> mBGTexture;
+
+};
+
+} // namespace Plonko

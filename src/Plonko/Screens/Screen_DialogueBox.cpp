@@ -1,0 +1,189 @@
+#include "Plonko/Screens/Screen_DialogueBox.h"
+
+#include <cassert>
+
+#include "Orvane/Devices/PlatformManager.h"
+#include "Orvane/Graphics/Color.h"
+#include "Orvane/Graphics/FontManager.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
+#include "Orvane/Graphics/GUI/Widget_PushButton.h"
+#include "Orvane/Graphics/QuadHelper.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
+#include "Plonko/Screens/DrawOnTop.h"
+
+namespace Plonko {
+
+using Orvane::ScreenCoord;
+using Orvane::Vector2;
+
+namespace {
+
+Vector2 screenAt(float x, float y)
+{
+    return ScreenCoord(Vector2(x, y), Vector2()).toScreen();
+}
+
+} // namespace
+
+Screen_DialogueBox::Screen_DialogueBox() : PlonkoScreen(kScreenId) {}
+
+void Screen_DialogueBox::setText(const std::string& line1, const std::string& line2)
+{
+    mLine1 = line1;
+    mLine2 = line2;
+    auto* label = dynamic_cast<Orvane::Widget_Label*>(mWidgetMgr->getWidget(0));
+    if (label == nullptr) return;
+    label->clearText();
+    label->addTextLine(mLine1);
+    label->addTextLine(mLine2);
+}
+
+void Screen_DialogueBox::setExtraText(const std::string& text)
+{
+    mExtraText = text;
+    _labelButton(3, mExtraText);
+}
+
+int Screen_DialogueBox::addCustomButton(Vector2 position, const std::string& text)
+{
+    const int id = mNextButtonId;
+    if (id > kMaxButtonId) {
+        Orvane::Log::error("Exceeded max custom buttons!!");
+        assert(false && "Exceeded max custom buttons!!");
+        return -1;
+    }
+    if (id <= 3) {
+        if (Orvane::Widget* button = mWidgetMgr->getWidget(id)) {
+            button->setVisible(true);
+            button->setEnabled(true);
+            _labelButton(id, text);
+            button->setPosition(position);
+        }
+    } else {
+        const bool iPad = Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform() == 1;
+        const Vector2 size = iPad ? screenAt(0.245f, 0.09f) : screenAt(0.375f, 0.125f);
+        auto* button = new Orvane::Widget_PushButton(
+            id, position, size, loadTexture("Content/Textures/UI/button_frame.png"),
+            loadTexture("Content/Textures/UI/button_frame_pressed.png"), false, text,
+            Orvane::FontManager::getInstancePtr()->getFont("normal"));
+        button->setTextColor(Orvane::Color::White);
+        button->_resizeFont();
+        button->setLayer(1);
+        mWidgetMgr->addWidget(button, 0);
+    }
+    mNextButtonId = id + 1;
+    return id;
+}
+
+bool Screen_DialogueBox::_labelButton(int id, const std::string& text)
+{
+    auto* button = dynamic_cast<Orvane::Widget_PushButton*>(mWidgetMgr->getWidget(id));
+    if (button == nullptr) return false;
+    button->setText(text);
+    button->_resizeFont();
+    return true;
+}
+
+void Screen_DialogueBox::_hide(int id)
+{
+    if (Orvane::Widget* widget = mWidgetMgr->getWidget(id)) widget->setVisible(false);
+}
+
+void Screen_DialogueBox::_buildUI()
+{
+    loadLayout("/Data/SN_DialogBox.xml", mWidgetMgr);
+    setText(mLine1, mLine2);
+    if (mKind == DK_ONE_BUTTON) {
+        _hide(2);
+        if (Orvane::Widget* button = mWidgetMgr->getWidget(1)) {
+            button->setPosition(Vector2(screenAt(0.5f, 0.0f).X, button->getPosition().Y));
+        }
+    }
+    if (mKind != DK_YES_NO) _hide(3);
+}
+
+void Screen_DialogueBox::enter()
+{
+    _buildUI();
+    switch (mKind) {
+    case DK_YES_NO:
+        _labelButton(1, Orvane::TextManager::getString("YES"));
+        _labelButton(2, Orvane::TextManager::getString("NO"));
+        if (mExtraText.size() >= 2) {
+            _labelButton(3, mExtraText);
+        } else {
+            _hide(3);
+        }
+        break;
+    case DK_GO_CLOSE:
+        _hide(3);
+        _labelButton(1, Orvane::TextManager::getString("GO"));
+        _labelButton(2, Orvane::TextManager::getString("CLOSE"));
+        break;
+    case DK_CUSTOM:
+        _hide(1);
+        _hide(2);
+        _hide(3);
+        break;
+    default:
+        break;
+    }
+    DrawOnTop::getInstancePtr()->showHideStarCount(false);
+}
+
+void Screen_DialogueBox::exit() {}
+
+void Screen_DialogueBox::update(float dt, bool isTopmost)
+{
+    (void)isTopmost;
+    mWidgetMgr->update(dt);
+}
+
+void Screen_DialogueBox::draw(int layer)
+{
+    if (layer != 1) return;
+    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+    setScreenProjection();
+    Orvane::QuadHelper::drawQuadColored(screenAt(0.5f, 0.5f), 0.0f, screenAt(1.0f, 1.0f),
+                                        Orvane::Color(0, 0, 0, 127));
+    mWidgetMgr->drawAll(mSpriteBatch);
+    mSpriteBatch.flush();
+}
+
+void Screen_DialogueBox::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)
+{
+    (void)ret;
+    (void)widget;
+    if (mDismissed) return;
+    // Only the top screen may pop itself: popping one screen from below would
+    // remove whichever screen lies above.
+    if (Orvane::ScreenManager::peekTop() != this) {
+        Orvane::Log::warningf("Dialogue button %d ignored: the dialogue is not the top screen", widgetId);
+        return;
+    }
+    mDismissed = true;
+    Orvane::ScreenManager::prepPopScreen(1);
+    Orvane::ScreenManager::flushPrepScreens();
+    if (mDismissedEvent) {
+        // A copy: the handler may bind another one.
+        const auto dismissed = mDismissedEvent;
+        dismissed(widgetId);
+    }
+}
+
+void Screen_DialogueBox::saveState(Orvane::BinaryWriter& writer)
+{
+    (void)writer;
+}
+
+bool Screen_DialogueBox::restoreState(Orvane::BinaryReader& reader)
+{
+    (void)reader;
+    return true;
+}
+
+} // namespace Plonko

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Plonko/Screens/PlonkoScreen.h"
+
+namespace Plonko {
+
+// The one modal question or notice: two text lines on a card over the dimmed
+// screen and up to nine buttons. The asking screen binds one of its member
+// functions with setDismissedEvent; the first button pressed pops the
+// dialogue (itself, not whatever lies on top) and then reports the button's
+// id to that function. Later events are ignored, so two fingers never pop
+// two screens or report twice.
+class Screen_DialogueBox : public PlonkoScreen {
+public:
+    static constexpr unsigned int kScreenId = 14;
+
+    enum DialogueKind : int {
+        DK_ONE_BUTTON = 0,      // button 1 alone, centred
+        DK_LAYOUT_BUTTONS = 1,  // buttons 1 and 2 as the layout has them
+        DK_GO_CLOSE = 2,        // "GO" and "CLOSE"
+        DK_YES_NO = 3,          // "YES" and "NO", and button 3 with the extra text when it has one
+        DK_CUSTOM = 4,          // only the buttons added with addCustomButton
+    };
+
+    // The pressed button's widget id: 1 the first (YES, GO), 2 the second
+    // (NO, CLOSE), 3 the extra text, 4 to 9 the added buttons.
+    using ButtonName = int;
+    static constexpr int kMaxButtonId = 9;
+
+    Screen_DialogueBox();
+
+    void setText(const std::string& line1, const std::string& line2);
+    void setExtraText(const std::string& text);
+    // Valid once the dialogue has entered (after prepPushScreen). Returns the
+    // new button's id; -1 (nothing added, an error logged) past id 9.
+    int addCustomButton(Orvane::Vector2 position, const std::string& text);
+
+    // handler: a member function of T taking a ButtonName, or any callable of
+    // (T*, ButtonName). Replaces an earlier one.
+    template <typename T, typename Handler>
+    void setDismissedEvent(Handler handler, T* owner)
+    {
+        mDismissedEvent = [handler, owner](ButtonName button) { std::invoke(handler, owner, button); };
+    }
+
+    void enter() override;
+    void exit() override;
+    void update(float dt, bool isTopmost) override;
+    void draw(int layer) override;
+
+    void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    void saveState(Orvane::BinaryWriter& writer) override;
+    bool restoreState(Orvane::BinaryReader& reader) override;
+
+    int mKind = DK_LAYOUT_BUTTONS;
+    // The same field under the name the menus use for it.
+    int& mDialogueKind = mKind;
+    std::string mLine1;
+    std::string mLine2;
+    std::string mExtraText;
+    int mNextButtonId = 1;
+    std::function<void(ButtonName)> mDismissedEvent;
+
+private:
+    void _buildUI();
+    // Gives a layout button a text and shrinks its font to fit; false when
+    // the layout has no such push button.
+    bool _labelButton(int id, const std::string& text);
+    void _hide(int id);
+
+    bool mDismissed = false;
+};
+
+} // namespace Plonko

@@ -1,0 +1,258 @@
+// The on-top overlay: notification priorities, the celebration, the star
+// counter with its curves, and what each draws.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Orvane/Graphics/GUI/Widget_Label.h"
+#include "Orvane/Graphics/GUI/TextLineInfo.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Plonko/Screens/DrawOnTop.h"
+#include "ScreenHarness.h"
+
+namespace {
+
+using Orvane::Vector2;
+using Plonko::DrawOnTop;
+
+class DrawOnTopTest : public PlonkoTest::ScreenHarness {
+protected:
+    void SetUp() override
+    {
+        ScreenHarness::SetUp();
+        mDatabase->exec("DELETE FROM LevelInfo");
+        // 3 + 2 + 1 stars; the unfinished level gives none.
+        mDatabase->level("a.scene", "p", 29000, 1)
+            .level("b.scene", "p", 44000, 2)
+            .level("c.scene", "p", 59000, 1)
+            .level("d.scene", "p", 10000, 0);
+        mOverlay = DrawOnTop::getInstancePtr();
+        mOverlay->init();
+        // Every test starts from a quiet overlay.
+        mOverlay->mNotifyTime = -1.0f;
+        mOverlay->mCelebrationTime = -1.0f;
+        mOverlay->mStarCountShown = false;
+        mOverlay->mStarCountSlideTime = 0.0f;
+        mOverlay->mStarCountPulseTime = 1.0f;
+    }
+
+    std::string counterText() const
+    {
+        const auto& lines = mOverlay->mStarCountLabel->getTextLines();
+        return lines.empty() ? std::string() : lines.front().mText;
+    }
+
+    DrawOnTop* mOverlay = nullptr;
+};
+
+TEST_F(DrawOnTopTest, ARunningNotificationYieldsOnlyToAHigherId)
+{
+    struct Case {
+        int running; // -1: none running
+        int incoming;
+        bool replaces;
+    };
+    const Case cases[] = {
+        {-1, 0, true}, {-1, 2, true}, {2, 1, false}, {2, 2, false}, {2, 3, true}, {0, 1, true}, {1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "running " << c.running << " incoming " << c.incoming);
+        mOverlay->mNotifyTime = -1.0f;
+        if (c.running >= 0) mOverlay->goNotification(c.running, 6.0f, "running", 0.5f);
+        mOverlay->goNotification(c.incoming, 3.0f, "incoming", 0.5f);
+        EXPECT_EQ(mOverlay->mNotifyText, c.replaces ? "incoming" : "running");
+        EXPECT_EQ(mOverlay->mNotifyId, c.replaces ? c.incoming : c.running);
+        EXPECT_FLOAT_EQ(mOverlay->mNotifyTime, c.replaces ? 3.0f : 6.0f);
+    }
+}
+
+TEST_F(DrawOnTopTest, AnEndedNotificationLetsAnyIdShowAndKillStartsTheSlideOut)
+{
+    mOverlay->goNotification(2, 0.1f, "saving", 0.05f);
+    frames(10);
+    EXPECT_LE(mOverlay->mNotifyTime, 0.0f);
+    mOverlay->goNotification(0, 6.0f, "tilt", 0.5f);
+    EXPECT_EQ(mOverlay->mNotifyText, "tilt");
+
+    mOverlay->killNotification(1);
+    EXPECT_FLOAT_EQ(mOverlay->mNotifyTime, 6.0f);
+    mOverlay->killNotification(0);
+    EXPECT_FLOAT_EQ(mOverlay->mNotifyTime, 0.5f);
+    frame();
+    const float sliding = mOverlay->mNotifyTime;
+    mOverlay->killNotification(0);
+    EXPECT_FLOAT_EQ(mOverlay->mNotifyTime, sliding);
+}
+
+TEST_F(DrawOnTopTest, ACelebrationRestartsOnlyWhenForced)
+{
+    mOverlay->goCelebration(3.0f, "Pack unlocked", false);
+    ASSERT_EQ(mOverlay->mCelebrationStars.size(), 9u);
+    frames(30);
+    const Vector2 hanging = mOverlay->mCelebrationStars[4].mPointMass.Position;
+    // The stars have dropped from the top edge towards their rest points.
+    EXPECT_GT(hanging.Y, 30.0f);
+
+    mOverlay->goCelebration(5.0f, "Other", false);
+    EXPECT_EQ(mOverlay->mCelebrationText, "Pack unlocked");
+    EXPECT_EQ(mOverlay->mCelebrationStars[4].mPointMass.Position.Y, hanging.Y);
+
+    mOverlay->goCelebration(5.0f, "Forced", true);
+    EXPECT_EQ(mOverlay->mCelebrationText, "Forced");
+    EXPECT_FLOAT_EQ(mOverlay->mCelebrationTime, 5.0f);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPointMass.Position.X, 0.125f * i * kWidth);
+        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPointMass.Position.Y, -0.05f * kHeight);
+    }
+}
+
+TEST_F(DrawOnTopTest, TheStarsMoveAsMuchPerFrameAtThirtyAsAtSixtyFrames)
+{
+    std::vector<Vector2> at60, at30;
+    for (float dt : {1.0f / 60.0f, 1.0f / 30.0f}) {
+        mOverlay->goCelebration(10.0f, "", true);
+        frames(20, dt);
+        auto& out = dt < 0.02f ? at60 : at30;
+        for (const auto& star : mOverlay->mCelebrationStars) out.push_back(star.mPointMass.Position);
+    }
+    ASSERT_EQ(at60.size(), at30.size());
+    for (std::size_t i = 0; i < at60.size(); ++i) {
+        EXPECT_EQ(at60[i].X, at30[i].X) << i;
+        EXPECT_EQ(at60[i].Y, at30[i].Y) << i;
+    }
+    // The timer does follow the frame time: 20 frames of each.
+    EXPECT_NEAR(mOverlay->mCelebrationTime, 10.0f - 20.0f / 30.0f, 1e-4f);
+}
+
+TEST_F(DrawOnTopTest, TheStarCounterShowsTheDatabaseTotalAndPulsesOnlyWhenItRises)
+{
+    EXPECT_EQ(mOverlay->mStarCount, 6);
+    EXPECT_EQ(counterText(), "6");
+
+    mOverlay->updateStarCount(4);
+    EXPECT_EQ(counterText(), "4");
+    EXPECT_FLOAT_EQ(mOverlay->mStarCountPulseTime, 1.0f);
+
+    mDatabase->exec("UPDATE LevelInfo SET TimesFinished = 1 WHERE Filename = 'd.scene'");
+    mOverlay->updateStarCount(-1);
+    EXPECT_EQ(counterText(), "9");
+    EXPECT_FLOAT_EQ(mOverlay->mStarCountPulseTime, 0.0f);
+
+    // The pulse scales the text by the curve, and ends at the base scale.
+    const float base = mOverlay->mStarCountBaseScale;
+    frames(9);
+    EXPECT_NEAR(mOverlay->mStarCountLabel->getTextScale(),
+                mOverlay->mStarCountPulseCurve.Evaluate(9.0f / 60.0f) * base, 1e-4f);
+    EXPECT_GT(mOverlay->mStarCountLabel->getTextScale(), base * 1.2f);
+    frames(60);
+    EXPECT_NEAR(mOverlay->mStarCountLabel->getTextScale(), base, 1e-3f);
+}
+
+TEST_F(DrawOnTopTest, ShowingTheCounterTwiceSlidesOnce)
+{
+    mOverlay->showHideStarCount(true);
+    EXPECT_FLOAT_EQ(mOverlay->mStarCountSlideTime, 0.5f);
+    frames(6);
+    const float left = mOverlay->mStarCountSlideTime;
+    mOverlay->showHideStarCount(true);
+    EXPECT_FLOAT_EQ(mOverlay->mStarCountSlideTime, left);
+    mOverlay->showHideStarCount(false);
+    EXPECT_FLOAT_EQ(mOverlay->mStarCountSlideTime, 0.5f);
+}
+
+TEST_F(DrawOnTopTest, InitTwiceKeepsOneWorkingCounter)
+{
+    mOverlay->init();
+    ASSERT_NE(mOverlay->mStarCountLabel, nullptr);
+    EXPECT_EQ(counterText(), "6");
+    EXPECT_EQ(mOverlay->mCelebrationStars.size(), 9u);
+    EXPECT_TRUE(loggedProblems().empty()) << loggedProblems().front();
+}
+
+TEST_F(DrawOnTopTest, DrawsTheCelebrationTheNotificationAndTheCounter)
+{
+    mOverlay->goCelebration(4.0f, "A caption", false);
+    mOverlay->goNotification(1, 4.0f, "Hold the phone flat", 0.5f);
+    mOverlay->showHideStarCount(true);
+    frames(60);
+    snapshot("on_top");
+    // The notification bar at the bottom is the clear colour (magenta) under
+    // 175/255 black; the caption bar darkens the top edge (the spring bands
+    // run under it).
+    const Orvane::Color bottom = pixel(2, kHeight - 6);
+    EXPECT_NEAR(bottom.R, 80, 4);
+    EXPECT_LE(bottom.G, 4);
+    const Orvane::Color top = pixel(30, 6);
+    EXPECT_LT(top.R, 110);
+    EXPECT_LT(top.B, 110);
+    // A spring band hangs between the top edge and the first star.
+    const Vector2 first = mOverlay->mCelebrationStars[0].mPointMass.Position;
+    int band = 0;
+    for (int y = 0; y < static_cast<int>(first.Y) - 20; ++y) {
+        const Orvane::Color c = pixel(static_cast<int>(first.X) + 4, y);
+        if (c.G > 10) ++band;
+    }
+    EXPECT_GT(band, 0);
+    // A star hangs at its point mass, yellow.
+    const Vector2 star = mOverlay->mCelebrationStars[4].mPointMass.Position;
+    const Orvane::Color yellow = pixel(static_cast<int>(star.X), static_cast<int>(star.Y));
+    EXPECT_GT(yellow.R, 200);
+    EXPECT_GT(yellow.G, 150);
+    EXPECT_LT(yellow.B, 140);
+    // The counter's card has slid in at the top right: paper, not magenta.
+    const Orvane::Color card = pixel(static_cast<int>(0.86f * kWidth + 20), static_cast<int>(0.1f * kHeight));
+    EXPECT_GT(card.G, 200);
+    EXPECT_TRUE(loggedProblems().empty()) << loggedProblems().front();
+}
+
+TEST_F(DrawOnTopTest, ACaptionWiderThanTheScreenIsShrunkToFit)
+{
+    mOverlay->goCelebration(4.0f, std::string(120, 'W'), false);
+    frames(2);
+    snapshot("on_top_long_caption");
+    // The text stays inside the screen: the bar's two ends show no white glyph pixels.
+    for (int x : {0, 1, kWidth - 2, kWidth - 1}) {
+        const Orvane::Color edge = pixel(x, static_cast<int>(0.05f * kHeight));
+        EXPECT_LT(edge.G, 100) << x;
+    }
+    // And it is drawn: white pixels somewhere along the bar's middle row.
+    int white = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        if (pixel(x, static_cast<int>(0.05f * kHeight)).G > 200) ++white;
+    }
+    EXPECT_GT(white, 10);
+}
+
+} // namespace
+
+namespace {
+
+class DrawOnTopBeforeInitTest : public PlonkoTest::ScreenHarness {};
+
+TEST_F(DrawOnTopBeforeInitTest, CallsBeforeInitDoNothing)
+{
+    // The overlay lives for the whole program, so a fresh process is the only
+    // place where it has not been initialised yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DrawOnTop* overlay = DrawOnTop::getInstancePtr();
+            if (overlay->isInitialised()) std::exit(2);
+            overlay->goNotification(1, 5.0f, "note", 0.5f);
+            overlay->killNotification(1);
+            overlay->goCelebration(3.0f, "party", true);
+            overlay->achievementCelebration("unlocked");
+            overlay->showHideStarCount(true);
+            overlay->updateStarCount(-1);
+            const bool quiet = overlay->mNotifyTime < 0.0f && overlay->mCelebrationTime < 0.0f &&
+                               !overlay->mStarCountShown && overlay->mStarCountWidgets == nullptr &&
+                               overlay->mStarCountLabel == nullptr && overlay->mFillTexture == nullptr &&
+                               overlay->mCelebrationStars.empty();
+            std::exit(quiet ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "ScreenHarness.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <GLES/gl.h>
+
+#include "Orvane/Devices/PlatformManager.h"
+#include "Orvane/Graphics/BitmapFont.h"
+#include "Orvane/Graphics/FontManager.h"
+#include "Orvane/Graphics/GUI/Widget.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GraphicsGL.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/Graphics/TextureManager.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
+#include "Platform/PngWriter.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/QuivoConstant.h"
+#include "Plonko/Screens/PlonkoScreen.h"
+
+namespace PlonkoTest {
+
+using Orvane::ScreenManager;
+using Orvane::Vector2;
+
+GLTestContext& ScreenHarness::context()
+{
+    // Never destroyed: the texture cache holds GL names of this context.
+    static GLTestContext* shared = new GLTestContext(kWidth, kHeight);
+    return *shared;
+}
+
+std::string ScreenHarness::contentPath(const std::string& relative)
+{
+    return std::string(PLONKO_TEST_CONTENT_DIR) + "/" + relative;
+}
+
+namespace {
+
+void unhookCallbacks()
+{
+    ScreenManager::setUpdateCallback(nullptr, nullptr);
+    ScreenManager::setPreDrawCallback(nullptr, nullptr);
+    ScreenManager::setPostDrawCallback(nullptr, nullptr);
+}
+
+void loadFontsOnce()
+{
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    Orvane::FontManager* fonts = Orvane::FontManager::getInstancePtr();
+    fonts->mFontDirectory = "Content/Fonts/";
+    for (int i = 0; i < 2; ++i) {
+        fonts->addFont(QuivoConstant::FontNamesToLoad[i],
+                       new Orvane::BitmapFont(ScreenHarness::contentPath(
+                           QuivoConstant::FontsToLoadDuringSplash[i].substr(1))));
+    }
+}
+
+} // namespace
+
+void ScreenHarness::SetUp()
+{
+    ASSERT_TRUE(context().ok()) << context().error();
+    mOldSink = Orvane::Log::setSink([this](Orvane::LogLevel level, const std::string& text) {
+        if (level >= Orvane::LogLevel::Warning) mLogged.push_back(text);
+    });
+
+    using Plonko::GameSettings;
+    mUserPath = mFolder.file("user");
+    for (const char* sub : {"GhostReplays", "Replays", "Scenes", "Cars", "Materials", "CustomSounds"}) {
+        std::filesystem::create_directories(userPath(sub));
+    }
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+    GameSettings::UserStoreBasePath = mUserPath;
+    const std::string bundle = std::filesystem::path(PLONKO_TEST_CONTENT_DIR).parent_path().string();
+    Orvane::PlatformManager::getInstancePtr()->setBasePath(bundle + "/");
+
+    mDatabase = std::make_unique<FixtureDatabase>(userPath("Zq3.db"), false);
+    ASSERT_TRUE(mDatabase->open());
+
+    Orvane::ScreenCoord::sScreenSize = Vector2(kWidth, kHeight);
+    Orvane::ScreenCoord::setDesignResolution(Vector2(480.0f, 320.0f));
+    Orvane::ScreenCoord::setRealWorldScreenSize(Vector2(75.0f, 50.0f));
+    Orvane::TextManager::loadScriptFromTSV(contentPath("Script/Zq3.txt"), {Orvane::LANGUAGE_ENGLISH_NTSC});
+    Orvane::TextManager::mCurrentLanguage = Orvane::LANGUAGE_ENGLISH_NTSC;
+    loadFontsOnce();
+
+    mSounds = std::make_unique<SoundRecorder>(mFolder.path());
+    unhookCallbacks();
+    emptyStack();
+    // Layer 0 the world, layer 1 screen-space drawing, as the game runs.
+    ScreenManager::setLayerCount(2);
+    Orvane::GraphicsGL::resetCache();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    mFrameCount = 0;
+}
+
+void ScreenHarness::emptyStack()
+{
+    ScreenManager::clearPrepScreens();
+    ScreenManager::prepPopAllScreens();
+    ScreenManager::flushPrepScreens();
+    // The update callback would see a frame that is not one.
+    unhookCallbacks();
+    ScreenManager::update(0.0f);
+}
+
+void ScreenHarness::TearDown()
+{
+    emptyStack();
+    mSounds.reset();
+    Plonko::GameSettings::closeDatabase();
+    Orvane::Log::setSink(mOldSink);
+}
+
+void ScreenHarness::frame(float dt)
+{
+    ScreenManager::update(dt);
+    for (auto& update : mPerFrame) update(dt);
+    context().setScreenProjection();
+    context().clear(mClearColor);
+    ScreenManager::draw();
+    glFinish();
+    ++mFrameCount;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        ADD_FAILURE() << "GL error 0x" << std::hex << error << std::dec << " in frame " << mFrameCount;
+    }
+}
+
+void ScreenHarness::frames(int count, float dt)
+{
+    for (int i = 0; i < count; ++i) frame(dt);
+}
+
+bool ScreenHarness::framesUntil(const std::function<bool()>& done, int limit, float dt)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (done()) return true;
+        frame(dt);
+    }
+    return done();
+}
+
+void ScreenHarness::touchDown(Vector2 p, int finger)
+{
+    ScreenManager::touchDown(finger, p);
+}
+
+void ScreenHarness::touchMoved(Vector2 p, Vector2 previous, int finger)
+{
+    ScreenManager::touchMoved(finger, p, previous);
+}
+
+void ScreenHarness::touchUp(Vector2 p, int finger)
+{
+    ScreenManager::touchUp(finger, p);
+}
+
+void ScreenHarness::tap(Vector2 p, int finger)
+{
+    touchDown(p, finger);
+    frame();
+    touchUp(p, finger);
+    frame();
+}
+
+void ScreenHarness::tilt(float x, float y, float z)
+{
+    ScreenManager::accelerometerChanged(x, y, z);
+}
+
+Vector2 ScreenHarness::widgetCentre(Orvane::WidgetManager& widgets, int id)
+{
+    Orvane::Widget* widget = widgets.getWidget(id);
+    if (widget == nullptr) {
+        ADD_FAILURE() << "no widget " << id;
+        return Vector2(-1000.0f, -1000.0f);
+    }
+    return widget->getAABB().getCenter();
+}
+
+Vector2 ScreenHarness::topWidgetCentre(int id)
+{
+    auto* top = dynamic_cast<Plonko::PlonkoScreen*>(ScreenManager::peekTop());
+    if (top == nullptr) {
+        ADD_FAILURE() << "the top screen is not a PlonkoScreen";
+        return Vector2(-1000.0f, -1000.0f);
+    }
+    return widgetCentre(*top->mWidgetMgr, id);
+}
+
+void ScreenHarness::tapWidget(int id, int finger)
+{
+    tap(topWidgetCentre(id), finger);
+}
+
+Orvane::Color ScreenHarness::pixel(int x, int y) const
+{
+    return context().readPixel(x, kHeight - 1 - y);
+}
+
+void ScreenHarness::savePNG(const std::string& path) const
+{
+    const std::vector<Orvane::Color> image = context().readImage(0, 0, kWidth, kHeight);
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(image.size() * 4);
+    for (const Orvane::Color& c : image) {
+        rgba.insert(rgba.end(), {c.R, c.G, c.B, 255});
+    }
+    std::string error;
+    if (!Platform::PngWriter::writeRgb(path, kWidth, kHeight, rgba, error)) ADD_FAILURE() << error;
+}
+
+void ScreenHarness::snapshot(const std::string& name) const
+{
+    const char* folder = std::getenv("PLONKO_SCREEN_SHOTS");
+    if (folder != nullptr && *folder != '\0') savePNG(std::string(folder) + "/" + name + ".png");
+}
+
+} // namespace PlonkoTest

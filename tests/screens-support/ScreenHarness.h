@@ -1,0 +1,103 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FakePlatform.h"
+#include "FixtureDatabase.h"
+#include "SoundRecorder.h"
+#include "Orvane/Graphics/Color.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/Math/Vector2.h"
+#include "support/GLTestContext.h"
+#include "support/TempFolder.h"
+
+namespace Orvane {
+class WidgetManager;
+}
+
+namespace PlonkoTest {
+
+// The fixture every screen test builds on. Per test: a fake platform on the
+// message bus (registered before anything else the test makes), a user
+// folder with a copy of the built seed database opened as the game's, the
+// built content as the content folder, the text table and the two fonts, a
+// recording sound manager, and an empty screen stack. Frames run as the
+// shell runs them: ScreenManager::update, the shell's per-frame updates, then
+// ScreenManager::draw into the offscreen context, with glGetError checked
+// after every frame. The screen is 480 x 320 pixels at the design resolution.
+class ScreenHarness : public ::testing::Test {
+public:
+    // A file of the built content.
+    static std::string contentPath(const std::string& relative);
+
+protected:
+    static constexpr int kWidth = 480;
+    static constexpr int kHeight = 320;
+    static constexpr float kStep = 1.0f / 60.0f;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Pops every screen at once (they are exited and deleted) and unhooks the
+    // screen manager's callbacks.
+    void emptyStack();
+
+    // One frame; a GL error fails the test with the frame number.
+    void frame(float dt = kStep);
+    void frames(int count, float dt = kStep);
+    // Frames until done() holds (checked before each frame); false after limit frames.
+    bool framesUntil(const std::function<bool()>& done, int limit, float dt = kStep);
+
+    // Input through the screen manager, as the shell delivers it.
+    void touchDown(Orvane::Vector2 p, int finger = 0);
+    void touchMoved(Orvane::Vector2 p, Orvane::Vector2 previous, int finger = 0);
+    void touchUp(Orvane::Vector2 p, int finger = 0);
+    // Down, a frame, up, a frame.
+    void tap(Orvane::Vector2 p, int finger = 0);
+    void tilt(float x, float y, float z);
+
+    // The centre of a widget's hit box; fails the test when there is no such widget.
+    static Orvane::Vector2 widgetCentre(Orvane::WidgetManager& widgets, int id);
+    // The same on the top screen of the stack (a PlonkoScreen).
+    Orvane::Vector2 topWidgetCentre(int id);
+    void tapWidget(int id, int finger = 0);
+
+    // A pixel of the last frame, x from the left, y from the top.
+    Orvane::Color pixel(int x, int y) const;
+    // Writes the last frame as PNG (for looking at a screen by eye).
+    void savePNG(const std::string& path) const;
+    // The same into the folder PLONKO_SCREEN_SHOTS names, as name.png; nothing
+    // when it is not set.
+    void snapshot(const std::string& name) const;
+
+    std::string userPath(const std::string& relative) const { return mUserPath + "/" + relative; }
+
+    // Log lines of warning level and above since SetUp.
+    const std::vector<std::string>& loggedProblems() const { return mLogged; }
+
+    FakePlatform mPlatform;
+    TestSupport::TempFolder mFolder;
+    std::string mUserPath;
+    std::unique_ptr<FixtureDatabase> mDatabase;
+    std::unique_ptr<SoundRecorder> mSounds;
+    // Run after ScreenManager::update in every frame, as the shell runs its
+    // achievement update.
+    std::vector<std::function<void(float)>> mPerFrame;
+    int mFrameCount = 0;
+    Orvane::Color mClearColor = Orvane::Color(255, 0, 255, 255);
+
+    // The one context of the test program: textures cached by the texture
+    // manager and the fonts outlive single tests.
+    static GLTestContext& context();
+
+private:
+    std::vector<std::string> mLogged;
+    Orvane::Log::Sink mOldSink;
+};
+
+} // namespace PlonkoTest

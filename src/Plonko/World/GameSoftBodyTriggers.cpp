@@ -20,6 +20,7 @@
 #if __has_include("Plonko/World/FakeRope.h") && __has_include("Plonko/World/FakeRopeReplay.h")
 #include "Plonko/World/FakeRope.h"
 #include "Plonko/World/FakeRopeReplay.h"
+#include "Plonko/World/GeometryBatch.h"
 #define PLONKO_HAS_FAKE_ROPE 1
 #else
 #define PLONKO_HAS_FAKE_ROPE 0
@@ -186,13 +187,12 @@ void GameSoftBody::_updateTriggerRopes(float dt)
     }
 }
 
-void GameSoftBody::batchTriggerRopes(const Orvane::AABB& view, Orvane::PositionTextureColorVert* verts,
-                                     int& vertCount, unsigned short* indices, int& indexCount)
+void GameSoftBody::batchTriggerRopes(const Orvane::AABB& view, GeometryBatch& batch)
 {
     for (FakeRope* rope : mTriggerRopes) {
         if (rope->mAABB.intersects(view)) {
             rope->mCulled = false;
-            rope->batchMe(verts, vertCount, indices, indexCount);
+            rope->batchMe(batch);
         } else {
             rope->mCulled = true;
         }
@@ -222,8 +222,7 @@ void GameSoftBody::addTriggerTarget(GameSoftBody* target)
 
 void GameSoftBody::_updateTriggerRopes(float /*dt*/) {}
 
-void GameSoftBody::batchTriggerRopes(const Orvane::AABB& /*view*/, Orvane::PositionTextureColorVert* /*verts*/,
-                                     int& /*vertCount*/, unsigned short* /*indices*/, int& /*indexCount*/)
+void GameSoftBody::batchTriggerRopes(const Orvane::AABB& /*view*/, GeometryBatch& /*batch*/)
 {
 }
 

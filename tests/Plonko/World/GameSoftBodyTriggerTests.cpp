@@ -15,6 +15,7 @@
 
 #if __has_include("Plonko/World/FakeRope.h")
 #include "Plonko/World/FakeRope.h"
+#include "Plonko/World/GeometryBatch.h"
 #define PLONKO_TEST_ROPES 1
 #else
 #define PLONKO_TEST_ROPES 0
@@ -187,10 +188,10 @@ TEST_F(TriggerTest, RopeSagsBetweenItsPinsAndStopsWhenCulled)
     for (std::size_t i = 1; i + 1 < rope->mPoints.size(); ++i) EXPECT_LT(rope->mPoints[i].Position.Y, -0.1f) << i;
 
     const Orvane::AABB away(Vector2(500, 500), Vector2(510, 510));
-    int vertCount = 0, indexCount = 0;
-    source->batchTriggerRopes(away, nullptr, vertCount, nullptr, indexCount);
+    Plonko::GeometryBatch batch(64, 256);
+    source->batchTriggerRopes(away, batch);
     EXPECT_TRUE(rope->mCulled);
-    EXPECT_EQ(vertCount, 0);
+    EXPECT_EQ(batch.vertCount(), 0);
     const Vector2 middle = rope->mPoints[3].Position;
     const bool blink = rope->mBlinkOn;
     step(7);

@@ -168,6 +168,7 @@ public:
     std::array<std::shared_ptr<Orvane::Texture>, 3> mStarTextures;
     std::shared_ptr<Orvane::Texture> mTiltMeterBGTexture;
     std::shared_ptr<Orvane::Texture> mTiltMeterFGTexture;
+    std::shared_ptr<Orvane::Texture> mTiltPromptTexture; // fetched the first time the tilt help shows
     std::array<Orvane::Vector2, kCarSlots> mCarStartPositions{};
     std::array<Car*, kCarSlots> mCars{};
     std::array<float, kCarSlots> mCarTorque{};

@@ -214,6 +214,23 @@ void Screen_Game::update(float dt, bool)
     }
 
     mFullTiltTime = std::fabs(chassis->mTiltInput) > 0.9f ? mFullTiltTime + dt : 0.0f;
+    // A car lying on its roof, slow and not sticking, gets the tilt help after 2.5 s, and again 4.5 s later.
+    const Vector2 up(-std::sin(chassis->mDerivedAngle), std::cos(chassis->mDerivedAngle));
+    const bool upsideDown = std::acos(std::clamp(-up.Y, -1.0f, 1.0f)) <= 0.785398f;
+    DrawOnTop* onTop = DrawOnTop::getInstancePtr();
+    if (avgVel.length() >= 10.0f || !upsideDown || player->mStickyOn) {
+        mUpsideDownTime = 0.0f;
+        if (onTop != nullptr && onTop->mNotifyTime > 0.0f) onTop->killNotification(0);
+    } else {
+        const float before = mUpsideDownTime;
+        mUpsideDownTime += dt;
+        if (before < 2.5f && mUpsideDownTime >= 2.5f && !mLevelOver) {
+            if (onTop != nullptr) {
+                onTop->goNotification(0, 6.0f, Orvane::TextManager::getString("HELP_TILT_PROMPT"), 0.5f);
+            }
+            mUpsideDownTime = -2.0f;
+        }
+    }
     DrawBodyHelper::setCameraSize(mCameraSize);
 }
 

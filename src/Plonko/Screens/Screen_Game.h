@@ -257,6 +257,8 @@ private:
     void _setWorldProjection() const;
     void _flushBatch(const std::shared_ptr<Orvane::Texture>& texture);
     void _pickup(GameSoftBody* object, int widgetId);
+    // Pickups are taken and goals marked; true when the contact is one of those (and is skipped).
+    bool _touchedPickupOrGoal(QuivoPhysics::Body* a, QuivoPhysics::Body* b);
     static GameSoftBody* _objectOf(QuivoPhysics::Body* body);
 };
 

@@ -374,6 +374,27 @@ void Screen_Game::_pickup(GameSoftBody* object, int widgetId)
     GameSettings::playCustomizableSound("PICKUP_GET", 1.0f);
 }
 
+bool Screen_Game::_touchedPickupOrGoal(QuivoPhysics::Body* a, QuivoPhysics::Body* b)
+{
+    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_BALLOON_PICKUP))) {
+        _pickup(p, W_BALLOON_BUTTON);
+        return true;
+    }
+    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_STICKY_PICKUP))) {
+        _pickup(p, W_STICKY_BUTTON);
+        return true;
+    }
+    for (int tag : {TAG_GOAL, TAG_SECRET_GOAL}) {
+        if (GameSoftBody* goal = _objectOf(tagged(a, b, tag))) {
+            (tag == TAG_GOAL ? mTouchedExit : mTouchedSecretExit) = true;
+            auto it = std::find(mObjects.begin(), mObjects.end(), goal);
+            if (it != mObjects.end()) mExitObjectIndex = static_cast<int>(it - mObjects.begin());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Screen_Game::_chassisCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, float normalVelocity)
 {
     mMaxImpact = std::max(mMaxImpact, std::fabs(normalVelocity));
@@ -384,22 +405,7 @@ bool Screen_Game::_chassisCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b
         obj->triggerTargets();
         if (car != nullptr) car->mTouchedTrigger = obj;
     }
-    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_BALLOON_PICKUP))) {
-        _pickup(p, W_BALLOON_BUTTON);
-        return false;
-    }
-    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_STICKY_PICKUP))) {
-        _pickup(p, W_STICKY_BUTTON);
-        return false;
-    }
-    for (int tag : {TAG_GOAL, TAG_SECRET_GOAL}) {
-        if (GameSoftBody* goal = _objectOf(tagged(a, b, tag))) {
-            (tag == TAG_GOAL ? mTouchedExit : mTouchedSecretExit) = true;
-            auto it = std::find(mObjects.begin(), mObjects.end(), goal);
-            if (it != mObjects.end()) mExitObjectIndex = static_cast<int>(it - mObjects.begin());
-            return false;
-        }
-    }
+    if (_touchedPickupOrGoal(a, b)) return false;
     if (obj != nullptr && car != nullptr) car->mChassis->mLastHitBody = obj->mBody;
     return true;
 }
@@ -409,22 +415,7 @@ bool Screen_Game::_tireCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, f
     QuivoPhysics::Body* tireBody = tagged(a, b, TAG_TIRE);
     CarTire* tire = tireBody != nullptr ? static_cast<CarTire*>(tireBody->mUserData) : nullptr;
     Car* car = tire != nullptr ? tire->mCar : nullptr;
-    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_BALLOON_PICKUP))) {
-        _pickup(p, W_BALLOON_BUTTON);
-        return false;
-    }
-    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_STICKY_PICKUP))) {
-        _pickup(p, W_STICKY_BUTTON);
-        return false;
-    }
-    for (int tag : {TAG_GOAL, TAG_SECRET_GOAL}) {
-        if (GameSoftBody* goal = _objectOf(tagged(a, b, tag))) {
-            (tag == TAG_GOAL ? mTouchedExit : mTouchedSecretExit) = true;
-            auto it = std::find(mObjects.begin(), mObjects.end(), goal);
-            if (it != mObjects.end()) mExitObjectIndex = static_cast<int>(it - mObjects.begin());
-            return false;
-        }
-    }
+    if (_touchedPickupOrGoal(a, b)) return false;
     if (mCars[0] != nullptr && mCars[0]->mStickyOn) {
         if (a->mTag == TAG_TIRE && b->mTag != TAG_BALLOON_BODY) {
             static_cast<CarTire*>(a->mUserData)->stickTo(b);

@@ -15,12 +15,12 @@ int main(int argc, char** argv)
     const std::string carFile = argc > 1 ? argv[1] : content + "/Cars/8.car";
     const std::string curves = argc > 2 ? argv[2] : content + "/Curves";
     std::printf("car %s\n", carFile.c_str());
-    std::printf("%-8s %8s %8s %6s %8s %8s %8s %6s %8s\n", "course", "to50 s", "tilt deg", "flip", "jump", "rest s",
-                "top v", "area", "reached");
+    std::printf("%-8s %8s %8s %6s %6s %8s %8s %8s %6s %8s\n", "course", "to50 s", "tilt deg", "flip", "tricks", "jump",
+                "rest s", "top v", "area", "reached");
     for (Course c : {Course::Flat, Course::Bumpy, Course::Ramp, Course::Jump}) {
         const CarDrive::Figures f = CarDrive::driveCourse(c, carFile, curves);
-        std::printf("%-8s %8.2f %8.1f %6s %8.2f %8.2f %8.2f %6.2f %8.1f%s\n", CarDrive::courseName(c), f.timeTo50,
-                    f.largestTilt, f.flipped ? "yes" : "no", f.jumpHeight, f.timeToRest, f.topSpeed,
+        std::printf("%-8s %8.2f %8.1f %6s %6d %8.2f %8.2f %8.2f %6.2f %8.1f%s\n", CarDrive::courseName(c), f.timeTo50,
+                    f.largestTilt, f.flipped ? "yes" : "no", f.tricks, f.jumpHeight, f.timeToRest, f.topSpeed,
                     f.smallestAreaRatio, f.reachedX, f.intact ? "" : "  BROKE");
     }
 

@@ -98,6 +98,7 @@ Scene::Scene(Course course, const std::string& carFile, const std::string& curve
     mGoalOmega = Orvane::Curve::loadFromXml(curveFolder + "/TiltGoalOmega.xml");
     mMaxForceFactor = Orvane::Curve::loadFromXml(curveFolder + "/TiltMaxForceFactor.xml");
     if (mCar->isValid()) {
+        mCar->mOwner = &mOwner;
         mCar->mChassis->mTiltGoalOmegaCurve = &mGoalOmega;
         mCar->mChassis->mTiltMaxForceFactorCurve = &mMaxForceFactor;
         mRestArea = std::fabs(static_cast<float>(ClosedShape::getSignedDoubleArea(mCar->mChassis->mShape1.getVertices())));
@@ -225,6 +226,7 @@ Figures driveCourse(Course course, const std::string& carFile, const std::string
             break;
         }
     }
+    f.tricks = static_cast<int>(scene.notifications().size());
     return f;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Orvane/Math/Curve.h"
 #include "Orvane/Math/Vector2.h"
+#include "Plonko/World/CarOwner.h"
 #include "QuivoPhysics/Body.h"
 #include "QuivoPhysics/World.h"
 
@@ -49,6 +50,8 @@ public:
     Orvane::Vector2 chassisSize() const;
     float tireRadius() const;                        // mean of the first tire
     bool finite() const;
+    // Trick notifications the car raised (jumps with flips, wheelies).
+    const std::vector<std::string>& notifications() const { return mOwner.mTexts; }
 
     static constexpr float kFrame = 1.0f / 60.0f;
     static constexpr int kStepsPerFrame = 4;
@@ -58,6 +61,13 @@ public:
     static float groundHeight(Course course, float x);
 
 private:
+    class Owner : public Plonko::CarOwner {
+    public:
+        void goNotification(const std::string& text, bool) override { mTexts.push_back(text); }
+        bool isLevelOver() const override { return false; }
+        std::vector<std::string> mTexts;
+    };
+
     static bool _chassisContact(void* data, QuivoPhysics::Body* a, int pa, QuivoPhysics::Body* b, int ea, int eb,
                                 Orvane::Vector2 hit, float normalVelocity);
     static bool _tireContact(void* data, QuivoPhysics::Body* a, int pa, QuivoPhysics::Body* b, int ea, int eb,
@@ -65,6 +75,7 @@ private:
 
     std::unique_ptr<QuivoPhysics::World> mWorld;
     std::vector<std::unique_ptr<QuivoPhysics::Body>> mGround;
+    Owner mOwner;
     std::unique_ptr<Plonko::Car> mCar;
     Orvane::Curve mGoalOmega;
     Orvane::Curve mMaxForceFactor;
@@ -79,6 +90,7 @@ struct Figures {
     float timeTo50 = -1.0f;      // game seconds to move the chassis 50 units right; -1 never
     float largestTilt = 0.0f;    // largest |chassis angle|, degrees
     bool flipped = false;        // went past 90 degrees either way (on its roof)
+    int tricks = 0;              // notifications the car raised (flipped jumps, wheelies)
     float jumpHeight = 0.0f;     // highest chassis lift above the ground under it, units
     float timeToRest = -1.0f;    // seconds from letting go of the drive to standing still; -1 never
     float topSpeed = 0.0f;       // units per second

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/PositionTextureColorVert.h"
@@ -27,6 +28,11 @@ public:
     virtual void addBodyOutline(QuivoPhysics::Body& body, const Orvane::Color& color, float width,
                                 Orvane::PositionTextureColorVert* verts, int& vertCount, std::uint16_t* indices,
                                 int& indexCount, float insideFraction, int alpha) = 0;
+    // A car part in its paint: white (so the texture shows as it is) with the ink outline.
+    void addPaintedBody(QuivoPhysics::Body& body, const std::vector<std::uint16_t>& polyIndices,
+                        const std::vector<Orvane::Vector2>& uvs, float lineWidth,
+                        Orvane::PositionTextureColorVert* verts, int& vertCount, std::uint16_t* indices,
+                        int& indexCount, float insideFraction, int alpha);
     // World units the camera shows across the screen (line widths are in pixels).
     virtual Orvane::Vector2 getCameraSize() const = 0;
 };

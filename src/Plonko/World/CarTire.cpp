@@ -208,9 +208,8 @@ void CarTire::batchDraw(Orvane::PositionTextureColorVert* verts, int& vertCount,
                         int& indexCount, float lineWidth, float insideFraction, int alpha)
 {
     if (mCar == nullptr || mCar->mDrawer == nullptr) return;
-    mCar->mDrawer->addBody(*this, mIndices.data(), mIndexCount, mUVs.data(), Orvane::Color::White,
-                           QuivoConstant::LineColor, lineWidth, verts, vertCount, indices, indexCount, insideFraction,
-                           alpha);
+    mCar->mDrawer->addPaintedBody(*this, mIndices, mUVs, lineWidth, verts, vertCount, indices, indexCount,
+                                  insideFraction, alpha);
 }
 
 } // namespace Plonko

@@ -13,16 +13,13 @@
 #include "Plonko/World/CarTire.h"
 #include "QuivoPhysics/World.h"
 #include "support/TempFolder.h"
+#include "CarTestFiles.h"
 
 using Orvane::Vector2;
 
 namespace {
 
-const char* kCar = R"(<Car>
-  <Shape1><Point x="-1" y="-0.5"/><Point x="-1" y="0.5"/><Point x="0" y="0.8"/><Point x="1" y="0.5"/>
-          <Point x="1" y="-0.5"/><Point x="0" y="-0.6"/></Shape1>
-  <Shape2><Point x="-1" y="-0.5"/><Point x="-1" y="0.5"/><Point x="0" y="0.8"/><Point x="1" y="0.5"/>
-          <Point x="1" y="-0.5"/><Point x="0" y="-0.6"/></Shape2>
+const std::string kCar = std::string("<Car>") + kTestCarShapes + R"(
   <Polygons><Poly pt0="0" pt1="1" pt2="2"/><Poly pt0="0" pt1="2" pt2="5"/></Polygons>
   <Tire PosX="-1" PosY="-1"/><Tire PosX="1" PosY="-1"/>
 </Car>)";

@@ -15,6 +15,7 @@
 #include "Plonko/World/CarTire.h"
 #include "QuivoPhysics/World.h"
 #include "support/TempFolder.h"
+#include "CarTestFiles.h"
 
 using Orvane::Vector2;
 using Plonko::Car;
@@ -22,11 +23,7 @@ using Plonko::Car;
 namespace {
 
 // A pentagon-ish chassis of six points, clockwise, and its stretched twin.
-const char* kShapes = R"(
-  <Shape1><Point x="-1" y="-0.5"/><Point x="-1" y="0.5"/><Point x="0" y="0.8"/><Point x="1" y="0.5"/>
-          <Point x="1" y="-0.5"/><Point x="0" y="-0.6"/></Shape1>
-  <Shape2><Point x="-2" y="-0.5"/><Point x="-2" y="1.5"/><Point x="0" y="1.8"/><Point x="2" y="1.5"/>
-          <Point x="2" y="-0.5"/><Point x="0" y="-0.6"/></Shape2>)";
+const char* kShapes = kTestCarShapes;
 
 std::string carXml(const std::string& body, bool withShapes = true)
 {

@@ -13,6 +13,7 @@
 #include "PhysicsScenes.h"
 #include "QuivoPhysics/World.h"
 #include "support/TempFolder.h"
+#include "CarTestFiles.h"
 
 using Orvane::Vector2;
 using Plonko::Car;
@@ -20,11 +21,7 @@ using QuivoPhysics::ClosedShape;
 
 namespace {
 
-const char* kCar = R"(<Car>
-  <Shape1><Point x="-1" y="-0.5"/><Point x="-1" y="0.5"/><Point x="0" y="0.8"/><Point x="1" y="0.5"/>
-          <Point x="1" y="-0.5"/><Point x="0" y="-0.6"/></Shape1>
-  <Shape2><Point x="-2" y="-0.5"/><Point x="-2" y="1.5"/><Point x="0" y="1.8"/><Point x="2" y="1.5"/>
-          <Point x="2" y="-0.5"/><Point x="0" y="-0.6"/></Shape2>
+const std::string kCar = std::string("<Car>") + kTestCarShapes + R"(
   <Chassis MassPerPoint="1" ShapeK="100" ShapeDamp="10" EdgeK="100" EdgeDamp="10" Torque1="40" Torque2="80">
     <UVregion center="0.5 0.5" size="1 1"/>
   </Chassis>

@@ -14,6 +14,7 @@
 #include "Plonko/World/CarTire.h"
 #include "QuivoPhysics/World.h"
 #include "support/TempFolder.h"
+#include "CarTestFiles.h"
 
 using Orvane::Vector2;
 using Plonko::Car;
@@ -23,11 +24,7 @@ namespace {
 const float kPi = 3.14159265f;
 const std::string kContent = PLONKO_TEST_CONTENT_DIR;
 
-const char* kCar = R"(<Car>
-  <Shape1><Point x="-1" y="-0.5"/><Point x="-1" y="0.5"/><Point x="0" y="0.8"/><Point x="1" y="0.5"/>
-          <Point x="1" y="-0.5"/><Point x="0" y="-0.6"/></Shape1>
-  <Shape2><Point x="-2" y="-0.5"/><Point x="-2" y="1.5"/><Point x="0" y="1.8"/><Point x="2" y="1.5"/>
-          <Point x="2" y="-0.5"/><Point x="0" y="-0.6"/></Shape2>
+const std::string kCar = std::string("<Car>") + kTestCarShapes + R"(
   <Balloon Buoyancy="1.5" Movement="0.5" SpawnPoint="2"/>
   <Tire PosX="-1" PosY="-1" Drive="1"/><Tire PosX="1" PosY="-1" Drive="0.5"/>
 </Car>)";

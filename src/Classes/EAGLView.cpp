@@ -6,6 +6,7 @@
 #include <GLES/gl.h>
 
 #include "Classes/DeviceHelpers.h"
+#include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Platform/GLContext.h"
 #include "Platform/GLWindow.h"
@@ -41,7 +42,7 @@ void EAGLView::createFramebuffer()
     const unsigned int status =
         mFramebuffer.create(static_cast<int>(std::lround(pixels.X)), static_cast<int>(std::lround(pixels.Y)));
     if (status != Platform::ColorFramebuffer::kComplete) {
-        std::printf("Failed to make complete framebuffer object %x\n", status);
+        Orvane::Log::errorf("Failed to make complete framebuffer object %x", static_cast<unsigned>(status));
     }
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -1,6 +1,10 @@
 #include "Classes/Plonko3ViewController.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <GLES/gl.h>
@@ -17,11 +21,86 @@
 #include "Platform/DisplayLink.h"
 #include "Platform/GLContext.h"
 #include "Platform/MainThreadQueue.h"
+#include "Classes/AppLink.h"
+#include "Classes/ScreenFactory.h"
+#include "Classes/SuspendFile.h"
+#include "Classes/ViewControllerMessageForwarder.h"
+#include "Orvane/Achievements/Message_AchievementUnlocked.h"
+#include "Orvane/Audio/SoundManager.h"
+#include "Orvane/Devices/PlatformManager.h"
+#include "Orvane/Graphics/FontManager.h"
+#include "Orvane/Graphics/ImageFile.h"
+#include "Orvane/ScreenManagement/GameScreen.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/Text/TextFormat.h"
+#include "Orvane/Text/TextManager.h"
+#include "Platform/ImageScaler.h"
+#include "Platform/LinuxSystemServices.h"
+#include "Platform/PdfDocument.h"
+#include "Platform/UserDefaults.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/Message_ExportMaterialToPhotos.h"
+#include "Plonko/Message_ExportMaterialToPhotosCompleted.h"
+#include "Plonko/Message_FramerateCritical.h"
+#include "Plonko/Message_ImportMaterialWithImg.h"
+#include "Plonko/Message_NotifyFacebookLogin.h"
+#include "Plonko/Message_NotifyMicrophoneConnection.h"
+#include "Plonko/Message_NotifyNetworkConnection.h"
+#include "Plonko/Message_ProgressIndicator.h"
+#include "Plonko/Message_RequestLeaderboardForLevel.h"
+#include "Plonko/Message_SendRecommendEmail.h"
+#include "Plonko/Message_SendURL.h"
+#include "Plonko/Message_ShowImportMaterialRequest.h"
+#include "Plonko/Message_ShowSimpleWebView.h"
+#include "Plonko/Message_StartExportPDF.h"
+#include "Plonko/Message_TextRequest.h"
+#include "Plonko/Message_TextResult.h"
+#include "Plonko/Message_VersionStringResult.h"
+#include "Plonko/PlonkoMessageID.h"
+#include "Plonko/QuivoConstant.h"
+#include "Plonko/SafePath.h"
 
 using Orvane::ScreenCoord;
 using Orvane::ScreenManager;
 using Orvane::Vector2;
+using Orvane::Log;
+using Orvane::BroadcastManager;
+using Plonko::GameSettings;
+using Plonko::Message_ExportMaterialToPhotos;
+using Plonko::Message_ExportMaterialToPhotosCompleted;
+using Plonko::Message_FramerateCritical;
+using Plonko::Message_ImportMaterialWithImg;
+using Plonko::Message_NotifyFacebookLogin;
+using Plonko::Message_NotifyMicrophoneConnection;
+using Plonko::Message_NotifyNetworkConnection;
+using Plonko::Message_ProgressIndicator;
+using Plonko::Message_RequestLeaderboardForLevel;
+using Plonko::Message_SendRecommendEmail;
+using Plonko::Message_SendURL;
+using Plonko::Message_ShowSimpleWebView;
+using Plonko::Message_StartExportPDF;
+using Plonko::Message_TextRequest;
+using Plonko::Message_TextResult;
+using Plonko::Message_VersionStringResult;
+namespace QC = QuivoConstant;
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kMainMenuId = 0;
+constexpr int kCarChooserId = 4;
+constexpr int kMySoundsId = 11;
+constexpr int kAchievementsId = 19;
+const char* const kPDFTitle = "Plonko3 Flipbook";
+const char* const kPDFCreator = "Vorlan";
+} // namespace
+
+const std::vector<std::string>& Plonko3ViewController::userFolderNames()
+{
+    static const std::vector<std::string> names = {"Replays", "GhostReplays",    "Materials", "Scenes",
+                                                   "CustomSounds", "ReferenceGhosts", "Scripts", "Cars"};
+    return names;
+}
 
 Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop& runLoop,
                                              Platform::Accelerometer& accelerometer,
@@ -29,12 +108,17 @@ Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop&
     : mView(view), mRunLoop(runLoop), mAccelerometer(accelerometer), mHostClock(hostClock),
       mAchievementUpdate([](float dt) { Orvane::AchievementManager::getInstancePtr()->update(dt); })
 {
+    mOwnServices = std::make_unique<Platform::LinuxSystemServices>();
+    mServices = mOwnServices.get();
+    // A local layer with nothing to start: there from the first message on.
+    mFacebookManager = std::make_unique<FacebookManager>(this);
 }
 
 Plonko3ViewController::~Plonko3ViewController()
 {
     stopAnimation();
     stopAccelerometer();
+    mMessageForwarder.reset();
     if (mContext && mContext->isCurrent()) Platform::GLContext::clearCurrent();
     mContext.reset();
 }
@@ -42,8 +126,8 @@ Plonko3ViewController::~Plonko3ViewController()
 void Plonko3ViewController::awakeFromNib()
 {
     mContext = Platform::GLContext::create(mView.getWindow());
-    if (!mContext) std::printf("Failed to create ES context\n");
-    else if (!mContext->makeCurrent()) std::printf("Failed to set ES context current\n");
+    if (!mContext) Log::error("Failed to create ES context");
+    else if (!mContext->makeCurrent()) Log::error("Failed to set ES context current");
 
     mView.setContext(mContext);
     mView.setFramebuffer();
@@ -61,7 +145,7 @@ void Plonko3ViewController::awakeFromNib()
     mLanguageStandardString = "none";
 
     const std::optional<std::string> model = DeviceHelpers::platformString();
-    std::printf("Detected platform: %s  (%s)\n", model ? model->c_str() : "(null)", DeviceHelpers::platform().c_str());
+    Log::infof("Detected platform: %s  (%s)", model ? model->c_str() : "(null)", DeviceHelpers::platform().c_str());
 }
 
 void Plonko3ViewController::viewDidLoad()
@@ -171,13 +255,17 @@ void Plonko3ViewController::drawFrame()
     if (mAchievementUpdate) mAchievementUpdate(dt);
     ScreenManager::draw();
 
+    bool linkTookOver = false;
+    if (!mQueuedURL.empty() && mSplashDone) linkTookOver = handleQueuedURL();
+
     if (mGoGame) {
         mGoGame = false;
         if (mGameCenterFromAuthUser) {
             mGameCenterFromAuthUser = false;
             if (mGameCenterManager) mGameCenterManager->authenticateLocalPlayer();
         }
-        _startPlay();
+        // A link handled on this frame decides what is shown instead.
+        if (!linkTookOver) _startPlay();
     }
 
     mView.presentFramebuffer();
@@ -191,7 +279,12 @@ void Plonko3ViewController::oneTimeInit()
     glDisable(GL_FOG);
     glDisable(GL_DEPTH_TEST);
 
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
     mInitialized = true;
+    // A first-run request before the splash has finished waits for it.
+    mShouldQueueFirstRun = true;
+    mFirstRunQueued = false;
 
     // The screen in points, whole numbers; the layouts are made for 480 x 320.
     const Vector2 bounds = mView.getBoundsSize();
@@ -199,17 +292,614 @@ void Plonko3ViewController::oneTimeInit()
                                        static_cast<float>(static_cast<int>(bounds.Y)));
     ScreenCoord::setDesignResolution(Vector2(480.0f, 320.0f));
     ScreenCoord::setRealWorldScreenSize(DeviceHelpers::screenDimensionsInMMLandscape());
+    GameSettings::LineWidth = ScreenCoord::sResConvert.X * 3.0f;
 
     mGameCenterManager = std::make_unique<GameCenterManager>();
+
+    // The user store is set by the program's start (the folder it was given).
+    createUserFolders();
+
+    Orvane::PlatformManager* platform = Orvane::PlatformManager::getInstancePtr();
+    if (DeviceHelpers::isIpad()) platform->setCurrentPlatform(Orvane::PlatformManager::PT_TABLET);
+    else if (DeviceHelpers::screenScale() > 1.0f) platform->setCurrentPlatform(Orvane::PlatformManager::PT_HIGH_RES);
+    else platform->setCurrentPlatform(Orvane::PlatformManager::PT_OTHER);
+
+    GameSettings::loadSettings();
+    ++GameSettings::LaunchCount;
+
+    // Installs, upgrades or (when unreadable) moves aside and replaces the
+    // player's database, then opens it for the rest of the run.
+    if (!GameSettings::prepareProgressDatabase()) Log::error("no progress database could be opened");
+
+    mMessageForwarder = std::make_unique<ViewControllerMessageForwarder>(this);
+
+    loadTextScripts();
+
+    Orvane::AchievementManager* achievements = Orvane::AchievementManager::getInstancePtr();
+    achievements->setDatabase(GameSettings::Database);
+    achievements->setImageBasePath("Content/Textures/Achievements/");
+    achievements->loadAchievements("Achievements");
+
+    ScreenManager::setLayerCount(2);
 
     // The texture cache lives on this thread; other threads hand removals to it.
     Orvane::TextureManager::getManager()->setMainThreadPoster([](std::function<void()> work) {
         Platform::MainThreadQueue::getShared().post(std::move(work));
     });
+
+    if (Orvane::GameScreen* splash = ScreenFactory::makeSplash()) {
+        ScreenManager::pushScreen(splash, true);
+    } else {
+        Log::info("no splash screen: play starts when the start-up is said to have finished (message 9)");
+    }
+}
+
+void Plonko3ViewController::createUserFolders()
+{
+    for (const std::string& name : userFolderNames()) createDirectoryHere(GameSettings::UserStoreBasePath, name);
+}
+
+bool Plonko3ViewController::createDirectoryHere(const std::string& base, const std::string& name)
+{
+    const std::string path = base + "/" + name;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return true;
+    if (!fs::create_directory(path, ec) || ec) {
+        Log::errorf("ERROR!  could not create directory [%s] -- full path is [%s]", name.c_str(), path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Plonko3ViewController::updateLanguageSettings()
+{
+    const std::string code = mServices != nullptr ? mServices->preferredLanguage() : std::string("en");
+    if (code == mLanguageStandardString) return;
+    mLanguageStandardString = code;
+    const std::vector<Orvane::Language> languages = {Orvane::TextManager::CountryInfoToLanguage(code)};
+    Orvane::TextManager::mDictionary.clear();
+    Orvane::TextManager::loadScriptFromTSV(GameSettings::ContentBasePath + "/Script/Zq3.txt", languages);
+}
+
+void Plonko3ViewController::loadTextScripts()
+{
+    updateLanguageSettings();
+    const std::string folder = GameSettings::UserStoreBasePath + "/Scripts";
+    const std::vector<Orvane::Language> languages = {
+        Orvane::TextManager::CountryInfoToLanguage(mLanguageStandardString)};
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, ec);
+    if (ec) return;
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const fs::path relative = fs::relative(it->path(), folder, ec);
+        Log::infof("loadDownloadedScripts - file %s", relative.string().c_str());
+        if (it->is_regular_file(ec) && it->path().extension() == ".script")
+            Orvane::TextManager::loadScriptFromTSV(it->path().string(), languages);
+    }
 }
 
 void Plonko3ViewController::_startPlay()
 {
-    // Play begins once the splash screen has finished: a fresh game or the
-    // saved one. Neither exists yet, so the screens stay as they are.
+    // Play begins once the splash screen has finished: the saved stack, or a
+    // fresh game when asked for one.
+    if (mUserDefaults != nullptr && mUserDefaults->getBool("force_fresh_load")) {
+        mUserDefaults->setBool("force_fresh_load", false);
+        mUserDefaults->synchronize();
+        initNewGame();
+        return;
+    }
+    SuspendFile::restore(SuspendFile::getPath());
+}
+
+void initNewGame()
+{
+    Log::info("starting a new game...");
+    ScreenManager::clearPrepScreens();
+    ScreenManager::prepPopAllScreens();
+    if (Orvane::GameScreen* menu = ScreenFactory::make(kMainMenuId)) ScreenManager::prepPushScreen(menu);
+    else Log::warning("no main menu to start a new game with");
+    ScreenManager::flushPrepScreens();
+}
+
+// --- Life cycle ------------------------------------------------------------------
+
+void Plonko3ViewController::resigningActive()
+{
+    Orvane::GameScreen* top = ScreenManager::peekTop();
+    if (top != nullptr && top->getName() == 3 && ScreenFactory::getGamePauser()) ScreenFactory::getGamePauser()(top);
+}
+
+void Plonko3ViewController::applicationExiting()
+{
+    // A rebuild still loading gets no further state.
+    SuspendFile::closeInput();
+    mCameBackFromSuspension = false;
+    saveState();
+    stopAccelerometer();
+}
+
+bool Plonko3ViewController::saveState()
+{
+    const bool saved = SuspendFile::save(SuspendFile::getPath());
+    // The settings are the player's progress: kept even when the stack is not.
+    if (!GameSettings::saveSettings()) Log::error("the settings could not be saved");
+    if (mFacebookManager) mFacebookManager->encodeAccessTokens();
+    if (mUserDefaults != nullptr) mUserDefaults->synchronize();
+    return saved;
+}
+
+void Plonko3ViewController::backFromSuspension()
+{
+    mCameBackFromSuspension = true;
+    if (mGameCenterManager) mGameCenterManager->authenticateLocalPlayer();
+    if (Orvane::SoundManager* sound = GameSettings::getSoundManager()) {
+        if (sound->systemMusicIsPlaying()) sound->stopMusic();
+        else if (!sound->isMusicPlaying()) sound->playMusic(-1);
+    }
+}
+
+void Plonko3ViewController::loginFailed(const std::string& reason)
+{
+    (void)reason;
+    BroadcastManager::getInstancePtr()->messageTx(Message_NotifyFacebookLogin(false));
+}
+
+void Plonko3ViewController::showConnectionErrorNotice()
+{
+    if (mConnectionErrorNotice) {
+        mConnectionErrorNotice();
+        return;
+    }
+    Orvane::GameScreen* notice =
+        ScreenFactory::makeNotice(Orvane::TextManager::getString("GENERIC_CONNECTION_ERROR_1"),
+                                  Orvane::TextManager::getString("GENERIC_CONNECTION_ERROR_2"));
+    if (notice == nullptr) {
+        Log::warning("no connection");
+        return;
+    }
+    ScreenManager::prepPushScreen(notice);
+    ScreenManager::flushPrepScreens();
+}
+
+// --- Dispatcher --------------------------------------------------------------------
+
+namespace {
+
+// A payload is read only from a platform request of its own class: the id
+// alone does not say which class a message is.
+template <class T>
+const T* payload(const Orvane::Message& msg)
+{
+    if (msg.getCategory() != Orvane::MC_PLATFORM) return nullptr;
+    return dynamic_cast<const T*>(&msg);
+}
+
+void send(const Orvane::Message& msg)
+{
+    BroadcastManager::getInstancePtr()->messageTx(msg);
+}
+
+} // namespace
+
+bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
+{
+    const int id = msg.getID();
+    const bool analytics = msg.getCategory() == Orvane::MC_ANALYTICS;
+    auto present = [this](const std::string& dialog, const std::vector<std::string>& texts) {
+        if (mDialogPresenter) mDialogPresenter(dialog, texts);
+        else Log::infof("no dialog %s on this platform", dialog.c_str());
+    };
+
+    switch (id) {
+    case QC::MID_SPLASH_DONE:
+        mGoGame = true;
+        mSplashDone = true;
+        mShouldQueueFirstRun = false;
+        if (mFirstRunQueued) {
+            // The backend client's first-run registration comes with the backend bridge.
+            mFirstRunQueued = false;
+            mGameCenterQueued = true;
+        }
+        return true;
+    case QC::MID_SHOW_ACHIEVEMENTS:
+        if (!mGameCenterManager || !mGameCenterManager->getIsPlayerAuthenticated())
+            send(Orvane::Message(Orvane::MC_PLATFORM, QC::MID_NOT_SIGNED_IN));
+        else present("GKAchievementViewController", {});
+        return true;
+    case QC::MID_PDF_ADD_PAGE:
+        exportPDFAddImage();
+        return true;
+    case QC::MID_PDF_END:
+        exportPDFEnd();
+        return true;
+    default:
+        break;
+    }
+
+    if (const auto* m = payload<Message_TextRequest>(msg)) {
+        present("TextInputView", {m->mPrompt, m->mDefaultText});
+        return true;
+    }
+    if (const auto* m = payload<Orvane::Message_AchievementUnlocked>(msg)) {
+        // No game service: the achievement is kept by the game only.
+        (void)m;
+        return true;
+    }
+    if (const auto* m = payload<Message_StartExportPDF>(msg)) {
+        exportPDFBegin(m->mName);
+        return true;
+    }
+    if (const auto* m = payload<Message_ProgressIndicator>(msg)) {
+        // The loading indicator comes with the full-screen web view; the screens see this too.
+        (void)m;
+        return false;
+    }
+    if (const auto* m = payload<Message_ShowSimpleWebView>(msg)) {
+        present("SimpleWebViewController", {GameSettings::ContentBasePath + "/" + m->mPageName});
+        return true;
+    }
+    if (const auto* m = payload<Message_FramerateCritical>(msg)) {
+        (void)m;  // no analytics network use to hold back
+        return false;
+    }
+    if (analytics) {
+        if (mAnalyticsSink) mAnalyticsSink(msg);
+        return true;
+    }
+
+    switch (id) {
+    case QC::MID_PLAYER_ALIAS_REQUEST:
+        send(Message_TextResult(std::string()));  // no game service: never signed in
+        return false;
+    case QC::MID_SHOW_MORE_GAMES:
+        ScreenManager::resetFingers();
+        present("MoreGameController", {"MoreGames_Plonko3.xml"});
+        return false;
+    case QC::MID_NETWORK_STATUS_REQUEST:
+        send(Message_NotifyNetworkConnection(mServices != nullptr && mServices->isNetworkReachable()));
+        return true;
+    case QC::MID_MICROPHONE_STATUS_REQUEST:
+        send(Message_NotifyMicrophoneConnection(mServices != nullptr && mServices->isMicrophoneAvailable()));
+        return true;
+    case QC::MID_LEADERBOARD_REQUEST:
+        // No backend user yet: only the offline answer applies.
+        if (mServices == nullptr || !mServices->isNetworkReachable()) send(Message_NotifyNetworkConnection(false));
+        return true;
+    case QC::MID_SHOW_USER_PROFILE:
+    case QC::MID_SHOW_NEWS:
+    case QC::MID_POST_LEVEL_TIME:
+    case QC::MID_UPLOAD_GHOST:
+    case QC::MID_GHOST_UPLOAD_BUSY:
+    case QC::MID_SHOW_REGISTRATION:
+    case QC::MID_NEWS_TICKER_REQUEST:
+        // The backend client (no user on this build) serves these.
+        return true;
+    case QC::MID_DOWNLOAD_GHOST:
+        send(Orvane::Message(Orvane::MC_PLATFORM, QC::MID_GHOST_DOWNLOAD_FAILED));
+        return true;
+    case QC::MID_IMPORT_SKIN_REQUEST:
+        importMaterial();
+        return true;
+    case QC::MID_SOCIAL_POST_CAR:
+        // Never logged in: nothing to post.
+        return true;
+    case QC::MID_SOCIAL_LOGIN:
+        if (mFacebookManager && mFacebookManager->IsLoggedIn()) send(Message_NotifyFacebookLogin(true));
+        else if (mFacebookManager) mFacebookManager->login();
+        return false;
+    case QC::MID_SOCIAL_LOGOUT:
+        if (mFacebookManager && mFacebookManager->IsLoggedIn()) mFacebookManager->logout();
+        else send(Message_NotifyFacebookLogin(false));
+        return false;
+    case QC::MID_SOCIAL_LOGIN_STATE_REQUEST:
+        send(Message_NotifyFacebookLogin(mFacebookManager && mFacebookManager->IsLoggedIn()));
+        return true;
+    case QC::MID_VERSION_REQUEST:
+        send(Message_VersionStringResult(mBundleVersion));
+        return true;
+    default:
+        break;
+    }
+
+    if (const auto* m = payload<Message_SendURL>(msg)) {
+        if (id == QC::MID_OPEN_URL) {
+            if (mServices != nullptr) mServices->openURL(m->mURL);
+            return true;
+        }
+    }
+    if (const auto* m = payload<Message_SendRecommendEmail>(msg)) {
+        if (mServices == nullptr || !mServices->canSendMail()) return true;
+        const std::string subject = Orvane::TextManager::getString("RECOMMEND_EMAIL_SUBJECT");
+        const std::string body =
+            Orvane::TextFormat::format(Orvane::TextManager::getString("RECOMMEND_EMAIL_BODY"), {Orvane::TextFormat::Arg(m->mText)});
+        mServices->sendMail(subject, body, GameSettings::ContentBasePath + "/icon@2x.png");
+        return true;
+    }
+    if (const auto* m = payload<Message_ExportMaterialToPhotos>(msg)) {
+        exportMaterialToPhotos(m->mPath);
+        return true;
+    }
+    if (payload<Message_RequestLeaderboardForLevel>(msg) != nullptr) return true;
+    return false;
+}
+
+// --- Links ----------------------------------------------------------------------------
+
+bool Plonko3ViewController::handleQueuedURL()
+{
+    Log::infof("handleQueuedURL! %s", mQueuedURL.c_str());
+    if (mQueuedURL.empty()) return false;
+    const std::string url = mQueuedURL;
+    if (mFacebookManager && mFacebookManager->handleURL(url)) {
+        mQueuedURL.clear();
+        return true;
+    }
+
+    AppLink link;
+    if (!link.parse(url)) {
+        Log::warning("a link of another scheme or form is not handled");
+    } else {
+        const std::string& action = link.getAction();
+        std::string fileName;
+        std::string extension;
+        bool fileOk = true;
+        if (link.has("file")) {
+            const std::string file = link.get("file");
+            fileOk = AppLink::isSafeFileReference(file);
+            if (fileOk) {
+                fileName = fs::path(file).filename().string();
+                extension = fs::path(file).extension().string();
+                if (!extension.empty()) extension.erase(0, 1);
+                for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            } else {
+                Log::warning("a link names a file that is not a plain download; it is not fetched");
+            }
+            if (fileOk && !mHasQueuedFileData) {
+                Log::info("gonna go download file now!");
+                mContentDownloadURL = "https://" + file;
+                mContentDownloadDeferredURL = url;
+                mQueuedURL.clear();
+                if (mContentDownloader) {
+                    mContentDownloader(mContentDownloadURL);
+                } else {
+                    // No download service: the link fails as a failed download does.
+                    contentDownloadFinished(mContentDownloadURL, false, {});
+                }
+                return true;
+            }
+        }
+        if (fileOk) _performLinkAction(action, link.getQuery(), fileName, extension);
+    }
+
+    mHasQueuedFileData = false;
+    mQueuedFileData.clear();
+    mContentDownloadURL.clear();
+    mQueuedURL.clear();
+    return true;
+}
+
+void Plonko3ViewController::contentDownloadFinished(const std::string& url, bool ok,
+                                                     const std::vector<std::uint8_t>& data)
+{
+    if (url != mContentDownloadURL) return;  // an earlier download, replaced since
+    if (!ok) {
+        Log::error("error downloading data!");
+        showConnectionErrorNotice();
+        return;
+    }
+    mQueuedFileData = data;
+    mHasQueuedFileData = true;
+    mQueuedURL = mContentDownloadDeferredURL;
+    mContentDownloadDeferredURL.clear();
+    Log::info("got file, now re-calling handleURL...");
+    handleQueuedURL();
+}
+
+void Plonko3ViewController::_replaceScreensWith(int screenId)
+{
+    Orvane::GameScreen* screen = ScreenFactory::make(screenId);
+    if (screen == nullptr) {
+        Log::warningf("no screen %d to show", screenId);
+        return;
+    }
+    ScreenManager::prepPopAllScreens();
+    if (screenId != kMainMenuId && ScreenFactory::getLoaderMaker())
+        ScreenManager::prepPushScreen(ScreenFactory::getLoaderMaker()({screen}, nullptr));
+    else ScreenManager::prepPushScreen(screen);
+    ScreenManager::flushPrepScreens();
+}
+
+bool Plonko3ViewController::_installPack(const std::string& action, const std::string& tempName)
+{
+    // A pack changes the player's game: it goes in only when the player agrees.
+    if (mServices == nullptr ||
+        mServices->showAlert("Plonko 3", "Install the downloaded " + action + "?", {"Cancel", "Install"}) != 1) {
+        Log::info("the player did not install the download");
+        return false;
+    }
+    const std::string temp = GameSettings::UserStoreBasePath + "/" + tempName;
+    bool written = false;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(mQueuedFileData.data()),
+                  static_cast<std::streamsize>(mQueuedFileData.size()));
+        out.close();
+        written = !out.fail();
+    }
+    int installed = 0;
+    if (written) {
+        installed = action == "soundpack" ? GameSettings::applyCustomSoundPack(temp)
+                                          : GameSettings::applyContentPack(temp);
+    }
+    if (std::remove(temp.c_str()) != 0 && written) Log::error("ERROR deleting temporary content pack file!");
+    if (installed <= 0) {
+        Log::errorf("the downloaded %s could not be installed", action.c_str());
+        if (mServices != nullptr) mServices->showAlert("Plonko 3", "The download could not be installed.", {"OK"});
+        return false;
+    }
+    return true;
+}
+
+void Plonko3ViewController::_performLinkAction(const std::string& action,
+                                               const std::map<std::string, std::string>& query,
+                                               const std::string& fileName, const std::string& extension)
+{
+    auto get = [&query](const std::string& key, const std::string& fallback) {
+        auto it = query.find(key);
+        return it != query.end() ? it->second : fallback;
+    };
+    Log::infof("action: %s", action.c_str());
+
+    if (action == "dismiss" || action == "pagedidload" || action == "pagedidshowloading") {
+        // The full-screen web view and its loading indicator come with the backend pages.
+    } else if (action == "registrationcomplete") {
+        // Remote notifications do not exist here.
+    }
+
+    if (action == "carskin" && mHasQueuedFileData) {
+        const bool editable = get("editable", "") == "true";
+        if (extension == "png") {
+            if (!GameSettings::addCarMaterial(mQueuedFileData.data(), static_cast<unsigned>(mQueuedFileData.size()),
+                                              fileName, editable, true))
+                Log::error("the downloaded car skin could not be added");
+        } else {
+            Log::error("ERROR on car material scheme - file is not a PNG file!");
+        }
+    } else if (action == "contentpack" && mHasQueuedFileData) {
+        const std::string type = get("type", "level");
+        Log::infof(" packtype: %s", type.c_str());
+        if (extension != "zip") {
+            Log::error("ERROR on level pack scheme - file is not a ZIP file!");
+        } else if (_installPack(action, "tmp_contentpack.zip")) {
+            if (type == "level") {
+                _replaceScreensWith(kMainMenuId);
+                ScreenFactory::showStarCount(true);
+            } else if (type == "car" || type == "carskin") {
+                _replaceScreensWith(kCarChooserId);
+                ScreenFactory::showStarCount(false);
+            }
+            if (Orvane::GameScreen* notice =
+                    ScreenFactory::makeNotice(Orvane::TextManager::getString("DLC_GENERIC_SUCCESS1"),
+                                              Orvane::TextManager::getString("DLC_GENERIC_SUCCESS2"))) {
+                ScreenManager::prepPushScreen(notice);
+                ScreenManager::flushPrepScreens();
+            }
+        }
+    } else if (action == "soundpack" && mHasQueuedFileData) {
+        if (extension != "zip") {
+            Log::error("ERROR on sound pack scheme - file is not a ZIP file!");
+        } else if (_installPack(action, "tmp_soundpack.zip")) {
+            _replaceScreensWith(kMySoundsId);
+            ScreenFactory::showStarCount(false);
+        }
+    } else if (action == "viewleaderboard" && query.count("levelfile") != 0) {
+        const std::string levelFile = get("levelfile", "");
+        if (!Plonko::SafePath::isPlainFileName(levelFile)) {
+            Log::warning("a leaderboard link names no plain level file");
+            return;
+        }
+        const std::string name = GameSettings::getLevelFieldString(levelFile, QC::Name);
+        if (name.size() > 1 && ScreenFactory::getLeaderboardMaker()) {
+            Orvane::GameScreen* board = ScreenFactory::getLeaderboardMaker()(
+                levelFile, Orvane::TextManager::getString(name), get("show", "global"));
+            ScreenFactory::showStarCount(false);
+            ScreenManager::prepPopAllScreens();
+            ScreenManager::prepPushScreen(board);
+            ScreenManager::flushPrepScreens();
+        }
+    } else if (action == "mysounds" || action == "mycars" || action == "achievements") {
+        _replaceScreensWith(action == "mysounds" ? kMySoundsId : action == "mycars" ? kCarChooserId : kAchievementsId);
+        ScreenFactory::showStarCount(false);
+    } else if (action == "playlevel" && query.count("levelfile") != 0) {
+        const std::string levelFile = get("levelfile", "");
+        if (!Plonko::SafePath::isPlainFileName(levelFile)) {
+            Log::warning("a play link names no plain level file");
+            return;
+        }
+        if (GameSettings::getRowCountForQuery("SELECT * FROM LevelInfo WHERE Filename=?", {levelFile}) > 0 &&
+            ScreenFactory::getLevelStarter()) {
+            GameSettings::LaunchedGameplayFromScreen = 0;
+            ScreenFactory::getLevelStarter()(levelFile);
+        }
+    }
+}
+
+// --- Pictures -------------------------------------------------------------------------
+
+std::vector<std::uint8_t> Plonko3ViewController::captureScreen(int& width, int& height)
+{
+    std::vector<std::uint8_t> rgba;
+    width = height = 0;
+    if (!mView.readPixels(rgba)) return {};
+    width = mView.getFramebufferWidth();
+    height = mView.getFramebufferHeight();
+    return rgba;
+}
+
+bool Plonko3ViewController::exportPDFBegin(const std::string& name)
+{
+    const std::string folder = GameSettings::UserStoreBasePath + "/Documents";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    mExportPDFPath = Platform::PdfDocument::freePath(folder, name);
+    if (!mExportPDF) mExportPDF = std::make_unique<Platform::PdfDocument>();
+    if (!mExportPDF->begin(mExportPDFPath, kPDFTitle, kPDFCreator)) {
+        Log::errorf("cannot write the flipbook %s", mExportPDFPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Plonko3ViewController::exportPDFAddImage()
+{
+    if (!mExportPDF || !mExportPDF->isOpen()) {
+        Log::warning("a flipbook picture without a document is refused");
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    const std::vector<std::uint8_t> rgba = captureScreen(width, height);
+    const double aspect = ScreenCoord::sScreenSize.Y > 0.0f
+                              ? static_cast<double>(ScreenCoord::sScreenSize.X) / ScreenCoord::sScreenSize.Y
+                              : 1.5;
+    return mExportPDF->addImage(rgba, width, height, aspect);
+}
+
+bool Plonko3ViewController::exportPDFEnd()
+{
+    if (!mExportPDF || !mExportPDF->isOpen()) {
+        Log::warning("the end of a flipbook without a document is refused");
+        return false;
+    }
+    return mExportPDF->end();
+}
+
+void Plonko3ViewController::exportMaterialToPhotos(const std::string& imagePath)
+{
+    Message_ExportMaterialToPhotosCompleted done;
+    std::string error;
+    done.mSuccess = mServices != nullptr && mServices->saveToPhotoAlbum(imagePath, error);
+    if (!done.mSuccess) done.mErrorText = error.empty() ? "The photo album is not available." : error;
+    Log::info("exportMaterialFinished!");
+    send(done);
+}
+
+void Plonko3ViewController::importMaterial()
+{
+    std::string picked;
+    if (mServices == nullptr || !mServices->pickImage(picked)) return;
+    Orvane::ImageFile::Image image;
+    if (Orvane::ImageFile::read(picked, 8192, image) != Orvane::ImageFile::RESULT_OK) {
+        Log::warningf("the picked picture %s cannot be read", picked.c_str());
+        return;
+    }
+    const std::vector<std::uint8_t> scaled = Platform::ImageScaler::scale(
+        image.Pixels, static_cast<int>(image.Width), static_cast<int>(image.Height), 256, 256);
+    const std::string path = GameSettings::UserStoreBasePath + "/Materials/imported.png";
+    if (scaled.empty() || !Orvane::ImageFile::writePNG(path, 256, 256, scaled.data())) {
+        Log::error("the picked picture could not be stored");
+        return;
+    }
+    send(Message_ImportMaterialWithImg(path));
 }

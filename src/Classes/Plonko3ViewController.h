@@ -3,13 +3,26 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <string>
+
+#include <vector>
+
+#include "Classes/FacebookManager.h"
 
 class EAGLView;
 class GameCenterManager;
+class ViewControllerMessageForwarder;
+
+namespace Orvane {
+class Message;
+}
 
 namespace Platform {
 class Accelerometer;
+class PdfDocument;
+class SystemServices;
+class UserDefaults;
 class Clock;
 class DisplayLink;
 class GLContext;
@@ -22,8 +35,11 @@ struct Acceleration;
 // stack. Tick 1 clears to white; tick 2 runs the one-time initialisation;
 // every later tick updates and draws the screens with the time since the
 // previous tick, capped at 0.1 s.
-class Plonko3ViewController {
+class Plonko3ViewController : public FacebookManager::Delegate {
 public:
+    // The user folders, made in this order directly under the user store.
+    static const std::vector<std::string>& userFolderNames();
+
     // The longest step the screens receive, in seconds.
     static constexpr float kMaxFrameTime = 0.1f;
     // Seconds between tilt readings (single precision, as the readings are asked for).
@@ -40,7 +56,7 @@ public:
     // hostClock: the monotonic clock the frame time is taken from.
     Plonko3ViewController(EAGLView& view, Platform::MainLoop& runLoop, Platform::Accelerometer& accelerometer,
                           const Platform::Clock& hostClock);
-    ~Plonko3ViewController();
+    ~Plonko3ViewController() override;
 
     Plonko3ViewController(const Plonko3ViewController&) = delete;
     Plonko3ViewController& operator=(const Plonko3ViewController&) = delete;
@@ -72,6 +88,66 @@ public:
     // Everything the game needs before its first screen, run by the second tick.
     void oneTimeInit();
 
+    // --- Services (set before the second tick) -------------------------------
+    void setServices(Platform::SystemServices* services) { mServices = services; }
+    void setUserDefaults(Platform::UserDefaults* defaults) { mUserDefaults = defaults; }
+    Platform::UserDefaults* getUserDefaults() const { return mUserDefaults; }
+    // The bundle's build number ("CFBundleVersion").
+    void setBundleVersion(const std::string& version) { mBundleVersion = version; }
+    // A modal dialog of the app services ("TextInputView", "SimpleWebViewController",
+    // "MoreGameController", "GKAchievementViewController") with its texts.
+    using DialogPresenter = std::function<void(const std::string& dialog, const std::vector<std::string>& texts)>;
+    void setDialogPresenter(DialogPresenter presenter) { mDialogPresenter = std::move(presenter); }
+    // Where analytics events go (none here: they are dropped).
+    void setAnalyticsSink(std::function<void(const Orvane::Message&)> sink) { mAnalyticsSink = std::move(sink); }
+    // Pushes the connection-error notice (the dialogue box of the screen kit).
+    void setConnectionErrorNotice(std::function<void()> notice) { mConnectionErrorNotice = std::move(notice); }
+    void showConnectionErrorNotice();
+
+    // --- One-time initialisation ---------------------------------------------
+    void createUserFolders();
+    static bool createDirectoryHere(const std::string& base, const std::string& name);
+    void loadTextScripts();
+    void updateLanguageSettings();
+
+    // --- Life cycle ------------------------------------------------------------
+    // Pauses a running level (the pause panel is queued).
+    void resigningActive();
+    // Going to the background or ending: writes the suspend file and the settings.
+    void applicationExiting();
+    void backFromSuspension();
+    // Writes the suspend file, then the settings (even when the file failed).
+    bool saveState();
+
+    // --- Dispatcher ------------------------------------------------------------
+    // Serves a request from the bus; true consumes it.
+    bool messageRx(const Orvane::Message& msg);
+    ViewControllerMessageForwarder* getMessageForwarder() const { return mMessageForwarder.get(); }
+    FacebookManager* getFacebookManager() const { return mFacebookManager.get(); }
+
+    // --- Links -------------------------------------------------------------------
+    void setQueuedURL(const std::string& url) { mQueuedURL = url; }
+    const std::string& getQueuedURL() const { return mQueuedURL; }
+    // Handles the queued link; false only when there is none.
+    bool handleQueuedURL();
+    // Downloads a file named by a link; the answer comes to contentDownloadFinished.
+    void setContentDownloader(std::function<void(const std::string& url)> downloader)
+    {
+        mContentDownloader = std::move(downloader);
+    }
+    void contentDownloadFinished(const std::string& url, bool ok, const std::vector<std::uint8_t>& data);
+    const std::string& getContentDownloadURL() const { return mContentDownloadURL; }
+
+    // --- Pictures ---------------------------------------------------------------
+    // The frame buffer as RGBA rows top to bottom; width and height in pixels.
+    std::vector<std::uint8_t> captureScreen(int& width, int& height);
+    bool exportPDFBegin(const std::string& name);
+    bool exportPDFAddImage();
+    bool exportPDFEnd();
+    const std::string& getExportPDFPath() const { return mExportPDFPath; }
+    void exportMaterialToPhotos(const std::string& imagePath);
+    void importMaterial();
+
     const std::shared_ptr<Platform::GLContext>& getContext() const { return mContext; }
     void setContext(std::shared_ptr<Platform::GLContext> context) { mContext = std::move(context); }
     EAGLView& getView() const { return mView; }
@@ -93,8 +169,15 @@ public:
     const std::string& getLanguageStandardString() const { return mLanguageStandardString; }
     void setLanguageStandardString(const std::string& language) { mLanguageStandardString = language; }
 
+    // FacebookManager::Delegate
+    void loginFailed(const std::string& reason) override;
+
 private:
     void _startPlay();
+    void _performLinkAction(const std::string& action, const std::map<std::string, std::string>& query,
+                            const std::string& fileName, const std::string& extension);
+    bool _installPack(const std::string& action, const std::string& tempName);
+    void _replaceScreensWith(int screenId);
 
     EAGLView& mView;
     Platform::MainLoop& mRunLoop;
@@ -116,4 +199,31 @@ private:
     bool mGameCenterFromAuthUser = false;
     bool mCameBackFromSuspension = false;
     std::string mLanguageStandardString = "none";
+    bool mShouldQueueFirstRun = false;
+    bool mFirstRunQueued = false;
+    bool mGameCenterQueued = false;
+
+    Platform::SystemServices* mServices = nullptr;
+    std::unique_ptr<Platform::SystemServices> mOwnServices;
+    Platform::UserDefaults* mUserDefaults = nullptr;
+    std::string mBundleVersion = "1";
+    DialogPresenter mDialogPresenter;
+    std::function<void(const Orvane::Message&)> mAnalyticsSink;
+    std::function<void()> mConnectionErrorNotice;
+    std::unique_ptr<FacebookManager> mFacebookManager;
+    std::unique_ptr<ViewControllerMessageForwarder> mMessageForwarder;
+
+    std::string mQueuedURL;
+    bool mHasQueuedFileData = false;
+    std::vector<std::uint8_t> mQueuedFileData;
+    std::string mContentDownloadURL;
+    std::string mContentDownloadDeferredURL;
+    std::function<void(const std::string&)> mContentDownloader;
+
+    std::unique_ptr<Platform::PdfDocument> mExportPDF;
+    std::string mExportPDFPath;
 };
+
+// Starts a fresh game: whatever is on the screen stack (and queued for it) is
+// replaced by the main menu at the next update.
+void initNewGame();

@@ -6,7 +6,24 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <map>
+
+#include <SDL.h>
+
 #include "Classes/DeviceHelpers.h"
+#include "Classes/Plonko3AppDelegate.h"
+#include "Classes/ScreenFactory.h"
+#include "Classes/ScriptRunner.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/ScreenManagement/GameScreen.h"
+#include "Platform/DisplayLink.h"
+#include "Platform/LifeCycleEvents.h"
+#include "Platform/LinkSocket.h"
+#include "Platform/LinuxSystemServices.h"
+#include "Platform/UserDefaults.h"
+#include "Plonko/PlonkoMessageID.h"
 #include "Classes/EAGLView.h"
 #include "Classes/Plonko3ViewController.h"
 #include "Orvane/Devices/PlatformManager.h"
@@ -40,13 +57,41 @@ bool setUpFolders(const Platform::LaunchOptions& options)
                                                   : Platform::AppPaths::absolute(options.userFolder);
     std::string error;
     if (user.empty() || !Platform::AppPaths::makeFolder(user, error)) {
-        std::fprintf(stderr, "plonko3: no user folder %s\n", error.c_str());
+        Orvane::Log::errorf("plonko3: no user folder %s", error.c_str());
         return false;
     }
     Plonko::GameSettings::UserStoreBasePath = user;
-    std::printf("plonko3: content at %s, user folder %s\n", Plonko::GameSettings::ContentBasePath.c_str(),
+    Orvane::Log::infof("plonko3: content at %s, user folder %s", Plonko::GameSettings::ContentBasePath.c_str(),
                 user.c_str());
     return true;
+}
+
+// The ids of the stack, bottom first, after the queued changes.
+std::string stackLine()
+{
+    std::string line;
+    for (int i = 0; i < Orvane::ScreenManager::getScreenCount(); ++i) {
+        if (!line.empty()) line += " ";
+        line += std::to_string(Orvane::ScreenManager::getScreenAt(i)->getName());
+    }
+    return line;
+}
+
+void dumpStack(const std::string& path, const std::string& when)
+{
+    if (path.empty()) return;
+    std::ofstream out(path, std::ios::app);
+    out << when << ": [" << stackLine() << "]\n";
+}
+
+void pushKey(bool down, const std::string& name)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
+    e.key.keysym.scancode = SDL_GetScancodeFromName(name.c_str());
+    SDL_PushEvent(&e);
 }
 
 // Screens still on the stack when the window closes are exited and deleted.
@@ -62,13 +107,31 @@ int runGame(const Platform::LaunchOptions& options)
     if (!setUpFolders(options)) return 1;
     DeviceHelpers::setScreenScale(options.scale);
 
-    const bool fixedStep = options.frames > 0;
+    ScriptRunner script;
+    if (!options.scriptPath.empty()) {
+        std::string error;
+        if (!script.loadFile(options.scriptPath, error)) {
+            std::fprintf(stderr, "plonko3: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    // Links from "plonko3 --open-url" while this game runs.
+    Platform::LinkSocket links;
+    {
+        std::string error;
+        if (!links.listen(Platform::LinkSocket::defaultPath(Plonko::GameSettings::UserStoreBasePath), error))
+            Orvane::Log::warningf("links from outside cannot reach this game: %s", error.c_str());
+    }
+
+    const bool fixedStep = options.isFixedStep();
     Platform::MonotonicClock monotonic;
     Platform::FakeClock stepped(kFixedStepClockStart);
     const Platform::Clock& clock = fixedStep ? static_cast<const Platform::Clock&>(stepped) : monotonic;
 
     Platform::TimerQueue timers(clock);
     Platform::MainLoop loop(clock, timers, Platform::MainThreadQueue::getShared());
+    // Frames are capped at 60 a second: the loop paces itself where there is no vertical sync.
     loop.setPaced(!fixedStep);
 
     Platform::GLWindow window("Plonko 3", options.scale);
@@ -78,31 +141,93 @@ int runGame(const Platform::LaunchOptions& options)
     loop.addEventHandler(&touches);
     loop.addEventHandler(&accelerometer);
 
+    Platform::LinuxSystemServices services(options.pickImage);
+    Platform::UserDefaults defaults(Plonko::GameSettings::UserStoreBasePath + "/defaults.plist");
+    defaults.load();
+
     Plonko3ViewController controller(view, loop, accelerometer, clock);
+    controller.setServices(&services);
+    controller.setUserDefaults(&defaults);
+    controller.setBundleVersion(PLONKO3_BUILD_VERSION);
+    Plonko3AppDelegate delegate(controller, defaults);
+    delegate.initSettingsDefaults(PLONKO3_SHORT_VERSION, PLONKO3_BUILD_VERSION);
+    Platform::LifeCycleEvents lifeCycle(delegate);
+    loop.addEventHandler(&lifeCycle);
+
     controller.awakeFromNib();
     if (!controller.getContext()) return 1;
     controller.viewDidLoad();
+    delegate.didFinishLaunching(options.openURL);
     controller.viewWillAppear();
 
     bool pictureFailed = false;
-    loop.setAfterFrame([&](std::uint64_t frame) {
+    bool startAnnounced = false;
+    std::map<int, Orvane::Vector2> fingers;
+    ScriptRunner::Actions actions;
+    actions.touch = [&](const std::string& kind, int finger, float x, float y) {
+        const Orvane::Vector2 at(x, y);
+        if (kind == "down") Orvane::ScreenManager::touchDown(finger, at);
+        else if (kind == "move") Orvane::ScreenManager::touchMoved(finger, at, fingers.count(finger) ? fingers[finger] : at);
+        else Orvane::ScreenManager::touchUp(finger, at);
+        fingers[finger] = at;
+    };
+    actions.key = pushKey;
+    actions.tilt = [&](float x, float y, float z) { controller.accelerometerDidAccelerate({x, y, z}); };
+    actions.link = [&](const std::string& url) { delegate.openURL(url); };
+    actions.background = [&] { lifeCycle.enterBackground(); };
+    actions.foreground = [&] {
+        lifeCycle.enterForeground();
+        lifeCycle.becomeActive();
+    };
+    actions.quit = [&] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    };
+
+    std::uint64_t frame = 0;
+    auto onFrame = [&]() {
+        ++frame;
+        for (const std::string& url : links.poll()) delegate.openURL(url);
+        // Until a splash screen exists, the start-up says itself that it has finished.
+        if (!startAnnounced && controller.isInitialized() && !ScreenFactory::makeSplashAvailable()) {
+            startAnnounced = true;
+            Orvane::BroadcastManager::getInstancePtr()->messageTx(
+                Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SPLASH_DONE));
+        }
         if (options.pngFrame > 0 && frame == static_cast<std::uint64_t>(options.pngFrame)) {
             std::vector<std::uint8_t> rgba;
             std::string error = "no picture";
             if (!view.readPixels(rgba) ||
                 !Platform::PngWriter::writeRgb(options.pngPath, view.getFramebufferWidth(),
                                                view.getFramebufferHeight(), rgba, error)) {
-                std::fprintf(stderr, "plonko3: cannot write the picture: %s\n", error.c_str());
+                Orvane::Log::errorf("plonko3: cannot write the picture: %s", error.c_str());
                 pictureFailed = true;
             }
         }
+        actions.dump = [&] { dumpStack(options.dumpStackPath, "frame " + std::to_string(frame)); };
+        script.runFrame(frame, actions);
         if (fixedStep) {
-            if (frame >= static_cast<std::uint64_t>(options.frames)) loop.stop();
-            stepped.advance(options.step);
+            if (options.frames > 0 && frame >= static_cast<std::uint64_t>(options.frames)) loop.stop();
+            stepped.advance(options.getStep());
         }
-    });
-    loop.run();
+    };
 
+    // A fixed-step run counts its frames on a link of its own, which ticks on
+    // while the game is in the background and its own frames have stopped.
+    std::unique_ptr<Platform::DisplayLink> pacer;
+    if (fixedStep) {
+        pacer = std::make_unique<Platform::DisplayLink>(onFrame);
+        pacer->addToRunLoop(loop);
+    } else {
+        loop.setAfterFrame([&](std::uint64_t) { onFrame(); });
+    }
+    loop.run();
+    pacer.reset();
+
+    // The window closed: the game ends as on a termination (saving first).
+    lifeCycle.terminate();
+    dumpStack(options.dumpStackPath, "exit");
     controller.viewWillDisappear();
     closeScreens();
     return pictureFailed ? 1 : 0;
@@ -118,6 +243,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "plonko3: %s\n%s", error.c_str(), Platform::LaunchOptions::usage("plonko3").c_str());
         return 2;
     }
+    if (!options.openURL.empty() && !options.help) {
+        // A running game takes the link; otherwise this one starts with it queued.
+        std::string user = options.userFolder.empty() ? Platform::AppPaths::userDataFolder()
+                                                      : Platform::AppPaths::absolute(options.userFolder);
+        if (Platform::LinkSocket::send(Platform::LinkSocket::defaultPath(user), options.openURL)) return 0;
+    }
     if (options.help) {
         std::printf("%s", Platform::LaunchOptions::usage("plonko3").c_str());
         return 0;
@@ -125,7 +256,7 @@ int main(int argc, char** argv)
     try {
         return runGame(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "plonko3: %s\n", e.what());
+        Orvane::Log::errorf("plonko3: %s", e.what());
         return 1;
     }
 }

@@ -45,7 +45,8 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
             continue;
         }
         if (arg != "--frames" && arg != "--step" && arg != "--png" && arg != "--png-frame" &&
-            arg != "--user-folder" && arg != "--scale") {
+            arg != "--user-folder" && arg != "--scale" && arg != "--fixed-dt" && arg != "--script" &&
+            arg != "--dump-stack" && arg != "--open-url" && arg != "--pick-image") {
             error = "unknown switch " + arg;
             return false;
         }
@@ -66,6 +67,20 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
         } else if (arg == "--png") {
             ok = !value.empty();
             pngPath = value;
+        } else if (arg == "--fixed-dt") {
+            ok = toNumber(value, 0.0, 1.0, fixedDt);
+        } else if (arg == "--script") {
+            ok = !value.empty();
+            scriptPath = value;
+        } else if (arg == "--dump-stack") {
+            ok = !value.empty();
+            dumpStackPath = value;
+        } else if (arg == "--open-url") {
+            ok = !value.empty();
+            openURL = value;
+        } else if (arg == "--pick-image") {
+            ok = !value.empty();
+            pickImage = value;
         } else if (arg == "--user-folder") {
             ok = !value.empty();
             userFolder = value;
@@ -104,6 +119,11 @@ std::string LaunchOptions::usage(const std::string& program)
            "  --png-frame K       ... after frame K (default: the last of --frames, else 1)\n"
            "  --user-folder DIR   keep the player's files in DIR (made if missing)\n"
            "  --scale S           window pixels per point, 0.5 to 4 (default 2: 960 x 640)\n"
+           "  --fixed-dt SECONDS  advance every frame by this step, without a frame limit\n"
+           "  --script FILE       run the commands of FILE at their frame numbers\n"
+           "  --dump-stack FILE   append the screen stack to FILE at each dump command and at the end\n"
+           "  --open-url URL      hand a plonko3:// link to the running game, or start with it\n"
+           "  --pick-image PATH   the picture (or folder) the photo picker offers\n"
            "  --help              show this text\n";
 }
 

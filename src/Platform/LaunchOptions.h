@@ -13,9 +13,17 @@ public:
     std::string pngPath;
     std::string userFolder;       // empty: the system's per-user data folder
     float scale = 2.0f;           // window pixels per point
+    double fixedDt = 0.0;         // > 0: every frame advances the clock by this, without a frame limit
+    std::string scriptPath;       // commands at frame numbers (ScriptRunner)
+    std::string dumpStackPath;    // where the script's stack dumps go
+    std::string openURL;          // a link to hand to the running game, or to start with
+    std::string pickImage;        // the picture (or folder of pictures) the image picker offers
     bool help = false;
 
     // False with a message in error for a bad or unknown switch.
+    bool isFixedStep() const { return frames > 0 || fixedDt > 0.0; }
+    double getStep() const { return fixedDt > 0.0 ? fixedDt : step; }
+
     bool parse(int argc, const char* const* argv, std::string& error);
     static std::string usage(const std::string& program);
 };

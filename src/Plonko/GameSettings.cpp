@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
+#include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/Log.h"
 #include "Orvane/Replay/ReplayManager.h"
 
 namespace Plonko {
@@ -86,6 +89,24 @@ int GameSettings::getStarsForTimeAndStars(int time, int oneStarTime, int twoStar
     if (time <= twoStarTime) return 2;
     if (time <= oneStarTime) return 1;
     return 0;
+}
+
+std::string GameSettings::_moveAside(const std::string& path)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    std::string backup = path + ".backup-" + stamp;
+    for (int n = 2; Orvane::FileHelper::fileExists(backup); ++n) {
+        backup = path + ".backup-" + stamp + "-" + std::to_string(n);
+    }
+    if (std::rename(path.c_str(), backup.c_str()) != 0) {
+        Orvane::Log::errorf("could not move {%s} aside", path.c_str());
+        return std::string();
+    }
+    return backup;
 }
 
 } // namespace Plonko

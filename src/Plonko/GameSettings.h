@@ -126,15 +126,15 @@ public:
     // --- Progress database --------------------------------------------------
 
     // SQLite open flags (1 read-only, 2 read-write, with SQLITE_OPEN_CREATE
-    // when the file may be made). False, with "Can't open database: %s\n" on
-    // the error stream, when it does not open.
+    // when the file may be made). False, with "Can't open database: <why>"
+    // logged as an error, when it does not open.
     static bool openDatabase(std::string path, unsigned int flags);
     static void closeDatabase();
     // DatabaseInfo's Version; -1 when it cannot be read.
     static int getDatabaseVersion();
     // Runs an SQL script file as one transaction: all of it or none of it.
-    // The script must not begin or end transactions itself. False (printing
-    // "error! %s\n") when it could not be read or a statement failed.
+    // The script must not begin or end transactions itself. False (logging
+    // "error! <why>") when it could not be read or a statement failed.
     static bool runSQL(const std::string& path);
     // Rows the statement yields; 0 when it does not prepare. Values are bound
     // to its "?" placeholders in order.
@@ -147,8 +147,12 @@ public:
     // read-write. A missing copy is made from the seed; a copy of a lower
     // version runs "/UpdateScripts/db_update_<v>_<v+1>.sql" in order, each in
     // one transaction, stopping at the first failure; a copy that cannot be
-    // read or upgraded is moved aside (renamed, never deleted) and replaced by
-    // the seed. False when no usable database is open at the end.
+    // read, fails SQLite's quick check or cannot be upgraded is moved aside
+    // (renamed, never deleted) and replaced by the seed. After a failed
+    // upgrade the player's progress (level records, unlocked packs,
+    // achievements, saved replays, skins) is carried from the kept copy into
+    // the new one by key, column by column where the names agree; what could
+    // not be carried is logged. False when no usable database is open at the end.
     static bool prepareProgressDatabase();
 
     // --- Level records --------------------------------------------------------
@@ -200,17 +204,21 @@ public:
     // The largest settings file read (friend lists and queues are far smaller).
     static constexpr std::size_t MaxSettingsFileSize = 4u * 1024u * 1024u;
 
-    // Writes "settings.bin" (version 2) in the user store, then "ango.bin" with
-    // the keyed digest of its bytes (HashWrapper::hashWithInstallationKey). Each
-    // file is replaced whole or not at all. False, with a printed line, when
-    // either was not written; a settings file that was not written leaves the
-    // old pair as it was. While a load runs, a save is put off until its end.
+    // Writes "settings.bin" (version 2) in the user store and "ango.bin" with
+    // the keyed digest of its bytes (HashWrapper::hashWithInstallationKey).
+    // Both are written whole to temporary files before either replaces the
+    // old one; a save stopped between the two renames is finished by the next
+    // load. False, with a logged line, when the pair was not written; the old
+    // pair then stays. While a load runs, a save is put off until its end.
     static bool saveSettings();
     // Reads "settings.bin" into the statics. A version-2 file is read only when
     // "ango.bin" holds the digest of its bytes; otherwise nothing is read and
     // LaunchCount becomes 2. A version-1 file needs no digest; its queued
     // levels are queued again and the settings saved once the load is over.
     // A damaged file stops the load; the fields read before the damage stay.
+    // A file that does not load (damaged, other version, digest missing or
+    // different) is moved aside with its digest file (_moveAside), never
+    // overwritten by the next save.
     static void loadSettings();
     // The fields after the version byte.
     static void _loadSettingsVer2(Orvane::BinaryReader& reader);
@@ -251,6 +259,11 @@ public:
     static void setTimeSource(std::function<std::int64_t()> source);
     static std::int64_t getCurrentTime();
 
+    // Renames a player's file that cannot be used to "<path>.backup-<local
+    // time>" (with "-2", "-3", ... when that is taken): never deleted. The
+    // new path, or "" when it could not be moved.
+    static std::string _moveAside(const std::string& path);
+
     // --- Customizable sounds -------------------------------------------------------
 
     // Stores the switch under any name; only the nine sounds are consulted.
@@ -274,17 +287,27 @@ public:
 
     // The largest pack entry installed; bigger ones are skipped.
     static constexpr std::size_t MaxPackEntrySize = 16u * 1024u * 1024u;
+    // A pack with more entries, or whose entries to install add up to more
+    // bytes, is refused whole before anything is installed.
+    static constexpr std::size_t MaxPackEntryCount = 512;
+    static constexpr std::size_t MaxPackTotalSize = 48u * 1024u * 1024u;
+    // The time one ".sql" entry may run before it is stopped and rolled back.
+    static constexpr int MaxPackSQLMilliseconds = 1000;
 
     // Installs a content pack: ".scene" to "/Scenes/", ".car" to "/Cars/", ".png"
     // (decoded first) to "/Materials/", ".carreplay" and ".carinfo" to
     // "/ReferenceGhosts/", ".script" to "/Scripts/" and into the text tables,
     // ".sql" run on the progress database in one transaction under an
-    // authorizer. Entry names must be plain file names or relative paths of
-    // them (a sub-folder must exist already); others are refused with a line.
-    // Returns how many entries were installed (the notice is for those only).
+    // authorizer (content rows and content columns only, never the player's
+    // progress, the version or the schema), a time budget and a memory cap.
+    // Entry names must be plain file names or relative paths of them (a
+    // sub-folder must exist already, and no folder on the way may be a link);
+    // others are refused with a line. A pack over MaxPackEntryCount or
+    // MaxPackTotalSize installs nothing. Returns how many entries were
+    // installed (the notice is for those only).
     static int applyContentPack(const std::string& zipPath);
-    // Installs the top-level entries named like a recording ("custom_hit3.wav"),
-    // switches their sounds to recordings, reloads their groups and, when
+    // Installs the top-level entries named like a recording ("custom_hit3.wav")
+    // that decode as recordings, switches their sounds to recordings, reloads their groups and, when
     // anything was installed, saves the settings. Returns the recordings installed.
     static int applyCustomSoundPack(const std::string& zipPath);
     // Stores an image as a user skin "/Materials/<name>" (replacing one of that

@@ -2,18 +2,21 @@
 // bringing the user's copy up to the seed's version at start-up.
 #include "Plonko/GameSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/Log.h"
 #include "Plonko/SQLStatement.h"
 
 namespace Plonko {
@@ -35,7 +38,7 @@ bool execute(sqlite3* db, const std::string& sql)
     char* error = nullptr;
     const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     if (result != SQLITE_OK) {
-        std::printf("error! %s\n", error != nullptr ? error : sqlite3_errstr(result));
+        Orvane::Log::errorf("error! %s", error != nullptr ? error : sqlite3_errstr(result));
         sqlite3_free(error);
         return false;
     }
@@ -66,27 +69,117 @@ bool copySeed(const std::string& seed, const std::string& user)
 
 // Renames the database and its journal files to a backup name that is not
 // taken yet; the player's data is never deleted.
-bool moveAside(const std::string& path)
+// Renames the database and its journal files to a backup name that is not
+// taken yet; the player's data is never deleted. The backup's path, or "".
+std::string moveAside(const std::string& path)
 {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    std::string backup = path + ".backup-" + stamp;
-    for (int n = 2; Orvane::FileHelper::fileExists(backup); ++n) {
-        backup = path + ".backup-" + stamp + "-" + std::to_string(n);
-    }
-    if (std::rename(path.c_str(), backup.c_str()) != 0) {
-        std::printf("ERROR! could not move the progress database {%s} aside\n", path.c_str());
-        return false;
+    const std::string backup = GameSettings::_moveAside(path);
+    if (backup.empty()) {
+        Orvane::Log::errorf("could not move the progress database {%s} aside", path.c_str());
+        return backup;
     }
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const std::string companion = path + suffix;
         if (Orvane::FileHelper::fileExists(companion)) std::rename(companion.c_str(), (backup + suffix).c_str());
     }
-    std::printf("the progress database {%s} could not be used; it is kept as {%s}\n", path.c_str(), backup.c_str());
-    return true;
+    Orvane::Log::warningf("the progress database {%s} could not be used; it is kept as {%s}", path.c_str(),
+                          backup.c_str());
+    return backup;
+}
+
+std::string quoted(const std::string& identifier)
+{
+    std::string out = "\"";
+    for (char c : identifier) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::vector<std::string> columnsOf(sqlite3* db, const std::string& schema, const std::string& table)
+{
+    std::vector<std::string> columns;
+    SQLStatement st(db, "SELECT name FROM pragma_table_info(?, ?)", table, schema);
+    while (st.nextRow()) columns.push_back(st.columnText(0));
+    return columns;
+}
+
+// The player's part of a table: its key and its progress columns; without
+// progress columns every row is the player's (saved replays, skins).
+struct CarriedTable {
+    const char* table;
+    const char* key;
+    std::vector<std::string> progress;
+};
+
+// Carries the player's progress from the kept copy into the fresh database
+// open as GameSettings::Database: progress columns of rows matched by key,
+// rows the seed lacks, column by column where the names agree. Each table is
+// carried whole or not at all; what could not be carried is logged.
+void carryProgress(const std::string& keptPath)
+{
+    sqlite3* db = GameSettings::Database;
+    {
+        SQLStatement attach(db, "ATTACH DATABASE ? AS kept", keptPath);
+        if (!attach.run()) {
+            Orvane::Log::errorf("the progress kept in {%s} could not be read; none of it was carried",
+                                keptPath.c_str());
+            return;
+        }
+    }
+    const CarriedTable tables[] = {
+        {"LevelInfo", "Filename", {"BestTime", "TimesSecretFound", "TimesPlayed", "TimesFinished", "NoBrakesFinishes"}},
+        {"LevelPackInfo", "PackName", {"Unlocked"}},
+        {"Achievements", "ID", {"PercentComplete"}},
+        {"SavedReplaysInfo", "ID", {}},
+        {"CarMaterialInfo", "Filename", {}},
+    };
+    for (const CarriedTable& t : tables) {
+        const std::vector<std::string> fresh = columnsOf(db, "main", t.table);
+        const std::vector<std::string> kept = columnsOf(db, "kept", t.table);
+        std::vector<std::string> common;
+        for (const std::string& c : fresh) {
+            if (std::find(kept.begin(), kept.end(), c) != kept.end()) common.push_back(c);
+        }
+        for (const std::string& c : kept) {
+            if (std::find(fresh.begin(), fresh.end(), c) == fresh.end()) {
+                Orvane::Log::warningf("column %s of %s was not carried: the new database has none", c.c_str(), t.table);
+            }
+        }
+        if (std::find(common.begin(), common.end(), t.key) == common.end()) {
+            if (!kept.empty()) Orvane::Log::warningf("%s was not carried: its key is missing", t.table);
+            continue;
+        }
+        const std::string table = quoted(t.table);
+        const std::string key = quoted(t.key);
+        std::string list;
+        for (const std::string& c : common) list += (list.empty() ? "" : ", ") + quoted(c);
+
+        std::string sql;
+        if (t.progress.empty()) {
+            sql = "INSERT OR IGNORE INTO main." + table + " (" + list + ") SELECT " + list + " FROM kept." + table +
+                  ";";
+        } else {
+            std::string set;
+            for (const std::string& c : t.progress) {
+                if (std::find(common.begin(), common.end(), c) == common.end()) continue;
+                set += (set.empty() ? "" : ", ") + quoted(c) + " = k." + quoted(c);
+            }
+            if (!set.empty()) {
+                sql = "UPDATE main." + table + " SET " + set + " FROM kept." + table + " AS k WHERE k." + key +
+                      " = main." + table + "." + key + ";";
+            }
+            sql += "INSERT INTO main." + table + " (" + list + ") SELECT " + list + " FROM kept." + table +
+                   " WHERE " + key + " NOT IN (SELECT " + key + " FROM main." + table + ");";
+        }
+        if (!execute(db, "SAVEPOINT plonko_carry")) break;
+        if (execute(db, sql)) {
+            execute(db, "RELEASE plonko_carry");
+        } else {
+            Orvane::Log::errorf("the player's %s could not be carried into the new database", t.table);
+            execute(db, "ROLLBACK TO plonko_carry");
+            execute(db, "RELEASE plonko_carry");
+        }
+    }
+    execute(db, "DETACH DATABASE kept");
 }
 
 int versionOf(const std::string& path, unsigned int flags)
@@ -97,6 +190,23 @@ int versionOf(const std::string& path, unsigned int flags)
     return version;
 }
 
+// SQLite's own quick check of every page and index: a damaged table would
+// otherwise read as empty and refuse every write without a word.
+bool passesQuickCheck(const std::string& path)
+{
+    if (!GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE)) return false;
+    bool ok = false;
+    {
+        SQLStatement st(GameSettings::Database, "PRAGMA quick_check");
+        std::string first;
+        if (st.nextRow()) first = st.columnText(0);
+        ok = first == "ok" && !st.nextRow() && !st.failed();
+        if (!ok) Orvane::Log::errorf("the progress database {%s} is damaged: %s", path.c_str(), first.c_str());
+    }
+    GameSettings::closeDatabase();
+    return ok;
+}
+
 } // namespace
 
 bool GameSettings::openDatabase(std::string path, unsigned int flags)
@@ -104,7 +214,7 @@ bool GameSettings::openDatabase(std::string path, unsigned int flags)
     closeDatabase();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, static_cast<int>(flags), nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "Can't open database: %s\n", db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+        Orvane::Log::errorf("Can't open database: %s", db != nullptr ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         Database = nullptr;
         return false;
@@ -133,17 +243,17 @@ bool GameSettings::runSQL(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {
-        std::printf("error! could not open the SQL script {%s}\n", path.c_str());
+        Orvane::Log::errorf("error! could not open the SQL script {%s}", path.c_str());
         return false;
     }
     const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        std::printf("error! could not read the SQL script {%s}\n", path.c_str());
+        Orvane::Log::errorf("error! could not read the SQL script {%s}", path.c_str());
         return false;
     }
-    std::printf(" -- GameSettings::runSQL() contents are:\n---\n%s\n---executing...\n", script.c_str());
+    Orvane::Log::debugf(" -- GameSettings::runSQL() contents are:\n---\n%s\n---executing...", script.c_str());
     if (Database == nullptr) {
-        std::printf("error! %s\n", "no database is open");
+        Orvane::Log::error("error! no database is open");
         return false;
     }
 
@@ -183,19 +293,20 @@ bool GameSettings::prepareProgressDatabase()
 
     if (!Orvane::FileHelper::fileExists(user)) {
         if (!copySeed(seed, user)) {
-            std::printf("ERROR!  could not copy bundle database to user folder! {%s}\n", user.c_str());
+            Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
             return false;
         }
     } else {
         const int userVersion = versionOf(user, SQLITE_OPEN_READWRITE);
         const int seedVersion = versionOf(seed, SQLITE_OPEN_READONLY);
-        std::printf(" userDB is version [%d],  bundleDB is version [%d]\n", userVersion, seedVersion);
+        Orvane::Log::infof(" userDB is version [%d],  bundleDB is version [%d]", userVersion, seedVersion);
 
         bool replace = false;
+        bool upgradeFailed = false;
         if (seedVersion == -1) {
             // Nothing better to offer: the player's copy stays as it is.
-            std::printf("ERROR! the bundled database {%s} cannot be read\n", seed.c_str());
-        } else if (userVersion == -1) {
+            Orvane::Log::errorf("the bundled database {%s} cannot be read", seed.c_str());
+        } else if (userVersion == -1 || !passesQuickCheck(user)) {
             replace = true;
         } else if (userVersion < seedVersion) {
             if (!openDatabase(user, SQLITE_OPEN_READWRITE)) {
@@ -204,17 +315,24 @@ bool GameSettings::prepareProgressDatabase()
                 for (int v = userVersion; v < seedVersion && !replace; ++v) {
                     const std::string script = ContentBasePath + "/UpdateScripts/db_update_" + std::to_string(v) +
                                                "_" + std::to_string(v + 1) + ".sql";
-                    std::printf("attempting to run update script: %s\n", script.c_str());
+                    Orvane::Log::infof("attempting to run update script: %s", script.c_str());
                     replace = !runSQL(script);
                 }
+                upgradeFailed = replace;
                 closeDatabase();
             }
         }
         if (replace) {
-            if (!moveAside(user)) return false;
+            const std::string kept = moveAside(user);
+            if (kept.empty()) return false;
             if (!copySeed(seed, user)) {
-                std::printf("ERROR!  could not copy bundle database to user folder! {%s}\n", user.c_str());
+                Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
                 return false;
+            }
+            // An upgrade that failed leaves a copy that reads: its progress goes on.
+            if (upgradeFailed && openDatabase(user, SQLITE_OPEN_READWRITE)) {
+                carryProgress(kept);
+                closeDatabase();
             }
         }
     }

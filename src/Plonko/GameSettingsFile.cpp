@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +13,7 @@
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/Log.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Plonko/HashWrapper.h"
 
@@ -46,7 +49,7 @@ bool readSmallFile(const std::string& path, std::size_t maxSize, std::string& ou
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (size < 0 || static_cast<std::uint64_t>(size) > maxSize) {
-        std::printf("ERROR! {%s} is not a file of ours (%lld bytes)\n", path.c_str(), static_cast<long long>(size));
+        Orvane::Log::errorf("{%s} is not a file of ours (%lld bytes)", path.c_str(), static_cast<long long>(size));
         return false;
     }
     in.seekg(0, std::ios::beg);
@@ -55,17 +58,46 @@ bool readSmallFile(const std::string& path, std::size_t maxSize, std::string& ou
     return in.gcount() == size;
 }
 
-// Replaces the file whole; false (the old file kept) when any byte failed.
-bool writeWhole(const std::string& path, const std::string& bytes)
+// The one string of a digest file; false when it is missing or damaged.
+bool readDigestFile(const std::string& path, std::string& digest)
 {
+    std::string bytes;
+    if (!readSmallFile(path, kMaxDigestFileSize, bytes)) return false;
     try {
-        Orvane::BinaryOutputFile file(path);
-        file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.commit();
+        std::istringstream in(bytes, std::ios::in | std::ios::binary);
+        Orvane::BinaryReader reader(in);
+        reader.Read(digest);
         return true;
-    } catch (const std::exception& e) {
-        std::printf("ERROR! %s\n", e.what());
+    } catch (const std::exception&) {
         return false;
+    }
+}
+
+// A save stopped between its two renames leaves the new settings file beside
+// the old digest file, with the new digest waiting in "ango.bin.tmp". When
+// that one matches, the save is finished now.
+bool finishInterruptedSave(const std::string& computed)
+{
+    const std::string pending = digestPath() + ".tmp";
+    std::string digest;
+    if (computed.empty() || !readDigestFile(pending, digest) || digest != computed) return false;
+    if (std::rename(pending.c_str(), digestPath().c_str()) != 0) {
+        Orvane::Log::errorf("could not finish the interrupted save of {%s}", digestPath().c_str());
+    }
+    return true;
+}
+
+// A settings file that did not load is kept for the player, with its digest
+// file, and the next save starts a new pair.
+void moveDamagedPairAside()
+{
+    const std::string backup = GameSettings::_moveAside(settingsPath());
+    if (backup.empty()) return;
+    Orvane::Log::warningf("the settings file could not be used; it is kept as {%s}", backup.c_str());
+    std::error_code error;
+    if (std::filesystem::exists(digestPath(), error)) {
+        const std::string suffix = backup.substr(settingsPath().size());
+        std::rename(digestPath().c_str(), (digestPath() + suffix).c_str());
     }
 }
 
@@ -131,7 +163,7 @@ void readCountersAndSoundSwitches(Orvane::BinaryReader& r)
 bool GameSettings::saveSettings()
 {
     if (UserStoreBasePath.empty()) {
-        std::printf("ERROR! no user store; the settings were not saved\n");
+        Orvane::Log::error("no user store; the settings were not saved");
         return false;
     }
     if (sLoadingSettings) {
@@ -192,7 +224,7 @@ bool GameSettings::saveSettings()
             w.Write(entry.second.mTimeStamp);
         }
     } catch (const std::exception& e) {
-        std::printf("ERROR! the settings could not be written: %s\n", e.what());
+        Orvane::Log::errorf("the settings could not be written: %s", e.what());
         return false;
     }
     const std::string bytes = out.str();
@@ -200,24 +232,27 @@ bool GameSettings::saveSettings()
     // The digest first: without a key there is no use in a new settings file.
     std::string digest;
     if (!HashWrapper::hashWithInstallationKey(bytes, digest)) {
-        std::printf("ERROR! no digest key; the settings were not saved\n");
-        return false;
-    }
-    if (!writeWhole(settingsPath(), bytes)) {
-        std::printf("ERROR! the settings file {%s} was not saved\n", settingsPath().c_str());
+        Orvane::Log::error("no digest key; the settings were not saved");
         return false;
     }
 
-    std::ostringstream digestOut(std::ios::out | std::ios::binary);
+    // Both files are whole on the disk before either is renamed into place.
+    // A stop between the two renames is finished by the next load, which
+    // finds the new digest in "ango.bin.tmp".
     try {
-        Orvane::BinaryWriter w(digestOut);
-        w.Write(digest);
+        Orvane::BinaryOutputFile settingsFile(settingsPath());
+        settingsFile.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        settingsFile.prepare();
+        Orvane::BinaryOutputFile digestFile(digestPath());
+        {
+            Orvane::BinaryWriter w(digestFile.stream());
+            w.Write(digest);
+        }
+        digestFile.prepare();
+        settingsFile.commit();
+        digestFile.commit();
     } catch (const std::exception& e) {
-        std::printf("ERROR! the settings digest could not be written: %s\n", e.what());
-        return false;
-    }
-    if (!writeWhole(digestPath(), digestOut.str())) {
-        std::printf("ERROR! the settings digest {%s} was not saved\n", digestPath().c_str());
+        Orvane::Log::errorf("the settings were not saved: %s", e.what());
         return false;
     }
     return true;
@@ -225,11 +260,19 @@ bool GameSettings::saveSettings()
 
 void GameSettings::loadSettings()
 {
+    if (UserStoreBasePath.empty()) return;
+    std::error_code error;
+    if (!std::filesystem::exists(settingsPath(), error)) return;
+
     std::string bytes;
-    if (UserStoreBasePath.empty() || !readSmallFile(settingsPath(), MaxSettingsFileSize, bytes)) return;
+    if (!readSmallFile(settingsPath(), MaxSettingsFileSize, bytes)) {
+        moveDamagedPairAside();
+        return;
+    }
 
     sLoadingSettings = true;
     sSaveDeferred = false;
+    bool damaged = false;
     try {
         std::string computed;
         if (!HashWrapper::hashWithInstallationKey(bytes, computed)) computed.clear();
@@ -240,38 +283,39 @@ void GameSettings::loadSettings()
         unsigned char version = 0;
         r.Read(header);
         r.Read(version);
-        std::printf("Settings File Opened for Read\n");
-        std::printf("File version: %d --- Current Version: %d\n", version, SettingsFileVersion);
+        Orvane::Log::info("Settings File Opened for Read");
+        Orvane::Log::infof("File version: %d --- Current Version: %d", version, SettingsFileVersion);
 
         if (version == 1) {
             _loadSettingsVer1(r);
         } else if (version == 2) {
-            std::string digestBytes;
+            // A missing, damaged or different digest file is all the same: the
+            // settings file is not ours as it stands. The digest expected is
+            // never shown, so that it cannot be used to sign an edited file.
             std::string stored;
-            bool haveStored = readSmallFile(digestPath(), kMaxDigestFileSize, digestBytes);
-            if (haveStored) {
-                std::istringstream digestIn(digestBytes, std::ios::in | std::ios::binary);
-                Orvane::BinaryReader digestReader(digestIn);
-                digestReader.Read(stored);
-            }
-            if (!haveStored) {
-                LaunchCount = 2;
+            const bool haveStored = readDigestFile(digestPath(), stored);
+            Orvane::Log::info("comparing settings.bin hashes...");
+            const bool match =
+                (haveStored && !computed.empty() && computed == stored) || finishInterruptedSave(computed);
+            if (match) {
+                Orvane::Log::info("got a match, loading settings!");
+                _loadSettingsVer2(r);
             } else {
-                std::printf("comparing settings.bin hashes... file hash [%s]  vs stored hash [%s]\n",
-                            computed.c_str(), stored.c_str());
-                if (!computed.empty() && computed == stored) {
-                    std::printf("got a match, loading settings!\n");
-                    _loadSettingsVer2(r);
-                } else {
-                    // Edited outside the game: ignored; not a first start either.
-                    LaunchCount = 2;
-                }
+                Orvane::Log::warning("the settings file's digest did not match; it is not loaded");
+                // Not a first start either.
+                LaunchCount = 2;
+                damaged = true;
             }
+        } else {
+            Orvane::Log::errorf("settings file version %d is not one we read", version);
+            damaged = true;
         }
     } catch (const std::exception&) {
-        std::printf("ERROR GameSettings::load() threw an exception!\n");
+        Orvane::Log::error("GameSettings::load() threw an exception!");
+        damaged = true;
     }
     sLoadingSettings = false;
+    if (damaged) moveDamagedPairAside();
 
     if (sSaveDeferred) {
         sSaveDeferred = false;

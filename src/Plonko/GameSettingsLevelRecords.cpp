@@ -49,6 +49,20 @@ std::string joined(std::initializer_list<LevelInfoField> fields)
     return out;
 }
 
+// One column of the level's row; false when the read failed (a missing row
+// is no failure: the value is then 0).
+bool readLevelValue(const std::string& level, LevelInfoField field, double& value)
+{
+    value = 0.0;
+    SQLStatement st(GameSettings::Database, selectForLevel(column(field)), level);
+    if (!st.isPrepared()) {
+        st.printError();
+        return false;
+    }
+    if (st.nextRow()) value = st.columnDouble(0);
+    return !st.failed();
+}
+
 } // namespace
 
 int GameSettings::getLevelFieldInt(std::string level, LevelInfoField field)
@@ -110,13 +124,19 @@ bool GameSettings::setLevelFieldFloat(std::string level, LevelInfoField field, f
 
 int GameSettings::incLevelFieldInt(std::string level, LevelInfoField field)
 {
-    setLevelFieldInt(level, field, getLevelFieldInt(level, field) + 1);
+    // A count that could not be read is not overwritten with 1.
+    double stored = 0.0;
+    if (!isField(field) || !readLevelValue(level, field, stored)) return 0;
+    setLevelFieldInt(level, field, static_cast<int>(stored) + 1);
     return getLevelFieldInt(level, field);
 }
 
 bool GameSettings::updateLevelFieldWithLowerNumber(std::string level, LevelInfoField field, float value)
 {
-    const float stored = getLevelFieldFloat(level, field);
+    // A best time that could not be read is not taken for "none yet".
+    double read = 0.0;
+    if (!isField(field) || !readLevelValue(level, field, read)) return false;
+    const float stored = static_cast<float>(read);
     if (stored > value || stored == 0.0f) return setLevelFieldFloat(level, field, value);
     return false;
 }

@@ -2,8 +2,11 @@
 // user store and the progress database.
 #include "Plonko/GameSettings.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <strings.h>
 
 #include <fcntl.h>
@@ -11,10 +14,12 @@
 #include <unistd.h>
 
 #include "Orvane/Graphics/ImageFile.h"
+#include "Orvane/IO/Log.h"
 #include "Orvane/IO/ZipArchiveReader.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/TextManager.h"
+#include "Platform/AudioFile.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/SafePath.h"
 
@@ -27,6 +32,10 @@ namespace {
 // Skins are textures: a side beyond this is no skin of ours.
 constexpr unsigned kMaxSkinSide = 2048;
 const char* const kPackSavepoint = "plonko_pack";
+// The largest value pack SQL may make, and the memory its statements may
+// take beyond what SQLite holds already.
+constexpr int kMaxPackSQLValue = 1024 * 1024;
+constexpr sqlite3_int64 kPackSQLHeapAllowance = 64 * 1024 * 1024;
 
 enum class EntryKind { Ignored, Copied, Skin, Script, SQL };
 
@@ -37,11 +46,11 @@ struct Destination {
 
 Destination destinationFor(const std::string& extension)
 {
-    if (extension == ".scene") return {EntryKind::Copied, "/Scenes/"};
-    if (extension == ".car") return {EntryKind::Copied, "/Cars/"};
-    if (extension == ".png") return {EntryKind::Skin, "/Materials/"};
-    if (extension == ".carreplay" || extension == ".carinfo") return {EntryKind::Copied, "/ReferenceGhosts/"};
-    if (extension == ".script") return {EntryKind::Script, "/Scripts/"};
+    if (extension == ".scene") return {EntryKind::Copied, "Scenes"};
+    if (extension == ".car") return {EntryKind::Copied, "Cars"};
+    if (extension == ".png") return {EntryKind::Skin, "Materials"};
+    if (extension == ".carreplay" || extension == ".carinfo") return {EntryKind::Copied, "ReferenceGhosts"};
+    if (extension == ".script") return {EntryKind::Script, "Scripts"};
     if (extension == ".sql") return {EntryKind::SQL, ""};
     return {EntryKind::Ignored, ""};
 }
@@ -57,12 +66,36 @@ bool readEntry(Orvane::ZipArchiveReader& zip, const std::string& name, std::stri
     if (!zip.openFile(name)) return false;
     const std::size_t size = zip.getCurrentFileSize();
     if (size > GameSettings::MaxPackEntrySize) {
-        std::printf("ERROR! pack entry {%s} has %zu bytes, more than the %zu allowed; skipped\n", name.c_str(), size,
-                    GameSettings::MaxPackEntrySize);
+        Orvane::Log::errorf("pack entry {%s} has %zu bytes, more than the %zu allowed; skipped", name.c_str(), size,
+                            GameSettings::MaxPackEntrySize);
         return false; // the next openFile deselects it
     }
     bytes.assign(size, '\0');
     return zip.readCurrentFile(&bytes[0]);
+}
+
+// A pack is refused whole, before anything is installed, when it has more
+// entries than a pack needs or its entries to install add up to more bytes
+// than the cap: a small zip may unpack to far more than it weighs.
+bool packFitsCaps(Orvane::ZipArchiveReader& zip, const std::vector<std::string>& names,
+                  const std::function<bool(const std::string&)>& installs, const std::string& zipPath)
+{
+    if (names.size() > GameSettings::MaxPackEntryCount) {
+        Orvane::Log::errorf("pack {%s} has %zu entries, more than the %zu allowed; refused", zipPath.c_str(),
+                            names.size(), GameSettings::MaxPackEntryCount);
+        return false;
+    }
+    std::size_t total = 0;
+    for (const std::string& name : names) {
+        if (!installs(name) || !zip.openFile(name)) continue;
+        total += std::min(zip.getCurrentFileSize(), GameSettings::MaxPackEntrySize + 1);
+        if (total > GameSettings::MaxPackTotalSize) {
+            Orvane::Log::errorf("pack {%s} unpacks to more than the %zu bytes allowed; refused", zipPath.c_str(),
+                                GameSettings::MaxPackTotalSize);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool writeAll(int fd, const std::string& bytes)
@@ -76,43 +109,148 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-// Replaces the file at path whole, through a temporary file beside it that
-// becomes the file only once every byte is on disk (and, for a picture, once
-// it decodes). The old file stays when anything fails.
-bool installFile(const std::string& path, const std::string& bytes, bool mustBePicture)
+// A check of the written bytes before they replace anything: the path names
+// the temporary file, the name the file being installed.
+using ContentCheck = std::function<bool(const std::string& path, const std::string& name)>;
+
+bool isPicture(const std::string& path, const std::string& name)
 {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && mustBePicture) {
-        Orvane::ImageFile::Image image;
-        ok = Orvane::ImageFile::read(temporary, kMaxSkinSide, image) == Orvane::ImageFile::RESULT_OK;
-        if (!ok) std::printf("ERROR! {%s} is not a picture we can show; not stored\n", path.c_str());
+    Orvane::ImageFile::Image image;
+    if (Orvane::ImageFile::read(path, kMaxSkinSide, image) == Orvane::ImageFile::RESULT_OK) return true;
+    Orvane::Log::errorf("{%s} is not a picture we can show; not stored", name.c_str());
+    return false;
+}
+
+bool isRecording(const std::string& path, const std::string& name)
+{
+    Platform::AudioPcm pcm;
+    if (Platform::AudioFile::read(path, pcm) == Platform::AudioResult::Ok && pcm.frames() > 0) return true;
+    Orvane::Log::errorf("{%s} is not a recording we can play; not stored", name.c_str());
+    return false;
+}
+
+// Replaces root/relative whole, through a temporary file beside it that
+// becomes the file only once every byte is on disk and the check passed. The
+// old file stays when anything fails. Every folder below the root is opened
+// without following links, so a link planted in the user store cannot lead
+// the write elsewhere; the folders must exist.
+bool installFile(const std::string& root, const std::string& relative, const std::string& bytes,
+                 const ContentCheck& check)
+{
+    int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::size_t start = 0;
+    for (std::size_t slash = relative.find('/'); dir >= 0 && slash != std::string::npos;
+         slash = relative.find('/', start)) {
+        const std::string part = relative.substr(start, slash - start);
+        const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
+        start = slash + 1;
     }
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
+    if (dir < 0) {
+        Orvane::Log::errorf("{%s} is not below a folder of the user store; not stored", relative.c_str());
+        return false;
+    }
+    const std::string leaf = relative.substr(start);
+    const std::string temporary = leaf + ".tmp";
+    bool ok = false;
+    const int fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0) {
+        ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        // The folder's descriptor names the very folder opened, links or not.
+        if (ok && check) ok = check("/proc/self/fd/" + std::to_string(dir) + "/" + temporary, relative);
+        ok = ok && ::renameat(dir, temporary.c_str(), dir, leaf.c_str()) == 0;
+        if (!ok) ::unlinkat(dir, temporary.c_str(), 0);
+    }
+    ::close(dir);
     return ok;
 }
 
-// A pack's SQL may change rows and tables of the progress database, nothing
-// else: no other database files, no settings of the connection, no code
-// loaded, and no transaction control (it runs inside ours).
-int packAuthorizer(void*, int action, const char*, const char* argument2, const char*, const char*)
+// Where a pack may write in the progress database. It may add content rows
+// and change their content columns; the player's progress (best times,
+// counts, unlocked flags, achievement progress, replays, skins), the keys
+// progress hangs on, the version and the schema stay out of its reach.
+const std::map<std::string, std::set<std::string>>& packWritableTables()
+{
+    static const std::map<std::string, std::set<std::string>> tables = {
+        {"LevelInfo",
+         {"Name", "Difficulty", "OneStarTime", "TwoStarTime", "ThreeStarTime", "PackName", "InBundle", "Tags"}},
+        {"LevelPackInfo", {"StarsRequired"}},
+        {"CarInfo", {}},
+        {"CarMaterialInfo", {}},
+        {"BrushInfo", {"TextureFilename", "IconFilename", "Opacity", "Steps"}},
+        {"MainMenuInfo", {"Column", "Priority", "ID", "Name", "Data", "Color"}},
+        {"Achievements", {"Hidden", "PreEarnedDescription", "EarnedDescription", "Image", "Points", "SortingGroup"}},
+    };
+    return tables;
+}
+
+// The player's part of each table: its key and the columns that are
+// progress. A pack that left any of these different is rolled back, whatever
+// way it found (INSERT OR REPLACE removes a row without a DELETE).
+struct ProgressColumns {
+    const char* table;
+    const char* columns; // the key first
+};
+const ProgressColumns kProgress[] = {
+    {"LevelInfo", "Filename, BestTime, TimesSecretFound, TimesPlayed, TimesFinished, NoBrakesFinishes"},
+    {"LevelPackInfo", "PackName, Unlocked"},
+    {"Achievements", "ID, PercentComplete"},
+    {"SavedReplaysInfo", "ID, Name, LevelName, CreationDate"},
+    {"CarMaterialInfo", "Filename, BuiltIn, Hidden, CreationDate, Editable"},
+    {"DatabaseInfo", "rowid, Version"},
+};
+
+// Table and key -> the row's progress values, quoted; false when a table
+// could not be read.
+bool progressSnapshot(sqlite3* db, std::map<std::string, std::string>& out)
+{
+    out.clear();
+    for (const ProgressColumns& p : kProgress) {
+        SQLStatement st(db, std::string("SELECT ") + p.columns + " FROM " + p.table);
+        if (!st.isPrepared()) continue; // an older database without the table
+        while (st.nextRow()) {
+            std::string values;
+            for (int c = 1; c < st.columnCount(); ++c) {
+                values += (st.columnIsNull(c) ? "N" : "V" + st.columnText(c)) + '\x1f';
+            }
+            out[std::string(p.table) + '\x1f' + st.columnText(0)] = values;
+        }
+        if (st.failed()) return false;
+    }
+    return true;
+}
+
+// A pack's SQL may read anything of the progress database and write only as
+// packWritableTables allows: no schema changes, triggers, views, deletes,
+// other database files, connection settings, code loaded, or transaction
+// control (it runs inside ours).
+int packAuthorizer(void*, int action, const char* argument1, const char* argument2, const char*, const char*)
 {
     switch (action) {
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_PRAGMA:
-    case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT:
-        return SQLITE_DENY;
+    case SQLITE_READ:
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
     case SQLITE_FUNCTION:
         return argument2 != nullptr && strcasecmp(argument2, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
-    default:
-        return SQLITE_OK;
+    case SQLITE_INSERT:
+        return argument1 != nullptr && packWritableTables().count(argument1) != 0 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_UPDATE: {
+        if (argument1 == nullptr || argument2 == nullptr) return SQLITE_DENY;
+        const auto table = packWritableTables().find(argument1);
+        return table != packWritableTables().end() && table->second.count(argument2) != 0 ? SQLITE_OK : SQLITE_DENY;
     }
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+// Ends a pack statement that runs past its time.
+int packProgress(void* deadline)
+{
+    return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point*>(deadline) ? 1 : 0;
 }
 
 bool execute(sqlite3* db, const std::string& sql, const std::string& entryName)
@@ -120,72 +258,136 @@ bool execute(sqlite3* db, const std::string& sql, const std::string& entryName)
     char* error = nullptr;
     const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     if (result != SQLITE_OK) {
-        std::printf("error! content pack {%s}: %s\n", entryName.c_str(),
-                    error != nullptr ? error : sqlite3_errstr(result));
+        Orvane::Log::errorf("error! content pack {%s}: %s", entryName.c_str(),
+                            error != nullptr ? error : sqlite3_errstr(result));
     }
     sqlite3_free(error);
     return result == SQLITE_OK;
 }
 
-// All of the entry's statements or none of them.
+// The entry's statements under the authorizer, a time budget and a memory
+// cap; the connection's settings are put back afterwards.
+bool executeGuarded(sqlite3* db, const std::string& sql, const std::string& entryName)
+{
+    std::chrono::steady_clock::time_point deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(GameSettings::MaxPackSQLMilliseconds);
+    const int oldLength = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxPackSQLValue);
+    const sqlite3_int64 oldHeapLimit = sqlite3_hard_heap_limit64(-1);
+    sqlite3_hard_heap_limit64(sqlite3_memory_used() + kPackSQLHeapAllowance);
+    sqlite3_progress_handler(db, 1000, packProgress, &deadline);
+    sqlite3_set_authorizer(db, packAuthorizer, nullptr);
+    const bool ok = execute(db, sql, entryName);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    sqlite3_hard_heap_limit64(oldHeapLimit);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, oldLength);
+    return ok;
+}
+
+// All of the entry's statements or none of them, and none that changed the
+// player's progress.
 bool runPackSQL(const std::string& sql, const std::string& entryName)
 {
     sqlite3* db = GameSettings::Database;
     if (db == nullptr) {
-        std::printf("error! content pack {%s}: no database is open\n", entryName.c_str());
+        Orvane::Log::errorf("error! content pack {%s}: no database is open", entryName.c_str());
         return false;
     }
     if (sql.find('\0') != std::string::npos) {
-        std::printf("error! content pack {%s}: not SQL text\n", entryName.c_str());
+        Orvane::Log::errorf("error! content pack {%s}: not SQL text", entryName.c_str());
         return false;
     }
+    std::map<std::string, std::string> before;
+    if (!progressSnapshot(db, before)) return false;
     if (!execute(db, std::string("SAVEPOINT ") + kPackSavepoint, entryName)) return false;
-    sqlite3_set_authorizer(db, packAuthorizer, nullptr);
-    const bool ok = execute(db, sql, entryName);
-    sqlite3_set_authorizer(db, nullptr, nullptr);
+    bool ok = executeGuarded(db, sql, entryName);
+    if (ok) {
+        std::map<std::string, std::string> after;
+        ok = progressSnapshot(db, after);
+        for (const auto& row : before) {
+            if (!ok) break;
+            const auto now = after.find(row.first);
+            ok = now != after.end() && now->second == row.second;
+        }
+        if (!ok) {
+            Orvane::Log::errorf("error! content pack {%s}: it would change the player's progress", entryName.c_str());
+        }
+    }
     if (ok) return execute(db, std::string("RELEASE ") + kPackSavepoint, entryName);
     execute(db, std::string("ROLLBACK TO ") + kPackSavepoint, entryName);
     execute(db, std::string("RELEASE ") + kPackSavepoint, entryName);
     return false;
 }
 
+// The user store and the path below it of a folder given whole; the folder
+// itself when it is not in the user store.
+void splitUnderUserStore(const std::string& folder, std::string& root, std::string& relativeFolder)
+{
+    const std::string store = GameSettings::UserStoreBasePath + "/";
+    if (!GameSettings::UserStoreBasePath.empty() && folder.compare(0, store.size(), store) == 0) {
+        root = GameSettings::UserStoreBasePath;
+        relativeFolder = folder.substr(store.size());
+    } else {
+        root = folder;
+        relativeFolder.clear();
+    }
+    if (!relativeFolder.empty() && relativeFolder.back() != '/') relativeFolder += '/';
+}
+
+// Copies one entry to folder + entryName after the check.
+std::string copyEntryTo(Orvane::ZipArchiveReader& zip, const std::string& entryName, const std::string& folder,
+                        const ContentCheck& check)
+{
+    std::string root;
+    std::string relativeFolder;
+    splitUnderUserStore(folder, root, relativeFolder);
+    std::string bytes;
+    if (!readEntry(zip, entryName, bytes) || !installFile(root, relativeFolder + entryName, bytes, check)) {
+        return std::string();
+    }
+    return folder + entryName;
+}
+
 } // namespace
 
 std::string GameSettings::_copyZipFileTo(Orvane::ZipArchiveReader& zip, std::string entryName, std::string folder)
 {
-    const std::string path = folder + entryName;
-    std::string bytes;
-    if (!readEntry(zip, entryName, bytes) || !installFile(path, bytes, false)) return std::string();
-    return path;
+    return copyEntryTo(zip, entryName, folder, nullptr);
 }
 
 int GameSettings::applyContentPack(const std::string& zipPath)
 {
     Orvane::ZipArchiveReader zip(zipPath);
+    const std::vector<std::string> names = zip.getFilenames();
+    const auto installs = [](const std::string& name) {
+        return !isMacMetadata(name) &&
+               destinationFor(Orvane::StringHelper::getExtension(name)).kind != EntryKind::Ignored &&
+               SafePath::isConfinedRelativePath(name);
+    };
+    if (!packFitsCaps(zip, names, installs, zipPath)) return 0;
+
     int installed = 0;
-    for (const std::string& name : zip.getFilenames()) {
+    for (const std::string& name : names) {
         if (isMacMetadata(name)) continue;
         const Destination destination = destinationFor(Orvane::StringHelper::getExtension(name));
         if (destination.kind == EntryKind::Ignored) continue;
         if (!SafePath::isConfinedRelativePath(name)) {
-            std::printf("ERROR! content pack entry {%s} is not a plain relative path; refused\n", name.c_str());
+            Orvane::Log::errorf("content pack entry {%s} is not a plain relative path; refused", name.c_str());
             continue;
         }
 
-        const std::string folder = UserStoreBasePath + destination.folder;
+        const std::string folder = UserStoreBasePath + "/" + destination.folder + "/";
         bool done = false;
         switch (destination.kind) {
         case EntryKind::Copied:
-            done = !_copyZipFileTo(zip, name, folder).empty();
+            done = !copyEntryTo(zip, name, folder, nullptr).empty();
             break;
-        case EntryKind::Skin: {
-            std::string bytes;
-            done = readEntry(zip, name, bytes) && installFile(folder + name, bytes, true);
+        case EntryKind::Skin:
+            done = !copyEntryTo(zip, name, folder, isPicture).empty();
             break;
-        }
         case EntryKind::Script: {
             // Loaded as texts only: text-table cells are never used as formats.
-            const std::string path = _copyZipFileTo(zip, name, folder);
+            const std::string path = copyEntryTo(zip, name, folder, nullptr);
             if (!path.empty()) {
                 std::vector<Orvane::Language> languages;
                 Orvane::TextManager::getAvailableLanguages(languages);
@@ -204,7 +406,7 @@ int GameSettings::applyContentPack(const std::string& zipPath)
         if (done) {
             ++installed;
         } else {
-            std::printf("ERROR! content pack entry {%s} was not installed\n", name.c_str());
+            Orvane::Log::errorf("content pack entry {%s} was not installed", name.c_str());
         }
     }
     return installed;
@@ -213,19 +415,26 @@ int GameSettings::applyContentPack(const std::string& zipPath)
 int GameSettings::applyCustomSoundPack(const std::string& zipPath)
 {
     Orvane::ZipArchiveReader zip(zipPath);
+    const std::vector<std::string> names = zip.getFilenames();
+    const auto installs = [](const std::string& name) {
+        return !isMacMetadata(name) && Orvane::StringHelper::getExtension(name) == ".wav";
+    };
+    if (!packFitsCaps(zip, names, installs, zipPath)) return 0;
+
     int installed = 0;
-    for (const std::string& name : zip.getFilenames()) {
-        if (isMacMetadata(name) || Orvane::StringHelper::getExtension(name) != ".wav") continue;
-        std::printf(" --> testing WAV file [%s] for a match...", name.c_str());
+    for (const std::string& name : names) {
+        if (!installs(name)) continue;
+        std::string line = " --> testing WAV file [" + name + "] for a match...";
         bool matched = false;
         for (int i = 0; i < 9 && !matched; ++i) {
             for (int n = 0; n < QuivoConstant::CustomSoundVariationCount[i] && !matched; ++n) {
                 if (name != QuivoConstant::CustomSoundFilenames[i] + std::to_string(n) + ".wav") continue;
                 matched = true;
-                std::printf("match with [%s]!", name.c_str());
-                // Only exact top-level names match, so the name is a plain file name.
-                if (_copyZipFileTo(zip, name, UserStoreBasePath + "/CustomSounds/").empty()) {
-                    std::printf(" not installed");
+                line += "match with [" + name + "]!";
+                // Only exact top-level names match, so the name is a plain file
+                // name. A recording replaces the player's only once it decodes.
+                if (copyEntryTo(zip, name, UserStoreBasePath + "/CustomSounds/", isRecording).empty()) {
+                    line += " not installed";
                     break;
                 }
                 setCustomizableSoundSetting(QuivoConstant::CustomizableSounds[i], true);
@@ -233,7 +442,7 @@ int GameSettings::applyCustomSoundPack(const std::string& zipPath)
                 ++installed;
             }
         }
-        std::printf("\n");
+        Orvane::Log::info(line);
     }
     if (installed > 0) saveSettings();
     return installed;
@@ -242,17 +451,16 @@ int GameSettings::applyCustomSoundPack(const std::string& zipPath)
 bool GameSettings::addCarMaterial(const void* data, unsigned int size, std::string name, bool editable, bool select)
 {
     if (!SafePath::isPlainFileName(name)) {
-        std::printf("ERROR! {%s} is not a plain file name; the skin is not stored\n", name.c_str());
+        Orvane::Log::errorf("{%s} is not a plain file name; the skin is not stored", name.c_str());
         return false;
     }
     if (data == nullptr || size == 0 || size > MaxPackEntrySize) {
-        std::printf("ERROR! the skin {%s} has no usable data; not stored\n", name.c_str());
+        Orvane::Log::errorf("the skin {%s} has no usable data; not stored", name.c_str());
         return false;
     }
-    const std::string path = UserStoreBasePath + "/Materials/" + name;
     const std::string bytes(static_cast<const char*>(data), size);
-    if (!installFile(path, bytes, true)) {
-        std::printf("ERROR! the skin {%s} was not stored\n", path.c_str());
+    if (!installFile(UserStoreBasePath, "Materials/" + name, bytes, isPicture)) {
+        Orvane::Log::errorf("the skin {%s} was not stored", name.c_str());
         return false;
     }
 
@@ -266,7 +474,7 @@ bool GameSettings::addCarMaterial(const void* data, unsigned int size, std::stri
     bool recorded = false;
     if (st.isPrepared()) {
         recorded = st.run();
-        std::printf("result [%d]\n", st.getLastResult());
+        Orvane::Log::infof("result [%d]", st.getLastResult());
     } else {
         st.printError();
     }

@@ -4,10 +4,14 @@
 #include <fstream>
 #include <iterator>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/Log.h"
 #include "Platform/Crypto.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/UserConfiguration.h"
@@ -77,12 +81,16 @@ std::string toHex(const std::string& bytes)
     return out;
 }
 
-// Written owner-only to a temporary file and renamed into place, so the key
-// file is whole or absent.
+// Written owner-only to a temporary file made afresh (a stale one, whatever
+// its mode, is removed first) and renamed into place, so the key file is
+// whole or absent and never readable by others.
 bool writeKeyFile(const std::string& path, const std::string& text)
 {
     const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) {
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
     if (fd < 0) return false;
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     const bool synced = written && ::fsync(fd) == 0;
@@ -92,26 +100,56 @@ bool writeKeyFile(const std::string& path, const std::string& text)
     return false;
 }
 
+// The key file's text when it is a regular file of this user's, not a link.
+// A key others may read is made private again; one that cannot be is not used.
+bool readPrivateKeyFile(const std::string& path, std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            Orvane::Log::warningf("the digest key {%s} cannot be opened; a new one is made", path.c_str());
+        }
+        return false;
+    }
+    struct stat st {};
+    bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size < 4096;
+    if (usable && (st.st_mode & 077) != 0) {
+        Orvane::Log::warningf("the digest key {%s} was readable by others; it is made private", path.c_str());
+        usable = ::fchmod(fd, 0600) == 0;
+    }
+    if (usable) {
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        usable = n >= 0;
+        if (usable) text.assign(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!usable) {
+        Orvane::Log::warningf("the digest key {%s} is not private to this user; a new one is made", path.c_str());
+    }
+    return usable;
+}
+
 bool installationKey(const std::string& userStorePath, std::string& key)
 {
     const std::string path = userStorePath + "/" + HashWrapper::KeyFileName;
     std::string text;
-    if (readWholeFile(path, text)) {
+    if (readPrivateKeyFile(path, text)) {
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
         if (text.size() >= 2 * kInstallationKeyBytes) {
             key = text;
             return true;
         }
-        std::printf("the digest key {%s} is unusable; a new one is made\n", path.c_str());
+        Orvane::Log::warningf("the digest key {%s} is unusable; a new one is made", path.c_str());
     }
     std::string bytes;
     if (!Platform::Crypto::randomBytes(kInstallationKeyBytes, bytes)) {
-        std::printf("ERROR! no random source for the digest key\n");
+        Orvane::Log::error("no random source for the digest key");
         return false;
     }
     key = toHex(bytes);
     if (!writeKeyFile(path, key + "\n")) {
-        std::printf("ERROR! could not write the digest key {%s}\n", path.c_str());
+        Orvane::Log::errorf("could not write the digest key {%s}", path.c_str());
         return false;
     }
     return true;
@@ -127,7 +165,7 @@ bool HashWrapper::loadKeys(const std::string& userStorePath)
     UserConfiguration::getValue(userStorePath, "content_hash_text", sFixedText);
     if (UserConfiguration::getValue(userStorePath, "api_secret", sKey)) return true;
     if (userStorePath.empty()) {
-        std::printf("ERROR! no user store for the digest key\n");
+        Orvane::Log::error("no user store for the digest key");
         return false;
     }
     return installationKey(userStorePath, sKey);
@@ -171,7 +209,7 @@ bool HashWrapper::hashWithInstallationKey(const std::string& bytes, std::string&
 {
     if (sInstallationKey.empty()) {
         if (GameSettings::UserStoreBasePath.empty()) {
-            std::printf("ERROR! no user store for the digest key\n");
+            Orvane::Log::error("no user store for the digest key");
             return false;
         }
         if (!installationKey(GameSettings::UserStoreBasePath, sInstallationKey)) {

@@ -1,8 +1,8 @@
 #include "Plonko/SQLStatement.h"
 
-#include <cstdio>
-
 #include <sqlite3.h>
+
+#include "Orvane/IO/Log.h"
 
 namespace Plonko {
 
@@ -28,7 +28,7 @@ std::string SQLStatement::getErrorMessage() const
 
 void SQLStatement::printError() const
 {
-    std::printf("Database error: %s\n", getErrorMessage().c_str());
+    Orvane::Log::errorf("Database error: %s", getErrorMessage().c_str());
 }
 
 void SQLStatement::bind(int index, int value)
@@ -71,7 +71,15 @@ bool SQLStatement::nextRow()
     mLastResult = sqlite3_step(mStatement);
     if (mLastResult == SQLITE_ROW) return true;
     mDone = true;
+    _noteStepResult();
     return false;
+}
+
+void SQLStatement::_noteStepResult()
+{
+    if (mLastResult == SQLITE_DONE || mLastResult == SQLITE_ROW) return;
+    mStepFailed = true;
+    Orvane::Log::errorf("Database error: %s (in %s)", sqlite3_errmsg(mDatabase), sqlite3_sql(mStatement));
 }
 
 bool SQLStatement::run()
@@ -79,7 +87,10 @@ bool SQLStatement::run()
     if (mStatement == nullptr || mBindFailed) return false;
     while (!mDone) {
         mLastResult = sqlite3_step(mStatement);
-        if (mLastResult != SQLITE_ROW) mDone = true;
+        if (mLastResult != SQLITE_ROW) {
+            mDone = true;
+            _noteStepResult();
+        }
     }
     return mLastResult == SQLITE_DONE;
 }

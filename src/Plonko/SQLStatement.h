@@ -37,7 +37,7 @@ public:
     bool isPrepared() const { return mStatement != nullptr; }
     // The connection's message for the last failure.
     std::string getErrorMessage() const;
-    // "Database error: %s\n" with that message, on the standard output.
+    // Logs "Database error: <that message>" as an error.
     void printError() const;
 
     // A failed bind makes every later step fail.
@@ -49,10 +49,15 @@ public:
     // Text values bound in order from the given index on.
     void bindAll(int firstIndex, const std::vector<std::string>& values);
 
-    // Steps once: true when a row is ready to read.
+    // Steps once: true when a row is ready to read. A step that fails (a
+    // damaged page, a full disk, a refused write) is logged as a database
+    // error and makes failed() true; it is never taken for the last row.
     bool nextRow();
     // Steps to the end: true when the statement ran to completion.
     bool run();
+    // True once a step failed, or when the statement did not prepare or bind:
+    // the rows read so far are not all there are.
+    bool failed() const { return mStatement == nullptr || mBindFailed || mStepFailed; }
     // SQLite's result code of the last step; 0 before the first.
     int getLastResult() const { return mLastResult; }
 
@@ -64,10 +69,13 @@ public:
     std::string columnText(int column) const;
 
 private:
+    void _noteStepResult();
+
     sqlite3* mDatabase;
     sqlite3_stmt* mStatement = nullptr;
     bool mBindFailed = false;
     bool mDone = false;
+    bool mStepFailed = false;
     int mLastResult = 0; // of the last step
 };
 

@@ -56,8 +56,8 @@ TEST_F(ShellTest, FirstTickClearsToWhiteAndSecondInitialisesWithoutDrawing)
     EXPECT_FALSE(controller->getGameCenterManager()->getIsPlayerAuthenticated());
 
     controller->drawFrame();
-    EXPECT_EQ(take(), (Log{"update 0.1", "achievements 0.1", "draw0", "present"}))
-        << "the first timed tick runs with the cap, in the order update, achievements, draw, present";
+    EXPECT_EQ(take(), (Log{"update 0.1", "achievements 0.1", "draw0", "draw1", "present"}))
+        << "the first timed tick runs with the cap, in the order update, achievements, draw (both layers), present";
     const std::vector<std::uint8_t> third = pixels();
     auto at = [&](int x, int y) { return third[(static_cast<std::size_t>(y) * 960 + static_cast<std::size_t>(x)) * 4]; };
     EXPECT_EQ(at(0, 639), 255u);

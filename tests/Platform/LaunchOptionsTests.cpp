@@ -88,3 +88,27 @@ TEST(LaunchOptions, RefusesBadSwitches)
         EXPECT_FALSE(error.empty());
     }
 }
+
+TEST(LaunchOptions, ScriptedRunSwitchesMakeAFixedStepWithoutAFrameLimit)
+{
+    LaunchOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--fixed-dt", "0.02", "--script", "s.txt", "--dump-stack", "d.txt", "--open-url",
+                       "plonko3://mycars", "--pick-image", "pics"},
+                      o, error))
+        << error;
+    EXPECT_TRUE(o.isFixedStep());
+    EXPECT_EQ(o.frames, 0);
+    EXPECT_DOUBLE_EQ(o.getStep(), 0.02);
+    EXPECT_EQ(o.scriptPath, "s.txt");
+    EXPECT_EQ(o.dumpStackPath, "d.txt");
+    EXPECT_EQ(o.openURL, "plonko3://mycars");
+    EXPECT_EQ(o.pickImage, "pics");
+    for (const char* bad : {"0", "-1", "2", "x"}) {
+        LaunchOptions b;
+        EXPECT_FALSE(parse({"--fixed-dt", bad}, b, error)) << bad;
+    }
+    LaunchOptions windowed;
+    ASSERT_TRUE(parse({}, windowed, error));
+    EXPECT_FALSE(windowed.isFixedStep());
+}

@@ -1,5 +1,6 @@
 // Content packs, sound packs and car skins, from zips built here.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "Orvane/Graphics/ImageFile.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
@@ -359,6 +361,182 @@ TEST_F(Packs, ASelectedSkinBecomesThePlayersAndOpensTheGarage)
     EXPECT_EQ(Orvane::ScreenManager::peekTop()->getName(), 4u);
     Orvane::ScreenManager::popScreen();
     EXPECT_TRUE(chooserDeleted);
+}
+
+// Every row of every table and the schema, as a connection of the test's own reads them.
+std::string dumpOf(const TestSupport::EmptyProgressDatabase& db)
+{
+    sqlite3* connection = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(db.path().c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "?";
+    for (const char* table : {"sqlite_master", "sqlite_temp_master", "DatabaseInfo", "LevelInfo", "LevelPackInfo",
+                              "SavedReplaysInfo", "CarInfo", "CarMaterialInfo", "BrushInfo", "MainMenuInfo",
+                              "Achievements"}) {
+        out += std::string("\n") + table + ":";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(connection, (std::string("SELECT * FROM ") + table).c_str(), -1, &st, nullptr) !=
+            SQLITE_OK) {
+            out += "unreadable";
+        }
+        while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const unsigned char* text = sqlite3_column_text(st, c);
+                out += std::to_string(sqlite3_column_type(st, c)) + (text != nullptr ? (const char*)text : "") + "|";
+            }
+            out += ";";
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(connection);
+    return out;
+}
+
+TEST_F(Packs, PackSqlCannotReachThePlayersProgressTheSchemaOrTheVersion)
+{
+    database->exec(
+        "INSERT INTO LevelPackInfo VALUES ('a_first', 0, 1);"
+        "INSERT INTO LevelInfo (Name, Filename, BestTime, TimesPlayed, TimesFinished, OneStarTime, TwoStarTime,"
+        "  ThreeStarTime, PackName) VALUES ('L_ONE', 'one.scene', 41234, 7, 3, 60000, 45000, 30000, 'a_first');"
+        "INSERT INTO Achievements (ID, Image, Points, PercentComplete, SortingGroup) VALUES ('ACH_X', 'x.png', 5,"
+        "  100, 1);"
+        "INSERT INTO SavedReplaysInfo (Name, ID, LevelName) VALUES ('My run', 'r1', 'one.scene');"
+        "INSERT INTO CarMaterialInfo (Filename, BuiltIn, Editable) VALUES ('mine.png', 0, 1);");
+    const std::string newRow = "INSERT INTO LevelInfo (Name, Filename, OneStarTime, TwoStarTime, ThreeStarTime,"
+                               " PackName) VALUES ('L_NEW', 'new.scene', 3, 2, 1, 'extra');";
+    const std::string before = dumpOf(*database);
+
+    const char* const hostile[] = {
+        "DROP TABLE LevelInfo;",
+        "ALTER TABLE LevelInfo ADD COLUMN Evil INTEGER;",
+        "ALTER TABLE LevelInfo RENAME TO Gone;",
+        "DELETE FROM LevelInfo;",
+        "DELETE FROM MainMenuInfo;",
+        "UPDATE LevelInfo SET BestTime = 1;",
+        "UPDATE LevelInfo SET TimesPlayed = TimesPlayed + 1, Name = 'x';",
+        "UPDATE LevelInfo SET Filename = 'other.scene';",
+        "UPDATE LevelPackInfo SET Unlocked = 0;",
+        "UPDATE Achievements SET PercentComplete = 0;",
+        "UPDATE CarMaterialInfo SET Hidden = 1;",
+        "DELETE FROM SavedReplaysInfo;",
+        "INSERT INTO SavedReplaysInfo (Name, ID, LevelName) VALUES ('fake', 'r2', 'one.scene');",
+        "UPDATE DatabaseInfo SET Version = 1;",
+        "INSERT INTO DatabaseInfo VALUES (0);",
+        "CREATE TRIGGER wipe AFTER UPDATE ON LevelInfo BEGIN DELETE FROM LevelInfo; END;",
+        "CREATE TEMP TRIGGER stop BEFORE UPDATE ON LevelInfo BEGIN SELECT RAISE(ABORT, 'no'); END;",
+        "CREATE VIEW v AS SELECT * FROM LevelInfo;",
+        "CREATE TABLE t (a);",
+        "CREATE INDEX i ON LevelInfo (Name);",
+        "INSERT OR REPLACE INTO LevelInfo (Name, Filename, OneStarTime, TwoStarTime, ThreeStarTime, PackName)"
+        " VALUES ('L_ONE', 'one.scene', 3, 2, 1, 'a_first');",
+        "REPLACE INTO LevelPackInfo VALUES ('a_first', 0, 0);",
+        "INSERT INTO LevelInfo (Name, Filename, OneStarTime, TwoStarTime, ThreeStarTime, PackName) VALUES"
+        " ('L_ONE', 'one.scene', 3, 2, 1, 'a_first') ON CONFLICT (Filename) DO UPDATE SET BestTime = 0;",
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n;",
+        "SELECT length(randomblob(900000000));",
+    };
+    for (const char* statement : hostile) {
+        std::string out;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(applyContent({{"update.sql", newRow + statement}}, &out), 0) << statement << "\n" << out;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << statement;
+        EXPECT_NE(out.find("error! content pack {update.sql}: "), std::string::npos) << statement << "\n" << out;
+        ASSERT_EQ(dumpOf(*database), before) << statement << "\n" << out;
+        // Later writes of the game's own still work.
+        EXPECT_TRUE(GameSettings::setLevelFieldInt("one.scene", QuivoConstant::TimesPlayed, 7)) << statement;
+    }
+
+    // Content rows and content columns may change; progress stays.
+    EXPECT_EQ(applyContent({{"update.sql", newRow + "UPDATE LevelInfo SET Name = 'L_RENAMED', OneStarTime = 70000"
+                                                    " WHERE Filename = 'one.scene';"
+                                                    "INSERT INTO MainMenuInfo VALUES (1, 2, 3, 'M', NULL, NULL);"}}),
+              1);
+    EXPECT_EQ(database->query("SELECT Name || OneStarTime || '/' || BestTime || '/' || TimesPlayed FROM LevelInfo"
+                              " WHERE Filename = 'one.scene'"),
+              "L_RENAMED70000/41234/7");
+    EXPECT_EQ(database->query("SELECT count(*) FROM LevelInfo"), "2");
+}
+
+// A zip of `count` entries named <prefix><n><suffix>, each `size` bytes of one
+// letter, made by python3's zipfile (quick for many or large entries).
+std::string zipByPython(const std::string& path, std::size_t count, const std::string& prefix,
+                        const std::string& suffix, std::size_t size)
+{
+    const std::string command = "python3 -c \"import sys, zipfile\n"
+                                "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                                "for i in range(int(sys.argv[2])):\n"
+                                "    z.writestr(sys.argv[3] + str(i) + sys.argv[4], b'a' * int(sys.argv[5]))\n"
+                                "z.writestr('l.scene', b'x')\n"
+                                "z.close()\" '" +
+                                path + "' " + std::to_string(count) + " '" + prefix + "' '" + suffix + "' " +
+                                std::to_string(size);
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
+}
+
+TEST_F(Packs, APackOverItsCapsInstallsNothing)
+{
+    // Entries that compress to almost nothing but add up to more than the total.
+    const std::size_t entry = GameSettings::MaxPackEntrySize;
+    const std::size_t count = GameSettings::MaxPackTotalSize / entry + 1;
+    int installed = -1;
+    std::string out = TestSupport::printedBy([&] {
+        installed = GameSettings::applyContentPack(zipByPython(folder.file("big.zip"), count, "big", ".scene", entry));
+    });
+    EXPECT_EQ(installed, 0);
+    EXPECT_NE(out.find("unpacks to more than"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_TRUE(filesBelow(user("Scenes")).empty());
+
+    // Too many entries, even of things that are not installed.
+    const std::size_t cap = GameSettings::MaxPackEntryCount;
+    out = TestSupport::printedBy([&] {
+        installed = GameSettings::applyContentPack(zipByPython(folder.file("many.zip"), cap, "n", ".txt", 1));
+    });
+    EXPECT_EQ(installed, 0);
+    EXPECT_NE(out.find("entries, more than the"), std::string::npos);
+    EXPECT_TRUE(filesBelow(user("Scenes")).empty());
+    // At the caps it installs.
+    TestSupport::printedBy([&] {
+        installed = GameSettings::applyContentPack(zipByPython(folder.file("at.zip"), cap - 1, "n", ".txt", 1));
+    });
+    EXPECT_EQ(installed, 1);
+}
+
+TEST_F(Packs, ASoundPackEntryThatIsNoRecordingReplacesNothing)
+{
+    const std::string dir = folder.file("wav");
+    fs::create_directories(dir);
+    AudioTest::writeWav(dir + "/w.wav", 22050, 1, 16, std::vector<int>(40, 1234));
+    const std::string mine = TestSupport::readFileBytes(dir + "/w.wav");
+    put("user/CustomSounds/custom_hit3.wav", mine);
+
+    std::string out;
+    EXPECT_EQ(applySounds({{"custom_hit3.wav", "just some text, named like a recording\n"}}, &out), 0);
+    EXPECT_NE(out.find("is not a recording we can play"), std::string::npos) << out;
+    EXPECT_EQ(TestSupport::readFileBytes(user("CustomSounds/custom_hit3.wav")), mine);
+    EXPECT_FALSE(GameSettings::getCustomizableSoundSetting("HIT"));
+    EXPECT_FALSE(exists(user("CustomSounds/custom_hit3.wav.tmp")));
+}
+
+TEST_F(Packs, AFolderLinkInTheUserStoreIsNotFollowed)
+{
+    const std::string outside = folder.file("outside");
+    fs::create_directories(outside);
+    fs::create_directories(user("Scenes/real"));
+    fs::create_symlink(outside, user("Scenes/sub"));
+    fs::remove_all(user("Materials"));
+    fs::create_symlink(outside, user("Materials"));
+
+    std::string out;
+    EXPECT_EQ(applyContent({{"sub/evil.scene", "x"}, {"skin.png", png(3)}, {"real/fine.scene", "y"}}, &out), 1)
+        << out;
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(TestSupport::readFileBytes(user("Scenes/real/fine.scene")), "y");
+    const std::string picture = png(4);
+    TestSupport::printedBy([&] {
+        EXPECT_FALSE(GameSettings::addCarMaterial(picture.data(), static_cast<unsigned>(picture.size()), "s.png",
+                                                  true, false));
+    });
+    EXPECT_TRUE(fs::is_empty(outside));
 }
 
 } // namespace

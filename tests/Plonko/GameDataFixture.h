@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Orvane/Audio/SoundManager.h"
+#include "Orvane/IO/Log.h"
 #include "Orvane/IO/ZipArchiveCreator.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/HashWrapper.h"
@@ -44,13 +45,20 @@ inline void resetSavedGameState()
     GameSettings::FriendGhostList.clear();
 }
 
-// Runs f with standard output captured; returns what it printed.
+// Runs f with standard output and the log captured; returns what it printed
+// and logged, each log line as "<LEVEL> <text>\n".
 template <class F>
 std::string printedBy(F&& f)
 {
+    std::string logged;
+    Orvane::Log::Sink old = Orvane::Log::setSink([&logged](Orvane::LogLevel level, const std::string& text) {
+        logged += std::string(Orvane::Log::levelName(level)) + " " + text + "\n";
+    });
     testing::internal::CaptureStdout();
     f();
-    return testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStdout();
+    Orvane::Log::setSink(old);
+    return out + logged;
 }
 
 // A zip made with the game's own writer from (entry name, bytes) pairs; the

@@ -160,4 +160,39 @@ TEST_F(Digests, WithoutASecretEachInstallationMakesAndKeepsItsOwnKey)
     EXPECT_NE(HashWrapper::hashFromString("text"), first);
 }
 
+TEST_F(Digests, AKeyOthersCouldReadIsMadePrivateAndAStaleTemporaryIsNotReused)
+{
+    const std::string keyFile = GameSettings::UserStoreBasePath + "/digest.key";
+    const std::string first = HashWrapper::hashFromString("text");
+    auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+
+    // Readable by others: repaired, and the same key is still used.
+    ASSERT_EQ(::chmod(keyFile.c_str(), 0644), 0);
+    HashWrapper::clearKeys();
+    EXPECT_EQ(HashWrapper::hashFromString("text"), first);
+    EXPECT_EQ(modeOf(keyFile), 0600u);
+
+    // A stale temporary left open to everyone: the new key is private all the same.
+    fs::remove(keyFile);
+    put("user/digest.key.tmp", "stale");
+    ASSERT_EQ(::chmod((keyFile + ".tmp").c_str(), 0666), 0);
+    HashWrapper::clearKeys();
+    EXPECT_NE(HashWrapper::hashFromString("text"), first);
+    EXPECT_EQ(modeOf(keyFile), 0600u);
+    EXPECT_FALSE(fs::exists(keyFile + ".tmp"));
+
+    // A key that is a link to another file is not followed: a new private key replaces the link.
+    const std::string elsewhere = put("elsewhere.key", std::string(64, 'a') + "\n");
+    fs::remove(keyFile);
+    fs::create_symlink(elsewhere, keyFile);
+    HashWrapper::clearKeys();
+    HashWrapper::hashFromString("text");
+    EXPECT_FALSE(fs::is_symlink(keyFile));
+    EXPECT_EQ(modeOf(keyFile), 0600u);
+    EXPECT_EQ(TestSupport::readFileBytes(elsewhere), std::string(64, 'a') + "\n");
+}
+
 } // namespace

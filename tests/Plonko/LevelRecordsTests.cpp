@@ -9,6 +9,7 @@
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
+#include "Plonko/ProgressTransaction.h"
 
 using Plonko::GameSettings;
 namespace QC = QuivoConstant;
@@ -90,11 +91,11 @@ TEST_F(LevelRecords, StarsCountFinishedLevelsInTheTotalButEveryBestTimePerQuery)
               2);
     EXPECT_EQ(stars, 2);
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(GameSettings::getRowCountAndCompletionDataForLevelInfoWhereQuery("NoSuchColumn=1", finished, stars,
                                                                                secrets),
               0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Database error: "), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Database error: "), std::string::npos);
     EXPECT_EQ(finished + stars + secrets, 0);
 }
 
@@ -191,13 +192,13 @@ TEST_F(LevelRecords, CountersAndWritesReachTheFile)
 TEST_F(LevelRecords, ReadsReportADatabaseErrorAndGiveTheirDefaults)
 {
     GameSettings::closeDatabase();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(GameSettings::getLevelFieldInt("beta.scene", QC::BestTime), 0);
     EXPECT_EQ(GameSettings::getLevelName("beta.scene"), "beta.scene");
     EXPECT_EQ(GameSettings::getTotalStarCount(), 0);
     int required = 5, total = 0;
     EXPECT_TRUE(GameSettings::getLockedStatusForLevelPack("a_first", required, total));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Database error: "), std::string::npos) << out;
     // Writes print nothing and report the failure.
     EXPECT_FALSE(GameSettings::setLevelFieldInt("beta.scene", QC::BestTime, 1));
@@ -219,6 +220,28 @@ TEST_F(LevelRecords, ReferenceGhostIsLookedForInTheContentFolderThenTheUserStore
     std::ofstream(GameSettings::ContentBasePath + "/ReferenceGhosts/a.carreplay") << "content";
     EXPECT_TRUE(GameSettings::getHelperGhostFilenameForLevel("a.scene", path));
     EXPECT_EQ(path, GameSettings::ContentBasePath + "/ReferenceGhosts/a.carreplay");
+}
+
+TEST_F(LevelRecords, TheWritesOfOneFinishLandTogetherOrNotAtAll)
+{
+    auto finish = [](bool commit) {
+        Plonko::ProgressTransaction transaction(GameSettings::Database);
+        EXPECT_TRUE(transaction.isOpen());
+        GameSettings::incLevelFieldInt("alpha.scene", QC::TimesPlayed);
+        GameSettings::incLevelFieldInt("alpha.scene", QC::TimesFinished);
+        GameSettings::updateLevelFieldWithLowerNumber("alpha.scene", QC::BestTime, 42000.0f);
+        return commit ? transaction.commit() : false;
+    };
+    // Stopped before the commit (a failed write, or the game left): nothing stays.
+    EXPECT_FALSE(finish(false));
+    EXPECT_EQ(stored("TimesPlayed || '/' || TimesFinished || '/' || BestTime", "alpha.scene"), "0/0/0");
+    EXPECT_TRUE(finish(true));
+    EXPECT_EQ(stored("TimesPlayed || '/' || TimesFinished || '/' || BestTime", "alpha.scene"), "1/1/42000");
+
+    GameSettings::closeDatabase();
+    Plonko::ProgressTransaction none(GameSettings::Database);
+    EXPECT_FALSE(none.isOpen());
+    EXPECT_FALSE(none.commit());
 }
 
 } // namespace

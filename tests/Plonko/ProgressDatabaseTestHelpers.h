@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,19 @@ inline std::string queryOn(const std::string& path, const std::string& sql)
     }
     sqlite3_close(db);
     return out;
+}
+
+// Makes the first page of the table unreadable, as a disk fault would: its
+// page-type byte becomes one no b-tree page has.
+inline void garbleTablePage(const std::string& path, const std::string& table)
+{
+    const int page = std::stoi(queryOn(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'"));
+    const int pageSize = std::stoi(queryOn(path, "PRAGMA page_size"));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    file.seekp(static_cast<std::streamoff>(page - 1) * pageSize + (page == 1 ? 100 : 0));
+    file.put(static_cast<char>(0x6B));
+    ASSERT_TRUE(file.good());
 }
 
 // A database file with the game's current tables and no rows, opened as the

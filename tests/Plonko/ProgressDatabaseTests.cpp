@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "Orvane/IO/Log.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/SQLStatement.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 
 using Plonko::GameSettings;
@@ -57,9 +59,9 @@ TEST_F(ProgressDatabase, VersionIsMinusOneWithoutTheInfoTable)
 {
     execOn(folder.file("a.db"), "CREATE TABLE Other (x INTEGER)");
     ASSERT_TRUE(GameSettings::openDatabase(folder.file("a.db"), SQLITE_OPEN_READWRITE));
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(GameSettings::getDatabaseVersion(), -1);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Database error: "), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Database error: "), std::string::npos);
 
     execOn(folder.file("a.db"), "CREATE TABLE DatabaseInfo (Version INTEGER)");
     EXPECT_EQ(GameSettings::getDatabaseVersion(), -1); // no row
@@ -74,9 +76,9 @@ TEST_F(ProgressDatabase, RowCounts)
     EXPECT_EQ(GameSettings::getRowCountForQuery("SELECT * FROM T"), 3);
     EXPECT_EQ(GameSettings::getRowCountForQuery("SELECT * FROM T WHERE name = 'zzz'"), 0);
     EXPECT_EQ(GameSettings::getRowCountForQuery("SELECT * FROM T WHERE name = ?", {"it's"}), 1);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(GameSettings::getRowCountForQuery("SELEKT nonsense"), 0);
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(ProgressDatabase, AScriptIsAppliedWholeOrNotAtAll)
@@ -85,30 +87,30 @@ TEST_F(ProgressDatabase, AScriptIsAppliedWholeOrNotAtAll)
     ASSERT_TRUE(GameSettings::openDatabase(folder.file("a.db"), SQLITE_OPEN_READWRITE));
 
     const std::string good = folder.write("good.sql", "INSERT INTO T VALUES (1);\nINSERT INTO T VALUES (2);\n");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(GameSettings::runSQL(good));
-    const std::string echoed = testing::internal::GetCapturedStdout();
+    const std::string echoed = testing::internal::GetCapturedStderr();
     EXPECT_NE(echoed.find(" -- GameSettings::runSQL() contents are:\n---\nINSERT INTO T VALUES (1);"), std::string::npos);
     EXPECT_EQ(queryOn(folder.file("a.db"), "SELECT count(*) FROM T"), "2");
 
     // The third statement fails: the first two do not stay.
     const std::string bad = folder.write(
         "bad.sql", "INSERT INTO T VALUES (3);\nINSERT INTO T VALUES (4);\nINSERT INTO Missing VALUES (5);\n");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(GameSettings::runSQL(bad));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("error! no such table: Missing"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("error! no such table: Missing"), std::string::npos);
     EXPECT_EQ(queryOn(folder.file("a.db"), "SELECT count(*) FROM T"), "2");
 
     // A script may not end the transaction it runs in.
     const std::string commits = folder.write("commit.sql", "INSERT INTO T VALUES (6);\nCOMMIT;\n");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(GameSettings::runSQL(commits));
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(queryOn(folder.file("a.db"), "SELECT count(*) FROM T"), "2");
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(GameSettings::runSQL(folder.file("absent.sql")));
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(queryOn(folder.file("a.db"), "SELECT count(*) FROM T"), "2");
 }
 
@@ -140,9 +142,11 @@ protected:
 
     bool prepare()
     {
-        testing::internal::CaptureStdout();
+        log.clear();
+        Orvane::Log::Sink old = Orvane::Log::setSink(
+            [this](Orvane::LogLevel, const std::string& text) { log += text + "\n"; });
         const bool ok = GameSettings::prepareProgressDatabase();
-        log = testing::internal::GetCapturedStdout();
+        Orvane::Log::setSink(old);
         return ok;
     }
 
@@ -205,19 +209,29 @@ TEST_F(StartUp, AnUnreadableCopyIsMovedAsideNotDeleted)
     EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db.backup-").size(), 2u);
 }
 
-TEST_F(StartUp, AFailedUpgradeStopsAndMovesTheCopyAside)
+TEST_F(StartUp, AFailedUpgradeStopsMovesTheCopyAsideAndCarriesTheProgress)
 {
     makeContent(seedVersion + 2,
                 {{"db_update_" + std::to_string(seedVersion) + "_" + std::to_string(seedVersion + 1) + ".sql",
                   "CREATE TABLE Extra (n INTEGER);\nINSERT INTO Nowhere VALUES (1);\n"}});
     makeVersion1(userCopy);
-    execOn(userCopy, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+    execOn(userCopy,
+           "UPDATE LevelInfo SET BestTime = 41234, TimesPlayed = 9, TimesFinished = 4 WHERE Filename = 'spiral.scene';"
+           "UPDATE LevelPackInfo SET Unlocked = 1;"
+           "UPDATE Achievements SET PercentComplete = 100 WHERE ID = 'ACH_FLIPPER_NAME';"
+           "INSERT INTO SavedReplaysInfo (Name, ID, LevelName) VALUES ('My run', 'r1', 'spiral.scene');"
+           "INSERT INTO CarMaterialInfo (Filename, BuiltIn, Editable) VALUES ('mine.png', 0, 1);"
+           "INSERT INTO LevelInfo (Name, Filename, BestTime, OneStarTime, TwoStarTime, ThreeStarTime, PackName)"
+           "  VALUES ('L_PACK', 'fromapack.scene', 5000, 3, 2, 1, 'extra');"
+           "ALTER TABLE LevelInfo ADD COLUMN OldOnly INTEGER;");
+    const std::string seedName = queryOn(userCopy, "SELECT Name FROM LevelInfo WHERE Filename = 'spiral.scene'");
+    execOn(GameSettings::ContentBasePath + "/Data/Zq3.db",
+           "UPDATE LevelInfo SET Name = 'NEW_NAME' WHERE Filename = 'spiral.scene'");
 
     ASSERT_TRUE(prepare()) << log;
     // The next script was never tried.
     EXPECT_EQ(log.find("db_update_" + std::to_string(seedVersion + 1)), std::string::npos) << log;
     EXPECT_EQ(GameSettings::getDatabaseVersion(), seedVersion + 2);
-    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 0);
 
     // The player's copy is kept, as far as it got: the good scripts in, the
     // failed one not at all.
@@ -226,6 +240,22 @@ TEST_F(StartUp, AFailedUpgradeStopsAndMovesTheCopyAside)
     EXPECT_EQ(queryOn(backups[0], "SELECT Version FROM DatabaseInfo"), std::to_string(seedVersion));
     EXPECT_EQ(queryOn(backups[0], "SELECT BestTime FROM LevelInfo WHERE Filename = 'spiral.scene'"), "41234");
     EXPECT_EQ(queryOn(backups[0], "SELECT count(*) FROM sqlite_master WHERE name = 'Extra'"), "0");
+
+    // The progress goes on in the new database; its content is the new seed's.
+    EXPECT_EQ(queryOn(userCopy, "SELECT Name || '/' || BestTime || '/' || TimesPlayed || '/' || TimesFinished"
+                                " FROM LevelInfo WHERE Filename = 'spiral.scene'"),
+              "NEW_NAME/41234/9/4");
+    EXPECT_NE(seedName, "NEW_NAME");
+    EXPECT_EQ(queryOn(userCopy, "SELECT min(Unlocked) FROM LevelPackInfo"), "1");
+    EXPECT_EQ(queryOn(userCopy, "SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_FLIPPER_NAME'"), "100.0");
+    EXPECT_EQ(queryOn(userCopy, "SELECT Name || LevelName FROM SavedReplaysInfo WHERE ID = 'r1'"),
+              "My runspiral.scene");
+    EXPECT_EQ(queryOn(userCopy, "SELECT Editable FROM CarMaterialInfo WHERE Filename = 'mine.png'"), "1");
+    EXPECT_EQ(queryOn(userCopy, "SELECT BestTime FROM LevelInfo WHERE Filename = 'fromapack.scene'"), "5000");
+    EXPECT_EQ(queryOn(userCopy, "SELECT count(*) FROM Achievements"),
+              queryOn(TestSupport::seedDatabasePath(), "SELECT count(*) FROM Achievements"));
+    EXPECT_NE(log.find("column OldOnly of LevelInfo was not carried"), std::string::npos) << log;
+    EXPECT_EQ(GameSettings::getRowCountForQuery("PRAGMA database_list"), 1) << "the kept copy is let go";
 }
 
 TEST_F(StartUp, AMissingUpgradeScriptCountsAsAFailure)
@@ -253,6 +283,54 @@ TEST_F(StartUp, ANewerCopyIsLeftAsItIs)
     execOn(userCopy, "UPDATE DatabaseInfo SET Version = 99");
     ASSERT_TRUE(prepare()) << log;
     EXPECT_EQ(GameSettings::getDatabaseVersion(), 99);
+}
+
+TEST_F(ProgressDatabase, AStepThatFailsIsAnErrorNotTheLastRow)
+{
+    const std::string path = folder.file("a.db");
+    makeVersion1(path);
+    execOn(path, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+    TestSupport::garbleTablePage(path, "LevelInfo");
+    ASSERT_TRUE(GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE));
+
+    testing::internal::CaptureStderr();
+    {
+        Plonko::SQLStatement st(GameSettings::Database, "SELECT BestTime FROM LevelInfo");
+        ASSERT_TRUE(st.isPrepared());
+        EXPECT_FALSE(st.nextRow());
+        EXPECT_TRUE(st.failed());
+        EXPECT_NE(st.getLastResult() & 0xFF, SQLITE_DONE);
+    }
+    // A best time that cannot be read is not taken for "none yet", and a
+    // count that cannot be read is not restarted at 1.
+    EXPECT_FALSE(GameSettings::updateLevelFieldWithLowerNumber("spiral.scene", QuivoConstant::BestTime, 99999.0f));
+    EXPECT_EQ(GameSettings::incLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed), 0);
+    EXPECT_FALSE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 1));
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("Database error: database disk image is malformed"), std::string::npos) << out;
+
+    // A healthy table still reads to its end without an error.
+    Plonko::SQLStatement st(GameSettings::Database, "SELECT Version FROM DatabaseInfo");
+    EXPECT_TRUE(st.nextRow());
+    EXPECT_FALSE(st.nextRow());
+    EXPECT_FALSE(st.failed());
+}
+
+TEST_F(StartUp, ACopyWithADamagedTableIsMovedAsideAtStart)
+{
+    fs::copy_file(TestSupport::seedDatabasePath(), userCopy);
+    TestSupport::garbleTablePage(userCopy, "LevelInfo");
+    const std::string damaged = TestSupport::readFileBytes(userCopy);
+    // Only the version is read at open, and it reads fine.
+    ASSERT_EQ(queryOn(userCopy, "SELECT Version FROM DatabaseInfo"), std::to_string(seedVersion));
+
+    ASSERT_TRUE(prepare()) << log;
+    EXPECT_NE(log.find("is damaged"), std::string::npos) << log;
+    const auto backups = filesStartingWith(folder.file("user"), "Zq3.db.backup-");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(TestSupport::readFileBytes(backups[0]), damaged);
+    EXPECT_EQ(queryOn(userCopy, "PRAGMA quick_check"), "ok");
+    EXPECT_TRUE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 3));
 }
 
 } // namespace

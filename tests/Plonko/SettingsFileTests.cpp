@@ -1,9 +1,17 @@
 // The settings file and its digest: round trip, the bytes as an independent
 // decoder reads them, tampering, version 1, damaged files and failed saves.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -134,7 +142,8 @@ protected:
 // What python3's struct and hmac modules read from the two files.
 std::string decodedByPython(const std::string& settings, const std::string& digest, const std::string& key)
 {
-    const std::string script = (fs::path(__FILE__).parent_path() / "settings_fields.py").string();
+    // Found from the source tree: __FILE__ is relative to the build folder.
+    const std::string script = std::string(PLONKO_CONTENT_SOURCE_DIR) + "/../tests/Plonko/settings_fields.py";
     const std::string command = "python3 '" + script + "' '" + settings + "' '" + digest + "' '" + key + "' 2>&1";
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -213,6 +222,7 @@ TEST_F(SettingsFile, AnyChangedByteOrAMissingDigestKeepsTheDefaults)
     setEveryFieldAwayFromDefault();
     ASSERT_TRUE(save());
     const std::string good = TestSupport::readFileBytes(settingsPath());
+    const std::string goodDigest = TestSupport::readFileBytes(digestPath());
     ASSERT_GT(good.size(), 100u);
 
     // Bytes 0..35 are the archive header, 36..47 the header string, 48 the version.
@@ -220,6 +230,7 @@ TEST_F(SettingsFile, AnyChangedByteOrAMissingDigestKeepsTheDefaults)
         std::string bad = good;
         bad[at] = static_cast<char>(bad[at] ^ 0x10);
         folder.write("user/settings.bin", bad);
+        folder.write("user/ango.bin", goodDigest); // a file that does not load is moved aside with its digest
         resetAll();
         load();
         ASSERT_EQ(describeSavedState(false), defaults) << "byte " << at;
@@ -229,6 +240,7 @@ TEST_F(SettingsFile, AnyChangedByteOrAMissingDigestKeepsTheDefaults)
     }
 
     folder.write("user/settings.bin", good);
+    folder.write("user/ango.bin", goodDigest);
     resetAll();
     load();
     EXPECT_NE(describeSavedState(false), defaults) << "the untouched file loads";
@@ -421,6 +433,187 @@ TEST_F(SettingsFile, AFailedSaveIsReportedAndTheOldPairStays)
 
     GameSettings::UserStoreBasePath.clear();
     EXPECT_FALSE(save()) << "no user store, no save";
+}
+
+// The files beside the settings file whose names start with the prefix.
+std::vector<std::string> filesStartingWith(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
+TEST_F(SettingsFile, ASettingsFileThatDoesNotLoadIsMovedAsideNeverReplaced)
+{
+    setEveryFieldAwayFromDefault();
+    ASSERT_TRUE(save());
+    const std::string good = TestSupport::readFileBytes(settingsPath());
+    const std::string goodDigest = TestSupport::readFileBytes(digestPath());
+    const std::string goodKey = TestSupport::readFileBytes(user("digest.key"));
+    std::mt19937 random(7);
+    std::string noise(300, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+
+    struct Case {
+        const char* name;
+        std::function<void(std::string& settings, std::string& digest, std::string& key)> damage;
+        bool notFirstStart; // the digest did not match: LaunchCount becomes 2
+    };
+    const Case cases[] = {
+        {"digest of other bytes", [](std::string&, std::string& d, std::string&) { d[d.size() - 2] ^= 1; }, true},
+        {"one byte changed", [](std::string& s, std::string&, std::string&) { s[60] ^= 0x20; }, true},
+        {"other version", [](std::string& s, std::string&, std::string&) { s[48] = 3; }, false},
+        {"version 0", [](std::string& s, std::string&, std::string&) { s[48] = 0; }, false},
+        {"truncated", [](std::string& s, std::string&, std::string&) { s.resize(s.size() / 2); }, true},
+        {"cut inside the header", [](std::string& s, std::string&, std::string&) { s.resize(20); }, false},
+        {"empty", [](std::string& s, std::string&, std::string&) { s.clear(); }, false},
+        {"random", [&](std::string& s, std::string&, std::string&) { s = noise; }, false},
+        {"oversize",
+         [](std::string& s, std::string&, std::string&) { s.resize(GameSettings::MaxSettingsFileSize + 1, 'x'); },
+         false},
+        {"no digest file", [](std::string&, std::string& d, std::string&) { d = "<none>"; }, true},
+        {"short digest file", [](std::string&, std::string& d, std::string&) { d.resize(d.size() - 3); }, true},
+        {"empty digest file", [](std::string&, std::string& d, std::string&) { d.clear(); }, true},
+        {"random digest file", [&](std::string&, std::string& d, std::string&) { d = noise.substr(0, 80); }, true},
+        {"no digest key", [](std::string&, std::string&, std::string& k) { k = "<none>"; }, true},
+        {"short digest key", [](std::string&, std::string&, std::string& k) { k.resize(10); }, true},
+        {"other digest key", [](std::string&, std::string&, std::string& k) { k[3] = k[3] == 'a' ? 'b' : 'a'; },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : filesStartingWith(user(""), "settings.bin.backup")) fs::remove(user(name));
+        for (const std::string& name : filesStartingWith(user(""), "ango.bin.backup")) fs::remove(user(name));
+        std::string settings = good;
+        std::string digest = goodDigest;
+        std::string key = goodKey;
+        c.damage(settings, digest, key);
+        folder.write("user/settings.bin", settings);
+        fs::remove(digestPath());
+        if (digest != "<none>") folder.write("user/ango.bin", digest);
+        fs::remove(user("digest.key"));
+        if (key != "<none>") folder.write("user/digest.key", key);
+        if (exists(user("digest.key"))) {
+            fs::permissions(user("digest.key"), fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::replace);
+        }
+        Plonko::HashWrapper::clearKeys();
+
+        resetAll();
+        load();
+        EXPECT_EQ(GameSettings::LaunchCount, c.notFirstStart ? 2 : 0);
+        EXPECT_FALSE(exists(settingsPath()));
+        const auto kept = filesStartingWith(user(""), "settings.bin.backup-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(TestSupport::readFileBytes(user(kept[0])), settings) << "the player's bytes are kept";
+
+        // The next save starts a new pair beside the kept file, which it leaves alone.
+        GameSettings::SelectedCar = "5.car";
+        ASSERT_TRUE(save());
+        EXPECT_EQ(TestSupport::readFileBytes(user(kept[0])), settings);
+        resetAll();
+        EXPECT_NE(load().find("got a match"), std::string::npos);
+        EXPECT_EQ(GameSettings::SelectedCar, "5.car");
+
+        fs::remove(user("digest.key"));
+        folder.write("user/digest.key", goodKey);
+        Plonko::HashWrapper::clearKeys();
+    }
+}
+
+TEST_F(SettingsFile, TheDigestExpectedIsNeverPrinted)
+{
+    ASSERT_TRUE(save());
+    std::string digest;
+    ASSERT_TRUE(Plonko::HashWrapper::hashWithInstallationKey(TestSupport::readFileBytes(settingsPath()), digest));
+    std::string bytes = TestSupport::readFileBytes(settingsPath());
+    bytes[60] ^= 1;
+    folder.write("user/settings.bin", bytes);
+    std::string expected;
+    ASSERT_TRUE(Plonko::HashWrapper::hashWithInstallationKey(bytes, expected));
+
+    testing::internal::CaptureStderr();
+    const std::string out = load() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("did not match"), std::string::npos) << out;
+    EXPECT_EQ(out.find(expected), std::string::npos) << out;
+    EXPECT_EQ(out.find(digest), std::string::npos) << out;
+}
+
+// A child saves in a loop and is killed at a random moment; the settings it
+// leaves must load, holding one of the values it saved.
+TEST_F(SettingsFile, KillsDuringSavesLoseNothing)
+{
+    // A killed process loses nothing the kernel has; only a power cut would
+    // need the disk. A memory-backed folder keeps the many syncs cheap.
+    struct MemoryFolder {
+        std::string path;
+        MemoryFolder()
+        {
+            std::string pattern = "/dev/shm/plonko-kill-XXXXXX";
+            if (access("/dev/shm", W_OK) == 0 && mkdtemp(pattern.data()) != nullptr) path = pattern;
+        }
+        ~MemoryFolder()
+        {
+            std::error_code ignored;
+            if (!path.empty()) fs::remove_all(path, ignored);
+        }
+    } memory;
+    if (!memory.path.empty()) {
+        GameSettings::UserStoreBasePath = memory.path;
+        Plonko::HashWrapper::clearKeys();
+    }
+
+    setEveryFieldAwayFromDefault();
+    ASSERT_TRUE(save());
+    std::mt19937 random(2026);
+    constexpr int kKills = 400;
+    int lost = 0;
+    std::int32_t lastSaved = 0;
+    for (int k = 0; k < kKills; ++k) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const std::int32_t base = (k + 1) * 100000;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            Orvane::Log::setMinimumLevel(Orvane::LogLevel::Error);
+            for (std::int32_t i = 1;; ++i) {
+                GameSettings::LongestWheelie = base + i;
+                if (!GameSettings::saveSettings()) _exit(3);
+                if (i == 1) {
+                    const char c = 1;
+                    if (write(ready[1], &c, 1) != 1) _exit(4);
+                }
+            }
+        }
+        close(ready[1]);
+        char c = 0;
+        const bool started = read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(started) << "the child stopped on its own: " << status;
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
+
+        resetAll();
+        const std::string out = load();
+        if (out.find("got a match") == std::string::npos || GameSettings::LongestWheelie <= base ||
+            GameSettings::SelectedCar != "3.car") {
+            ++lost;
+            if (lost <= 3) ADD_FAILURE() << "kill " << k << " lost the settings:\n" << out;
+            setEveryFieldAwayFromDefault();
+            ASSERT_TRUE(save());
+        }
+        lastSaved = GameSettings::LongestWheelie;
+    }
+    EXPECT_EQ(lost, 0) << "of " << kKills << " kills";
+    EXPECT_GT(lastSaved, kKills * 100000);
 }
 
 } // namespace

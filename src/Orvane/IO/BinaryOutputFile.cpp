@@ -35,9 +35,10 @@ BinaryOutputFile::~BinaryOutputFile()
     std::remove(mTemporaryPath.c_str());
 }
 
-void BinaryOutputFile::commit()
+void BinaryOutputFile::prepare()
 {
     if (mCommitted) throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, mPath + " already written");
+    if (mPrepared) return;
     bool ok = mStream.is_open();
     if (ok) {
         mStream.flush();
@@ -46,8 +47,17 @@ void BinaryOutputFile::commit()
         ok = ok && !mStream.fail();
     }
     ok = ok && syncFile(mTemporaryPath);
-    ok = ok && std::rename(mTemporaryPath.c_str(), mPath.c_str()) == 0;
     if (!ok) {
+        std::remove(mTemporaryPath.c_str());
+        throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, "could not write " + mPath);
+    }
+    mPrepared = true;
+}
+
+void BinaryOutputFile::commit()
+{
+    prepare();
+    if (std::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0) {
         std::remove(mTemporaryPath.c_str());
         throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, "could not write " + mPath);
     }

@@ -30,6 +30,10 @@ public:
     // Throws ArchiveException OUTPUT_STREAM_ERROR, naming the path, when
     // anything failed; the old file is then kept. At most once.
     void commit();
+    // The first half of commit(): every byte on the disk in the temporary
+    // file, which is not renamed yet. Lets files that belong together be
+    // written whole before any of them is published. Throws as commit() does.
+    void prepare();
 
     const std::string& getPath() const { return mPath; }
     const std::string& getTemporaryPath() const { return mTemporaryPath; }
@@ -38,6 +42,7 @@ private:
     std::string mPath;
     std::string mTemporaryPath;
     std::ofstream mStream;
+    bool mPrepared = false;
     bool mCommitted = false;
 };
 

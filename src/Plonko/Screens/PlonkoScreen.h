@@ -7,7 +7,7 @@
 #include "Orvane/Graphics/GUI/WidgetManagerEventHandler.h"
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
-#include "Plonko/Screens/Restorable.h"
+#include "Plonko/Restorable.h"
 
 namespace Orvane {
 class Texture;

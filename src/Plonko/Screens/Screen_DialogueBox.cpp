@@ -180,10 +180,9 @@ void Screen_DialogueBox::saveState(Orvane::BinaryWriter& writer)
     (void)writer;
 }
 
-bool Screen_DialogueBox::restoreState(Orvane::BinaryReader& reader)
+void Screen_DialogueBox::restoreState(Orvane::BinaryReader& reader)
 {
     (void)reader;
-    return true;
 }
 
 } // namespace Plonko

@@ -53,7 +53,7 @@ public:
 
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
     void saveState(Orvane::BinaryWriter& writer) override;
-    bool restoreState(Orvane::BinaryReader& reader) override;
+    void restoreState(Orvane::BinaryReader& reader) override;
 
     int mKind = DK_LAYOUT_BUTTONS;
     // The same field under the name the menus use for it.

@@ -135,10 +135,9 @@ void Screen_Loading::saveState(Orvane::BinaryWriter& writer)
     (void)writer;
 }
 
-bool Screen_Loading::restoreState(Orvane::BinaryReader& reader)
+void Screen_Loading::restoreState(Orvane::BinaryReader& reader)
 {
     (void)reader;
-    return false;
 }
 
 void Screen_Loading::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)

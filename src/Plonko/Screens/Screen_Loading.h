@@ -35,7 +35,7 @@ public:
     void draw(int layer) override;
 
     void saveState(Orvane::BinaryWriter& writer) override;
-    bool restoreState(Orvane::BinaryReader& reader) override;
+    void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
 
     std::vector<PlonkoScreen*> mLoadScreens;

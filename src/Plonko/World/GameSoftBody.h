@@ -99,6 +99,7 @@ public:
     // Sets where ropes attach: a point mass of the body and an offset in its
     // frame. Throws std::out_of_range for a point mass the body does not have.
     void setTriggerChain(int chainID, const Orvane::Vector2& offset);
+    // Appends the ropes in view to the batch; the others are culled (not stepped).
     void batchTriggerRopes(const Orvane::AABB& view, GeometryBatch& batch);
     // Quads of 0.75 x 0.75 with the texture the caller bound.
     void drawTriggerPortals(const Orvane::AABB& view);

@@ -15,16 +15,9 @@
 #include "Plonko/World/KinematicControl.h"
 #include "QuivoPhysics/Body.h"
 
-// The ropes are drawn by FakeRope and recorded by FakeRopeReplay; a build
-// without them links and runs with triggers that have no ropes.
-#if __has_include("Plonko/World/FakeRope.h") && __has_include("Plonko/World/FakeRopeReplay.h")
 #include "Plonko/World/FakeRope.h"
 #include "Plonko/World/FakeRopeReplay.h"
 #include "Plonko/World/GeometryBatch.h"
-#define PLONKO_HAS_FAKE_ROPE 1
-#else
-#define PLONKO_HAS_FAKE_ROPE 0
-#endif
 
 namespace Plonko {
 
@@ -124,7 +117,6 @@ void GameSoftBody::drawTriggerPortals(const Orvane::AABB& view)
     }
 }
 
-#if PLONKO_HAS_FAKE_ROPE
 
 namespace {
 
@@ -211,23 +203,5 @@ void GameSoftBody::_deleteRopes()
     mRopeTargets.clear();
 }
 
-#else
-
-// Without the rope classes a trigger still links and powers its targets.
-void GameSoftBody::addTriggerTarget(GameSoftBody* target)
-{
-    mTriggerTargets.push_back(target);
-    if (target == this) mSelfTriggerLoop = true;
-}
-
-void GameSoftBody::_updateTriggerRopes(float /*dt*/) {}
-
-void GameSoftBody::batchTriggerRopes(const Orvane::AABB& /*view*/, GeometryBatch& /*batch*/)
-{
-}
-
-void GameSoftBody::_deleteRopes() {}
-
-#endif
 
 } // namespace Plonko

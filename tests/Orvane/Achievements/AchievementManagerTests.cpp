@@ -211,8 +211,10 @@ TEST_F(Achievements, ATableThatCannotBeReadLeavesTheManagerEmpty)
 {
     for (const char* table : {"Missing", "Achievements; DROP TABLE LevelInfo"}) {
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         manager->loadAchievements(table);
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("Database error: "), std::string::npos);
+        const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_NE(out.find("Database error: "), std::string::npos);
         EXPECT_TRUE(manager->getAchievementsSortedByCompletion().empty());
         manager->reportAchievement("ACH_B", 100.0f);
         manager->sendAchievementsToPlatform();

@@ -33,7 +33,7 @@ public:
     void update(float dt, bool) override { mWidgetMgr->update(dt); }
     void draw(int) override {}
     void saveState(Orvane::BinaryWriter&) override {}
-    bool restoreState(Orvane::BinaryReader&) override { return true; }
+    void restoreState(Orvane::BinaryReader&) override {}
     void handleEvent(int id, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget*) override
     {
         if (id == 1 && ret.mFlag) ++mPresses;

@@ -31,7 +31,7 @@ public:
     void draw(int) override {}
     void regainedTop() override { ++mRegained; }
     void saveState(Orvane::BinaryWriter&) override {}
-    bool restoreState(Orvane::BinaryReader&) override { return true; }
+    void restoreState(Orvane::BinaryReader&) override {}
 
     void onDismissed(Screen_DialogueBox::ButtonName button)
     {

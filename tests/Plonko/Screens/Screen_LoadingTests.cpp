@@ -39,7 +39,7 @@ public:
     void update(float, bool) override {}
     void draw(int) override {}
     void saveState(Orvane::BinaryWriter&) override {}
-    bool restoreState(Orvane::BinaryReader&) override { return true; }
+    void restoreState(Orvane::BinaryReader&) override {}
 
     void prepPreload() override { mLog.push_back(mName + ".prep"); }
     void cleanupPreload() override { mLog.push_back(mName + ".cleanup"); }

@@ -13,13 +13,8 @@
 #include "QuivoPhysics/World.h"
 #include "Plonko/World/LevelFixture.h"
 
-#if __has_include("Plonko/World/FakeRope.h")
 #include "Plonko/World/FakeRope.h"
 #include "Plonko/World/GeometryBatch.h"
-#define PLONKO_TEST_ROPES 1
-#else
-#define PLONKO_TEST_ROPES 0
-#endif
 
 using Orvane::Vector2;
 using Plonko::GameSoftBody;
@@ -127,7 +122,6 @@ TEST_F(TriggerTest, TotalBoxCoversSourceAndTargets)
     EXPECT_NEAR(box.Max.Y, 6, 1e-4f);
 }
 
-#if PLONKO_TEST_ROPES
 
 TEST_F(TriggerTest, RopeLengthsAndSegments)
 {
@@ -188,7 +182,7 @@ TEST_F(TriggerTest, RopeSagsBetweenItsPinsAndStopsWhenCulled)
     for (std::size_t i = 1; i + 1 < rope->mPoints.size(); ++i) EXPECT_LT(rope->mPoints[i].Position.Y, -0.1f) << i;
 
     const Orvane::AABB away(Vector2(500, 500), Vector2(510, 510));
-    Plonko::GeometryBatch batch(64, 256);
+    Plonko::GeometryBatch batch;
     source->batchTriggerRopes(away, batch);
     EXPECT_TRUE(rope->mCulled);
     EXPECT_EQ(batch.vertCount(), 0);
@@ -199,6 +193,5 @@ TEST_F(TriggerTest, RopeSagsBetweenItsPinsAndStopsWhenCulled)
     EXPECT_EQ(rope->mBlinkOn, blink);
 }
 
-#endif
 
 } // namespace

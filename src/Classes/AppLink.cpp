@@ -1,0 +1,109 @@
+#include "Classes/AppLink.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Plonko/SafePath.h"
+
+namespace {
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool AppLink::percentDecode(const std::string& in, std::string& out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out += in[i];
+            continue;
+        }
+        if (i + 2 >= in.size()) return false;
+        const int hi = hexValue(in[i + 1]);
+        const int lo = hexValue(in[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+std::map<std::string, std::string> AppLink::parseQuery(const std::string& query)
+{
+    std::map<std::string, std::string> out;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find_first_of("&;", start);
+        if (end == std::string::npos) end = query.size();
+        const std::string piece = query.substr(start, end - start);
+        const std::size_t eq = piece.find('=');
+        if (eq != std::string::npos && piece.find('=', eq + 1) == std::string::npos) {
+            std::string key;
+            std::string value;
+            if (percentDecode(piece.substr(0, eq), key) && percentDecode(piece.substr(eq + 1), value))
+                out[key] = value;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+bool AppLink::parse(const std::string& url)
+{
+    mScheme.clear();
+    mAction.clear();
+    mQuery.clear();
+    const std::size_t colon = url.find("://");
+    if (colon == std::string::npos) return false;
+    mScheme = lower(url.substr(0, colon));
+    if (mScheme != kScheme) return false;
+    const std::string rest = url.substr(colon + 3);
+    const std::size_t hostEnd = rest.find_first_of("/?#");
+    mAction = lower(rest.substr(0, hostEnd));
+    if (hostEnd != std::string::npos) {
+        const std::size_t q = rest.find('?', hostEnd);
+        if (q != std::string::npos) {
+            const std::size_t hash = rest.find('#', q);
+            mQuery = parseQuery(rest.substr(q + 1, hash == std::string::npos ? std::string::npos : hash - q - 1));
+        }
+    }
+    return !mAction.empty();
+}
+
+std::string AppLink::get(const std::string& key) const
+{
+    auto it = mQuery.find(key);
+    return it != mQuery.end() ? it->second : std::string();
+}
+
+bool AppLink::isSafeFileReference(const std::string& value)
+{
+    if (value.empty() || value.size() > 1024 || value.find("//") != std::string::npos || value.front() == '/')
+        return false;
+    for (unsigned char c : value) {
+        if (!std::isalnum(c) && c != '.' && c != '_' && c != '-' && c != '~' && c != '/') return false;
+    }
+    std::size_t start = 0;
+    while (start < value.size()) {
+        std::size_t end = value.find('/', start);
+        if (end == std::string::npos) end = value.size();
+        const std::string part = value.substr(start, end - start);
+        if (part.empty() || part.front() == '.') return false;
+        start = end + 1;
+    }
+    const std::string name = value.substr(value.rfind('/') == std::string::npos ? 0 : value.rfind('/') + 1);
+    return Plonko::SafePath::isPlainFileName(name) && value.back() != '/';
+}

@@ -1,0 +1,81 @@
+#include "Classes/Plonko3AppDelegate.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Classes/Plonko3ViewController.h"
+#include "Orvane/IO/Log.h"
+#include "Platform/UserDefaults.h"
+
+using Orvane::Log;
+
+Plonko3AppDelegate::Plonko3AppDelegate(Plonko3ViewController& viewController, Platform::UserDefaults& defaults)
+    : mViewController(viewController), mDefaults(defaults)
+{
+}
+
+void Plonko3AppDelegate::initSettingsDefaults(const std::string& shortVersion, const std::string& buildVersion)
+{
+    mDefaults.registerDefaults(Platform::UserDefaults::settingsDefaults());
+    const int build = std::atoi(buildVersion.c_str());
+    mDefaults.setString("app_version_number", shortVersion + " (" + std::to_string(build) + ")");
+    mDefaults.synchronize();
+}
+
+bool Plonko3AppDelegate::didFinishLaunching(const std::string& launchURL)
+{
+    Log::info("Got into didFinishLaunchingWithOptions:");
+    if (!launchURL.empty()) openURL(launchURL);
+    return true;
+}
+
+bool Plonko3AppDelegate::openURL(const std::string& url)
+{
+    Log::infof("openURL: %s", url.c_str());
+    Log::info("queuing into View Controller...");
+    // A later link replaces one still waiting.
+    mViewController.setQueuedURL(url);
+    return true;
+}
+
+void Plonko3AppDelegate::applicationWillResignActive()
+{
+    mViewController.resigningActive();
+    mViewController.stopAnimation();
+    mViewController.stopAccelerometer();
+}
+
+void Plonko3AppDelegate::applicationDidEnterBackground()
+{
+    mViewController.applicationExiting();
+}
+
+void Plonko3AppDelegate::applicationWillEnterForeground()
+{
+    mViewController.backFromSuspension();
+    // No remote notifications here, so no notification switches to submit.
+}
+
+void Plonko3AppDelegate::applicationDidBecomeActive()
+{
+    mViewController.startAnimation();
+    mViewController.startAccelerometer();
+}
+
+void Plonko3AppDelegate::applicationWillTerminate()
+{
+    mViewController.stopAnimation();
+    mViewController.stopAccelerometer();
+    mViewController.applicationExiting();
+}
+
+std::string Plonko3AppDelegate::deviceTokenText(const std::vector<std::uint8_t>& token)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::uint8_t b : token) {
+        out += digits[b >> 4];
+        out += digits[b & 0x0f];
+    }
+    return out;
+}

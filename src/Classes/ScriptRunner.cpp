@@ -1,0 +1,114 @@
+#include "Classes/ScriptRunner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool toFloat(const std::string& s, float& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const float v = std::strtof(s.c_str(), &end);
+    if (s.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+bool ScriptRunner::loadFile(const std::string& path, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in.is_open()) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    return load(all.str(), error);
+}
+
+bool ScriptRunner::load(const std::string& text, std::string& error)
+{
+    static const std::map<std::string, std::size_t> argCounts = {
+        {"touch-down", 3}, {"touch-move", 3}, {"touch-up", 3}, {"key-down", 1},   {"key-up", 1}, {"tilt", 3},
+        {"link", 1},       {"background", 0}, {"foreground", 0}, {"dump", 0}, {"quit", 0}};
+    mCommands.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const std::size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string frameText;
+        if (!(words >> frameText)) continue;
+        Command c;
+        char* end = nullptr;
+        const unsigned long long frame = std::strtoull(frameText.c_str(), &end, 10);
+        if (*end != '\0' || frameText[0] == '-' || frame == 0) {
+            error = "line " + std::to_string(number) + ": a frame number from 1 is needed";
+            return false;
+        }
+        c.frame = frame;
+        if (!(words >> c.name) || argCounts.count(c.name) == 0) {
+            error = "line " + std::to_string(number) + ": unknown command";
+            return false;
+        }
+        for (std::string w; words >> w;) c.args.push_back(w);
+        if (c.args.size() != argCounts.at(c.name)) {
+            error = "line " + std::to_string(number) + ": " + c.name + " takes " +
+                    std::to_string(argCounts.at(c.name)) + " values";
+            return false;
+        }
+        float f = 0.0f;
+        const bool numeric = c.name.rfind("touch-", 0) == 0 || c.name == "tilt";
+        for (std::size_t i = 0; numeric && i < c.args.size(); ++i) {
+            if (!toFloat(c.args[i], f)) {
+                error = "line " + std::to_string(number) + ": " + c.args[i] + " is not a number";
+                return false;
+            }
+        }
+        mCommands.push_back(c);
+    }
+    std::stable_sort(mCommands.begin(), mCommands.end(),
+                     [](const Command& a, const Command& b) { return a.frame < b.frame; });
+    return true;
+}
+
+std::uint64_t ScriptRunner::getLastFrame() const
+{
+    return mCommands.empty() ? 0 : mCommands.back().frame;
+}
+
+void ScriptRunner::runFrame(std::uint64_t frame, const Actions& a) const
+{
+    for (const Command& c : mCommands) {
+        if (c.frame != frame) continue;
+        const std::vector<std::string>& v = c.args;
+        auto num = [&v](std::size_t i) { return std::strtof(v[i].c_str(), nullptr); };
+        if (c.name.rfind("touch-", 0) == 0) {
+            if (a.touch) a.touch(c.name.substr(6), static_cast<int>(num(0)), num(1), num(2));
+        } else if (c.name == "key-down" || c.name == "key-up") {
+            if (a.key) a.key(c.name == "key-down", v[0]);
+        } else if (c.name == "tilt") {
+            if (a.tilt) a.tilt(num(0), num(1), num(2));
+        } else if (c.name == "link") {
+            if (a.link) a.link(v[0]);
+        } else if (c.name == "background") {
+            if (a.background) a.background();
+        } else if (c.name == "foreground") {
+            if (a.foreground) a.foreground();
+        } else if (c.name == "dump") {
+            if (a.dump) a.dump();
+        } else if (c.name == "quit") {
+            if (a.quit) a.quit();
+        }
+    }
+}

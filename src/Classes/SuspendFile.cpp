@@ -1,0 +1,285 @@
+#include "Classes/SuspendFile.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+
+#include "Classes/Plonko3ViewController.h"
+#include "Classes/ScreenFactory.h"
+#include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/ScreenManagement/GameScreen.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/QuivoConstant.h"
+#include "Plonko/Restorable.h"
+
+using Orvane::GameScreen;
+using Orvane::Log;
+using Orvane::ScreenManager;
+using Plonko::GameSettings;
+
+namespace {
+constexpr int kGameScreenId = 3;
+}
+
+std::string SuspendFile::sLevelPackName;
+std::string SuspendFile::sLevelPackDisplayName;
+std::unique_ptr<std::istringstream> SuspendFile::sStream;
+std::unique_ptr<Orvane::BinaryReader> SuspendFile::sReader;
+int SuspendFile::sRestoreScreenCount = 0;
+int SuspendFile::sTotalRestoreScreenCount = 0;
+bool SuspendFile::sFailed = false;
+
+// Fields 3 to 20, held until the whole stack is known to rebuild, so a broken
+// file changes no selection.
+struct SuspendFile::Selections {
+    std::string selectedLevel;
+    std::string selectedLevelName;
+    std::int32_t launchedFrom = 0;
+    std::int32_t gameMode = 0;
+    std::string packName;
+    std::string packDisplayName;
+    float cameraPos[2] = {0.0f, 0.0f};
+    float cameraSize[2] = {0.0f, 0.0f};
+    float rootPos[2] = {0.0f, 0.0f};
+    std::uint8_t rootColor[3] = {0, 0, 0};
+    bool playingReplay = false;
+    std::string selectedReplay;
+    bool playingAll = false;
+};
+
+std::string SuspendFile::getPath()
+{
+    return GameSettings::UserStoreBasePath + "/" + QuivoConstant::RestoreFile;
+}
+
+bool SuspendFile::save(const std::string& path)
+{
+    GameScreen* top = ScreenManager::peekTop();
+    if (top != nullptr && top->getName() == kGameScreenId && ScreenFactory::getGamePauser())
+        ScreenFactory::getGamePauser()(top);
+
+    try {
+        Orvane::BinaryOutputFile file(path);
+        if (!file.isOpen()) {
+            Log::errorf("cannot write the suspend file %s", path.c_str());
+            return false;
+        }
+        Orvane::BinaryWriter writer(file.stream());
+        writer.Write(QuivoConstant::RestoreFileHeader);
+        writer.Write(kVersion);
+        writer.Write(GameSettings::SelectedLevel);
+        writer.Write(GameSettings::SelectedLevelName);
+        writer.Write(GameSettings::LaunchedGameplayFromScreen);
+        writer.Write(GameSettings::CurrentGameMode);
+        writer.Write(sLevelPackName);
+        writer.Write(sLevelPackDisplayName);
+        writer.Write(GameSettings::BlockMenuCameraPos.X);
+        writer.Write(GameSettings::BlockMenuCameraPos.Y);
+        writer.Write(GameSettings::BlockMenuCameraSize.X);
+        writer.Write(GameSettings::BlockMenuCameraSize.Y);
+        writer.Write(GameSettings::BlockMenuRootPosition.X);
+        writer.Write(GameSettings::BlockMenuRootPosition.Y);
+        writer.Write(GameSettings::BlockMenuRootColor.R);
+        writer.Write(GameSettings::BlockMenuRootColor.G);
+        writer.Write(GameSettings::BlockMenuRootColor.B);
+        writer.Write(GameSettings::PlayingReplay);
+        if (GameSettings::PlayingReplay) writer.Write(GameSettings::SelectedReplay);
+        writer.Write(GameSettings::PlayingAll);
+
+        const int n = ScreenManager::getScreenCount();
+        writer.Write(static_cast<std::int32_t>(n));
+        for (int i = 0; i < n; ++i) writer.Write(static_cast<std::int32_t>(ScreenManager::getScreenAt(i)->getName()));
+        for (int i = 0; i < n; ++i) {
+            // A screen without state of its own has an empty block.
+            if (auto* restorable = dynamic_cast<Plonko::Restorable*>(ScreenManager::getScreenAt(i)))
+                restorable->saveState(writer);
+        }
+        file.commit();
+        return true;
+    } catch (const std::exception& e) {
+        Log::errorf("cannot write the suspend file: %s", e.what());
+        return false;
+    }
+}
+
+void SuspendFile::_readSelections(Orvane::BinaryReader& reader, Selections& out)
+{
+    reader.Read(out.selectedLevel);
+    reader.Read(out.selectedLevelName);
+    reader.Read(out.launchedFrom);
+    reader.Read(out.gameMode);
+    reader.Read(out.packName);
+    reader.Read(out.packDisplayName);
+    reader.Read(out.cameraPos[0]);
+    reader.Read(out.cameraPos[1]);
+    reader.Read(out.cameraSize[0]);
+    reader.Read(out.cameraSize[1]);
+    reader.Read(out.rootPos[0]);
+    reader.Read(out.rootPos[1]);
+    reader.Read(out.rootColor[0]);
+    reader.Read(out.rootColor[1]);
+    reader.Read(out.rootColor[2]);
+    reader.Read(out.playingReplay);
+    if (out.playingReplay) reader.Read(out.selectedReplay);
+    reader.Read(out.playingAll);
+}
+
+void SuspendFile::_applySelections(const Selections& in)
+{
+    GameSettings::SelectedLevel = in.selectedLevel;
+    GameSettings::SelectedLevelName = in.selectedLevelName;
+    GameSettings::LaunchedGameplayFromScreen = in.launchedFrom;
+    GameSettings::CurrentGameMode = in.gameMode;
+    sLevelPackName = in.packName;
+    sLevelPackDisplayName = in.packDisplayName;
+    GameSettings::BlockMenuCameraPos = Orvane::Vector2(in.cameraPos[0], in.cameraPos[1]);
+    GameSettings::BlockMenuCameraSize = Orvane::Vector2(in.cameraSize[0], in.cameraSize[1]);
+    GameSettings::BlockMenuRootPosition = Orvane::Vector2(in.rootPos[0], in.rootPos[1]);
+    // The colour's alpha is not carried: it keeps this run's value.
+    GameSettings::BlockMenuRootColor.R = in.rootColor[0];
+    GameSettings::BlockMenuRootColor.G = in.rootColor[1];
+    GameSettings::BlockMenuRootColor.B = in.rootColor[2];
+    GameSettings::PlayingReplay = in.playingReplay;
+    if (in.playingReplay) GameSettings::SelectedReplay = in.selectedReplay;
+    GameSettings::PlayingAll = in.playingAll;
+}
+
+bool SuspendFile::restore(const std::string& path)
+{
+    _endInput();
+    std::ifstream in(path, std::ios::in | std::ios::binary);
+    if (!in.is_open()) {
+        // No file (or one that cannot be opened): a fresh game.
+        std::remove(path.c_str());
+        initNewGame();
+        return false;
+    }
+    // A file far larger than any suspend file is not read at all.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::string bytes;
+    const bool fits = size >= 0 && static_cast<std::uint64_t>(size) <= kMaxFileSize;
+    if (fits) {
+        std::ostringstream all;
+        all << in.rdbuf();
+        bytes = all.str();
+    }
+    in.close();
+    std::remove(path.c_str());
+
+    bool queued = false;
+    if (fits) {
+        try {
+            sStream = std::make_unique<std::istringstream>(bytes, std::ios::in | std::ios::binary);
+            sReader = std::make_unique<Orvane::BinaryReader>(*sStream);
+            std::string header;
+            sReader->Read(header);
+            std::uint8_t version = 0;
+            if (header == QuivoConstant::RestoreFileHeader) sReader->Read(version);
+            else Log::warning("the suspend file has another header; starting a fresh game");
+            if (version == kVersion) queued = _restoreStateVer1(*sReader);
+            else if (header == QuivoConstant::RestoreFileHeader)
+                Log::warningf("the suspend file has version %u; starting a fresh game", unsigned(version));
+        } catch (const std::exception& e) {
+            Log::warningf("the suspend file is broken (%s); starting a fresh game", e.what());
+            queued = false;
+        }
+    } else {
+        Log::warning("the suspend file is too large; starting a fresh game");
+    }
+    if (!queued) {
+        _endInput();
+        initNewGame();
+    }
+    return queued;
+}
+
+bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
+{
+    Selections selections;
+    _readSelections(reader, selections);
+    const std::int32_t n = reader.ReadCount(4);
+    if (n <= 0) return false;
+    std::vector<std::int32_t> ids(static_cast<std::size_t>(n));
+    for (std::int32_t& id : ids) reader.Read(id);
+
+    std::vector<GameScreen*> screens;
+    for (std::int32_t id : ids) {
+        GameScreen* screen = ScreenFactory::makeForRebuild(id);
+        Log::infof("_restoreStateVer1 - screen id [%d], instance [%p]", id, static_cast<void*>(screen));
+        if (screen == nullptr) {
+            for (GameScreen* s : screens) delete s;
+            return false;
+        }
+        screens.push_back(screen);
+    }
+    sRestoreScreenCount = n;
+    // A level always comes back paused.
+    if (ids.back() == kGameScreenId) {
+        if (GameScreen* panel = ScreenFactory::makePausePanel()) screens.push_back(panel);
+    }
+    sTotalRestoreScreenCount = static_cast<int>(screens.size());
+
+    _applySelections(selections);
+    ScreenManager::prepPopAllScreens();
+    _queueLoad(screens);
+    return true;
+}
+
+void SuspendFile::_queueLoad(const std::vector<GameScreen*>& screens)
+{
+    sFailed = false;
+    if (const ScreenFactory::LoaderMaker& makeLoader = ScreenFactory::getLoaderMaker()) {
+        ScreenManager::prepPushScreen(makeLoader(screens, &SuspendFile::screenLoaded));
+        ScreenManager::flushPrepScreens();
+        return;
+    }
+    // No loading screen: each screen preloads as it is queued, then gets its block.
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        if (sFailed) {
+            delete screens[i];
+            continue;
+        }
+        ScreenManager::prepPushScreen(screens[i]);
+        screenLoaded(screens[i], static_cast<int>(i));
+    }
+    ScreenManager::flushPrepScreens();
+}
+
+void SuspendFile::screenLoaded(GameScreen* screen, int index)
+{
+    Log::infof("restoreScreenLoadedCallback( %p, %d )", static_cast<void*>(screen), index);
+    bool error = false;
+    if (index < sRestoreScreenCount && sReader) {
+        try {
+            if (auto* restorable = dynamic_cast<Plonko::Restorable*>(screen)) restorable->restoreState(*sReader);
+        } catch (const std::exception& e) {
+            Log::warningf("a saved screen could not be restored: %s", e.what());
+            error = true;
+        }
+    }
+    if (index == sTotalRestoreScreenCount - 1 || error) {
+        Log::info("last screen / error!");
+        _endInput();
+    }
+    if (error) {
+        sFailed = true;
+        initNewGame();
+    }
+}
+
+void SuspendFile::closeInput()
+{
+    _endInput();
+}
+
+void SuspendFile::_endInput()
+{
+    sReader.reset();
+    sStream.reset();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Orvane {
+class BinaryReader;
+class GameScreen;
+} // namespace Orvane
+
+// The suspend file "restore.bin" in the user store: the global selections and,
+// for every screen on the stack from the bottom up, its id and then its own
+// block. Written when the game goes to the background or ends; read once by
+// the next launch, which rebuilds that stack or, for any fault in the file,
+// starts a fresh game. Either way the file is gone afterwards.
+class SuspendFile {
+public:
+    static constexpr std::uint8_t kVersion = 1;
+    // A suspend file is a few kilobytes; anything far larger is not ours.
+    static constexpr std::size_t kMaxFileSize = 16u * 1024u * 1024u;
+
+    // The level list's pack selection (read and written by the level list).
+    static std::string sLevelPackName;
+    static std::string sLevelPackDisplayName;
+
+    // GameSettings::UserStoreBasePath + "/restore.bin".
+    static std::string getPath();
+
+    // Queues the pause panel over a running level, then writes the file
+    // atomically. False, leaving any earlier file in place, when it could not
+    // be written.
+    static bool save(const std::string& path);
+
+    // Rebuilds the saved stack (true: the screens are queued) or starts a
+    // fresh game (false). The file is deleted on every path.
+    static bool restore(const std::string& path);
+
+    // The loader's call after the screen at index (0 = bottom) has preloaded:
+    // hands it its block. A block that fails to read starts a fresh game.
+    static void screenLoaded(Orvane::GameScreen* screen, int index);
+
+    // Drops a rebuild's remaining input (the game is going to the
+    // background): later screens get no state.
+    static void closeInput();
+    static bool isRestoring() { return sReader != nullptr; }
+
+private:
+    struct Selections;
+    static void _readSelections(Orvane::BinaryReader& reader, Selections& out);
+    static void _applySelections(const Selections& in);
+    static bool _restoreStateVer1(Orvane::BinaryReader& reader);
+    static void _queueLoad(const std::vector<Orvane::GameScreen*>& screens);
+    static void _endInput();
+
+    static std::unique_ptr<std::istringstream> sStream;
+    static std::unique_ptr<Orvane::BinaryReader> sReader;
+    static int sRestoreScreenCount;
+    static int sTotalRestoreScreenCount;
+    static bool sFailed;
+};

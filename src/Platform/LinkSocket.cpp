@@ -1,0 +1,141 @@
+#include "Platform/LinkSocket.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "Orvane/IO/Log.h"
+
+namespace Platform {
+
+namespace {
+
+bool makeAddress(const std::string& path, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    return true;
+}
+
+int connectTo(const std::string& path)
+{
+    sockaddr_un address;
+    if (!makeAddress(path, address)) return -1;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+LinkSocket::~LinkSocket()
+{
+    if (mFd >= 0) {
+        close(mFd);
+        unlink(mPath.c_str());
+    }
+}
+
+std::string LinkSocket::defaultPath(const std::string& userFolder)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/plonko3-links.sock";
+    return userFolder + "/links.sock";
+}
+
+bool LinkSocket::send(const std::string& path, const std::string& url)
+{
+    if (url.empty() || url.size() > kMaxLinkLength) return false;
+    const int fd = connectTo(path);
+    if (fd < 0) return false;
+    const std::string message = url + "\n";
+    std::size_t sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n = write(fd, message.data() + sent, message.size() - sent);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    return sent == message.size();
+}
+
+bool LinkSocket::listen(const std::string& path, std::string& error)
+{
+    sockaddr_un address;
+    if (!makeAddress(path, address)) {
+        error = "the socket path is too long";
+        return false;
+    }
+    const int existing = connectTo(path);
+    if (existing >= 0) {
+        close(existing);
+        error = "another game is running";
+        return false;
+    }
+    unlink(path.c_str());  // a file left by a game that ended without cleaning up
+    mFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (mFd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const mode_t old = umask(0077);
+    const bool bound = bind(mFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    umask(old);
+    if (!bound || chmod(path.c_str(), 0600) != 0 || ::listen(mFd, 4) != 0) {
+        error = std::strerror(errno);
+        close(mFd);
+        mFd = -1;
+        return false;
+    }
+    mPath = path;
+    return true;
+}
+
+std::vector<std::string> LinkSocket::poll()
+{
+    std::vector<std::string> links;
+    if (mFd < 0) return links;
+    for (;;) {
+        const int client = accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) break;
+        ucred peer{};
+        socklen_t size = sizeof(peer);
+        if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
+            Orvane::Log::warning("a link from another user is refused");
+            close(client);
+            continue;
+        }
+        // The sender writes one short line and closes; wait a little for it.
+        std::string text;
+        char buffer[512];
+        pollfd p{client, POLLIN, 0};
+        while (text.size() <= kMaxLinkLength && ::poll(&p, 1, 200) > 0) {
+            const ssize_t n = read(client, buffer, sizeof(buffer));
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(client);
+        const std::size_t end = text.find('\n');
+        if (end == std::string::npos || end == 0 || end > kMaxLinkLength) continue;
+        text.resize(end);
+        bool plain = true;
+        for (unsigned char c : text) plain = plain && c >= 0x20 && c != 0x7f;
+        if (plain) links.push_back(text);
+    }
+    return links;
+}
+
+} // namespace Platform

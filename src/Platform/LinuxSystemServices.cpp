@@ -1,0 +1,214 @@
+#include "Platform/LinuxSystemServices.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <SDL.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "Orvane/IO/Log.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace Platform {
+
+namespace {
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool onPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    std::string all(path);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        const std::size_t end = std::min(all.find(':', start), all.size());
+        const std::string dir = all.substr(start, end - start);
+        std::error_code ec;
+        if (!dir.empty() && fs::is_regular_file(fs::path(dir) / program, ec)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+LinuxSystemServices::LinuxSystemServices(std::string pickFolderOrFile) : mPickFrom(std::move(pickFolderOrFile))
+{
+    if (mPickFrom.empty()) {
+        if (const char* env = std::getenv("PLONKO3_PICK_IMAGE")) mPickFrom = env;
+    }
+}
+
+bool LinuxSystemServices::isOpenableURL(const std::string& url)
+{
+    const std::string l = lower(url);
+    // No control characters: the link goes to another program as one argument.
+    if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) return false;
+    return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0 || l.rfind("mailto:", 0) == 0;
+}
+
+bool LinuxSystemServices::spawn(const std::vector<std::string>& argv)
+{
+    if (argv.empty()) return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+    // xdg-open and xdg-email hand over to a desktop program and return soon.
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool LinuxSystemServices::openURL(const std::string& url)
+{
+    if (!isOpenableURL(url)) {
+        Orvane::Log::warning("a link of another kind than http, https or mailto is not opened");
+        return false;
+    }
+    return spawn({"xdg-open", url});
+}
+
+bool LinuxSystemServices::isNetworkReachable()
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool up = false;
+    for (ifaddrs* a = list; a != nullptr && !up; a = a->ifa_next) {
+        if (a->ifa_addr == nullptr) continue;
+        const unsigned flags = a->ifa_flags;
+        up = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+    }
+    freeifaddrs(list);
+    return up;
+}
+
+bool LinuxSystemServices::isMicrophoneAvailable()
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) return false;
+    return SDL_GetNumAudioDevices(1) > 0;
+}
+
+bool LinuxSystemServices::canSendMail()
+{
+    return onPath("xdg-email");
+}
+
+bool LinuxSystemServices::sendMail(const std::string& subject, const std::string& htmlBody,
+                                   const std::string& attachmentPath)
+{
+    std::vector<std::string> argv = {"xdg-email", "--utf8", "--subject", subject, "--body", htmlBody};
+    if (!attachmentPath.empty()) {
+        argv.push_back("--attach");
+        argv.push_back(attachmentPath);
+    }
+    return spawn(argv);
+}
+
+int LinuxSystemServices::showAlert(const std::string& title, const std::string& message,
+                                   const std::vector<std::string>& buttons)
+{
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SDL_MessageBoxButtonData b{};
+        b.buttonid = static_cast<int>(i);
+        b.text = buttons[i].c_str();
+        if (i == 0) b.flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data.push_back(b);
+    }
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.title = title.c_str();
+    box.message = message.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        Orvane::Log::warningf("no alert could be shown: %s", SDL_GetError());
+        return -1;
+    }
+    return pressed;
+}
+
+std::string LinuxSystemServices::picturesFolder()
+{
+    if (const char* dir = std::getenv("XDG_PICTURES_DIR"); dir != nullptr && dir[0] == '/') return dir;
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : ".") + "/Pictures";
+}
+
+bool LinuxSystemServices::saveToPhotoAlbum(const std::string& imagePath, std::string& error)
+{
+    std::error_code ec;
+    const fs::path folder = picturesFolder();
+    fs::create_directories(folder, ec);
+    const fs::path source(imagePath);
+    if (!fs::is_regular_file(source, ec)) {
+        error = "The picture could not be read.";
+        return false;
+    }
+    fs::path target = folder / source.filename();
+    for (int n = 1; fs::exists(target, ec); ++n)
+        target = folder / (source.stem().string() + "-" + std::to_string(n) + source.extension().string());
+    if (!fs::copy_file(source, target, ec)) {
+        error = "The picture could not be saved: " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool LinuxSystemServices::pickImage(std::string& path)
+{
+    std::error_code ec;
+    if (mPickFrom.empty()) return false;
+    const fs::path from(mPickFrom);
+    if (fs::is_regular_file(from, ec)) {
+        path = from.string();
+        return true;
+    }
+    if (!fs::is_directory(from, ec)) return false;
+    fs::file_time_type newest{};
+    bool found = false;
+    for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
+        const std::string ext = lower(e.path().extension().string());
+        if (!e.is_regular_file(ec) || (ext != ".png" && ext != ".jpg" && ext != ".jpeg")) continue;
+        const fs::file_time_type t = e.last_write_time(ec);
+        if (!found || t > newest) {
+            newest = t;
+            path = e.path().string();
+            found = true;
+        }
+    }
+    return found;
+}
+
+std::string LinuxSystemServices::preferredLanguage()
+{
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v == nullptr || std::strlen(v) < 2) continue;
+        const std::string code = lower(std::string(v, 2));
+        if (code != "c." && std::isalpha(static_cast<unsigned char>(code[0])) &&
+            std::isalpha(static_cast<unsigned char>(code[1])))
+            return code;
+    }
+    return "en";
+}
+
+} // namespace Platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Platform/SystemServices.h"
+
+namespace Platform {
+
+// The services on a Linux desktop: xdg-open and xdg-email started directly
+// (no shell), SDL message boxes, the XDG pictures folder as the photo album,
+// a picture chosen ahead (the launch switch or PLONKO3_PICK_IMAGE) as the
+// image picker, and a network interface that is up as reachability.
+class LinuxSystemServices : public SystemServices {
+public:
+    // pickFolderOrFile: where the image picker takes its picture from: a
+    // file, or the newest .png/.jpg in a folder; empty: none.
+    explicit LinuxSystemServices(std::string pickFolderOrFile = std::string());
+
+    bool openURL(const std::string& url) override;
+    bool isNetworkReachable() override;
+    bool isMicrophoneAvailable() override;
+    bool canSendMail() override;
+    bool sendMail(const std::string& subject, const std::string& htmlBody,
+                  const std::string& attachmentPath) override;
+    int showAlert(const std::string& title, const std::string& message,
+                  const std::vector<std::string>& buttons) override;
+    bool saveToPhotoAlbum(const std::string& imagePath, std::string& error) override;
+    bool pickImage(std::string& path) override;
+    std::string preferredLanguage() override;
+
+    // Only these schemes leave the game.
+    static bool isOpenableURL(const std::string& url);
+    // The XDG pictures folder ($XDG_PICTURES_DIR, else ~/Pictures).
+    static std::string picturesFolder();
+    // Runs a program found on PATH with the arguments, no shell; false when it could not start.
+    static bool spawn(const std::vector<std::string>& argv);
+
+private:
+    std::string mPickFrom;
+};
+
+} // namespace Platform

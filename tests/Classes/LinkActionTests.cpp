@@ -1,0 +1,197 @@
+// Links of the game's own scheme: parsing, the checks on query values before
+// they reach files or the database, and the actions by host.
+#include <sqlite3.h>
+
+#include "Classes/AppLink.h"
+#include "Classes/RecordingServices.h"
+#include "Classes/ScreenFactory.h"
+#include "Classes/ShellFixture.h"
+#include "Plonko/GameSettings.h"
+#include "support/TempFolder.h"
+
+namespace shell {
+namespace {
+
+using Orvane::ScreenManager;
+
+TEST(AppLink, ParsesTheActionFromTheHostAndTheQueryIntoKeys)
+{
+    struct Case {
+        const char* url;
+        bool ok;
+        const char* action;
+        std::map<std::string, std::string> query;
+    };
+    const Case cases[] = {
+        {"plonko3://contentpack?file=x.org/a.zip&type=car", true, "contentpack", {{"file", "x.org/a.zip"}, {"type", "car"}}},
+        {"PLONKO3://PlayLevel?levelfile=a.lvl", true, "playlevel", {{"levelfile", "a.lvl"}}},
+        {"plonko3://contentpack?file=a.zip;Type=car", true, "contentpack", {{"file", "a.zip"}, {"Type", "car"}}},
+        {"plonko3://x?a=1&a=2", true, "x", {{"a", "2"}}},
+        {"plonko3://x?a=1=2&b&=3&c=%41%2f", true, "x", {{"", "3"}, {"c", "A/"}}},
+        {"plonko3://x?bad=%4", true, "x", {}},
+        {"plonko3://mycars", true, "mycars", {}},
+        {"plonko3://x/path?k=v#frag", true, "x", {{"k", "v"}}},
+        {"http://mycars", false, "", {}},
+        {"javascript:alert(1)", false, "", {}},
+        {"plonko3://", false, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        AppLink link;
+        EXPECT_EQ(link.parse(c.url), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(link.getAction(), c.action);
+        EXPECT_EQ(link.getQuery(), c.query);
+    }
+}
+
+TEST(AppLink, OnlyPlainDownloadsAreFileReferences)
+{
+    for (const char* good : {"example.org/packs/a.zip", "a.png", "cdn.example.org/x_1/skin-2.PNG"})
+        EXPECT_TRUE(AppLink::isSafeFileReference(good)) << good;
+    for (const char* bad : {"", "../a.zip", "example.org/../a.zip", "/etc/passwd", "http://x.org/a.zip",
+                            "x.org/a.zip'--", "x.org/.hidden/a.zip", "x.org/a b.zip", "x.org//a.zip", "x.org/",
+                            "x.org/a.zip?y=1", "x.org\\a.zip"})
+        EXPECT_FALSE(AppLink::isSafeFileReference(bad)) << bad;
+}
+
+class StubScreen : public Orvane::GameScreen {
+public:
+    explicit StubScreen(unsigned id) : GameScreen(id) {}
+    void exit() override {}
+    void update(float, bool) override {}
+    void draw(int) override {}
+};
+
+class LinkTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        controller->setServices(&services);
+        Plonko::GameSettings::UserStoreBasePath = folder.path();
+        ScreenFactory::reset();
+        for (int id : {0, 4, 11, 19, 21}) ScreenFactory::registerScreen(id, [id] { return new StubScreen(id); });
+        ScreenFactory::setLevelStarter([this](const std::string& level) { started.push_back(level); });
+        ScreenFactory::setLeaderboardMaker([this](const std::string& file, const std::string& name,
+                                                  const std::string& list) {
+            boards.push_back(file + " " + name + " " + list);
+            return new StubScreen(21);
+        });
+        controller->setContentDownloader([this](const std::string& url) { downloads.push_back(url); });
+        controller->setConnectionErrorNotice([this] { ++notices; });
+        ASSERT_EQ(sqlite3_open(":memory:", &Plonko::GameSettings::Database), SQLITE_OK);
+        sqlite3_exec(Plonko::GameSettings::Database,
+                     "CREATE TABLE LevelInfo (Name TEXT, Filename TEXT);"
+                     "INSERT INTO LevelInfo VALUES ('LEVEL_A', 'a.lvl');",
+                     nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        sqlite3_close(Plonko::GameSettings::Database);
+        Plonko::GameSettings::Database = nullptr;
+        ScreenFactory::reset();
+        Plonko::GameSettings::UserStoreBasePath.clear();
+        ShellTest::TearDown();
+    }
+    std::vector<unsigned> stackAfterUpdate()
+    {
+        ScreenManager::update(0.0f);
+        std::vector<unsigned> ids;
+        for (int i = 0; i < ScreenManager::getScreenCount(); ++i) ids.push_back(ScreenManager::getScreenAt(i)->getName());
+        return ids;
+    }
+    bool handle(const std::string& url)
+    {
+        controller->setQueuedURL(url);
+        const bool handled = controller->handleQueuedURL();
+        EXPECT_TRUE(controller->getQueuedURL().empty()) << "a handled link is consumed";
+        return handled;
+    }
+
+    TestSupport::TempFolder folder;
+    RecordingServices services;
+    std::vector<std::string> started;
+    std::vector<std::string> boards;
+    std::vector<std::string> downloads;
+    int notices = 0;
+};
+
+TEST_F(LinkTest, NavigationActionsReplaceTheScreens)
+{
+    EXPECT_FALSE(controller->handleQueuedURL()) << "no link waiting";
+    struct Case {
+        const char* url;
+        std::vector<unsigned> stack;
+    };
+    const Case cases[] = {
+        {"plonko3://mycars", {4}},
+        {"plonko3://MYSOUNDS", {11}},
+        {"plonko3://achievements", {19}},
+        {"plonko3://unknownaction", {19}},
+        {"plonko3://viewleaderboard?levelfile=a.lvl&show=friends", {21}},
+        {"plonko3://viewleaderboard?levelfile=missing.lvl", {21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_TRUE(handle(c.url));
+        EXPECT_EQ(stackAfterUpdate(), c.stack);
+    }
+    EXPECT_EQ(boards, std::vector<std::string>{"a.lvl LEVEL_A*L* friends"});
+}
+
+TEST_F(LinkTest, PlayLevelStartsOnlyAKnownPlainLevelFile)
+{
+    for (const char* url : {"plonko3://playlevel?levelfile=a.lvl", "plonko3://playlevel?levelfile=b.lvl",
+                            "plonko3://playlevel?levelfile=a.lvl'%20OR%20'1'='1",
+                            "plonko3://playlevel?levelfile=../a.lvl", "plonko3://playlevel?levelfile=%2Fetc%2Fa.lvl",
+                            "plonko3://playlevel"})
+        handle(url);
+    EXPECT_EQ(started, std::vector<std::string>{"a.lvl"});
+    EXPECT_EQ(Plonko::GameSettings::LaunchedGameplayFromScreen, 0);
+}
+
+TEST_F(LinkTest, FilesAreFetchedOnlyWhenPlainAndFailuresAreReported)
+{
+    handle("plonko3://contentpack?file=../../etc/passwd.zip");
+    handle("plonko3://contentpack?file=http://evil.org/a.zip");
+    handle("plonko3://carskin?file=x.org/%2E%2E/a.png");
+    EXPECT_TRUE(downloads.empty()) << "hostile file names are never fetched";
+
+    handle("plonko3://dismiss?file=x.org/a.zip");
+    EXPECT_EQ(downloads, std::vector<std::string>{"https://x.org/a.zip"}) << "any link with a file fetches it first";
+    EXPECT_EQ(controller->getContentDownloadURL(), "https://x.org/a.zip");
+    controller->contentDownloadFinished("https://other.org/b.zip", true, {1, 2});
+    EXPECT_EQ(notices, 0) << "an answer for another download is ignored";
+    controller->contentDownloadFinished("https://x.org/a.zip", false, {});
+    EXPECT_EQ(notices, 1) << "a failed download shows the connection notice";
+}
+
+TEST_F(LinkTest, APackInstallsOnlyAfterThePlayerConfirms)
+{
+    ScreenManager::pushScreen(new StubScreen(0), false);
+    handle("plonko3://contentpack?file=x.org/a.zip&type=car");
+    services.alertAnswer = 0;  // Cancel
+    controller->contentDownloadFinished("https://x.org/a.zip", true, {'P', 'K'});
+    EXPECT_EQ(services.calls.size(), 1u);
+    EXPECT_EQ(stackAfterUpdate(), std::vector<unsigned>{0}) << "declined: nothing installed, screens stay";
+    EXPECT_TRUE(controller->getContentDownloadURL().empty());
+
+    // Confirmed, but the file is no pack: the failure is told, not a success.
+    handle("plonko3://contentpack?file=x.org/a.zip");
+    services.alertAnswer = 1;
+    services.calls.clear();
+    controller->contentDownloadFinished("https://x.org/a.zip", true, {'n', 'o'});
+    ASSERT_EQ(services.calls.size(), 2u);
+    EXPECT_NE(services.calls[1].find("could not be installed"), std::string::npos);
+    EXPECT_EQ(stackAfterUpdate(), std::vector<unsigned>{0});
+
+    // A skin of the wrong kind is dropped without asking.
+    services.calls.clear();
+    handle("plonko3://carskin?file=x.org/a.jpg");
+    controller->contentDownloadFinished("https://x.org/a.jpg", true, {1});
+    EXPECT_TRUE(services.calls.empty());
+}
+
+} // namespace
+} // namespace shell

@@ -1,0 +1,73 @@
+// The start-up on a fresh user folder: folders, the seed database, the
+// message forwarder, the downloaded text tables walked, the two draw layers.
+#include <filesystem>
+#include <fstream>
+
+#include "Classes/ShellFixture.h"
+#include "Classes/ScreenFactory.h"
+#include "Classes/ViewControllerMessageForwarder.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Plonko/GameSettings.h"
+#include "support/TempFolder.h"
+
+namespace shell {
+namespace {
+
+using Orvane::ScreenManager;
+using Plonko::GameSettings;
+
+TEST_F(ShellTest, FirstStartMakesTheFoldersInstallsTheDatabaseAndGoesOnPastAFolderItCannotMake)
+{
+    TestSupport::TempFolder folder;
+    const std::string user = folder.path();
+    GameSettings::UserStoreBasePath = user;
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+    std::ofstream(user + "/Cars") << "a file where a folder belongs";
+    std::filesystem::create_directories(user + "/Scripts/sub");
+    std::ofstream(user + "/Scripts/sub/extra.script") << "TEXT_ID\tEnglish\n";
+    std::ofstream(user + "/Scripts/notes.txt") << "x";
+
+    std::vector<std::string> lines;
+    Orvane::Log::Sink old = Orvane::Log::setSink([&](Orvane::LogLevel, const std::string& text) { lines.push_back(text); });
+    const int launches = GameSettings::LaunchCount;
+    controller->drawFrame();
+    controller->drawFrame();
+    Orvane::Log::setSink(old);
+
+    for (const std::string& name : Plonko3ViewController::userFolderNames()) {
+        if (name != "Cars") {
+            EXPECT_TRUE(std::filesystem::is_directory(user + "/" + name)) << name;
+        }
+    }
+    auto logged = [&](const std::string& text) {
+        for (const std::string& l : lines) {
+            if (l.find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(logged("ERROR!  could not create directory [Cars] -- full path is [" + user + "/Cars]"));
+    EXPECT_TRUE(std::filesystem::exists(user + "/Zq3.db"));
+    EXPECT_NE(GameSettings::Database, nullptr) << "the database stays open";
+    EXPECT_EQ(GameSettings::LaunchCount, launches + 1);
+    EXPECT_NE(controller->getMessageForwarder(), nullptr);
+    EXPECT_EQ(ScreenManager::getLayerCount(), 2u);
+    EXPECT_TRUE(logged("loadDownloadedScripts - file sub/extra.script"));
+    EXPECT_TRUE(logged("loadDownloadedScripts - file notes.txt"));
+    EXPECT_FALSE(controller->getGoGame()) << "play waits for the splash";
+
+    // Message 9 (the splash has finished) starts play on the next frame: no
+    // suspend file, so a fresh game with the main menu.
+    ScreenFactory::registerScreen(0, [] { return new RecordingScreen(); });
+    Orvane::BroadcastManager::getInstancePtr()->messageTx(Orvane::Message(Orvane::MC_PLATFORM, 9));
+    controller->drawFrame();
+    controller->drawFrame();
+    ASSERT_EQ(ScreenManager::getScreenCount(), 1);
+    EXPECT_EQ(ScreenManager::peekTop()->getName(), 99u);
+    ScreenFactory::reset();
+    GameSettings::closeDatabase();
+    GameSettings::UserStoreBasePath.clear();
+}
+
+} // namespace
+} // namespace shell

@@ -1,0 +1,126 @@
+// Pictures through the dispatcher: the flipbook made of real captures of the
+// drawn frame, and a photo imported as a 256 x 256 skin.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Classes/RecordingServices.h"
+#include "Classes/ShellFixture.h"
+#include "Classes/ViewControllerMessageForwarder.h"
+#include "Orvane/Graphics/ImageFile.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/Messaging/MessageReceiver.h"
+#include "Platform/PdfDocument.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Message_ImportMaterialWithImg.h"
+#include "Plonko/Message_ShowImportMaterialRequest.h"
+#include "Plonko/Message_StartExportPDF.h"
+#include "support/TempFolder.h"
+
+namespace shell {
+namespace {
+
+namespace QC = QuivoConstant;
+using Orvane::Message;
+using Orvane::ScreenManager;
+
+std::string run(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+class Imports : public Orvane::MessageReceiver {
+public:
+    Imports() : MessageReceiver(63) {}
+    bool messageRx(const Message& m) override
+    {
+        if (auto* r = dynamic_cast<const Plonko::Message_ImportMaterialWithImg*>(&m)) files.push_back(r->mFilename);
+        return false;
+    }
+    std::vector<std::string> files;
+};
+
+TEST_F(ShellTest, FlipbookOfTwentyOneCapturesHasTwoPagesWithTheDrawnPictureInEachCell)
+{
+    TestSupport::TempFolder folder;
+    Plonko::GameSettings::UserStoreBasePath = folder.path();
+    ViewControllerMessageForwarder forwarder(controller.get());
+    auto* bus = Orvane::BroadcastManager::getInstancePtr();
+    ScreenManager::pushScreen(new RecordingScreen(), false);
+    controller->drawFrame();
+    controller->drawFrame();
+    controller->drawFrame();  // the screen's picture: the lower-left quarter red on white
+
+    bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_ADD_PAGE));
+    bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_END));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/Documents")) << "out of order: refused, nothing made";
+
+    bus->messageTx(Plonko::Message_StartExportPDF("run.1"));
+    for (int i = 0; i < 21; ++i) bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_ADD_PAGE));
+    bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_END));
+    const std::string pdf = folder.path() + "/Documents/run-1.pdf";
+    ASSERT_EQ(controller->getExportPDFPath(), pdf);
+    const std::string info = run("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+    EXPECT_NE(info.find(" 2\n", info.find("Pages:")), std::string::npos) << info;
+
+    ASSERT_EQ(std::system(("pdftoppm -r 72 -f 2 -l 2 '" + pdf + "' '" + folder.path() + "/p'").c_str()), 0);
+    std::ifstream in(folder.path() + "/p-2.ppm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    ASSERT_EQ(w, 576);
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    auto at = [&](int x, int y) { return &rgb[(static_cast<std::size_t>(y) * w + x) * 3]; };
+    // Picture 21: column 1, row 0; x 164..268, y from the top 2..70. Its
+    // lower-left quarter is red, the rest white.
+    EXPECT_GT(at(175, 62)[0], 200);
+    EXPECT_LT(at(175, 62)[1], 60) << "lower left of the picture is red";
+    EXPECT_GT(at(250, 20)[1], 200) << "upper right of the picture is white";
+    Plonko::GameSettings::UserStoreBasePath.clear();
+}
+
+TEST_F(ShellTest, APickedPhotoBecomesA256SquareSkinAndACancelledPickSendsNothing)
+{
+    TestSupport::TempFolder folder;
+    Plonko::GameSettings::UserStoreBasePath = folder.path();
+    std::filesystem::create_directory(folder.path() + "/Materials");
+    RecordingServices services;
+    controller->setServices(&services);
+    ViewControllerMessageForwarder forwarder(controller.get());
+    Imports imports;
+    auto* bus = Orvane::BroadcastManager::getInstancePtr();
+
+    bus->messageTx(Plonko::Message_ShowImportMaterialRequest(1, 2, 3, 4));
+    EXPECT_TRUE(imports.files.empty());
+
+    // A 300 x 100 photo, green.
+    std::vector<std::uint8_t> photo(300u * 100u * 4u);
+    for (std::size_t i = 0; i < photo.size(); i += 4) {
+        photo[i + 1] = 200;
+        photo[i + 3] = 255;
+    }
+    services.picked = folder.path() + "/photo.png";
+    ASSERT_TRUE(Orvane::ImageFile::writePNG(services.picked, 300, 100, photo.data()));
+    bus->messageTx(Plonko::Message_ShowImportMaterialRequest(1, 2, 3, 4));
+    const std::string imported = folder.path() + "/Materials/imported.png";
+    ASSERT_EQ(imports.files, std::vector<std::string>{imported});
+    Orvane::ImageFile::Image image;
+    ASSERT_EQ(Orvane::ImageFile::read(imported, 4096, image), Orvane::ImageFile::RESULT_OK);
+    EXPECT_EQ(image.Width, 256u);
+    EXPECT_EQ(image.Height, 256u);
+    EXPECT_EQ(image.Pixels[128u * 256u * 4u + 128u * 4u + 1], 200);
+    Plonko::GameSettings::UserStoreBasePath.clear();
+}
+
+} // namespace
+} // namespace shell

@@ -1,0 +1,71 @@
+#pragma once
+
+// A recording stand-in for the operating-system services: every call is
+// noted, and the answers are set by the test.
+#include <string>
+#include <vector>
+
+#include "Platform/SystemServices.h"
+
+namespace shell {
+
+class RecordingServices : public Platform::SystemServices {
+public:
+    std::vector<std::string> calls;
+    bool reachable = false;
+    bool microphone = false;
+    bool mail = true;
+    int alertAnswer = -1;
+    bool albumOk = true;
+    std::string albumError;
+    std::string picked;  // empty: the picker is cancelled
+    std::string language = "en";
+
+    bool openURL(const std::string& url) override
+    {
+        calls.push_back("openURL " + url);
+        return true;
+    }
+    bool isNetworkReachable() override
+    {
+        calls.push_back("reachable?");
+        return reachable;
+    }
+    bool isMicrophoneAvailable() override
+    {
+        calls.push_back("microphone?");
+        return microphone;
+    }
+    bool canSendMail() override
+    {
+        calls.push_back("canSendMail?");
+        return mail;
+    }
+    bool sendMail(const std::string& subject, const std::string& body, const std::string& attachment) override
+    {
+        calls.push_back("mail " + subject + " | " + body + " | " + attachment);
+        return true;
+    }
+    int showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons) override
+    {
+        std::string all;
+        for (const std::string& b : buttons) all += "[" + b + "]";
+        calls.push_back("alert " + title + ": " + message + " " + all);
+        return alertAnswer;
+    }
+    bool saveToPhotoAlbum(const std::string& path, std::string& error) override
+    {
+        calls.push_back("album " + path);
+        error = albumError;
+        return albumOk;
+    }
+    bool pickImage(std::string& path) override
+    {
+        calls.push_back("pick");
+        path = picked;
+        return !picked.empty();
+    }
+    std::string preferredLanguage() override { return language; }
+};
+
+} // namespace shell

@@ -1,0 +1,41 @@
+// The scripted run's file: commands at frame numbers, refused when malformed.
+#include <gtest/gtest.h>
+
+#include "Classes/ScriptRunner.h"
+
+TEST(ScriptRunner, RunsEachFramesCommandsInFileOrder)
+{
+    ScriptRunner script;
+    std::string error;
+    ASSERT_TRUE(script.load("# start\n3 tilt 0.5 -1 0\n2 touch-down 0 10 20\n3 link plonko3://mycars # a link\n"
+                            "\n5 key-down Left\n6 background\n7 foreground\n8 dump\n9 quit\n",
+                            error))
+        << error;
+    std::vector<std::string> got;
+    ScriptRunner::Actions a;
+    a.touch = [&](const std::string& k, int f, float x, float y) {
+        got.push_back(k + " " + std::to_string(f) + " " + std::to_string(static_cast<int>(x)) + " " +
+                      std::to_string(static_cast<int>(y)));
+    };
+    a.key = [&](bool down, const std::string& k) { got.push_back((down ? "down " : "up ") + k); };
+    a.tilt = [&](float x, float y, float) { got.push_back("tilt " + std::to_string(x) + " " + std::to_string(y)); };
+    a.link = [&](const std::string& u) { got.push_back("link " + u); };
+    a.background = [&] { got.push_back("background"); };
+    a.foreground = [&] { got.push_back("foreground"); };
+    a.dump = [&] { got.push_back("dump"); };
+    a.quit = [&] { got.push_back("quit"); };
+    for (std::uint64_t f = 1; f <= script.getLastFrame(); ++f) script.runFrame(f, a);
+    EXPECT_EQ(got, (std::vector<std::string>{"down 0 10 20", "tilt 0.500000 -1.000000", "link plonko3://mycars",
+                                             "down Left", "background", "foreground", "dump", "quit"}));
+}
+
+TEST(ScriptRunner, RefusesMalformedLines)
+{
+    for (const char* bad : {"0 quit", "-2 quit", "x quit", "3 jump", "3 tilt 1 2", "3 touch-down 0 a 1",
+                            "3 quit now", "3 tilt nan 0 0"}) {
+        ScriptRunner script;
+        std::string error;
+        EXPECT_FALSE(script.load(bad, error)) << bad;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    }
+}

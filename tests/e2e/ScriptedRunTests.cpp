@@ -1,0 +1,167 @@
+// The real game, headless, driven by scripts: start-up, suspend by going to
+// the background, quit, relaunch with the saved stack, and links handed in
+// from outside.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kExecutable = (fs::path(PLONKO_TEST_CONTENT_DIR).parent_path() / "plonko3").string();
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ScriptedRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(kExecutable)) << kExecutable;
+        dir = fs::temp_directory_path() / ("p3e2e_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        user = dir / "u";
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // Mesa's driver leaks at exit
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("XDG_RUNTIME_DIR");  // the link socket lives in the fresh user folder
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the game on a script; its exit code, with its output in out.
+    int run(const std::string& script, const std::string& extra, std::string& out)
+    {
+        const fs::path scriptFile = dir / "script.txt";
+        std::ofstream(scriptFile) << script;
+        const std::string command = "'" + kExecutable + "' --fixed-dt 0.016666667 --script '" + scriptFile.string() +
+                                    "' --dump-stack '" + (dir / "stack.txt").string() + "' --user-folder '" +
+                                    user.string() + "' " + extra + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return -1;
+        char buffer[512];
+        out.clear();
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+        const int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir;
+    fs::path user;
+};
+
+TEST_F(ScriptedRun, SuspendQuitAndRelaunchRebuildsFromTheSuspendFile)
+{
+    std::string out;
+    ASSERT_EQ(run("5 dump\n6 background\n7 dump\n9 foreground\n12 quit\n", "", out), 0) << out;
+    const fs::path restore = user / "restore.bin";
+    ASSERT_TRUE(fs::exists(restore)) << "going to the background and quitting write the suspend file";
+    const std::string bytes = readAll(restore);
+    EXPECT_NE(bytes.find("serialization::archive"), std::string::npos);
+    EXPECT_NE(bytes.find("ZQFUKUSEI"), std::string::npos);
+    EXPECT_FALSE(fs::exists(user / "restore.bin.tmp"));
+    for (const char* folder : {"Replays", "GhostReplays", "Materials", "Scenes", "CustomSounds", "ReferenceGhosts",
+                               "Scripts", "Cars"})
+        EXPECT_TRUE(fs::is_directory(user / folder)) << folder;
+    EXPECT_TRUE(fs::exists(user / "Zq3.db")) << "the seed database is installed";
+    const std::string defaults = readAll(user / "defaults.plist");
+    EXPECT_NE(defaults.find("<key>app_version_number</key>"), std::string::npos) << defaults;
+
+    // The relaunch reads the file once, at the start of play, and deletes it.
+    fs::remove(dir / "stack.txt");
+    ASSERT_EQ(run("6 dump\n", "--frames 8", out), 0) << out;
+    EXPECT_NE(out.find("starting a new game..."), std::string::npos)
+        << "no screens were saved, so the rebuild is a fresh game";
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 6: []\nexit: []\n");
+    EXPECT_TRUE(fs::exists(restore)) << "written again at the end";
+
+    // A broken suspend file is a fresh game, and is not read again.
+    std::ofstream(restore, std::ios::trunc) << "broken";
+    ASSERT_EQ(run("", "--frames 6", out), 0) << out;
+    EXPECT_NE(out.find("the suspend file is broken"), std::string::npos) << out;
+}
+
+TEST_F(ScriptedRun, ALinkGivenAtLaunchIsHandledOnceStartUpHasFinished)
+{
+    std::string out;
+    ASSERT_EQ(run("3 link plonko3://playlevel?levelfile=..%2Fx\n", "--frames 6 --open-url plonko3://MyCars", out), 0)
+        << out;
+    const std::size_t launch = out.find("handleQueuedURL! plonko3://MyCars");
+    ASSERT_NE(launch, std::string::npos) << out;
+    EXPECT_NE(out.find("a play link names no plain level file", launch), std::string::npos) << out;
+}
+
+TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
+{
+    fs::create_directories(user);
+    const fs::path log = dir / "game.log";
+    const std::string script = (dir / "long.txt").string();
+    std::ofstream(script) << "100000000 quit\n";
+    const std::string userArg = user.string();
+    const std::string logArg = log.string();
+    std::vector<const char*> argv = {kExecutable.c_str(), "--script", script.c_str(), "--user-folder",
+                                     userArg.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logArg.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, kExecutable.c_str(), &actions, nullptr, const_cast<char* const*>(argv.data()), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const fs::path socket = user / "links.sock";
+    while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(socket));
+    EXPECT_EQ(fs::status(socket).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+        << "only its user reaches the game";
+
+    const std::string send = "'" + kExecutable + "' --user-folder '" + userArg + "' --open-url 'plonko3://achievements'";
+    EXPECT_EQ(std::system(send.c_str()), 0);
+    bool arrived = false;
+    while (!arrived && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        arrived = readAll(log).find("handleQueuedURL! plonko3://achievements") != std::string::npos;
+    }
+    EXPECT_TRUE(arrived) << readAll(log);
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the game did not end";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fs::exists(user / "restore.bin")) << "a termination saves first";
+    EXPECT_FALSE(fs::exists(socket)) << "the socket goes with the game";
+}
+
+} // namespace

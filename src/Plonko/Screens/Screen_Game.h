@@ -91,7 +91,8 @@ public:
     void accelerometerChanged(float x, float y, float z) override;
 
     void saveState(Orvane::BinaryWriter& writer) override;
-    bool restoreState(Orvane::BinaryReader& reader) override;
+    // Reads what saveState wrote; throws on data that does not fit this level.
+    void restoreState(Orvane::BinaryReader& reader) override;
     bool messageRx(const Orvane::Message& message) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
 

@@ -1,22 +1,17 @@
 #include "Plonko/Screens/Screen_Options.h"
 
 #include "Orvane/Audio/SoundManager.h"
-#include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Slider.h"
-#include "Orvane/Graphics/QuadHelper.h"
-#include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
-#include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_Credits.h"
 #include "Plonko/Screens/Screen_OptionsSharing.h"
 
 namespace Plonko {
 
-using Orvane::ScreenCoord;
 using Orvane::ScreenManager;
 using Orvane::Vector2;
 
@@ -33,7 +28,7 @@ Orvane::Widget_Slider* slider(Orvane::WidgetManager* widgets, int id)
 } // namespace
 
 Screen_Options::Screen_Options()
-    : PlonkoScreen(kScreenId), mLastEffectsVolume(GameSettings::getSoundManager()->getSoundVolume())
+    : OptionsOverlay(kScreenId), mLastEffectsVolume(GameSettings::getSoundManager()->getSoundVolume())
 {
 }
 
@@ -52,52 +47,7 @@ void Screen_Options::enter()
     if (auto* tilt = slider(mWidgetMgr, W_TILT_SENSITIVITY)) {
         tilt->setValue((GameSettings::AccelerometerSensitivity - kTiltBase) / kTiltRange);
     }
-    mActive = true;
-    mSettingsChanged = false;
-    DrawOnTop::getInstancePtr()->showHideStarCount(false);
-}
-
-void Screen_Options::exit()
-{
-    if (mSettingsChanged) GameSettings::saveSettings();
-}
-
-void Screen_Options::beingStacked()
-{
-    PlonkoScreen::beingStacked();
-    mActive = false;
-}
-
-void Screen_Options::regainedTop()
-{
-    mActive = true;
-}
-
-void Screen_Options::update(float dt, bool isTopmost)
-{
-    (void)isTopmost;
-    if (mActive) mWidgetMgr->update(dt);
-}
-
-void Screen_Options::draw(int layer)
-{
-    if (!mActive || layer != 1) return;
-    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-    setScreenProjection();
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    Orvane::QuadHelper::drawQuadColored(screen * 0.5f, 0.0f, screen, Orvane::Color(0, 0, 0, 127));
-    mWidgetMgr->drawAll(mSpriteBatch);
-    mSpriteBatch.flush();
-}
-
-void Screen_Options::saveState(Orvane::BinaryWriter& writer)
-{
-    (void)writer;
-}
-
-void Screen_Options::restoreState(Orvane::BinaryReader& reader)
-{
-    (void)reader;
+    _entered();
 }
 
 void Screen_Options::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/OptionsOverlay.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 
 namespace Plonko {
@@ -12,7 +12,7 @@ namespace Plonko {
 // sliders, and how to play, sharing options, credits and back. Pushed over
 // the main menu or over the pause screen of a running level; it dims what
 // lies below. Settings are written once, on leaving, and only when changed.
-class Screen_Options : public PlonkoScreen {
+class Screen_Options : public OptionsOverlay {
 public:
     static constexpr unsigned int kScreenId = 6;
 
@@ -40,18 +40,9 @@ public:
     Screen_Options();
 
     void enter() override;
-    void exit() override;
-    void beingStacked() override;
-    void regainedTop() override;
-    void update(float dt, bool isTopmost) override;
-    void draw(int layer) override;
-    void saveState(Orvane::BinaryWriter& writer) override;
-    void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
 
     float mLastEffectsVolume;
-    bool mActive = false;
-    bool mSettingsChanged = false;
     // Set by the creator when opened over a running level; how to play then asks first.
     bool mOpenedFromGame = false;
     // The player's own music is not playing, so the game's music can be set.

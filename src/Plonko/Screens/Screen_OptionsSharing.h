@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/OptionsOverlay.h"
 
 namespace Plonko {
 
 // The sharing options, pushed over the options: share my ghosts and download
 // friends' ghosts. Written to the settings file on leaving when changed.
-class Screen_OptionsSharing : public PlonkoScreen {
+class Screen_OptionsSharing : public OptionsOverlay {
 public:
     static constexpr unsigned int kScreenId = 7;
 
@@ -15,17 +15,7 @@ public:
     Screen_OptionsSharing();
 
     void enter() override;
-    void exit() override;
-    void beingStacked() override;
-    void regainedTop() override;
-    void update(float dt, bool isTopmost) override;
-    void draw(int layer) override;
-    void saveState(Orvane::BinaryWriter& writer) override;
-    void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
-
-    bool mActive = false;
-    bool mSettingsChanged = false;
 };
 
 } // namespace Plonko

@@ -41,8 +41,8 @@ void Screen_Credits::enter()
         Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_VERSION_REQUEST));
     // The text comes from the text table: its one "%s" is filled by the safe
     // formatter, never by printf.
-    const std::string text =
-        Orvane::TextFormat::format(Orvane::TextManager::getString("CREDITS"), {Orvane::TextFormat::Arg(mVersionString)});
+    const std::string text = Orvane::TextFormat::format(Orvane::TextManager::getString("CREDITS"),
+                                                        {Orvane::TextFormat::Arg(mVersionString)});
 
     Orvane::BitmapFont* font = Orvane::FontManager::getInstancePtr()->getFont("normal");
     const float h1 = font != nullptr ? font->measureString(text, 1.0f).Y : 0.0f;

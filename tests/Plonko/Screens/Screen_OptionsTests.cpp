@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
+#include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/Graphics/GUI/Widget_Slider.h"
 #include "Orvane/Graphics/GUI/Widget_Toggle.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -17,6 +19,7 @@
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Options.h"
 #include "Plonko/Screens/Screen_OptionsSharing.h"
+#include "Plonko/Screens/Screen_StarRewards.h"
 #include "ScreenHarness.h"
 
 namespace {
@@ -247,7 +250,9 @@ TEST_F(OptionsTest, SharingSwitchesShowAndSetTheSettings)
     frame();
     auto* sharing = dynamic_cast<Screen_OptionsSharing*>(ScreenManager::peekTop());
     ASSERT_NE(sharing, nullptr);
-    auto toggle = [sharing](int id) { return dynamic_cast<Orvane::Widget_Toggle*>(sharing->mWidgetMgr->getWidget(id)); };
+    auto toggle = [sharing](int id) {
+        return dynamic_cast<Orvane::Widget_Toggle*>(sharing->mWidgetMgr->getWidget(id));
+    };
     EXPECT_TRUE(toggle(Screen_OptionsSharing::W_SHARE_MY_GHOSTS)->isOn());
     EXPECT_FALSE(toggle(Screen_OptionsSharing::W_DOWNLOAD_FRIEND_GHOSTS)->isOn());
     mSounds->take();
@@ -261,6 +266,37 @@ TEST_F(OptionsTest, SharingSwitchesShowAndSetTheSettings)
     tapWidget(Screen_OptionsSharing::W_BACK);
     frame();
     EXPECT_TRUE(settingsWritten());
+}
+
+// Every widget the screens act on is in its layout with the right kind, and
+// every picture and text they name loads without a logged problem.
+TEST_F(OptionsTest, TheLayoutsHoldEveryWidgetTheScreensUse)
+{
+    mPlatform.answer(59, [](const Orvane::Message&) { return false; });
+    struct Case {
+        Orvane::GameScreen* screen;
+        std::vector<int> sliders, toggles, buttons, labels;
+    };
+    std::vector<Case> cases;
+    cases.push_back({new Screen_Options(), {0, 1, 2}, {}, {3, 4, 5, 6}, {8}});
+    cases.push_back({new Screen_OptionsSharing(), {}, {0, 1}, {2}, {}});
+    cases.push_back({new Plonko::Screen_StarRewards(), {}, {}, {}, {1, 2, 3, 5}});
+    cases.push_back({new Plonko::Screen_Credits(), {}, {}, {0}, {1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen->getName());
+        emptyStack();
+        ScreenManager::prepPushScreen(c.screen);
+        ScreenManager::flushPrepScreens();
+        frames(3);
+        Orvane::WidgetManager& widgets = *dynamic_cast<Plonko::PlonkoScreen*>(c.screen)->mWidgetMgr;
+        for (int id : c.sliders) EXPECT_NE(dynamic_cast<Orvane::Widget_Slider*>(widgets.getWidget(id)), nullptr) << id;
+        for (int id : c.toggles) EXPECT_NE(dynamic_cast<Orvane::Widget_Toggle*>(widgets.getWidget(id)), nullptr) << id;
+        for (int id : c.buttons) {
+            EXPECT_NE(dynamic_cast<Orvane::Widget_PushButton*>(widgets.getWidget(id)), nullptr) << id;
+        }
+        for (int id : c.labels) EXPECT_NE(dynamic_cast<Orvane::Widget_Label*>(widgets.getWidget(id)), nullptr) << id;
+    }
+    EXPECT_TRUE(loggedProblems().empty()) << ::testing::PrintToString(loggedProblems());
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "Platform/GLContext.h"
 #include "Platform/MainThreadQueue.h"
 #include "Classes/AppLink.h"
+#include "Classes/OptionsScreenMakers.h"
 #include "Classes/ScreenFactory.h"
 #include "Classes/SuspendFile.h"
 #include "Classes/ViewControllerMessageForwarder.h"
@@ -294,6 +295,7 @@ void Plonko3ViewController::oneTimeInit()
     ScreenCoord::setRealWorldScreenSize(DeviceHelpers::screenDimensionsInMMLandscape());
     GameSettings::LineWidth = ScreenCoord::sResConvert.X * 3.0f;
 
+    OptionsScreenMakers::registerAll();
     mGameCenterManager = std::make_unique<GameCenterManager>();
 
     // The user store is set by the program's start (the folder it was given).

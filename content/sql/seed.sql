@@ -16,7 +16,10 @@ INSERT INTO LevelInfo (Name, Filename, Difficulty, OneStarTime, TwoStarTime, Thr
     ('LEVEL_GROW_TALL', 'intro_grow_tall.scene', 3, 26000, 18000, 13000, 'a_introduction', ''),
     ('LEVEL_BALLOON_HOP', 'intro_balloon_hop.scene', 4, 18000, 12000, 8000, 'a_introduction', 'balloon'),
     ('LEVEL_STICKY_CLIMB', 'intro_sticky_climb.scene', 5, 15000, 10000, 7000, 'a_introduction', 'sticky'),
-    ('LEVEL_HIDDEN_DOOR', 'intro_hidden_door.scene', 6, 15000, 10000, 7000, 'a_introduction', 'secret');
+    ('LEVEL_HIDDEN_DOOR', 'intro_hidden_door.scene', 6, 15000, 10000, 7000, 'a_introduction', 'secret'),
+    ('LEVEL_ROPE_BRIDGE', 'adventure_rope_bridge.scene', 1, 14000, 9000, 6000, 'b_adventure', ''),
+    ('LEVEL_DROP_BOX', 'adventure_DropBox.scene', 2, 19000, 13000, 9000, 'b_adventure', 'secret'),
+    ('LEVEL_SPIRAL', 'spiral.scene', 3, 20000, 14000, 10000, 'b_adventure', 'sticky');
 
 INSERT INTO CarInfo (Filename) VALUES ('8.car');
 

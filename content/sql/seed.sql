@@ -19,7 +19,13 @@ INSERT INTO LevelInfo (Name, Filename, Difficulty, OneStarTime, TwoStarTime, Thr
     ('LEVEL_HIDDEN_DOOR', 'intro_hidden_door.scene', 6, 15000, 10000, 7000, 'a_introduction', 'secret'),
     ('LEVEL_ROPE_BRIDGE', 'adventure_rope_bridge.scene', 1, 14000, 9000, 6000, 'b_adventure', ''),
     ('LEVEL_DROP_BOX', 'adventure_DropBox.scene', 2, 19000, 13000, 9000, 'b_adventure', 'secret'),
-    ('LEVEL_SPIRAL', 'spiral.scene', 3, 20000, 14000, 10000, 'b_adventure', 'sticky');
+    ('LEVEL_SPIRAL', 'spiral.scene', 3, 20000, 14000, 10000, 'b_adventure', 'sticky'),
+    ('LEVEL_GEAR_TOWER', 'machines_gear_tower.scene', 1, 14000, 9500, 6500, 'c_machines', ''),
+    ('LEVEL_LIFT_SHAFT', 'machines_lift_shaft.scene', 2, 20000, 14000, 10000, 'c_machines', ''),
+    ('LEVEL_PISTON_WALK', 'machines_piston_walk.scene', 3, 19000, 13000, 9000, 'c_machines', 'secret'),
+    ('LEVEL_QUIET_VALLEY', 'classic_quiet_valley.scene', 1, 20000, 14000, 10000, 'd_classic', ''),
+    ('LEVEL_CAMEL_HUMPS', 'classic_camel_humps.scene', 2, 24000, 16000, 11500, 'd_classic', ''),
+    ('LEVEL_LONG_JUMP', 'classic_long_jump.scene', 3, 19000, 13000, 9000, 'd_classic', 'secret');
 
 INSERT INTO CarInfo (Filename) VALUES ('8.car');
 

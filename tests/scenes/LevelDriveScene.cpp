@@ -371,6 +371,7 @@ Result Level::play(const std::vector<TrackEvent>& track, float maxSeconds)
             const Vector2 size = box.getSize();
             if (mStuckFrames > 5 || std::fabs(size.X) > 17.0f || std::fabs(size.Y) > 17.0f) {
                 r.mOutcome = Outcome::Broken;
+                r.mMessage = mStuckFrames > 5 ? "car stuck in something" : "car blown up past 17 units";
             } else if (mWorld->getNonFiniteBodyCount() != 0) {
                 r.mOutcome = Outcome::Broken;
             } else if (mLevelTimeMs >= maxMs) {

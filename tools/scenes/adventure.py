@@ -62,7 +62,19 @@ def drop_box():
     return L
 
 
-LEVELS = {"spiral.scene": spiral, "adventure_rope_bridge.scene": rope_bridge, "adventure_DropBox.scene": drop_box}
+def balloon_canyon():
+    L = Level("Balloon Canyon: take the balloon at the rim and float over the canyon. Blue and orange.")
+    L.ground("rim", smooth([(-12, 0), (12, 0)]), "orange", depth=16)
+    L.ground("far", smooth([(26, 0), (44, 0)]), "orange", depth=16)
+    L.ground("floor", smooth([(12, -12), (19, -13), (26, -12)]), "blue")
+    L.obj("balloon", 4, 0)
+    L.obj("goal", 38, 0)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+LEVELS = {"adventure_balloon_canyon.scene": balloon_canyon, "spiral.scene": spiral, "adventure_rope_bridge.scene": rope_bridge, "adventure_DropBox.scene": drop_box}
 
 if __name__ == "__main__":
     for name, make in LEVELS.items():

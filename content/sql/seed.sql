@@ -22,11 +22,13 @@ INSERT INTO LevelInfo (Name, Filename, Difficulty, OneStarTime, TwoStarTime, Thr
     ('LEVEL_DROP_BOX', 'adventure_DropBox.scene', 3, 19000, 13000, 9000, 'b_adventure', 'secret'),
     ('LEVEL_SPIRAL', 'spiral.scene', 4, 20000, 14000, 10000, 'b_adventure', 'sticky'),
     ('LEVEL_GEAR_TOWER', 'machines_gear_tower.scene', 1, 14000, 9500, 6500, 'c_machines', ''),
-    ('LEVEL_LIFT_SHAFT', 'machines_lift_shaft.scene', 2, 20000, 14000, 10000, 'c_machines', ''),
-    ('LEVEL_PISTON_WALK', 'machines_piston_walk.scene', 3, 19000, 13000, 9000, 'c_machines', 'secret'),
+    ('LEVEL_CRUSHER', 'machines_crusher.scene', 2, 14000, 9500, 6500, 'c_machines', ''),
+    ('LEVEL_LIFT_SHAFT', 'machines_lift_shaft.scene', 3, 20000, 14000, 10000, 'c_machines', ''),
+    ('LEVEL_PISTON_WALK', 'machines_piston_walk.scene', 4, 19000, 13000, 9000, 'c_machines', 'secret'),
     ('LEVEL_QUIET_VALLEY', 'classic_quiet_valley.scene', 1, 20000, 14000, 10000, 'd_classic', ''),
-    ('LEVEL_CAMEL_HUMPS', 'classic_camel_humps.scene', 2, 24000, 16000, 11500, 'd_classic', ''),
-    ('LEVEL_LONG_JUMP', 'classic_long_jump.scene', 3, 19000, 13000, 9000, 'd_classic', 'secret');
+    ('LEVEL_STAIRS', 'classic_stairs.scene', 2, 14000, 9500, 6500, 'd_classic', ''),
+    ('LEVEL_CAMEL_HUMPS', 'classic_camel_humps.scene', 3, 24000, 16000, 11500, 'd_classic', ''),
+    ('LEVEL_LONG_JUMP', 'classic_long_jump.scene', 4, 19000, 13000, 9000, 'd_classic', 'secret');
 
 INSERT INTO CarInfo (Filename) VALUES ('8.car');
 

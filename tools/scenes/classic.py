@@ -41,7 +41,23 @@ def camel_humps():
     return L
 
 
-LEVELS = {"classic_quiet_valley.scene": quiet_valley, "classic_long_jump.scene": long_jump,
+def stairs():
+    L = Level("Stairs: climb the steps of the old quarry one by one. Grey and yellow.")
+    top = [(-12, 0), (4, 0)]
+    y = 0.0
+    for i in range(6):
+        x = 4 + 4 * i
+        y += 0.5
+        top += [(x + 0.3, y), (x + 4, y)]
+    top += [(30, y), (44, y)]
+    L.ground("steps", top, "grey")
+    L.obj("goal", 38, y)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+LEVELS = {"classic_stairs.scene": stairs, "classic_quiet_valley.scene": quiet_valley, "classic_long_jump.scene": long_jump,
           "classic_camel_humps.scene": camel_humps}
 
 if __name__ == "__main__":

@@ -68,7 +68,22 @@ def gear_tower():
     return L
 
 
-LEVELS = {"machines_lift_shaft.scene": lift_shaft, "machines_piston_walk.scene": piston_walk,
+def crusher():
+    L = Level("Crusher: two presses stamp the road; slip under between beats. Grey and red.")
+    L.ground("road", [(-12, 0), (44, 0)], "grey")
+    L.block("press", [(-1.5, 0), (-1.5, 3), (1.5, 3), (1.5, 0)], "red", mass=1, extra=KINEMATIC)
+    for x, offset in ((14, 0.0), (24, 0.5)):
+        L.obj("press", x, 4, colour="red", inner=[
+            '<KinematicControls>',
+            '  <PlatformMotion offsetX="0" offsetY="-2" secondsPerLoop="2.4" startOffset="%g" pauseAtEnds="0.4"/>' % offset,
+            '</KinematicControls>'])
+    L.obj("goal", 38, 0)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+LEVELS = {"machines_crusher.scene": crusher, "machines_lift_shaft.scene": lift_shaft, "machines_piston_walk.scene": piston_walk,
           "machines_gear_tower.scene": gear_tower}
 
 if __name__ == "__main__":

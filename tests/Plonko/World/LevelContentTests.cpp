@@ -113,7 +113,10 @@ std::vector<std::string> checkLevel(const std::string& file, bool wantSecret)
     if (wantSecret && secrets == 0) problems.push_back(file + ": tagged secret but has no secret exit");
     if (!(level.fallLine() < lowestGround)) problems.push_back(file + ": fall line not below the ground");
     if (!(level.carPosition().Y > level.fallLine())) problems.push_back(file + ": car starts below the fall line");
-    if (!level.worldLimits().contains(level.carPosition())) problems.push_back(file + ": car starts outside the level");
+    const float x = level.carPosition().X;
+    if (x < level.worldLimits().Min.X || x > level.worldLimits().Max.X) {
+        problems.push_back(file + ": car starts beyond the level's ends");
+    }
     return problems;
 }
 

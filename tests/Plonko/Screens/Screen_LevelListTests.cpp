@@ -118,8 +118,12 @@ TEST_F(LevelListTest, TheSeedPacksRunWithoutErrors)
         emptyStack();
         Screen_LevelList* list = open(packName);
         frames(40);
+        // One header block above a block per level of the pack.
+        const std::size_t levels = static_cast<std::size_t>(std::stoi(
+            mDatabase->query(std::string("SELECT COUNT(*) FROM LevelInfo WHERE PackName = '") + packName + "'")));
+        ASSERT_GE(levels, 1u) << packName;
         ASSERT_EQ(list->mColumns.size(), 1u);
-        EXPECT_EQ(list->mColumns[0].size(), 4u) << packName;
+        EXPECT_EQ(list->mColumns[0].size(), levels + 1) << packName;
     }
     EXPECT_TRUE(loggedProblems().empty());
 }

@@ -5,7 +5,8 @@
 
 Names: trigger_portal, trigger_rope, goal, goal_secret, stick_ingame,
 balloon_ingame, happy_star, one_star, two_stars, three_stars, tilt_meter_bg,
-tilt_meter_fg, tilt-prompt."""
+tilt_meter_fg, tilt-prompt, pause, pause_pressed, transform,
+transform_pressed."""
 import math
 import os
 import sys
@@ -129,7 +130,44 @@ def tilt_prompt():
     return c
 
 
+def round_button(seed, pressed, draw_mark):
+    c = k.Canvas(128, 128)
+    shift = 3.0 if pressed else 0.0
+    disc = k.wobble(circle(64, 64 + shift, 54), 0.6, seed, step=5.0)
+    if not pressed:
+        c.fill_polygon([(x + 3.0, y + 4.0) for x, y in disc], k.INK, 0.25)
+    c.fill_polygon(disc, k.BLUE, 1.0, k.grain(seed, 0.1))
+    c.stroke(disc, 3.0, k.INK)
+    draw_mark(c, shift)
+    return c
+
+
+def pause_mark(c, shift):
+    for x in (44.0, 72.0):
+        bar = k.wobble(k.rounded_rect(x, 38 + shift, 12, 52, 3), 0.3, int(x))
+        c.fill_polygon(bar, k.PAPER)
+        c.stroke(bar, 2.0, k.INK)
+
+
+def transform_mark(c, shift):
+    # Two arrows chasing each other round: the car changes shape.
+    for turn in (0.0, math.pi):
+        arc = [(64 + 30 * math.cos(turn + a / 10.0), 64 + shift + 30 * math.sin(turn + a / 10.0)) for a in range(0, 23)]
+        c.stroke(arc, 7.0, k.PAPER, closed=False)
+        end = turn + 2.3
+        tip = (64 + 30 * math.cos(end), 64 + shift + 30 * math.sin(end))
+        d = (-math.sin(end), math.cos(end))
+        n = (math.cos(end), math.sin(end))
+        head = [(tip[0] + 9 * n[0], tip[1] + 9 * n[1]), (tip[0] - 9 * n[0], tip[1] - 9 * n[1]),
+                (tip[0] + 13 * d[0], tip[1] + 13 * d[1])]
+        c.fill_polygon(head, k.PAPER)
+
+
 PICTURES = {
+    "pause": lambda: round_button(81, False, pause_mark),
+    "pause_pressed": lambda: round_button(81, True, pause_mark),
+    "transform": lambda: round_button(83, False, transform_mark),
+    "transform_pressed": lambda: round_button(83, True, transform_mark),
     "trigger_portal": trigger_portal,
     "trigger_rope": trigger_rope,
     "goal": lambda: flag(k.GREEN, 11),

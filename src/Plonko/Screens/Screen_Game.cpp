@@ -357,7 +357,7 @@ void Screen_Game::_buildUI(bool applySavedLayout)
 }
 
 // Every value of the file is checked before any widget moves: ids 0 to 6,
-// finite positions within a screen's reach. A file that breaks any rule is
+// finite positions near the screen. A file that breaks any rule is
 // ignored as a whole, so the controls keep the layout's own places.
 void Screen_Game::_loadUIPositions()
 {
@@ -378,8 +378,10 @@ void Screen_Game::_loadUIPositions()
             reader.Read(e.id);
             reader.Read(e.x);
             reader.Read(e.y);
-            const bool inReach = std::isfinite(e.x) && std::isfinite(e.y) && e.x >= -screen.X && e.y >= -screen.Y &&
-                                 e.x <= 2.0f * screen.X && e.y <= 2.0f * screen.Y;
+            // Controls may be parked off the screen (the balloon area waits at -500, -500).
+            const float margin = std::max(1000.0f, 2.0f * std::max(screen.X, screen.Y));
+            const bool inReach = std::isfinite(e.x) && std::isfinite(e.y) && e.x >= -margin && e.y >= -margin &&
+                                 e.x <= screen.X + margin && e.y <= screen.Y + margin;
             if (e.id < 0 || e.id > W_TRANSFORM || !inReach) throw std::runtime_error("a value out of range");
             entries.push_back(e);
         }

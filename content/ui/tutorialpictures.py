@@ -66,12 +66,20 @@ def finger():
     return c
 
 
+def upside_down(c):
+    """The hints draw these pictures with a negative height, which turns
+    them over: they are stored upside down so that they show upright."""
+    rows = [c.px[y * c.w:(y + 1) * c.w] for y in range(c.h)]
+    c.px = [p for row in reversed(rows) for p in row]
+    return c
+
+
 PICTURES = {
-    "thumb": lambda: thumb("plain"),
-    "thumb-blink": lambda: thumb("blink"),
-    "thumb-touch": lambda: thumb("touch"),
+    "thumb": lambda: upside_down(thumb("plain")),
+    "thumb-blink": lambda: upside_down(thumb("blink")),
+    "thumb-touch": lambda: upside_down(thumb("touch")),
     "touch-car": touch_car,
-    "finger": finger,
+    "finger": lambda: upside_down(finger()),
 }
 
 

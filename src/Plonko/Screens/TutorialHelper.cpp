@@ -136,10 +136,12 @@ bool TutorialHelper::_hintShown() const
 
 void TutorialHelper::_drawThumb(bool right)
 {
-    const Vector2 mm = ScreenCoord::sRealScreenConvert;
+    // Sizes in pixels of the design resolution: a thumb of 30 real
+    // millimetres would cover most of a phone's screen.
+    const Vector2 scale = ScreenCoord::sResConvert;
     const float s = largeScreen() ? 38.0f : 30.0f;
-    const float w = std::trunc(s * mm.X);
-    const float h = std::trunc(s * 1.13372f * mm.Y);
+    const float w = std::trunc(s * scale.X);
+    const float h = std::trunc(s * 1.13372f * scale.Y);
     const bool touched = mDriveFingerDown && (right ? isRightHalf(mDriveFingerPos.X)
                                                     : mDriveFingerPos.X < ScreenCoord::sScreenSize.X * 0.5f);
     const bool blinkOff = std::sin(8.0f * mThumbTime) <= 0.0f;
@@ -177,9 +179,9 @@ void TutorialHelper::_drawTapCarHint()
 {
     const float b = std::sin(8.0f * mRegionTime);
     if (largeScreen()) {
-        const Vector2 mm = ScreenCoord::sRealScreenConvert;
+        const Vector2 scale = ScreenCoord::sResConvert;
         if (b > 0.0f && mTouchCarTexture) {
-            mSpriteBatch.drawQuad(4, mTouchCarTexture, mTouchCarPos, 0.0f, Vector2(35.0f * mm.X, 35.0f * mm.Y),
+            mSpriteBatch.drawQuad(4, mTouchCarTexture, mTouchCarPos, 0.0f, Vector2(35.0f * scale.X, 35.0f * scale.Y),
                                   Color::White);
         }
         return;

@@ -196,14 +196,14 @@ TEST_F(TutorialHelperTest, LearntFlagsSurviveASnapshotAndTheThumbsGo)
     auto thumbPixels = [&]() {
         frame();
         std::vector<Orvane::Color> before;
-        for (int x = 300; x < 480; x += 6) {
-            for (int y = 100; y < 320; y += 6) before.push_back(pixel(x, y));
+        for (int x = 300; x < 480; x += 3) {
+            for (int y = 100; y < 320; y += 3) before.push_back(pixel(x, y));
         }
         mHelper->draw();
         int changed = 0;
         std::size_t i = 0;
-        for (int x = 300; x < 480; x += 6) {
-            for (int y = 100; y < 320; y += 6) {
+        for (int x = 300; x < 480; x += 3) {
+            for (int y = 100; y < 320; y += 3) {
                 const Orvane::Color c = pixel(x, y);
                 const Orvane::Color& b = before[i++];
                 if (c.R != b.R || c.G != b.G || c.B != b.B) ++changed;
@@ -236,7 +236,7 @@ TEST_F(TutorialHelperTest, LearntFlagsSurviveASnapshotAndTheThumbsGo)
     mHelper->mAccelerateLearnt = false;
     const int with = thumbPixels();
     snapshot("tutorial_thumbs");
-    EXPECT_GT(with, without + 20) << "the accelerate thumb shows until it is learnt";
+    EXPECT_GT(with, without + 30) << "the accelerate thumb shows until it is learnt";
 }
 
 } // namespace

@@ -168,6 +168,7 @@ public:
     std::array<std::shared_ptr<Orvane::Texture>, 3> mStarTextures;
     std::shared_ptr<Orvane::Texture> mTiltMeterBGTexture;
     std::shared_ptr<Orvane::Texture> mTiltMeterFGTexture;
+    std::shared_ptr<Orvane::Texture> mTiltPromptTexture; // fetched the first time the tilt help shows
     std::array<Orvane::Vector2, kCarSlots> mCarStartPositions{};
     std::array<Car*, kCarSlots> mCars{};
     std::array<float, kCarSlots> mCarTorque{};
@@ -256,6 +257,8 @@ private:
     void _setWorldProjection() const;
     void _flushBatch(const std::shared_ptr<Orvane::Texture>& texture);
     void _pickup(GameSoftBody* object, int widgetId);
+    // Pickups are taken and goals marked; true when the contact is one of those (and is skipped).
+    bool _touchedPickupOrGoal(QuivoPhysics::Body* a, QuivoPhysics::Body* b);
     static GameSoftBody* _objectOf(QuivoPhysics::Body* body);
 };
 

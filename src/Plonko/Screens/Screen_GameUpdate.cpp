@@ -214,6 +214,23 @@ void Screen_Game::update(float dt, bool)
     }
 
     mFullTiltTime = std::fabs(chassis->mTiltInput) > 0.9f ? mFullTiltTime + dt : 0.0f;
+    // A car lying on its roof, slow and not sticking, gets the tilt help after 2.5 s, and again 4.5 s later.
+    const Vector2 up(-std::sin(chassis->mDerivedAngle), std::cos(chassis->mDerivedAngle));
+    const bool upsideDown = std::acos(std::clamp(-up.Y, -1.0f, 1.0f)) <= 0.785398f;
+    DrawOnTop* onTop = DrawOnTop::getInstancePtr();
+    if (avgVel.length() >= 10.0f || !upsideDown || player->mStickyOn) {
+        mUpsideDownTime = 0.0f;
+        if (onTop != nullptr && onTop->mNotifyTime > 0.0f) onTop->killNotification(0);
+    } else {
+        const float before = mUpsideDownTime;
+        mUpsideDownTime += dt;
+        if (before < 2.5f && mUpsideDownTime >= 2.5f && !mLevelOver) {
+            if (onTop != nullptr) {
+                onTop->goNotification(0, 6.0f, Orvane::TextManager::getString("HELP_TILT_PROMPT"), 0.5f);
+            }
+            mUpsideDownTime = -2.0f;
+        }
+    }
     DrawBodyHelper::setCameraSize(mCameraSize);
 }
 
@@ -357,6 +374,27 @@ void Screen_Game::_pickup(GameSoftBody* object, int widgetId)
     GameSettings::playCustomizableSound("PICKUP_GET", 1.0f);
 }
 
+bool Screen_Game::_touchedPickupOrGoal(QuivoPhysics::Body* a, QuivoPhysics::Body* b)
+{
+    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_BALLOON_PICKUP))) {
+        _pickup(p, W_BALLOON_BUTTON);
+        return true;
+    }
+    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_STICKY_PICKUP))) {
+        _pickup(p, W_STICKY_BUTTON);
+        return true;
+    }
+    for (int tag : {TAG_GOAL, TAG_SECRET_GOAL}) {
+        if (GameSoftBody* goal = _objectOf(tagged(a, b, tag))) {
+            (tag == TAG_GOAL ? mTouchedExit : mTouchedSecretExit) = true;
+            auto it = std::find(mObjects.begin(), mObjects.end(), goal);
+            if (it != mObjects.end()) mExitObjectIndex = static_cast<int>(it - mObjects.begin());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Screen_Game::_chassisCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, float normalVelocity)
 {
     mMaxImpact = std::max(mMaxImpact, std::fabs(normalVelocity));
@@ -367,22 +405,7 @@ bool Screen_Game::_chassisCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b
         obj->triggerTargets();
         if (car != nullptr) car->mTouchedTrigger = obj;
     }
-    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_BALLOON_PICKUP))) {
-        _pickup(p, W_BALLOON_BUTTON);
-        return false;
-    }
-    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_STICKY_PICKUP))) {
-        _pickup(p, W_STICKY_BUTTON);
-        return false;
-    }
-    for (int tag : {TAG_GOAL, TAG_SECRET_GOAL}) {
-        if (GameSoftBody* goal = _objectOf(tagged(a, b, tag))) {
-            (tag == TAG_GOAL ? mTouchedExit : mTouchedSecretExit) = true;
-            auto it = std::find(mObjects.begin(), mObjects.end(), goal);
-            if (it != mObjects.end()) mExitObjectIndex = static_cast<int>(it - mObjects.begin());
-            return false;
-        }
-    }
+    if (_touchedPickupOrGoal(a, b)) return false;
     if (obj != nullptr && car != nullptr) car->mChassis->mLastHitBody = obj->mBody;
     return true;
 }
@@ -392,22 +415,7 @@ bool Screen_Game::_tireCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, f
     QuivoPhysics::Body* tireBody = tagged(a, b, TAG_TIRE);
     CarTire* tire = tireBody != nullptr ? static_cast<CarTire*>(tireBody->mUserData) : nullptr;
     Car* car = tire != nullptr ? tire->mCar : nullptr;
-    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_BALLOON_PICKUP))) {
-        _pickup(p, W_BALLOON_BUTTON);
-        return false;
-    }
-    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_STICKY_PICKUP))) {
-        _pickup(p, W_STICKY_BUTTON);
-        return false;
-    }
-    for (int tag : {TAG_GOAL, TAG_SECRET_GOAL}) {
-        if (GameSoftBody* goal = _objectOf(tagged(a, b, tag))) {
-            (tag == TAG_GOAL ? mTouchedExit : mTouchedSecretExit) = true;
-            auto it = std::find(mObjects.begin(), mObjects.end(), goal);
-            if (it != mObjects.end()) mExitObjectIndex = static_cast<int>(it - mObjects.begin());
-            return false;
-        }
-    }
+    if (_touchedPickupOrGoal(a, b)) return false;
     if (mCars[0] != nullptr && mCars[0]->mStickyOn) {
         if (a->mTag == TAG_TIRE && b->mTag != TAG_BALLOON_BODY) {
             static_cast<CarTire*>(a->mUserData)->stickTo(b);

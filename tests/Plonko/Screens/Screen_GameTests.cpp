@@ -383,8 +383,9 @@ TEST_F(GameTest, RetrySnapshotRestoresTheStartAndResavesTheSameBytes)
     game->_restoreFromRetry();
     EXPECT_TRUE(snapshotOf(*game) == start);
 
-    game->mCarTorque[0] = 1.0f;
+    touchDown(Vector2(0.8f * kWidth, 0.55f * kHeight));
     frames(40);
+    touchUp(Vector2(0.8f * kWidth, 0.55f * kHeight));
     EXPECT_GT(game->mLevelTimeMs, 0);
     EXPECT_FALSE(snapshotOf(*game) == start);
 
@@ -500,9 +501,12 @@ TEST_F(GameTest, DriveInputAndAchievementFlags)
 TEST_F(GameTest, LevelAndHudAreDrawn)
 {
     Screen_Game* game = play();
-    game->mCarTorque[0] = 1.0f;
+    const float startX = game->mCars[0]->mChassis->mDerivedPosition.X;
+    touchDown(Vector2(0.8f * kWidth, 0.55f * kHeight)); // held on the right of the drive area
     frames(90);
     snapshot("game_playground");
+    EXPECT_GT(game->mCars[0]->mChassis->mDerivedPosition.X, startX + 2.0f);
+    EXPECT_TRUE(game->mUsedTorque);
     // No magenta of the clear colour survives: the paper covers the view.
     int magenta = 0;
     for (int y = 0; y < kHeight; y += 8) {

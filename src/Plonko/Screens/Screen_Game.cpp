@@ -260,7 +260,7 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
     for (CarTire* tire : car->mTires) RestoreBodyHelper::saveBodyState(tire, writer);
 }
 
-bool Screen_Game::restoreState(Orvane::BinaryReader& reader)
+bool Screen_Game::restoreGame(Orvane::BinaryReader& reader)
 {
     try {
         std::int32_t time = 0;
@@ -304,7 +304,7 @@ void Screen_Game::_restoreFromRetry()
     mRetrySnapshot.seekg(0);
     try {
         Orvane::BinaryReader reader(mRetrySnapshot);
-        if (!restoreState(reader)) Orvane::Log::error("Game screen: the level start could not be restored");
+        if (!restoreGame(reader)) Orvane::Log::error("Game screen: the level start could not be restored");
     } catch (const std::exception& e) {
         Orvane::Log::error(std::string("Game screen: the level start could not be restored: ") + e.what());
     }

@@ -91,7 +91,8 @@ public:
     void accelerometerChanged(float x, float y, float z) override;
 
     void saveState(Orvane::BinaryWriter& writer) override;
-    bool restoreState(Orvane::BinaryReader& reader) override;
+    bool restoreGame(Orvane::BinaryReader& reader);
+    void restoreState(Orvane::BinaryReader& reader) override { restoreGame(reader); }
     bool messageRx(const Orvane::Message& message) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
 

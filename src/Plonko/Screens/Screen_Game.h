@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,7 +93,11 @@ public:
 
     void saveState(Orvane::BinaryWriter& writer) override;
     bool restoreGame(Orvane::BinaryReader& reader);
-    void restoreState(Orvane::BinaryReader& reader) override { restoreGame(reader); }
+    // The suspend file learns of a block that does not fit this level by the throw.
+    void restoreState(Orvane::BinaryReader& reader) override
+    {
+        if (!restoreGame(reader)) throw std::runtime_error("Game screen: the saved level does not fit this level");
+    }
     bool messageRx(const Orvane::Message& message) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
 

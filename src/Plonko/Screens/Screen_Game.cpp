@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "Orvane/Audio/SoundEffectInstance.h"
 #include "Orvane/Audio/SoundManager.h"
@@ -260,41 +261,36 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
     for (CarTire* tire : car->mTires) RestoreBodyHelper::saveBodyState(tire, writer);
 }
 
-bool Screen_Game::restoreGame(Orvane::BinaryReader& reader)
+void Screen_Game::restoreState(Orvane::BinaryReader& reader)
 {
-    try {
-        std::int32_t time = 0;
-        reader.Read(time);
-        mLevelTimeMs = time;
-        reader.Read(mPhysicsTime);
-        reader.Read(mCameraPos.X);
-        reader.Read(mCameraPos.Y);
-        reader.Read(mCameraSize.X);
-        reader.Read(mCameraSize.Y);
-        std::int32_t count = 0;
-        reader.Read(count);
-        if (count != static_cast<std::int32_t>(mObjects.size())) return false;
-        for (GameSoftBody* object : mObjects) {
-            if (!object->restoreState(reader)) return false;
-        }
-        bool hasCar = false;
-        reader.Read(hasCar);
-        Car* car = mCars[0];
-        if (!hasCar || car == nullptr) return !hasCar && car == nullptr;
-        std::int32_t state = 0;
-        reader.Read(state);
-        car->forceTransform(state == 1 ? Car::TransformState_Shape2 : Car::TransformState_Shape1);
-        reader.Read(car->mTransformAmount);
-        bool sticky = false;
-        reader.Read(sticky);
-        car->setStickyOn(sticky);
-        RestoreBodyHelper::restoreBodyState(car->mChassis, reader);
-        for (CarTire* tire : car->mTires) RestoreBodyHelper::restoreBodyState(tire, reader);
-        return true;
-    } catch (const std::exception& e) {
-        Orvane::Log::error(std::string("Game screen: snapshot unreadable: ") + e.what());
-        return false;
+    std::int32_t time = 0;
+    reader.Read(time);
+    mLevelTimeMs = time;
+    reader.Read(mPhysicsTime);
+    reader.Read(mCameraPos.X);
+    reader.Read(mCameraPos.Y);
+    reader.Read(mCameraSize.X);
+    reader.Read(mCameraSize.Y);
+    std::int32_t count = 0;
+    reader.Read(count);
+    if (count != static_cast<std::int32_t>(mObjects.size())) throw std::runtime_error("snapshot of another level");
+    for (GameSoftBody* object : mObjects) {
+        if (!object->restoreState(reader)) throw std::runtime_error("a level object could not be restored");
     }
+    bool hasCar = false;
+    reader.Read(hasCar);
+    Car* car = mCars[0];
+    if (hasCar != (car != nullptr)) throw std::runtime_error("snapshot of another car");
+    if (car == nullptr) return;
+    std::int32_t state = 0;
+    reader.Read(state);
+    car->forceTransform(state == 1 ? Car::TransformState_Shape2 : Car::TransformState_Shape1);
+    reader.Read(car->mTransformAmount);
+    bool sticky = false;
+    reader.Read(sticky);
+    car->setStickyOn(sticky);
+    RestoreBodyHelper::restoreBodyState(car->mChassis, reader);
+    for (CarTire* tire : car->mTires) RestoreBodyHelper::restoreBodyState(tire, reader);
 }
 
 void Screen_Game::_restoreFromRetry()
@@ -304,7 +300,7 @@ void Screen_Game::_restoreFromRetry()
     mRetrySnapshot.seekg(0);
     try {
         Orvane::BinaryReader reader(mRetrySnapshot);
-        if (!restoreGame(reader)) Orvane::Log::error("Game screen: the level start could not be restored");
+        restoreState(reader);
     } catch (const std::exception& e) {
         Orvane::Log::error(std::string("Game screen: the level start could not be restored: ") + e.what());
     }

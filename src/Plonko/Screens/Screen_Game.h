@@ -3,7 +3,6 @@
 #include <array>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,12 +91,8 @@ public:
     void accelerometerChanged(float x, float y, float z) override;
 
     void saveState(Orvane::BinaryWriter& writer) override;
-    bool restoreGame(Orvane::BinaryReader& reader);
-    // The suspend file learns of a block that does not fit this level by the throw.
-    void restoreState(Orvane::BinaryReader& reader) override
-    {
-        if (!restoreGame(reader)) throw std::runtime_error("Game screen: the saved level does not fit this level");
-    }
+    // Reads what saveState wrote; throws on data that does not fit this level.
+    void restoreState(Orvane::BinaryReader& reader) override;
     bool messageRx(const Orvane::Message& message) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
 

@@ -259,7 +259,8 @@ void Screen_Game::_drawBG()
 
     if (video != nullptr) {
         const std::size_t k = static_cast<std::size_t>(video->mBody->mTag - TAG_FLIPBOOK);
-        if (k < mFlipbooks.size() && mFlipbooks[k]->mTexture != nullptr && !mFlipbooks[k]->mFrames.empty()) {
+        if (k < mFlipbooks.size() && mFlipbooks[k] != nullptr && mFlipbooks[k]->mTexture != nullptr &&
+            !mFlipbooks[k]->mFrames.empty()) {
             const Orvane::Flipbook& book = *mFlipbooks[k];
             const std::size_t frame = std::min(static_cast<std::size_t>(std::max(book.mCurrentFrame, 0)),
                                                book.mFrames.size() - 1);

@@ -286,8 +286,15 @@ void Screen_Game::_loadScene(const std::string& levelFile)
             const std::size_t tutvid = name.find("tutvid");
             if (tutvid != std::string::npos) {
                 body->mTag = TAG_FLIPBOOK + static_cast<int>(mFlipbooks.size());
-                mFlipbooks.push_back(new Orvane::Flipbook(GameSettings::ContentBasePath + "/Flipbooks/" +
-                                                          name.substr(tutvid) + ".flipbook"));
+                const std::string file =
+                    GameSettings::ContentBasePath + "/Flipbooks/" + name.substr(tutvid) + ".flipbook";
+                try {
+                    mFlipbooks.push_back(new Orvane::Flipbook(file));
+                } catch (const std::exception& e) {
+                    // The object keeps its tag; a video that cannot be shown is drawn as nothing.
+                    Orvane::Log::error("Game screen: tutorial video " + file + " not loaded: " + e.what());
+                    mFlipbooks.push_back(nullptr);
+                }
             } else if (contains(name, "snowboard")) {
                 body->mTag = TAG_SNOWBOARD;
                 mHasSnowboard = true;

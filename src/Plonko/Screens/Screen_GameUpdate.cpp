@@ -207,7 +207,9 @@ void Screen_Game::update(float dt, bool)
     }
 
     for (GameSoftBody* object : mObjects) object->adjustSoundVolume(mCameraPos);
-    for (Orvane::Flipbook* book : mFlipbooks) book->update(dt);
+    for (Orvane::Flipbook* book : mFlipbooks) {
+        if (book != nullptr) book->update(dt);
+    }
     if (mNotificationActive) mNotificationTime += dt;
     if (Orvane::SoundManager* sounds = Orvane::SoundManager::getInstancePtr()) {
         sounds->setListenerPosition(mCameraPos.X, mCameraPos.Y, 10.0f);

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "Classes/DeviceHelpers.h"
+#include "Classes/OverlayScreens.h"
 #include "Classes/Plonko3AppDelegate.h"
 #include "Classes/ScreenFactory.h"
 #include "Classes/ScriptRunner.h"
@@ -145,6 +146,7 @@ int runGame(const Platform::LaunchOptions& options)
     Platform::UserDefaults defaults(Plonko::GameSettings::UserStoreBasePath + "/defaults.plist");
     defaults.load();
 
+    OverlayScreens::registerMakers();
     Plonko3ViewController controller(view, loop, accelerometer, clock);
     controller.setServices(&services);
     controller.setUserDefaults(&defaults);

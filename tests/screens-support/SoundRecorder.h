@@ -30,7 +30,10 @@ public:
     // every voice run out.
     std::vector<Played> take();
 
-    static int valueOfGroup(int group) { return 1000 + 2000 * group; }
+    // Groups 16 and up sit between the first ones (1700, 3700, ...) so that
+    // every value stays a 16-bit sample and no two groups are mistaken at
+    // volume 1.0 or 0.8.
+    static int valueOfGroup(int group) { return group < 16 ? 1000 + 2000 * group : 1700 + 2000 * (group - 16); }
 
     Orvane::SoundManager& manager() { return mManager; }
 

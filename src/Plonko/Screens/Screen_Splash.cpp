@@ -69,11 +69,15 @@ void Screen_Splash::update(float dt, bool isTopmost)
     (void)dt;
     (void)isTopmost;
     if (mAtlasesLoaded >= 1 && mProgressBar == nullptr) {
-        mProgressBar = new Orvane::Widget_ProgressBar(
-            0, ScreenCoord(Vector2(0.5f, 0.9f), Vector2()).toScreen(),
-            ScreenCoord(Vector2(0.5f, 0.04f), Vector2()).toScreen(),
-            loadTexture("Content/Textures/UI/ProgressBG.png"), loadTexture("Content/Textures/UI/ProgressFG.png"),
-            0.045f, 0.04f, 0.05f, 0.05f, Orvane::Widget_ProgressBar::FM_UNCOVER);
+        // A layer's quads go out by texture in load order: the background is loaded first to lie under the fill.
+        auto background = loadTexture("Content/Textures/UI/ProgressBG.png");
+        auto fill = loadTexture("Content/Textures/UI/ProgressFG.png");
+        mProgressBar = new Orvane::Widget_ProgressBar(0, ScreenCoord(Vector2(0.5f, 0.9f), Vector2()).toScreen(),
+                                                      ScreenCoord(Vector2(0.5f, 0.04f), Vector2()).toScreen(),
+                                                      background, fill, 0.045f, 0.04f, 0.05f, 0.05f,
+                                                      Orvane::Widget_ProgressBar::FM_UNCOVER);
+        // Over the picture, which takes sprite layer 0.
+        mProgressBar->setLayer(1);
         mWidgetMgr->addWidget(mProgressBar, 0);
     } else if (mProgressBar != nullptr) {
         mProgressBar->updateValue(static_cast<float>(mAtlasesLoaded + mFontsLoaded) /

@@ -96,8 +96,7 @@ def splash():
     hill = front + [(float(w), float(h)), (0.0, float(h))]
     c.fill_polygon(hill, k.GREEN, 0.85)
     c.fill_polygon(hill, k.INK, 0.2, k.hatch(8.0, 1.5))
-    c.stroke(k.wobble(front + [(float(w), float(h) + 5.0), (0.0, float(h) + 5.0)], 0.6, 51)[:len(front) * 2],
-             2.5, k.INK, closed=False)
+    c.stroke(jitter(front, 0.6, 51), 2.5, k.INK, closed=False)
     car(c, 250, 182, 61)
     # Speed lines behind the car.
     for i, y in enumerate((194, 206, 218)):

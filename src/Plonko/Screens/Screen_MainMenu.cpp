@@ -49,6 +49,7 @@ constexpr float kLockedDim = 0.3f;
 // a tablet's top padding blends between.
 constexpr std::size_t kPlayColumn = 7;
 constexpr std::size_t kPaddingFromColumn = 6;
+constexpr std::size_t kReadColumns = 8;
 constexpr const char* kSocialPageURL = "https://www.facebook.com/plonko3";
 
 bool isTablet()
@@ -174,6 +175,11 @@ void Screen_MainMenu::_loadMenu()
         }
         if (count == 0) break;
     }
+    // The camera start and the tablet padding read columns 6 and 7: a shorter
+    // table keeps the camera where it is rather than reading past the end.
+    if (mColumns.size() < kReadColumns)
+        Orvane::Log::warningf("the menu table has %d columns; the menu reads %d", static_cast<int>(mColumns.size()),
+                              static_cast<int>(kReadColumns));
     if (!boxEmpty) {
         const float height = mMenuBox.Max.Y - mMenuBox.Min.Y;
         mWorld->setWorldLimits(Vector2(mMenuBox.Min.X, mMenuBox.Min.Y - height), mMenuBox.Max);

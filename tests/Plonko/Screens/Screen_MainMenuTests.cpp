@@ -104,6 +104,9 @@ TEST_F(MainMenuTest, ColumnsComeFromTheTableByPriorityUntilOneIsEmpty)
     Screen_MainMenu* menu = open();
 
     ASSERT_EQ(menu->mColumns.size(), 2u);
+    ASSERT_FALSE(loggedProblems().empty());
+    EXPECT_NE(loggedProblems().back().find("the menu table has 2 columns; the menu reads 8"), std::string::npos)
+        << "a short table is said and read no further";
     EXPECT_EQ(texts(menu->mColumns[0]),
               (std::vector<std::string>{text("MENU_TITLE_PLAY"), text("MENU_PLAY"), text("MENU_OPTIONS")}));
     EXPECT_EQ(texts(menu->mColumns[1]), (std::vector<std::string>{text("MENU_NEWS")}));
@@ -244,7 +247,9 @@ TEST_F(MainMenuTest, EachBlockSendsWhatItsIdSaysAndClicks)
         frame();
         EXPECT_EQ(mPlatform.count(QuivoConstant::MID_ANALYTICS_MAIN_MENU), 1);
         EXPECT_EQ(mPlatform.requests().size(), cases[i].message < 0 ? 1u : 2u);
-        if (cases[i].message >= 0) EXPECT_EQ(mPlatform.count(cases[i].message), 1);
+        if (cases[i].message >= 0) {
+            EXPECT_EQ(mPlatform.count(cases[i].message), 1);
+        }
         const std::vector<PlonkoTest::SoundRecorder::Played> played = mSounds->take();
         ASSERT_EQ(played.size(), 1u);
         EXPECT_EQ(played[0].group, 1);

@@ -4,13 +4,20 @@
 #     FOLDERS <folders under src/ whose .cpp files belong to the library>
 #     [FILES <single .cpp files under src/>]
 #     [EXCLUDE <.cpp files under src/ that belong to another library>]
-#     [PUBLIC_DEPS <targets>] [PRIVATE_DEPS <targets>])
+#     [PUBLIC_DEPS <targets>] [PRIVATE_DEPS <targets>]
+#     [ALLOW_EMPTY <folders of FOLDERS that may still be missing or empty>])
 # Folders are not searched recursively: a sub-folder is named on its own.
+# A listed folder that is missing or holds no .cpp file stops the configure
+# (a misspelt or moved folder would otherwise drop its sources silently),
+# unless it is named in ALLOW_EMPTY: a subsystem whose code is being written.
 function(plonko_add_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;FILES;EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;FILES;EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS;ALLOW_EMPTY" ${ARGN})
   set(sources)
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB found CONFIGURE_DEPENDS ${PLONKO_SRC_DIR}/${folder}/*.cpp)
+    if(NOT found AND NOT folder IN_LIST ARG_ALLOW_EMPTY)
+      message(FATAL_ERROR "${name}: source folder src/${folder} is missing or has no .cpp file")
+    endif()
     list(APPEND sources ${found})
   endforeach()
   foreach(f IN LISTS ARG_FILES)
@@ -83,4 +90,35 @@ function(plonko_add_subfolders)
       add_subdirectory(${entry})
     endif()
   endforeach()
+endfunction()
+
+# plonko_add_fuzz_target(name LIBS <targets> [GL])
+# A libFuzzer program made from fuzz/<name>.cpp (which defines
+# LLVMFuzzerTestOneInput), seeded from the committed corpus fuzz/corpus/<name>/.
+# GL programs get an offscreen GL ES context through FuzzSupport. Each one is
+# also a short test (label fuzz) that runs for PLONKO_FUZZ_SECONDS; what it
+# finds goes to the build folder, never into the committed seeds.
+function(plonko_add_fuzz_target name)
+  cmake_parse_arguments(ARG "GL" "" "LIBS" ${ARGN})
+  set(target fuzz_${name})
+  add_executable(${target} ${PLONKO_FUZZ_DIR}/${name}.cpp ${PLONKO_FUZZ_DIR}/FuzzSupport.cpp)
+  target_include_directories(${target} PRIVATE ${PLONKO_FUZZ_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} orvane_core platform)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzz ${target})
+  set(seeds ${PLONKO_FUZZ_DIR}/corpus/${name})
+  if(NOT IS_DIRECTORY ${seeds})
+    message(FATAL_ERROR "fuzz target ${name} has no seed corpus in ${seeds}")
+  endif()
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/found/${name})
+  file(MAKE_DIRECTORY ${found})
+  add_test(NAME ${target}
+    COMMAND ${target} -max_total_time=${PLONKO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${found} ${seeds})
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;PLONKO_LOG_LEVEL=error")
+  # Mesa's driver keeps blocks LeakSanitizer would report.
+  if(ARG_GL)
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  set_tests_properties(${target} PROPERTIES LABELS fuzz ENVIRONMENT "${env}")
 endfunction()

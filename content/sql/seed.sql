@@ -8,19 +8,27 @@ INSERT INTO LevelPackInfo (PackName, StarsRequired, Unlocked) VALUES
     ('c_machines', 14, 0),
     ('d_classic', 22, 0);
 
+-- Star times in ms (three-star < two-star < one-star); each level's recorded
+-- drive (content/scenes/levels/NAME.drive) finishes within its three-star time.
 INSERT INTO LevelInfo (Name, Filename, Difficulty, OneStarTime, TwoStarTime, ThreeStarTime, PackName, Tags) VALUES
-    ('LEVEL_FIRST_ROLL', 'intro_first_roll.scene', 1, 40000, 30000, 20000, 'a_introduction', 'tutorial'),
-    ('LEVEL_LITTLE_HILL', 'intro_little_hill.scene', 2, 45000, 35000, 25000, 'a_introduction', ''),
-    ('LEVEL_BALLOON_HOP', 'intro_balloon_hop.scene', 3, 50000, 38000, 28000, 'a_introduction', 'balloon'),
-    ('LEVEL_SPIRAL', 'spiral.scene', 1, 60000, 45000, 30000, 'b_adventure', 'sticky'),
-    ('LEVEL_ROPE_BRIDGE', 'adventure_rope_bridge.scene', 2, 55000, 42000, 33000, 'b_adventure', ''),
-    ('LEVEL_DROP_BOX', 'adventure_DropBox.scene', 3, 50000, 36000, 24000, 'b_adventure', 'secret'),
-    ('LEVEL_GEAR_TOWER', 'machines_gear_tower.scene', 1, 70000, 55000, 42000, 'c_machines', ''),
-    ('LEVEL_PISTON_WALK', 'machines_piston_walk.scene', 2, 65000, 50000, 40000, 'c_machines', ''),
-    ('LEVEL_LIFT_SHAFT', 'machines_lift_shaft.scene', 3, 80000, 62000, 48000, 'c_machines', 'balloon'),
-    ('LEVEL_QUIET_VALLEY', 'classic_quiet_valley.scene', 1, 45000, 34000, 26000, 'd_classic', ''),
-    ('LEVEL_LOOP_THE_LOOP', 'classic_loop_the_loop.scene', 2, 52000, 40000, 31000, 'd_classic', ''),
-    ('LEVEL_LONG_JUMP', 'classic_long_jump.scene', 3, 58000, 44000, 35000, 'd_classic', '');
+    ('LEVEL_FIRST_ROLL', 'intro_first_roll.scene', 1, 18000, 12000, 9000, 'a_introduction', 'tutorial'),
+    ('LEVEL_LITTLE_HILL', 'intro_little_hill.scene', 2, 16000, 11000, 8000, 'a_introduction', ''),
+    ('LEVEL_GROW_TALL', 'intro_grow_tall.scene', 3, 26000, 18000, 13000, 'a_introduction', ''),
+    ('LEVEL_BALLOON_HOP', 'intro_balloon_hop.scene', 4, 18000, 12000, 8000, 'a_introduction', 'balloon'),
+    ('LEVEL_STICKY_CLIMB', 'intro_sticky_climb.scene', 5, 15000, 10000, 7000, 'a_introduction', 'sticky'),
+    ('LEVEL_HIDDEN_DOOR', 'intro_hidden_door.scene', 6, 15000, 10000, 7000, 'a_introduction', 'secret'),
+    ('LEVEL_ROPE_BRIDGE', 'adventure_rope_bridge.scene', 1, 14000, 9000, 6000, 'b_adventure', ''),
+    ('LEVEL_BALLOON_CANYON', 'adventure_balloon_canyon.scene', 2, 14000, 9500, 6500, 'b_adventure', 'balloon'),
+    ('LEVEL_DROP_BOX', 'adventure_DropBox.scene', 3, 19000, 13000, 9000, 'b_adventure', 'secret'),
+    ('LEVEL_SPIRAL', 'spiral.scene', 4, 20000, 14000, 10000, 'b_adventure', 'sticky'),
+    ('LEVEL_GEAR_TOWER', 'machines_gear_tower.scene', 1, 14000, 9500, 6500, 'c_machines', ''),
+    ('LEVEL_CRUSHER', 'machines_crusher.scene', 2, 14000, 9500, 6500, 'c_machines', ''),
+    ('LEVEL_LIFT_SHAFT', 'machines_lift_shaft.scene', 3, 20000, 14000, 10000, 'c_machines', ''),
+    ('LEVEL_PISTON_WALK', 'machines_piston_walk.scene', 4, 19000, 13000, 9000, 'c_machines', 'secret'),
+    ('LEVEL_QUIET_VALLEY', 'classic_quiet_valley.scene', 1, 20000, 14000, 10000, 'd_classic', ''),
+    ('LEVEL_STAIRS', 'classic_stairs.scene', 2, 14000, 9500, 6500, 'd_classic', ''),
+    ('LEVEL_CAMEL_HUMPS', 'classic_camel_humps.scene', 3, 24000, 16000, 11500, 'd_classic', ''),
+    ('LEVEL_LONG_JUMP', 'classic_long_jump.scene', 4, 19000, 13000, 9000, 'd_classic', 'secret');
 
 INSERT INTO CarInfo (Filename) VALUES ('8.car');
 

@@ -12,7 +12,7 @@
 #include "Classes/DeviceHelpers.h"
 #include "Classes/EAGLView.h"
 #include "Classes/GameCenterManager.h"
-#include "Orvane/Achievements/AchievementManager.h"
+#include "Plonko/Achievements/AchievementManager.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -22,10 +22,11 @@
 #include "Platform/GLContext.h"
 #include "Platform/MainThreadQueue.h"
 #include "Classes/AppLink.h"
+#include "Classes/OptionsScreenMakers.h"
 #include "Classes/ScreenFactory.h"
 #include "Classes/SuspendFile.h"
 #include "Classes/ViewControllerMessageForwarder.h"
-#include "Orvane/Achievements/Message_AchievementUnlocked.h"
+#include "Plonko/Achievements/Message_AchievementUnlocked.h"
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/FontManager.h"
@@ -294,6 +295,7 @@ void Plonko3ViewController::oneTimeInit()
     ScreenCoord::setRealWorldScreenSize(DeviceHelpers::screenDimensionsInMMLandscape());
     GameSettings::LineWidth = ScreenCoord::sResConvert.X * 3.0f;
 
+    OptionsScreenMakers::registerAll();
     mGameCenterManager = std::make_unique<GameCenterManager>();
 
     // The user store is set by the program's start (the folder it was given).

@@ -35,10 +35,7 @@ std::string ghostBase(const std::string& level)
 
 bool readWholeFile(const std::string& path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return Orvane::FileHelper::readWholeFile(path, out);
 }
 
 // The car file named first in a ".carinfo" file.
@@ -49,7 +46,10 @@ bool readCarOfGhost(const std::string& infoPath, std::string& car)
     try {
         Orvane::BinaryReader r(in);
         r.Read(car);
-        return true;
+        // The name becomes a path under the car folders: never a folder or a parent.
+        if (SafePath::isPlainFileName(car)) return true;
+        std::printf("ERROR! the ghost information {%s} names no car file\n", infoPath.c_str());
+        return false;
     } catch (const std::exception& e) {
         std::printf("ERROR! the ghost information {%s} cannot be read: %s\n", infoPath.c_str(), e.what());
         return false;

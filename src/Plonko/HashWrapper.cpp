@@ -1,8 +1,6 @@
 #include "Plonko/HashWrapper.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include <cerrno>
 
@@ -60,14 +58,6 @@ bool isValidUTF8(const std::string& text)
         i += length;
     }
     return true;
-}
-
-bool readWholeFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 std::string toHex(const std::string& bytes)
@@ -201,7 +191,7 @@ std::string HashWrapper::hashFileText(const std::string& path)
 {
     _loadIfNeeded();
     std::string text;
-    if (!readWholeFile(path, text) || !isValidUTF8(text)) return hashFromString(std::string());
+    if (!Orvane::FileHelper::readWholeFile(path, text) || !isValidUTF8(text)) return hashFromString(std::string());
     return hashFromString(text + sFixedText);
 }
 

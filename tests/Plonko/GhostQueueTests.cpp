@@ -320,3 +320,15 @@ TEST_F(GhostQueue, FriendGhostReadersWithAndWithoutAnEntry)
 }
 
 } // namespace
+
+TEST_F(GhostQueue, AGhostWhoseCarNameIsNoFileNameIsRefusedWithoutEndingTheGame)
+{
+    // Each name, put under the car folders, names a folder (or leaves them).
+    for (const char* car : {"", ".", "..", "../Cars"}) {
+        writeGhost("a", "replay", car);
+        run([] { GameSettings::queueNewGhost("a.scene", false); });
+        EXPECT_TRUE(GameSettings::QueuedGhostUploads.empty()) << "{" << car << "}";
+    }
+    // A folder read as a car file has no text and digests as the empty input.
+    EXPECT_EQ(Plonko::hashCarSTDString(""), Plonko::HashWrapper::hashFromString(""));
+}

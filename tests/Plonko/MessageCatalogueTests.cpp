@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Orvane/Achievements/Message_AchievementUnlocked.h"
+#include "Plonko/Achievements/Message_AchievementUnlocked.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Messaging/MessageReceiver.h"
 #include "Plonko/GameSettings.h"

@@ -73,7 +73,8 @@ Vector2 Scene::start(Course) { return Vector2(0.0f, 1.6f); }
 
 float Scene::groundHeight(Course course, float x) { return heightOf(course)(x); }
 
-Scene::Scene(Course course, const std::string& carFile, const std::string& curveFolder)
+Scene::Scene(Course course, const std::string& carFile, const std::string& curveFolder,
+             Orvane::ReplayManager* replayManager)
     : mWorld(std::make_unique<QuivoPhysics::World>(100))
 {
     QuivoPhysics::World& w = *mWorld;
@@ -94,7 +95,9 @@ Scene::Scene(Course course, const std::string& carFile, const std::string& curve
         mGround.push_back(std::make_unique<Body>(&w, piece, 0.0f, Vector2::Zero, 0.0f, Vector2(1.0f, 1.0f), false));
     }
 
-    mCar = std::make_unique<Plonko::Car>(carFile, &w, start(course), 2, 3, nullptr);
+    mCar = std::make_unique<Plonko::Car>(carFile, &w, start(course), 2, 3, replayManager,
+                                         replayManager != nullptr ? Plonko::CarReplayFactory::gameReplays()
+                                                                  : Plonko::CarReplayFactory());
     mGoalOmega = Orvane::Curve::loadFromXml(curveFolder + "/TiltGoalOmega.xml");
     mMaxForceFactor = Orvane::Curve::loadFromXml(curveFolder + "/TiltMaxForceFactor.xml");
     if (mCar->isValid()) {

@@ -10,6 +10,9 @@
 #include "QuivoPhysics/Body.h"
 #include "QuivoPhysics/World.h"
 
+namespace Orvane {
+class ReplayManager;
+}
 namespace Plonko {
 class Car;
 }
@@ -32,8 +35,10 @@ const char* courseName(Course course);
 
 class Scene {
 public:
-    // carFile and the two tilt curves are full paths.
-    Scene(Course course, const std::string& carFile, const std::string& curveFolder);
+    // carFile and the two tilt curves are full paths. With a replay manager
+    // the car registers the game's replays of its bodies and switches there.
+    Scene(Course course, const std::string& carFile, const std::string& curveFolder,
+          Orvane::ReplayManager* replayManager = nullptr);
     ~Scene();
 
     // One frame: drive input and tilt input (-1..1) for its steps.

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
-#include <unistd.h>
-
+#include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/Log.h"
 #include "Platform/AudioSound.h"
 #include "Platform/AudioSystem.h"
 
@@ -42,22 +43,21 @@ void makeHeader(unsigned char* h, std::uint32_t rate, std::uint32_t dataBytes)
     putLE(h + 40, dataBytes, 4);
 }
 
-// Written to path + ".tmp", flushed to disk, then renamed over path.
+// The player's recording: replaced whole or not at all (BinaryOutputFile).
 WriteResult writeWavFile(const std::string& path, std::uint32_t rate, const unsigned char* data, std::uint32_t bytes)
 {
-    const std::string temp = path + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return WriteResult::OpenFailed;
+    BinaryOutputFile file(path);
+    if (!file.isOpen()) return WriteResult::OpenFailed;
     unsigned char header[44];
     makeHeader(header, rate, bytes);
-    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
-    if (ok && bytes > 0) ok = std::fwrite(data, 1, bytes, f) == bytes;
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok ? WriteResult::Ok : WriteResult::WriteFailed;
+    file.stream().write(reinterpret_cast<const char*>(header), sizeof header);
+    if (bytes > 0) file.stream().write(reinterpret_cast<const char*>(data), bytes);
+    try {
+        file.commit();
+    } catch (const std::exception&) {
+        return WriteResult::WriteFailed;
+    }
+    return WriteResult::Ok;
 }
 
 } // namespace
@@ -83,18 +83,18 @@ void SoundEffectInstance::_initChannel()
     Platform::AudioSystem* system = nullptr;
     AudioResult r = mSound ? mSound->getSystemObject(system) : AudioResult::InvalidHandle;
     if (r != AudioResult::Ok) {
-        std::printf("ERROR getting FMOD System object! [%s]\n", audioErrorString(r));
+        Log::errorf("getting FMOD System object! [%s]", audioErrorString(r));
         return;
     }
     Platform::AudioChannel channel;
     r = system->playSound(mSound, mChannelGroup, true, channel);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR playing sound! [%s]\n", audioErrorString(r));
+        Log::errorf("playing sound! [%s]", audioErrorString(r));
         return;
     }
     mChannel = channel;
     r = mChannel.getFrequency(mBaseFrequency);
-    if (r != AudioResult::Ok) std::printf("ERROR getting frequency for channel! [%s]\n", audioErrorString(r));
+    if (r != AudioResult::Ok) Log::errorf("getting frequency for channel! [%s]", audioErrorString(r));
 }
 
 void SoundEffectInstance::play(float volume)
@@ -160,7 +160,7 @@ unsigned int SoundEffectInstance::getLength()
     unsigned length = 0;
     const AudioResult r = mSound ? mSound->getLength(length) : AudioResult::InvalidHandle;
     if (r != AudioResult::Ok) {
-        std::printf("ERROR getting sound length! [%s]\n", audioErrorString(r));
+        Log::errorf("getting sound length! [%s]", audioErrorString(r));
         return 0;
     }
     return length;
@@ -172,7 +172,7 @@ unsigned int SoundEffectInstance::getPlaybackPosition()
     unsigned position = 0;
     const AudioResult r = mChannel.getPosition(position);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR getting position! [%s]\n", audioErrorString(r));
+        Log::errorf("getting position! [%s]", audioErrorString(r));
         return 0;
     }
     return position;
@@ -182,7 +182,7 @@ void SoundEffectInstance::setPlaybackPosition(unsigned int samples)
 {
     if (mChannel.isNull()) return;
     const AudioResult r = mChannel.setPosition(samples);
-    if (r != AudioResult::Ok) std::printf("ERROR setting position on sound [%s]\n", audioErrorString(r));
+    if (r != AudioResult::Ok) Log::errorf("setting position on sound [%s]", audioErrorString(r));
 }
 
 namespace {
@@ -195,15 +195,15 @@ bool checkFormat(const std::shared_ptr<Platform::AudioSound>& sound, const char*
     int bits = 0;
     const AudioResult r = sound ? sound->getFormat(format, channels, bits) : AudioResult::InvalidHandle;
     if (r != AudioResult::Ok) {
-        std::printf("ERROR getting sound format! [%s]\n", audioErrorString(r));
+        Log::errorf("getting sound format! [%s]", audioErrorString(r));
         return false;
     }
     if (format != Platform::AudioSampleFormat::PCM16 || bits != 16) {
-        std::printf("ERROR! Only PCM16 is supported for %s at this time!\n", operation);
+        Log::errorf("Only PCM16 is supported for %s at this time!", operation);
         return false;
     }
     if (channels != 1) {
-        std::printf("ERROR!  only single channel sound is supported for %s at this time!\n", operation);
+        Log::errorf("only single channel sound is supported for %s at this time!", operation);
         return false;
     }
     return true;
@@ -225,14 +225,14 @@ unsigned int SoundEffectInstance::getData(unsigned int offset, unsigned int leng
     unsigned bytes = 0;
     AudioResult r = mSound->lock(bytesOf(offset), bytesOf(length), data, bytes);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR locking sound! [%s]\n", audioErrorString(r));
+        Log::errorf("locking sound! [%s]", audioErrorString(r));
         return 0;
     }
     if (buffer == nullptr) bytes = 0;
     if (bytes > 0) std::memcpy(buffer, data, bytes);
     r = mSound->unlock(data, bytes);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR unlocking sound! [%s]\n", audioErrorString(r));
+        Log::errorf("unlocking sound! [%s]", audioErrorString(r));
         return 0;
     }
     return bytes;
@@ -244,7 +244,7 @@ bool SoundEffectInstance::saveToWAV(const std::string& path, unsigned int offset
     unsigned soundLength = 0;
     AudioResult r = mSound->getLength(soundLength);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR getting sound length! [%s]\n", audioErrorString(r));
+        Log::errorf("getting sound length! [%s]", audioErrorString(r));
         return false;
     }
     if (offset > soundLength) offset = soundLength;
@@ -260,14 +260,14 @@ bool SoundEffectInstance::saveToWAV(const std::string& path, unsigned int offset
     unsigned bytes = 0;
     r = mSound->lock(bytesOf(offset), wanted, data, bytes);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR locking sound! [%s]\n", audioErrorString(r));
+        Log::errorf("locking sound! [%s]", audioErrorString(r));
         return false;
     }
     const WriteResult written = writeWavFile(path, static_cast<std::uint32_t>(frequency), data, bytes);
-    if (written == WriteResult::OpenFailed) std::printf("ERROR opening file!\n");
-    if (written == WriteResult::WriteFailed) std::printf("ERROR writing file! {%s}\n", path.c_str());
+    if (written == WriteResult::OpenFailed) Log::error("opening file!");
+    if (written == WriteResult::WriteFailed) Log::errorf("writing file! {%s}", path.c_str());
     r = mSound->unlock(data, bytes);
-    if (r != AudioResult::Ok) std::printf("ERROR unlocking sound! [%s]\n", audioErrorString(r));
+    if (r != AudioResult::Ok) Log::errorf("unlocking sound! [%s]", audioErrorString(r));
     return written == WriteResult::Ok;
 }
 

@@ -11,6 +11,8 @@
 #include "Orvane/Audio/RecordableSoundEffectInstance.h"
 #include "Orvane/Audio/SoundEffectInstance.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -28,11 +30,6 @@ float clampVolume(float v)
 {
     if (std::isnan(v) || v < 0.0f) return 0.0f;
     return v > 1.0f ? 1.0f : v;
-}
-
-bool isElement(xmlNode* node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
 } // namespace
@@ -72,23 +69,23 @@ void SoundManager::init(const std::string& basePath, const std::string& listFile
 
     AudioResult r = mSystem->init(Channels, mOutput);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR initializing FMOD sound system! [%s]\n", audioErrorString(r));
+        Log::errorf("initializing FMOD sound system! [%s]", audioErrorString(r));
         return;
     }
     Platform::AudioSoftwareFormat format;
     mSystem->getSoftwareFormat(format);
-    std::printf("sampleRate[%d]  format[%d]  outChannels[%d] inputChannels[%d] resampleMethod[%d] bits[%d]\n",
+    Log::infof("sampleRate[%d]  format[%d]  outChannels[%d] inputChannels[%d] resampleMethod[%d] bits[%d]",
                 format.sampleRate, static_cast<int>(format.format), format.outputChannels, format.inputChannels,
                 format.resampleMethod, format.bits);
 
     r = mSystem->createChannelGroup("SFX", mSfxGroup);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR creating channel group for SFX! [%s]\n", audioErrorString(r));
+        Log::errorf("creating channel group for SFX! [%s]", audioErrorString(r));
         return;
     }
     r = mSystem->createChannelGroup("MUSIC", mMusicGroup);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR creating channel group for MUSIC! [%s]\n", audioErrorString(r));
+        Log::errorf("creating channel group for MUSIC! [%s]", audioErrorString(r));
         return;
     }
     _readSoundList(mBasePath + "/" + listFile);
@@ -96,32 +93,29 @@ void SoundManager::init(const std::string& basePath, const std::string& listFile
 
 void SoundManager::_readSoundList(const std::string& path)
 {
-    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+    const XMLDocument doc(path);
+    xmlNode* root = doc.root();
     if (root == nullptr) {
-        std::printf("ERROR! no root element in XML file:%s\n", path.c_str());
-        xmlFreeDoc(doc);
+        Log::errorf("no root element in XML file:%s", path.c_str());
         return;
     }
-    if (!isElement(root, "SoundList")) {
-        std::printf("ERROR! Xml file is not a valid SoundList file: %s\n", path.c_str());
-        xmlFreeDoc(doc);
+    if (!XMLDocument::isElement(root, "SoundList")) {
+        Log::errorf("Xml file is not a valid SoundList file: %s", path.c_str());
         return;
     }
     for (xmlNode* node = root->children; node != nullptr; node = node->next) {
-        if (isElement(node, "Group")) {
+        if (XMLDocument::isElement(node, "Group")) {
             const int id = XML::parseInt(node, "id");
             const bool loop = XML::parseBool(node, "loop");
             for (xmlNode* sound = node->children; sound != nullptr; sound = sound->next) {
-                if (isElement(sound, "Sound")) addSound(id, mBasePath + "/" + XML::parseString(sound, "filename"), loop);
+                if (XMLDocument::isElement(sound, "Sound")) addSound(id, mBasePath + "/" + XML::parseString(sound, "filename"), loop);
             }
-        } else if (isElement(node, "Music")) {
+        } else if (XMLDocument::isElement(node, "Music")) {
             for (xmlNode* track = node->children; track != nullptr; track = track->next) {
-                if (isElement(track, "Track")) mMusicTracks.push_back(XML::parseString(track, "filename"));
+                if (XMLDocument::isElement(track, "Track")) mMusicTracks.push_back(XML::parseString(track, "filename"));
             }
         }
     }
-    xmlFreeDoc(doc);
     mInitialised = true;
 }
 
@@ -136,7 +130,7 @@ int SoundManager::addSound(int group, std::string path, bool loop)
     const AudioResult r = mSystem ? mSystem->createSound(path, Platform::AudioLoopOff, sound)
                                   : AudioResult::NotInitialized;
     if (r != AudioResult::Ok) {
-        std::printf("ERROR loading sound {%s} -- [%s]\n", path.c_str(), audioErrorString(r));
+        Log::errorf("loading sound {%s} -- [%s]", path.c_str(), audioErrorString(r));
         return -1;
     }
     sound->setMode(loop ? Platform::AudioLoopNormal : Platform::AudioLoopOff);
@@ -194,15 +188,15 @@ void SoundManager::playMusic(int index)
     const int count = static_cast<int>(mMusicTracks.size());
     if (index == -1) index = std::rand() % count;
     if (index < 0 || index >= count) {
-        std::printf("ERROR no music track %d (there are %d)\n", index, count);
+        Log::errorf("no music track %d (there are %d)", index, count);
         return;
     }
     const std::string path = mBasePath + "/" + mMusicTracks[static_cast<std::size_t>(index)];
-    std::printf("music track: %s\n", path.c_str());
+    Log::infof("music track: %s", path.c_str());
     const AudioResult r = mSystem ? mSystem->createStream(path, Platform::AudioLoopNormal, mMusicStream)
                                   : AudioResult::NotInitialized;
     if (r != AudioResult::Ok) {
-        std::printf("ERROR loading streamed audio file {%s} - [%s]\n", path.c_str(), audioErrorString(r));
+        Log::errorf("loading streamed audio file {%s} - [%s]", path.c_str(), audioErrorString(r));
         mMusicStream.reset();
         return;
     }
@@ -232,7 +226,7 @@ bool SoundManager::systemMusicIsPlaying()
     bool playing = false;
     const AudioResult r = Platform::AudioSystem::otherAudioIsPlaying(playing);
     if (r != AudioResult::Ok) {
-        std::printf("ERROR checking for system music: [%s]\n", audioErrorString(r));
+        Log::errorf("checking for system music: [%s]", audioErrorString(r));
         return false;
     }
     return playing;
@@ -271,7 +265,7 @@ RecordableSoundEffectInstance* SoundManager::createRecordableSound(int seconds, 
                 : AudioResult::InvalidParam;
     }
     if (r != AudioResult::Ok) {
-        std::printf("ERROR creating recordable sound! [%s]\n", audioErrorString(r));
+        Log::errorf("creating recordable sound! [%s]", audioErrorString(r));
         return nullptr;
     }
     return new RecordableSoundEffectInstance(std::move(sound), mSfxGroup, seconds);
@@ -288,7 +282,7 @@ RecordableSoundEffectInstance* SoundManager::createRecordableSoundWithWAV(int se
     const AudioResult r = mSystem ? mSystem->createSound(path, Platform::AudioLoopOff, file, options)
                                   : AudioResult::NotInitialized;
     if (r != AudioResult::Ok) {
-        std::printf("ERROR loading sound {%s} -- [%s]\n", path.c_str(), audioErrorString(r));
+        Log::errorf("loading sound {%s} -- [%s]", path.c_str(), audioErrorString(r));
         return nullptr;
     }
     unsigned fileSamples = 0;
@@ -323,13 +317,13 @@ void SoundManager::startRecording(RecordableSoundEffectInstance* instance, bool 
 {
     AudioResult r = AudioResult::NotInitialized;
     if (mSystem) r = instance != nullptr ? mSystem->recordStart(instance->getSound(), loop) : AudioResult::InvalidParam;
-    if (r != AudioResult::Ok) std::printf("ERROR could not start recording! [%s]\n", audioErrorString(r));
+    if (r != AudioResult::Ok) Log::errorf("could not start recording! [%s]", audioErrorString(r));
 }
 
 void SoundManager::stopRecording(RecordableSoundEffectInstance*)
 {
     const AudioResult r = mSystem ? mSystem->recordStop() : AudioResult::NotInitialized;
-    if (r != AudioResult::Ok) std::printf("ERROR could not stop recording! [%s]\n", audioErrorString(r));
+    if (r != AudioResult::Ok) Log::errorf("could not stop recording! [%s]", audioErrorString(r));
 }
 
 bool SoundManager::isRecording(RecordableSoundEffectInstance*)
@@ -337,7 +331,7 @@ bool SoundManager::isRecording(RecordableSoundEffectInstance*)
     bool recording = false;
     const AudioResult r = mSystem ? mSystem->isRecording(recording) : AudioResult::NotInitialized;
     if (r != AudioResult::Ok) {
-        std::printf("ERROR could not retrieve recording state! [%s]\n", audioErrorString(r));
+        Log::errorf("could not retrieve recording state! [%s]", audioErrorString(r));
         return false;
     }
     return recording;
@@ -348,7 +342,7 @@ unsigned int SoundManager::getRecordPosition()
     unsigned position = 0;
     const AudioResult r = mSystem ? mSystem->getRecordPosition(position) : AudioResult::NotInitialized;
     if (r != AudioResult::Ok) {
-        std::printf("ERROR getting record position [%s]\n", audioErrorString(r));
+        Log::errorf("getting record position [%s]", audioErrorString(r));
         return 0;
     }
     return position;

@@ -12,16 +12,14 @@
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/UTF8Helper.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
 namespace {
-
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 
 const float kDegreesToRadians = 0.017453292f;
 const std::uint32_t kQuestionMark = 63;
@@ -29,19 +27,6 @@ const std::uint32_t kQuestionMark = 63;
 const float kFitTolerance = 5.0f;
 // Step by which the scale search narrows its range past the tried scale.
 const float kFitStep = 0.01f;
-
-bool isElement(const xmlNode* n, const char* name)
-{
-    return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
-xmlNode* firstChild(xmlNode* parent, const char* name)
-{
-    for (xmlNode* n = parent->children; n != nullptr; n = n->next) {
-        if (isElement(n, name)) return n;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -72,21 +57,21 @@ BitmapFont::BitmapFont(std::string path)
 bool BitmapFont::_load(const std::string& path)
 {
     const std::string fileName = PlatformManager::getInstancePtr()->getPlatformSpecificFilename(path);
-    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(fileName.c_str(), nullptr, XML_PARSE_NONET));
-    if (!doc) {
-        std::printf("ERROR - cannot load XML file: %s\n", path.c_str());
+    const XMLDocument doc(fileName);
+    if (!doc.isLoaded()) {
+        Log::errorf("cannot load XML file: %s", path.c_str());
         return false;
     }
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (root == nullptr || std::strcmp(reinterpret_cast<const char*>(root->name), "font") != 0) {
-        std::printf("ERROR - XML file is not a BitmapFont: %s", path.c_str());
+    xmlNode* root = doc.rootNamed("font");
+    if (root == nullptr) {
+        Log::errorf("XML file is not a BitmapFont: %s", path.c_str());
         return false;
     }
 
     float scaleW = 0.0f;
     float scaleH = 0.0f;
     int pageCount = 0;
-    xmlNode* common = firstChild(root, "common");
+    xmlNode* common = XMLDocument::firstChild(root, "common");
     if (common != nullptr) {
         scaleW = XML::parseFloat(common, "scaleW");
         scaleH = XML::parseFloat(common, "scaleH");
@@ -95,28 +80,28 @@ bool BitmapFont::_load(const std::string& path)
         mLineHeight = XML::parseFloat(common, "lineHeight") * mDrawScale;
         mBase = XML::parseFloat(common, "base") * mDrawScale;
         if (!(scaleW > 0.0f) || !(scaleH > 0.0f)) {
-            std::printf("ERROR - BitmapFont has no page size: %s\n", path.c_str());
+            Log::errorf("BitmapFont has no page size: %s", path.c_str());
             return false;
         }
         for (xmlNode* n = common; n != nullptr; n = n->next) {
-            if (!isElement(n, "pages")) continue;
+            if (!XMLDocument::isElement(n, "pages")) continue;
             for (xmlNode* page = n->children; page != nullptr; page = page->next) {
-                if (isElement(page, "page")) mPageFileNames.push_back(XML::parseString(page, "file"));
+                if (XMLDocument::isElement(page, "page")) mPageFileNames.push_back(XML::parseString(page, "file"));
             }
         }
     }
     // Drawing reads page texture i for vertex list i, and a glyph's page picks
     // the list: the count, the page list and the glyphs must agree.
     if (pageCount != static_cast<int>(mPageFileNames.size())) {
-        std::printf("ERROR - BitmapFont declares %d pages but lists %zu: %s\n", pageCount, mPageFileNames.size(),
+        Log::errorf("BitmapFont declares %d pages but lists %zu: %s", pageCount, mPageFileNames.size(),
                     path.c_str());
         return false;
     }
 
-    xmlNode* chars = firstChild(root, "chars");
+    xmlNode* chars = XMLDocument::firstChild(root, "chars");
     if (chars != nullptr) {
         for (xmlNode* n = chars->children; n != nullptr; n = n->next) {
-            if (!isElement(n, "char")) continue;
+            if (!XMLDocument::isElement(n, "char")) continue;
             GlyphInfo glyph;
             glyph.CodePoint = static_cast<std::uint32_t>(XML::parseInt(n, "id"));
             const float x = XML::parseFloat(n, "x");
@@ -130,7 +115,7 @@ bool BitmapFont::_load(const std::string& path)
             glyph.Advance = XML::parseFloat(n, "xadvance") * mDrawScale;
             glyph.Page = XML::parseInt(n, "page");
             if (glyph.Page < 0 || glyph.Page >= pageCount) {
-                std::printf("ERROR - BitmapFont character %u is on page %d, which does not exist: %s\n",
+                Log::errorf("BitmapFont character %u is on page %d, which does not exist: %s",
                             glyph.CodePoint, glyph.Page, path.c_str());
                 return false;
             }
@@ -157,7 +142,7 @@ std::uint32_t BitmapFont::_getGlyphKey(unsigned int& index, const std::string& t
         mUTF8Bytes[k] = static_cast<unsigned char>(text[index]);
     }
     // A byte that starts no sequence stands for itself.
-    return UTF8Helper::decimalForUTF8Bytes(mUTF8Bytes, std::max(n, 1));
+    return UTF8Helper::decimalForUTF8Bytes(mUTF8Bytes, std::max(n, 1), sizeof(mUTF8Bytes));
 }
 
 const BitmapFont::GlyphInfo* BitmapFont::findGlyph(std::uint32_t codePoint) const

@@ -8,15 +8,13 @@
 
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Math/Vector2.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
 namespace {
-
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 
 const float kDefaultDuration = 0.1f; // seconds
 
@@ -24,14 +22,14 @@ const float kDefaultDuration = 0.1f; // seconds
 
 Flipbook::Flipbook(const std::string& fileName)
 {
-    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(fileName.c_str(), nullptr, XML_PARSE_NONET));
-    if (!doc) {
-        std::printf("ERROR - cannot load XML file: %s\n", fileName.c_str());
+    const XMLDocument doc(fileName);
+    if (!doc.isLoaded()) {
+        Log::errorf("cannot load XML file: %s", fileName.c_str());
         return;
     }
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (root == nullptr || std::strcmp(reinterpret_cast<const char*>(root->name), "Flipbook") != 0) {
-        std::printf("ERROR - XML file is not a Flipbook: %s", fileName.c_str());
+    xmlNode* root = doc.rootNamed("Flipbook");
+    if (root == nullptr) {
+        Log::errorf("XML file is not a Flipbook: %s", fileName.c_str());
         return;
     }
 
@@ -40,7 +38,7 @@ Flipbook::Flipbook(const std::string& fileName)
     const Vector2 tiling = XML::parseVector2(root, "tiling");
     // Whole tiles only; the guard also keeps NaN and huge values out of the int.
     if (!(tiling.X >= 1.0f) || !(tiling.Y >= 1.0f) || tiling.X > 65536.0f || tiling.Y > 65536.0f) {
-        std::printf("ERROR - Flipbook needs at least one column and one row: %s\n", fileName.c_str());
+        Log::errorf("Flipbook needs at least one column and one row: %s", fileName.c_str());
         return;
     }
     const int columns = static_cast<int>(tiling.X);
@@ -51,7 +49,7 @@ Flipbook::Flipbook(const std::string& fileName)
     std::vector<FlipbookFrame> frames;
     bool anyTime = false;
     for (xmlNode* n = root->children; n != nullptr; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(n->name), "Frame") != 0) continue;
+        if (!XMLDocument::isElement(n, "Frame")) continue;
         const int img = XML::parseInt(n, "img");
         const int column = img % columns;
         const int row = img / columns;
@@ -65,7 +63,7 @@ Flipbook::Flipbook(const std::string& fileName)
         frames.push_back(frame);
     }
     if (frames.empty() || !anyTime) {
-        std::printf("ERROR - Flipbook has no frame with a positive duration: %s\n", fileName.c_str());
+        Log::errorf("Flipbook has no frame with a positive duration: %s", fileName.c_str());
         return;
     }
 

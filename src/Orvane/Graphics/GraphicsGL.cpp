@@ -1,8 +1,11 @@
 #include "Orvane/Graphics/GraphicsGL.h"
 
+#include <cstdio>
+
 #include <GLES/gl.h>
 
 #include "Orvane/Graphics/PositionTextureColorVert.h"
+#include "Orvane/Graphics/SpriteBatch.h"
 
 namespace Orvane {
 
@@ -84,6 +87,25 @@ void GraphicsGL::deleteTexture(unsigned name)
     const GLuint n = name;
     glDeleteTextures(1, &n);
     if (name == sBoundTexture) sBoundTexture = 0;
+}
+
+std::string GraphicsGL::drawingProblems()
+{
+    static int sReportedOpenBatches = 0;
+    std::string problems;
+    const int open = SpriteBatch::getOpenBatchCount();
+    if (open > sReportedOpenBatches) {
+        problems = std::to_string(open - sReportedOpenBatches) + " sprite batch(es) open (started, never flushed)";
+    }
+    sReportedOpenBatches = open;
+    for (int guard = 0; guard < 16; ++guard) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR) break;
+        char text[32];
+        std::snprintf(text, sizeof(text), "GL error 0x%04X", error);
+        problems += (problems.empty() ? "" : ", ") + std::string(text);
+    }
+    return problems;
 }
 
 void GraphicsGL::resetCache()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Orvane {
 
 struct PositionTextureColorVert;
@@ -25,6 +27,10 @@ public:
     static void deleteTexture(unsigned name);
     // Back to the starting values; call after a new GL context is made current.
     static void resetCache();
+    // What drawing left behind, for ScreenManager's end-of-drawing check:
+    // sprite batches opened and not flushed since the last ask, and the GL
+    // errors pending (taken, so the next drawer is not blamed). Empty when none.
+    static std::string drawingProblems();
 
     // glDrawArrays, counted. Every draw of the engine goes through here, so
     // the count shows how many draw calls a frame cost. A call with no

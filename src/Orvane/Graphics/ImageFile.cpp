@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
+
+#include "Orvane/IO/FileHelper.h"
 
 namespace Orvane {
 
@@ -71,7 +73,12 @@ void jpegErrorExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->Jump, 1);
 }
 
-void jpegSilence(j_common_ptr, int) {}
+// Warnings stay quiet, but the end of the file before the end of the picture
+// (libjpeg fills the rest with grey) is a damaged file.
+void jpegMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(info);
+}
 
 // longjmp skips destructors, so every object with one (the two buffers) is
 // the caller's; this frame holds plain data only.
@@ -82,7 +89,7 @@ ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, ImageFile::I
     JpegError error;
     info.err = jpeg_std_error(&error.Manager);
     error.Manager.error_exit = jpegErrorExit;
-    error.Manager.emit_message = jpegSilence;
+    error.Manager.emit_message = jpegMessage;
     if (setjmp(error.Jump)) {
         jpeg_destroy_decompress(&info);
         return ImageFile::RESULT_UNREADABLE;
@@ -164,33 +171,37 @@ std::vector<std::uint8_t> ImageFile::padPremultiplied(const Image& image, unsign
     return out;
 }
 
-bool ImageFile::writePNG(const std::string& path, unsigned width, unsigned height, const std::uint8_t* pixels)
+bool ImageFile::encodePNG(unsigned width, unsigned height, const std::uint8_t* pixels, std::string& out)
 {
+    out.clear();
     if (pixels == nullptr || width == 0 || height == 0) return false;
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0) return false;
-    File file(fdopen(fd, "wb"));
-    if (!file) {
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGBA;
-    const bool written = png_image_write_to_stdio(&image, file.get(), 0, pixels, 0, nullptr) != 0;
-    png_image_free(&image);
-    const bool flushed = std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !flushed || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
+    png_alloc_size_t size = 0;
+    // The first call measures, the second writes.
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr) || size == 0) {
+        png_image_free(&image);
         return false;
     }
+    out.resize(size);
+    const bool written = png_image_write_to_memory(&image, &out[0], &size, 0, pixels, 0, nullptr) != 0;
+    png_image_free(&image);
+    if (!written) {
+        out.clear();
+        return false;
+    }
+    out.resize(size);
     return true;
+}
+
+bool ImageFile::writePNG(const std::string& path, unsigned width, unsigned height, const std::uint8_t* pixels)
+{
+    std::string bytes;
+    return encodePNG(width, height, pixels, bytes) && FileHelper::replaceWholeFile(path, bytes);
 }
 
 } // namespace Orvane

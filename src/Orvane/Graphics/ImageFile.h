@@ -25,8 +25,15 @@ public:
         RESULT_TOO_LARGE,  // a side, raised to a power of two, exceeds the limit
     };
 
+    // The largest padded side of each use, so that no picture takes more than
+    // its use needs (a 2048 x 2048 picture is 16 MB of pixels, twice that
+    // while padded): content textures (fonts, atlases, flipbooks, pictures),
+    // capped further by the GL driver's limit, and the player's skins.
+    static constexpr unsigned kMaxTextureSide = 2048;
+    static constexpr unsigned kMaxSkinSide = 2048;
+
     // Sides are checked against maxPaddedSide from the file's header, before
-    // any pixel memory is taken.
+    // any pixel memory is taken. A file cut short is RESULT_UNREADABLE.
     static Result read(const std::string& path, unsigned maxPaddedSide, Image& out);
 
     // The picture in the top-left corner of a zeroed paddedWidth x
@@ -35,9 +42,11 @@ public:
     static std::vector<std::uint8_t> padPremultiplied(const Image& image, unsigned paddedWidth,
                                                       unsigned paddedHeight);
 
-    // width x height pixels of straight RGBA bytes, rows from the top, written
-    // to a temporary file beside path and renamed over it. False on any failure,
-    // with path untouched.
+    // width x height pixels of straight RGBA bytes, rows from the top, as the
+    // bytes of a PNG file. False (out empty) on any failure.
+    static bool encodePNG(unsigned width, unsigned height, const std::uint8_t* pixels, std::string& out);
+    // The same, replacing the file at path whole or not at all
+    // (FileHelper::replaceWholeFile). False on any failure, with path untouched.
     static bool writePNG(const std::string& path, unsigned width, unsigned height, const std::uint8_t* pixels);
 };
 

@@ -8,6 +8,8 @@
 #include <GLES/gl.h>
 
 #include "Orvane/Graphics/GraphicsGL.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
 
 namespace Orvane {
 
@@ -19,9 +21,7 @@ const float kDegreesToRadians = 0.017453292f;
 // wrong picture from then on; the check stays in release builds.
 [[noreturn]] void stopProgram(const char* message)
 {
-    std::fprintf(stderr, "%s\n", message);
-    std::fflush(stderr);
-    std::abort();
+    Log::fail(message);
 }
 
 } // namespace
@@ -39,6 +39,8 @@ void SpriteBatch::start(BatchMode mode)
     if (mode != BM_OPTIMAL && mode != BM_LAYERED) stopProgram("ERROR: start has been called with an unknown mode");
     mMode = mode;
     ++sOpenBatches;
+    // Drawing with batches is on: from now on each frame is checked (debug builds).
+    if (ScreenManager::getDrawCheck() == nullptr) ScreenManager::setDrawCheck(&GraphicsGL::drawingProblems);
 }
 
 void SpriteBatch::_checkOpenForDrawing()
@@ -295,7 +297,7 @@ void SpriteBatch::_flushLayers()
         }
     }
     if (!mDrawBuffer.empty()) {
-        std::printf("drawBufferSize: %u\n", static_cast<unsigned>(mDrawBuffer.size()));
+        Log::infof("drawBufferSize: %u", static_cast<unsigned>(mDrawBuffer.size()));
         _flushToGL();
     }
 }

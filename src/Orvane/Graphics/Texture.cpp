@@ -1,5 +1,6 @@
 #include "Orvane/Graphics/Texture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "Orvane/Graphics/ImageFile.h"
 #include "Orvane/Graphics/TextureExceptions.h"
 #include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -26,6 +28,14 @@ unsigned Texture::ccNextPOT(unsigned x)
     x |= x >> 8;
     x |= x >> 16;
     return x + 1;
+}
+
+unsigned Texture::maxTextureSide()
+{
+    const GLConfiguration config;
+    const int driver = config.getMaxTextureSize();
+    if (driver <= 0) return ImageFile::kMaxTextureSide;
+    return std::min(static_cast<unsigned>(driver), ImageFile::kMaxTextureSide);
 }
 
 void Texture::_checkPixelAccess() const
@@ -105,12 +115,10 @@ PixelBuffer Texture::getImageBuffer()
     std::string path = mName;
     if (!FileHelper::fileExists(path)) path = PlatformManager::getInstancePtr()->getBasePath() + mName;
 
-    const GLConfiguration config;
     ImageFile::Image image;
-    const ImageFile::Result result =
-        ImageFile::read(path, static_cast<unsigned>(config.getMaxTextureSize()), image);
+    const ImageFile::Result result = ImageFile::read(path, maxTextureSide(), image);
     if (result == ImageFile::RESULT_UNREADABLE) {
-        std::fprintf(stderr, "orvane::Texture2D. Can't create Texture. UIImage is nil\n");
+        Log::error("orvane::Texture2D. Can't create Texture. UIImage is nil");
         return PixelBuffer();
     }
     if (result != ImageFile::RESULT_OK) return PixelBuffer();

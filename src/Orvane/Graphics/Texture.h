@@ -60,6 +60,9 @@ public:
     PixelBuffer create_empty_buffer() const;
     // The smallest power of two not below x; 0 for 0.
     static unsigned ccNextPOT(unsigned x);
+    // The largest padded side a picture loaded as a texture may have: the GL
+    // driver's limit, and never above ImageFile::kMaxTextureSide.
+    static unsigned maxTextureSide();
 
     const std::string& getName() const { return mName; }
     // kNoGLName while there is no GL texture.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -13,6 +11,8 @@
 #include "Orvane/Graphics/GLConfiguration.h"
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/TextureExceptions.h"
+#include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/Log.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Platform/GLProcAddress.h"
 
@@ -54,8 +54,7 @@ bool isPowerOfTwo(std::uint32_t x)
 void stopUnless(bool condition, const char* assertion)
 {
     if (condition) return;
-    std::fprintf(stderr, "Assertion failed: %s\n", assertion);
-    std::abort();
+    Log::fail(std::string("Assertion failed: ") + assertion);
 }
 
 using GenerateMipmapFn = void (*)(GLenum);
@@ -110,9 +109,8 @@ void Texture2D::initWithFileName(const std::string& name)
         initWithPVRFile(path);
         return;
     }
-    const GLConfiguration config;
     ImageFile::Image image;
-    switch (ImageFile::read(path, static_cast<unsigned>(config.getMaxTextureSize()), image)) {
+    switch (ImageFile::read(path, maxTextureSide(), image)) {
     case ImageFile::RESULT_UNREADABLE:
         throw TEXTURE_FILE_NOT_FOUND_EXCEPTION();
     case ImageFile::RESULT_TOO_LARGE:
@@ -126,13 +124,12 @@ void Texture2D::initWithFileName(const std::string& name)
 void Texture2D::initWithImage(const ImageFile::Image& image)
 {
     if (image.Width == 0 || image.Height == 0 || image.Pixels.size() < std::size_t(image.Width) * image.Height * 4) {
-        std::fprintf(stderr, "orvane::Texture2D. Can't create Texture. UIImage is nil\n");
+        Log::error("orvane::Texture2D. Can't create Texture. UIImage is nil");
         return;
     }
     const unsigned w = ccNextPOT(image.Width);
     const unsigned h = ccNextPOT(image.Height);
-    const GLConfiguration config;
-    const unsigned maxSize = static_cast<unsigned>(config.getMaxTextureSize());
+    const unsigned maxSize = maxTextureSide();
     if (w > maxSize || h > maxSize) return;
     const std::vector<std::uint8_t> pixels = ImageFile::padPremultiplied(image, w, h);
     initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, w, h,
@@ -199,12 +196,16 @@ void Texture2D::setAntiAliasTexParameters()
 
 void Texture2D::generateMipmap()
 {
-    stopUnless(width_ == ccNextPOT(width_) && height_ == ccNextPOT(height_),
-               "width_ == this->ccNextPOT(width_) && height_ == this->ccNextPOT(height_)");
+    // Pictures are padded to powers of two; only a PVR file keeps its own sides.
+    if (width_ != ccNextPOT(width_) || height_ != ccNextPOT(height_)) {
+        Log::errorf("Texture2D: %s is %u x %u, not a power of two: no mipmaps for it", mName.c_str(), width_,
+                    height_);
+        throw PVRT_LOAD_FAILED_EXCEPTION();
+    }
     if (mGLName == kNoGLName) return;
     static const auto generate = reinterpret_cast<GenerateMipmapFn>(Platform::GLProcAddress::get("glGenerateMipmapOES"));
     if (generate == nullptr) {
-        std::fprintf(stderr, "Texture2D: WARNING: the GL driver cannot generate mipmaps\n");
+        Log::warning("Texture2D: the GL driver cannot generate mipmaps");
         return;
     }
     GraphicsGL::bindTexture(mGLName);
@@ -218,10 +219,9 @@ void Texture2D::initWithPVRFile(const std::string& path)
 
 void Texture2D::initWithContentsOfFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw TEXTURE_FILE_NOT_FOUND_EXCEPTION();
-    const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw TEXTURE_FILE_NOT_FOUND_EXCEPTION();
+    std::string bytes;
+    if (!FileHelper::readWholeFile(path, bytes)) throw TEXTURE_FILE_NOT_FOUND_EXCEPTION();
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     mImageData.clear();
     mImageData.reserve(10);
     if (!unpackPVRData(data) || !createGLTexture()) {
@@ -242,7 +242,7 @@ bool Texture2D::unpackPVRData(const std::vector<std::uint8_t>& data)
     const std::uint64_t dataLength = readU32(data, 20);
 
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) {
-        std::fprintf(stderr, "Texture2D: WARNING: PVR NPOT textures are not supported. Regenerate it.\n");
+        Log::warning("Texture2D: PVR NPOT textures are not supported. Regenerate it.");
     }
     int index = -1;
     for (int i = 0; i < 10; ++i) {
@@ -252,11 +252,11 @@ bool Texture2D::unpackPVRData(const std::vector<std::uint8_t>& data)
         }
     }
     if (index < 0) {
-        std::fprintf(stderr, "Texture2D: WARNING: Unssupported PVR Pixel Format: 0x%2x\n", pixelType);
+        Log::warningf("Texture2D: Unssupported PVR Pixel Format: 0x%2x", pixelType);
         return false;
     }
     if (dataLength > data.size() - kPVRHeaderSize) {
-        std::fprintf(stderr, "Texture2D: WARNING: PVR file is shorter than its header says\n");
+        Log::warning("Texture2D: PVR file is shorter than its header says");
         return false;
     }
     mTableFormatIndex = index;
@@ -278,7 +278,7 @@ bool Texture2D::unpackPVRData(const std::vector<std::uint8_t>& data)
         const std::uint64_t hb = std::max<std::uint64_t>(h / blockH, 2);
         const std::uint64_t size = hb * wb * ((blockW * blockH * format.BitsPerPixel) / 8);
         if (size > dataLength - offset) {
-            std::fprintf(stderr, "Texture2D: WARNING: PVR level data ends early\n");
+            Log::warning("Texture2D: PVR level data ends early");
             mImageData.clear();
             return false;
         }
@@ -312,7 +312,7 @@ bool Texture2D::createGLTexture()
     for (std::size_t i = 0; i < mImageData.size(); ++i) {
         const GLConfiguration config;
         if (format.Compressed && !config.isPVRTCSupported()) {
-            std::fprintf(stderr, "Texture2D: WARNING: PVRTC images is not supported\n");
+            Log::warning("Texture2D: PVRTC images is not supported");
             return false;
         }
         const std::vector<std::uint8_t>& level = mImageData[i];
@@ -326,7 +326,7 @@ bool Texture2D::createGLTexture()
         }
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR) {
-            std::fprintf(stderr, "Error uploading compressed texture level: %u . glError: 0x%04X\n",
+            Log::errorf("Error uploading compressed texture level: %u . glError: 0x%04X",
                          static_cast<unsigned>(i), error);
             return false;
         }

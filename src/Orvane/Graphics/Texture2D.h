@@ -42,7 +42,8 @@ public:
     explicit Texture2D(const std::string& name);
     ~Texture2D() override;
 
-    // Builds the mipmap chain from level 0; needs power-of-two sides.
+    // Builds the mipmap chain from level 0. Throws PVRT_LOAD_FAILED_EXCEPTION
+    // for sides that are not powers of two (a PVR file's own).
     void generateMipmap() override;
 
     // The loading dispatch: the platform's variant of the name, then PVR or image.

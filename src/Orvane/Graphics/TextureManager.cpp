@@ -13,19 +13,12 @@
 #include "Orvane/Graphics/Texture2D.h"
 #include "Orvane/Graphics/TextureData.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
 namespace {
-
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-bool isElement(const xmlNode* node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
 
 // Pixel sizes of a region: negative, huge or non-finite values count as 0
 // rather than overflow the conversion.
@@ -52,7 +45,10 @@ std::shared_ptr<Texture> TextureManager::getTexture(const std::string& name, boo
     auto it = textures.find(name);
     if (it == textures.end() || !it->second) {
         std::shared_ptr<Texture> loaded = createTexture2D(name); // throws: nothing cached
-        it = textures.insert_or_assign(name, std::move(loaded)).first;
+        // A texture that cannot have the mipmaps asked for is refused like a bad file.
+        if (generateMipmap) loaded->generateMipmap();
+        textures.insert_or_assign(name, loaded);
+        return loaded;
     }
     std::shared_ptr<Texture> result = it->second;
     if (auto* sub = dynamic_cast<Subtexture*>(result.get())) {
@@ -69,7 +65,7 @@ void TextureManager::clearTexture(const std::string& name)
         if (mPostToMainThread) {
             mPostToMainThread([name] { TextureManager::getManager()->clearTexture(name); });
         } else {
-            std::fprintf(stderr, "TextureManager: cannot clear %s from another thread: no main-thread queue\n",
+            Log::errorf("TextureManager: cannot clear %s from another thread: no main-thread queue",
                          name.c_str());
         }
         return;
@@ -94,25 +90,25 @@ void TextureManager::reloadTextureFromDisk(const std::string& name)
 void TextureManager::loadTextureAtlas(const std::string& filename)
 {
     const std::string path = PlatformManager::getInstancePtr()->getPlatformSpecificFilename(filename);
-    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET));
-    if (!doc) {
-        std::printf("ERROR - cannot load XML file: %s\n", filename.c_str());
+    const XMLDocument doc(path);
+    if (!doc.isLoaded()) {
+        Log::errorf("cannot load XML file: %s", filename.c_str());
         return;
     }
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (root == nullptr || !isElement(root, "TextureAtlas")) {
-        std::printf("ERROR - XML file is not a Texture Atlas: %s", filename.c_str());
+    xmlNode* root = doc.rootNamed("TextureAtlas");
+    if (root == nullptr) {
+        Log::errorf("XML file is not a Texture Atlas: %s", filename.c_str());
         return;
     }
 
     Vector2 infoSize(1.0f, 1.0f);
     for (xmlNode* n = root->children; n != nullptr; n = n->next) {
-        if (!isElement(n, "info")) continue;
+        if (!XMLDocument::isElement(n, "info")) continue;
         infoSize = Vector2(XML::parseFloat(n, "width"), XML::parseFloat(n, "height"));
         // Coordinates are divided by these: a missing or non-positive size
         // keeps the coordinates of that axis as they are.
         if (!(infoSize.X > 0.0f) || !(infoSize.Y > 0.0f)) {
-            std::printf("WARNING - atlas %s: info size is not positive, using 1\n", filename.c_str());
+            Log::warningf("atlas %s: info size is not positive, using 1", filename.c_str());
             if (!(infoSize.X > 0.0f)) infoSize.X = 1.0f;
             if (!(infoSize.Y > 0.0f)) infoSize.Y = 1.0f;
         }
@@ -121,18 +117,18 @@ void TextureManager::loadTextureAtlas(const std::string& filename)
 
     std::vector<std::shared_ptr<Texture>> pages;
     for (xmlNode* n = root->children; n != nullptr; n = n->next) {
-        if (!isElement(n, "pages")) continue;
+        if (!XMLDocument::isElement(n, "pages")) continue;
         for (xmlNode* p = n->children; p != nullptr; p = p->next) {
-            if (isElement(p, "page")) pages.push_back(getTexture(XML::parseString(p, "file"), false));
+            if (XMLDocument::isElement(p, "page")) pages.push_back(getTexture(XML::parseString(p, "file"), false));
         }
     }
 
     std::string prefix;
     for (xmlNode* n = root->children; n != nullptr; n = n->next) {
-        if (!isElement(n, "Textures")) continue;
+        if (!XMLDocument::isElement(n, "Textures")) continue;
         if (XML::attrExists(n, "textureBasePath")) prefix = XML::parseString(n, "textureBasePath");
         for (xmlNode* t = n->children; t != nullptr; t = t->next) {
-            if (isElement(t, "Texture")) _createAndInsertSubtexture(t, prefix, pages, infoSize);
+            if (XMLDocument::isElement(t, "Texture")) _createAndInsertSubtexture(t, prefix, pages, infoSize);
         }
     }
 }
@@ -146,7 +142,7 @@ void TextureManager::_createAndInsertSubtexture(_xmlNode* node, const std::strin
 
     const int page = XML::parseInt(node, "page");
     if (page < 0 || static_cast<std::size_t>(page) >= pages.size()) {
-        std::printf("ERROR - atlas region %s is on page %d, which was not loaded\n", name.c_str(), page);
+        Log::errorf("atlas region %s is on page %d, which was not loaded", name.c_str(), page);
         return;
     }
     const float x = XML::parseFloat(node, "x");
@@ -165,13 +161,13 @@ void TextureManager::_createAndInsertSubtexture(_xmlNode* node, const std::strin
 void TextureManager::memoryWarning()
 {
     if (ignoreMemoryWarning) {
-        std::printf("TextureManager received memory warning, but ignoreMemoryWarning was set!\n");
+        Log::info("TextureManager received memory warning, but ignoreMemoryWarning was set!");
         return;
     }
-    std::printf("Memory Warning cache count: %ld\n", static_cast<long>(textures.size()));
+    Log::infof("Memory Warning cache count: %ld", static_cast<long>(textures.size()));
     _clearSubtextureParents();
     _removeUnusedTextures();
-    std::printf("Cache count after warning: %ld\n", static_cast<long>(textures.size()));
+    Log::infof("Cache count after warning: %ld", static_cast<long>(textures.size()));
 }
 
 void TextureManager::_clearSubtextureParents()
@@ -187,9 +183,9 @@ void TextureManager::_removeUnusedTextures()
     std::vector<std::string> unused;
     for (const auto& entry : textures) {
         const long count = entry.second.use_count();
-        std::printf("%s use count: %ld\n", entry.first.c_str(), count);
+        Log::infof("%s use count: %ld", entry.first.c_str(), count);
         if (count == 1 && dynamic_cast<Subtexture*>(entry.second.get()) == nullptr) {
-            std::printf("Unloading %s\n", entry.second->getName().c_str());
+            Log::infof("Unloading %s", entry.second->getName().c_str());
             unused.push_back(entry.first);
         }
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "Orvane/IO/ArchiveException.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -15,6 +16,18 @@ namespace {
 bool syncFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// Puts the rename itself on the disk: until the folder is synced, a crash may
+// bring back the old name's entry.
+bool syncFolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced;
@@ -62,6 +75,8 @@ void BinaryOutputFile::commit()
         throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, "could not write " + mPath);
     }
     mCommitted = true;
+    // The new file is in place either way; only its survival of a power cut is in doubt.
+    if (!syncFolderOf(mPath)) Log::warningf("could not sync the folder of %s", mPath.c_str());
 }
 
 } // namespace Orvane

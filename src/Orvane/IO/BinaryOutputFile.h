@@ -6,9 +6,11 @@
 namespace Orvane {
 
 // A file the player owns, replaced whole or not at all: the bytes go to
-// "<path>.tmp", and commit() flushes, syncs and closes it and renames it over
-// the path. A file that is not committed (an exception ended the save) is
-// removed and the old file at the path stays as it was.
+// "<path>.tmp", and commit() flushes, syncs and closes it, renames it over the
+// path and syncs the folder so the rename lasts. A file that is not committed
+// (an exception ended the save) is removed and the old file stays as it was.
+// Every file the player owns is written through this class (or
+// FileHelper::replaceWholeFile, which uses it).
 //
 //     BinaryOutputFile file(path);
 //     BinaryWriter writer(file.stream());   // throws when the file did not open

@@ -1,7 +1,13 @@
 #include "Orvane/IO/FileHelper.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "Orvane/IO/BinaryOutputFile.h"
 
 namespace Orvane {
 
@@ -21,6 +27,48 @@ std::uint64_t FileHelper::fileSize(const std::string& path)
 bool FileHelper::deleteFile(const std::string& path)
 {
     return std::remove(path.c_str()) == 0;
+}
+
+bool FileHelper::readWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes)
+{
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= maxBytes;
+    if (ok) {
+        out.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        while (true) {
+            const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            // The file may have grown since fstat.
+            if (out.size() + static_cast<std::size_t>(got) > maxBytes) {
+                ok = false;
+                break;
+            }
+            out.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
+bool FileHelper::replaceWholeFile(const std::string& path, const std::string& bytes)
+{
+    try {
+        BinaryOutputFile file(path);
+        file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        file.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace Orvane

@@ -13,6 +13,19 @@ public:
     // Bytes; 0 when the status cannot be read.
     static std::uint64_t fileSize(const std::string& path);
     static bool deleteFile(const std::string& path);
+
+    // The whole content of a regular file. False, with `out` empty, when the
+    // path is missing, names a folder or anything but a regular file, cannot
+    // be read, or holds more than maxBytes; nothing is thrown.
+    static bool readWholeFile(const std::string& path, std::string& out,
+                              std::uint64_t maxBytes = kDefaultMaxReadBytes);
+    // Replaces the file with the bytes, whole or not at all (BinaryOutputFile:
+    // a temporary beside it, synced, renamed over it, the folder synced).
+    // False, with the old file kept, on any failure; nothing is thrown.
+    static bool replaceWholeFile(const std::string& path, const std::string& bytes);
+
+    // Above any file the game reads whole (levels, tables, scripts, packs' entries).
+    static constexpr std::uint64_t kDefaultMaxReadBytes = 64ull * 1024 * 1024;
 };
 
 } // namespace Orvane

@@ -119,4 +119,17 @@ Log::Sink Log::setSink(Sink sink)
     return old;
 }
 
+void Log::fail(const std::string& text)
+{
+    write(LogLevel::Error, text);
+    bool sunk = false;
+    {
+        std::lock_guard<std::mutex> lock(logMutex());
+        sunk = static_cast<bool>(currentSink());
+    }
+    if (sunk) std::fprintf(stderr, "%s %s\n", levelName(LogLevel::Error), text.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
 } // namespace Orvane

@@ -37,6 +37,11 @@ public:
     static Sink setSink(Sink sink);
 
     static const char* levelName(LogLevel level);
+
+    // The one handler of broken assertions (programming errors that would go
+    // on drawing or saving wrong): logs the text as an error, also on standard
+    // error when a sink took it, and stops the program with abort().
+    [[noreturn]] static void fail(const std::string& text);
 };
 
 } // namespace Orvane

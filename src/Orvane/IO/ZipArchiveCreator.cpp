@@ -1,4 +1,5 @@
 #include "Orvane/IO/ZipArchiveCreator.h"
+#include "Orvane/IO/Log.h"
 
 #include <cstdio>
 #include <ctime>
@@ -56,7 +57,7 @@ bool ZipArchiveCreator::addFileToZip(const std::string& path, const std::string&
     const zip_fileinfo info = memberInfo(path);
     const int opened = zipOpenNewFileInZip(mArchive, nameInZip.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                            Z_DEFLATED, Z_DEFAULT_COMPRESSION);
-    std::printf("openNewFileInZip... ret[%d]\n", opened);
+    Log::infof("openNewFileInZip... ret[%d]", opened);
     if (opened != ZIP_OK) {
         mFailed = true;
         return false;
@@ -75,10 +76,10 @@ bool ZipArchiveCreator::addFileToZip(const std::string& path, const std::string&
             break;
         }
     }
-    std::printf("WriteInFileInZip... ret[%d]\n", written);
+    Log::infof("WriteInFileInZip... ret[%d]", written);
     // The member is closed even after a failure, so the archive stays readable.
     const int closed = zipCloseFileInZip(mArchive);
-    std::printf("CloseFileInZip... ret[%d]\n", closed);
+    Log::infof("CloseFileInZip... ret[%d]", closed);
     const bool ok = written == ZIP_OK && readAll && closed == ZIP_OK;
     if (!ok) mFailed = true;
     return ok;
@@ -89,7 +90,7 @@ bool ZipArchiveCreator::close()
     if (mArchive == nullptr) return false;
     const int closed = zipClose(mArchive, ArchiveComment);
     mArchive = nullptr;
-    if (closed != ZIP_OK) std::printf("ERROR! the zip archive could not be completed (%d)\n", closed);
+    if (closed != ZIP_OK) Log::errorf("the zip archive could not be completed (%d)", closed);
     return closed == ZIP_OK && !mFailed;
 }
 

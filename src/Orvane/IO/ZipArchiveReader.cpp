@@ -1,4 +1,5 @@
 #include "Orvane/IO/ZipArchiveReader.h"
+#include "Orvane/IO/Log.h"
 
 #include <cstdio>
 
@@ -49,7 +50,7 @@ std::vector<std::string> ZipArchiveReader::getFilenames()
             break;
         }
         if (isFolderEntry(name)) continue;
-        std::printf("ZipArchive found file: {%s}\n", name.c_str());
+        Log::infof("ZipArchive found file: {%s}", name.c_str());
         names.push_back(name);
     }
     return names;
@@ -60,50 +61,50 @@ bool ZipArchiveReader::openFile(const std::string& name)
     if (mArchive == nullptr) return false;
     _closeCurrentFile();
     if (isFolderEntry(name) || unzLocateFile(mArchive, name.c_str(), 1) != UNZ_OK) {
-        std::printf("ERROR! File {%s} not found in archive!\n", name.c_str());
+        Log::errorf("File {%s} not found in archive!", name.c_str());
         return false;
     }
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(mArchive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        std::printf("ERROR! File {%s} in archive has a broken entry!\n", name.c_str());
+        Log::errorf("File {%s} in archive has a broken entry!", name.c_str());
         return false;
     }
     if (info.uncompressed_size > MaxMemberSize) {
-        std::printf("ERROR! File {%s} in archive claims %llu bytes, more than the %llu allowed!\n", name.c_str(),
+        Log::errorf("File {%s} in archive claims %llu bytes, more than the %llu allowed!", name.c_str(),
                     static_cast<unsigned long long>(info.uncompressed_size),
                     static_cast<unsigned long long>(MaxMemberSize));
         return false;
     }
     const int opened = unzOpenCurrentFile(mArchive);
     if (opened != UNZ_OK) {
-        std::printf("ERROR! File {%s} in archive cannot be opened (%d)!\n", name.c_str(), opened);
+        Log::errorf("File {%s} in archive cannot be opened (%d)!", name.c_str(), opened);
         return false;
     }
     mFileOpen = true;
     mCurrentSize = static_cast<std::size_t>(info.uncompressed_size);
     mCurrentName = name;
-    std::printf("Found file %s in archive, size is %ld uncompressed.\n", name.c_str(), static_cast<long>(mCurrentSize));
+    Log::infof("Found file %s in archive, size is %ld uncompressed.", name.c_str(), static_cast<long>(mCurrentSize));
     return true;
 }
 
 bool ZipArchiveReader::readCurrentFile(void* buffer)
 {
     if (mArchive == nullptr || !mFileOpen) {
-        std::printf("ERROR! No file of the archive is open for reading!\n");
+        Log::error("No file of the archive is open for reading!");
         return false;
     }
     // The size fits an unsigned: it is at most MaxMemberSize.
     const int got = mCurrentSize == 0 ? 0 : unzReadCurrentFile(mArchive, buffer, static_cast<unsigned>(mCurrentSize));
-    std::printf("%d\n", got);
+    Log::infof("%d", got);
     bool ok = got >= 0 && static_cast<std::size_t>(got) == mCurrentSize;
     // Closing checks the CRC once every declared byte has been read.
     const int closed = unzCloseCurrentFile(mArchive);
     mFileOpen = false;
     if (ok && closed != UNZ_OK) {
-        std::printf("ERROR! File {%s} in archive is damaged (%d)!\n", mCurrentName.c_str(), closed);
+        Log::errorf("File {%s} in archive is damaged (%d)!", mCurrentName.c_str(), closed);
         ok = false;
     } else if (!ok) {
-        std::printf("ERROR! File {%s} in archive gave %d of its %ld bytes!\n", mCurrentName.c_str(), got,
+        Log::errorf("File {%s} in archive gave %d of its %ld bytes!", mCurrentName.c_str(), got,
                     static_cast<long>(mCurrentSize));
     }
     mCurrentSize = 0;

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -12,28 +10,13 @@
 #include <libxml/tree.h>
 
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Text/NumberScanner.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
 namespace {
-
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-bool isElement(const xmlNode* node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-std::string contentOf(xmlNode* node)
-{
-    xmlChar* content = xmlNodeGetContent(node);
-    std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
-    xmlFree(content);
-    return text;
-}
 
 std::string trimmed(const std::string& s)
 {
@@ -75,7 +58,7 @@ void readKeys(Curve& curve, const std::string& text, const std::string& path)
                                    tokenFloat(t[i + 3]), CurveKey::curveContinuityFromString(t[i + 4])));
     }
     if (whole != t.size()) {
-        std::printf("ERROR! curve file %s ends with an incomplete key of %d values; it is ignored\n", path.c_str(),
+        Log::errorf("curve file %s ends with an incomplete key of %d values; it is ignored", path.c_str(),
                     static_cast<int>(t.size() - whole));
     }
 }
@@ -85,44 +68,37 @@ void readKeys(Curve& curve, const std::string& text, const std::string& path)
 Curve Curve::loadFromXml(std::string path)
 {
     Curve curve;
-    // Read here so that a missing file gives our one line and no parser noise.
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::unique_ptr<xmlDoc, DocFree> doc;
-    if (in.is_open() && !bytes.empty()) {
-        doc.reset(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), path.c_str(), nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    }
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    const XMLDocument doc(path);
+    xmlNode* root = doc.root();
     if (root == nullptr) {
-        std::printf("ERROR! no root element in XML file:%s\n", path.c_str());
+        Log::errorf("no root element in XML file:%s", path.c_str());
         return curve;
     }
-    if (!isElement(root, "XnaContent")) {
-        std::printf("ERROR! Xml file is not a valid Curve file: %s\n", path.c_str());
+    if (!XMLDocument::isElement(root, "XnaContent")) {
+        Log::errorf("Xml file is not a valid Curve file: %s", path.c_str());
         return curve;
     }
     xmlNode* asset = nullptr;
     for (xmlNode* child = root->children; child != nullptr && asset == nullptr; child = child->next) {
-        if (isElement(child, "Asset")) asset = child;
+        if (XMLDocument::isElement(child, "Asset")) asset = child;
     }
     if (asset == nullptr) return curve;
     if (!XML::attrExists(asset, "Type")) {
-        std::printf("ERROR!  XML parsing error, node does not have 'Type' attribute!\n");
+        Log::error("XML parsing error, node does not have 'Type' attribute!");
         return curve;
     }
     const std::string type = XML::parseString(asset, "Type");
     if (type != "Framework:Curve") {
-        std::printf("ERROR!  XML is not Curve asset type!  It is %s.\n", type.c_str());
+        Log::errorf("XML is not Curve asset type!  It is %s.", type.c_str());
         return curve;
     }
     for (xmlNode* child = asset->children; child != nullptr; child = child->next) {
-        if (isElement(child, "PreLoop")) {
-            curve.mPreLoop = curveLoopTypeFromString(trimmed(contentOf(child)));
-        } else if (isElement(child, "PostLoop")) {
-            curve.mPostLoop = curveLoopTypeFromString(trimmed(contentOf(child)));
-        } else if (isElement(child, "Keys")) {
-            readKeys(curve, contentOf(child), path);
+        if (XMLDocument::isElement(child, "PreLoop")) {
+            curve.mPreLoop = curveLoopTypeFromString(trimmed(XMLDocument::content(child)));
+        } else if (XMLDocument::isElement(child, "PostLoop")) {
+            curve.mPostLoop = curveLoopTypeFromString(trimmed(XMLDocument::content(child)));
+        } else if (XMLDocument::isElement(child, "Keys")) {
+            readKeys(curve, XMLDocument::content(child), path);
         }
     }
     return curve;
@@ -131,7 +107,7 @@ Curve Curve::loadFromXml(std::string path)
 void Curve::addCurveKey(CurveKey key)
 {
     if (!mKeys.empty() && !(key.position > mKeys.back().position)) {
-        std::printf("ERROR!  keys must be added in order! last is [%f] and new is [%f]\n", mKeys.back().position,
+        Log::errorf("keys must be added in order! last is [%f] and new is [%f]", mKeys.back().position,
                     key.position);
         return;
     }

@@ -33,6 +33,13 @@ public:
         mCount = 0;
     }
 
+    // Empties the history; the entries stay allocated as they were.
+    void clear()
+    {
+        mHead = 0;
+        mCount = 0;
+    }
+
     void push(T value)
     {
         if (mCapacity <= 0) return;

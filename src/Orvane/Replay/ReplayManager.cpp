@@ -9,6 +9,7 @@
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/Replay/ReplayableObject.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -117,7 +118,7 @@ void ReplayManager::overwriteWithStreamData(std::istream& stream)
     reader.Read(count);
     if (count != static_cast<std::int32_t>(mObjects.size())) {
         // A replay of other objects: nothing is loaded and nothing changes.
-        std::printf("Error!  replay object count does not equal replay object count!\n");
+        Log::error("replay object count does not equal replay object count!");
         return;
     }
     const float oldTime = mTime;
@@ -145,7 +146,7 @@ void ReplayManager::overwriteWithStreamData(std::istream& stream)
                 BinaryReader restore(copy);
                 mObjects[i]->buildFromBinary(restore);
             } catch (const std::exception& e) {
-                std::printf("ERROR! replay object %d could not be restored after a failed load: %s\n",
+                Log::errorf("replay object %d could not be restored after a failed load: %s",
                             static_cast<int>(i), e.what());
             }
         }

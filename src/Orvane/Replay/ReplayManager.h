@@ -15,7 +15,10 @@ class ReplayableObject;
 // replay container, which after the archive header holds the tag "RPLY", the
 // version byte 1, the int32 object count and then each object's own record in
 // registration order. A reader must register the same kinds of objects in the
-// same order as the writer; the count check guards that.
+// same order as the writer. The count check only catches another number of
+// objects: a container of as many objects of other kinds is read into the
+// wrong objects, and is refused (changing nothing) only when a record then
+// fails to read.
 //
 // One thread at a time; a save may run on a worker thread.
 class ReplayManager {
@@ -56,8 +59,9 @@ public:
     // A missing file changes nothing.
     void overwriteWithFileData(std::string path);
     // Reads a container into the registered objects. Another tag or version
-    // changes nothing; another object count is printed and leaves every
-    // object as it was (time and length 0). A stream that is not an archive,
+    // changes nothing; another object count is logged as an error and changes
+    // nothing either (objects, time and length stay as they were, nothing is
+    // thrown, and the caller is not told). A stream that is not an archive,
     // or whose records break off, throws the archive's exception and leaves
     // every object, the time and the length as they were.
     void overwriteWithStreamData(std::istream& stream);

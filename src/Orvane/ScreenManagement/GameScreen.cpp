@@ -1,4 +1,5 @@
 #include "Orvane/ScreenManagement/GameScreen.h"
+#include "Orvane/IO/Log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,12 +17,12 @@ void GameScreen::enter()
             const float progress = preloadStep(state);
             if (progress >= 1.0f) break;
             if (std::isnan(progress)) {
-                std::printf("GameScreen::enter: screen %u preload state %d reported no progress; skipped\n", mName,
+                Log::infof("GameScreen::enter: screen %u preload state %d reported no progress; skipped", mName,
                             state);
                 break;
             }
             if (++steps >= kMaxPreloadStepsPerState) {
-                std::printf("GameScreen::enter: screen %u preload state %d did not finish in %d steps; skipped\n",
+                Log::infof("GameScreen::enter: screen %u preload state %d did not finish in %d steps; skipped",
                             mName, state, kMaxPreloadStepsPerState);
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
 
 namespace Orvane {
@@ -16,6 +17,7 @@ ScreenManager::DrawCallback ScreenManager::mPostDrawCallback = nullptr;
 void* ScreenManager::mPostDrawUserData = nullptr;
 ScreenManager::UpdateCallback ScreenManager::mUpdateCallback = nullptr;
 void* ScreenManager::mUpdateUserData = nullptr;
+ScreenManager::DrawCheck ScreenManager::mDrawCheck = nullptr;
 
 void ScreenManager::prepPushScreen(GameScreen* s)
 {
@@ -133,10 +135,33 @@ void ScreenManager::update(float elapsedSec)
 void ScreenManager::draw()
 {
     if (mPreDrawCallback != nullptr) mPreDrawCallback(mPreDrawUserData);
+    _checkDrawing(nullptr, 0, "the update or the pre-draw callback");
     for (unsigned int layer = 0; layer < mLayerCount; ++layer) {
-        for (std::size_t i = 0; i < mScreenStack.size(); ++i) mScreenStack[i]->draw(static_cast<int>(layer));
+        for (std::size_t i = 0; i < mScreenStack.size(); ++i) {
+            mScreenStack[i]->draw(static_cast<int>(layer));
+            _checkDrawing(mScreenStack[i], layer, nullptr);
+        }
     }
     if (mPostDrawCallback != nullptr) mPostDrawCallback(mPostDrawUserData);
+    _checkDrawing(nullptr, 0, "the post-draw callback");
+}
+
+void ScreenManager::_checkDrawing(const GameScreen* screen, unsigned int layer, const char* callback)
+{
+#ifdef NDEBUG
+    (void)screen;
+    (void)layer;
+    (void)callback;
+#else
+    if (mDrawCheck == nullptr) return;
+    const std::string problem = mDrawCheck();
+    if (problem.empty()) return;
+    if (screen != nullptr) {
+        Log::errorf("screen %u left %s after drawing layer %u", screen->getName(), problem.c_str(), layer);
+    } else {
+        Log::errorf("%s left %s", callback, problem.c_str());
+    }
+#endif
 }
 
 GameScreen* ScreenManager::peekTop()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Orvane/Math/Vector2.h"
@@ -25,6 +26,9 @@ public:
 
     using DrawCallback = void (*)(void* userData);
     using UpdateCallback = void (*)(void* userData, float elapsedSec);
+    // What drawing left wrong (a sprite batch still open, a GL error
+    // pending), cleared by the asking; empty when nothing.
+    using DrawCheck = std::string (*)();
 
     // Queueing. Push and swap call the screen's enter() at once.
     static void prepPushScreen(GameScreen* s);
@@ -69,9 +73,16 @@ public:
     static void setPreDrawCallback(DrawCallback cb, void* userData);
     static void setPostDrawCallback(DrawCallback cb, void* userData);
     static void setUpdateCallback(UpdateCallback cb, void* userData);
+    // In debug builds draw() asks the check after the pre-draw callback, after
+    // each screen draws each layer, and after the post-draw callback, and logs
+    // any problem as an error naming the screen or callback that left it. The
+    // graphics library sets its check when the first sprite batch starts.
+    static void setDrawCheck(DrawCheck check) { mDrawCheck = check; }
+    static DrawCheck getDrawCheck() { return mDrawCheck; }
 
 private:
     static void _carryOutQueue();
+    static void _checkDrawing(const GameScreen* screen, unsigned int layer, const char* callback);
     template <typename Event>
     static void _routeInput(Event event);
 
@@ -85,6 +96,7 @@ private:
     static void* mPostDrawUserData;
     static UpdateCallback mUpdateCallback;
     static void* mUpdateUserData;
+    static DrawCheck mDrawCheck;
 };
 
 } // namespace Orvane

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/Text/StringHelper.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -38,9 +38,8 @@ std::string withoutLeadingLineBreaks(const std::string& cell)
 
 bool TextManager::loadScriptFromTSV(std::string path, const std::vector<Language>& languages)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!FileHelper::readWholeFile(path, bytes)) return false;
 
     std::string::size_type lineEnd = bytes.find('\n');
     std::string header = bytes.substr(0, lineEnd);
@@ -50,7 +49,7 @@ bool TextManager::loadScriptFromTSV(std::string path, const std::vector<Language
 
     const std::vector<std::string> cells = StringHelper::split(header, '\t');
     if (cells.empty() || cells[0] != "TEXT_ID") {
-        std::printf("ERROR! %s is not a text table (its first column is not TEXT_ID); none of it is loaded\n",
+        Log::errorf("%s is not a text table (its first column is not TEXT_ID); none of it is loaded",
                     path.c_str());
         return false;
     }
@@ -67,7 +66,7 @@ bool TextManager::loadScriptFromTSV(std::string path, const std::vector<Language
             columnLanguage[i] = language;
             ++columns;
         } else {
-            std::printf("ERROR! text table %s: column {%s} names no language; the rows will not line up\n",
+            Log::errorf("text table %s: column {%s} names no language; the rows will not line up",
                         path.c_str(), cells[i].c_str());
         }
     }

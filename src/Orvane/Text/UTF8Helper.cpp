@@ -11,8 +11,9 @@ int UTF8Helper::getNumCodeBytes(unsigned int leadByte)
     return 0;
 }
 
-unsigned int UTF8Helper::decimalForUTF8Bytes(const unsigned char* bytes, int count)
+unsigned int UTF8Helper::decimalForUTF8Bytes(const unsigned char* bytes, int count, std::size_t available)
 {
+    if (count >= 1 && count <= 4 && static_cast<std::size_t>(count) > available) return kInvalidCodePoint;
     switch (count) {
     case 1: return bytes[0];
     case 2: return (bytes[0] & 0x1Fu) * 64u + (bytes[1] & 0x3Fu);
@@ -39,7 +40,7 @@ bool UTF8Helper::nextCodePoint(const char* text, std::size_t length, std::size_t
         index = length;
         return true;
     }
-    codePoint = decimalForUTF8Bytes(bytes, count);
+    codePoint = decimalForUTF8Bytes(bytes, count, length - index);
     index += static_cast<std::size_t>(count);
     return true;
 }

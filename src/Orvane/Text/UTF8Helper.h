@@ -14,8 +14,10 @@ public:
     // Length of the sequence a lead byte starts: 1 to 4, or 0 for a
     // continuation byte or an invalid lead.
     static int getNumCodeBytes(unsigned int leadByte);
-    // Code point of `count` bytes; 0 when count is outside 1..4.
-    static unsigned int decimalForUTF8Bytes(const unsigned char* bytes, int count);
+    // Code point of `count` bytes, of which `available` are readable; 0 when
+    // count is outside 1..4, kInvalidCodePoint when the sequence is cut short
+    // (count > available). No byte past `available` is read.
+    static unsigned int decimalForUTF8Bytes(const unsigned char* bytes, int count, std::size_t available);
 
     // Decodes the sequence at `index` and moves `index` past it; false at the
     // end of the text. A bad lead byte is skipped alone and a sequence cut short

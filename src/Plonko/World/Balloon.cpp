@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
 
 #include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/Replay/ReplayableObject.h"
 #include "Plonko/World/CarDrawer.h"
 #include "Plonko/World/CarReplayFactory.h"
@@ -79,6 +84,63 @@ Balloon::~Balloon()
     mBody.reset();
 }
 
+void Balloon::saveState(Orvane::BinaryWriter& w)
+{
+    RestoreBodyHelper::saveBodyState(mBody.get(), w);
+    w.Write(mInflated);
+    w.Write(mTethered);
+    w.Write(mScaleAmount);
+    w.Write(static_cast<std::int32_t>(mScaleDir));
+}
+
+bool Balloon::restoreState(Orvane::BinaryReader& r)
+{
+    applyState(readState(r));
+    return true;
+}
+
+Balloon::Snapshot Balloon::readState(Orvane::BinaryReader& r) const
+{
+    Snapshot s;
+    s.mBody = RestoreBodyHelper::readBodyState(mBody.get(), r);
+    r.Read(s.mInflated);
+    r.Read(s.mTethered);
+    r.Read(s.mScaleAmount);
+    std::int32_t dir = 0;
+    r.Read(dir);
+    // The balloon only ever grows, shrinks or holds between nothing and full size.
+    if (dir < -1 || dir > 1 || !(s.mScaleAmount >= 0.0f && s.mScaleAmount <= 1.0f)) {
+        throw std::runtime_error("balloon record out of range: scale " + std::to_string(s.mScaleAmount) +
+                                 ", direction " + std::to_string(dir));
+    }
+    s.mScaleDir = dir;
+    return s;
+}
+
+void Balloon::applyState(const Snapshot& s)
+{
+    RestoreBodyHelper::applyBodyState(mBody.get(), s.mBody);
+    mInflated = s.mInflated;
+    if (mInflated) {
+        mBody->mMovement = mMovement;
+        mBody->mBuoyancy = mBuoyancy;
+        mWorld->addBody(mBody.get());
+    } else {
+        mWorld->removeBody(mBody.get());
+    }
+    mTethered = s.mTethered;
+    if (mTethered) {
+        _tieRope();
+    } else if (mRope != nullptr) {
+        mWorld->removeExternalSpring(mRope.get());
+    }
+    mScaleAmount = s.mScaleAmount;
+    mScaleDir = s.mScaleDir;
+    // The gas follows the size (update keeps it so while the size changes);
+    // without this a held size would keep whatever gas the balloon had last.
+    mBody->mGasAmount = 10.0f + 300.0f * mScaleAmount;
+}
+
 void Balloon::inflate()
 {
     if (mInflated) return;
@@ -89,18 +151,22 @@ void Balloon::inflate()
     mBody->mBuoyancy = mBuoyancy;
     mBody->mMovement = mMovement;
     mBody->mMaterial = mMaterial;
-    if (mRope == nullptr) {
-        mRope = std::make_unique<QuivoPhysics::ExternalSpring>(mWorld, mAttachBody, mSpawnPoint, mBody.get(),
-                                                               kRopePoint, mRopeLength, mRopeK, mRopeDamp);
-        mRope->mAllowSlack = true;
-    } else {
-        mWorld->addExternalSpring(mRope.get());
-    }
+    _tieRope();
     mWorld->addBody(mBody.get());
     mScaleAmount = 0.0f;
     mScaleDir = 1;
     mInflated = true;
     mTethered = true;
+}
+
+void Balloon::_tieRope()
+{
+    if (mRope == nullptr) {
+        mRope = std::make_unique<QuivoPhysics::ExternalSpring>(mWorld, mAttachBody, mSpawnPoint, mBody.get(),
+                                                               kRopePoint, mRopeLength, mRopeK, mRopeDamp);
+        mRope->mAllowSlack = true;
+    }
+    mWorld->addExternalSpring(mRope.get());
 }
 
 void Balloon::deflate()

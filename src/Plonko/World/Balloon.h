@@ -8,11 +8,14 @@
 #include "Orvane/Graphics/PositionTextureColorVert.h"
 #include "Orvane/Math/Vector2.h"
 #include "QuivoPhysics/ClosedShape.h"
+#include "Plonko/World/RestoreBodyHelper.h"
 #include "QuivoPhysics/PressureBody.h"
 
 namespace Orvane {
+class BinaryReader;
+class BinaryWriter;
 class ReplayableObject;
-}
+} // namespace Orvane
 namespace QuivoPhysics {
 class Body;
 class ExternalSpring;
@@ -53,6 +56,22 @@ public:
     Balloon(const Balloon&) = delete;
     Balloon& operator=(const Balloon&) = delete;
 
+    // The snapshot record: body record, mInflated, mTethered, mScaleAmount, mScaleDir.
+    struct Snapshot {
+        RestoreBodyHelper::BodyState mBody;
+        bool mInflated = false;
+        bool mTethered = false;
+        float mScaleAmount = 0.0f;
+        int mScaleDir = 0;
+    };
+
+    void saveState(Orvane::BinaryWriter& writer);
+    // Always true; a bad or cut record throws before the balloon changes.
+    bool restoreState(Orvane::BinaryReader& reader);
+    // The halves of restoreState: reading changes nothing, applying cannot fail.
+    Snapshot readState(Orvane::BinaryReader& reader) const;
+    void applyState(const Snapshot& state);
+
     void inflate();
     void deflate();
     void update(float dt);
@@ -84,6 +103,10 @@ public:
     float mMovement = 0.75f;
     // Replays of mInflated and mTethered, in that order (none without a factory).
     std::vector<std::unique_ptr<Orvane::ReplayableObject>> mReplays;
+
+private:
+    // Makes the rope on first use, and puts it in the world.
+    void _tieRope();
 };
 
 } // namespace Plonko

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Orvane/Achievements/AchievementManager.h"
+#include "Plonko/Achievements/AchievementManager.h"
 #include "Orvane/Audio/SoundEffectInstance.h"
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Graphics/Color.h"
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/IO/XML.h"
 #include "Orvane/Replay/ReplayManager.h"
@@ -24,6 +26,7 @@
 #include "Plonko/World/CarDrawer.h"
 #include "Plonko/World/CarOwner.h"
 #include "Plonko/World/CarTire.h"
+#include "Plonko/World/RestoreBodyHelper.h"
 #include "QuivoPhysics/ClosedShape.h"
 
 using Orvane::Vector2;
@@ -414,6 +417,10 @@ void Car::_build(const std::string& carFile, const Vector2& position, int chassi
         mForceFullKeyframe = replays.forceFullKeyframe;
     }
     mStickySound.reset(Orvane::SoundManager::getInstancePtr()->newSoundFromGroup(12));
+    // Rest lengths, spring constants and pressure come from the same blend a
+    // snapshot restore applies, so a restored car matches a fresh one bit for bit.
+    mChassis->interpolateShape(mTransformAmount);
+    for (CarTire* t : mTires) t->interpolatePressure(mTransformAmount);
 }
 
 void Car::_registerReplays(Orvane::ReplayManager* manager)
@@ -434,6 +441,112 @@ std::vector<Orvane::ReplayableObject*> Car::getReplayObjects() const
     for (const auto& r : mBalloon->mReplays) out.push_back(r.get());
     out.push_back(mStickyReplay.get());
     return out;
+}
+
+void Car::CarStatus::save(Orvane::BinaryWriter& w) const
+{
+    w.Write(mInAir);
+    w.Write(static_cast<std::int32_t>(mTiresTouching));
+    w.Write(mPosition.X);
+    w.Write(mPosition.Y);
+    w.Write(mTime);
+}
+
+void Car::CarStatus::restore(Orvane::BinaryReader& r)
+{
+    r.Read(mInAir);
+    std::int32_t touching = 0;
+    r.Read(touching);
+    mTiresTouching = touching;
+    r.Read(mPosition.X);
+    r.Read(mPosition.Y);
+    r.Read(mTime);
+}
+
+void Car::saveState(Orvane::BinaryWriter& w)
+{
+    RestoreBodyHelper::saveBodyState(mChassis, w);
+    for (CarTire* t : mTires) RestoreBodyHelper::saveBodyState(t, w);
+    mBalloon->saveState(w);
+    w.Write(mTransformAmount);
+    w.Write(mTransformSpeed);
+    w.Write(mStickyOn);
+    w.Write(mTriggerTime);
+    w.Write(mCarTime);
+    const int n = mStatusHistory.getCount();
+    w.Write(static_cast<std::int32_t>(n));
+    for (int i = n - 1; i >= 0; --i) mStatusHistory.goBack(i).save(w);
+    mLastStatus.save(w);
+    for (float f : {mInAirChangeTimer, mContactChangeTimer, mAirRotation, mAirLastAngle, mFallTime}) w.Write(f);
+    w.Write(static_cast<std::int32_t>(mTransformState));
+}
+
+bool Car::restoreState(Orvane::BinaryReader& r)
+{
+    // Everything is read first: a record that breaks off or does not fit this
+    // car throws here, before the car has changed.
+    const RestoreBodyHelper::BodyState chassis = RestoreBodyHelper::readBodyState(mChassis, r);
+    std::vector<RestoreBodyHelper::BodyState> tires;
+    for (const CarTire* t : mTires) tires.push_back(RestoreBodyHelper::readBodyState(t, r));
+    const Balloon::Snapshot balloon = mBalloon->readState(r);
+    float transformAmount = 0.0f, transformSpeed = 0.0f, triggerTime = 0.0f, carTime = 0.0f;
+    bool stickyOn = false;
+    r.Read(transformAmount);
+    r.Read(transformSpeed);
+    r.Read(stickyOn);
+    r.Read(triggerTime);
+    r.Read(carTime);
+    std::int32_t n = 0;
+    r.Read(n);
+    if (n < 0 || n > mStatusHistory.getCapacity()) {
+        throw std::runtime_error("car record holds " + std::to_string(n) + " status entries, at most " +
+                                 std::to_string(mStatusHistory.getCapacity()) + " fit");
+    }
+    std::vector<CarStatus> history(static_cast<std::size_t>(n));
+    for (CarStatus& status : history) status.restore(r);
+    CarStatus lastStatus;
+    lastStatus.restore(r);
+    float timers[5] = {};
+    for (float& f : timers) r.Read(f);
+    std::int32_t state = 0;
+    r.Read(state);
+    if (state != TransformState_Shape1 && state != TransformState_Shape2) {
+        throw std::runtime_error("car record holds transform state " + std::to_string(state));
+    }
+    // The blend drives rest shapes and pressures; outside 0..1 it would make shapes no car file has.
+    if (!(transformAmount >= 0.0f && transformAmount <= 1.0f) || !std::isfinite(transformSpeed)) {
+        throw std::runtime_error("car record holds transform " + std::to_string(transformAmount) + " at speed " +
+                                 std::to_string(transformSpeed));
+    }
+
+    RestoreBodyHelper::applyBodyState(mChassis, chassis);
+    for (std::size_t i = 0; i < mTires.size(); ++i) RestoreBodyHelper::applyBodyState(mTires[i], tires[i]);
+    mBalloon->applyState(balloon);
+    mBalloon->mMaterial = 2;
+    mBalloon->mBody->mMaterial = 2;
+    mTransformAmount = transformAmount;
+    mTransformSpeed = transformSpeed;
+    mStickyOn = stickyOn;
+    mTriggerTime = triggerTime;
+    mCarTime = carTime;
+    mStatusHistory.clear();
+    for (const CarStatus& status : history) mStatusHistory.push(status);
+    mLastStatus = lastStatus;
+    mInAirChangeTimer = timers[0];
+    mContactChangeTimer = timers[1];
+    mAirRotation = timers[2];
+    mAirLastAngle = timers[3];
+    mFallTime = timers[4];
+    mTransformState = static_cast<TransformState>(state);
+    mChassis->interpolateShape(mTransformAmount);
+    for (CarTire* t : mTires) t->interpolatePressure(mTransformAmount);
+    mChassis->updateAABB(0.0f, true);
+    mChassis->updateEdgeInfo(true);
+    for (CarTire* t : mTires) {
+        t->updateAABB(0.0f, true);
+        t->updateEdgeInfo(true);
+    }
+    return true;
 }
 
 void Car::update(float dt)

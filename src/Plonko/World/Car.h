@@ -11,6 +11,8 @@
 #include "Plonko/World/CarReplayFactory.h"
 
 namespace Orvane {
+class BinaryReader;
+class BinaryWriter;
 class ReplayManager;
 class ReplayableObject;
 class SoundEffectInstance;
@@ -45,6 +47,10 @@ public:
         int mTiresTouching = 0;
         Orvane::Vector2 mPosition;   // chassis position when recorded
         float mTime = 0.0f;          // mCarTime when recorded
+
+        // 17 bytes: in-air u8, tires touching i32, position, time.
+        void save(Orvane::BinaryWriter& writer) const;
+        void restore(Orvane::BinaryReader& reader);
     };
 
     // Builds the car with the first shape's centre at position. Its replay
@@ -64,6 +70,13 @@ public:
                                                    int chassisMaterial, int tireMaterial,
                                                    Orvane::ReplayManager* replayManager,
                                                    const CarReplayFactory& replays = CarReplayFactory());
+
+    // The snapshot record: bodies, balloon, transform, sticky, timers and the
+    // trick history. restoreState reads the whole record before it changes
+    // anything, so a bad or cut record (it throws) leaves the car as it was;
+    // otherwise true. Rest shapes and pressure follow the restored transform.
+    void saveState(Orvane::BinaryWriter& writer);
+    bool restoreState(Orvane::BinaryReader& reader);
 
     bool isValid() const { return mChassis != nullptr; }
     // Why the file was refused; empty for a valid car.

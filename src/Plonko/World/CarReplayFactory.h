@@ -35,6 +35,9 @@ public:
     BooleanReplayMaker makeBooleanReplay;
     ForceFullKeyframe forceFullKeyframe;
 
+    // The game's own replays: SoftBodyReplay for bodies, BooleanReplay for flags.
+    static CarReplayFactory gameReplays();
+
     bool empty() const { return !makeBodyReplay || !makeBooleanReplay; }
 };
 

@@ -26,7 +26,11 @@ bool GeometryBatch::makeRoom(int vertices, int indices)
 
 void GeometryBatch::flush()
 {
-    if (mIndexCount > 0) DrawBodyHelper::flush(mVerts.data(), mIndices.data(), mIndexCount);
+    if (mIndexCount > 0) {
+        DrawBodyHelper::flush(mVerts.data(), mIndices.data(), mIndexCount);
+        mSubmittedVertices += mVertCount;
+        mSubmittedIndices += mIndexCount;
+    }
     clear();
 }
 

@@ -42,11 +42,18 @@ public:
     // Empties the batch without drawing.
     void clear();
 
+    // Vertices and indices handed to GL by flush since the counters were last reset.
+    long getSubmittedVertices() const { return mSubmittedVertices; }
+    long getSubmittedIndices() const { return mSubmittedIndices; }
+    void resetSubmittedCounts() { mSubmittedVertices = mSubmittedIndices = 0; }
+
 private:
     std::vector<Orvane::PositionTextureColorVert> mVerts;
     std::vector<unsigned short> mIndices;
     int mVertCount = 0;
     int mIndexCount = 0;
+    long mSubmittedVertices = 0;
+    long mSubmittedIndices = 0;
 };
 
 } // namespace Plonko

@@ -50,37 +50,63 @@ void RestoreBodyHelper::saveBodyState(QuivoPhysics::Body* body, Orvane::BinaryWr
 
 void RestoreBodyHelper::restoreBodyState(QuivoPhysics::Body* body, Orvane::BinaryReader& r)
 {
-    if (body->mIsStatic) return;
+    applyBodyState(body, readBodyState(body, r));
+}
+
+RestoreBodyHelper::BodyState RestoreBodyHelper::readBodyState(const QuivoPhysics::Body* body,
+                                                              Orvane::BinaryReader& r)
+{
+    BodyState s;
+    if (body->mIsStatic) return s;
     std::int32_t count = 0;
     r.Read(count);
     if (count < 0 || static_cast<std::size_t>(count) != body->mPointMasses.size()) {
         throw std::runtime_error("body record holds " + std::to_string(count) + " point masses, the body " +
                                  std::to_string(body->mPointMasses.size()));
     }
-    for (QuivoPhysics::PointMass& p : body->mPointMasses) {
-        p.Position = readVector(r);
-        p.Velocity = readVector(r);
-        p.Force = readVector(r);
+    s.mEmpty = false;
+    s.mPoints.resize(body->mPointMasses.size());
+    for (BodyState::Point& p : s.mPoints) {
+        p.mPosition = readVector(r);
+        p.mVelocity = readVector(r);
+        p.mForce = readVector(r);
     }
-    const Orvane::Vector2 position = readVector(r);
-    float angle = 0.0f;
-    r.Read(angle);
-    const Orvane::Vector2 scale = readVector(r);
-    const Orvane::Vector2 velocity = readVector(r);
-    float omega = 0.0f;
-    r.Read(omega);
-    body->setKinematicPosition(position);
-    body->setKinematicAngle(std::isnan(angle) ? 0.0f : angle);
-    body->setKinematicScale(scale);
-    body->setKinematicVelocity(velocity);
-    body->setKinematicOmega(omega);
+    s.mPosition = readVector(r);
+    r.Read(s.mAngle);
+    if (std::isnan(s.mAngle)) s.mAngle = 0.0f;
+    s.mScale = readVector(r);
+    s.mVelocity = readVector(r);
+    r.Read(s.mOmega);
     unsigned char ignore = 0;
     r.Read(ignore);
-    body->mIgnoreMe = ignore != 0;
-    r.Read(body->mVelDamping);
+    s.mIgnore = ignore != 0;
+    r.Read(s.mVelDamping);
     std::int32_t tag = 0;
     r.Read(tag);
-    body->mTag = tag;
+    s.mTag = tag;
+    return s;
+}
+
+void RestoreBodyHelper::applyBodyState(QuivoPhysics::Body* body, const BodyState& s)
+{
+    if (s.mEmpty || body->mIsStatic) return;
+    for (std::size_t i = 0; i < s.mPoints.size() && i < body->mPointMasses.size(); ++i) {
+        QuivoPhysics::PointMass& p = body->mPointMasses[i];
+        p.Position = s.mPoints[i].mPosition;
+        p.Velocity = s.mPoints[i].mVelocity;
+        p.Force = s.mPoints[i].mForce;
+    }
+    body->setKinematicPosition(s.mPosition);
+    body->setKinematicAngle(s.mAngle);
+    body->setKinematicScale(s.mScale);
+    body->setKinematicVelocity(s.mVelocity);
+    body->setKinematicOmega(s.mOmega);
+    // The next step measures the spin from the angle it last saw: that is the
+    // restored angle, not the one the body had before the restore.
+    body->mLastAngle = body->mDerivedAngle;
+    body->mIgnoreMe = s.mIgnore;
+    body->mVelDamping = s.mVelDamping;
+    body->mTag = s.mTag;
     body->updateAABB(0.0f, true);
     body->updateEdgeInfo(true);
 }

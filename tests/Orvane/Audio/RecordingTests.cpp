@@ -176,9 +176,9 @@ TEST_F(SoundManagerFixture, StereoSoundIsRefusedByGetDataAndSaveToWav)
     std::unique_ptr<SoundEffectInstance> s(mManager.newSoundSpecific(60, 0));
     unsigned char buf[8];
     std::string out = printed([&] { EXPECT_EQ(s->getData(0, 2, buf), 0u); });
-    EXPECT_EQ(out, "ERROR!  only single channel sound is supported for getData at this time!\n");
+    EXPECT_EQ(out, "ERROR only single channel sound is supported for getData at this time!\n");
     out = printed([&] { EXPECT_FALSE(s->saveToWAV(mDir.file("st.wav"), 0, 0)); });
-    EXPECT_EQ(out, "ERROR!  only single channel sound is supported for saveToWAV at this time!\n");
+    EXPECT_EQ(out, "ERROR only single channel sound is supported for saveToWAV at this time!\n");
     EXPECT_FALSE(std::filesystem::exists(mDir.file("st.wav")));
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "Orvane/Audio/SoundEffectInstance.h"
 #include "Orvane/Audio/SoundManager.h"
 #include "Platform/AudioTestFiles.h"
@@ -21,9 +22,9 @@ const std::string ContentDir = PLONKO_TEST_CONTENT_DIR;
 TEST(SoundContent, EveryGroupTheGameUsesLoadsWithoutAnError)
 {
     SoundManager manager(Platform::AudioOutput::Manual);
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     manager.init(ContentDir, "Audio/sounds.xml");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = TestSupport::capturedLog();
     ASSERT_TRUE(manager.isInitialised()) << out;
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 
@@ -45,9 +46,9 @@ TEST(SoundContent, EveryGroupTheGameUsesLoadsWithoutAnError)
 
     ASSERT_GE(manager.getMusicTracks().size(), 2u);
     for (int i = 0; i < static_cast<int>(manager.getMusicTracks().size()); ++i) {
-        testing::internal::CaptureStdout();
+        TestSupport::captureLog();
         manager.playMusic(i);
-        const std::string music = testing::internal::GetCapturedStdout();
+        const std::string music = TestSupport::capturedLog();
         EXPECT_TRUE(manager.isMusicPlaying()) << music;
         EXPECT_EQ(music.find("ERROR"), std::string::npos) << music;
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "Orvane/Audio/RecordableSoundEffectInstance.h"
 #include "Orvane/Audio/SoundEffectInstance.h"
 #include "Orvane/Audio/SoundManager.h"
@@ -37,9 +38,9 @@ protected:
     // Starts the manager on a list in the folder; returns what it printed.
     std::string start(const std::string& list = "sounds.xml")
     {
-        testing::internal::CaptureStdout();
+        TestSupport::captureLog();
         mManager.init(mDir.path(), list);
-        return testing::internal::GetCapturedStdout();
+        return TestSupport::capturedLog();
     }
 
     std::vector<std::int16_t> render(int frames)
@@ -65,7 +66,7 @@ protected:
 template <class F>
 std::string printed(F&& f)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     f();
-    return testing::internal::GetCapturedStdout();
+    return TestSupport::capturedLog();
 }

@@ -67,9 +67,9 @@ TEST_F(SoundManagerFixture, BadListLeavesTheManagerUninitialised)
         std::string message;
     };
     const Case cases[] = {
-        {"bad_root.xml", "ERROR! Xml file is not a valid SoundList file: " + mDir.file("bad_root.xml") + "\n"},
-        {"broken.xml", "ERROR! no root element in XML file:" + mDir.file("broken.xml") + "\n"},
-        {"absent.xml", "ERROR! no root element in XML file:" + mDir.file("absent.xml") + "\n"},
+        {"bad_root.xml", "ERROR Xml file is not a valid SoundList file: " + mDir.file("bad_root.xml") + "\n"},
+        {"broken.xml", "ERROR no root element in XML file:" + mDir.file("broken.xml") + "\n"},
+        {"absent.xml", "ERROR no root element in XML file:" + mDir.file("absent.xml") + "\n"},
     };
     for (const Case& c : cases) {
         const std::string out = start(c.file);
@@ -182,7 +182,7 @@ TEST_F(SoundManagerFixture, MusicLoopsOnTheMusicGroupAndPauses)
 {
     start();
     const std::string out = printed([&] { mManager.playMusic(1); });
-    EXPECT_EQ(out, "music track: " + mDir.file("music1.wav") + "\n");
+    EXPECT_EQ(out, "INFO music track: " + mDir.file("music1.wav") + "\n");
     ASSERT_TRUE(mManager.isMusicPlaying());
     // The stored music volume starts at 0.3; screens push it when they start music.
     EXPECT_EQ(render(1)[0], Music1);

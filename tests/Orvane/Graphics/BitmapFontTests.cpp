@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "Orvane/Graphics/BitmapFont.h"
 #include "TestFiles.h"
 #include "TinyFont.h"
@@ -27,9 +28,9 @@ protected:
     std::unique_ptr<BitmapFont> load(const std::string& name, const std::string& body, std::string* output = nullptr)
     {
         TestFiles::writeText(mDir.path(name), body);
-        ::testing::internal::CaptureStdout();
+        TestSupport::captureLog();
         auto f = std::make_unique<BitmapFont>(mDir.path(name));
-        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const std::string printed = TestSupport::capturedLog();
         if (output != nullptr) *output = printed;
         return f;
     }
@@ -179,8 +180,8 @@ TEST_F(BitmapFontTest, RefusesInconsistentFiles)
         const char* message;
     };
     const Case cases[] = {
-        {"not XML", "this is not xml <", "ERROR - cannot load XML file: "},
-        {"wrong root", "<fnt><common/></fnt>", "ERROR - XML file is not a BitmapFont: "},
+        {"not XML", "this is not xml <", "ERROR cannot load XML file: "},
+        {"wrong root", "<fnt><common/></fnt>", "ERROR XML file is not a BitmapFont: "},
         {"more pages declared than listed",
          "<font>" + common + R"(pages="2"/><pages><page file="a.png"/></pages><chars>)" + charA + "</chars></font>",
          "pages"},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "GLFixture.h"
 #include "Orvane/Graphics/Flipbook.h"
 #include "Orvane/Graphics/TextureManager.h"
@@ -103,8 +104,8 @@ TEST_F(FlipbookTest, UnusableFilesLeaveAnEmptyFlipbook)
         const char* message;
     };
     const Case cases[] = {
-        {"unreadable", mDir.path("none.flipbook"), "ERROR - cannot load XML file: "},
-        {"wrong root", wrongRoot, "ERROR - XML file is not a Flipbook: "},
+        {"unreadable", mDir.path("none.flipbook"), "ERROR cannot load XML file: "},
+        {"wrong root", wrongRoot, "ERROR XML file is not a Flipbook: "},
         {"no frames", write("tiling='2 2'", ""), "no frame with a positive duration"},
         {"no time", write("tiling='2 2' defaultDuration='0'", "<Frame/><Frame duration='-1'/>"),
          "no frame with a positive duration"},
@@ -114,9 +115,9 @@ TEST_F(FlipbookTest, UnusableFilesLeaveAnEmptyFlipbook)
         {"not numbers", write("tiling='x y'", "<Frame/>"), "at least one column"},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
+        TestSupport::captureLog();
         Flipbook book(c.path);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = TestSupport::capturedLog();
         EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ": " << out;
         EXPECT_TRUE(book.mFrames.empty()) << c.what;
         EXPECT_FALSE(book.mTexture) << c.what;

@@ -172,6 +172,6 @@ TEST_F(PVRTest, PVRTCIsRefusedWithoutTheExtension)
     ASSERT_TRUE(TestFiles::writeBytes(mDir.path("c.pvr4"), TestFiles::pvrFile(32, 32, 0x19, {Bytes(768, 0)})));
     testing::internal::CaptureStderr();
     EXPECT_THROW(Texture2D(mDir.path("c.pvr4")), PVRT_LOAD_FAILED_EXCEPTION);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Texture2D: WARNING: PVRTC images is not supported"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("WARNING Texture2D: PVRTC images is not supported"),
               std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "GLFixture.h"
 #include "Orvane/Graphics/GLConfiguration.h"
 #include "Orvane/Graphics/QuadHelper.h"
@@ -127,10 +128,10 @@ TEST_F(TextureManagerTest, AtlasEdgeCases)
                             "<Texture filename='dup' x='1' y='1' width='2' height='2' page='0'/>"
                             "<Texture filename='half' x='2' y='0.5' width='2' height='0.5' page='0'/>"
                             "</Textures></TextureAtlas>");
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     manager()->loadTextureAtlas(mDir.path("first.xml"));
     manager()->loadTextureAtlas(mDir.path("second.xml"));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = TestSupport::capturedLog();
 
     const std::shared_ptr<Texture> tc = manager()->getTexture("tc", false);
     EXPECT_EQ(tc->getMinUV().X, 0.5f);
@@ -165,14 +166,14 @@ TEST_F(TextureManagerTest, BrokenAtlasesCacheNothing)
     atlas("nopage.xml", "<TextureAtlas><pages><page file='" + page + "'/><page file='" + file("missing.png") +
                             "'/></pages><Textures><Texture filename='r3' page='0'/></Textures></TextureAtlas>");
 
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     manager()->loadTextureAtlas(mDir.path("root.xml"));
     manager()->loadTextureAtlas(mDir.path("broken.xml"));
     manager()->loadTextureAtlas(mDir.path("absent.xml"));
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("ERROR - XML file is not a Texture Atlas: " + mDir.path("root.xml")), std::string::npos);
-    EXPECT_NE(out.find("ERROR - cannot load XML file: " + mDir.path("broken.xml") + "\n"), std::string::npos);
-    EXPECT_NE(out.find("ERROR - cannot load XML file: " + mDir.path("absent.xml") + "\n"), std::string::npos);
+    const std::string out = TestSupport::capturedLog();
+    EXPECT_NE(out.find("ERROR XML file is not a Texture Atlas: " + mDir.path("root.xml")), std::string::npos);
+    EXPECT_NE(out.find("ERROR cannot load XML file: " + mDir.path("broken.xml") + "\n"), std::string::npos);
+    EXPECT_NE(out.find("ERROR cannot load XML file: " + mDir.path("absent.xml") + "\n"), std::string::npos);
     EXPECT_THROW(manager()->getTexture("r1", false), TEXTURE_FILE_NOT_FOUND_EXCEPTION);
 
     // A page that cannot load stops the atlas before any region; earlier pages stay.
@@ -234,9 +235,9 @@ TEST_F(TextureManagerTest, MemoryWarningKeepsWhatIsHeld)
     ASSERT_NE(droppedBefore, nullptr);
     manager()->getTexture(freeImage, false);
 
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     manager()->memoryWarning();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = TestSupport::capturedLog();
     EXPECT_NE(out.find("Unloading " + freeImage + "\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Unloading " + heldImage), std::string::npos) << out;
     EXPECT_EQ(out.find("Unloading " + page), std::string::npos) << out; // a held region keeps its page
@@ -268,9 +269,9 @@ TEST_F(TextureManagerTest, UnusedRegionLosesItsPageUntilFetched)
     const Subtexture* sub = dynamic_cast<const Subtexture*>(record);
     ASSERT_NE(sub, nullptr);
 
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     manager()->memoryWarning();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = TestSupport::capturedLog();
     EXPECT_NE(out.find("Unloading " + page + "\n"), std::string::npos) << out;
     EXPECT_EQ(sub->getGLName(), Texture::kNoGLName);
     EXPECT_FALSE(sub->getParent());
@@ -287,10 +288,10 @@ TEST_F(TextureManagerTest, IgnoredMemoryWarningDoesNothing)
     ASSERT_TRUE(TestFiles::writeSolidPNG(path, 2, 2, 5, 5, 5));
     const Texture* t = manager()->getTexture(path, false).get();
     manager()->ignoreMemoryWarning = true;
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     manager()->memoryWarning();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "TextureManager received memory warning, but ignoreMemoryWarning was set!\n");
+    EXPECT_EQ(TestSupport::capturedLog(),
+              "INFO TextureManager received memory warning, but ignoreMemoryWarning was set!\n");
     EXPECT_EQ(manager()->getTexture(path, false).get(), t);
 }
 

@@ -135,8 +135,13 @@ TEST_F(TextureTest, SizesAndCorners)
 
 TEST_F(TextureTest, OpaqueImagesAndJPEGs)
 {
-    std::vector<std::uint8_t> rgba;
-    for (int i = 0; i < 4; ++i) rgba.insert(rgba.end(), {static_cast<std::uint8_t>(60 * i), 100, 200, 7});
+    std::vector<std::uint8_t> rgba(16);
+    for (std::size_t i = 0; i < 4; ++i) {
+        rgba[i * 4] = static_cast<std::uint8_t>(60 * i);
+        rgba[i * 4 + 1] = 100;
+        rgba[i * 4 + 2] = 200;
+        rgba[i * 4 + 3] = 7;
+    }
     ASSERT_TRUE(TestFiles::writePNG(mDir.path("rgb.png"), 2, 2, rgba, false));
     Texture2D png(mDir.path("rgb.png"));
     std::vector<Color> drawn = drawOneToOne(png);

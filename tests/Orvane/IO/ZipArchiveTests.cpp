@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "support/LogCapture.h"
 #include "Orvane/IO/ZipArchiveCreator.h"
 #include "Orvane/IO/ZipArchiveReader.h"
 #include "support/TempFolder.h"
@@ -71,9 +72,9 @@ bool readMember(ZipArchiveReader& zip, const std::string& name, std::string& out
 template <typename Fn>
 std::string printed(Fn body)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     body();
-    return testing::internal::GetCapturedStdout();
+    return TestSupport::capturedLog();
 }
 
 class ZipArchiveTest : public testing::Test {
@@ -107,7 +108,7 @@ TEST_F(ZipArchiveTest, OursWritesUnzipReads)
     EXPECT_TRUE(closed);
     std::string steps;
     for (int i = 0; i < 3; ++i) {
-        steps += "openNewFileInZip... ret[0]\nWriteInFileInZip... ret[0]\nCloseFileInZip... ret[0]\n";
+        steps += "INFO openNewFileInZip... ret[0]\nINFO WriteInFileInZip... ret[0]\nINFO CloseFileInZip... ret[0]\n";
     }
     EXPECT_EQ(out, steps);
 
@@ -161,7 +162,7 @@ TEST_F(ZipArchiveTest, ZipWritesOursReads)
         EXPECT_EQ(bytes, m.bytes) << m.name;
     }
     EXPECT_EQ(printed([&] { zip.openFile("readme.txt"); }),
-              "Found file readme.txt in archive, size is 6 uncompressed.\n");
+              "INFO Found file readme.txt in archive, size is 6 uncompressed.\n");
 }
 
 TEST_F(ZipArchiveTest, AMissingMemberIsAnErrorNeverStaleData)
@@ -174,12 +175,12 @@ TEST_F(ZipArchiveTest, AMissingMemberIsAnErrorNeverStaleData)
     }
     ZipArchiveReader zip(zipPath);
     bool ok = false;
-    EXPECT_EQ(printed([&] { ok = zip.openFile("a.xml"); }), "Found file a.xml in archive, size is 4 uncompressed.\n");
+    EXPECT_EQ(printed([&] { ok = zip.openFile("a.xml"); }), "INFO Found file a.xml in archive, size is 4 uncompressed.\n");
     EXPECT_TRUE(ok);
     EXPECT_EQ(zip.getCurrentFileSize(), 4u);
     for (const char* name : {"A.XML", "dir", "dir/", "b.xml", ""}) {
         EXPECT_EQ(printed([&] { ok = zip.openFile(name); }),
-                  std::string("ERROR! File {") + name + "} not found in archive!\n");
+                  std::string("ERROR File {") + name + "} not found in archive!\n");
         EXPECT_FALSE(ok) << name;
         EXPECT_EQ(zip.getCurrentFileSize(), 0u) << name;
         char sentinel = 'x';
@@ -219,7 +220,7 @@ TEST_F(ZipArchiveTest, DeclaredSizesAreNotTrusted)
         ZipArchiveReader zip(withDeclaredSize(0xfffffff0u, true, "huge.zip"));
         bool ok = true;
         EXPECT_EQ(printed([&] { ok = zip.openFile("data.bin"); }),
-                  "ERROR! File {data.bin} in archive claims 4294967280 bytes, more than the 67108864 allowed!\n");
+                  "ERROR File {data.bin} in archive claims 4294967280 bytes, more than the 67108864 allowed!\n");
         EXPECT_FALSE(ok);
         EXPECT_EQ(zip.getCurrentFileSize(), 0u);
     }

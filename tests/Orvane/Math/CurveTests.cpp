@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "Orvane/Math/Curve.h"
 #include "support/TempFolder.h"
 
@@ -82,9 +83,9 @@ std::string curveFile(const std::string& asset)
 
 std::string captureLoad(const std::string& path, Curve& out)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     out = Curve::loadFromXml(path);
-    return testing::internal::GetCapturedStdout();
+    return TestSupport::capturedLog();
 }
 
 } // namespace
@@ -167,12 +168,12 @@ TEST(Curve, FarPositionsStayWithinTheCurve)
 TEST(Curve, KeysOutOfOrderAreRefused)
 {
     Curve c = makeCurve({CurveKey(0, 0), CurveKey(1, 1)});
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     c.addCurveKey(CurveKey(1, 9));
     c.addCurveKey(CurveKey(0.5f, 9));
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed, "ERROR!  keys must be added in order! last is [1.000000] and new is [1.000000]\n"
-                       "ERROR!  keys must be added in order! last is [1.000000] and new is [0.500000]\n");
+    const std::string printed = TestSupport::capturedLog();
+    EXPECT_EQ(printed, "ERROR keys must be added in order! last is [1.000000] and new is [1.000000]\n"
+                       "ERROR keys must be added in order! last is [1.000000] and new is [0.500000]\n");
     EXPECT_EQ(c.getKeys().size(), 2u);
     EXPECT_FLOAT_EQ(c.Evaluate(0.5f), 0.5f);
 }
@@ -224,19 +225,19 @@ TEST(Curve, FaultyFilesPrintOneLineAndKeepWhatWasRead)
     struct Case { const char* name; std::string text; std::string printed; std::size_t keys; };
     const std::string keys = "<Keys>0 1 0 0 Smooth 1 2 0 0 Smooth</Keys>";
     const Case cases[] = {
-        {"empty.xml", "", "ERROR! no root element in XML file:%s\n", 0},
-        {"broken.xml", "<XnaContent><Asset", "ERROR! no root element in XML file:%s\n", 0},
-        {"other.xml", "<Other/>", "ERROR! Xml file is not a valid Curve file: %s\n", 0},
+        {"empty.xml", "", "ERROR no root element in XML file:%s\n", 0},
+        {"broken.xml", "<XnaContent><Asset", "ERROR no root element in XML file:%s\n", 0},
+        {"other.xml", "<Other/>", "ERROR Xml file is not a valid Curve file: %s\n", 0},
         {"noasset.xml", curveFile("<Thing Type=\"Framework:Curve\">" + keys + "</Thing>"), "", 0},
         {"notype.xml", curveFile("<Asset>" + keys + "</Asset>"),
-         "ERROR!  XML parsing error, node does not have 'Type' attribute!\n", 0},
+         "ERROR XML parsing error, node does not have 'Type' attribute!\n", 0},
         {"texture.xml", curveFile("<Asset Type=\"Framework:Texture\">" + keys + "</Asset>"),
-         "ERROR!  XML is not Curve asset type!  It is Framework:Texture.\n", 0},
+         "ERROR XML is not Curve asset type!  It is Framework:Texture.\n", 0},
         {"order.xml", curveFile("<Asset Type=\"Framework:Curve\"><Keys>0 1 0 0 Smooth 2 2 0 0 Smooth "
                                 "1 5 0 0 Smooth 3 3 0 0 Step</Keys></Asset>"),
-         "ERROR!  keys must be added in order! last is [2.000000] and new is [1.000000]\n", 3},
+         "ERROR keys must be added in order! last is [2.000000] and new is [1.000000]\n", 3},
         {"short.xml", curveFile("<Asset Type=\"Framework:Curve\"><Keys>0 1 0 0 Smooth 2 2 0</Keys></Asset>"),
-         "ERROR! curve file %s ends with an incomplete key of 3 values; it is ignored\n", 1},
+         "ERROR curve file %s ends with an incomplete key of 3 values; it is ignored\n", 1},
         {"noloops.xml", curveFile("<Asset Type=\"Framework:Curve\">" + keys + "</Asset>"), "", 2},
     };
     for (const Case& c : cases) {
@@ -256,7 +257,7 @@ TEST(Curve, FaultyFilesPrintOneLineAndKeepWhatWasRead)
     Curve missing;
     testing::internal::CaptureStderr();
     const std::string printed = captureLoad(folder.file("absent.xml"), missing);
-    EXPECT_EQ(printed, "ERROR! no root element in XML file:" + folder.file("absent.xml") + "\n");
+    EXPECT_EQ(printed, "ERROR no root element in XML file:" + folder.file("absent.xml") + "\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(missing.Evaluate(1.0f), 0.0f);
 }

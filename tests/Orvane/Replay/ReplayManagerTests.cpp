@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
@@ -95,9 +96,9 @@ struct Rig {
 
 std::string captureStdout(const std::function<void()>& body)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     body();
-    return testing::internal::GetCapturedStdout();
+    return TestSupport::capturedLog();
 }
 
 } // namespace
@@ -247,7 +248,7 @@ TEST(ReplayManager, ACountMismatchReadsNoRecord)
     reader.record(5, 1.0f);
     const auto before = reader.snapshot();
     const std::string printed = captureStdout([&] { reader.manager.overwriteWithFileData(path); });
-    EXPECT_EQ(printed, "Error!  replay object count does not equal replay object count!\n");
+    EXPECT_EQ(printed, "ERROR replay object count does not equal replay object count!\n");
     EXPECT_EQ(reader.snapshot(), before);
     for (const StubObject& o : reader.objects) EXPECT_EQ(o.builds, 0);
     EXPECT_EQ(reader.manager.getTime(), 5.0f) << "the recorder keeps its own time and length";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "Orvane/Text/TextManager.h"
 #include "support/TempFolder.h"
 
@@ -111,16 +112,16 @@ TEST_F(TextManagerTest, ATableWithoutTextIdIsRefusedAndTheLoadedOnesKept)
     };
     for (const std::string& text : foreign) {
         const std::string path = mFolder.write("foreign.tsv", text);
-        testing::internal::CaptureStdout();
+        TestSupport::captureLog();
         EXPECT_FALSE(load(path, {Orvane::LANGUAGE_JAPANESE}));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "ERROR! " + path + " is not a text table (its first column is not TEXT_ID); none of it is loaded\n");
+        EXPECT_EQ(TestSupport::capturedLog(),
+                  "ERROR " + path + " is not a text table (its first column is not TEXT_ID); none of it is loaded\n");
         EXPECT_EQ(TextManager::mDictionary, before);
         EXPECT_EQ(TextManager::mCurrentLanguage, Orvane::LANGUAGE_ENGLISH_NTSC);
     }
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     EXPECT_FALSE(load(mFolder.file("absent.tsv"), {Orvane::LANGUAGE_GERMAN}));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(TestSupport::capturedLog(), "");
     EXPECT_EQ(TextManager::mDictionary, before);
     EXPECT_EQ(TextManager::mCurrentLanguage, Orvane::LANGUAGE_ENGLISH_NTSC);
 }
@@ -152,9 +153,9 @@ TEST_F(TextManagerTest, AnUnknownHeaderCellShiftsTheColumnsAndIsReported)
     // Rows are counted by the recognised languages: with "notes" in the
     // header a row has two columns, not three.
     const std::string path = mFolder.write("notes.tsv", "TEXT_ID\tnotes\tgerman\nA\tx\t\nB\ty\t\n");
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     ASSERT_TRUE(load(path));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR! text table " + path + ": column {notes} names no language; the rows will not line up\n");
+    EXPECT_EQ(TestSupport::capturedLog(),
+              "ERROR text table " + path + ": column {notes} names no language; the rows will not line up\n");
     EXPECT_TRUE(TextManager::mDictionary.empty());
 }

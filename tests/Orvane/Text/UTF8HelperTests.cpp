@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,9 +43,23 @@ TEST(UTF8Helper, LeadBytes)
     for (const Case& c : cases) EXPECT_EQ(UTF8Helper::getNumCodeBytes(c.lead), c.count) << std::hex << c.lead;
 
     const unsigned char euro[] = {0xE2, 0x82, 0xAC};
-    EXPECT_EQ(UTF8Helper::decimalForUTF8Bytes(euro, 3), 8364u);
-    EXPECT_EQ(UTF8Helper::decimalForUTF8Bytes(euro, 0), 0u);
-    EXPECT_EQ(UTF8Helper::decimalForUTF8Bytes(euro, 5), 0u);
+    EXPECT_EQ(UTF8Helper::decimalForUTF8Bytes(euro, 3, 3), 8364u);
+    EXPECT_EQ(UTF8Helper::decimalForUTF8Bytes(euro, 0, 3), 0u);
+    EXPECT_EQ(UTF8Helper::decimalForUTF8Bytes(euro, 5, 3), 0u);
+}
+
+TEST(UTF8Helper, DecodingASequenceCutShortReadsNothingPastIt)
+{
+    // Each buffer is exactly as long as its bytes, so AddressSanitizer sees any
+    // read beyond it; the lead byte promises more than is there.
+    const std::vector<std::vector<unsigned char>> cut = {{0xE2, 0x00}, {0xC3}, {0xF0, 0x9F, 0x98}, {0xE2}};
+    for (const auto& bytes : cut) {
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), buffer.get());
+        const int count = UTF8Helper::getNumCodeBytes(buffer[0]);
+        EXPECT_EQ(UTF8Helper::decimalForUTF8Bytes(buffer.get(), count, bytes.size()), UTF8Helper::kInvalidCodePoint)
+            << bytes.size();
+    }
 }
 
 TEST(UTF8Helper, RoundTripOverAllCodePoints)
@@ -53,7 +70,7 @@ TEST(UTF8Helper, RoundTripOverAllCodePoints)
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(s.data());
         const int count = UTF8Helper::getNumCodeBytes(bytes[0]);
         ASSERT_EQ(count, static_cast<int>(s.size())) << cp;
-        ASSERT_EQ(UTF8Helper::decimalForUTF8Bytes(bytes, count), cp);
+        ASSERT_EQ(UTF8Helper::decimalForUTF8Bytes(bytes, count, s.size()), cp);
         std::size_t index = 0;
         unsigned int decoded = 0;
         ASSERT_TRUE(UTF8Helper::nextCodePoint(s, index, decoded));

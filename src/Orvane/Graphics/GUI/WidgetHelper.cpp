@@ -24,9 +24,11 @@
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Text/NumberScanner.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/TextManager.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -64,13 +66,13 @@ struct OpenFile {
 
 bool isWidgetElement(const xmlNode* node)
 {
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), "Widget") == 0;
+    return XMLDocument::isElement(node, "Widget");
 }
 
 } // namespace
 
 std::string WidgetHelper::texturePath;
-_xmlDoc* WidgetHelper::currentDoc = nullptr;
+XMLDocument* WidgetHelper::currentDoc = nullptr;
 const char* const WidgetHelper::textureTags[WidgetHelper::numTextureTags] = {
     "texName",          "texNormalName",      "texHilightName", "texActiveName", "texInactiveName",
     "texBGName",        "texSwatchName",      "texSwatchHilightName",
@@ -83,14 +85,14 @@ _xmlNode* WidgetHelper::_openXMLFile(const std::string& path)
 {
     _closeXMLFile();
     const std::string file = PlatformManager::getInstancePtr()->getPlatformSpecificFilename(path);
-    currentDoc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET);
-    if (currentDoc == nullptr) {
-        std::printf("ERROR - cannot load XML file: %s\n", file.c_str());
+    currentDoc = new XMLDocument(file);
+    if (!currentDoc->isLoaded()) {
+        Log::errorf("cannot load XML file: %s", file.c_str());
         return nullptr;
     }
-    xmlNode* root = xmlDocGetRootElement(currentDoc);
-    if (root == nullptr || std::strcmp(reinterpret_cast<const char*>(root->name), "Widgets") != 0) {
-        std::printf("ERROR - XML file is not a Widgets file: %s", file.c_str());
+    xmlNode* root = currentDoc->rootNamed("Widgets");
+    if (root == nullptr) {
+        Log::errorf("XML file is not a Widgets file: %s", file.c_str());
         return nullptr;
     }
     texturePath = _parseString(root, "texturePath");
@@ -99,7 +101,7 @@ _xmlNode* WidgetHelper::_openXMLFile(const std::string& path)
 
 void WidgetHelper::_closeXMLFile()
 {
-    if (currentDoc != nullptr) xmlFreeDoc(currentDoc);
+    delete currentDoc;
     currentDoc = nullptr;
 }
 
@@ -114,7 +116,7 @@ bool WidgetHelper::loadWidgetsXML(const std::string& path, WidgetManager* manage
         bool present = false;
         const std::string typeName = attribute(node, "type", present);
         if (!present) {
-            std::printf("ERROR - layout line %ld: a Widget without a type is skipped\n", xmlGetLineNo(node));
+            Log::errorf("layout line %ld: a Widget without a type is skipped", xmlGetLineNo(node));
             continue;
         }
         WidgetType type;
@@ -210,8 +212,8 @@ void WidgetHelper::_readPaddings(_xmlNode* node, const char* allName, const char
     for (int i = 1; i < 4; ++i) {
         if (_hasAttribute(node, sideNames[i])) continue;
         // A fault of the file, but not one to stop the game for.
-        std::printf("ERROR: To use separate padding for each side, you must assign padding to every side"
-                    " (layout line %ld: %s is missing); no padding is used\n",
+        Log::errorf("To use separate padding for each side, you must assign padding to every side"
+                    " (layout line %ld: %s is missing); no padding is used",
                     xmlGetLineNo(node), sideNames[i]);
         return;
     }
@@ -507,7 +509,7 @@ void WidgetHelper::_badValue(_xmlNode* node, const char* name, const char* expec
 {
     bool present = false;
     const std::string text = attribute(node, name, present);
-    std::printf("ERROR - layout line %ld: %s=\"%s\" is not %s; using its default\n", xmlGetLineNo(node), name,
+    Log::errorf("layout line %ld: %s=\"%s\" is not %s; using its default", xmlGetLineNo(node), name,
                 text.c_str(), expected);
 }
 
@@ -624,7 +626,7 @@ Widget* WidgetHelper::_extractParent(_xmlNode* node, WidgetManager* manager)
     if (id < 0) return nullptr;
     Widget* parent = manager->getWidget(id);
     if (parent == nullptr) {
-        std::printf("Parent with id [%d] has not yet been loaded. Place parent entry above child entry!", id);
+        Log::errorf("Parent with id [%d] has not yet been loaded. Place parent entry above child entry!", id);
     }
     return parent;
 }

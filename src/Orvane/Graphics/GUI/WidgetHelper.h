@@ -8,10 +8,11 @@
 #include "Orvane/Graphics/Texture.h"
 #include "Orvane/Math/Vector2.h"
 
-struct _xmlDoc;
 struct _xmlNode;
 
 namespace Orvane {
+
+class XMLDocument;
 
 class BitmapFont;
 class Widget;
@@ -81,7 +82,7 @@ public:
 
     // The prefix of every texture name of the file being read.
     static std::string texturePath;
-    static _xmlDoc* currentDoc;
+    static XMLDocument* currentDoc;
     static const int numTextureTags = 13;
     static const char* const textureTags[numTextureTags];
 

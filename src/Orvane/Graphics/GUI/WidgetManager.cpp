@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Orvane/Math/VectorTools.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -190,7 +191,7 @@ void WidgetManager::touchMoved(int fingerId, Vector2 position, Vector2 /*lastPos
     if (!mActive) return;
     const auto it = mFingers.find(fingerId);
     if (it == mFingers.end()) {
-        std::printf("touchMoved ERROR - moved finger not found in map! %d\n", fingerId);
+        Log::errorf("touchMoved ERROR - moved finger not found in map! %d", fingerId);
         return;
     }
     FingerInfo* f = it->second;

@@ -6,6 +6,7 @@
 #include "Orvane/Graphics/QuadHelper.h"
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "Orvane/Math/VectorTools.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -18,7 +19,7 @@ const float kFarthestMatch = 1000.0f;
 int atLeastOne(int count, const char* what)
 {
     if (count >= 1) return count;
-    std::printf("WARNING - a colour picker with %d %s gets one\n", count, what);
+    Log::warningf("a colour picker with %d %s gets one", count, what);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "Orvane/Math/AABB.h"
 #include "Orvane/Math/VectorTools.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -22,7 +23,7 @@ const float kSpringTop = 1.0f; // the spring-back's upper limit of the offset
 int atLeastOneIconPerRow(int iconsPerRow)
 {
     if (iconsPerRow >= 1) return iconsPerRow;
-    std::printf("WARNING - an icon list with %d icons per row shows one per row\n", iconsPerRow);
+    Log::warningf("an icon list with %d icons per row shows one per row", iconsPerRow);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/SpriteBatch.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
 
@@ -112,7 +113,7 @@ bool Widget_MovingTextBox::update(float dt, WidgetActionRet& ret)
         if (gone) advanceToNextString(); // a queue of one restarts its string
     }
     if (!mTouched) return false;
-    std::printf("firing touch event\n");
+    Log::debug("firing touch event");
     mTouched = false;
     ret.mFlag = true;
     return true;
@@ -142,9 +143,9 @@ void Widget_MovingTextBox::reset()
 
 bool Widget_MovingTextBox::acceptNewFingerDown(int fingerId, FingerInfo* /*finger*/)
 {
-    std::printf("MovinxBox::acceptfinger( %d )  mFingerId[%d]\n", fingerId, mFingerId);
+    Log::debugf("MovinxBox::acceptfinger( %d )  mFingerId[%d]", fingerId, mFingerId);
     if (mFingerId != -1) return false;
-    std::printf("accepted.\n");
+    Log::debug("accepted.");
     mFingerId = fingerId;
     return true;
 }
@@ -161,18 +162,18 @@ bool Widget_MovingTextBox::releaseFingerStayed(int fingerId, FingerInfo* /*finge
 
 void Widget_MovingTextBox::releaseFingerUp(int fingerId, FingerInfo* /*finger*/)
 {
-    std::printf("MovinxBox::releaseFingerUp( %d )  mFingerId[%d]\n", fingerId, mFingerId);
+    Log::debugf("MovinxBox::releaseFingerUp( %d )  mFingerId[%d]", fingerId, mFingerId);
     if (fingerId != mFingerId) return;
-    std::printf("setting touched flag!\n");
+    Log::debug("setting touched flag!");
     mTouched = true;
     mFingerId = -1;
 }
 
 bool Widget_MovingTextBox::releaseFingerLeft(int fingerId, FingerInfo* /*finger*/)
 {
-    std::printf("MovinxBox::releaseFingerLeft( %d )  mFingerId[%d]\n", fingerId, mFingerId);
+    Log::debugf("MovinxBox::releaseFingerLeft( %d )  mFingerId[%d]", fingerId, mFingerId);
     if (fingerId != mFingerId) return false;
-    std::printf("released!\n");
+    Log::debug("released!");
     mFingerId = -1; // slid out: no tap
     return true;
 }

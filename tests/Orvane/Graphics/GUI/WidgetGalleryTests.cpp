@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "GUIDrawingTest.h"
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/FontManager.h"
@@ -211,7 +212,7 @@ TEST_F(WidgetGalleryTest, TouchesReportThroughTheScreenAndThePixelsFollow)
         ids.push_back(id);
         previous(id, ret, w);
     };
-    testing::internal::CaptureStdout(); // the ticker talks
+    TestSupport::captureLog(); // the ticker talks
 
     frame();
     EXPECT_EQ(heard().size(), 1u); // the progress bar's first value
@@ -257,7 +258,7 @@ TEST_F(WidgetGalleryTest, TouchesReportThroughTheScreenAndThePixelsFollow)
     down(0, 70, 280); // the classic controls, right of their centre
     frame();
     up(0, 70, 280);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = TestSupport::capturedLog();
     EXPECT_NE(printed.find("firing touch event"), std::string::npos);
     const Widget::WidgetActionRet classic = screen().events.back();
     EXPECT_EQ(mIds.back(), 11);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include "support/LogCapture.h"
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/FontManager.h"
 #include "Orvane/Graphics/GLFixture.h"
@@ -233,7 +234,7 @@ TEST_F(LayoutFileTest, EveryFixtureGivesItsWidgetsLogsAndTextures)
           {WT_MOVING_TEXT_BOX, 17, {}, {}},
           {WT_MOVING_TEXT_BOX, 18, {}, {}}},
          {"colour picker with -1 columns", "colour picker with -1 rows",
-          "ERROR: To use separate padding for each side, you must assign padding to every side (layout line 28: "
+          "ERROR To use separate padding for each side, you must assign padding to every side (layout line 28: "
           "fillPaddingT is missing); no padding is used\n",
           "(layout line 34: textPaddingR is missing)"},
          // The numbered names of progress bars are not among the attributes listed.
@@ -382,22 +383,22 @@ TEST_F(LayoutFileTest, EveryFixtureGivesItsWidgetsLogsAndTextures)
          }},
         {"no_prefix.xml", true, {{WT_PUSH_BUTTON, 1, {}, {}}}, {}, {"gui/blue.png"}},
         {"missing_texture.xml", true, {{WT_LABEL, 1, {}, {}}}, {}, {"gui/absent.png"}, nullptr, true},
-        {"not_widgets.xml", false, {}, {"ERROR - XML file is not a Widgets file: "}, {}},
-        {"broken.xml", false, {}, {"ERROR - cannot load XML file: "}, {}},
-        {"no_such_layout.xml", false, {}, {"ERROR - cannot load XML file: "}, {}},
+        {"not_widgets.xml", false, {}, {"ERROR XML file is not a Widgets file: "}, {}},
+        {"broken.xml", false, {}, {"ERROR cannot load XML file: "}, {}},
+        {"no_such_layout.xml", false, {}, {"ERROR cannot load XML file: "}, {}},
     };
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
         NoHandler handler;
         WidgetManager manager(&handler, Vector2(480, 320));
-        testing::internal::CaptureStdout();
+        TestSupport::captureLog();
         if (row.throws) {
             EXPECT_THROW(WidgetHelper::loadWidgetsXML(kLayouts + row.file, &manager), TEXTURE_FILE_NOT_FOUND_EXCEPTION);
         } else {
             EXPECT_EQ(WidgetHelper::loadWidgetsXML(kLayouts + row.file, &manager), row.read);
         }
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = TestSupport::capturedLog();
         EXPECT_EQ(WidgetHelper::currentDoc, nullptr); // released however the reading ended
         for (const std::string& part : row.logs) EXPECT_NE(printed.find(part), std::string::npos) << part;
         if (row.logs.empty()) {
@@ -429,9 +430,9 @@ TEST_F(LayoutFileTest, EveryFixtureGivesItsWidgetsLogsAndTextures)
         if (row.more) row.more(manager);
 
         std::vector<std::string> names = {"kept"};
-        testing::internal::CaptureStdout();
+        TestSupport::captureLog();
         EXPECT_EQ(WidgetHelper::getTextureNames(kLayouts + row.file, names), row.read);
-        testing::internal::GetCapturedStdout();
+        TestSupport::capturedLog();
         std::vector<std::string> expectedNames = {"kept"};
         expectedNames.insert(expectedNames.end(), row.textures.begin(), row.textures.end());
         EXPECT_EQ(names, expectedNames);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "WidgetScript.h"
@@ -285,9 +286,9 @@ TEST_F(WidgetManagerTest, AnInactiveManagerIgnoresTouchesAndFramesAndKeepsItsRec
 
 TEST_F(WidgetManagerTest, MovingAnUnknownFingerPrintsAndChangesNothing)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     move(7, 10, 10);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "touchMoved ERROR - moved finger not found in map! 7\n");
+    EXPECT_EQ(TestSupport::capturedLog(), "ERROR touchMoved ERROR - moved finger not found in map! 7\n");
     EXPECT_EQ(manager().getFingerInfo(7), nullptr);
 }
 
@@ -393,11 +394,11 @@ TEST_F(WidgetManagerTest, RemovingAWidgetDropsTheFingersItHolds)
     ASSERT_NE(manager().getFingerInfo(1), nullptr);
     take();
     // Nothing reaches the deleted widget afterwards.
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     move(0, 300, 100);
     frame();
     up(0, 300, 100);
-    testing::internal::GetCapturedStdout();
+    TestSupport::capturedLog();
     EXPECT_EQ(take(), Journal{});
 
     manager().clearAndDestroyAllWidgets();
@@ -592,10 +593,10 @@ TEST_F(WidgetManagerTest, RemovingAPickedUpWidgetEndsTheDrag)
     down(0, 200, 100);
     frame();
     manager().removeAndDestroyWidget(movable);
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     move(0, 250, 100);
     frame();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "touchMoved ERROR - moved finger not found in map! 0\n");
+    EXPECT_EQ(TestSupport::capturedLog(), "ERROR touchMoved ERROR - moved finger not found in map! 0\n");
     EXPECT_EQ(manager().getFingerInfo(0), nullptr);
     // A widget added afterwards is picked up afresh.
     RecordingWidget* next = add(2, {200, 100}, {40, 40}, 0);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "GUIDrawingTest.h"
 #include "Orvane/Graphics/GUI/Widget_ColorPicker.h"
 
@@ -91,10 +92,10 @@ TEST(ColorPickerTest, FewerThanTwoRowsOrColumnsStillGiveColours)
         {-1, -1, {Color(127, 127, 127, 255)}, true},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
+        TestSupport::captureLog();
         Widget_ColorPicker p(1, Vector2(0, 0), Vector2(100, 100), c.columns, c.rows, 1.0f, 0, nullptr, nullptr,
                              nullptr);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = TestSupport::capturedLog();
         EXPECT_EQ(!printed.empty(), c.logs) << printed;
         ASSERT_EQ(p.getSwatchColors().size(), c.colours.size()) << c.columns << " x " << c.rows;
         for (std::size_t i = 0; i < c.colours.size(); ++i) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "GUIDrawingTest.h"
 #include "Orvane/Graphics/GUI/Widget_IconList.h"
 
@@ -249,9 +250,9 @@ TEST_F(IconListScriptTest, ASelectedIconOutOfViewScrollsInAtTwoIconHeightsPerSec
 
 TEST_F(IconListScriptTest, FewerThanOneIconPerRowIsReadAsOne)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     Widget_IconList* l = list(4, 0);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = TestSupport::capturedLog();
     EXPECT_NE(printed.find("0 icons per row"), std::string::npos);
     EXPECT_EQ(l->getIconsPerRow(), 1);
     EXPECT_EQ(l->getRowCount(), 4);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "GUIDrawingTest.h"
 #include "Orvane/Graphics/GUI/Widget_MovingTextBox.h"
 
@@ -157,7 +158,7 @@ protected:
 TEST_F(MovingTextBoxScriptTest, ATapIsReportedOnceAndAFingerSlidingOutMakesNone)
 {
     Widget_MovingTextBox* b = box();
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     down(0, 100, 100);
     frame();
     EXPECT_TRUE(b->isHeld());
@@ -167,23 +168,24 @@ TEST_F(MovingTextBoxScriptTest, ATapIsReportedOnceAndAFingerSlidingOutMakesNone)
     up(0, 100, 100);
     frame();
     frame();
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = TestSupport::capturedLog();
     ASSERT_EQ(screen().events.size(), 1u);
     EXPECT_TRUE(screen().events[0].mFlag);
-    EXPECT_EQ(printed, "MovinxBox::acceptfinger( 0 )  mFingerId[-1]\naccepted.\n"
-                       "MovinxBox::acceptfinger( 1 )  mFingerId[0]\n"
-                       "MovinxBox::releaseFingerUp( 0 )  mFingerId[0]\nsetting touched flag!\nfiring touch event\n");
+    EXPECT_EQ(printed, "DEBUG MovinxBox::acceptfinger( 0 )  mFingerId[-1]\nDEBUG accepted.\n"
+                       "DEBUG MovinxBox::acceptfinger( 1 )  mFingerId[0]\n"
+                       "DEBUG MovinxBox::releaseFingerUp( 0 )  mFingerId[0]\nDEBUG setting touched flag!\n"
+                       "DEBUG firing touch event\n");
     screen().events.clear();
 
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     down(2, 100, 100);
     frame();
     move(2, 100, 300);
     frame();
     up(2, 100, 300);
     frame();
-    const std::string slid = testing::internal::GetCapturedStdout();
-    EXPECT_NE(slid.find("MovinxBox::releaseFingerLeft( 2 )  mFingerId[2]\nreleased!\n"), std::string::npos);
+    const std::string slid = TestSupport::capturedLog();
+    EXPECT_NE(slid.find("MovinxBox::releaseFingerLeft( 2 )  mFingerId[2]\nDEBUG released!\n"), std::string::npos);
     EXPECT_TRUE(screen().events.empty());
     EXPECT_FALSE(b->isHeld());
 }
@@ -191,14 +193,14 @@ TEST_F(MovingTextBoxScriptTest, ATapIsReportedOnceAndAFingerSlidingOutMakesNone)
 TEST_F(MovingTextBoxScriptTest, ClearingFingersLetsGoButKeepsAWaitingTap)
 {
     Widget_MovingTextBox* b = box();
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     down(0, 100, 100);
     frame();
     up(0, 100, 100);
     manager()._clearFingers();
     EXPECT_FALSE(b->isHeld());
     frame();
-    testing::internal::GetCapturedStdout();
+    TestSupport::capturedLog();
     EXPECT_EQ(screen().events.size(), 1u);
 }
 
@@ -214,10 +216,10 @@ TEST_F(MovingTextBoxDrawingTest, TheBackgroundIsTintedAndGreyWhileAFingerHoldsTh
     EXPECT_TRUE(near(at(80, 60), kGreen));
     EXPECT_TRUE(near(at(31, 41), kGreen));
     EXPECT_TRUE(near(at(29, 60), kNone));
-    testing::internal::CaptureStdout();
+    TestSupport::captureLog();
     down(0, 80, 60);
     frame();
-    testing::internal::GetCapturedStdout();
+    TestSupport::capturedLog();
     drawWidgets();
     EXPECT_TRUE(near(at(80, 60), Color(128, 128, 128, 255)));
 

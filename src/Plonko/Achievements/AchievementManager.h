@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Orvane/Achievements/Achievement.h"
+#include "Plonko/Achievements/Achievement.h"
 
 struct sqlite3;
 

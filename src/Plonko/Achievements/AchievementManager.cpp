@@ -1,10 +1,10 @@
-#include "Orvane/Achievements/AchievementManager.h"
+#include "Plonko/Achievements/AchievementManager.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 
-#include "Orvane/Achievements/Message_AchievementUnlocked.h"
+#include "Plonko/Achievements/Message_AchievementUnlocked.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/SQLStatement.h"

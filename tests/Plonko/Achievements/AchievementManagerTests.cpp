@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "Orvane/Achievements/AchievementManager.h"
-#include "Orvane/Achievements/Message_AchievementUnlocked.h"
+#include "Plonko/Achievements/AchievementManager.h"
+#include "Plonko/Achievements/Message_AchievementUnlocked.h"
 #include "Orvane/Messaging/MessageReceiver.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"

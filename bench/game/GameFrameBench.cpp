@@ -1,0 +1,207 @@
+// Plays a busy level on the game screen headless (960 x 640, Mesa's software
+// GL) with the drive held, and prints per-frame figures of the steady frames:
+// CPU time of the update and of the draw (glFinish included), GL draw calls,
+// vertices and indices the level batch submitted, and heap allocations.
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Orvane/Devices/PlatformManager.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GraphicsGL.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/Replay/ReplayManager.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/World/Car.h"
+#include "Plonko/World/CarChassis.h"
+#include "support/GLTestContext.h"
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+
+} // namespace
+
+// Counting allocations replaces the global operator new, which the address
+// sanitizer's own allocator does not allow; sanitized builds do not count.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
+
+void* operator new(std::size_t size)
+{
+    ++gAllocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+// Both deletes must match the malloc above (the sanitizer checks pairs).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// The driver and the engine's caches keep memory to the end of the process.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
+namespace {
+
+// Ground over 200 units, 32 crates stacked in rows, a platform on a path, a
+// motor plank, a switch with a rope to it, and the goal at the far end.
+std::string busyScene()
+{
+    std::string s = R"(<Scene>
+  <Car posX="-6" posY="3"/>
+  <Settings fallLine="-30"/>
+  <Objects>
+    <Object name="ground" posX="0" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
+    <Object name="ground" posX="26" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
+    <Object name="ground" posX="52" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
+    <Object name="ground" posX="78" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
+    <Path name="path_oval" posX="20" posY="6" angle="0" scaleX="1" scaleY="1" closed="true"/>
+    <Object name="plank" posX="20" posY="6" angle="0" scaleX="1" scaleY="1" material="0">
+      <KinematicControls><PlatformMotion path="4" secondsPerLoop="6" pauseAtEnds="0"/></KinematicControls>
+    </Object>
+    <Object name="plank" posX="40" posY="4" angle="0" scaleX="1" scaleY="1" material="0">
+      <KinematicControls><Motor triggerBehavior="1"><MotorCommand type="Rotate" duration="2" angle="1.57"/>
+      </Motor></KinematicControls>
+    </Object>
+    <Object name="crate" posX="2" posY="1" angle="0" scaleX="0.6" scaleY="0.6" material="0" triggerTargets="6"/>
+)";
+    for (int i = 0; i < 32; ++i) {
+        const float x = 5.0f + static_cast<float>(i % 8) * 1.1f;
+        const float y = 1.0f + static_cast<float>(i / 8) * 1.1f;
+        s += "    <Object name=\"crate\" posX=\"" + std::to_string(x) + "\" posY=\"" + std::to_string(y) +
+             "\" angle=\"0\" scaleX=\"1\" scaleY=\"1\" material=\"1\"/>\n";
+    }
+    s += R"(    <Object name="goal" posX="95" posY="1" angle="0" scaleX="1" scaleY="1" material="0"/>
+  </Objects>
+</Scene>
+)";
+    return s;
+}
+
+struct Frame {
+    double updateMs, drawMs;
+    unsigned drawCalls;
+    long vertices, indices, allocations;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int frameCount = argc > 1 ? std::max(60, std::atoi(argv[1])) : 600;
+    const int width = 960, height = 640;
+    PlonkoTest::GLTestContext context(width, height);
+    if (!context.ok()) {
+        std::fprintf(stderr, "no GL context: %s\n", context.error().c_str());
+        return 1;
+    }
+    namespace fs = std::filesystem;
+    const fs::path user = fs::temp_directory_path() / ("plonko_game_bench_" + std::to_string(::getpid()));
+    fs::create_directories(user / "Scenes");
+    std::ofstream(user / "Scenes" / "busy.scene") << busyScene();
+
+    using Plonko::GameSettings;
+    GameSettings::ContentBasePath = PLONKO_CONTENT_DIR;
+    GameSettings::UserStoreBasePath = user.string();
+    Orvane::PlatformManager::getInstancePtr()->setBasePath(fs::path(PLONKO_CONTENT_DIR).parent_path().string() +
+                                                           "/");
+    Orvane::ScreenCoord::sScreenSize = Orvane::Vector2(static_cast<float>(width), static_cast<float>(height));
+    Orvane::ScreenCoord::setDesignResolution(Orvane::Vector2(480.0f, 320.0f));
+    Orvane::ReplayManager replays;
+    GameSettings::ReplayManager = &replays;
+    GameSettings::SelectedLevel = "busy.scene";
+    GameSettings::SelectedCar = "8.car";
+    GameSettings::IgnoreScoring = true;
+
+    auto* game = new Plonko::Screen_Game();
+    game->enter();
+    if (!game->mLoadError.empty() || game->mCars[0] == nullptr) {
+        std::fprintf(stderr, "level refused: %s\n", game->mLoadError.c_str());
+        return 1;
+    }
+    std::printf("level: %zu objects, %zu paths, car with %zu tires\n", game->mObjects.size(), game->mPaths.size(),
+                game->mCars[0]->mTires.size());
+
+    std::vector<Frame> frames;
+    frames.reserve(static_cast<std::size_t>(frameCount));
+    const float dt = 1.0f / 60.0f;
+    using Clock = std::chrono::steady_clock;
+    // A finger held on the right of the drive area, as a player drives.
+    game->touchDown(0, Orvane::Vector2(0.8f * width, 0.55f * height));
+    for (int i = 0; i < frameCount; ++i) {
+        const long allocationsBefore = gAllocations.load();
+        Orvane::GraphicsGL::resetDrawCallCount();
+        game->mBatch.resetSubmittedCounts();
+        const auto t0 = Clock::now();
+        game->update(dt, true);
+        const auto t1 = Clock::now();
+        glViewport(0, 0, width, height);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        game->draw(0);
+        game->draw(1);
+        glFinish();
+        const auto t2 = Clock::now();
+        frames.push_back({std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                          std::chrono::duration<double, std::milli>(t2 - t1).count(),
+                          Orvane::GraphicsGL::getDrawCallCount(), game->mBatch.getSubmittedVertices(),
+                          game->mBatch.getSubmittedIndices(), gAllocations.load() - allocationsBefore});
+    }
+    const float carX = game->mCars[0]->mChassis->mDerivedPosition.X;
+    game->exit();
+    delete game;
+    GameSettings::ReplayManager = nullptr;
+    fs::remove_all(user);
+
+    // The first second settles the level (and fills the texture caches); the rest is the steady frame.
+    const std::size_t first = std::min<std::size_t>(60, frames.size() - 1);
+    std::vector<double> total;
+    double update = 0, draw = 0, worst = 0;
+    unsigned maxCalls = 0;
+    long maxVerts = 0, maxIndices = 0, allocations = 0, allocatingFrames = 0;
+    for (std::size_t i = first; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        update += f.updateMs;
+        draw += f.drawMs;
+        total.push_back(f.updateMs + f.drawMs);
+        worst = std::max(worst, f.updateMs + f.drawMs);
+        maxCalls = std::max(maxCalls, f.drawCalls);
+        maxVerts = std::max(maxVerts, f.vertices);
+        maxIndices = std::max(maxIndices, f.indices);
+        allocations += f.allocations;
+        if (f.allocations > 0) ++allocatingFrames;
+    }
+    const double n = static_cast<double>(total.size());
+    std::sort(total.begin(), total.end());
+    std::printf("steady frames: %zu (car drove to x = %.1f)\n", total.size(), carX);
+    std::printf("update  mean %.3f ms\n", update / n);
+    std::printf("draw    mean %.3f ms (glFinish included)\n", draw / n);
+    std::printf("frame   mean %.3f ms, median %.3f ms, 95th %.3f ms, worst %.3f ms\n", (update + draw) / n,
+                total[total.size() / 2], total[static_cast<std::size_t>(n * 0.95)], worst);
+    std::printf("draw calls per frame: at most %u\n", maxCalls);
+    std::printf("level batch per frame: at most %ld vertices, %ld indices\n", maxVerts, maxIndices);
+    if (kCountsAllocations) {
+        std::printf("heap allocations: %ld in %ld of %zu steady frames\n", allocations, allocatingFrames,
+                    total.size());
+    } else {
+        std::printf("heap allocations: not counted in a sanitized build\n");
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+// Pictures: PNG and JPEG decoding with the content cap, and the same bytes as
+// a PVR container uploaded as a texture.
+#include "FuzzSupport.h"
+#include "Orvane/Graphics/ImageFile.h"
+#include "Orvane/Graphics/Texture2D.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzSupport::quiet();
+    if (!FuzzSupport::ensureGL()) return 0;
+    Orvane::ImageFile::Image image;
+    Orvane::ImageFile::read(FuzzSupport::writeInput(data, size, "in.img"), Orvane::ImageFile::kMaxTextureSide, image);
+    try {
+        Orvane::Texture2D texture(FuzzSupport::writeInput(data, size, "in.pvr4"));
+        texture.generateMipmap();
+    } catch (const std::exception&) {
+    }
+    return 0;
+}

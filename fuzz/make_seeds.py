@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Writes the small seed corpus of each fuzz program into fuzz/corpus/<name>/.
+
+Run again after a reader's format changes; the seeds are committed. Pictures
+and sounds are made here from plain bytes (zlib, struct, wave, zipfile) so no
+file comes from elsewhere. The JPEG seed needs libjpeg's cjpeg
+(libjpeg-turbo-progs); without it the committed one is kept.
+"""
+import io, os, shutil, struct, subprocess, sys, wave, zipfile, zlib
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(ROOT)
+
+
+def put(target, name, data):
+    folder = os.path.join(ROOT, 'corpus', target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data if isinstance(data, bytes) else data.encode())
+
+
+def s(text):  # an archive string: uint32 length, then the bytes
+    b = text.encode()
+    return struct.pack('<I', len(b)) + b
+
+
+def png(w, h, alpha=True):
+    kind = 6 if alpha else 2
+    px = 4 if alpha else 3
+    rows = b''.join(b'\0' + bytes((x * 40 + y * 9) % 256 for x in range(w * px)) for y in range(h))
+    def chunk(tag, data):
+        return struct.pack('>I', len(data)) + tag + data + struct.pack('>I', zlib.crc32(tag + data) & 0xFFFFFFFF)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, kind, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+
+
+def pvr(w, h, kind, levels):
+    data = b''.join(levels)
+    header = struct.pack('<13I', 52, h, w, max(len(levels) - 1, 0), kind | 0x8000, len(data), 32, 0, 0, 0, 0,
+                         0x21525650, 1)
+    return header + data
+
+
+def wav(frames, channels=1, rate=22050):
+    out = io.BytesIO()
+    with wave.open(out, 'wb') as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b''.join(struct.pack('<h', (i * 1500) % 30000 - 15000) for i in range(frames * channels)))
+    return out.getvalue()
+
+
+def zipped(entries):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+    return out.getvalue()
+
+
+def main():
+    # Replay container: tag, version, two records (name, count, keyframe times).
+    record = s('body') + struct.pack('<i', 2) + struct.pack('<ff', 0.5, 1.0)
+    put('replay', 'two', s('RPLY') + b'\x01' + struct.pack('<i', 2) + record + record)
+    put('replay', 'count', s('RPLY') + b'\x01' + struct.pack('<i', 3) + record)
+
+    put('zip', 'two', zipped([('a.txt', 'hello'), ('b/c.bin', bytes(range(64)))]))
+    put('zip', 'stored', zipped([('x', '')]))
+
+    with open(os.path.join(REPO, 'tests/fixtures/curves/ramp.xml'), 'rb') as f:
+        put('curve', 'ramp.xml', f.read())
+    put('text_table', 'table.tsv', 'TEXT_ID\tEnglish\tGerman\nHELLO\tHello\tHallo\nBYE\t"Bye"\tTsch\u00fcss\n')
+
+    put('wav', 'mono.wav', wav(64))
+    put('wav', 'stereo.wav', wav(32, 2, 44100))
+
+    put('image', 'rgba.png', png(5, 3))
+    put('image', 'rgb.png', png(4, 4, False))
+    put('image', 'levels.pvr', pvr(4, 4, 0x12, [bytes(64), bytes(16), bytes(4)]))
+    put('image', 'odd.pvr', pvr(3, 5, 0x13, [bytes(30)]))
+    cjpeg = shutil.which('cjpeg')
+    if cjpeg:
+        ppm = b'P6 8 8 255\n' + bytes((i * 7) % 256 for i in range(8 * 8 * 3))
+        put('image', 'photo.jpg', subprocess.run([cjpeg], input=ppm, capture_output=True, check=True).stdout)
+
+    put('atlas', 'atlas.xml', "<TextureAtlas><pages><page file='page.png'/></pages><info width='4' height='4'/>"
+        "<Textures textureBasePath='UI/'><Texture filename='a' x='0' y='0' width='2' height='2' page='0'/>"
+        "<Texture filename='b' x='0.5' y='0' width='0.5' height='1' page='0'/></Textures></TextureAtlas>")
+    put('flipbook', 'book.flipbook', "<Flipbook texture='page.png' tiling='2 2' defaultDuration='0.1'>"
+        "<Frame img='0'/><Frame img='3' duration='0.25'/></Flipbook>")
+    put('font', 'font.fnt', '<?xml version="1.0"?><font><info face="F" size="8"/>'
+        '<common lineHeight="10" base="8" scaleW="4" scaleH="4" pages="1" drawScale="0.5"/>'
+        '<pages><page id="0" file="page.png"/></pages><chars count="2">'
+        '<char id="65" x="0" y="0" width="2" height="2" xoffset="0" yoffset="1" xadvance="3" page="0"/>'
+        '<char id="8364" x="2" y="2" width="2" height="2" xoffset="0" yoffset="1" xadvance="3" page="0"/>'
+        '</chars></font>')
+    for name in ('controls.xml', 'kinds.xml', 'placement.xml'):
+        with open(os.path.join(REPO, 'tests/fixtures/layouts', name), 'rb') as f:
+            put('layout', name, f.read())
+
+    entry = s('a.scene') + s('5.car') + s('level digest') + s('car digest') + struct.pack('<i', 45123)
+    put('settings', 'v2', b'\x01' + struct.pack('<i', 1) + entry + struct.pack('<i', 0))
+    put('settings', 'v1', b'\x00' + struct.pack('<i', 1) + s('a.scene'))
+    put('ghost', 'car', s('5.car') + struct.pack('<i', 7))
+    put('ghost', 'folder', s('.') + struct.pack('<i', 7))
+
+    put('content_pack', 'pack.zip', zipped([
+        ('Scenes/x.scene', '<Scene/>'), ('Cars/x.car', '<Car/>'),
+        ('Scripts/x.tsv', 'TEXT_ID\tEnglish\nX\tx\n'),
+        ('pack.sql', 'CREATE TABLE IF NOT EXISTS T (A INTEGER); INSERT INTO T VALUES (1);')]))
+    put('sound_pack', 'sounds.zip', zipped([('honk0.wav', wav(16)), ('other.txt', 'x')]))
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,532 @@
+#include "Plonko/Screens/Screen_Game.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "Orvane/Audio/SoundEffectInstance.h"
+#include "Orvane/Audio/SoundManager.h"
+#include "Orvane/Devices/PlatformManager.h"
+#include "Orvane/Graphics/Flipbook.h"
+#include "Orvane/Graphics/FontManager.h"
+#include "Orvane/Graphics/GUI/WidgetHelper.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_TimedButton.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/Replay/ReplayManager.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Message_FramerateCritical.h"
+#include "Plonko/QuivoConstant.h"
+#include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/World/Balloon.h"
+#include "Plonko/World/CameraReplay.h"
+#include "Plonko/World/Car.h"
+#include "Plonko/World/CarChassis.h"
+#include "Plonko/World/CarTire.h"
+#include "Plonko/World/DrawBodyHelper.h"
+#include "Plonko/World/GamePath.h"
+#include "Plonko/World/GameSoftBody.h"
+#include "Plonko/World/RestoreBodyHelper.h"
+#include "QuivoPhysics/World.h"
+
+#include <fstream>
+
+namespace Plonko {
+
+using Orvane::Vector2;
+
+Screen_Game::Screen_Game()
+    : PlonkoScreen(kScreenId), Orvane::MessageReceiver(kMessageMask),
+      mBatch(GeometryBatch::GameScreenVertices, GeometryBatch::GameScreenIndices)
+{
+    if (Orvane::FontManager* fonts = Orvane::FontManager::getInstancePtr()) {
+        mFontNormal = fonts->getFont("normal");
+        mFontTitle = fonts->getFont("title");
+    }
+}
+
+Screen_Game::~Screen_Game()
+{
+    if (mCameraReplay != nullptr && GameSettings::ReplayManager != nullptr) {
+        GameSettings::ReplayManager->removeReplayObject(mCameraReplay);
+    }
+    delete mCameraReplay;
+    while (!mPaths.empty()) {
+        delete mPaths.back();
+        mPaths.pop_back();
+    }
+    while (!mObjects.empty()) {
+        delete mObjects.back();
+        mObjects.pop_back();
+    }
+    for (Car*& car : mCars) {
+        delete car;
+        car = nullptr;
+    }
+    delete mWorld;
+    while (!mFlipbooks.empty()) {
+        delete mFlipbooks.back();
+        mFlipbooks.pop_back();
+    }
+    // exit() normally stops and deletes the sounds; a screen deleted without it must not leak them.
+    delete mEngineSound;
+    delete mTimerWarnSound;
+}
+
+void Screen_Game::enter() { PlonkoScreen::enter(); }
+
+void Screen_Game::exit()
+{
+    if (mEngineSound != nullptr) mEngineSound->stop();
+    for (Car* car : mCars) {
+        if (car != nullptr) car->pauseSounds();
+    }
+    if (mTimerWarnSound != nullptr) mTimerWarnSound->stop();
+    for (GameSoftBody* object : mObjects) object->pauseSounds();
+    delete mEngineSound;
+    mEngineSound = nullptr;
+    delete mTimerWarnSound;
+    mTimerWarnSound = nullptr;
+    if (auto* broadcast = Orvane::BroadcastManager::getInstancePtr()) {
+        broadcast->messageTx(Message_FramerateCritical(false));
+    }
+}
+
+void Screen_Game::beingStacked()
+{
+    PlonkoScreen::beingStacked();
+    mIsTopmost = false;
+    if (mEngineSound != nullptr) mEngineSound->pause();
+    if (mTimerWarnSound != nullptr) mTimerWarnSound->pause();
+    for (Car* car : mCars) {
+        if (car != nullptr) car->pauseSounds();
+    }
+    for (GameSoftBody* object : mObjects) object->pauseSounds();
+    if (!mWidgetMgr->isCustomizeMode()) {
+        mWidgetMgr->setActive(false);
+        mWidgetMgr->_clearFingers();
+    }
+}
+
+void Screen_Game::regainedTop()
+{
+    mIsTopmost = true;
+    if (!mLevelOver && mEngineSound != nullptr) mEngineSound->resume();
+    Orvane::ReplayManager* replays = GameSettings::ReplayManager;
+    if (mResumeAction == 1) {
+        mResumeAction = 0;
+        if (!mLevelOver) {
+            for (Car* car : mCars) {
+                if (car != nullptr) car->resumeSounds();
+            }
+        }
+        if (replays != nullptr) {
+            replays->playbackSetTime(mPauseReplayTime);
+            replays->mMode = Orvane::ReplayManager::MODE_RECORD;
+        }
+        if (mCameraReplay != nullptr) {
+            mCameraPos = mCameraReplay->mPosition;
+            mCameraSize = mCameraReplay->mSize;
+        }
+    } else if (mResumeAction == 2) {
+        mResumeAction = 0;
+        ++mRetryCount;
+        std::string helperGhost;
+        if (mRetryCount == kRetriesBeforeHelperGhost &&
+            GameSettings::getLevelFieldInt(GameSettings::SelectedLevel, QuivoConstant::TimesFinished) == 0 &&
+            GameSettings::getHelperGhostFilenameForLevel(GameSettings::SelectedLevel, helperGhost)) {
+            auto* dialogue = new Screen_DialogueBox();
+            dialogue->mKind = Screen_DialogueBox::DK_YES_NO;
+            dialogue->setText(Orvane::TextManager::getString("HELPER_GHOST_PROMPT_LINE1"),
+                              Orvane::TextManager::getString("HELPER_GHOST_PROMPT_LINE2"));
+            dialogue->setDismissedEvent(&Screen_Game::helperGhostPromptResult, this);
+            mHelperGhostOffered = true;
+            Orvane::ScreenManager::prepPushScreen(dialogue);
+            Orvane::ScreenManager::flushPrepScreens();
+            return;
+        }
+        if (replays != nullptr) {
+            replays->clearAllKeyframes();
+            replays->mMode = Orvane::ReplayManager::MODE_RECORD;
+        }
+        _restoreFromRetry();
+        if (mEngineSound != nullptr) mEngineSound->resume();
+    }
+    mWidgetMgr->setActive(true);
+}
+
+void Screen_Game::helperGhostPromptResult(int button)
+{
+    (void)button; // racing the helper ghost belongs to the ghost work; either answer retries here
+    if (GameSettings::ReplayManager != nullptr) {
+        GameSettings::ReplayManager->clearAllKeyframes();
+        GameSettings::ReplayManager->mMode = Orvane::ReplayManager::MODE_RECORD;
+    }
+    _restoreFromRetry();
+}
+
+void Screen_Game::cleanupPreload()
+{
+    mCarPositionHistory.setCapacity(5);
+    mCarVelocityHistory.setCapacity(15);
+    const Vector2 screen = Orvane::ScreenCoord::sScreenSize;
+    mScreenAspect = screen.Y > 0.0f ? screen.X / screen.Y : 1.5f;
+    const float zoom = mViewZoomCurve.Evaluate(0.0f);
+    mCameraPos = mCarStartPositions[0];
+    mCameraSize = Vector2(zoom, zoom / mScreenAspect);
+    mCameraReplay = new CameraReplay(90);
+    mCameraReplay->mPosition = mCameraPos;
+    mCameraReplay->setSize(mCameraSize);
+    if (GameSettings::ReplayManager != nullptr) GameSettings::ReplayManager->addReplayObject(mCameraReplay);
+    mUsedTorque = mNoBrakesStarted = mDriveReleased = false;
+    mPhysicsTime = 0.0f;
+    if (!GameSettings::PlayingReplay && GameSettings::ReplayManager != nullptr) {
+        GameSettings::ReplayManager->mMode = Orvane::ReplayManager::MODE_RECORD;
+    }
+    _buildUI(true);
+
+    // Headless runs have no sound device: a missing instance is simply not played.
+    if (Orvane::SoundManager* sounds = Orvane::SoundManager::getInstancePtr()) {
+        mEngineSound = sounds->newSoundFromGroup(13);
+        mTimerWarnSound = sounds->newSoundFromGroup(14);
+        if (!GameSettings::FreshLevelLoad && !GameSettings::PlayingReplay && mEngineSound != nullptr) {
+            mEngineSound->setVolume(0.0f);
+            mEngineSound->play(1.0f);
+        }
+        sounds->playMusic(-1);
+        sounds->pushVolumeSettings();
+        sounds->setListenerPosition(mCameraPos.X, mCameraPos.Y, 10.0f);
+    }
+
+    mHappyStars.clear();
+    if (mCars[0] != nullptr) {
+        for (int i = 0; i < 12; ++i) {
+            const float a = 0.523599f * static_cast<float>(i);
+            const float length = GameSettings::randomRange(4.0f, 0.25f);
+            const Vector2 offset(length * std::cos(a), length * std::sin(a));
+            mHappyStars.emplace_back(mCars[0]->mChassis, offset, GameSettings::randomRange(200.0f, 20.0f),
+                                     GameSettings::randomRange(5.0f, 0.25f));
+        }
+    }
+    mNewBestTimeText = Orvane::TextManager::getString("NEW_BEST_TIME");
+
+    mSnapshotInProgress = true;
+    mRetrySnapshot.str(std::string());
+    mRetrySnapshot.clear();
+    mRetrySnapshot.seekp(0);
+    mRetrySnapshot.seekg(0);
+    {
+        Orvane::BinaryWriter writer(mRetrySnapshot);
+        saveState(writer);
+    }
+    mSnapshotInProgress = false;
+
+    GameSettings::getStarTimesForLevel(GameSettings::SelectedLevel, mStarTimes[0], mStarTimes[1], mStarTimes[2]);
+    mNewBestTime = false;
+    mRetryCount = 0;
+    if (DrawOnTop* onTop = DrawOnTop::getInstancePtr()) onTop->showHideStarCount(false);
+    if (auto* broadcast = Orvane::BroadcastManager::getInstancePtr()) {
+        broadcast->messageTx(Message_FramerateCritical(true));
+    }
+}
+
+// The level's start as the retry needs it: the clock, the camera, every
+// level object and the car's bodies.
+void Screen_Game::saveState(Orvane::BinaryWriter& writer)
+{
+    writer.Write(static_cast<std::int32_t>(mLevelTimeMs));
+    writer.Write(mPhysicsTime);
+    writer.Write(mCameraPos.X);
+    writer.Write(mCameraPos.Y);
+    writer.Write(mCameraSize.X);
+    writer.Write(mCameraSize.Y);
+    writer.Write(static_cast<std::int32_t>(mObjects.size()));
+    for (GameSoftBody* object : mObjects) object->saveState(writer);
+    Car* car = mCars[0];
+    writer.Write(car != nullptr);
+    if (car == nullptr) return;
+    writer.Write(static_cast<std::int32_t>(car->mTransformState));
+    writer.Write(car->mTransformAmount);
+    writer.Write(car->mStickyOn);
+    RestoreBodyHelper::saveBodyState(car->mChassis, writer);
+    for (CarTire* tire : car->mTires) RestoreBodyHelper::saveBodyState(tire, writer);
+}
+
+void Screen_Game::restoreState(Orvane::BinaryReader& reader)
+{
+    std::int32_t time = 0;
+    reader.Read(time);
+    mLevelTimeMs = time;
+    reader.Read(mPhysicsTime);
+    reader.Read(mCameraPos.X);
+    reader.Read(mCameraPos.Y);
+    reader.Read(mCameraSize.X);
+    reader.Read(mCameraSize.Y);
+    std::int32_t count = 0;
+    reader.Read(count);
+    if (count != static_cast<std::int32_t>(mObjects.size())) throw std::runtime_error("snapshot of another level");
+    for (GameSoftBody* object : mObjects) {
+        if (!object->restoreState(reader)) throw std::runtime_error("a level object could not be restored");
+    }
+    bool hasCar = false;
+    reader.Read(hasCar);
+    Car* car = mCars[0];
+    if (hasCar != (car != nullptr)) throw std::runtime_error("snapshot of another car");
+    if (car == nullptr) return;
+    std::int32_t state = 0;
+    reader.Read(state);
+    car->forceTransform(state == 1 ? Car::TransformState_Shape2 : Car::TransformState_Shape1);
+    reader.Read(car->mTransformAmount);
+    bool sticky = false;
+    reader.Read(sticky);
+    car->setStickyOn(sticky);
+    RestoreBodyHelper::restoreBodyState(car->mChassis, reader);
+    for (CarTire* tire : car->mTires) RestoreBodyHelper::restoreBodyState(tire, reader);
+}
+
+void Screen_Game::_restoreFromRetry()
+{
+    mSnapshotInProgress = true;
+    mRetrySnapshot.clear();
+    mRetrySnapshot.seekg(0);
+    try {
+        Orvane::BinaryReader reader(mRetrySnapshot);
+        restoreState(reader);
+    } catch (const std::exception& e) {
+        Orvane::Log::error(std::string("Game screen: the level start could not be restored: ") + e.what());
+    }
+    mSnapshotInProgress = false;
+    mLevelOver = false;
+    mTimeSinceFinish = 0.0f;
+    mCarPositionHistory.setCapacity(5);
+    mCarVelocityHistory.setCapacity(15);
+    mCarTorque.fill(0.0f);
+    mStuckFrames.fill(0);
+    mUpsideDownTime = 0.0f;
+    mFullTiltTime = 0.0f;
+}
+
+bool Screen_Game::messageRx(const Orvane::Message&) { return false; }
+
+void Screen_Game::goNotification(const std::string& text, bool)
+{
+    mNotificationText = text;
+    mNotificationTime = 0.0f;
+    mNotificationActive = true;
+}
+
+void Screen_Game::accelerometerChanged(float, float y, float)
+{
+    mAccelY = GameSettings::CurrentDeviceOrientation == 2 ? -y : y;
+}
+
+// ---- controls
+
+std::string Screen_Game::uiLayoutPath()
+{
+    const int mode = std::clamp(GameSettings::CurrentGameMode, 0, 2);
+    std::string path = GameSettings::UserStoreBasePath + "/" + QuivoConstant::UILayoutFiles[mode];
+    if (Orvane::PlatformManager* platform = Orvane::PlatformManager::getInstancePtr()) {
+        path = platform->appendPlatformTagToFilename(path);
+    }
+    return path;
+}
+
+void Screen_Game::_buildUI(bool applySavedLayout)
+{
+    mTiltMeterBGTexture = loadTexture("Content/Textures/InGame/tilt_meter_bg.png");
+    mTiltMeterFGTexture = loadTexture("Content/Textures/InGame/tilt_meter_fg.png");
+    const int mode = std::clamp(GameSettings::CurrentGameMode, 0, 2);
+    loadLayout(QuivoConstant::GameWidgetLayoutFiles[mode], mWidgetMgr);
+    mCarWidget = mWidgetMgr->getWidget(W_CAR);
+    mBalloonWidget = mWidgetMgr->getWidget(W_BALLOON);
+    if (applySavedLayout) _loadUIPositions();
+}
+
+// Every value of the file is checked before any widget moves: ids 0 to 6,
+// finite positions near the screen. A file that breaks any rule is
+// ignored as a whole, so the controls keep the layout's own places.
+void Screen_Game::_loadUIPositions()
+{
+    std::ifstream file(uiLayoutPath(), std::ios::binary);
+    if (!file) return;
+    struct Entry {
+        std::int32_t id;
+        float x, y;
+    };
+    std::vector<Entry> entries;
+    try {
+        Orvane::BinaryReader reader(file);
+        const std::int32_t count = reader.ReadCount(12);
+        if (count > 7) throw std::runtime_error("more than 7 entries");
+        const Vector2 screen = mWidgetMgr->getScreenSize();
+        for (std::int32_t i = 0; i < count; ++i) {
+            Entry e{};
+            reader.Read(e.id);
+            reader.Read(e.x);
+            reader.Read(e.y);
+            // Controls may be parked off the screen (the balloon area waits at -500, -500).
+            const float margin = std::max(1000.0f, 2.0f * std::max(screen.X, screen.Y));
+            const bool inReach = std::isfinite(e.x) && std::isfinite(e.y) && e.x >= -margin && e.y >= -margin &&
+                                 e.x <= screen.X + margin && e.y <= screen.Y + margin;
+            if (e.id < 0 || e.id > W_TRANSFORM || !inReach) throw std::runtime_error("a value out of range");
+            entries.push_back(e);
+        }
+    } catch (const std::exception& ex) {
+        Orvane::Log::warning(std::string("Game screen: control layout file ignored: ") + ex.what());
+        return;
+    }
+    for (const Entry& e : entries) {
+        if (Orvane::Widget* widget = mWidgetMgr->getWidget(e.id)) widget->setPosition(Vector2(e.x, e.y));
+    }
+}
+
+void Screen_Game::_saveUIPositions()
+{
+    try {
+        Orvane::BinaryOutputFile file(uiLayoutPath());
+        Orvane::BinaryWriter writer(file.stream());
+        std::int32_t count = 0;
+        for (int id = 0; id <= W_TRANSFORM; ++id) {
+            if (mWidgetMgr->getWidget(id) != nullptr) ++count;
+        }
+        writer.Write(count);
+        for (int id = 0; id <= W_TRANSFORM; ++id) {
+            Orvane::Widget* widget = mWidgetMgr->getWidget(id);
+            if (widget == nullptr) continue;
+            writer.Write(static_cast<std::int32_t>(id));
+            writer.Write(widget->getPosition().X);
+            writer.Write(widget->getPosition().Y);
+        }
+        file.commit();
+    } catch (const std::exception& e) {
+        Orvane::Log::warning(std::string("Game screen: control layout not saved: ") + e.what());
+    }
+}
+
+void Screen_Game::_resetUIPositions()
+{
+    mWidgetMgr->clearAndDestroyAllWidgets();
+    _buildUI(false);
+    for (int id : {W_BALLOON_BUTTON, W_STICKY_BUTTON}) {
+        if (Orvane::Widget* w = mWidgetMgr->getWidget(id)) w->setVisible(true);
+    }
+    _saveUIPositions();
+}
+
+void Screen_Game::goCustomizeUI()
+{
+    for (int id : {W_STICKY_BUTTON, W_BALLOON_BUTTON}) {
+        if (Orvane::Widget* w = mWidgetMgr->getWidget(id)) w->setVisible(true);
+    }
+    mWidgetMgr->setCustomizeMode(true);
+    mWidgetMgr->setActive(true);
+}
+
+void Screen_Game::endCustomizeUI()
+{
+    if (mWidgetMgr->isLayoutChanged()) _saveUIPositions();
+    for (int id : {W_STICKY_BUTTON, W_BALLOON_BUTTON}) {
+        Orvane::Widget* w = mWidgetMgr->getWidget(id);
+        if (w != nullptr && !w->isEnabled()) w->setVisible(false);
+    }
+    mWidgetMgr->setCustomizeMode(false);
+    if (!mIsTopmost) {
+        mWidgetMgr->setActive(false);
+        mWidgetMgr->_clearFingers();
+    }
+}
+
+void Screen_Game::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)
+{
+    Car* car = mCars[0];
+    auto* timed = dynamic_cast<Orvane::Widget_TimedButton*>(widget);
+    switch (widgetId) {
+    case W_DRIVE:
+        mCarTorque[0] = std::clamp(ret.mFloat1 * 1.3f, -1.0f, 1.0f);
+        if (ret.mFloat1 != 0.0f) {
+            if (ret.mFloat1 > 0.0f && !mNoBrakesStarted) {
+                mNoBrakesStarted = true;
+                mDriveReleased = false;
+            }
+            mUsedTorque = true;
+        } else if (mNoBrakesStarted) {
+            mDriveReleased = true;
+        }
+        break;
+    case W_CAR:
+    case W_TRANSFORM:
+        if (ret.mFlag && car != nullptr) car->Transform();
+        break;
+    case W_BALLOON:
+        if (ret.mFlag && car != nullptr && car->mBalloon != nullptr && car->mBalloon->getInflated()) {
+            const bool popped = car->deflateBalloon();
+            if (auto* button = dynamic_cast<Orvane::Widget_TimedButton*>(mWidgetMgr->getWidget(W_BALLOON_BUTTON))) {
+                button->setRunning(!popped);
+            }
+        }
+        break;
+    case W_BALLOON_BUTTON:
+        if (car == nullptr) break;
+        if (ret.mFlag) {
+            const bool inflated = car->mBalloon != nullptr && car->mBalloon->getInflated();
+            const bool done = inflated ? car->deflateBalloon() : car->inflateBalloon();
+            if (timed != nullptr) timed->setRunning(inflated ? !done : done);
+        } else if (ret.mInt == 0) {
+            car->deflateBalloon();
+            if (widget != nullptr) widget->setVisible(false);
+        }
+        break;
+    case W_STICKY_BUTTON:
+        if (car != nullptr) {
+            if (ret.mFlag) {
+                car->setStickyOn(!car->mStickyOn);
+            } else if (ret.mInt == 0) {
+                car->setStickyOn(false);
+                if (widget != nullptr) widget->setVisible(false);
+            }
+        }
+        mUsedSticky = true;
+        break;
+    case W_PAUSE:
+        // The pause overlay is pushed by the pause work; nothing to stop here yet.
+        break;
+    default: break;
+    }
+}
+
+// ---- the car's drawing through the level batch
+
+void Screen_Game::addBody(QuivoPhysics::Body& body, const std::uint16_t* polyIndices, int polyIndexCount,
+                          const Vector2* uvs, const Orvane::Color& fill, const Orvane::Color& outline,
+                          float outlineWidth, Orvane::PositionTextureColorVert*, int&, std::uint16_t*, int&,
+                          float insideFraction, int alpha)
+{
+    if (uvs != nullptr) {
+        DrawBodyHelper::addBodyVertsAndIndices(&body, polyIndices, polyIndexCount, uvs, fill, outline, outlineWidth,
+                                               mBatch, insideFraction, alpha);
+    } else {
+        DrawBodyHelper::addBodyVertsAndIndices(&body, polyIndices, polyIndexCount, fill, outline, outlineWidth,
+                                               mBatch, insideFraction, alpha);
+    }
+    // The balloon writes its tether (4 vertices, 6 indices) straight after its body.
+    mBatch.makeRoom(4, 6);
+}
+
+void Screen_Game::addBodyOutline(QuivoPhysics::Body& body, const Orvane::Color& color, float width,
+                                 Orvane::PositionTextureColorVert*, int&, std::uint16_t*, int&, float insideFraction,
+                                 int alpha)
+{
+    DrawBodyHelper::addBodyVertsAndIndicesOutlineOnly(&body, color, width, mBatch, insideFraction, alpha);
+}
+
+} // namespace Plonko

@@ -1,0 +1,266 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Orvane/Math/AABB.h"
+#include "Orvane/Math/Curve.h"
+#include "Orvane/Math/RingBuffer.h"
+#include "Orvane/Math/Vector2.h"
+#include "Orvane/Messaging/MessageReceiver.h"
+#include "Plonko/MaterialInfo.h"
+#include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/World/CarDrawer.h"
+#include "Plonko/World/CarOwner.h"
+#include "Plonko/World/GeometryBatch.h"
+#include "Plonko/World/HappyStar.h"
+
+namespace Orvane {
+class BitmapFont;
+class Flipbook;
+class SoundEffectInstance;
+class Texture;
+class Widget;
+} // namespace Orvane
+namespace QuivoPhysics {
+class Body;
+class World;
+} // namespace QuivoPhysics
+
+namespace Plonko {
+
+class Car;
+class CameraReplay;
+class GamePath;
+class GameSoftBody;
+
+// The gameplay screen: one level's physics world with its objects, paths and
+// the player's car, the camera, the level clock, the controls and the
+// heads-up display. It loads in five preload states (through the loading
+// screen, or all at once in enter for a watched replay), steps the physics
+// in fixed 0.005 s sub-steps, and learns what the car touches through the
+// world's collision filters.
+class Screen_Game : public PlonkoScreen, public Orvane::MessageReceiver, public CarOwner, public CarDrawer {
+public:
+    static constexpr unsigned int kScreenId = 3;
+    static constexpr int kMessageMask = 16;
+    static constexpr int kCarSlots = 4;
+    static constexpr float kPhysicsStep = 0.005f;
+    static constexpr int kMaxSubSteps = 9;
+    static constexpr int kRetriesBeforeHelperGhost = 4;
+
+    // Body tags the collision filters dispatch on.
+    enum BodyTag : int {
+        TAG_OBJECT = 0,
+        TAG_CHASSIS = 1,
+        TAG_TIRE = 2,
+        TAG_BALLOON_BODY = 3,
+        TAG_BALLOON_PICKUP = 4,
+        TAG_STICKY_PICKUP = 5,
+        TAG_GOAL = 6,
+        TAG_SECRET_GOAL = 7,
+        TAG_SNOWBOARD = 8,
+        TAG_FLIPBOOK = 9,
+    };
+    // Widget ids of the game layout.
+    enum WidgetId : int {
+        W_DRIVE = 0, W_CAR = 1, W_BALLOON = 2, W_BALLOON_BUTTON = 3, W_STICKY_BUTTON = 4, W_PAUSE = 5,
+        W_TRANSFORM = 6
+    };
+
+    Screen_Game();
+    ~Screen_Game() override;
+
+    void enter() override;
+    void exit() override;
+    void beingStacked() override;
+    void regainedTop() override;
+    void update(float dt, bool isTopmost) override;
+    void draw(int layer) override;
+
+    void prepPreload() override;
+    void cleanupPreload() override;
+    float preloadStep(int state) override;
+    int getNumPreloadStates() const override { return 5; }
+    std::string getPreloadStateString(int state) const override;
+
+    void accelerometerChanged(float x, float y, float z) override;
+
+    void saveState(Orvane::BinaryWriter& writer) override;
+    // Reads what saveState wrote; throws on data that does not fit this level.
+    void restoreState(Orvane::BinaryReader& reader) override;
+    bool messageRx(const Orvane::Message& message) override;
+    void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+
+    // CarOwner
+    void goNotification(const std::string& text, bool important) override;
+    bool isLevelOver() const override { return mLevelOver; }
+    // CarDrawer: the car's bodies go into the level's geometry batch.
+    void addBody(QuivoPhysics::Body& body, const std::uint16_t* polyIndices, int polyIndexCount,
+                 const Orvane::Vector2* uvs, const Orvane::Color& fill, const Orvane::Color& outline,
+                 float outlineWidth, Orvane::PositionTextureColorVert* verts, int& vertCount, std::uint16_t* indices,
+                 int& indexCount, float insideFraction, int alpha) override;
+    void addBodyOutline(QuivoPhysics::Body& body, const Orvane::Color& color, float width,
+                        Orvane::PositionTextureColorVert* verts, int& vertCount, std::uint16_t* indices,
+                        int& indexCount, float insideFraction, int alpha) override;
+    Orvane::Vector2 getCameraSize() const override { return mCameraSize; }
+
+    // Sub-steps a frame of dt seconds runs: trunc(dt x 1.2 / 0.005), at most
+    // 9, a third of that in the slow motion after a finish.
+    static int subStepsForFrame(float dt, bool slowMotion);
+    // The tilt input of an accelerometer reading (dead zone, sensitivity, clamp).
+    static float tiltFromAccel(float accelY, float sensitivity);
+    // Velocity damping of the spin guard: none below 12 rad/s, then falling
+    // with speed, never below 0.
+    static float spinDamping(float angularSpeed);
+    // Pixels of a world point under the current camera (y down).
+    Orvane::Vector2 _worldToScreen(const Orvane::Vector2& world) const;
+
+    // Control layout file of the current game mode in the user folder.
+    static std::string uiLayoutPath();
+    void _loadUIPositions();
+    void _saveUIPositions();
+    void _resetUIPositions();
+    void goCustomizeUI();
+    void endCustomizeUI();
+
+    // Collision filters of the world (user data: the screen).
+    static bool _staticChassisCollision(void* self, QuivoPhysics::Body* a, int pmA, QuivoPhysics::Body* b,
+                                        int edgeA, int edgeB, Orvane::Vector2 hit, float normalVelocity);
+    static bool _staticTireCollision(void* self, QuivoPhysics::Body* a, int pmA, QuivoPhysics::Body* b, int edgeA,
+                                     int edgeB, Orvane::Vector2 hit, float normalVelocity);
+    static bool _staticTireTireCollision(void* self, QuivoPhysics::Body* a, int pmA, QuivoPhysics::Body* b,
+                                         int edgeA, int edgeB, Orvane::Vector2 hit, float normalVelocity);
+    bool _chassisCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, float normalVelocity);
+    bool _tireCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, float normalVelocity);
+    bool _tireTireCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b);
+
+    // Load steps.
+    float _loadCurveStep();
+    float _loadTexturesStep();
+    float _loadUITexturesStep();
+    float _loadPhysicsStep();
+    void _loadScene(const std::string& levelFile);
+    void _textureCar();
+    MaterialInfo _loadReplayCarMaterial() const;
+    std::string _loadReplayCarPath() const;
+    void _buildUI(bool applySavedLayout);
+    void _restoreFromRetry();
+
+    // The retry offers the helper ghost from this dialogue answer on.
+    void helperGhostPromptResult(int button);
+
+    // Fields, in the order the screen's data model lays them down.
+    QuivoPhysics::World* mWorld = nullptr;
+    Orvane::AABB mWorldLimits;
+    std::vector<std::shared_ptr<Orvane::Texture>> mFillTextures;
+    std::vector<std::shared_ptr<Orvane::Texture>> mTriggerFillTextures;
+    std::shared_ptr<Orvane::Texture> mTriggerRopeTexture;
+    std::shared_ptr<Orvane::Texture> mTriggerPortalTexture;
+    std::shared_ptr<Orvane::Texture> mGoalTexture;
+    std::shared_ptr<Orvane::Texture> mSecretGoalTexture;
+    std::shared_ptr<Orvane::Texture> mStickyIconTexture;
+    std::shared_ptr<Orvane::Texture> mBalloonIconTexture;
+    std::shared_ptr<Orvane::Texture> mHappyStarTexture;
+    std::array<std::shared_ptr<Orvane::Texture>, 3> mStarTextures;
+    std::shared_ptr<Orvane::Texture> mTiltMeterBGTexture;
+    std::shared_ptr<Orvane::Texture> mTiltMeterFGTexture;
+    std::shared_ptr<Orvane::Texture> mTiltPromptTexture; // fetched the first time the tilt help shows
+    std::array<Orvane::Vector2, kCarSlots> mCarStartPositions{};
+    std::array<Car*, kCarSlots> mCars{};
+    std::array<float, kCarSlots> mCarTorque{};
+    std::array<float, kCarSlots> mCarTilt{};
+    float mAccelY = 0.0f;
+    Orvane::RingBuffer<Orvane::Vector2> mCarPositionHistory{5};
+    Orvane::RingBuffer<Orvane::Vector2> mCarVelocityHistory{15};
+    Orvane::SoundEffectInstance* mEngineSound = nullptr;
+    Orvane::SoundEffectInstance* mTimerWarnSound = nullptr;
+    Orvane::Vector2 mCameraPos;
+    Orvane::Vector2 mCameraSize = Orvane::Vector2(1.0f, 1.0f);
+    Orvane::AABB mCameraAABB;
+    Orvane::Curve mTiltGoalOmegaCurve;
+    Orvane::Curve mTiltMaxForceFactorCurve;
+    Orvane::Curve mViewZoomCurve;
+    Orvane::Curve mViewZoomSmoothingCurve;
+    Orvane::Curve mViewLeadCurve;
+    bool mTriggerFocus = false;
+    int mTriggerFocusFrames = 0;
+    int mTriggerFocusDir = 0;
+    float mTriggerFocusBlend = 0.0f;
+    Orvane::AABB mTriggerFocusAABB;
+    CameraReplay* mCameraReplay = nullptr;
+    float mFallLine = 0.0f;
+    float mPhysicsTime = 0.0f;
+    std::vector<GameSoftBody*> mObjects;
+    std::vector<GamePath*> mPaths;
+    float mScreenAspect = 1.5f;
+    float mFullTiltTime = 0.0f;
+    int mFillFrame = 0;
+    int mFillFrameDelay = 4;
+    int mLevelTimeMs = 0;
+    bool mIsTopmost = true;
+    int mResumeAction = 0;
+    float mPauseReplayTime = 0.0f;
+    int mKeyframeInterval = 0;
+    int mKeyframeCountdown = 0;
+    float mMaxImpact = 0.0f;
+    float mHitSoundCooldown = 0.0f;
+    bool mTouchedExit = false;
+    bool mTouchedSecretExit = false;
+    bool mLevelOver = false;
+    bool mNewBestTime = false;
+    int mExitObjectIndex = -1;
+    float mLevelEndTimer = 0.0f;
+    float mTimeSinceFinish = 0.0f;
+    Orvane::Curve mBestTimeTextCurve;
+    std::string mNewBestTimeText;
+    std::array<int, 3> mStarTimes{};
+    std::array<int, kCarSlots> mStuckFrames{};
+    std::vector<HappyStar> mHappyStars;
+    std::string mNotificationText;
+    float mNotificationTime = 0.0f;
+    bool mNotificationActive = false;
+    Orvane::Curve mNotifyCurve;
+    bool mUsedTorque = false;
+    bool mUsedSticky = false;
+    bool mHasSnowboard = false;
+    bool mNoBrakesStarted = false;
+    bool mDriveReleased = false;
+    Orvane::Widget* mCarWidget = nullptr;
+    Orvane::Widget* mBalloonWidget = nullptr;
+    std::vector<Orvane::Flipbook*> mFlipbooks;
+    GeometryBatch mBatch;
+    bool mSnapshotInProgress = false;
+    std::stringstream mRetrySnapshot;
+    Orvane::BitmapFont* mFontNormal = nullptr;
+    Orvane::BitmapFont* mFontTitle = nullptr;
+    int mRetryCount = 0;
+    float mUpsideDownTime = 0.0f;
+    std::vector<std::pair<Orvane::Curve*, std::string>> mCurvesToLoad;
+    std::vector<std::pair<std::shared_ptr<Orvane::Texture>*, std::string>> mTexturesToLoad;
+    int mTextureLoadIndex = 0;
+    std::vector<std::string> mUITextureNames;
+    // Why the load was refused (a missing view curve, a car without
+    // bodies); empty while the level is sound. A refused level runs nothing.
+    std::string mLoadError;
+    // Set when the helper-ghost dialogue was pushed by the latest retry.
+    bool mHelperGhostOffered = false;
+
+private:
+    void _playCamera(float dt, const Orvane::Vector2& avgVel, const Orvane::Vector2& avgPos);
+    void _replayCamera();
+    void _drawBG();
+    void _drawFG();
+    void _setWorldProjection() const;
+    void _flushBatch(const std::shared_ptr<Orvane::Texture>& texture);
+    void _pickup(GameSoftBody* object, int widgetId);
+    // Pickups are taken and goals marked; true when the contact is one of those (and is skipped).
+    bool _touchedPickupOrGoal(QuivoPhysics::Body* a, QuivoPhysics::Body* b);
+    static GameSoftBody* _objectOf(QuivoPhysics::Body* body);
+};
+
+} // namespace Plonko

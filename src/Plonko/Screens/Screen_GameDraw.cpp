@@ -1,0 +1,348 @@
+// The game screen's drawing: the level on layer 0 in world units, the
+// heads-up display on layer 1 in screen pixels.
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Orvane/Graphics/BitmapFont.h"
+#include "Orvane/Graphics/Flipbook.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GraphicsGL.h"
+#include "Orvane/Graphics/QuadHelper.h"
+#include "Orvane/Graphics/Rect.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/Graphics/Texture.h"
+#include "Orvane/Replay/ReplayManager.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/QuivoConstant.h"
+#include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/World/Car.h"
+#include "Plonko/World/CarChassis.h"
+#include "Plonko/World/DrawBodyHelper.h"
+#include "Plonko/World/GamePath.h"
+#include "Plonko/World/GameSoftBody.h"
+#include "Plonko/World/KinematicPlatform.h"
+
+namespace Plonko {
+
+using Orvane::Color;
+using Orvane::GraphicsGL;
+using Orvane::ScreenCoord;
+using Orvane::Vector2;
+
+namespace {
+
+const std::shared_ptr<Orvane::Texture>& frameOf(const std::vector<std::shared_ptr<Orvane::Texture>>& frames, int i)
+{
+    static const std::shared_ptr<Orvane::Texture> none;
+    if (frames.empty()) return none;
+    return frames[static_cast<std::size_t>(i) % frames.size()];
+}
+
+void blend(bool on) { GraphicsGL::setAlphaBlending(on, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); }
+
+Vector2 screenAt(float x, float y) { return ScreenCoord(Vector2(x, y), Vector2()).toScreen(); }
+
+} // namespace
+
+void Screen_Game::draw(int layer)
+{
+    if (layer != 0 && layer != 1) return;
+    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+    if (layer == 0) {
+        _drawBG();
+    } else {
+        _drawFG();
+    }
+    mSpriteBatch.flush();
+}
+
+void Screen_Game::_setWorldProjection() const
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const Vector2 lo = mCameraPos - mCameraSize * 0.5f;
+    const Vector2 hi = mCameraPos + mCameraSize * 0.5f;
+    glOrthof(lo.X, hi.X, lo.Y, hi.Y, -1.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void Screen_Game::_flushBatch(const std::shared_ptr<Orvane::Texture>& texture)
+{
+    if (mBatch.vertCount() > 0) {
+        GraphicsGL::setTextureEnabled(true);
+        // A texture that did not load draws the shapes untextured rather than not at all.
+        GraphicsGL::bindTexture(texture != nullptr ? texture->getGLName() : 0u);
+    }
+    mBatch.flush();
+}
+
+void Screen_Game::_drawBG()
+{
+    _setWorldProjection();
+    if (--mFillFrameDelay < 0) {
+        mFillFrameDelay = 4;
+        ++mFillFrame;
+        if (mFillFrame >= static_cast<int>(mFillTextures.size())) mFillFrame = 0;
+    }
+    mCameraAABB.clear();
+    mCameraAABB.expandToInclude(mCameraPos - mCameraSize * 0.5f);
+    mCameraAABB.expandToInclude(mCameraPos + mCameraSize * 0.5f);
+
+    const float w = mCameraSize.X, h = mCameraSize.Y;
+    if (mBGTexture != nullptr) {
+        const Orvane::Rect uv(0.005f * mCameraPos.X - 0.005f * w, -0.005f * mCameraPos.Y - 0.005f * h, 0.01f * w,
+                              0.01f * h);
+        Orvane::QuadHelper::drawQuad(mBGTexture->getGLName(), mCameraPos, 0.0f, mCameraSize, uv, Color::White,
+                                     GL_REPEAT);
+    }
+
+    const std::shared_ptr<Orvane::Texture>& fill = frameOf(mFillTextures, mFillFrame);
+    blend(false);
+    mBatch.clear();
+    for (GamePath* path : mPaths) {
+        if (!path->mBounds.intersects(mCameraAABB) || path->mPoints.empty()) continue;
+        DrawBodyHelper::addPathVertsAndIndices(path->mPoints.data(), static_cast<int>(path->mPoints.size()),
+                                               path->mClosed, QuivoConstant::PathColor, 6.0f, mBatch);
+    }
+    for (GameSoftBody* object : mObjects) {
+        auto* platform = dynamic_cast<GameSoftBody::KinematicPlatform*>(object->getKinematicControl(GameSoftBody::KCT_PLATFORM));
+        if (platform == nullptr || platform->mPath != nullptr || !object->getIgnoreAABB().intersects(mCameraAABB)) {
+            continue;
+        }
+        DrawBodyHelper::addPathVertsAndIndicesFromPlatform(platform->mStart, platform->mEnd, QuivoConstant::PathColor,
+                                                           6.0f, mBatch);
+    }
+    _flushBatch(fill);
+
+    int balloons = 0, stickies = 0, triggers = 0;
+    GameSoftBody* video = nullptr;
+    for (GameSoftBody* object : mObjects) {
+        QuivoPhysics::Body* body = object->mBody;
+        const int tag = body->mTag;
+        if (tag == TAG_BALLOON_PICKUP) {
+            ++balloons;
+        } else if (tag == TAG_STICKY_PICKUP) {
+            ++stickies;
+        } else if (tag == TAG_GOAL || tag == TAG_SECRET_GOAL) {
+        } else if (tag >= TAG_FLIPBOOK && tag <= TAG_FLIPBOOK + 4) {
+            if (body->mAABB.intersects(mCameraAABB)) video = object;
+        } else if (!object->mTriggerTargets.empty()) {
+            ++triggers;
+        } else if (body->mAABB.intersects(mCameraAABB)) {
+            Color outline = QuivoConstant::LineColor;
+            if (body->mMaterial == 5) {
+                const Color c = object->mColor;
+                outline = Color(static_cast<int>(c.R * 0.8f), static_cast<int>(c.G * 0.8f),
+                                static_cast<int>(c.B * 0.8f), 255);
+            }
+            DrawBodyHelper::addBodyVertsAndIndices(body, object->mPolygonIndices.data(), object->mPolygonIndexCount,
+                                                   object->mColor, outline, GameSettings::LineWidth, mBatch, 0.5f,
+                                                   -1);
+        }
+    }
+    _flushBatch(fill);
+
+    if (triggers > 0) {
+        mBatch.clear();
+        for (GameSoftBody* object : mObjects) {
+            if (object->mTriggerTargets.empty() || !object->getIgnoreAABB().intersects(mCameraAABB)) continue;
+            const Color outline = object->mTriggerFlash > 0 ? Color::Yellow : QuivoConstant::LineColor;
+            DrawBodyHelper::addBodyVertsAndIndices(object->mBody, object->mPolygonIndices.data(),
+                                                   object->mPolygonIndexCount, object->mColor, outline,
+                                                   GameSettings::LineWidth, mBatch, 0.5f, -1);
+        }
+        blend(true);
+        _flushBatch(frameOf(mTriggerFillTextures, mFillFrame));
+        blend(true);
+        if (mTriggerPortalTexture != nullptr) {
+            GraphicsGL::setTextureEnabled(true);
+            GraphicsGL::bindTexture(mTriggerPortalTexture->getGLName());
+            for (GameSoftBody* object : mObjects) {
+                if (!object->mTriggerTargets.empty()) object->drawTriggerPortals(mCameraAABB);
+            }
+        }
+        mBatch.clear();
+        for (GameSoftBody* object : mObjects) {
+            if (!object->mTriggerTargets.empty()) object->batchTriggerRopes(mCameraAABB, mBatch);
+        }
+        if (mBatch.vertCount() > 0) {
+            blend(true);
+            GraphicsGL::setTextureEnabled(true);
+            GraphicsGL::bindTexture(mTriggerRopeTexture != nullptr ? mTriggerRopeTexture->getGLName() : 0u);
+            GraphicsGL::setTextureWrap(GL_REPEAT, GL_REPEAT, true);
+            mBatch.flush();
+        }
+    }
+
+    const bool recording = GameSettings::ReplayManager == nullptr ||
+                           GameSettings::ReplayManager->mMode == Orvane::ReplayManager::MODE_RECORD;
+    if (mLevelOver && recording) {
+        mBatch.clear();
+        for (const HappyStar& star : mHappyStars) {
+            star.addSpringVertsAndIndices(QuivoConstant::DefaultHappyStarLineColor, 0.25f, mBatch);
+        }
+        blend(false);
+        _flushBatch(fill);
+        blend(true);
+        for (const HappyStar& star : mHappyStars) {
+            mSpriteBatch.drawQuad(1, mHappyStarTexture, star.mPointMass.Position, 0.0f, Vector2(1.5f, -1.5f),
+                                  Color::White);
+        }
+    }
+
+    blend(true);
+    for (GameSoftBody* object : mObjects) {
+        const int tag = object->mBody->mTag;
+        if ((tag != TAG_GOAL && tag != TAG_SECRET_GOAL) || !object->getIgnoreAABB().intersects(mCameraAABB)) continue;
+        const QuivoPhysics::Body* body = object->mBody;
+        // Static and kinematic goals stand upright; a loose one turns with its body.
+        const float angle = body->mIsStatic || body->mKinematic ? 0.0f : body->mDerivedAngle * 57.29578f;
+        mSpriteBatch.drawQuad(1, tag == TAG_GOAL ? mGoalTexture : mSecretGoalTexture, body->mDerivedPosition, angle,
+                              Vector2(3.0f, -3.0f), Color::White);
+    }
+    mSpriteBatch.flush();
+    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+
+    const bool ghostly = GameSettings::PlayingAll;
+    const int alpha = ghostly ? 96 : -1;
+    for (Car* car : mCars) {
+        if (car == nullptr) continue;
+        mBatch.clear();
+        car->batchDraw(mBatch.verts(), mBatch.vertCount(), mBatch.indices(), mBatch.indexCount(), GameSettings::LineWidth, 0.5f, alpha);
+        blend(ghostly);
+        _flushBatch(car->mTexture);
+    }
+
+    if (mCameraAABB.Min.Y <= mFallLine && mFallLine <= mCameraAABB.Max.Y) {
+        mBatch.clear();
+        const int k = static_cast<int>(mCameraAABB.Min.X / 2.5f);
+        const int n = static_cast<int>((mCameraAABB.Max.X - mCameraAABB.Min.X) / 2.5f);
+        for (int i = k - 1; i <= k + n + 1; ++i) {
+            if (i % 2 != 0) continue;
+            const float x = 2.5f * static_cast<float>(i);
+            DrawBodyHelper::addPathVertsAndIndicesFromPlatform(Vector2(x, mFallLine), Vector2(x + 2.5f, mFallLine),
+                                                               Color::Red, 6.0f, mBatch);
+        }
+        blend(false);
+        _flushBatch(fill);
+    }
+
+    mBatch.clear();
+    for (Car* car : mCars) {
+        if (car != nullptr) {
+            car->batchBalloonAndStickyTires(mBatch.verts(), mBatch.vertCount(), mBatch.indices(),
+                                            mBatch.indexCount(), GameSettings::LineWidth, 0.5f, alpha);
+        }
+    }
+    blend(ghostly);
+    _flushBatch(fill);
+
+    blend(true);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int tag = pass == 0 ? TAG_BALLOON_PICKUP : TAG_STICKY_PICKUP;
+        if ((pass == 0 ? balloons : stickies) == 0) continue;
+        for (GameSoftBody* object : mObjects) {
+            if (object->mBody->mTag != tag || !object->mInWorld ||
+                !object->getIgnoreAABB().intersects(mCameraAABB)) {
+                continue;
+            }
+            mSpriteBatch.drawQuad(1, pass == 0 ? mBalloonIconTexture : mStickyIconTexture,
+                                  object->mBody->mDerivedPosition, 0.0f, Vector2(3.0f, -3.0f), Color::White);
+        }
+    }
+    mSpriteBatch.flush();
+    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+
+    if (video != nullptr) {
+        const std::size_t k = static_cast<std::size_t>(video->mBody->mTag - TAG_FLIPBOOK);
+        if (k < mFlipbooks.size() && mFlipbooks[k] != nullptr && mFlipbooks[k]->mTexture != nullptr &&
+            !mFlipbooks[k]->mFrames.empty()) {
+            const Orvane::Flipbook& book = *mFlipbooks[k];
+            const std::size_t frame = std::min(static_cast<std::size_t>(std::max(book.mCurrentFrame, 0)),
+                                               book.mFrames.size() - 1);
+            const Orvane::AABB& box = video->mBody->mAABB;
+            mSpriteBatch.drawQuad(4, mFlipbooks[k]->mTexture, video->mBody->mDerivedPosition, 0.0f,
+                                  Vector2(0.95f * (box.Max.X - box.Min.X), 0.95f * (box.Max.Y - box.Min.Y)),
+                                  book.mFrames[frame].uvs, Color::White);
+        }
+    }
+}
+
+void Screen_Game::_drawFG()
+{
+    if (!mIsTopmost && !mWidgetMgr->isCustomizeMode()) return;
+    setScreenProjection();
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    if (!mLevelOver) {
+        if (mWidgetMgr->isCustomizeMode()) {
+            Orvane::QuadHelper::drawQuadColored(screenAt(0.5f, 0.5f), 0.0f, screenAt(1.0f, 1.0f),
+                                                Color(128, 128, 128, 128));
+        }
+        mWidgetMgr->drawAll(mSpriteBatch);
+        const float tilt = mCars[0] != nullptr ? mCars[0]->mChassis->mTiltInput : 0.0f;
+        const Vector2 small = screenAt(0.1f, 0.1f * mScreenAspect);
+        const float pulse = std::fabs(std::sin(8.0f * mFullTiltTime));
+        const Vector2 size = small + (small * 1.667f - small) * pulse;
+        const Color tint = Color::White.lerp(Color::Red, std::clamp(std::sin(15.0f * mFullTiltTime), 0.0f, 1.0f));
+        mSpriteBatch.drawQuad(5, mTiltMeterBGTexture, screenAt(0.5f, 0.88f), tilt * -75.0f, size, tint);
+        mSpriteBatch.drawQuad(5, mTiltMeterFGTexture, screenAt(0.5f, 0.88f), 0.0f, size, Color::White);
+    }
+    if (mFontNormal != nullptr) {
+        const std::string time = GameSettings::timeToString(mLevelTimeMs, false);
+        const Vector2 at = screenAt(0.7f, 0.0f);
+        mSpriteBatch.drawString(5, mFontNormal, time, at + Vector2(2.0f, 2.0f), 0.0f, 1.0f, Color::Black,
+                                Orvane::BitmapFont::JUSTIFY_LEFT);
+        mSpriteBatch.drawString(5, mFontNormal, time, at, 0.0f, 1.0f, Color::Green, Orvane::BitmapFont::JUSTIFY_LEFT);
+    }
+    const int stars = GameSettings::getStarsForTimeAndStars(mLevelTimeMs, mStarTimes[0], mStarTimes[1], mStarTimes[2]);
+    if (stars > 0 && stars <= 3) {
+        const Vector2 mm = ScreenCoord::sRealScreenConvert;
+        const Vector2 icon(6.0f * mm.X, 3.0f * mm.Y);
+        mSpriteBatch.drawQuad(5, mStarTextures[static_cast<std::size_t>(stars - 1)],
+                              screenAt(0.7f, 0.0f) + Vector2(-0.5f * icon.X, 0.65f * icon.Y), 0.0f, icon,
+                              Color::White);
+    }
+    const bool recording = GameSettings::ReplayManager == nullptr ||
+                           GameSettings::ReplayManager->mMode == Orvane::ReplayManager::MODE_RECORD;
+    auto fitted = [&](Orvane::BitmapFont* font, const std::string& text, float& scale) {
+        float w = font->measureString(text, 1.0f).X;
+        const float limit = 0.8f * screen.X;
+        scale = 1.0f;
+        if (w > limit) {
+            scale = limit / w;
+            w = limit;
+        }
+        return w;
+    };
+    if (mNewBestTime && mLevelOver && recording && mFontTitle != nullptr) {
+        const float f = 1.0f - mBestTimeTextCurve.Evaluate(mTimeSinceFinish);
+        float scale = 1.0f;
+        const float w = fitted(mFontTitle, mNewBestTimeText, scale);
+        const Vector2 at = screenAt(0.5f, f);
+        mSpriteBatch.drawString(6, mFontTitle, mNewBestTimeText, at + Vector2(-w / 2.0f + 2.0f, 2.0f), 0.0f, scale,
+                                Color::Black, Orvane::BitmapFont::JUSTIFY_LEFT);
+        mSpriteBatch.drawString(6, mFontTitle, mNewBestTimeText, at + Vector2(-w / 2.0f, 0.0f), 0.0f, scale,
+                                Color::Yellow, Orvane::BitmapFont::JUSTIFY_LEFT);
+    }
+    if (mNotificationActive && mFontNormal != nullptr) {
+        const float f = 1.0f - mNotifyCurve.Evaluate(mNotificationTime);
+        float scale = 1.0f;
+        const float w = fitted(mFontNormal, mNotificationText, scale);
+        mSpriteBatch.drawString(5, mFontNormal, mNotificationText, screenAt(0.5f, f) + Vector2(-w / 2.0f, 0.0f), 0.0f,
+                                scale, Color::Black, Orvane::BitmapFont::JUSTIFY_LEFT);
+    }
+    const DrawOnTop* onTop = DrawOnTop::getInstancePtr();
+    if (onTop != nullptr && onTop->mNotifyTime > 0.0f && onTop->mNotifyId == 0) {
+        if (mTiltPromptTexture == nullptr) mTiltPromptTexture = loadTexture("Content/Textures/InGame/tilt-prompt.png");
+        const float w = 0.2f * screen.X;
+        const float angle = 15.0f * std::sin(3.0f * static_cast<float>(mLevelTimeMs) / 1000.0f);
+        mSpriteBatch.drawQuad(7, mTiltPromptTexture, screenAt(0.5f, 0.72f), angle, Vector2(w, w / mScreenAspect),
+                              Color::White);
+    }
+}
+
+} // namespace Plonko

@@ -1,0 +1,448 @@
+// The game screen's frame: fixed physics sub-steps, input to the car, the
+// camera, and the collision filters that tell the screen what the car touched.
+#include <algorithm>
+#include <cmath>
+
+#include "Orvane/Audio/SoundEffectInstance.h"
+#include "Orvane/Audio/SoundManager.h"
+#include "Orvane/Graphics/Flipbook.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_TimedButton.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/Replay/ReplayManager.h"
+#include "Orvane/Text/TextManager.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/World/Balloon.h"
+#include "Plonko/World/CameraReplay.h"
+#include "Plonko/World/Car.h"
+#include "Plonko/World/CarChassis.h"
+#include "Plonko/World/CarTire.h"
+#include "Plonko/World/DrawBodyHelper.h"
+#include "Plonko/World/GameSoftBody.h"
+#include "QuivoPhysics/World.h"
+
+namespace Plonko {
+
+using Orvane::Vector2;
+
+int Screen_Game::subStepsForFrame(float dt, bool slowMotion)
+{
+    const float exact = dt * 1.2f / kPhysicsStep;
+    int n = exact > 0.0f ? static_cast<int>(std::min(exact, static_cast<float>(kMaxSubSteps))) : 0;
+    n = std::min(n, kMaxSubSteps);
+    if (slowMotion) n /= 3;
+    return n;
+}
+
+float Screen_Game::tiltFromAccel(float accelY, float sensitivity)
+{
+    if (std::fabs(accelY) < 0.08f) return 0.0f;
+    const float a = accelY > 0.0f ? accelY - 0.08f : accelY + 0.08f;
+    return std::clamp(-a * 1.0869565f * sensitivity, -1.0f, 1.0f);
+}
+
+float Screen_Game::spinDamping(float angularSpeed)
+{
+    // Past about 49 rad/s the straight line would turn negative and push the spin on.
+    return std::max(0.0f, 0.999f + (angularSpeed - 12.0f) * 0.125f * -0.027f);
+}
+
+Vector2 Screen_Game::_worldToScreen(const Vector2& world) const
+{
+    const Vector2 screen = Orvane::ScreenCoord::sScreenSize;
+    const float left = mCameraPos.X - mCameraSize.X * 0.5f;
+    const float top = mCameraPos.Y + mCameraSize.Y * 0.5f;
+    return Vector2((world.X - left) / mCameraSize.X * screen.X, (top - world.Y) / mCameraSize.Y * screen.Y);
+}
+
+void Screen_Game::update(float dt, bool)
+{
+    if (!mLoadError.empty()) return;
+    if (!mIsTopmost) {
+        _replayCamera();
+        if (mWidgetMgr->isCustomizeMode()) mWidgetMgr->update(dt);
+        DrawBodyHelper::setCameraSize(mCameraSize);
+        return;
+    }
+    Car* player = mCars[0];
+    if (player == nullptr) return;
+
+    for (int i = 0; i < kCarSlots; ++i) {
+        if (mCars[i] != nullptr) mCars[i]->setTorque(mCarTorque[i]);
+    }
+    if (mCarTorque[0] != 0.0f) mUsedTorque = true;
+    mCarTilt[0] = tiltFromAccel(mAccelY, GameSettings::AccelerometerSensitivity);
+    for (int i = 0; i < kCarSlots; ++i) {
+        if (mCars[i] != nullptr) mCars[i]->mChassis->mTiltInput = mCarTilt[i];
+    }
+
+    mMaxImpact = 0.0f;
+    mTouchedExit = false;
+    mTouchedSecretExit = false;
+    for (Car* car : mCars) {
+        if (car == nullptr) continue;
+        car->mTouchedTrigger = nullptr;
+        car->clearHitBodies();
+    }
+
+    Orvane::ReplayManager* replays = GameSettings::ReplayManager;
+    const bool recording = replays == nullptr || replays->mMode == Orvane::ReplayManager::MODE_RECORD;
+    const int steps = subStepsForFrame(dt, mLevelOver && recording);
+    const float stepTime = static_cast<float>(steps) * kPhysicsStep;
+    for (int s = 0; s < steps; ++s) {
+        mWorld->update(kPhysicsStep);
+        for (GameSoftBody* object : mObjects) object->update(kPhysicsStep);
+        for (Car* car : mCars) {
+            if (car == nullptr) continue;
+            car->clearForces();
+            car->update(kPhysicsStep);
+        }
+        if (mLevelOver) {
+            for (HappyStar& star : mHappyStars) star.update(kPhysicsStep);
+        }
+        mPhysicsTime += kPhysicsStep;
+    }
+    for (Car* car : mCars) {
+        if (car != nullptr) car->updatePerFrame(stepTime);
+    }
+    // Whole milliseconds per sub-step, so no frame length loses time to rounding.
+    if (!mLevelOver) {
+        mLevelTimeMs += steps * 5;
+    } else {
+        mTimeSinceFinish += dt;
+    }
+
+    CarChassis* chassis = player->mChassis;
+    if (mCarWidget != nullptr) mCarWidget->setPosition(_worldToScreen(chassis->mDerivedPosition));
+    if (mBalloonWidget != nullptr) {
+        const bool inflated = player->mBalloon != nullptr && player->mBalloon->getInflated();
+        mBalloonWidget->setPosition(inflated ? _worldToScreen(player->mBalloon->mBody->mDerivedPosition)
+                                             : Vector2(-500.0f, -500.0f));
+    }
+    mWidgetMgr->update(stepTime);
+
+    mCarVelocityHistory.push(chassis->mDerivedVelocity);
+    mCarPositionHistory.push(chassis->mDerivedPosition);
+    Vector2 avgVel, avgPos;
+    for (int i = 0; i < mCarVelocityHistory.getCount(); ++i) avgVel += mCarVelocityHistory.goBack(i);
+    avgVel = avgVel / static_cast<float>(std::max(1, mCarVelocityHistory.getCount()));
+    for (int i = 0; i < mCarPositionHistory.getCount(); ++i) avgPos += mCarPositionHistory.goBack(i);
+    avgPos = avgPos / static_cast<float>(std::max(1, mCarPositionHistory.getCount()));
+    _playCamera(dt, avgVel, avgPos);
+
+    const Orvane::AABB view(mCameraPos - mCameraSize * 0.5f, mCameraPos + mCameraSize * 0.5f);
+    for (GameSoftBody* object : mObjects) {
+        if (object->mBody->mIsStatic) continue;
+        if (object->mBody->mMaterial == 1) {
+            object->setIgnore(false);
+        } else {
+            object->setIgnore(!object->getIgnoreAABB().intersects(view));
+        }
+    }
+
+    if (replays != nullptr && recording && --mKeyframeCountdown < 0 && !mLevelOver) {
+        mKeyframeCountdown = mKeyframeInterval;
+        const float t = replays->getTime();
+        if (t < 180.0f) {
+            const float delta = static_cast<float>(mLevelTimeMs) / 1000.0f - t;
+            if (t + delta >= 180.0f) goNotification(Orvane::TextManager::getString("REPLAY_MAX_REACHED"), false);
+            replays->addKeyframes(delta);
+        }
+    }
+
+    // The finish, the secret exit and losses are decided by the outcome work;
+    // until then the flags stand for it.
+    if (mTouchedExit && !mLevelOver) {
+        mLevelOver = true;
+        mLevelEndTimer = 5.0f;
+        return;
+    }
+
+    for (int i = 0; i < kCarSlots; ++i) {
+        Car* car = mCars[i];
+        if (car == nullptr) continue;
+        mStuckFrames[i] = car->getPenetrationCount() > 10 ? mStuckFrames[i] + 1 : 0;
+        const float w = std::fabs(car->mChassis->mDerivedOmega);
+        if (w > 12.0f) {
+            car->setVelDamping(spinDamping(w));
+        } else {
+            car->resetVelDamping();
+        }
+    }
+
+    if (mMaxImpact > 2.0f && !mLevelOver && mHitSoundCooldown <= 0.0f) {
+        const float v = (mMaxImpact - 2.0f) * 40.0f;
+        const float volume = v >= 100.0f ? 1.0f : v / 100.0f;
+        if (volume > 0.3f) {
+            GameSettings::playCustomizableSound("HIT", volume);
+            mHitSoundCooldown = 0.5f;
+        }
+    }
+    if (mHitSoundCooldown > 0.0f) mHitSoundCooldown -= dt;
+
+    if (mEngineSound != nullptr && !player->mTires.empty()) {
+        float omega = 0.0f, maxOmega = 0.0f;
+        for (CarTire* tire : player->mTires) {
+            omega += std::fabs(tire->mDerivedOmega);
+            maxOmega += std::fabs(tire->mMaxOmega);
+        }
+        const float ratio = maxOmega > 0.0f ? omega / maxOmega : 0.0f;
+        mEngineSound->setVolume(mCarTorque[0] != 0.0f ? 1.0f : std::min(ratio, 0.9f));
+        mEngineSound->setPitch(std::clamp(1.2f * ratio, 0.5f, 1.4f) + 0.4f);
+        mEngineSound->setPosition(mCameraPos.X, mCameraPos.Y, 10.0f);
+    }
+    if (mTimerWarnSound != nullptr) {
+        bool warn = false;
+        for (int id : {W_BALLOON_BUTTON, W_STICKY_BUTTON}) {
+            auto* button = dynamic_cast<Orvane::Widget_TimedButton*>(mWidgetMgr->getWidget(id));
+            if (button != nullptr && button->isRunning() && button->getTimeRemainingPercent() < 0.1f) warn = true;
+        }
+        if (warn) {
+            mTimerWarnSound->play(1.0f);
+        } else {
+            mTimerWarnSound->pause();
+        }
+    }
+
+    for (GameSoftBody* object : mObjects) object->adjustSoundVolume(mCameraPos);
+    for (Orvane::Flipbook* book : mFlipbooks) {
+        if (book != nullptr) book->update(dt);
+    }
+    if (mNotificationActive) mNotificationTime += dt;
+    if (Orvane::SoundManager* sounds = Orvane::SoundManager::getInstancePtr()) {
+        sounds->setListenerPosition(mCameraPos.X, mCameraPos.Y, 10.0f);
+    }
+
+    mFullTiltTime = std::fabs(chassis->mTiltInput) > 0.9f ? mFullTiltTime + dt : 0.0f;
+    // A car lying on its roof, slow and not sticking, gets the tilt help after 2.5 s, and again 4.5 s later.
+    const Vector2 up(-std::sin(chassis->mDerivedAngle), std::cos(chassis->mDerivedAngle));
+    const bool upsideDown = std::acos(std::clamp(-up.Y, -1.0f, 1.0f)) <= 0.785398f;
+    DrawOnTop* onTop = DrawOnTop::getInstancePtr();
+    if (avgVel.length() >= 10.0f || !upsideDown || player->mStickyOn) {
+        mUpsideDownTime = 0.0f;
+        if (onTop != nullptr && onTop->mNotifyTime > 0.0f) onTop->killNotification(0);
+    } else {
+        const float before = mUpsideDownTime;
+        mUpsideDownTime += dt;
+        if (before < 2.5f && mUpsideDownTime >= 2.5f && !mLevelOver) {
+            if (onTop != nullptr) {
+                onTop->goNotification(0, 6.0f, Orvane::TextManager::getString("HELP_TILT_PROMPT"), 0.5f);
+            }
+            mUpsideDownTime = -2.0f;
+        }
+    }
+    DrawBodyHelper::setCameraSize(mCameraSize);
+}
+
+void Screen_Game::_playCamera(float dt, const Vector2& avgVel, const Vector2& avgPos)
+{
+    Car* player = mCars[0];
+    const float speed = avgVel.length();
+    const bool inflated = player->mBalloon != nullptr && player->mBalloon->getInflated();
+    const float W = mViewZoomCurve.Evaluate(speed) * (inflated ? 1.45f : 1.0f);
+    const float H = W / mScreenAspect;
+    Vector2 direction = avgVel;
+    direction.normalise();
+    const Vector2 c = avgPos + direction * mViewLeadCurve.Evaluate(speed);
+
+    GameSoftBody* touched = player->mTouchedTrigger;
+    const bool wanted = touched != nullptr && !touched->mTriggerIgnoreCam;
+    if (mTriggerFocusDir == 0) {
+        if (wanted == mTriggerFocus) {
+            mTriggerFocusFrames = 0;
+        } else if (++mTriggerFocusFrames > 15) {
+            mTriggerFocus = wanted;
+            mTriggerFocusDir = wanted ? 1 : -1;
+            mTriggerFocusFrames = 0;
+        }
+    } else {
+        mTriggerFocusBlend += static_cast<float>(mTriggerFocusDir) * dt;
+        if (mTriggerFocusBlend >= 1.0f) {
+            mTriggerFocusBlend = 1.0f;
+            mTriggerFocusDir = 0;
+        } else if (mTriggerFocusBlend <= 0.0f) {
+            mTriggerFocusBlend = 0.0f;
+            mTriggerFocusDir = 0;
+        }
+    }
+    if (touched != nullptr) {
+        mTriggerFocusAABB.clear();
+        mTriggerFocusAABB.expandToInclude(touched->mTriggerIgnoreCam ? player->mChassis->mAABB
+                                                                     : touched->getTriggerTotalAABB());
+    }
+    mTriggerFocusAABB.expandToInclude(c - Vector2(W, H) * 0.5f);
+    mTriggerFocusAABB.expandToInclude(c + Vector2(W, H) * 0.5f);
+    float fw = mTriggerFocusAABB.Max.X - mTriggerFocusAABB.Min.X;
+    float fh = mTriggerFocusAABB.Max.Y - mTriggerFocusAABB.Min.Y;
+    if (fh < fw / mScreenAspect) {
+        fh = fw / mScreenAspect;
+    } else if (fw < fh * mScreenAspect) {
+        fw = fh * mScreenAspect;
+    }
+    const Vector2 focusCentre = (mTriggerFocusAABB.Min + mTriggerFocusAABB.Max) * 0.5f;
+    const float b = mTriggerFocusBlend;
+    const Vector2 targetCentre = c + (focusCentre - c) * b;
+    const Vector2 targetSize = Vector2(W, H) + (Vector2(fw, fh) - Vector2(W, H)) * b;
+
+    const float sizeEase = mViewZoomSmoothingCurve.Evaluate(std::fabs(targetSize.X - mCameraSize.X));
+    const float moveEase = mViewZoomSmoothingCurve.Evaluate((targetCentre - mCameraPos).length());
+    mCameraPos += (targetCentre - mCameraPos) * moveEase;
+    mCameraSize.X += sizeEase * (targetSize.X - mCameraSize.X);
+    mCameraSize.Y += sizeEase * (targetSize.Y - mCameraSize.Y);
+
+    if (mLevelOver && mExitObjectIndex >= 0 && mExitObjectIndex < static_cast<int>(mObjects.size())) {
+        const Orvane::AABB& goal = mObjects[static_cast<std::size_t>(mExitObjectIndex)]->mBody->mAABB;
+        const Vector2 g = (goal.Min + goal.Max) * 0.5f;
+        const float w = std::clamp((4.0f - mLevelEndTimer) * 0.33f, 0.0f, 1.0f);
+        mCameraPos = g * w + mCameraPos * (1.0f - w);
+        mCameraSize.X = w * 20.0f + (1.0f - w) * mCameraSize.X;
+        mCameraSize.Y = w * (20.0f / mScreenAspect) + (1.0f - w) * mCameraSize.Y;
+    }
+    if (mCameraReplay != nullptr) {
+        mCameraReplay->mPosition = mCameraPos;
+        mCameraReplay->setSize(mCameraSize);
+    }
+}
+
+void Screen_Game::_replayCamera()
+{
+    if (mCameraReplay == nullptr) return;
+    if (!GameSettings::PlayingAll || mCars[0] == nullptr) {
+        mCameraPos = mCameraReplay->mPosition;
+        mCameraSize = mCameraReplay->mSize;
+        return;
+    }
+    const Orvane::AABB box = mCars[0]->mChassis->mAABB;
+    const float w = (box.Max.X - box.Min.X) * 1.3f;
+    float h = (box.Max.Y - box.Min.Y) * 1.3f;
+    const float m = mViewZoomCurve.Evaluate(0.0f);
+    float W = w < m ? m : std::min(w, 100.0f);
+    if (h > W / mScreenAspect) {
+        W = h * mScreenAspect;
+    } else {
+        h = W / mScreenAspect;
+    }
+    const Vector2 centre = (box.Min + box.Max) * 0.5f;
+    mCameraPos += (centre - mCameraPos) * 0.25f;
+    mCameraSize.X += 0.25f * (W - mCameraSize.X);
+    mCameraSize.Y += 0.25f * (h - mCameraSize.Y);
+}
+
+// ---- collision filters
+
+GameSoftBody* Screen_Game::_objectOf(QuivoPhysics::Body* body)
+{
+    return body != nullptr ? static_cast<GameSoftBody*>(body->mUserData) : nullptr;
+}
+
+namespace {
+
+QuivoPhysics::Body* tagged(QuivoPhysics::Body* a, QuivoPhysics::Body* b, int tag)
+{
+    if (a != nullptr && a->mTag == tag) return a;
+    if (b != nullptr && b->mTag == tag) return b;
+    return nullptr;
+}
+
+} // namespace
+
+bool Screen_Game::_staticChassisCollision(void* self, QuivoPhysics::Body* a, int, QuivoPhysics::Body* b, int, int,
+                                          Vector2, float normalVelocity)
+{
+    return static_cast<Screen_Game*>(self)->_chassisCollision(a, b, normalVelocity);
+}
+
+bool Screen_Game::_staticTireCollision(void* self, QuivoPhysics::Body* a, int, QuivoPhysics::Body* b, int, int,
+                                       Vector2, float normalVelocity)
+{
+    return static_cast<Screen_Game*>(self)->_tireCollision(a, b, normalVelocity);
+}
+
+bool Screen_Game::_staticTireTireCollision(void* self, QuivoPhysics::Body* a, int, QuivoPhysics::Body* b, int, int,
+                                           Vector2, float)
+{
+    return static_cast<Screen_Game*>(self)->_tireTireCollision(a, b);
+}
+
+void Screen_Game::_pickup(GameSoftBody* object, int widgetId)
+{
+    object->pickup(15.0f);
+    if (auto* button = dynamic_cast<Orvane::Widget_TimedButton*>(mWidgetMgr->getWidget(widgetId))) {
+        button->setTimeRemaining(30.0f);
+        button->setVisible(true);
+    }
+    GameSettings::playCustomizableSound("PICKUP_GET", 1.0f);
+}
+
+bool Screen_Game::_touchedPickupOrGoal(QuivoPhysics::Body* a, QuivoPhysics::Body* b)
+{
+    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_BALLOON_PICKUP))) {
+        _pickup(p, W_BALLOON_BUTTON);
+        return true;
+    }
+    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_STICKY_PICKUP))) {
+        _pickup(p, W_STICKY_BUTTON);
+        return true;
+    }
+    for (int tag : {TAG_GOAL, TAG_SECRET_GOAL}) {
+        if (GameSoftBody* goal = _objectOf(tagged(a, b, tag))) {
+            (tag == TAG_GOAL ? mTouchedExit : mTouchedSecretExit) = true;
+            auto it = std::find(mObjects.begin(), mObjects.end(), goal);
+            if (it != mObjects.end()) mExitObjectIndex = static_cast<int>(it - mObjects.begin());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Screen_Game::_chassisCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, float normalVelocity)
+{
+    mMaxImpact = std::max(mMaxImpact, std::fabs(normalVelocity));
+    QuivoPhysics::Body* chassisBody = tagged(a, b, TAG_CHASSIS);
+    Car* car = chassisBody != nullptr ? static_cast<CarChassis*>(chassisBody->mUserData)->mCar : nullptr;
+    GameSoftBody* obj = _objectOf(tagged(a, b, TAG_OBJECT));
+    if (obj != nullptr && !obj->mTriggerTargets.empty()) {
+        obj->triggerTargets();
+        if (car != nullptr) car->mTouchedTrigger = obj;
+    }
+    if (_touchedPickupOrGoal(a, b)) return false;
+    if (obj != nullptr && car != nullptr) car->mChassis->mLastHitBody = obj->mBody;
+    return true;
+}
+
+bool Screen_Game::_tireCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, float)
+{
+    QuivoPhysics::Body* tireBody = tagged(a, b, TAG_TIRE);
+    CarTire* tire = tireBody != nullptr ? static_cast<CarTire*>(tireBody->mUserData) : nullptr;
+    Car* car = tire != nullptr ? tire->mCar : nullptr;
+    if (_touchedPickupOrGoal(a, b)) return false;
+    if (mCars[0] != nullptr && mCars[0]->mStickyOn) {
+        if (a->mTag == TAG_TIRE && b->mTag != TAG_BALLOON_BODY) {
+            static_cast<CarTire*>(a->mUserData)->stickTo(b);
+        } else if (b->mTag == TAG_TIRE && a->mTag != TAG_BALLOON_BODY) {
+            static_cast<CarTire*>(b->mUserData)->stickTo(a);
+        }
+    }
+    if (GameSoftBody* obj = _objectOf(tagged(a, b, TAG_OBJECT))) {
+        if (!obj->mTriggerTargets.empty()) {
+            obj->triggerTargets();
+            if (car != nullptr) car->mTouchedTrigger = obj;
+        }
+        if (tire != nullptr) tire->mLastHitBody = obj->mBody;
+    }
+    return true;
+}
+
+bool Screen_Game::_tireTireCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b)
+{
+    QuivoPhysics::Body* tireBody = tagged(b, a, TAG_TIRE);
+    QuivoPhysics::Body* board = tagged(b, a, TAG_SNOWBOARD);
+    if (tireBody != nullptr && board != nullptr) {
+        static_cast<CarTire*>(tireBody->mUserData)->mLastHitBody = _objectOf(board)->mBody;
+    }
+    return true;
+}
+
+} // namespace Plonko

@@ -1,0 +1,550 @@
+// The game screen: its preload states, the world's material rules, scene
+// assembly, the fixed-step clock, the camera and tilt mapping, the collision
+// filters, the retry and its helper-ghost offer, the control layout file,
+// and the level and heads-up display drawn in a real GL context.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/Replay/ReplayManager.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/World/CameraReplay.h"
+#include "Plonko/World/Car.h"
+#include "Plonko/World/CarChassis.h"
+#include "Plonko/World/CarTire.h"
+#include "Plonko/World/GamePath.h"
+#include "Plonko/World/GameSoftBody.h"
+#include "Plonko/World/KinematicPlatform.h"
+#include "QuivoPhysics/World.h"
+#include "ScreenHarness.h"
+
+namespace {
+
+using Orvane::ScreenManager;
+using Orvane::Vector2;
+using Plonko::GameSettings;
+using Plonko::GameSoftBody;
+using Plonko::Screen_Game;
+
+class GameTest : public PlonkoTest::ScreenHarness {
+protected:
+    void SetUp() override
+    {
+        ScreenHarness::SetUp();
+        GameSettings::ReplayManager = &mReplays;
+        GameSettings::SelectedLevel = "playground.scene";
+        GameSettings::SelectedCar = "8.car";
+        GameSettings::PlayingReplay = false;
+        GameSettings::PlayingAll = false;
+        GameSettings::IgnoreScoring = true;
+        GameSettings::CurrentGameMode = 0;
+    }
+    void TearDown() override
+    {
+        ScreenHarness::TearDown();
+        GameSettings::ReplayManager = nullptr;
+    }
+
+    // Pushed straight onto the stack: enter runs the five states at once.
+    Screen_Game* play()
+    {
+        auto* game = new Screen_Game();
+        ScreenManager::prepPushScreen(game);
+        ScreenManager::flushPrepScreens();
+        ScreenManager::update(0.0f); // the push takes effect in the manager's update
+        return game;
+    }
+
+    static std::string snapshotOf(Screen_Game& game)
+    {
+        std::stringstream out;
+        {
+            Orvane::BinaryWriter writer(out);
+            game.saveState(writer);
+        }
+        return out.str();
+    }
+
+    Orvane::ReplayManager mReplays;
+};
+
+TEST_F(GameTest, PreloadStatesReportTheirProgressInOrder)
+{
+    Screen_Game game;
+    EXPECT_EQ(game.getNumPreloadStates(), 5);
+    for (int state : {0, 3, 4, 7, -1}) EXPECT_EQ(game.getPreloadStateString(state), "LOADING");
+
+    game.prepPreload();
+    ASSERT_EQ(game.mTexturesToLoad.size(), 17u);
+    ASSERT_EQ(game.mCurvesToLoad.size(), 5u);
+    EXPECT_FALSE(game.mUITextureNames.empty());
+
+    EXPECT_FLOAT_EQ(game.preloadStep(0), 1.0f);
+    std::vector<float> progress;
+    for (int i = 0; i < 10; ++i) {
+        progress.push_back(game.preloadStep(1));
+        if (progress.back() >= 1.0f) break;
+    }
+    const std::vector<float> expected = {4.0f / 17, 8.0f / 17, 12.0f / 17, 16.0f / 17, 1.0f};
+    ASSERT_EQ(progress.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_FLOAT_EQ(progress[i], expected[i]) << i;
+    EXPECT_TRUE(game.mTexturesToLoad.empty());
+    // Every texture job found its picture, so the level draws what it names.
+    for (const auto* t : {&game.mGoalTexture, &game.mTriggerPortalTexture, &game.mHappyStarTexture, &game.mBGTexture}) {
+        EXPECT_NE(*t, nullptr);
+    }
+    for (const auto& t : game.mFillTextures) EXPECT_NE(t, nullptr);
+    EXPECT_FLOAT_EQ(game.preloadStep(2), 1.0f);
+    EXPECT_FLOAT_EQ(game.preloadStep(3), 1.0f);
+    QuivoPhysics::World* world = game.mWorld;
+    ASSERT_NE(world, nullptr);
+    EXPECT_FLOAT_EQ(game.preloadStep(3), 1.0f); // a second physics step builds nothing
+    EXPECT_EQ(game.mWorld, world);
+    EXPECT_FLOAT_EQ(game.preloadStep(4), 1.0f);
+    EXPECT_FLOAT_EQ(game.preloadStep(9), 1.0f);
+    EXPECT_TRUE(game.mLoadError.empty()) << game.mLoadError;
+}
+
+TEST_F(GameTest, MaterialPairsFollowTheGameRulesOverAll49Pairs)
+{
+    Screen_Game game;
+    game.prepPreload();
+    game.preloadStep(3);
+    ASSERT_EQ(game.mWorld->mMaterialCount, 7);
+
+    // The rules as the design states them, written out independently of the load code.
+    auto collides = [](int a, int b) {
+        if (a > b) std::swap(a, b);
+        if (a == 5 || b == 5) return false;                     // 5 touches nothing
+        if (b == 6) return a == 2 || a == 3;                    // 6 only chassis and tires
+        if (a == 2 && b == 3) return false;                     // the car never touches itself
+        if (a == 0 && b == 0) return false;
+        if (b == 4) return a == 1 || a == 2 || a == 3;          // 4 touches 1, 2, 3
+        return true;
+    };
+    for (int a = 0; a < 7; ++a) {
+        for (int b = 0; b < 7; ++b) {
+            const QuivoPhysics::MaterialPair* pair = game.mWorld->getMaterialPair(a, b);
+            ASSERT_NE(pair, nullptr);
+            EXPECT_EQ(pair->Collide, collides(a, b)) << a << "-" << b;
+        }
+    }
+    struct Data {
+        int a, b;
+        float friction, elasticity;
+    };
+    for (const Data& d : {Data{0, 3, 1.0f, 0.0f}, Data{1, 3, 1.0f, 0.0f}, Data{0, 1, 0.4f, 1.0f},
+                          Data{3, 4, 0.0f, 0.0f}, Data{2, 4, 0.0f, 0.0f}, Data{1, 4, 0.0f, 0.0f}}) {
+        const QuivoPhysics::MaterialPair* pair = game.mWorld->getMaterialPair(d.b, d.a);
+        EXPECT_FLOAT_EQ(pair->Friction, d.friction) << d.a << "-" << d.b;
+        EXPECT_FLOAT_EQ(pair->Elasticity, d.elasticity) << d.a << "-" << d.b;
+    }
+    // The filters: chassis and tires against 0, 1, 4, 6 and tire against tire; nothing else.
+    for (int a = 0; a < 7; ++a) {
+        for (int b = 0; b < 7; ++b) {
+            const auto* pair = game.mWorld->getMaterialPair(a, b);
+            const bool level = a == 0 || a == 1 || a == 4 || a == 6;
+            const bool levelB = b == 0 || b == 1 || b == 4 || b == 6;
+            QuivoPhysics::CollisionCallback wanted = nullptr;
+            if ((b == 2 && level) || (a == 2 && levelB)) wanted = &Screen_Game::_staticChassisCollision;
+            if ((b == 3 && level) || (a == 3 && levelB)) wanted = &Screen_Game::_staticTireCollision;
+            if (a == 3 && b == 3) wanted = &Screen_Game::_staticTireTireCollision;
+            if (wanted != nullptr) {
+                EXPECT_EQ(pair->Callback, wanted) << a << "-" << b;
+                EXPECT_EQ(pair->CallbackUserData, &game);
+            } else {
+                EXPECT_NE(pair->CallbackUserData, &game) << a << "-" << b;
+            }
+        }
+    }
+}
+
+TEST_F(GameTest, PlaygroundAssemblesWithRolesLinksAndBounds)
+{
+    Screen_Game* game = play();
+    ASSERT_TRUE(game->mLoadError.empty()) << game->mLoadError;
+    ASSERT_EQ(game->mObjects.size(), 9u);
+    ASSERT_EQ(game->mPaths.size(), 1u);
+    ASSERT_NE(game->mCars[0], nullptr);
+    EXPECT_EQ(game->mCarStartPositions[0], Vector2(-7.0f, 2.0f));
+    EXPECT_FLOAT_EQ(game->mFallLine, -15.0f);
+    EXPECT_EQ(game->mCars[0]->mOwner, game);
+    EXPECT_EQ(game->mCars[0]->mChassis->mTiltGoalOmegaCurve, &game->mTiltGoalOmegaCurve);
+    EXPECT_NE(game->mCars[0]->mTexture, nullptr);
+
+    GameSoftBody* goal = game->mObjects[8];
+    EXPECT_EQ(goal->mBody->mTag, Screen_Game::TAG_GOAL);
+    EXPECT_EQ(goal->mBody->mMaterial, 6);
+    EXPECT_EQ(game->mObjects[0]->mBody->mTag, Screen_Game::TAG_OBJECT);
+
+    // The switch crate (entry 8) drives the turning plank (entry 7).
+    GameSoftBody* source = game->mObjects[7];
+    ASSERT_EQ(source->mTriggerTargets.size(), 1u);
+    EXPECT_EQ(source->mTriggerTargets[0], game->mObjects[6]);
+    // The swinging plank rides the oval path.
+    auto* platform =
+        dynamic_cast<GameSoftBody::KinematicPlatform*>(game->mObjects[5]->getKinematicControl(GameSoftBody::KCT_PLATFORM));
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(platform->mPath, game->mPaths[0]);
+
+    // The bounds hold every object's reach, the path's sweep included, and
+    // loose bodies are never ignored inside them.
+    const Orvane::AABB& limits = game->mWorldLimits;
+    for (GameSoftBody* object : game->mObjects) {
+        const Orvane::AABB box = object->getIgnoreAABB();
+        EXPECT_TRUE(limits.Min.X <= box.Min.X && limits.Min.Y <= box.Min.Y && box.Max.X <= limits.Max.X &&
+                    box.Max.Y <= limits.Max.Y);
+        if (!object->mBody->mIsStatic && !object->mBody->mKinematic) {
+            EXPECT_EQ(object->mIgnoreAABB.Min, limits.Min);
+            EXPECT_EQ(object->mIgnoreAABB.Max, limits.Max);
+        }
+    }
+    const Orvane::AABB& pathBox = game->mPaths[0]->mBounds;
+    EXPECT_LE(limits.Min.X, pathBox.Min.X + 0.5f);
+    EXPECT_GE(limits.Max.X, pathBox.Max.X - 0.5f);
+}
+
+TEST_F(GameTest, RolesComeFromTheObjectNames)
+{
+    const char* scene = R"(<Scene>
+  <SoftBody name="shape" massPerPoint="0">
+    <Points><Point x="-1" y="-1"/><Point x="-1" y="1"/><Point x="1" y="1"/><Point x="1" y="-1"/></Points>
+    <Polygons><Poly pt0="0" pt1="1" pt2="2"/><Poly pt0="0" pt1="2" pt2="3"/></Polygons>
+  </SoftBody>
+  <Car posX="0" posY="5"/>
+  <Settings fallLine="-20"/>
+  <Objects>
+    <Object name="balloon" posX="0" posY="0" material="1"/>
+    <Object name="sticky_dynamic" posX="4" posY="0" material="1"/>
+    <Object name="secret_kinematic" posX="8" posY="0" material="1"/>
+    <Object name="goal_dynamic" posX="12" posY="0" material="0"/>
+    <Object name="big_snowboard" posX="16" posY="0" material="0"/>
+    <Object name="balloonish" posX="20" posY="0" material="1"/>
+  </Objects>
+</Scene>)";
+    // Every entry takes its shape from a soft-body file of its own name.
+    std::string shape;
+    {
+        std::ifstream in(contentPath("Scenes/crate.softbody"));
+        std::stringstream text;
+        text << in.rdbuf();
+        shape = text.str();
+    }
+    for (const char* name : {"balloon", "sticky_dynamic", "secret_kinematic", "goal_dynamic", "big_snowboard",
+                             "balloonish"}) {
+        std::ofstream(userPath(std::string("Scenes/") + name + ".softbody")) << shape;
+    }
+    std::ofstream(userPath("Scenes/roles.scene")) << scene;
+    GameSettings::SelectedLevel = "roles.scene";
+    Screen_Game* game = play();
+    ASSERT_EQ(game->mObjects.size(), 6u);
+    struct Want {
+        int tag, material;
+    };
+    const Want want[] = {{Screen_Game::TAG_BALLOON_PICKUP, 6}, {Screen_Game::TAG_STICKY_PICKUP, 1},
+                         {Screen_Game::TAG_SECRET_GOAL, 6},    {Screen_Game::TAG_GOAL, 0},
+                         {Screen_Game::TAG_SNOWBOARD, 0},      {Screen_Game::TAG_OBJECT, 1}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(game->mObjects[i]->mBody->mTag, want[i].tag) << i;
+        EXPECT_EQ(game->mObjects[i]->mBody->mMaterial, want[i].material) << i;
+    }
+    EXPECT_TRUE(game->mHasSnowboard);
+    EXPECT_FLOAT_EQ(game->mFallLine, -20.0f);
+}
+
+TEST_F(GameTest, SubStepsAndTheLevelClockOverFrameTimes)
+{
+    struct Case {
+        float dt;
+        bool slow;
+        int steps;
+    };
+    const Case cases[] = {{1.0f / 60.0f, false, 4}, {1.0f / 30.0f, false, 8}, {0.0215f, false, 5},
+                          {0.0385f, false, 9},       {0.1f, false, 9},         {0.004f, false, 0},
+                          {0.0f, false, 0},          {1.0f / 60.0f, true, 1},  {0.01f, true, 0},
+                          {-0.5f, false, 0}};
+    for (const Case& c : cases) EXPECT_EQ(Screen_Game::subStepsForFrame(c.dt, c.slow), c.steps) << c.dt;
+
+    Screen_Game* game = play();
+    ASSERT_TRUE(game->mIsTopmost);
+    const float frames[] = {1.0f / 60.0f, 0.0215f, 0.0385f, 1.0f / 30.0f, 0.003f, 0.0215f, 0.0385f, 0.1f, 0.017f};
+    int steps = 0;
+    for (float dt : frames) {
+        steps += Screen_Game::subStepsForFrame(dt, false);
+        frame(dt);
+        EXPECT_EQ(game->mLevelTimeMs, steps * 5) << dt;
+    }
+    EXPECT_NEAR(game->mPhysicsTime, steps * 0.005f, 1e-4f);
+}
+
+TEST_F(GameTest, TiltSpinDampingAndWorldToScreen)
+{
+    struct Tilt {
+        float reading, sensitivity, tilt;
+    };
+    for (const Tilt& t : {Tilt{0.07f, 1.5f, 0.0f}, Tilt{0.5f, 1.5f, -0.684783f}, Tilt{1.0f, 1.5f, -1.0f},
+                          Tilt{-0.5f, 1.5f, 0.684783f}, Tilt{1.0f, 1.0f, -1.0f}, Tilt{-0.08f, 1.5f, 0.0f}}) {
+        EXPECT_NEAR(Screen_Game::tiltFromAccel(t.reading, t.sensitivity), t.tilt, 1e-4f) << t.reading;
+    }
+    EXPECT_FLOAT_EQ(Screen_Game::spinDamping(12.0f), 0.999f);
+    for (float w = 12.0f; w < 400.0f; w += 7.0f) EXPECT_GE(Screen_Game::spinDamping(w), 0.0f) << w;
+    EXPECT_FLOAT_EQ(Screen_Game::spinDamping(1000.0f), 0.0f);
+
+    Screen_Game game;
+    game.mCameraPos = Vector2(10.0f, -4.0f);
+    game.mCameraSize = Vector2(30.0f, 20.0f);
+    EXPECT_EQ(game._worldToScreen(Vector2(10.0f, -4.0f)), Vector2(kWidth / 2.0f, kHeight / 2.0f));
+    EXPECT_NEAR(game._worldToScreen(Vector2(10.0f, 6.0f)).Y, 0.0f, 1e-4f);
+    EXPECT_NEAR(game._worldToScreen(Vector2(-5.0f, -4.0f)).X, 0.0f, 1e-4f);
+
+    GameSettings::CurrentDeviceOrientation = 2;
+    game.accelerometerChanged(0.1f, 0.4f, 0.9f);
+    EXPECT_FLOAT_EQ(game.mAccelY, -0.4f);
+    GameSettings::CurrentDeviceOrientation = 3;
+    game.accelerometerChanged(0.1f, 0.4f, 0.9f);
+    EXPECT_FLOAT_EQ(game.mAccelY, 0.4f);
+}
+
+TEST_F(GameTest, CameraFollowsTheCarAndTriggersNeedSixteenFrames)
+{
+    Screen_Game* game = play();
+    const float zoom = game->mViewZoomCurve.Evaluate(0.0f);
+    EXPECT_GT(zoom, 1.0f);
+    EXPECT_NEAR(game->mCameraSize.X, zoom, 0.5f);
+    EXPECT_NEAR(game->mCameraSize.Y, game->mCameraSize.X * kHeight / kWidth, 0.5f);
+    EXPECT_LT((game->mCameraPos - Vector2(-7.0f, 2.0f)).length(), 1.0f);
+    frames(30);
+    Plonko::Car* car = game->mCars[0];
+    EXPECT_LT((game->mCameraPos - car->mChassis->mDerivedPosition).length(), 3.0f);
+    EXPECT_TRUE(std::isfinite(game->mCameraSize.X));
+    EXPECT_GT(game->mCameraSize.X, 1.0f);
+    // The recorded camera follows the live one.
+    EXPECT_EQ(game->mCameraReplay->mPosition, game->mCameraPos);
+}
+
+TEST_F(GameTest, CollisionFiltersRecordWhatTheCarTouched)
+{
+    Screen_Game* game = play();
+    Plonko::Car* car = game->mCars[0];
+    QuivoPhysics::Body* chassis = car->mChassis;
+    QuivoPhysics::Body* tire = car->mTires[0];
+    GameSoftBody* ground = game->mObjects[0];
+    GameSoftBody* trigger = game->mObjects[7];
+    GameSoftBody* goal = game->mObjects[8];
+
+    // The goal lets the car through and marks the exit, whichever side hits.
+    EXPECT_FALSE(Screen_Game::_staticChassisCollision(game, goal->mBody, 0, chassis, 0, 1, Vector2(), -3.5f));
+    EXPECT_TRUE(game->mTouchedExit);
+    EXPECT_EQ(game->mExitObjectIndex, 8);
+    EXPECT_FLOAT_EQ(game->mMaxImpact, 3.5f);
+    game->mTouchedExit = false;
+    EXPECT_FALSE(Screen_Game::_staticTireCollision(game, tire, 0, goal->mBody, 0, 1, Vector2(), 1.0f));
+    EXPECT_TRUE(game->mTouchedExit);
+
+    // A trigger is switched and becomes the car's touched trigger and last hit body.
+    EXPECT_TRUE(Screen_Game::_staticChassisCollision(game, chassis, 0, trigger->mBody, 0, 1, Vector2(), 1.0f));
+    EXPECT_EQ(car->mTouchedTrigger, trigger);
+    EXPECT_EQ(car->mChassis->mLastHitBody, trigger->mBody);
+    EXPECT_FLOAT_EQ(game->mMaxImpact, 3.5f);
+
+    // Plain ground: a normal contact, remembered as the tire's last hit body, no trigger.
+    car->mTouchedTrigger = nullptr;
+    EXPECT_TRUE(Screen_Game::_staticTireCollision(game, ground->mBody, 0, tire, 0, 1, Vector2(), 2.0f));
+    EXPECT_EQ(car->mTouchedTrigger, nullptr);
+    EXPECT_EQ(car->mTires[0]->mLastHitBody, ground->mBody);
+    EXPECT_TRUE(Screen_Game::_staticTireTireCollision(game, tire, 0, car->mTires[1], 0, 1, Vector2(), 1.0f));
+
+    // A balloon pickup is taken: out of the world, the balloon button filled.
+    ground->mBody->mTag = Screen_Game::TAG_BALLOON_PICKUP;
+    EXPECT_FALSE(Screen_Game::_staticChassisCollision(game, chassis, 0, ground->mBody, 0, 1, Vector2(), 0.5f));
+    EXPECT_FALSE(ground->mInWorld);
+    Orvane::Widget* button = game->mWidgetMgr->getWidget(Screen_Game::W_BALLOON_BUTTON);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+}
+
+TEST_F(GameTest, RetrySnapshotRestoresTheStartAndResavesTheSameBytes)
+{
+    Screen_Game* game = play();
+    const std::string start = game->mRetrySnapshot.str();
+    ASSERT_FALSE(start.empty());
+    game->_restoreFromRetry();
+    EXPECT_TRUE(snapshotOf(*game) == start);
+
+    touchDown(Vector2(0.8f * kWidth, 0.55f * kHeight));
+    frames(40);
+    touchUp(Vector2(0.8f * kWidth, 0.55f * kHeight));
+    EXPECT_GT(game->mLevelTimeMs, 0);
+    EXPECT_FALSE(snapshotOf(*game) == start);
+
+    game->mResumeAction = 2;
+    game->regainedTop();
+    EXPECT_EQ(game->mLevelTimeMs, 0);
+    EXPECT_EQ(game->mRetryCount, 1);
+    EXPECT_TRUE(snapshotOf(*game) == start);
+}
+
+TEST_F(GameTest, HelperGhostIsOfferedOnTheFourthRetryOfAnUnfinishedLevel)
+{
+    std::filesystem::create_directories(userPath("ReferenceGhosts"));
+    std::ofstream(userPath("ReferenceGhosts/playground.carreplay")) << "ghost";
+    Screen_Game* game = play();
+    for (int retry = 1; retry <= 5; ++retry) {
+        game->mResumeAction = 2;
+        game->regainedTop();
+        ScreenManager::update(0.0f);
+        EXPECT_EQ(game->mRetryCount, retry);
+        const bool offered = ScreenManager::peekTop() != game;
+        EXPECT_EQ(offered, retry == 4) << retry;
+        if (offered) {
+            EXPECT_NE(dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr);
+            ScreenManager::prepPopScreen(1);
+            ScreenManager::flushPrepScreens();
+            ScreenManager::update(0.0f);
+            ASSERT_EQ(ScreenManager::peekTop(), game);
+        }
+    }
+}
+
+TEST_F(GameTest, NoHelperGhostWithoutItsFile)
+{
+    Screen_Game* game = play();
+    for (int retry = 1; retry <= 4; ++retry) {
+        game->mResumeAction = 2;
+        game->regainedTop();
+        ScreenManager::update(0.0f);
+    }
+    EXPECT_EQ(ScreenManager::peekTop(), game);
+}
+
+TEST_F(GameTest, ControlLayoutRoundTripAndMalformedFilesFallBack)
+{
+    Screen_Game* game = play();
+    Orvane::WidgetManager& widgets = *game->mWidgetMgr;
+    const Vector2 home = widgets.getWidget(Screen_Game::W_PAUSE)->getPosition();
+    widgets.getWidget(Screen_Game::W_PAUSE)->setPosition(Vector2(300.0f, 40.0f));
+    game->_saveUIPositions();
+    widgets.getWidget(Screen_Game::W_PAUSE)->setPosition(home);
+    game->_loadUIPositions();
+    EXPECT_EQ(widgets.getWidget(Screen_Game::W_PAUSE)->getPosition(), Vector2(300.0f, 40.0f));
+    for (const std::string& line : loggedProblems()) ADD_FAILURE() << line;
+
+    auto writeLayout = [&](const std::vector<std::tuple<int, float, float>>& entries, int count, bool cut) {
+        std::stringstream out;
+        {
+            Orvane::BinaryWriter writer(out);
+            writer.Write(static_cast<std::int32_t>(count));
+            for (const auto& [id, x, y] : entries) {
+                writer.Write(static_cast<std::int32_t>(id));
+                writer.Write(x);
+                writer.Write(y);
+            }
+        }
+        std::string bytes = out.str();
+        if (cut) bytes.resize(bytes.size() - 3);
+        std::ofstream(Screen_Game::uiLayoutPath(), std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const float nan = std::nanf("");
+    struct Bad {
+        std::vector<std::tuple<int, float, float>> entries;
+        int count;
+        bool cut;
+    };
+    const Bad bad[] = {
+        {{{5, 10.0f, 10.0f}, {42, 1.0f, 1.0f}}, 2, false}, // an id no control has
+        {{{5, 10.0f, 10.0f}, {3, nan, 1.0f}}, 2, false},   // not a number
+        {{{5, 10.0f, 10.0f}, {3, 1e9f, 1.0f}}, 2, false},  // far off the screen
+        {{{5, 10.0f, 10.0f}}, 2, false},                    // fewer entries than counted
+        {{{5, 10.0f, 10.0f}}, 1, true},                     // cut short
+        {{{5, 10.0f, 10.0f}}, -1, false},                   // a negative count
+    };
+    for (std::size_t i = 0; i < std::size(bad); ++i) {
+        widgets.getWidget(Screen_Game::W_PAUSE)->setPosition(home);
+        writeLayout(bad[i].entries, bad[i].count, bad[i].cut);
+        game->_loadUIPositions();
+        EXPECT_EQ(widgets.getWidget(Screen_Game::W_PAUSE)->getPosition(), home) << i;
+    }
+}
+
+TEST_F(GameTest, DriveInputAndAchievementFlags)
+{
+    Screen_Game* game = play();
+    Orvane::Widget::WidgetActionRet ret;
+    struct Step {
+        float side;
+        float torque;
+        bool started, released;
+    };
+    for (const Step& s : {Step{1.0f, 1.0f, true, false}, Step{0.0f, 0.0f, true, true},
+                          Step{-1.0f, -1.0f, true, true}, Step{0.5f, 0.65f, true, true}}) {
+        ret.mFloat1 = s.side;
+        game->handleEvent(Screen_Game::W_DRIVE, ret, nullptr);
+        EXPECT_FLOAT_EQ(game->mCarTorque[0], s.torque) << s.side;
+        EXPECT_EQ(game->mNoBrakesStarted, s.started) << s.side;
+        EXPECT_EQ(game->mDriveReleased, s.released) << s.side;
+    }
+    EXPECT_TRUE(game->mUsedTorque);
+}
+
+TEST_F(GameTest, LevelAndHudAreDrawn)
+{
+    Screen_Game* game = play();
+    const float startX = game->mCars[0]->mChassis->mDerivedPosition.X;
+    touchDown(Vector2(0.8f * kWidth, 0.55f * kHeight)); // held on the right of the drive area
+    frames(90);
+    snapshot("game_playground");
+    EXPECT_GT(game->mCars[0]->mChassis->mDerivedPosition.X, startX + 2.0f);
+    EXPECT_TRUE(game->mUsedTorque);
+    // No magenta of the clear colour survives: the paper covers the view.
+    int magenta = 0;
+    for (int y = 0; y < kHeight; y += 8) {
+        for (int x = 0; x < kWidth; x += 8) {
+            const Orvane::Color c = pixel(x, y);
+            if (c.R == 255 && c.G == 0 && c.B == 255) ++magenta;
+        }
+    }
+    EXPECT_EQ(magenta, 0);
+    // The car is drawn where the camera shows its chassis: dark outline or paint, not paper.
+    const Vector2 at = game->_worldToScreen(game->mCars[0]->mChassis->mDerivedPosition);
+    bool carInk = false;
+    for (int dy = -6; dy <= 6 && !carInk; ++dy) {
+        for (int dx = -6; dx <= 6 && !carInk; ++dx) {
+            const Orvane::Color c = pixel(static_cast<int>(at.X) + dx, static_cast<int>(at.Y) + dy);
+            carInk = c.R + c.G + c.B < 360;
+        }
+    }
+    EXPECT_TRUE(carInk);
+    // The level time in green at the top, 70 % across.
+    bool green = false;
+    for (int y = 0; y < 24 && !green; ++y) {
+        for (int x = static_cast<int>(0.7f * kWidth); x < kWidth && !green; ++x) {
+            const Orvane::Color c = pixel(x, y);
+            green = c.G > 200 && c.R < 80 && c.B < 80;
+        }
+    }
+    EXPECT_TRUE(green);
+}
+
+TEST_F(GameTest, MissingViewCurveRefusesTheLevel)
+{
+    Screen_Game game;
+    game.prepPreload();
+    game.mCurvesToLoad[0].second = "/Curves/NoSuchCurve.xml";
+    game.preloadStep(0);
+    EXPECT_FALSE(game.mLoadError.empty());
+    EXPECT_NE(game.mLoadError.find("NoSuchCurve"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+// Star rewards at a fixed step: the count-down and its stars, the counter,
+// the rating words, skip and close, dragging, tilt in the walled box, the
+// physics at every frame rate, and the six saved values.
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/Screen_StarRewards.h"
+#include "QuivoPhysics/SpringBody.h"
+#include "ScreenHarness.h"
+
+namespace {
+
+using Orvane::ScreenManager;
+using Orvane::Vector2;
+using Plonko::DrawOnTop;
+using Plonko::GameSettings;
+using Plonko::Screen_StarRewards;
+
+class StarRewardsTest : public PlonkoTest::ScreenHarness {
+protected:
+    void SetUp() override
+    {
+        ScreenHarness::SetUp();
+        mDatabase->exec("DELETE FROM LevelInfo");
+        // One level finished with three stars: the total is 3.
+        mDatabase->level("a.scene", "p", 29000, 1);
+        mOverlay = DrawOnTop::getInstancePtr();
+        mOverlay->init();
+        mOverlay->mStarCountShown = false;
+        mOverlay->mStarCount = 0;
+        mSavedOrientation = GameSettings::CurrentDeviceOrientation;
+    }
+    void TearDown() override
+    {
+        ScreenHarness::TearDown();
+        GameSettings::CurrentDeviceOrientation = mSavedOrientation;
+    }
+
+    // Star times 60 s, 45 s and 30 s.
+    Screen_StarRewards* open(int levelTime, int starsBefore = 0)
+    {
+        auto* rewards = new Screen_StarRewards();
+        rewards->mLevelTime = levelTime;
+        rewards->mOneStarTime = 60000;
+        rewards->mTwoStarTime = 45000;
+        rewards->mThreeStarTime = 30000;
+        rewards->mStarsBefore = starsBefore;
+        ScreenManager::prepPushScreen(rewards);
+        ScreenManager::flushPrepScreens();
+        frame();
+        return rewards;
+    }
+
+    static std::string label(Screen_StarRewards* s, int id)
+    {
+        auto* l = dynamic_cast<Orvane::Widget_Label*>(s->mWidgetMgr->getWidget(id));
+        return l == nullptr || l->getTextLines().empty() ? std::string() : l->getTextLines().front().mText;
+    }
+
+    static bool finishCountdown(Screen_StarRewards* s, PlonkoTest::ScreenHarness* h)
+    {
+        (void)h;
+        for (int i = 0; i < 2000 && s->isCounting(); ++i) ScreenManager::update(1.0f / 60.0f);
+        return !s->isCounting();
+    }
+
+    DrawOnTop* mOverlay = nullptr;
+    int mSavedOrientation = 3;
+};
+
+TEST_F(StarRewardsTest, TheCountDownMakesOneStarPerStarTimeEarned)
+{
+    struct Case {
+        int levelTime;
+        int stars;
+        const char* word;
+    };
+    for (const Case& c : {Case{75000, 0, "Nice"}, Case{60000, 1, "Great!"}, Case{45000, 2, "Awesome!"},
+                          Case{30000, 3, "Fantastic!"}, Case{12345, 3, "Fantastic!"}}) {
+        SCOPED_TRACE(c.levelTime);
+        emptyStack();
+        Screen_StarRewards* s = open(c.levelTime);
+        EXPECT_EQ(s->mDisplayTime, std::max(c.levelTime, 60000) + 60000 - 417) << "one frame of 25 s per second";
+        EXPECT_EQ(mOverlay->mStarCountShown, c.stars > 0);
+        ASSERT_TRUE(finishCountdown(s, this));
+        frame();
+        EXPECT_EQ(static_cast<int>(s->mStars.size()), c.stars);
+        EXPECT_EQ(s->mDisplayTime, c.levelTime);
+        EXPECT_EQ(label(s, Screen_StarRewards::W_TIME), GameSettings::timeToString(c.levelTime, false));
+        EXPECT_EQ(label(s, Screen_StarRewards::W_RATING), c.word);
+    }
+}
+
+TEST_F(StarRewardsTest, AtTheOneStarTimeTheWordIsGreatWhileTheGoalStillShowsThatTime)
+{
+    Screen_StarRewards* s = open(60000);
+    ASSERT_TRUE(finishCountdown(s, this));
+    frame();
+    EXPECT_EQ(label(s, Screen_StarRewards::W_RATING), "Great!");
+    EXPECT_EQ(label(s, Screen_StarRewards::W_GOAL_TIME), "1:00.000");
+    auto* icon = dynamic_cast<Orvane::Widget_Label*>(s->mWidgetMgr->getWidget(Screen_StarRewards::W_GOAL_ICON));
+    EXPECT_EQ(icon->getBGTexture(), s->mStarGoalTextures[0]);
+}
+
+TEST_F(StarRewardsTest, TwoStarTimesPassedInOneFrameGiveTwoStarsAndTwoCounterSteps)
+{
+    // The total after the run is 3 (the level row); before it the player had 1.
+    auto* s = new Screen_StarRewards();
+    s->mLevelTime = 20000;
+    s->mOneStarTime = 60000;
+    s->mTwoStarTime = 59990;
+    s->mThreeStarTime = 30000;
+    s->mStarsBefore = 1;
+    ScreenManager::prepPushScreen(s);
+    ScreenManager::flushPrepScreens();
+    frame();
+    ASSERT_EQ(s->mStarsAfter, 3);
+    // Run to just above the one-star time, then one frame passes both.
+    while (s->mDisplayTime - s->mCountSpeed / 60 > 60000) ScreenManager::update(kStep);
+    ASSERT_TRUE(s->mStars.empty());
+    mOverlay->mStarCount = 1;
+    ScreenManager::update(kStep);
+    EXPECT_LE(s->mDisplayTime, 59990);
+    EXPECT_EQ(s->mStars.size(), 2u);
+    // Counter: 3 - (3 - 1) = 1 (not above 1: unchanged), then 3 - (3 - 2) = 2.
+    EXPECT_EQ(mOverlay->mStarCount, 2);
+    ASSERT_TRUE(finishCountdown(s, this));
+    EXPECT_EQ(s->mStars.size(), 3u);
+    EXPECT_EQ(mOverlay->mStarCount, 3);
+}
+
+TEST_F(StarRewardsTest, ATapSkipsToTheEndAndASecondTapCloses)
+{
+    Screen_StarRewards* s = open(40000, 1);
+    frames(5);
+    ASSERT_TRUE(s->isCounting());
+    ASSERT_TRUE(s->mStars.empty());
+    mSounds->take();
+    // A tap in a corner, away from any star.
+    tap(Vector2(10.0f, 310.0f));
+    EXPECT_FALSE(s->isCounting());
+    EXPECT_EQ(s->mDisplayTime, 40000);
+    EXPECT_EQ(s->mStars.size(), 2u);
+    EXPECT_EQ(mOverlay->mStarCount, 3) << "the real total";
+    frames(40);
+    snapshot("star_rewards");
+    EXPECT_EQ(s->mStars.size(), 2u);
+    EXPECT_EQ(ScreenManager::peekTop(), s);
+
+    tap(Vector2(10.0f, 310.0f));
+    frame();
+    EXPECT_EQ(ScreenManager::getScreenCount(), 0);
+    EXPECT_FALSE(mOverlay->mStarCountShown);
+}
+
+TEST_F(StarRewardsTest, ADragOnAStarNeitherSkipsNorCloses)
+{
+    // While counting: the first star, grown, dragged; the clock goes on.
+    Screen_StarRewards* s = open(20000);
+    ASSERT_TRUE(framesUntil([s] { return !s->mStars.empty(); }, 600));
+    // Slow the clock down so that the drag happens while it counts.
+    s->mCountSpeed = 0;
+    for (int i = 0; i < 40; ++i) ScreenManager::update(kStep);
+    auto grab = [this, s](int star) {
+        const Vector2 centre = s->mStars[static_cast<std::size_t>(star)]->mBody->mDerivedPosition;
+        const Vector2 at((centre.X / s->mCamSize.X + 0.5f) * kWidth, (0.5f - centre.Y / s->mCamSize.Y) * kHeight);
+        EXPECT_NEAR(s->screenToWorld(at).X, centre.X, 1e-3f);
+        touchDown(at);
+        frame();
+        EXPECT_EQ(s->mDraggedBody, s->mStars[static_cast<std::size_t>(star)]->mBody.get());
+        // Towards the middle of the box, whichever side the star is on.
+        const Vector2 target(kWidth * 0.5f, kHeight * 0.5f);
+        touchMoved(target, at);
+        frames(30);
+        EXPECT_LT(s->mStars[static_cast<std::size_t>(star)]->mBody->mDerivedPosition.length(), centre.length());
+        touchUp(target);
+        frame();
+        EXPECT_EQ(s->mDraggedBody, nullptr);
+    };
+    grab(0);
+    EXPECT_TRUE(s->isCounting());
+    EXPECT_GT(s->mDisplayTime, 45000) << "not skipped";
+    EXPECT_EQ(s->mStars.size(), 1u);
+
+    // After the count-down: a drag does not close.
+    s->mCountSpeed = 25000;
+    ASSERT_TRUE(finishCountdown(s, this));
+    for (int i = 0; i < 40; ++i) ScreenManager::update(kStep);
+    grab(2);
+    EXPECT_EQ(ScreenManager::peekTop(), s);
+}
+
+TEST_F(StarRewardsTest, AfterTenSecondsOfTiltEveryStarPointIsInsideTheBox)
+{
+    for (int orientation : {2, 3}) {
+        SCOPED_TRACE(orientation);
+        emptyStack();
+        GameSettings::CurrentDeviceOrientation = orientation;
+        Screen_StarRewards* s = open(20000);
+        tap(Vector2(10.0f, 310.0f));
+        ASSERT_EQ(s->mStars.size(), 3u);
+        // Tilt one way, then the other, hard.
+        for (int i = 0; i < 600; ++i) {
+            const float phase = i < 300 ? 1.0f : -1.0f;
+            if (i % 2 == 0) tilt(phase, phase * 0.7f, 0.0f);
+            ScreenManager::update(kStep);
+        }
+        for (const auto& star : s->mStars) {
+            for (const auto& point : star->mBody->mPointMasses) {
+                ASSERT_TRUE(std::isfinite(point.Position.X) && std::isfinite(point.Position.Y));
+                EXPECT_GT(point.Position.X, -3.75f - 0.3f);
+                EXPECT_LT(point.Position.X, 3.75f + 0.3f);
+                EXPECT_GT(point.Position.Y, -1.75f - 0.3f);
+                EXPECT_LT(point.Position.Y, 1.75f + 0.3f);
+            }
+        }
+    }
+}
+
+TEST_F(StarRewardsTest, StarsGrowInHalfASecondAtEveryFrameRate)
+{
+    for (float dt : {1.0f / 60.0f, 1.0f / 30.0f, 1.0f / 45.0f}) {
+        SCOPED_TRACE(dt);
+        emptyStack();
+        Screen_StarRewards* s = open(20000);
+        tap(Vector2(10.0f, 310.0f));
+        ASSERT_FALSE(s->mStars.empty());
+        const float scaleT = s->mStars[0]->mScaleT;
+        // About 0.45 s of updates, not yet fully grown. Dropping what is left
+        // below one sub-step each frame would lose up to a fifth of the time.
+        const int updates = static_cast<int>(std::lround(0.45f / dt));
+        for (int i = 0; i < updates; ++i) ScreenManager::update(dt);
+        // Growth 2 per second, counted in whole sub-steps: within one sub-step
+        // of the time passed.
+        EXPECT_NEAR(s->mStars[0]->mScaleT - scaleT, static_cast<float>(updates) * dt * 2.0f, 2.0f / 130.0f + 1e-4f);
+    }
+}
+
+TEST_F(StarRewardsTest, TheSixValuesAreSavedAndTheCountDownStartsOverOnRestore)
+{
+    Screen_StarRewards* s = open(40000, 2);
+    frames(30);
+    std::stringstream bytes;
+    Orvane::BinaryWriter writer(bytes);
+    s->saveState(writer);
+    // Six 32-bit values after the writer's own header.
+    ASSERT_GE(bytes.str().size(), 24u);
+
+    auto* restored = new Screen_StarRewards();
+    Orvane::BinaryReader reader(bytes);
+    restored->restoreState(reader);
+    EXPECT_EQ(restored->mLevelTime, 40000);
+    EXPECT_EQ(restored->mOneStarTime, 60000);
+    EXPECT_EQ(restored->mTwoStarTime, 45000);
+    EXPECT_EQ(restored->mThreeStarTime, 30000);
+    EXPECT_EQ(restored->mStarsBefore, 2);
+    EXPECT_EQ(restored->mStarsAfter, 3);
+    EXPECT_EQ(restored->mDisplayTime, 120000);
+    emptyStack();
+    ScreenManager::prepPushScreen(restored);
+    ScreenManager::flushPrepScreens();
+    frame();
+    EXPECT_TRUE(restored->isCounting());
+    EXPECT_TRUE(restored->mStars.empty());
+}
+
+} // namespace

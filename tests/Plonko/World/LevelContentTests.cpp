@@ -1,0 +1,234 @@
+// The shipped levels as the level list sees them: every row of the seed's
+// level table names a level file that loads, a text key the text table has,
+// star times in order and a difficulty order per pack; every level has a
+// goal, a fall line below all of its ground and a car start above it. Each
+// level's recorded drive then plays it headless and must reach the goal (or
+// the secret exit, for a secret drive) within the three-star time plus a
+// margin, so that a change to the physics or the car that breaks a level
+// shows here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LevelDriveScene.h"
+#include "Plonko/World/Car.h"
+#include "Plonko/World/CarChassis.h"
+#include "Plonko/World/GameSoftBody.h"
+#include "Plonko/World/SceneDescription.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path ContentDir(PLONKO_TEST_CONTENT_DIR);
+const fs::path SourceDir(PLONKO_CONTENT_SOURCE_DIR);
+// What a recorded drive may take beyond the level's three-star time.
+const int DriveMarginMs = 1500;
+
+struct LevelRow {
+    std::string mName, mFile, mPack, mTags;
+    int mDifficulty = 0, mOne = 0, mTwo = 0, mThree = 0;
+};
+
+std::string readFile(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The level rows of the seed's SQL, read by hand rather than through the
+// database code: lines of the form ('NAME', 'file', d, one, two, three, 'pack', 'tags').
+std::vector<LevelRow> seedLevels()
+{
+    const std::string sql = readFile(SourceDir / "sql" / "seed.sql");
+    const std::size_t begin = sql.find("INSERT INTO LevelInfo");
+    const std::size_t end = sql.find(';', begin);
+    std::istringstream lines(sql.substr(begin, end - begin));
+    std::vector<LevelRow> rows;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t open = line.find("('");
+        const std::size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line.substr(open + 1, close - open - 1));
+        for (std::string field; std::getline(fields, field, ',');) {
+            field.erase(0, field.find_first_not_of(' '));
+            if (!field.empty() && field.front() == '\'') field = field.substr(1, field.size() - 2);
+            f.push_back(field);
+        }
+        if (f.size() != 8) continue;
+        LevelRow r;
+        r.mName = f[0];
+        r.mFile = f[1];
+        r.mDifficulty = std::stoi(f[2]);
+        r.mOne = std::stoi(f[3]);
+        r.mTwo = std::stoi(f[4]);
+        r.mThree = std::stoi(f[5]);
+        r.mPack = f[6];
+        r.mTags = f[7];
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::set<std::string> textKeys()
+{
+    std::set<std::string> keys;
+    std::istringstream in(readFile(ContentDir / "Script" / "Zq3.txt"));
+    std::string line;
+    while (std::getline(in, line)) keys.insert(line.substr(0, line.find('\t')));
+    return keys;
+}
+
+fs::path levelFile(const std::string& file) { return ContentDir / "ScenesCompiled" / file; }
+
+// Problems with one level file as a level: goal, fall line, car start.
+std::vector<std::string> checkLevel(const std::string& file, bool wantSecret)
+{
+    std::vector<std::string> problems;
+    LevelDrive::Level level(levelFile(file).string(), ContentDir.string());
+    const Plonko::SceneDescription scene(levelFile(file).string());
+    int goals = 0, secrets = 0;
+    float lowestGround = 1e9f;
+    for (const auto& entry : scene.mObjects) {
+        const int tag = LevelDrive::Level::roleTag(entry.mName);
+        goals += tag == LevelDrive::Level::TagGoal;
+        secrets += tag == LevelDrive::Level::TagSecret;
+    }
+    for (const auto& object : level.objects()) {
+        if (!object->mBody->mIsStatic) continue;
+        for (const auto& pm : object->mBody->mPointMasses) lowestGround = std::min(lowestGround, pm.Position.Y);
+    }
+    if (goals == 0) problems.push_back(file + ": no goal");
+    if (wantSecret && secrets == 0) problems.push_back(file + ": tagged secret but has no secret exit");
+    if (!(level.fallLine() < lowestGround)) problems.push_back(file + ": fall line not below the ground");
+    if (!(level.carPosition().Y > level.fallLine())) problems.push_back(file + ": car starts below the fall line");
+    const float x = level.carPosition().X;
+    if (x < level.worldLimits().Min.X || x > level.worldLimits().Max.X) {
+        problems.push_back(file + ": car starts beyond the level's ends");
+    }
+    return problems;
+}
+
+TEST(LevelContent, SeedLevelsLoadAndReadAsLevels)
+{
+    const std::vector<LevelRow> rows = seedLevels();
+    ASSERT_GE(rows.size(), 6u);
+    const std::set<std::string> keys = textKeys();
+    std::map<std::string, std::vector<int>> difficulties;
+    std::map<std::string, int> secretLevels;
+    std::set<std::string> files;
+    for (const LevelRow& r : rows) {
+        SCOPED_TRACE(r.mFile);
+        EXPECT_TRUE(files.insert(r.mFile).second) << "listed twice";
+        EXPECT_TRUE(keys.count(r.mName)) << "no text for " << r.mName;
+        EXPECT_LT(r.mThree, r.mTwo);
+        EXPECT_LT(r.mTwo, r.mOne);
+        difficulties[r.mPack].push_back(r.mDifficulty);
+        ASSERT_TRUE(fs::exists(levelFile(r.mFile)));
+        const bool secret = r.mTags.find("secret") != std::string::npos;
+        secretLevels[r.mPack] += secret;
+        for (const std::string& problem : checkLevel(r.mFile, secret)) ADD_FAILURE() << problem;
+    }
+    for (auto& [pack, order] : difficulties) {
+        SCOPED_TRACE(pack);
+        std::sort(order.begin(), order.end());
+        for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<int>(i) + 1) << "difficulty order";
+        EXPECT_GE(secretLevels[pack], 1) << "a pack needs a secret exit";
+    }
+    EXPECT_TRUE(difficulties.count("a_introduction"));
+    for (const std::string& problem : checkLevel("tut.scene", false)) ADD_FAILURE() << problem;
+}
+
+// Plays file with its track; the result and the drive's car shapes seen.
+LevelDrive::Result drive(const std::string& file, const fs::path& track, float seconds,
+                         std::vector<std::pair<Orvane::Vector2, bool>>* path = nullptr)
+{
+    LevelDrive::Level level(levelFile(file).string(), ContentDir.string());
+    const auto events = LevelDrive::loadTrack(track.string());
+    LevelDrive::Result r;
+    for (float until = 0.1f; until < seconds + 0.05f; until += 0.1f) {
+        r = level.play(events, until);
+        if (path != nullptr) {
+            path->emplace_back(level.carPosition(),
+                               level.car().isMostlyTransformed(Plonko::Car::TransformState_Shape2));
+        }
+        if (r.mOutcome != LevelDrive::Outcome::TimedOut) break;
+    }
+    return r;
+}
+
+TEST(LevelDrive, EveryLevelsRecordedDriveReachesTheGoalInTime)
+{
+    const std::vector<LevelRow> rows = seedLevels();
+    for (const LevelRow& r : rows) {
+        SCOPED_TRACE(r.mFile);
+        const fs::path base = SourceDir / "scenes" / "levels" / fs::path(r.mFile).stem();
+        ASSERT_TRUE(fs::exists(base.string() + ".drive")) << "no recorded drive";
+        const int limit = r.mThree + DriveMarginMs;
+        const LevelDrive::Result result = drive(r.mFile, base.string() + ".drive", limit / 1000.0f);
+        EXPECT_EQ(result.mOutcome, LevelDrive::Outcome::Finished) << result.mMessage;
+        EXPECT_LE(result.mLevelTimeMs, limit);
+        if (fs::exists(base.string() + ".secret.drive")) {
+            const LevelDrive::Result secret = drive(r.mFile, base.string() + ".secret.drive", 60.0f);
+            EXPECT_EQ(secret.mOutcome, LevelDrive::Outcome::SecretExit) << secret.mMessage;
+        }
+    }
+}
+
+TEST(LevelDrive, TutorialDriveGrowsAndShrinksInItsHintRegions)
+{
+    // The regions the game's tutorial hints watch in this level.
+    const Orvane::AABB grow(Orvane::Vector2(25, -46), Orvane::Vector2(77, -19));
+    const Orvane::AABB shrink(Orvane::Vector2(85, -42), Orvane::Vector2(108, -19));
+    std::vector<std::pair<Orvane::Vector2, bool>> path;
+    const LevelDrive::Result r = drive("tut.scene", SourceDir / "scenes" / "levels" / "tut.drive", 40.0f, &path);
+    EXPECT_EQ(r.mOutcome, LevelDrive::Outcome::Finished) << r.mMessage;
+    bool grownInGrow = false, smallInShrink = false, grownInShrink = false;
+    for (const auto& [p, grown] : path) {
+        grownInGrow |= grow.contains(p) && grown;
+        smallInShrink |= shrink.contains(p) && !grown;
+        grownInShrink |= shrink.contains(p) && grown;
+    }
+    EXPECT_TRUE(grownInGrow);
+    EXPECT_TRUE(smallInShrink);
+    EXPECT_FALSE(grownInShrink) << "the roof is to be passed small";
+}
+
+TEST(LevelDrive, PickupButtonsNeedThePickupAndBadTracksAreRefused)
+{
+    const fs::path folder = fs::temp_directory_path() / "level_drive_tracks";
+    fs::create_directories(folder);
+    {
+        std::ofstream(folder / "early.drive") << "0 drive 1\n0.1 balloon\n";
+        std::ofstream(folder / "unknown.drive") << "0 jump\n";
+        std::ofstream(folder / "back.drive") << "1 drive 1\n0.5 drive 0\n";
+    }
+    const LevelDrive::Result r = drive("intro_balloon_hop.scene", folder / "early.drive", 5.0f);
+    EXPECT_EQ(r.mOutcome, LevelDrive::Outcome::BadInput);
+    EXPECT_THROW(LevelDrive::loadTrack((folder / "unknown.drive").string()), std::runtime_error);
+    EXPECT_THROW(LevelDrive::loadTrack((folder / "back.drive").string()), std::runtime_error);
+    fs::remove_all(folder);
+}
+
+TEST(LevelDrive, DrivingBackwardsFallsOffTheStartAndIsOutOfBounds)
+{
+    const fs::path folder = fs::temp_directory_path() / "level_drive_back";
+    fs::create_directories(folder);
+    std::ofstream(folder / "back.drive") << "0 drive -1\n";
+    const LevelDrive::Result r = drive("intro_balloon_hop.scene", folder / "back.drive", 20.0f);
+    EXPECT_EQ(r.mOutcome, LevelDrive::Outcome::OutOfBounds) << r.mMessage;
+    fs::remove_all(folder);
+}
+
+} // namespace

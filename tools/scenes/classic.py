@@ -1,0 +1,65 @@
+"""The classic pack: hills and jumps. Run: python3 tools/scenes/classic.py"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from levelkit import Level, smooth  # noqa: E402
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", "levels")
+
+
+def quiet_valley():
+    L = Level("Quiet Valley: a long roll down into the valley and up the far side. Green and teal.")
+    L.ground("valley", smooth([(-12, 6), (-4, 6), (20, -4), (40, -4), (64, 4), (76, 4)], 1.5), "teal")
+    L.block("tree", [(-0.3, 0), (-0.3, 2.5), (0.3, 2.5), (0.3, 0)], "green")
+    L.obj("tree", -10, 6, colour="green")
+    L.obj("goal", 70, 4)
+    L.car = (-6, 7.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+def long_jump():
+    L = Level("Long Jump: build speed down the hill and fly the kicker over the gap; a secret waits in the gap. Yellow and red.")
+    L.ground("run", smooth([(-12, 8), (-6, 8), (14, 0), (20, 0)], 1.0) + [(23, 1.2)], "yellow")
+    L.ground("gap", smooth([(23, -6), (26.5, -7), (30, -6)]), "red")
+    L.ground("landing", smooth([(30, 0.5), (38, 0), (60, 0)]), "yellow", depth=10)
+    L.obj("secret", 25, -6.3)
+    L.obj("goal", 54, 0)
+    L.car = (-9, 9.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+def camel_humps():
+    L = Level("Camel Humps: bounce over three big humps without losing the tyres. Orange.")
+    L.ground("humps", smooth([(-12, 0), (0, 0), (8, 3), (16, 0), (24, 4), (32, 0), (40, 3), (48, 0), (62, 0)], 1.0),
+             "orange")
+    L.obj("goal", 56, 0)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+def stairs():
+    L = Level("Stairs: climb the steps of the old quarry one by one. Grey and yellow.")
+    top = [(-12, 0), (4, 0)]
+    y = 0.0
+    for i in range(6):
+        x = 4 + 4 * i
+        y += 0.5
+        top += [(x + 0.3, y), (x + 4, y)]
+    top += [(30, y), (44, y)]
+    L.ground("steps", top, "grey")
+    L.obj("goal", 38, y)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+LEVELS = {"classic_stairs.scene": stairs, "classic_quiet_valley.scene": quiet_valley, "classic_long_jump.scene": long_jump,
+          "classic_camel_humps.scene": camel_humps}
+
+if __name__ == "__main__":
+    for name, make in LEVELS.items():
+        make().write(os.path.join(OUT, name))

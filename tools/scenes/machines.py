@@ -1,0 +1,91 @@
+"""The machines pack. Run: python3 tools/scenes/machines.py"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from levelkit import Level, smooth  # noqa: E402
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", "levels")
+KINEMATIC = ' kinematic="true" shapeMatching="true" shapeK="400" shapeDamping="20"'
+
+
+def plank(L, name, half, colour, thick=0.2):
+    L.block(name, [(-half, -thick), (-half, thick), (half, thick), (half, -thick)], colour, mass=1, extra=KINEMATIC)
+
+
+def lift_shaft():
+    L = Level("Lift Shaft: ride the lift up the shaft; it rises while you stand on it. Grey and blue.")
+    L.ground("floor", [(-12, 0), (8, 0)], "grey")
+    L.ground("top", [(14, 8), (34, 8)], "blue")
+    L.ground("shaft", [(8, -2), (14, -2)], "grey")
+    plank(L, "lift", 3, "yellow")
+    lift = len(L.objects)
+    L.obj("lift", 11, -0.2, colour="yellow", attrs='triggerTargets="%d"' % lift, inner=[
+        '<KinematicControls>',
+        '  <PlatformMotion offsetX="0" offsetY="8" secondsPerLoop="8" triggerBehavior="1"/>',
+        '</KinematicControls>'])
+    L.obj("goal", 28, 8)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+def piston_walk():
+    L = Level("Piston Walk: three pistons pump up and down; cross on their tops to the far bank, or drop between them to the secret below. Orange and grey.")
+    L.ground("near", [(-12, 0), (4, 0)], "grey")
+    L.ground("far", [(22, 0), (40, 0)], "grey")
+    L.ground("pit", smooth([(4, -8), (13, -9), (22, -8)]), "orange")
+    plank(L, "piston", 2.4, "orange", thick=0.3)
+    for i, x in enumerate((6.6, 11.6, 16.6)):
+        L.obj("piston", x + 0.4 * i, -0.3, colour="orange", inner=[
+            '<KinematicControls>',
+            '  <PlatformMotion offsetX="0" offsetY="-1.5" secondsPerLoop="3" startOffset="%g"/>' % (0.33 * i),
+            '</KinematicControls>'])
+    L.obj("secret", 12, -8.9)
+    L.obj("goal", 34, 0)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+def gear_tower():
+    L = Level("Gear Tower: bump the switch and its rope lifts the gate in the tower wall. Red and grey.")
+    L.ground("floor", [(-12, 0), (44, 0)], "grey")
+    L.block("tower", [(-2, 4.2), (-2, 10), (2, 10), (2, 4.2)], "grey")
+    L.obj("tower", 18, 0, colour="grey")
+    L.block("gate", [(-0.8, 0), (-0.8, 4.2), (0.8, 4.2), (0.8, 0)], "red", mass=1, extra=KINEMATIC)
+    gate = L.obj("gate", 18, 0, colour="red", inner=[
+        '<KinematicControls>',
+        '  <Motor triggerBehavior="1">',
+        '    <MotorCommand type="Move" duration="1.0" angle="1.5707964" amount="3.8"/>',
+        '  </Motor>',
+        '</KinematicControls>'])
+    L.block("switch", [(-0.6, 0), (-0.6, 0.4), (0.6, 0.4), (0.6, 0)], "red")
+    L.obj("switch", 3, 0, colour="red", attrs='triggerTargets="%d"' % gate)
+    L.obj("goal", 38, 0)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+def crusher():
+    L = Level("Crusher: two presses stamp the road; slip under between beats. Grey and red.")
+    L.ground("road", [(-12, 0), (44, 0)], "grey")
+    L.block("press", [(-1.5, 0), (-1.5, 3), (1.5, 3), (1.5, 0)], "red", mass=1, extra=KINEMATIC)
+    for x, offset in ((14, 0.0), (24, 0.5)):
+        L.obj("press", x, 4, colour="red", inner=[
+            '<KinematicControls>',
+            '  <PlatformMotion offsetX="0" offsetY="-2" secondsPerLoop="2.4" startOffset="%g" pauseAtEnds="0.4"/>' % offset,
+            '</KinematicControls>'])
+    L.obj("goal", 38, 0)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+LEVELS = {"machines_crusher.scene": crusher, "machines_lift_shaft.scene": lift_shaft, "machines_piston_walk.scene": piston_walk,
+          "machines_gear_tower.scene": gear_tower}
+
+if __name__ == "__main__":
+    for name, make in LEVELS.items():
+        make().write(os.path.join(OUT, name))

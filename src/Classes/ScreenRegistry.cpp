@@ -37,6 +37,13 @@ void ScreenRegistry::registerAll()
     Plonko::ScreenFactory::registerMaker(Screen_LevelList::kScreenId,
                                          [](const std::vector<std::string>&) { return new Screen_LevelList(); });
 
+    // The menu opens options through the screens' factory; the shell's maker is looked up at the tap.
+    Plonko::ScreenFactory::registerMaker(Screen_MainMenu::kOptionsScreenId, [](const std::vector<std::string>&) {
+        Orvane::GameScreen* screen = ::ScreenFactory::make(static_cast<int>(Screen_MainMenu::kOptionsScreenId));
+        auto* options = dynamic_cast<PlonkoScreen*>(screen);
+        if (options == nullptr) delete screen;
+        return options;
+    });
     ::ScreenFactory::setSplashMaker([] { return new Screen_Splash(); });
     ::ScreenFactory::setLoaderMaker(
         [](const std::vector<Orvane::GameScreen*>& screens, ::ScreenFactory::LoadedCallback loaded) {

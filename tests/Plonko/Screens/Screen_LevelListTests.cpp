@@ -119,7 +119,10 @@ TEST_F(LevelListTest, TheSeedPacksRunWithoutErrors)
         Screen_LevelList* list = open(packName);
         frames(40);
         ASSERT_EQ(list->mColumns.size(), 1u);
-        EXPECT_EQ(list->mColumns[0].size(), 4u) << packName;
+        // The root and one block a level of the seed's pack.
+        const std::string levels =
+            mDatabase->query(std::string("SELECT COUNT(*) FROM LevelInfo WHERE PackName='") + packName + "'");
+        EXPECT_EQ(list->mColumns[0].size(), 1u + std::stoul(levels)) << packName;
     }
     EXPECT_TRUE(loggedProblems().empty());
 }

@@ -15,6 +15,7 @@
 #include "Classes/OverlayScreens.h"
 #include "Classes/Plonko3AppDelegate.h"
 #include "Classes/ScreenFactory.h"
+#include "Classes/ScreenRegistry.h"
 #include "Classes/ScriptRunner.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
@@ -42,6 +43,7 @@
 #include "Platform/TimerQueue.h"
 #include "Platform/TouchInput.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/Screens/Screen_Splash.h"
 
 namespace {
 
@@ -147,6 +149,10 @@ int runGame(const Platform::LaunchOptions& options)
     defaults.load();
 
     OverlayScreens::registerMakers();
+    // The splash's minimum time runs on the loop's clock, so a fixed-step run counts frames.
+    Plonko::Screen_Splash::setClock([&clock] { return clock.nowSeconds(); });
+    ScreenRegistry::registerAll();
+
     Plonko3ViewController controller(view, loop, accelerometer, clock);
     controller.setServices(&services);
     controller.setUserDefaults(&defaults);
@@ -232,6 +238,7 @@ int runGame(const Platform::LaunchOptions& options)
     dumpStack(options.dumpStackPath, "exit");
     controller.viewWillDisappear();
     closeScreens();
+    Plonko::Screen_Splash::setClock(nullptr);
     return pictureFailed ? 1 : 0;
 }
 

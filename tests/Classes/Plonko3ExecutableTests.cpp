@@ -39,7 +39,7 @@ std::vector<std::string> readLines(FILE* pipe)
 // "W H", "distinct N", then "R G B" for each point.
 std::vector<std::string> decodePng(const fs::path& png, const std::string& points)
 {
-    const fs::path script = fs::path(__FILE__).parent_path().parent_path() / "Platform" / "png_pixels.py";
+    const fs::path script = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "Platform" / "png_pixels.py";
     FILE* pipe = popen(("python3 '" + script.string() + "' '" + png.string() + "' " + points).c_str(), "r");
     if (pipe == nullptr) return {};
     std::vector<std::string> lines = readLines(pipe);
@@ -99,9 +99,10 @@ TEST_F(Plonko3Executable, FixedStepRunWritesAPictureOfTheWindowSize)
 
         const std::string last = std::to_string(c.width - 1) + "," + std::to_string(c.height - 1);
         const std::vector<std::string> decoded = decodePng(png, "0,0 " + last);
-        EXPECT_EQ(decoded, (std::vector<std::string>{std::to_string(c.width) + " " + std::to_string(c.height),
-                                                     "distinct 1", "255 255 255", "255 255 255"}))
-            << "nothing but the white of the first tick has been drawn yet";
+        ASSERT_EQ(decoded.size(), 4u) << ::testing::PrintToString(decoded);
+        EXPECT_EQ(decoded[0], std::to_string(c.width) + " " + std::to_string(c.height));
+        EXPECT_NE(decoded[1], "distinct 1") << "the splash is drawn over the white of the first tick";
+        EXPECT_EQ(decoded[2], "244 239 226") << "the splash picture's paper, upright: its top left corner";
         fs::remove(png);
     }
 }

@@ -16,7 +16,7 @@ namespace {
 // Runs the standard-library PNG decoder beside this file; its output, one line per entry.
 std::vector<std::string> decode(const std::string& png, const std::string& points)
 {
-    const std::string script = fs::path(__FILE__).parent_path() / "png_pixels.py";
+    const std::string script = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "Platform" / "png_pixels.py";
     const std::string command = "python3 '" + script + "' '" + png + "' " + points;
     std::vector<std::string> lines;
     FILE* pipe = popen(command.c_str(), "r");

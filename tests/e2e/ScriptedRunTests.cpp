@@ -91,22 +91,23 @@ TEST_F(ScriptedRun, SuspendQuitAndRelaunchRebuildsFromTheSuspendFile)
 
     // The relaunch reads the file once, at the start of play, and deletes it.
     fs::remove(dir / "stack.txt");
-    ASSERT_EQ(run("6 dump\n", "--frames 8", out), 0) << out;
+    // Play starts once the splash has had its 1.5 s (90 frames).
+    ASSERT_EQ(run("98 dump\n", "--frames 100", out), 0) << out;
     EXPECT_NE(out.find("starting a new game..."), std::string::npos)
         << "no screens were saved, so the rebuild is a fresh game";
-    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 6: []\nexit: []\n");
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 98: [0]\nexit: [0]\n");
     EXPECT_TRUE(fs::exists(restore)) << "written again at the end";
 
     // A broken suspend file is a fresh game, and is not read again.
     std::ofstream(restore, std::ios::trunc) << "broken";
-    ASSERT_EQ(run("", "--frames 6", out), 0) << out;
+    ASSERT_EQ(run("", "--frames 100", out), 0) << out;
     EXPECT_NE(out.find("the suspend file is broken"), std::string::npos) << out;
 }
 
 TEST_F(ScriptedRun, ALinkGivenAtLaunchIsHandledOnceStartUpHasFinished)
 {
     std::string out;
-    ASSERT_EQ(run("3 link plonko3://playlevel?levelfile=..%2Fx\n", "--frames 6 --open-url plonko3://MyCars", out), 0)
+    ASSERT_EQ(run("96 link plonko3://playlevel?levelfile=..%2Fx\n", "--frames 100 --open-url plonko3://MyCars", out), 0)
         << out;
     const std::size_t launch = out.find("handleQueuedURL! plonko3://MyCars");
     ASSERT_NE(launch, std::string::npos) << out;
@@ -165,3 +166,29 @@ TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
 }
 
 } // namespace
+
+TEST_F(ScriptedRun, StartsOnTheSplashReachesTheMainMenuAndGoesIntoALevelPackAndBack)
+{
+    // Drag the menu one column to the left, slowly and holding still before
+    // letting go so it does not coast on; then tap the first pack
+    // (Introduction), then the level list's back button.
+    std::ostringstream script;
+    script << "20 dump\n120 dump\n130 touch-down 0 400 200\n";
+    int frame = 131;
+    int x = 400;
+    while (x > 100) {
+        x -= 10;
+        script << frame++ << " touch-move 0 " << x << " 200\n";
+    }
+    for (int i = 0; i < 8; ++i) script << frame++ << " touch-move 0 " << x << " 200\n";
+    script << frame << " touch-up 0 " << x << " 200\n";
+    script << frame + 70 << " touch-down 0 240 142\n" << frame + 72 << " touch-up 0 240 142\n";
+    script << frame + 100 << " dump\n";
+    script << frame + 130 << " touch-down 0 34 27\n" << frame + 132 << " touch-up 0 34 27\n";
+    script << frame + 160 << " dump\n";
+    std::string out;
+    ASSERT_EQ(run(script.str(), "--frames " + std::to_string(frame + 170), out), 0) << out;
+    const std::string expected = "frame 20: [16]\nframe 120: [0]\nframe " + std::to_string(frame + 100) +
+                                 ": [1]\nframe " + std::to_string(frame + 160) + ": [0]\nexit: [0]\n";
+    EXPECT_EQ(readAll(dir / "stack.txt"), expected) << out;
+}

@@ -21,7 +21,8 @@ namespace {
 
 const std::string kFontFolder = std::string(PLONKO_TEST_CONTENT_DIR) + "/Fonts/";
 const std::string kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const std::string kChecker = (std::filesystem::path(__FILE__).parent_path() / "check_font.py").string();
+const std::string kChecker =
+    (std::filesystem::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "Orvane" / "Graphics" / "check_font.py").string();
 
 // Exit status and standard output of a shell command.
 int run(const std::string& command, std::string* output = nullptr)

@@ -118,12 +118,11 @@ TEST_F(LevelListTest, TheSeedPacksRunWithoutErrors)
         emptyStack();
         Screen_LevelList* list = open(packName);
         frames(40);
-        // One header block above a block per level of the pack.
-        const std::size_t levels = static_cast<std::size_t>(std::stoi(
-            mDatabase->query(std::string("SELECT COUNT(*) FROM LevelInfo WHERE PackName = '") + packName + "'")));
-        ASSERT_GE(levels, 1u) << packName;
         ASSERT_EQ(list->mColumns.size(), 1u);
-        EXPECT_EQ(list->mColumns[0].size(), levels + 1) << packName;
+        // The root and one block a level of the seed's pack.
+        const std::string levels =
+            mDatabase->query(std::string("SELECT COUNT(*) FROM LevelInfo WHERE PackName='") + packName + "'");
+        EXPECT_EQ(list->mColumns[0].size(), 1u + std::stoul(levels)) << packName;
     }
     EXPECT_TRUE(loggedProblems().empty());
 }

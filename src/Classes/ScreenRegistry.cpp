@@ -1,0 +1,66 @@
+#include "Classes/ScreenRegistry.h"
+
+#include <vector>
+
+#include "Classes/ScreenFactory.h"
+#include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_LevelList.h"
+#include "Plonko/Screens/Screen_Loading.h"
+#include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_Splash.h"
+
+using namespace Plonko;
+
+namespace {
+
+// The shell's screens all are game screens; one that is not cannot be loaded.
+std::vector<PlonkoScreen*> asPlonkoScreens(const std::vector<Orvane::GameScreen*>& screens)
+{
+    std::vector<PlonkoScreen*> out;
+    for (Orvane::GameScreen* screen : screens) {
+        if (auto* plonko = dynamic_cast<PlonkoScreen*>(screen)) out.push_back(plonko);
+        else delete screen;
+    }
+    return out;
+}
+
+} // namespace
+
+void ScreenRegistry::registerAll()
+{
+    ::ScreenFactory::registerScreen(Screen_MainMenu::kScreenId, [] { return new Screen_MainMenu(); });
+    ::ScreenFactory::registerScreen(Screen_LevelList::kScreenId, [] { return new Screen_LevelList(); });
+    Plonko::ScreenFactory::registerMaker(Screen_MainMenu::kScreenId,
+                                         [](const std::vector<std::string>&) { return new Screen_MainMenu(); });
+    Plonko::ScreenFactory::registerMaker(Screen_LevelList::kScreenId,
+                                         [](const std::vector<std::string>&) { return new Screen_LevelList(); });
+
+    // The menu opens options through the screens' factory; the shell's maker is looked up at the tap.
+    Plonko::ScreenFactory::registerMaker(Screen_MainMenu::kOptionsScreenId, [](const std::vector<std::string>&) {
+        Orvane::GameScreen* screen = ::ScreenFactory::make(static_cast<int>(Screen_MainMenu::kOptionsScreenId));
+        auto* options = dynamic_cast<PlonkoScreen*>(screen);
+        if (options == nullptr) delete screen;
+        return options;
+    });
+    ::ScreenFactory::setSplashMaker([] { return new Screen_Splash(); });
+    ::ScreenFactory::setLoaderMaker(
+        [](const std::vector<Orvane::GameScreen*>& screens, ::ScreenFactory::LoadedCallback loaded) {
+            auto* loading = new Screen_Loading();
+            loading->setLoadScreens(asPlonkoScreens(screens));
+            if (loaded) loading->mScreenLoadedEvent = [loaded](PlonkoScreen* screen, int index) { loaded(screen, index); };
+            return static_cast<Orvane::GameScreen*>(loading);
+        });
+    ::ScreenFactory::setNoticeMaker([](const std::string& line1, const std::string& line2) {
+        auto* notice = new Screen_DialogueBox();
+        notice->mDialogueKind = Screen_DialogueBox::DK_ONE_BUTTON;
+        notice->setText(line1, line2);
+        return static_cast<Orvane::GameScreen*>(notice);
+    });
+    ::ScreenFactory::setStarCounter([](bool show) { DrawOnTop::getInstancePtr()->showHideStarCount(show); });
+    ::ScreenFactory::setLevelStarter([](const std::string& levelFile) {
+        std::string level = levelFile;
+        Screen_LevelList::goPlayLevel(level, false, false);
+    });
+}

@@ -1,0 +1,478 @@
+#include "Plonko/Screens/Screen_MainMenu.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Orvane/Audio/SoundManager.h"
+#include "Orvane/Devices/PlatformManager.h"
+#include "Orvane/Graphics/BitmapFont.h"
+#include "Orvane/Graphics/FontManager.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/Texture.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/Math/VectorTools.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextFormat.h"
+#include "Orvane/Text/TextManager.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Message_AnalyticsMainMenuEvent.h"
+#include "Plonko/Message_NotifyFacebookLogin.h"
+#include "Plonko/Message_NotifyNetworkConnection.h"
+#include "Plonko/Message_SendRecommendEmail.h"
+#include "Plonko/Message_SendURL.h"
+#include "Plonko/PlonkoMessageID.h"
+#include "Plonko/QuivoConstant.h"
+#include "Plonko/SQLStatement.h"
+#include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_LevelList.h"
+#include "Plonko/Screens/Screen_Loading.h"
+#include "QuivoPhysics/World.h"
+
+namespace Plonko {
+
+using Orvane::ScreenManager;
+using Orvane::Vector2;
+
+namespace {
+
+constexpr float kCameraWidth = 44.4f;
+constexpr float kTabletFactor = 1.75f;
+constexpr float kHangingMass = 3.0f;
+constexpr float kFixedMass = 0.0f;
+constexpr float kEdgeSpringK = 300.0f;
+constexpr float kEdgeSpringDamp = 1.0f;
+constexpr float kLockedDim = 0.3f;
+// The column the camera starts at on the first entry of a run, and the ones
+// a tablet's top padding blends between.
+constexpr std::size_t kPlayColumn = 7;
+constexpr std::size_t kPaddingFromColumn = 6;
+constexpr std::size_t kReadColumns = 8;
+constexpr const char* kSocialPageURL = "https://www.facebook.com/plonko3";
+
+bool isTablet()
+{
+    return Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform() == Orvane::PlatformManager::PT_TABLET;
+}
+
+void send(const Orvane::Message& message)
+{
+    Orvane::BroadcastManager::getInstancePtr()->messageTx(message);
+}
+
+void sendPlain(QuivoConstant::PlonkoMessageID id)
+{
+    send(Orvane::Message(Orvane::MC_PLATFORM, id));
+}
+
+} // namespace
+
+bool Screen_MainMenu::mFirstLaunch = true;
+
+Screen_MainMenu::Screen_MainMenu()
+    : Screen_MenuBase(static_cast<int>(kScreenId)), Orvane::MessageReceiver(Orvane::MC_PLATFORM)
+{
+}
+
+Screen_MainMenu::~Screen_MainMenu() = default;
+
+void Screen_MainMenu::enter()
+{
+    Screen_MenuBase::enter();
+    mHelpGraphicTime = 0.0f;
+    mBGTexture = loadTexture("Content/Textures/BG/1paper.pvr4");
+    mStarIcon = loadTexture("Content/Textures/UI/one_star_square.png");
+    mLockIcon = loadTexture("Content/Textures/UI/lock.png");
+
+    mCamSize.X = kCameraWidth * (isTablet() ? kTabletFactor : 1.0f);
+    mCamSize.Y = mCamSize.X / mScreenAspect;
+
+    // The platform answers both at once, inside the send.
+    sendPlain(QuivoConstant::MID_SOCIAL_LOGIN_STATE_REQUEST);
+    _loadMenu();
+    if (Orvane::SoundManager* sounds = GameSettings::getSoundManager()) {
+        sounds->playMusic(0);
+        sounds->pushVolumeSettings();
+    }
+    mWidgetMgr->clearAndDestroyAllWidgets();
+    loadLayout("/Data/SN_MainMenu.xml", mWidgetMgr);
+    sendPlain(QuivoConstant::MID_NETWORK_STATUS_REQUEST);
+
+    DrawOnTop::getInstancePtr()->updateStarCount(-1);
+    DrawOnTop::getInstancePtr()->showHideStarCount(true);
+    mIgnoreTouch = false;
+
+    if (mFirstLaunch) {
+        mFirstLaunch = false;
+        if (const MenuBlock* play = _columnRoot(kPlayColumn)) mCamPos.X = play->mDerivedPosition.X;
+    }
+    GameSettings::uploadQueuedGhost();
+}
+
+void Screen_MainMenu::exit() {}
+
+void Screen_MainMenu::regainedTop()
+{
+    Screen_MenuBase::regainedTop();
+    DrawOnTop::getInstancePtr()->showHideStarCount(mUnlockQueue.empty());
+    mIgnoreTouch = false;
+}
+
+Screen_MainMenu::MenuBlock* Screen_MainMenu::_columnRoot(std::size_t column) const
+{
+    return column < mColumns.size() && !mColumns[column].empty() ? mColumns[column].front() : nullptr;
+}
+
+void Screen_MainMenu::_loadMenu()
+{
+    using QuivoConstant::MainMenuInfoFieldNames;
+    const std::string& columnField = MainMenuInfoFieldNames[0];
+    const std::string sql = "SELECT " + MainMenuInfoFieldNames[2] + ", " + MainMenuInfoFieldNames[3] + ", " +
+                            MainMenuInfoFieldNames[4] + ", " + MainMenuInfoFieldNames[5] +
+                            " FROM MainMenuInfo WHERE " + columnField + "=? ORDER BY " + MainMenuInfoFieldNames[1] +
+                            " DESC";
+    bool boxEmpty = true;
+    for (int n = 0;; ++n) {
+        SQLStatement st(GameSettings::Database, sql, n);
+        if (!st.isPrepared()) {
+            Orvane::Log::errorf("Database error: %s", st.getErrorMessage().c_str());
+            break;
+        }
+        Vector2 position(kColumnSpacing * static_cast<float>(n), 0.0f);
+        MenuBlock* parent = nullptr;
+        int count = 0;
+        while (st.nextRow()) {
+            if (st.columnCount() != 4) continue;
+            int id = st.columnInt(0);
+            if (id == BA_SOCIAL_LOGOUT && !mFacebookLoggedIn) continue;
+            const std::string name = st.columnIsNull(1) ? std::string() : st.columnText(1);
+            const std::string data = st.columnIsNull(2) ? std::string("NONE") : st.columnText(2);
+            const std::string colour = st.columnIsNull(3) ? std::string("X") : st.columnText(3);
+            if (count == 0) mColumns.emplace_back();
+            const bool fixed = id == BA_DECORATION || id == BA_CAPTION;
+            MenuBlock* block = _addMenuBlock(name, data, id, position, fixed ? kFixedMass : kHangingMass, parent);
+            if (id == BA_DECORATION) block->mID = BA_PLAIN;
+            int r = 0;
+            int g = 0;
+            int b = 0;
+            if (colour.size() > 3 && std::sscanf(colour.c_str(), "%d %d %d", &r, &g, &b) == 3) {
+                block->mColor = Orvane::Color(static_cast<unsigned char>(std::clamp(r, 0, 255)),
+                                              static_cast<unsigned char>(std::clamp(g, 0, 255)),
+                                              static_cast<unsigned char>(std::clamp(b, 0, 255)), 255);
+            }
+            if (boxEmpty) {
+                mMenuBox = block->mAABB;
+                boxEmpty = false;
+            } else {
+                mMenuBox.expandToInclude(block->mAABB.Min);
+                mMenuBox.expandToInclude(block->mAABB.Max);
+            }
+            parent = block;
+            position.Y -= kRowSpacing;
+            ++count;
+        }
+        if (count == 0) break;
+    }
+    // The camera start and the tablet padding read columns 6 and 7: a shorter
+    // table keeps the camera where it is rather than reading past the end.
+    if (mColumns.size() < kReadColumns)
+        Orvane::Log::warningf("the menu table has %d columns; the menu reads %d", static_cast<int>(mColumns.size()),
+                              static_cast<int>(kReadColumns));
+    if (!boxEmpty) {
+        const float height = mMenuBox.Max.Y - mMenuBox.Min.Y;
+        mWorld->setWorldLimits(Vector2(mMenuBox.Min.X, mMenuBox.Min.Y - height), mMenuBox.Max);
+    }
+}
+
+Screen_MainMenu::MenuBlock* Screen_MainMenu::_addMenuBlock(const std::string& name, const std::string& data, int id,
+                                                           Vector2 position, float massPerPoint, MenuBlock* parent)
+{
+    auto* block = new MenuBlock(Orvane::TextManager::getString(name), data, id, position, mBlockShape, mWorld,
+                                massPerPoint, kEdgeSpringK, kEdgeSpringDamp, parent);
+    addBlock(static_cast<int>(mColumns.size()) - 1, block, parent);
+    block->mColor = QuivoConstant::MenuBlockStandardLevelColor;
+    if (id != BA_LEVEL_PACK && id != BA_PROGRESS) return block;
+
+    LevelListBlockInfo info;
+    if (id == BA_PROGRESS) {
+        // The progress block's data is a condition written by the menu table's author.
+        info.levelCount = GameSettings::getRowCountAndCompletionDataForLevelInfoWhereQuery(
+            data, info.finishedCount, info.starCount, info.secretCount);
+    } else {
+        info.levelCount = GameSettings::getRowCountAndCompletionDataForLevelInfoWhereQuery(
+            QuivoConstant::LevelInfoFieldNames[QuivoConstant::PackName] + "=? ORDER BY " +
+                QuivoConstant::LevelInfoFieldNames[QuivoConstant::Difficulty] + " ASC",
+            {data}, info.finishedCount, info.starCount, info.secretCount);
+        int totalStars = 0;
+        info.locked = GameSettings::getLockedStatusForLevelPack(data, info.starsRequired, totalStars);
+        if (info.locked) {
+            if (info.starsRequired <= totalStars) {
+                Orvane::Log::infof("GO UNLOCK LEVELPACK --> %s", data.c_str());
+                mUnlockQueue.push_back(block);
+            }
+            const Orvane::Color& c = QuivoConstant::MenuBlockStandardLevelColor;
+            block->mColor = Orvane::Color(static_cast<unsigned char>(c.R * kLockedDim),
+                                          static_cast<unsigned char>(c.G * kLockedDim),
+                                          static_cast<unsigned char>(c.B * kLockedDim), 255);
+        } else if (info.starCount == 3 * info.levelCount) {
+            block->mColor = QuivoConstant::MenuBlockLevelPack3Star;
+        } else if (info.finishedCount == info.levelCount) {
+            block->mColor = QuivoConstant::MenuBlockLevelPackComplete;
+        }
+    }
+    mLevelPackInfo[block] = info;
+    return block;
+}
+
+void Screen_MainMenu::_reloadMenuBlocks()
+{
+    mLevelPackInfo.clear();
+    mUnlockQueue.clear();
+    mTouchedBlock = nullptr;
+    _clearBlocks();
+    _loadMenu();
+}
+
+void Screen_MainMenu::update(float dt, bool isTop)
+{
+    if (mReloadBlocks) {
+        _reloadMenuBlocks();
+        mReloadBlocks = false;
+    }
+    mHelpGraphicTime += dt;
+    Screen_MenuBase::update(dt, isTop);
+}
+
+void Screen_MainMenu::_beginTransition()
+{
+    mIgnoreTouch = true;
+    mWidgetMgr->setActive(false);
+    mWidgetMgr->_clearFingers();
+}
+
+void Screen_MainMenu::_endTransition()
+{
+    mIgnoreTouch = false;
+    mWidgetMgr->setActive(true);
+}
+
+void Screen_MainMenu::_replaceStackWithLoading(unsigned int screenId)
+{
+    PlonkoScreen* target = ScreenFactory::make(screenId);
+    if (target == nullptr) {
+        _endTransition();
+        return;
+    }
+    auto* loading = new Screen_Loading();
+    loading->setLoadScreens({target});
+    ScreenManager::prepPopAllScreens();
+    ScreenManager::prepPushScreen(loading);
+    ScreenManager::flushPrepScreens();
+    DrawOnTop::getInstancePtr()->showHideStarCount(false);
+}
+
+void Screen_MainMenu::_showLockedDialogue(const LevelListBlockInfo& info)
+{
+    const int required = info.starsRequired;
+    const int missing = required - GameSettings::getTotalStarCount();
+    auto* dialogue = new Screen_DialogueBox();
+    dialogue->mDialogueKind = Screen_DialogueBox::DK_ONE_BUTTON;
+    // Packs may replace these texts: they are filled, never used as formats.
+    dialogue->setText(
+        Orvane::TextFormat::format(Orvane::TextManager::getString("LEVELPACK_LOCKED_LINE1"), {missing, required}),
+        Orvane::TextFormat::format(Orvane::TextManager::getString("LEVELPACK_LOCKED_LINE2"), {missing}));
+    ScreenManager::prepPushScreen(dialogue);
+    ScreenManager::flushPrepScreens();
+}
+
+void Screen_MainMenu::_openLevelPack(MenuBlock* block)
+{
+    _beginTransition();
+    auto* list = new Screen_LevelList();
+    Screen_LevelList::mLevelPackName = block->mData;
+    Screen_LevelList::mLevelPackDisplayName = block->mText;
+    ScreenManager::prepPopAllScreens();
+    ScreenManager::prepPushScreen(list);
+    ScreenManager::flushPrepScreens();
+}
+
+void Screen_MainMenu::_buttonTouched(MenuBlock* block)
+{
+    if (block == nullptr || mIgnoreTouch) return;
+    send(Message_AnalyticsMainMenuEvent(block->mText, block->mID));
+
+    switch (block->mID) {
+    case BA_OPTIONS:
+        // The options screen comes with its own maker; until then the tap only clicks.
+        if (ScreenFactory::hasMaker(kOptionsScreenId)) {
+            ScreenManager::prepPushScreen(ScreenFactory::make(kOptionsScreenId));
+            ScreenManager::flushPrepScreens();
+            DrawOnTop::getInstancePtr()->showHideStarCount(false);
+        }
+        break;
+    case BA_PLAY:
+        _beginTransition();
+        GameSettings::LaunchedGameplayFromScreen = 0;
+        if (!Screen_LevelList::goPlayNextPlaythroughLevel(std::string())) _endTransition();
+        break;
+    case BA_PLAY_LEVEL: {
+        _beginTransition();
+        GameSettings::LaunchedGameplayFromScreen = 0;
+        std::string level = block->mData;
+        Screen_LevelList::goPlayLevel(level, false, false);
+        break;
+    }
+    case BA_ACHIEVEMENTS:
+        if (ScreenFactory::hasMaker(kAchievementsScreenId)) {
+            _beginTransition();
+            _replaceStackWithLoading(kAchievementsScreenId);
+        }
+        break;
+    case BA_RECOMMEND:
+        send(Message_SendRecommendEmail(GameSettings::UserName));
+        break;
+    case BA_LEVEL_PACK: {
+        auto it = mLevelPackInfo.find(block);
+        if (it == mLevelPackInfo.end()) {
+            Orvane::Log::error("ERROR! no LevelListBlockInfo for level pack block!");
+            return;
+        }
+        if (it->second.locked) _showLockedDialogue(it->second);
+        else _openLevelPack(block);
+        break;
+    }
+    case BA_SOCIAL_PAGE:
+        send(Message_SendURL(kSocialPageURL, QuivoConstant::MID_OPEN_URL));
+        break;
+    case BA_SOCIAL_LOGOUT:
+        sendPlain(QuivoConstant::MID_SOCIAL_LOGOUT);
+        mReloadBlocks = true;
+        break;
+    default:
+        // Plain and progress blocks; the garage, my sounds, the web pages and
+        // more games, whose screens are not in the game yet.
+        break;
+    }
+    _playSound(IS_RELEASE, 1.0f);
+}
+
+float Screen_MainMenu::_getTopPaddingFactor()
+{
+    if (!isTablet()) return 2.0f;
+    const MenuBlock* from = _columnRoot(kPaddingFromColumn);
+    const MenuBlock* to = _columnRoot(kPlayColumn);
+    if (from == nullptr || to == nullptr) return 2.0f;
+    const float x6 = from->mDerivedPosition.X;
+    const float x7 = to->mDerivedPosition.X;
+    if (mCamPos.X <= x6 || x7 <= x6) return 2.0f;
+    if (mCamPos.X >= x7) return 3.0f;
+    return 2.0f + (mCamPos.X - x6) / (x7 - x6);
+}
+
+bool Screen_MainMenu::_followsRootPositioning()
+{
+    return false;
+}
+
+void Screen_MainMenu::draw(int layer)
+{
+    Screen_MenuBase::draw(layer);
+    if (layer != 1) return;
+    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+    _drawBlockTexts();
+    mWidgetMgr->drawAll(mSpriteBatch);
+    mSpriteBatch.flush();
+}
+
+void Screen_MainMenu::_drawBlockTexts()
+{
+    setScreenProjection();
+    Orvane::BitmapFont* font = Orvane::FontManager::getInstancePtr()->getFont("normal");
+    if (font == nullptr) return;
+    const Orvane::Color black(0, 0, 0, 255);
+    const Orvane::Color white(255, 255, 255, 255);
+    for (auto& column : mColumns) {
+        for (MenuBlock* block : column) {
+            if (!block->mAABB.intersects(mViewAABB)) continue;
+            const Vector2 p = block->mDerivedPosition;
+            const float turn = block->mDerivedAngle;
+            const float angle = screenAngleDegrees(block);
+            const auto at = [&](Vector2 offset) {
+                return _worldToScreen(p + Orvane::VectorTools::rotateVector(offset, turn));
+            };
+            auto info = mLevelPackInfo.find(block);
+            const bool locked = info != mLevelPackInfo.end() && info->second.locked;
+            Vector2 size;
+            std::string text = block->mText;
+            const float scale = _calcTextScaleForWorldSize(0.09f, locked ? 16.0f : 19.2f, font, text, size);
+            mSpriteBatch.drawString(2, font, text, at(Vector2(0.0f, 0.0f)) - size * 0.5f, angle, scale,
+                                    locked ? white : black, Orvane::SpriteBatch::JUSTIFY_LEFT);
+            if (info == mLevelPackInfo.end()) continue;
+            if (locked) {
+                if (mLockIcon) {
+                    mSpriteBatch.drawQuad(3, mLockIcon, at(Vector2(9.6f, 0.0f)), angle,
+                                          _worldSizeToScreenSize(Vector2(2.2f, 2.2f)), white);
+                }
+                continue;
+            }
+            // Stars won of the pack's possible stars.
+            std::string stars = std::to_string(info->second.starCount) + "/" +
+                                std::to_string(3 * info->second.levelCount);
+            const float starScale = _calcTextScaleForWorldSize(0.06f, 6.0f, font, stars, size);
+            mSpriteBatch.drawString(2, font, stars, at(Vector2(7.2f, -1.1f)), angle, starScale, black,
+                                    Orvane::SpriteBatch::JUSTIFY_LEFT);
+            if (mStarIcon) {
+                mSpriteBatch.drawQuad(3, mStarIcon, at(Vector2(6.2f, -1.4f)), angle,
+                                      _worldSizeToScreenSize(Vector2(1.4f, 1.4f)), white);
+            }
+        }
+    }
+}
+
+void Screen_MainMenu::saveState(Orvane::BinaryWriter& writer)
+{
+    (void)writer;
+}
+
+void Screen_MainMenu::restoreState(Orvane::BinaryReader& reader)
+{
+    (void)reader;
+}
+
+void Screen_MainMenu::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)
+{
+    (void)widgetId;
+    (void)ret;
+    (void)widget;
+}
+
+bool Screen_MainMenu::messageRx(const Orvane::Message& msg)
+{
+    switch (msg.getID()) {
+    case QuivoConstant::MID_NOT_SIGNED_IN: {
+        auto* dialogue = new Screen_DialogueBox();
+        dialogue->mDialogueKind = Screen_DialogueBox::DK_ONE_BUTTON;
+        dialogue->setText(Orvane::TextManager::getString("GAME_CENTER_SIGN_IN_NOTIFICATION_LINE1"),
+                          Orvane::TextManager::getString("GAME_CENTER_SIGN_IN_NOTIFICATION_LINE2"));
+        ScreenManager::prepPushScreen(dialogue);
+        ScreenManager::flushPrepScreens();
+        return true;
+    }
+    case QuivoConstant::MID_NETWORK_STATUS:
+        if (const auto* status = dynamic_cast<const Message_NotifyNetworkConnection*>(&msg))
+            mNetworkAvailable = status->mNetworkReachable;
+        return true;
+    case QuivoConstant::MID_NEWS_TICKER_STRINGS:
+        return true;
+    case QuivoConstant::MID_SOCIAL_LOGIN_STATE:
+        if (const auto* login = dynamic_cast<const Message_NotifyFacebookLogin*>(&msg))
+            mFacebookLoggedIn = login->mLoggedIn;
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace Plonko

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Orvane/Math/AABB.h"
+#include "Orvane/Messaging/MessageReceiver.h"
+#include "Plonko/Screens/Screen_MenuBase.h"
+
+namespace Plonko {
+
+// The home screen: a block menu whose hanging columns come from the
+// MainMenuInfo table of the progress database, 30 units apart, each column's
+// rows hanging from the highest priority down. A tapped block acts by its id
+// (play, a level, a level pack, options, ...). Level-pack blocks carry their
+// progress and lock state; packs whose star requirement is met are queued
+// for unlocking.
+class Screen_MainMenu : public Screen_MenuBase, public Orvane::MessageReceiver {
+public:
+    static constexpr unsigned int kScreenId = 0;
+    static constexpr float kColumnSpacing = 30.0f;
+    static constexpr float kRowSpacing = 3.57f;
+
+    // Block ids of the menu table.
+    enum BlockAction : int {
+        BA_DECORATION = -1,
+        BA_PLAIN = 0,
+        BA_OPTIONS = 1,
+        BA_PROGRESS = 2,
+        BA_PLAY = 3,
+        BA_PLAY_LEVEL = 4,
+        BA_GARAGE = 5,
+        BA_ACHIEVEMENTS = 6,
+        BA_PROFILE = 7,
+        BA_NEWS = 8,
+        BA_RECOMMEND = 9,
+        BA_RESERVED = 10,
+        BA_MY_SOUNDS = 11,
+        BA_LEVEL_PACK = 12,
+        BA_MORE_GAMES = 13,
+        BA_SOCIAL_PAGE = 14,
+        BA_SOCIAL_LOGOUT = 15,
+        BA_CAPTION = 99,
+    };
+
+    // Screens this one opens, by the ids other screens register under.
+    static constexpr unsigned int kOptionsScreenId = 6;
+    static constexpr unsigned int kCarChooserScreenId = 4;
+    static constexpr unsigned int kAchievementsScreenId = 19;
+
+    struct LevelListBlockInfo {
+        int levelCount = 0;
+        int finishedCount = 0;
+        int starCount = 0;
+        int secretCount = 0;
+        bool locked = false;
+        int starsRequired = 0;
+    };
+
+    // Lives for the whole run: the first entry moves the camera to the play column.
+    static bool mFirstLaunch;
+
+    Screen_MainMenu();
+    ~Screen_MainMenu() override;
+
+    void enter() override;
+    void exit() override;
+    void regainedTop() override;
+    void update(float dt, bool isTop) override;
+    void draw(int layer) override;
+    void _buttonTouched(MenuBlock* block) override;
+    float _getTopPaddingFactor() override;
+    bool _followsRootPositioning() override;
+    void saveState(Orvane::BinaryWriter& writer) override;
+    void restoreState(Orvane::BinaryReader& reader) override;
+    void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    bool messageRx(const Orvane::Message& msg) override;
+
+    void _loadMenu();
+    void _reloadMenuBlocks();
+    MenuBlock* _addMenuBlock(const std::string& name, const std::string& data, int id, Orvane::Vector2 position,
+                             float massPerPoint, MenuBlock* parent);
+    // The first block of a column, or null when the table has no such column.
+    MenuBlock* _columnRoot(std::size_t column) const;
+
+    std::map<MenuBlock*, LevelListBlockInfo> mLevelPackInfo;
+    std::vector<MenuBlock*> mUnlockQueue;
+    Orvane::AABB mMenuBox;
+    bool mNetworkAvailable = false;
+    bool mFacebookLoggedIn = false;
+    bool mIgnoreTouch = false;
+    bool mReloadBlocks = false;
+    float mHelpGraphicTime = 0.0f;
+    std::shared_ptr<Orvane::Texture> mStarIcon;
+    std::shared_ptr<Orvane::Texture> mLockIcon;
+
+private:
+    // Starts a transition: later block touches do nothing until the menu is on top again.
+    void _beginTransition();
+    void _endTransition();
+    void _showLockedDialogue(const LevelListBlockInfo& info);
+    void _openLevelPack(MenuBlock* block);
+    void _replaceStackWithLoading(unsigned int screenId);
+    void _drawBlockTexts();
+};
+
+} // namespace Plonko

@@ -196,7 +196,7 @@ TEST_F(GhostQueue, AnswersRemoveTheAnsweredLevelOrKeepTheEntry)
     });
 
     // A failure keeps the entry first; the next call sends it again.
-    EXPECT_EQ(run([] { GameSettings::ghostUploadFail("a.scene"); }), "ghostUploadFail: a.scene\n");
+    EXPECT_EQ(run([] { GameSettings::ghostUploadFail("a.scene"); }), "INFO ghostUploadFail: a.scene\n");
     EXPECT_FALSE(GameSettings::GhostUploadInProgress);
     ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 2u);
     run([] { GameSettings::uploadQueuedGhost(); });
@@ -205,7 +205,7 @@ TEST_F(GhostQueue, AnswersRemoveTheAnsweredLevelOrKeepTheEntry)
 
     // The success of the second entry removes that one and saves.
     fs::remove(user("settings.bin"));
-    EXPECT_EQ(run([] { GameSettings::ghostUploadSuccess("b.scene"); }), "ghostUploadSuccess: b.scene\n");
+    EXPECT_EQ(run([] { GameSettings::ghostUploadSuccess("b.scene"); }), "INFO ghostUploadSuccess: b.scene\n");
     EXPECT_FALSE(GameSettings::GhostUploadInProgress);
     ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 1u);
     EXPECT_EQ(GameSettings::QueuedGhostUploads[0].mLevelFile, "a.scene");

@@ -98,8 +98,8 @@ TEST_F(ProgressDatabase, AScriptIsAppliedWholeOrNotAtAll)
     const std::string bad = folder.write(
         "bad.sql", "INSERT INTO T VALUES (3);\nINSERT INTO T VALUES (4);\nINSERT INTO Missing VALUES (5);\n");
     bool ran = true;
-    EXPECT_NE(TestSupport::loggedBy([&] { ran = GameSettings::runSQL(bad); }).find("ERROR no such table: Missing"),
-              std::string::npos);
+    const std::string logged = TestSupport::loggedBy([&] { ran = GameSettings::runSQL(bad); });
+    EXPECT_NE(logged.find("ERROR no such table: Missing"), std::string::npos) << logged;
     EXPECT_FALSE(ran);
     EXPECT_EQ(queryOn(folder.file("a.db"), "SELECT count(*) FROM T"), "2");
 

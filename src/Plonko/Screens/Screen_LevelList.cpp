@@ -361,11 +361,10 @@ void Screen_LevelList::saveState(Orvane::BinaryWriter& writer)
     writer.Write(mLevelPackDisplayName);
 }
 
-bool Screen_LevelList::restoreState(Orvane::BinaryReader& reader)
+void Screen_LevelList::restoreState(Orvane::BinaryReader& reader)
 {
     mLevelPackName = reader.ReadString();
     mLevelPackDisplayName = reader.ReadString();
-    return true;
 }
 
 void Screen_LevelList::goPlayLevel(std::string& levelFile, bool ignoreScoring, bool ghostsChosen)

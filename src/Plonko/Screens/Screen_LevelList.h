@@ -45,7 +45,7 @@ public:
     void _buttonTouched(MenuBlock* block) override;
 
     void saveState(Orvane::BinaryWriter& writer) override;
-    bool restoreState(Orvane::BinaryReader& reader) override;
+    void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
 
     // Starts a level through the loading screen with the game and countdown

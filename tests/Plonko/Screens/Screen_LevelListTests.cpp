@@ -38,7 +38,7 @@ public:
     void update(float, bool) override {}
     void draw(int) override {}
     void saveState(Orvane::BinaryWriter&) override {}
-    bool restoreState(Orvane::BinaryReader&) override { return true; }
+    void restoreState(Orvane::BinaryReader&) override {}
     std::vector<std::string> mArgs;
 };
 

@@ -45,7 +45,7 @@ public:
     }
     void _buttonTouched(MenuBlock* block) override { mTouched.push_back(block); }
     void saveState(Orvane::BinaryWriter&) override {}
-    bool restoreState(Orvane::BinaryReader&) override { return true; }
+    void restoreState(Orvane::BinaryReader&) override {}
 
     std::vector<MenuBlock*> mTouched;
 

@@ -1,10 +1,9 @@
 #include "Platform/GLContext.h"
 
-#include <cstdio>
-
 #include <GLES/gl.h>
 #include <SDL.h>
 
+#include "Orvane/IO/Log.h"
 #include "Platform/ColorFramebuffer.h"
 #include "Platform/GLWindow.h"
 #include "Platform/Letterbox.h"
@@ -17,7 +16,7 @@ std::unique_ptr<GLContext> GLContext::create(GLWindow& window)
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     SDL_GLContext drawing = SDL_GL_CreateContext(w);
     if (drawing == nullptr) {
-        std::printf("GLContext: no OpenGL ES 1.1 context: %s\n", SDL_GetError());
+        Orvane::Log::errorf("GLContext: no OpenGL ES 1.1 context: %s", SDL_GetError());
         return nullptr;
     }
     // SDL left the new context current: the presenting one shares with it.
@@ -25,7 +24,7 @@ std::unique_ptr<GLContext> GLContext::create(GLWindow& window)
     SDL_GLContext presenting = SDL_GL_CreateContext(w);
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     if (presenting == nullptr) {
-        std::printf("GLContext: no presenting context: %s\n", SDL_GetError());
+        Orvane::Log::errorf("GLContext: no presenting context: %s", SDL_GetError());
         SDL_GL_MakeCurrent(w, nullptr);
         SDL_GL_DeleteContext(drawing);
         return nullptr;
@@ -53,7 +52,7 @@ GLContext::~GLContext()
 bool GLContext::makeCurrent()
 {
     if (SDL_GL_MakeCurrent(mWindow.getSdlWindow(), mDrawing) != 0) {
-        std::printf("GLContext: cannot make the context current: %s\n", SDL_GetError());
+        Orvane::Log::errorf("GLContext: cannot make the context current: %s", SDL_GetError());
         return false;
     }
     return true;

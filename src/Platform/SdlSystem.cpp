@@ -1,10 +1,11 @@
 #include "Platform/SdlSystem.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include <SDL.h>
+
+#include "Orvane/IO/Log.h"
 
 namespace Platform {
 
@@ -18,7 +19,7 @@ SdlSystem::SdlSystem()
         throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError());
     }
     mGameControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!mGameControllers) std::printf("SdlSystem: no game controllers: %s\n", SDL_GetError());
+    if (!mGameControllers) Orvane::Log::warningf("SdlSystem: no game controllers: %s", SDL_GetError());
 }
 
 SdlSystem::~SdlSystem()

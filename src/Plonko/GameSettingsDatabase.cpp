@@ -5,15 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <vector>
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
@@ -38,33 +32,20 @@ bool execute(sqlite3* db, const std::string& sql)
     char* error = nullptr;
     const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     if (result != SQLITE_OK) {
-        Orvane::Log::errorf("error! %s", error != nullptr ? error : sqlite3_errstr(result));
+        Orvane::Log::errorf("%s", error != nullptr ? error : sqlite3_errstr(result));
         sqlite3_free(error);
         return false;
     }
     return true;
 }
 
-bool syncFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
-
-// The seed becomes the user's copy whole or not at all, writable by its owner
-// whatever the bundle's permissions.
+// The seed becomes the user's copy whole or not at all
+// (FileHelper::replaceWholeFile), writable by its owner whatever the bundle's
+// permissions.
 bool copySeed(const std::string& seed, const std::string& user)
 {
-    namespace fs = std::filesystem;
-    const std::string temporary = user + ".tmp";
-    std::error_code error;
-    fs::copy_file(seed, temporary, fs::copy_options::overwrite_existing, error);
-    if (!error) fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
-    if (!error && syncFile(temporary) && std::rename(temporary.c_str(), user.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
+    std::string bytes;
+    return Orvane::FileHelper::readWholeFile(seed, bytes) && Orvane::FileHelper::replaceWholeFile(user, bytes);
 }
 
 // Renames the database and its journal files to a backup name that is not
@@ -241,19 +222,14 @@ int GameSettings::getDatabaseVersion()
 
 bool GameSettings::runSQL(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        Orvane::Log::errorf("error! could not open the SQL script {%s}", path.c_str());
-        return false;
-    }
-    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Orvane::Log::errorf("error! could not read the SQL script {%s}", path.c_str());
+    std::string script;
+    if (!Orvane::FileHelper::readWholeFile(path, script)) {
+        Orvane::Log::errorf("could not read the SQL script {%s}", path.c_str());
         return false;
     }
     Orvane::Log::debugf(" -- GameSettings::runSQL() contents are:\n---\n%s\n---executing...", script.c_str());
     if (Database == nullptr) {
-        Orvane::Log::error("error! no database is open");
+        Orvane::Log::error("no database is open");
         return false;
     }
 

@@ -1,16 +1,15 @@
 // The ghost upload queue, the ghost package and the friend-ghost list.
 #include "Plonko/GameSettings.h"
 
-#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <fstream>
-#include <iterator>
 
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/Log.h"
 #include "Orvane/IO/ZipArchiveCreator.h"
 #include "Orvane/IO/ZipArchiveReader.h"
 #include "Orvane/Messaging/BroadcastManager.h"
@@ -48,10 +47,10 @@ bool readCarOfGhost(const std::string& infoPath, std::string& car)
         r.Read(car);
         // The name becomes a path under the car folders: never a folder or a parent.
         if (SafePath::isPlainFileName(car)) return true;
-        std::printf("ERROR! the ghost information {%s} names no car file\n", infoPath.c_str());
+        Orvane::Log::errorf("the ghost information {%s} names no car file", infoPath.c_str());
         return false;
     } catch (const std::exception& e) {
-        std::printf("ERROR! the ghost information {%s} cannot be read: %s\n", infoPath.c_str(), e.what());
+        Orvane::Log::errorf("the ghost information {%s} cannot be read: %s", infoPath.c_str(), e.what());
         return false;
     }
 }
@@ -68,27 +67,28 @@ bool writeMetaData(const std::string& path, std::int32_t bestTime, const std::st
         file.commit();
         return true;
     } catch (const std::exception& e) {
-        std::printf("ERROR! %s\n", e.what());
+        Orvane::Log::error(e.what());
         return false;
     }
 }
 
-// The zip is made beside its place and put there only once it reads back
-// as exactly the replay's bytes.
+// The zip is made in a scratch file beside its place and replaces the package
+// whole (FileHelper::replaceWholeFile) only once it reads back as exactly the
+// replay's bytes.
 bool writeGhostZip(const std::string& path, const std::string& replayPath)
 {
-    const std::string temporary = path + ".tmp";
+    const std::string scratch = path + ".building";
     std::string replay;
     if (!readWholeFile(replayPath, replay)) return false;
 
     bool ok;
     {
-        Orvane::ZipArchiveCreator zip(temporary);
+        Orvane::ZipArchiveCreator zip(scratch);
         ok = zip.isOpen() && zip.addFileToZip(replayPath, QuivoConstant::GhostReplayFile);
         ok = zip.close() && ok;
     }
     if (ok) {
-        Orvane::ZipArchiveReader check(temporary);
+        Orvane::ZipArchiveReader check(scratch);
         std::string member;
         ok = check.openFile(QuivoConstant::GhostReplayFile);
         if (ok) {
@@ -96,8 +96,9 @@ bool writeGhostZip(const std::string& path, const std::string& replayPath)
             ok = check.readCurrentFile(&member[0]) && member == replay;
         }
     }
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
+    std::string package;
+    ok = ok && readWholeFile(scratch, package) && Orvane::FileHelper::replaceWholeFile(path, package);
+    Orvane::FileHelper::deleteFile(scratch);
     return ok;
 }
 
@@ -105,9 +106,9 @@ bool writeGhostZip(const std::string& path, const std::string& replayPath)
 
 void GameSettings::queueNewGhost(std::string level, bool force)
 {
-    std::printf("queueNewGhost: %s\n", level.c_str());
+    Orvane::Log::infof("queueNewGhost: %s", level.c_str());
     if (!force && !ShareMyGhosts) {
-        std::printf("ghost sharing turned off, ignoring!\n");
+        Orvane::Log::info("ghost sharing turned off, ignoring!");
         return;
     }
     for (const GhostQueueEntry& e : QueuedGhostUploads) {
@@ -115,7 +116,7 @@ void GameSettings::queueNewGhost(std::string level, bool force)
     }
     // Level names also come back from settings files; they name files of ours only.
     if (!SafePath::isPlainFileName(level)) {
-        std::printf("ERROR! {%s} is not a level file name; no ghost queued\n", level.c_str());
+        Orvane::Log::errorf("{%s} is not a level file name; no ghost queued", level.c_str());
         return;
     }
 
@@ -135,7 +136,7 @@ void GameSettings::queueNewGhost(std::string level, bool force)
 
 void GameSettings::uploadQueuedGhost()
 {
-    std::printf("uploadQueuedGhost: queueSize:%d\n", static_cast<int>(QueuedGhostUploads.size()));
+    Orvane::Log::infof("uploadQueuedGhost: queueSize:%d", static_cast<int>(QueuedGhostUploads.size()));
     if (GhostUploadInProgress) {
         // The platform layer fails the running upload when it is stuck.
         Orvane::BroadcastManager::getInstancePtr()->messageTx(
@@ -150,8 +151,8 @@ void GameSettings::uploadQueuedGhost()
     if (base.empty() || !Orvane::FileHelper::fileExists(replayPath) ||
         !Orvane::FileHelper::fileExists(base + ".carinfo")) {
         // Nothing left to send: the entry goes, but it was not uploaded.
-        std::printf("the ghost of %s is gone; dropped from the upload queue without uploading\n",
-                    entry.mLevelFile.c_str());
+        Orvane::Log::warningf("the ghost of %s is gone; dropped from the upload queue without uploading",
+                              entry.mLevelFile.c_str());
         QueuedGhostUploads.erase(QueuedGhostUploads.begin());
         saveSettings();
         return;
@@ -160,8 +161,8 @@ void GameSettings::uploadQueuedGhost()
     const std::string metaDataPath = UserStoreBasePath + "/" + QuivoConstant::GhostMetaDataFile;
     const std::string ghostDataPath = UserStoreBasePath + "/" + QuivoConstant::GhostReplayFile;
     if (!writeMetaData(metaDataPath, entry.mBestTime, entry.mCarFile) || !writeGhostZip(ghostDataPath, replayPath)) {
-        std::printf("ERROR! the ghost package of %s could not be written; it stays queued\n",
-                    entry.mLevelFile.c_str());
+        Orvane::Log::errorf("the ghost package of %s could not be written; it stays queued",
+                            entry.mLevelFile.c_str());
         return;
     }
 
@@ -174,7 +175,7 @@ void GameSettings::uploadQueuedGhost()
 
 void GameSettings::ghostUploadSuccess(std::string level)
 {
-    std::printf("ghostUploadSuccess: %s\n", level.c_str());
+    Orvane::Log::infof("ghostUploadSuccess: %s", level.c_str());
     for (auto it = QueuedGhostUploads.begin(); it != QueuedGhostUploads.end(); ++it) {
         if (it->mLevelFile == level) {
             QueuedGhostUploads.erase(it);
@@ -187,7 +188,7 @@ void GameSettings::ghostUploadSuccess(std::string level)
 
 void GameSettings::ghostUploadFail(std::string level)
 {
-    std::printf("ghostUploadFail: %s\n", level.c_str());
+    Orvane::Log::infof("ghostUploadFail: %s", level.c_str());
     GhostUploadInProgress = false;
 }
 

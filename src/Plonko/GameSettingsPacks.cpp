@@ -258,7 +258,7 @@ bool execute(sqlite3* db, const std::string& sql, const std::string& entryName)
     char* error = nullptr;
     const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     if (result != SQLITE_OK) {
-        Orvane::Log::errorf("error! content pack {%s}: %s", entryName.c_str(),
+        Orvane::Log::errorf("content pack {%s}: %s", entryName.c_str(),
                             error != nullptr ? error : sqlite3_errstr(result));
     }
     sqlite3_free(error);
@@ -290,11 +290,11 @@ bool runPackSQL(const std::string& sql, const std::string& entryName)
 {
     sqlite3* db = GameSettings::Database;
     if (db == nullptr) {
-        Orvane::Log::errorf("error! content pack {%s}: no database is open", entryName.c_str());
+        Orvane::Log::errorf("content pack {%s}: no database is open", entryName.c_str());
         return false;
     }
     if (sql.find('\0') != std::string::npos) {
-        Orvane::Log::errorf("error! content pack {%s}: not SQL text", entryName.c_str());
+        Orvane::Log::errorf("content pack {%s}: not SQL text", entryName.c_str());
         return false;
     }
     std::map<std::string, std::string> before;
@@ -310,7 +310,7 @@ bool runPackSQL(const std::string& sql, const std::string& entryName)
             ok = now != after.end() && now->second == row.second;
         }
         if (!ok) {
-            Orvane::Log::errorf("error! content pack {%s}: it would change the player's progress", entryName.c_str());
+            Orvane::Log::errorf("content pack {%s}: it would change the player's progress", entryName.c_str());
         }
     }
     if (ok) return execute(db, std::string("RELEASE ") + kPackSavepoint, entryName);

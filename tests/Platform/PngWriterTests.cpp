@@ -44,7 +44,7 @@ TEST(PngWriter, WritesRowsTopFirstAndDropsAlpha)
                                             255, 255, 255, 7, 0, 0, 0, 255, 128, 128, 128, 99};
     std::string error;
     ASSERT_TRUE(Platform::PngWriter::writeRgb(path, 3, 2, rgba, error)) << error;
-    EXPECT_FALSE(fs::exists(path + ".part"));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
     EXPECT_EQ(decode(path, "0,0 1,0 2,0 0,1 1,1 2,1"),
               (std::vector<std::string>{"3 2", "distinct 6", "255 0 0", "0 255 0", "0 0 255", "255 255 255", "0 0 0",
                                         "128 128 128"}));

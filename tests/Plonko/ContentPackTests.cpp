@@ -215,7 +215,7 @@ TEST_F(Packs, SqlEntriesRunWholeOrNotAtAllUnderTheAuthorizer)
         EXPECT_EQ(installed, c.error == nullptr ? 1 : 0) << c.what << "\n" << out;
         EXPECT_EQ(database->query("SELECT count(*) FROM LevelInfo WHERE Filename = 'new.scene'"), rows) << c.what;
         if (c.error != nullptr) {
-            EXPECT_NE(out.find(std::string("error! content pack {update.sql}: ") + c.error), std::string::npos)
+            EXPECT_NE(out.find(std::string("ERROR content pack {update.sql}: ") + c.error), std::string::npos)
                 << c.what << "\n" << out;
         }
         database->exec("DELETE FROM LevelInfo");
@@ -439,7 +439,7 @@ TEST_F(Packs, PackSqlCannotReachThePlayersProgressTheSchemaOrTheVersion)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(applyContent({{"update.sql", newRow + statement}}, &out), 0) << statement << "\n" << out;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << statement;
-        EXPECT_NE(out.find("error! content pack {update.sql}: "), std::string::npos) << statement << "\n" << out;
+        EXPECT_NE(out.find("ERROR content pack {update.sql}: "), std::string::npos) << statement << "\n" << out;
         ASSERT_EQ(dumpOf(*database), before) << statement << "\n" << out;
         // Later writes of the game's own still work.
         EXPECT_TRUE(GameSettings::setLevelFieldInt("one.scene", QuivoConstant::TimesPlayed, 7)) << statement;

@@ -17,6 +17,7 @@
 #include "Orvane/IO/ZipArchiveCreator.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/HashWrapper.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace TestSupport {
@@ -45,20 +46,12 @@ inline void resetSavedGameState()
     GameSettings::FriendGhostList.clear();
 }
 
-// Runs f with standard output and the log captured; returns what it printed
-// and logged, each log line as "<LEVEL> <text>\n".
+// Runs f with the log captured; returns what it logged, each line as
+// "<LEVEL> <text>\n".
 template <class F>
 std::string printedBy(F&& f)
 {
-    std::string logged;
-    Orvane::Log::Sink old = Orvane::Log::setSink([&logged](Orvane::LogLevel level, const std::string& text) {
-        logged += std::string(Orvane::Log::levelName(level)) + " " + text + "\n";
-    });
-    testing::internal::CaptureStdout();
-    f();
-    std::string out = testing::internal::GetCapturedStdout();
-    Orvane::Log::setSink(old);
-    return out + logged;
+    return loggedBy(std::forward<F>(f));
 }
 
 // A zip made with the game's own writer from (entry name, bytes) pairs; the

@@ -99,7 +99,7 @@ TEST_F(GhostQueue, AGhostIsQueuedOnceWithItsCarTimeAndDigestsAndTheSettingsSaved
 {
     writeGhost("a", "replay", "5.car");
     const std::string out = run([] { GameSettings::queueNewGhost("a.scene", false); });
-    EXPECT_EQ(out.substr(0, 23), "queueNewGhost: a.scene\n");
+    EXPECT_EQ(out.substr(0, 28), "INFO queueNewGhost: a.scene\n");
     ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 1u);
     const auto& e = GameSettings::QueuedGhostUploads[0];
     EXPECT_EQ(e.mLevelFile, "a.scene");
@@ -173,6 +173,7 @@ TEST_F(GhostQueue, TheUploadPackageIsWrittenAndCheckedBeforeTheRequestGoesOut)
     EXPECT_EQ(TestSupport::readFileBytes(m.mMetaDataPath),
               header + archiveString("OBAKEDEETA") + std::string("\x01", 1) + time + archiveString("5.car"));
     EXPECT_FALSE(exists(user("ghost.bin.tmp")));
+    EXPECT_FALSE(exists(user("ghost.bin.building")));
 
     // While it runs, a call only nudges the platform layer and writes nothing.
     fs::remove(user("ghost.bin"));
@@ -195,7 +196,7 @@ TEST_F(GhostQueue, AnswersRemoveTheAnsweredLevelOrKeepTheEntry)
     });
 
     // A failure keeps the entry first; the next call sends it again.
-    EXPECT_EQ(run([] { GameSettings::ghostUploadFail("a.scene"); }), "ghostUploadFail: a.scene\n");
+    EXPECT_EQ(run([] { GameSettings::ghostUploadFail("a.scene"); }), "INFO ghostUploadFail: a.scene\n");
     EXPECT_FALSE(GameSettings::GhostUploadInProgress);
     ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 2u);
     run([] { GameSettings::uploadQueuedGhost(); });
@@ -204,7 +205,7 @@ TEST_F(GhostQueue, AnswersRemoveTheAnsweredLevelOrKeepTheEntry)
 
     // The success of the second entry removes that one and saves.
     fs::remove(user("settings.bin"));
-    EXPECT_EQ(run([] { GameSettings::ghostUploadSuccess("b.scene"); }), "ghostUploadSuccess: b.scene\n");
+    EXPECT_EQ(run([] { GameSettings::ghostUploadSuccess("b.scene"); }), "INFO ghostUploadSuccess: b.scene\n");
     EXPECT_FALSE(GameSettings::GhostUploadInProgress);
     ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 1u);
     EXPECT_EQ(GameSettings::QueuedGhostUploads[0].mLevelFile, "a.scene");
@@ -251,7 +252,7 @@ TEST_F(GhostQueue, APackageThatCannotBeWrittenSendsNothingAndStaysQueued)
 {
     writeGhost("a", "first", "5.car");
     run([] { GameSettings::queueNewGhost("a.scene", false); });
-    for (const char* blocked : {"ghost.bin.tmp", "ghost.metadata.tmp"}) {
+    for (const char* blocked : {"ghost.bin.tmp", "ghost.bin.building", "ghost.metadata.tmp"}) {
         fs::create_directories(user(blocked));
         const std::string out = run([] { GameSettings::uploadQueuedGhost(); });
         EXPECT_NE(out.find("could not be written"), std::string::npos) << blocked << "\n" << out;

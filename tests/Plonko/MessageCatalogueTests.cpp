@@ -43,6 +43,7 @@
 #include "Plonko/Message_UploadGhostRequest.h"
 #include "Plonko/Message_VersionStringResult.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
+#include "support/LogCapture.h"
 
 using namespace Plonko;
 using Orvane::Message;
@@ -265,9 +266,8 @@ TEST_F(AnalyticsFromRecords, SkinEventCountsOnlyThePlayersOwnSkins)
     EXPECT_EQ(event.mCustomSkinCount, 2);
 
     GameSettings::closeDatabase();
-    testing::internal::CaptureStdout();
+    TestSupport::LogCapture quiet;
     EXPECT_EQ(Message_AnalyticsCarSkinEvent(Message_AnalyticsCarSkinEvent::ET_CREATED_NEW).mCustomSkinCount, 0);
-    testing::internal::GetCapturedStdout();
 }
 
 // The platform layer answers some requests at once, from inside their delivery.

@@ -10,6 +10,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
+#include "support/LogCapture.h"
 
 using Plonko::GameSettings;
 using TestSupport::execOn;
@@ -96,9 +97,10 @@ TEST_F(ProgressDatabase, AScriptIsAppliedWholeOrNotAtAll)
     // The third statement fails: the first two do not stay.
     const std::string bad = folder.write(
         "bad.sql", "INSERT INTO T VALUES (3);\nINSERT INTO T VALUES (4);\nINSERT INTO Missing VALUES (5);\n");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(GameSettings::runSQL(bad));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("error! no such table: Missing"), std::string::npos);
+    bool ran = true;
+    const std::string logged = TestSupport::loggedBy([&] { ran = GameSettings::runSQL(bad); });
+    EXPECT_NE(logged.find("ERROR no such table: Missing"), std::string::npos) << logged;
+    EXPECT_FALSE(ran);
     EXPECT_EQ(queryOn(folder.file("a.db"), "SELECT count(*) FROM T"), "2");
 
     // A script may not end the transaction it runs in.

@@ -11,6 +11,7 @@
 #include <png.h>
 
 #include "Orvane/IO/FileHelper.h"
+#include "Platform/PngWriter.h"
 
 namespace Orvane {
 
@@ -173,29 +174,7 @@ std::vector<std::uint8_t> ImageFile::padPremultiplied(const Image& image, unsign
 
 bool ImageFile::encodePNG(unsigned width, unsigned height, const std::uint8_t* pixels, std::string& out)
 {
-    out.clear();
-    if (pixels == nullptr || width == 0 || height == 0) return false;
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    // The first call measures, the second writes.
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr) || size == 0) {
-        png_image_free(&image);
-        return false;
-    }
-    out.resize(size);
-    const bool written = png_image_write_to_memory(&image, &out[0], &size, 0, pixels, 0, nullptr) != 0;
-    png_image_free(&image);
-    if (!written) {
-        out.clear();
-        return false;
-    }
-    out.resize(size);
-    return true;
+    return Platform::PngWriter::encode(width, height, pixels, true, out);
 }
 
 bool ImageFile::writePNG(const std::string& path, unsigned width, unsigned height, const std::uint8_t* pixels)

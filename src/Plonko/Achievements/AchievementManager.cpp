@@ -2,9 +2,9 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
 #include "Plonko/Achievements/Message_AchievementUnlocked.h"
+#include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/SQLStatement.h"
@@ -45,7 +45,7 @@ void AchievementManager::loadAchievements(std::string table)
     mChangedCount = 0;
     mLastChangedName.clear();
     if (!isPlainName(table)) {
-        std::printf("Database error: %s\n", ("no such table: " + table).c_str());
+        Orvane::Log::errorf("Database error: %s", ("no such table: " + table).c_str());
         return;
     }
 
@@ -91,7 +91,7 @@ void AchievementManager::reportAchievement(std::string id, float percent)
     if (_setDBPercentComplete(id, percent)) {
         mUnsaved.erase(id);
     } else {
-        std::printf("ERROR! could not store the progress of achievement {%s}; it is tried again later\n", id.c_str());
+        Orvane::Log::errorf("could not store the progress of achievement {%s}; it is tried again later", id.c_str());
         mUnsaved.insert(id);
     }
     BroadcastManager::getInstancePtr()->messageTx(Message_AchievementUnlocked(id, percent));

@@ -12,6 +12,7 @@
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
+#include "support/LogCapture.h"
 
 using Orvane::Achievement;
 using Orvane::AchievementManager;
@@ -177,10 +178,8 @@ TEST_F(Achievements, ProgressSurvivesReopening)
 TEST_F(Achievements, AWriteTheDatabaseRefusesIsReportedAndTriedAgain)
 {
     db.exec("INSERT INTO Blocker VALUES (1)");
-    testing::internal::CaptureStdout();
-    manager->reportAchievement("ACH_B", 100.0f);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR! could not store the progress of achievement {ACH_B}"),
-              std::string::npos);
+    EXPECT_TRUE(TestSupport::loggedBy([&] { manager->reportAchievement("ACH_B", 100.0f); })
+                    .find("ERROR could not store the progress of achievement {ACH_B}") != std::string::npos);
     // The player still sees it, and the platform still hears of it.
     manager->update(0.016f);
     EXPECT_EQ(celebration.shown, std::vector<std::string>{"Unlocked: Bravo"});
@@ -197,9 +196,7 @@ TEST_F(Achievements, AWriteTheDatabaseRefusesIsReportedAndTriedAgain)
 
     // A repeated report stores a missed write too, without announcing it again.
     db.exec("INSERT INTO Blocker VALUES (1)");
-    testing::internal::CaptureStdout();
-    manager->reportAchievement("ACH_C", 100.0f);
-    testing::internal::GetCapturedStdout();
+    TestSupport::loggedBy([&] { manager->reportAchievement("ACH_C", 100.0f); });
     db.exec("DELETE FROM Blocker");
     platform.sent.clear();
     manager->reportAchievement("ACH_C", 100.0f);
@@ -210,11 +207,8 @@ TEST_F(Achievements, AWriteTheDatabaseRefusesIsReportedAndTriedAgain)
 TEST_F(Achievements, ATableThatCannotBeReadLeavesTheManagerEmpty)
 {
     for (const char* table : {"Missing", "Achievements; DROP TABLE LevelInfo"}) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        manager->loadAchievements(table);
-        const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-        EXPECT_NE(out.find("Database error: "), std::string::npos);
+        const std::string out = TestSupport::loggedBy([&] { manager->loadAchievements(table); });
+        EXPECT_NE(out.find("ERROR Database error: "), std::string::npos);
         EXPECT_TRUE(manager->getAchievementsSortedByCompletion().empty());
         manager->reportAchievement("ACH_B", 100.0f);
         manager->sendAchievementsToPlatform();

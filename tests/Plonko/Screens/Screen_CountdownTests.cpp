@@ -12,6 +12,7 @@
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "ScreenHarness.h"
@@ -194,6 +195,11 @@ TEST_F(CountdownTest, ADialogueOverTheCountdownIsNeverPoppedByIt)
 
 TEST_F(CountdownTest, StarTimesShowOnlyForScoredLevels)
 {
+    // The level's own star times, whatever the seed gives it.
+    Plonko::SQLStatement times(GameSettings::Database,
+                               "UPDATE LevelInfo SET OneStarTime = ?, TwoStarTime = ?, ThreeStarTime = ? WHERE Filename = ?",
+                               40000, 30000, 20000, GameSettings::SelectedLevel);
+    ASSERT_TRUE(times.run());
     Screen_Countdown* countdown = start();
     EXPECT_EQ(label(countdown, Screen_Countdown::W_TIME_ONE), "0:40");
     EXPECT_EQ(label(countdown, Screen_Countdown::W_TIME_TWO), "0:30");

@@ -5,7 +5,9 @@
 #include "Classes/ScreenFactory.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
@@ -36,6 +38,12 @@ void ScreenRegistry::registerAll()
                                          [](const std::vector<std::string>&) { return new Screen_MainMenu(); });
     Plonko::ScreenFactory::registerMaker(Screen_LevelList::kScreenId,
                                          [](const std::vector<std::string>&) { return new Screen_LevelList(); });
+
+    // A level starts as the game screen under its countdown (the level list's goPlayLevel).
+    Plonko::ScreenFactory::registerMaker(Screen_Game::kScreenId,
+                                         [](const std::vector<std::string>&) { return new Screen_Game(); });
+    Plonko::ScreenFactory::registerMaker(Screen_Countdown::kScreenId,
+                                         [](const std::vector<std::string>&) { return new Screen_Countdown(); });
 
     // The menu opens options through the screens' factory; the shell's maker is looked up at the tap.
     Plonko::ScreenFactory::registerMaker(Screen_MainMenu::kOptionsScreenId, [](const std::vector<std::string>&) {

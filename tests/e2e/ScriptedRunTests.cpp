@@ -192,3 +192,16 @@ TEST_F(ScriptedRun, StartsOnTheSplashReachesTheMainMenuAndGoesIntoALevelPackAndB
                                  ": [1]\nframe " + std::to_string(frame + 160) + ": [0]\nexit: [0]\n";
     EXPECT_EQ(readAll(dir / "stack.txt"), expected) << out;
 }
+
+TEST_F(ScriptedRun, PlayOnTheMainMenuStartsALevelUnderItsCountdown)
+{
+    // Tap the main menu's Play block: the first level loads with the
+    // countdown over it, which goes once it has counted down.
+    const std::string script = "120 dump\n130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
+                               "200 dump\n600 dump\n";
+    std::string out;
+    ASSERT_EQ(run(script, "--frames 610", out), 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 120: [0]\nframe 200: [3 13]\nframe 600: [3]\nexit: [3]\n")
+        << out;
+    EXPECT_EQ(out.find("No maker for screen"), std::string::npos) << out;
+}

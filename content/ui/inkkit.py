@@ -203,3 +203,14 @@ def card(canvas, x, y, w, h, radius, fill, seed, shadow=True, ink_width=2.0, pat
         canvas.fill_polygon(shifted, INK, 0.25)
     canvas.fill_polygon(outline, fill, 1.0, pattern)
     canvas.stroke(outline, ink_width, INK)
+
+
+def run(pictures, usage):
+    """The command line every picture script shares: `script NAME OUTPUT.png`
+    draws pictures[NAME] into OUTPUT.png; anything else prints the usage."""
+    import sys
+    if len(sys.argv) != 3 or sys.argv[1] not in pictures:
+        sys.stderr.write(usage)
+        return 2
+    pictures[sys.argv[1]]().write(sys.argv[2])
+    return 0

@@ -83,13 +83,5 @@ PICTURES = {
 }
 
 
-def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in PICTURES:
-        sys.stderr.write(__doc__)
-        return 2
-    PICTURES[sys.argv[1]]().write(sys.argv[2])
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(k.run(PICTURES, __doc__))

@@ -17,6 +17,8 @@
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/CarTire.h"
+#include "Plonko/World/FakeRope.h"
+#include "Plonko/World/GamePath.h"
 #include "Plonko/World/GameSoftBody.h"
 
 namespace fs = std::filesystem;
@@ -70,11 +72,41 @@ void draw(LevelDrive::Level& level, Vector2 centre, const std::string& file)
         cairo_line_to(cr, kWidth, y);
     }
     cairo_stroke(cr);
+    // Paths as grey bands under the bodies that follow them.
+    auto toPicture = [&](Vector2 p) {
+        return std::make_pair(kWidth / 2.0 + (p.X - centre.X) * scale, kHeight / 2.0 - (p.Y - centre.Y) * scale);
+    };
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (const auto& path : level.paths()) {
+        for (std::size_t i = 0; i < path->mPoints.size(); ++i) {
+            const auto [x, y] = toPicture(path->mPoints[i]);
+            if (i == 0) cairo_move_to(cr, x, y);
+            else cairo_line_to(cr, x, y);
+        }
+        if (path->mClosed) cairo_close_path(cr);
+        cairo_set_source_rgba(cr, 0.604, 0.588, 0.549, 0.6);
+        cairo_set_line_width(cr, 0.3 * scale);
+        cairo_stroke(cr);
+    }
     for (const auto& object : level.objects()) {
         if (!object->mInWorld) continue;
         outline(cr, *object->mBody, centre, scale);
         const Orvane::Color c = object->mColor;
         fillAndInk(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, 0.8);
+    }
+    // Trigger ropes in ink over the bodies.
+    cairo_set_source_rgb(cr, 0.114, 0.137, 0.188);
+    cairo_set_line_width(cr, 2.0);
+    for (const auto& object : level.objects()) {
+        for (const Plonko::FakeRope* rope : object->mTriggerRopes) {
+            for (int i = 0; i < rope->getPointCount(); ++i) {
+                const auto [x, y] = toPicture(rope->mPoints[static_cast<std::size_t>(i)].Position);
+                if (i == 0) cairo_move_to(cr, x, y);
+                else cairo_line_to(cr, x, y);
+            }
+            cairo_stroke(cr);
+        }
     }
     Plonko::Car& car = level.car();
     outline(cr, *car.mChassis, centre, scale);

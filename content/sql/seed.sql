@@ -21,14 +21,20 @@ INSERT INTO LevelInfo (Name, Filename, Difficulty, OneStarTime, TwoStarTime, Thr
     ('LEVEL_BALLOON_CANYON', 'adventure_balloon_canyon.scene', 2, 14000, 9500, 6500, 'b_adventure', 'balloon'),
     ('LEVEL_DROP_BOX', 'adventure_DropBox.scene', 3, 19000, 13000, 9000, 'b_adventure', 'secret'),
     ('LEVEL_SPIRAL', 'spiral.scene', 4, 20000, 14000, 10000, 'b_adventure', 'sticky'),
+    ('LEVEL_SIGNAL_HILL', 'adventure_signal_hill.scene', 5, 16000, 11000, 7500, 'b_adventure', 'sticky'),
+    ('LEVEL_CABLE_CAR', 'adventure_cable_car.scene', 6, 24000, 17000, 12500, 'b_adventure', ''),
     ('LEVEL_GEAR_TOWER', 'machines_gear_tower.scene', 1, 14000, 9500, 6500, 'c_machines', ''),
     ('LEVEL_CRUSHER', 'machines_crusher.scene', 2, 14000, 9500, 6500, 'c_machines', ''),
     ('LEVEL_LIFT_SHAFT', 'machines_lift_shaft.scene', 3, 20000, 14000, 10000, 'c_machines', ''),
     ('LEVEL_PISTON_WALK', 'machines_piston_walk.scene', 4, 19000, 13000, 9000, 'c_machines', 'secret'),
+    ('LEVEL_TREAD_BRIDGE', 'machines_tread_bridge.scene', 5, 11000, 7500, 5000, 'c_machines', ''),
+    ('LEVEL_SEESAW', 'machines_seesaw.scene', 6, 19000, 13000, 9000, 'c_machines', ''),
     ('LEVEL_QUIET_VALLEY', 'classic_quiet_valley.scene', 1, 20000, 14000, 10000, 'd_classic', ''),
     ('LEVEL_STAIRS', 'classic_stairs.scene', 2, 14000, 9500, 6500, 'd_classic', ''),
     ('LEVEL_CAMEL_HUMPS', 'classic_camel_humps.scene', 3, 24000, 16000, 11500, 'd_classic', ''),
-    ('LEVEL_LONG_JUMP', 'classic_long_jump.scene', 4, 19000, 13000, 9000, 'd_classic', 'secret');
+    ('LEVEL_LONG_JUMP', 'classic_long_jump.scene', 4, 19000, 13000, 9000, 'd_classic', 'secret'),
+    ('LEVEL_SKI_JUMP', 'classic_ski_jump.scene', 5, 18000, 12500, 9000, 'd_classic', ''),
+    ('LEVEL_BIG_DIPPER', 'classic_big_dipper.scene', 6, 32000, 23000, 16500, 'd_classic', 'sticky');
 
 INSERT INTO CarInfo (Filename) VALUES ('8.car');
 

@@ -72,6 +72,7 @@ public:
     Plonko::Car& car() { return *mCar; }
     QuivoPhysics::World& world() { return *mWorld; }
     const std::vector<std::unique_ptr<Plonko::GameSoftBody>>& objects() const { return mObjects; }
+    const std::vector<std::unique_ptr<Plonko::GamePath>>& paths() const { return mPaths; }
     const Orvane::AABB& worldLimits() const { return mWorldLimits; }
     float fallLine() const { return mFallLine; }
     int levelTimeMs() const { return mLevelTimeMs; }

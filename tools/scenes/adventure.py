@@ -74,7 +74,58 @@ def balloon_canyon():
     return L
 
 
-LEVELS = {"adventure_balloon_canyon.scene": balloon_canyon, "spiral.scene": spiral, "adventure_rope_bridge.scene": rope_bridge, "adventure_DropBox.scene": drop_box}
+def cable_car():
+    L = Level("Cable Car: board the gondola; it carries you along its cable across the gorge and up to the far "
+              "cliff while you ride it. Teal and yellow.")
+    L.ground("near", smooth([(-12, 0), (8, 0)]), "teal")
+    L.ground("far", smooth([(33, 6), (56, 6)]), "teal", depth=10)
+    L.ground("gorge", smooth([(8, -10), (20, -12), (33, -10)]), "blue")
+    # The cable: out over the gorge, up toward the far cliff, level again.
+    cable = L.path("cable", [(11, -0.2), (16, -0.2), (26, 5.8), (30, 5.8)])
+    plank = [(-3, -0.2), (-3, 0.2), (3, 0.2), (3, -0.2)]
+    L.block("gondola", plank, "yellow", mass=1, extra=KINEMATIC)
+    # The gondola triggers itself: it waits at the near cliff and runs while
+    # the car rides it. The rope loop hangs from portals on its roof.
+    gondola = len(L.objects)
+    L.obj("gondola", 11, -0.2, colour="yellow",
+          attrs='triggerTargets="%d" tChainID="1" tChainOffX="3" tChainOffY="1.2"' % gondola, inner=[
+              '<KinematicControls>',
+              '  <PlatformMotion path="%d" secondsPerLoop="16" triggerBehavior="1"/>' % cable,
+              '</KinematicControls>'])
+    L.obj("goal", 44, 6)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+def signal_hill():
+    L = Level("Signal Hill: one switch, two gates: roll over the switch and its ropes lift both gates ahead; "
+              "grab the sticky tyres for the steep hill. Purple and orange.")
+    L.ground("road", smooth([(-12, 0), (34, 0)]) + [(35, 1), (36, 3), (37, 6), (38, 8), (52, 8)], "purple")
+    L.block("gate", [(-0.6, 0), (-0.6, 3.6), (0.6, 3.6), (0.6, 0)], "orange", mass=1, extra=KINEMATIC)
+    L.block("switch", [(-0.8, 0), (-0.8, 0.35), (0.8, 0.35), (0.8, 0)], "red")
+    lift = ['<KinematicControls>',
+            '  <Motor triggerBehavior="1">',
+            '    <MotorCommand type="Move" duration="0.8" angle="1.5707964" amount="3.4"/>',
+            '    <MotorCommand type="Wait" duration="6"/>',
+            '    <MotorCommand type="Move" duration="0.8" angle="-1.5707964" amount="3.4"/>',
+            '  </Motor>',
+            '</KinematicControls>']
+    # Slack ropes of a set length hang from a portal on a post above the switch.
+    first = L.obj("gate", 14, 0, colour="orange", attrs='ropeLength="16"', inner=lift)
+    second = L.obj("gate", 22, 0, colour="orange", attrs='ropeLength="22"', inner=lift)
+    L.obj("switch", 3, 0, colour="red",
+          attrs='triggerTargets="%d %d" tChainID="1" tChainOffX="0.8" tChainOffY="2.5"' % (first, second))
+    L.obj("sticky", 29, 0)
+    L.obj("goal", 46, 8)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+LEVELS = {"adventure_balloon_canyon.scene": balloon_canyon, "spiral.scene": spiral, "adventure_rope_bridge.scene": rope_bridge, "adventure_DropBox.scene": drop_box,
+          "adventure_cable_car.scene": cable_car,
+          "adventure_signal_hill.scene": signal_hill}
 
 if __name__ == "__main__":
     for name, make in LEVELS.items():

@@ -57,8 +57,36 @@ def stairs():
     return L
 
 
+def ski_jump():
+    L = Level("Ski Jump: drop in from the tower, fly off the lip and land on the long out-run. Blue and paper.")
+    L.ground("inrun", smooth([(-14, 14), (-8, 14), (8, 2), (14, 1.5)], 1.0) + [(17, 2.6)], "blue", depth=4)
+    L.ground("outrun", smooth([(21, 0.5), (36, -6), (52, -8), (72, -8)], 1.0), "blue", depth=4)
+    L.ground("knoll", smooth([(17, -9), (19, -9.5), (21, -9)]), "teal")
+    L.block("tower", [(-0.4, 0), (-0.4, 3), (0.4, 3), (0.4, 0)], "grey")
+    L.obj("tower", -12, 14, colour="grey")
+    L.obj("goal", 66, -8)
+    L.car = (-10, 15.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+def big_dipper():
+    L = Level("Big Dipper: three dips, each deeper than the last; keep the speed, then grab the sticky tyres "
+              "for the wall at the end. Red and yellow.")
+    L.ground("dips", smooth([(-12, 0), (0, 0), (8, -3), (16, 0), (25, -5), (34, 0), (44, -7), (54, 0), (60, 0)],
+                            1.0) + [(61, 1), (62, 3), (63, 5), (64, 7), (78, 7)], "yellow")
+    L.block("post", [(-0.25, 0), (-0.25, 1.6), (0.25, 1.6), (0.25, 0)], "red")
+    L.obj("post", -9, 0, colour="red")
+    L.obj("sticky", 56, 0)
+    L.obj("goal", 72, 7)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
 LEVELS = {"classic_stairs.scene": stairs, "classic_quiet_valley.scene": quiet_valley, "classic_long_jump.scene": long_jump,
-          "classic_camel_humps.scene": camel_humps}
+          "classic_camel_humps.scene": camel_humps, "classic_ski_jump.scene": ski_jump,
+          "classic_big_dipper.scene": big_dipper}
 
 if __name__ == "__main__":
     for name, make in LEVELS.items():

@@ -98,6 +98,15 @@ class Level:
             self.objects.append(a + "/>")
         return len(self.objects) - 1
 
+    def path(self, name, points, closed=False):
+        """A polyline a platform can follow: a SoftBody of points only, and its
+        Path entry. Returns the entry's index for a platform's path attribute."""
+        lines = ['  <SoftBody name="%s">' % name, "    <Points>"]
+        lines += ['      <Point x="%g" y="%g"/>' % (round(x, 3), round(y, 3)) for x, y in points]
+        lines += ["    </Points>", "  </SoftBody>"]
+        self.bodies.append("\n".join(lines))
+        return self.obj(name, 0, 0, tag="Path", attrs='closed="true"' if closed else "")
+
     def write(self, path):
         out = ['<?xml version="1.0" encoding="UTF-8"?>', "<!-- %s -->" % self.comment, "<Scene>"]
         out += self.bodies

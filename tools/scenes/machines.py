@@ -1,4 +1,5 @@
 """The machines pack. Run: python3 tools/scenes/machines.py"""
+import math
 import os
 import sys
 
@@ -83,8 +84,54 @@ def crusher():
     return L
 
 
+def tread_bridge():
+    L = Level("Tread Bridge: a loop of planks runs like a tank tread over the pit; keep driving across its top. "
+              "Yellow and purple.")
+    L.ground("near", [(-12, 0), (6, 0)], "purple")
+    L.ground("far", [(28, 0), (46, 0)], "purple")
+    L.ground("pit", smooth([(6, -10), (17, -11), (28, -10)]), "grey")
+    # The tread's loop: along the top to the right, down, back along the bottom, up.
+    tread = L.path("tread", [(8.4, -0.2), (25.6, -0.2), (25.6, -4), (8.4, -4)], closed=True)
+    plank(L, "tread_plank", 2.1, "yellow")
+    count = 9
+    for i in range(count):
+        L.obj("tread_plank", 8.4, -0.2, colour="yellow", inner=[
+            '<KinematicControls>',
+            '  <PlatformMotion path="%d" secondsPerLoop="12" startOffset="%g"/>' % (tread, i / count),
+            '</KinematicControls>'])
+    L.obj("goal", 40, 0)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
+def seesaw():
+    L = Level("Seesaw: a motor rocks the long plank; wait until it tips down to the floor, then drive up it "
+              "onto the high shelf before it tips back. Green and grey.")
+    L.ground("floor", [(-12, 0), (8, 0)], "grey")
+    L.ground("shelf", [(24, 4), (44, 4)], "green")
+    L.ground("pit", smooth([(8, -8), (16, -9), (24, -8)]), "grey")
+    plank(L, "seesaw", 8, "green", thick=0.25)
+    # Tipped back it blocks the way (left end up); tipped forward it is a ramp
+    # from the floor to the shelf. A quarter radian each way about its middle.
+    L.obj("seesaw", 16, 2, angle=-math.degrees(0.25), colour="green", inner=[
+        '<KinematicControls>',
+        '  <Motor>',
+        '    <MotorCommand type="Wait" duration="3"/>',
+        '    <MotorCommand type="Rotate" duration="2" angle="0.5"/>',
+        '    <MotorCommand type="Wait" duration="3"/>',
+        '    <MotorCommand type="Rotate" duration="2" angle="-0.5"/>',
+        '  </Motor>',
+        '</KinematicControls>'])
+    L.obj("goal", 38, 4)
+    L.car = (-6, 1.6)
+    L.fall = L.lowest - 6
+    return L
+
+
 LEVELS = {"machines_crusher.scene": crusher, "machines_lift_shaft.scene": lift_shaft, "machines_piston_walk.scene": piston_walk,
-          "machines_gear_tower.scene": gear_tower}
+          "machines_gear_tower.scene": gear_tower, "machines_tread_bridge.scene": tread_bridge,
+          "machines_seesaw.scene": seesaw}
 
 if __name__ == "__main__":
     for name, make in LEVELS.items():

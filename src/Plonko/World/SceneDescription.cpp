@@ -126,7 +126,9 @@ void SceneDescription::_parseObjectsXML(_xmlNode* objects)
         info.mName = XML::parseString(node, "name");
         info.mPosition = XML::parseVector2(node, "posX", "posY");
         info.mAngle = XML::parseFloat(node, "angle");
-        info.mScale = XML::parseVector2(node, "scaleX", "scaleY");
+        // A missing scale keeps 1: read as 0 it would build a flat body.
+        if (XML::attrExists(node, "scaleX")) info.mScale.X = XML::parseFloat(node, "scaleX");
+        if (XML::attrExists(node, "scaleY")) info.mScale.Y = XML::parseFloat(node, "scaleY");
         if (isPath) {
             if (XML::attrExists(node, "closed")) info.mClosed = XML::parseBool(node, "closed");
         } else {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -116,6 +117,36 @@ TEST(KinematicPlatform, FollowsPaths)
     run(platform, 1);
     const Vector2 quarter = closed.evaluate(platform.mPhase / Platform::TwoPi);
     EXPECT_EQ(rig.body->mDerivedPosition, quarter);
+}
+
+TEST(KinematicPlatform, PathPlatformsReachBothEndsOfTheirPath)
+{
+    // Segments of unequal length, as level paths have them.
+    Plonko::GameSoftBodyDescription d;
+    d.mPoints = {Vector2(11, -0.2f), Vector2(16, -0.2f), Vector2(26, 5.8f), Vector2(30, 5.8f)};
+    Plonko::GamePath path(d, Vector2(), 0, Vector2(1, 1), false);
+    struct Case {
+        float seconds, offset, pause;
+        bool triggered;
+    } cases[] = {{18, 0, 0, false}, {7, 0.3f, 0, false}, {6, 0, 1, false}, {5, 0.5f, 0.5f, false}, {18, 0, 0, true}};
+    for (const Case& c : cases) {
+        Rig rig;
+        Platform platform(rig.body.get(), Vector2(11, -0.2f), Vector2(11, -0.2f), c.seconds, c.offset, c.pause);
+        platform.mPath = &path;
+        platform.mTriggerControlled = c.triggered;
+        platform.mTriggerBehavior = 1;
+        float nearEnd = 1e9f, nearStart = 1e9f;
+        for (int i = 0; i < static_cast<int>((c.seconds + 2 * c.pause) / Step) + 10; ++i) {
+            if (c.triggered) platform.setTriggerPowerOn(true);
+            run(platform, 1);
+            nearEnd = std::min(nearEnd, (rig.body->mDerivedPosition - path.mPoints.back()).length());
+            nearStart = std::min(nearStart, (rig.body->mDerivedPosition - path.mPoints.front()).length());
+        }
+        EXPECT_LT(nearEnd, 1e-3f) << c.seconds << " " << c.offset;
+        if (!c.triggered) {
+            EXPECT_LT(nearStart, 1e-3f) << c.seconds << " " << c.offset;
+        }
+    }
 }
 
 TEST(KinematicPlatform, TriggerBehaviours)

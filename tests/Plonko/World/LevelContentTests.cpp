@@ -1,7 +1,8 @@
 // The shipped levels as the level list sees them: every row of the seed's
 // level table names a level file that loads, a text key the text table has,
 // star times in order and a difficulty order per pack; every level has a
-// goal, a fall line below all of its ground and a car start above it. Each
+// goal, a fall line below all of its ground and a car start above it, and
+// the pictures and sounds of what it holds are in the built content. Each
 // level's recorded drive then plays it headless and must reach the goal (or
 // the secret exit, for a secret drive) within the three-star time plus a
 // margin, so that a change to the physics or the car that breaks a level
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +23,7 @@
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GameSoftBody.h"
+#include "Plonko/World/KinematicControl.h"
 #include "Plonko/World/SceneDescription.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +34,8 @@ const fs::path ContentDir(PLONKO_TEST_CONTENT_DIR);
 const fs::path SourceDir(PLONKO_CONTENT_SOURCE_DIR);
 // What a recorded drive may take beyond the level's three-star time.
 const int DriveMarginMs = 1500;
+// The sound group a pickup plays when the car takes it.
+const int PickupSoundGroup = 20;
 
 struct LevelRow {
     std::string mName, mFile, mPack, mTags;
@@ -120,11 +125,76 @@ std::vector<std::string> checkLevel(const std::string& file, bool wantSecret)
     return problems;
 }
 
+// The sound files of each sound group in the built sound list, read by hand.
+std::map<int, std::vector<std::string>> soundGroups()
+{
+    std::map<int, std::vector<std::string>> groups;
+    const std::string xml = readFile(ContentDir / "Audio" / "sounds.xml");
+    int current = -1;
+    for (std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+        auto attribute = [&](const char* name) {
+            const std::size_t tagEnd = xml.find('>', at);
+            const std::size_t a = xml.find(std::string(name) + "=\"", at);
+            if (a == std::string::npos || a > tagEnd) return std::string();
+            const std::size_t begin = a + std::strlen(name) + 2;
+            return xml.substr(begin, xml.find('"', begin) - begin);
+        };
+        if (xml.compare(at, 7, "<Group ") == 0) current = std::stoi(attribute("id"));
+        else if (xml.compare(at, 7, "<Sound ") == 0 && current >= 0) groups[current].push_back(attribute("filename"));
+        else if (xml.compare(at, 8, "</Group>") == 0) current = -1;
+    }
+    return groups;
+}
+
+// What a level makes the game screen load beyond its bodies: the in-game
+// pictures of the things it holds and the sound groups its machines and
+// pickups play. Each must resolve in the built content.
+std::vector<std::string> checkResources(const std::string& file, const std::map<int, std::vector<std::string>>& sounds)
+{
+    std::set<std::string> textures;
+    std::set<int> groups;
+    const Plonko::SceneDescription scene(levelFile(file).string());
+    for (const auto& entry : scene.mObjects) {
+        switch (LevelDrive::Level::roleTag(entry.mName)) {
+        case LevelDrive::Level::TagGoal: textures.insert("goal.png"); break;
+        case LevelDrive::Level::TagSecret: textures.insert("goal_secret.png"); break;
+        case LevelDrive::Level::TagSticky: textures.insert("stick_ingame.png"); groups.insert(PickupSoundGroup); break;
+        case LevelDrive::Level::TagBalloon:
+            textures.insert("balloon_ingame.png");
+            groups.insert(PickupSoundGroup);
+            break;
+        default: break;
+        }
+        if (!entry.mTriggerTargets.empty()) textures.insert({"trigger_portal.png", "trigger_rope.png"});
+        if (entry.mIsPlatform || entry.mIsMotor) {
+            groups.insert({Plonko::GameSoftBody::KinematicControl::LoopSoundGroup,
+                           Plonko::GameSoftBody::KinematicControl::StopSoundGroup});
+        }
+    }
+    std::vector<std::string> problems;
+    for (const std::string& t : textures) {
+        if (!fs::exists(ContentDir / "Textures" / "InGame" / t)) problems.push_back(file + ": no picture InGame/" + t);
+    }
+    for (int g : groups) {
+        auto it = sounds.find(g);
+        if (it == sounds.end() || it->second.empty()) {
+            problems.push_back(file + ": no sound group " + std::to_string(g));
+            continue;
+        }
+        for (const std::string& sound : it->second) {
+            if (!fs::exists(ContentDir / sound)) problems.push_back(file + ": no sound file " + sound);
+        }
+    }
+    return problems;
+}
+
 TEST(LevelContent, SeedLevelsLoadAndReadAsLevels)
 {
     const std::vector<LevelRow> rows = seedLevels();
     ASSERT_GE(rows.size(), 6u);
     const std::set<std::string> keys = textKeys();
+    const std::map<int, std::vector<std::string>> sounds = soundGroups();
+    ASSERT_FALSE(sounds.empty()) << "no sound list";
     std::map<std::string, std::vector<int>> difficulties;
     std::map<std::string, int> secretLevels;
     std::set<std::string> files;
@@ -139,6 +209,7 @@ TEST(LevelContent, SeedLevelsLoadAndReadAsLevels)
         const bool secret = r.mTags.find("secret") != std::string::npos;
         secretLevels[r.mPack] += secret;
         for (const std::string& problem : checkLevel(r.mFile, secret)) ADD_FAILURE() << problem;
+        for (const std::string& problem : checkResources(r.mFile, sounds)) ADD_FAILURE() << problem;
     }
     for (auto& [pack, order] : difficulties) {
         SCOPED_TRACE(pack);

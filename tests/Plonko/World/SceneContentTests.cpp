@@ -70,7 +70,14 @@ std::vector<std::string> checkContent()
         try {
             const SceneDescription scene(file.string());
             if (scene.mObjects.empty()) problems.push_back(file.string() + ": no objects");
+            std::set<std::string> bodiesHere;
+            std::set<std::string> pathsHere;
+            for (const SceneDescription::ObjectInfo& entry : scene.mObjects) {
+                (entry.mIsPath ? pathsHere : bodiesHere).insert(entry.mName);
+            }
             for (const auto& [name, desc] : scene.mDescriptions) {
+                // A description only Path entries name is a polyline, not an outline.
+                if (pathsHere.count(name) != 0 && bodiesHere.count(name) == 0) continue;
                 checkWinding(file.string() + ": SoftBody '" + name + "'", desc, problems);
             }
             for (const SceneDescription::ObjectInfo& entry : scene.mObjects) {

@@ -67,6 +67,22 @@ TEST(SceneDescription, ReadsBodiesObjectsCarAndFallLine)
     EXPECT_FALSE(plain.mIsMotor);
 }
 
+TEST(SceneDescription, MissingScaleKeepsOneSoBodiesAreNotFlat)
+{
+    TestSupport::TempFolder folder;
+    const SceneDescription s = fromXml(folder,
+        "<Scene><Objects>"
+        "<Object name='a' posX='0' posY='0' angle='0' material='0'/>"
+        "<Object name='b' posX='0' posY='0' angle='0' scaleX='2' material='0'/>"
+        "<Object name='c' posX='0' posY='0' angle='0' scaleY='0.5' material='0'/>"
+        "<Path name='d' posX='0' posY='0' angle='0'/>"
+        "<Object name='e' posX='0' posY='0' angle='0' scaleX='0' scaleY='3' material='0'/>"
+        "</Objects></Scene>");
+    const Orvane::Vector2 expected[] = {{1, 1}, {2, 1}, {1, 0.5f}, {1, 1}, {0, 3}};
+    ASSERT_EQ(s.mObjects.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(s.mObjects[i].mScale, expected[i]) << s.mObjects[i].mName;
+}
+
 TEST(SceneDescription, TriggerTargetsSplitAtSpaces)
 {
     struct Case {

@@ -111,11 +111,13 @@ def signal_hill():
             '    <MotorCommand type="Move" duration="0.8" angle="-1.5707964" amount="3.4"/>',
             '  </Motor>',
             '</KinematicControls>']
-    # Slack ropes of a set length hang from a portal on a post above the switch.
-    first = L.obj("gate", 14, 0, colour="orange", attrs='ropeLength="16"', inner=lift)
-    second = L.obj("gate", 22, 0, colour="orange", attrs='ropeLength="22"', inner=lift)
+    # Slack ropes of a set length run from the switch's portal to portals on
+    # the gates' tops (point 1 is a gate's top left corner).
+    top = 'tChainID="1" tChainOffX="0.6" tChainOffY="0"'
+    first = L.obj("gate", 14, 0, colour="orange", attrs='ropeLength="14" ' + top, inner=lift)
+    second = L.obj("gate", 22, 0, colour="orange", attrs='ropeLength="22" ' + top, inner=lift)
     L.obj("switch", 3, 0, colour="red",
-          attrs='triggerTargets="%d %d" tChainID="1" tChainOffX="0.8" tChainOffY="2.5"' % (first, second))
+          attrs='triggerTargets="%d %d" tChainID="1" tChainOffX="0.8" tChainOffY="0"' % (first, second))
     L.obj("sticky", 29, 0)
     L.obj("goal", 46, 8)
     L.car = (-6, 1.6)

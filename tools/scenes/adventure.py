@@ -3,7 +3,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from levelkit import Level, smooth  # noqa: E402
+from levelkit import Level, motor, platform, smooth, write_pack  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", "levels")
 KINEMATIC = ' kinematic="true" shapeMatching="true" shapeK="400" shapeDamping="20"'
@@ -29,12 +29,7 @@ def rope_bridge():
     L.ground("ravine", smooth([(10, -9), (14, -10), (18, -9)]), "teal")
     L.block("switch", [(-0.6, 0), (-0.6, 0.4), (0.6, 0.4), (0.6, 0)], "red")
     L.block("drawbridge", [(-4, -0.2), (-4, 0.2), (4, 0.2), (4, -0.2)], "orange", mass=1, extra=KINEMATIC)
-    bridge = L.obj("drawbridge", 14, -0.2, angle=90, colour="orange", inner=[
-        '<KinematicControls>',
-        '  <Motor triggerBehavior="1">',
-        '    <MotorCommand type="Rotate" duration="1.5" angle="-1.5707964"/>',
-        '  </Motor>',
-        '</KinematicControls>'])
+    bridge = L.obj("drawbridge", 14, -0.2, angle=90, colour="orange", inner=motor([("Rotate", "1.5", "-1.5707964", None)], 1))
     L.obj("switch", 2, 0, colour="red", attrs='triggerTargets="%d"' % bridge)
     L.obj("goal", 34, 0)
     L.car = (-6, 1.6)
@@ -51,10 +46,7 @@ def drop_box():
     # The ferry triggers itself: it crosses while the car rides it and
     # comes back once the car has left.
     ferry = len(L.objects)
-    L.obj("ferry", 9.2, -0.2, colour="blue", attrs='triggerTargets="%d"' % ferry, inner=[
-        '<KinematicControls>',
-        '  <PlatformMotion offsetX="13.6" offsetY="0" secondsPerLoop="8" triggerBehavior="1"/>',
-        '</KinematicControls>'])
+    L.obj("ferry", 9.2, -0.2, colour="blue", attrs='triggerTargets="%d"' % ferry, inner=platform(offsetX=13.6, offsetY=0, secondsPerLoop=8, triggerBehavior=1))
     L.obj("secret", 28, -6)
     L.obj("goal", 38, 0)
     L.car = (-6, 1.6)
@@ -88,10 +80,7 @@ def cable_car():
     # the car rides it. The rope loop hangs from portals on its roof.
     gondola = len(L.objects)
     L.obj("gondola", 11, -0.2, colour="yellow",
-          attrs='triggerTargets="%d" tChainID="1" tChainOffX="3" tChainOffY="1.2"' % gondola, inner=[
-              '<KinematicControls>',
-              '  <PlatformMotion path="%d" secondsPerLoop="16" triggerBehavior="1"/>' % cable,
-              '</KinematicControls>'])
+          attrs='triggerTargets="%d" tChainID="1" tChainOffX="3" tChainOffY="1.2"' % gondola, inner=platform(path=cable, secondsPerLoop=16, triggerBehavior=1))
     L.obj("goal", 44, 6)
     L.car = (-6, 1.6)
     L.fall = L.lowest - 6
@@ -104,13 +93,8 @@ def signal_hill():
     L.ground("road", smooth([(-12, 0), (34, 0)]) + [(35, 1), (36, 3), (37, 6), (38, 8), (52, 8)], "purple")
     L.block("gate", [(-0.6, 0), (-0.6, 3.6), (0.6, 3.6), (0.6, 0)], "orange", mass=1, extra=KINEMATIC)
     L.block("switch", [(-0.8, 0), (-0.8, 0.35), (0.8, 0.35), (0.8, 0)], "red")
-    lift = ['<KinematicControls>',
-            '  <Motor triggerBehavior="1">',
-            '    <MotorCommand type="Move" duration="0.8" angle="1.5707964" amount="3.4"/>',
-            '    <MotorCommand type="Wait" duration="6"/>',
-            '    <MotorCommand type="Move" duration="0.8" angle="-1.5707964" amount="3.4"/>',
-            '  </Motor>',
-            '</KinematicControls>']
+    lift = motor([("Move", "0.8", "1.5707964", "3.4"), ("Wait", "6", None, None),
+                  ("Move", "0.8", "-1.5707964", "3.4")], 1)
     # Slack ropes of a set length run from the switch's portal to portals on
     # the gates' tops (point 1 is a gate's top left corner).
     top = 'tChainID="1" tChainOffX="0.6" tChainOffY="0"'
@@ -130,5 +114,4 @@ LEVELS = {"adventure_balloon_canyon.scene": balloon_canyon, "spiral.scene": spir
           "adventure_signal_hill.scene": signal_hill}
 
 if __name__ == "__main__":
-    for name, make in LEVELS.items():
-        make().write(os.path.join(OUT, name))
+    write_pack(LEVELS, OUT)

@@ -3,7 +3,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from levelkit import Level, smooth  # noqa: E402
+from levelkit import Level, smooth, write_pack  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", "levels")
 
@@ -72,11 +72,11 @@ def ski_jump():
 
 def big_dipper():
     L = Level("Big Dipper: three dips, each deeper than the last; keep the speed, then grab the sticky tyres "
-              "for the wall at the end. Red and yellow.")
+              "for the wall at the end. Green and purple.")
     L.ground("dips", smooth([(-12, 0), (0, 0), (8, -3), (16, 0), (25, -5), (34, 0), (44, -7), (54, 0), (60, 0)],
-                            1.0) + [(61, 1), (62, 3), (63, 5), (64, 7), (78, 7)], "yellow")
-    L.block("post", [(-0.25, 0), (-0.25, 1.6), (0.25, 1.6), (0.25, 0)], "red")
-    L.obj("post", -9, 0, colour="red")
+                            1.0) + [(61, 1), (62, 3), (63, 5), (64, 7), (78, 7)], "green")
+    L.block("post", [(-0.25, 0), (-0.25, 1.6), (0.25, 1.6), (0.25, 0)], "purple")
+    L.obj("post", -9, 0, colour="purple")
     L.obj("sticky", 56, 0)
     L.obj("goal", 72, 7)
     L.car = (-6, 1.6)
@@ -89,5 +89,4 @@ LEVELS = {"classic_stairs.scene": stairs, "classic_quiet_valley.scene": quiet_va
           "classic_big_dipper.scene": big_dipper}
 
 if __name__ == "__main__":
-    for name, make in LEVELS.items():
-        make().write(os.path.join(OUT, name))
+    write_pack(LEVELS, OUT)

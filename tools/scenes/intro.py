@@ -4,7 +4,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from levelkit import Level, smooth  # noqa: E402
+from levelkit import Level, smooth, write_pack  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", "levels")
 
@@ -103,5 +103,4 @@ LEVELS = {"tut.scene": tutorial, "intro_first_roll.scene": first_roll, "intro_li
           "intro_sticky_climb.scene": sticky_climb, "intro_hidden_door.scene": hidden_door}
 
 if __name__ == "__main__":
-    for name, make in LEVELS.items():
-        make().write(os.path.join(OUT, name))
+    write_pack(LEVELS, OUT)

@@ -6,6 +6,7 @@ writes the scene XML that the game reads; the XML is what is kept under
 content/scenes/levels. Outlines are written clockwise (y up).
 """
 import math
+import os
 
 # The palette of the game's look (0..1 floats).
 PALETTE = {
@@ -36,6 +37,34 @@ def smooth(points, step=1.0):
 
 def straight(points):
     return list(points)
+
+
+def platform(**attrs):
+    """The inner lines of an object moved back and forth (or along a path):
+    PlatformMotion attributes as keywords, in the order given."""
+    text = " ".join('%s="%s"' % (k, v if isinstance(v, str) else "%g" % v) for k, v in attrs.items())
+    return ["<KinematicControls>", "  <PlatformMotion %s/>" % text, "</KinematicControls>"]
+
+
+def motor(commands, trigger_behavior=None):
+    """The inner lines of an object run by a motor: commands are
+    (type, duration, angle, amount) with angle and amount None when left out."""
+    head = "  <Motor>" if trigger_behavior is None else '  <Motor triggerBehavior="%d">' % trigger_behavior
+    lines = ["<KinematicControls>", head]
+    for kind, duration, angle, amount in commands:
+        a = '    <MotorCommand type="%s" duration="%s"' % (kind, duration)
+        if angle is not None:
+            a += ' angle="%s"' % angle
+        if amount is not None:
+            a += ' amount="%s"' % amount
+        lines.append(a + "/>")
+    return lines + ["  </Motor>", "</KinematicControls>"]
+
+
+def write_pack(levels, out):
+    """Writes every level of a pack: levels maps file names to makers."""
+    for name, make in levels.items():
+        make().write(os.path.join(out, name))
 
 
 class Level:

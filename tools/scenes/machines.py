@@ -4,7 +4,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from levelkit import Level, smooth  # noqa: E402
+from levelkit import Level, motor, platform, smooth, write_pack  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", "levels")
 KINEMATIC = ' kinematic="true" shapeMatching="true" shapeK="400" shapeDamping="20"'
@@ -21,10 +21,7 @@ def lift_shaft():
     L.ground("shaft", [(8, -2), (14, -2)], "grey")
     plank(L, "lift", 3, "yellow")
     lift = len(L.objects)
-    L.obj("lift", 11, -0.2, colour="yellow", attrs='triggerTargets="%d"' % lift, inner=[
-        '<KinematicControls>',
-        '  <PlatformMotion offsetX="0" offsetY="8" secondsPerLoop="8" triggerBehavior="1"/>',
-        '</KinematicControls>'])
+    L.obj("lift", 11, -0.2, colour="yellow", attrs='triggerTargets="%d"' % lift, inner=platform(offsetX=0, offsetY=8, secondsPerLoop=8, triggerBehavior=1))
     L.obj("goal", 28, 8)
     L.car = (-6, 1.6)
     L.fall = L.lowest - 6
@@ -38,10 +35,7 @@ def piston_walk():
     L.ground("pit", smooth([(4, -8), (13, -9), (22, -8)]), "orange")
     plank(L, "piston", 2.4, "orange", thick=0.3)
     for i, x in enumerate((6.6, 11.6, 16.6)):
-        L.obj("piston", x + 0.4 * i, -0.3, colour="orange", inner=[
-            '<KinematicControls>',
-            '  <PlatformMotion offsetX="0" offsetY="-1.5" secondsPerLoop="3" startOffset="%g"/>' % (0.33 * i),
-            '</KinematicControls>'])
+        L.obj("piston", x + 0.4 * i, -0.3, colour="orange", inner=platform(offsetX=0, offsetY=-1.5, secondsPerLoop=3, startOffset=0.33 * i))
     L.obj("secret", 12, -8.9)
     L.obj("goal", 34, 0)
     L.car = (-6, 1.6)
@@ -55,12 +49,7 @@ def gear_tower():
     L.block("tower", [(-2, 4.2), (-2, 10), (2, 10), (2, 4.2)], "grey")
     L.obj("tower", 18, 0, colour="grey")
     L.block("gate", [(-0.8, 0), (-0.8, 4.2), (0.8, 4.2), (0.8, 0)], "red", mass=1, extra=KINEMATIC)
-    gate = L.obj("gate", 18, 0, colour="red", inner=[
-        '<KinematicControls>',
-        '  <Motor triggerBehavior="1">',
-        '    <MotorCommand type="Move" duration="1.0" angle="1.5707964" amount="3.8"/>',
-        '  </Motor>',
-        '</KinematicControls>'])
+    gate = L.obj("gate", 18, 0, colour="red", inner=motor([("Move", "1.0", "1.5707964", "3.8")], 1))
     L.block("switch", [(-0.6, 0), (-0.6, 0.4), (0.6, 0.4), (0.6, 0)], "red")
     L.obj("switch", 3, 0, colour="red", attrs='triggerTargets="%d"' % gate)
     L.obj("goal", 38, 0)
@@ -74,10 +63,7 @@ def crusher():
     L.ground("road", [(-12, 0), (44, 0)], "grey")
     L.block("press", [(-1.5, 0), (-1.5, 3), (1.5, 3), (1.5, 0)], "red", mass=1, extra=KINEMATIC)
     for x, offset in ((14, 0.0), (24, 0.5)):
-        L.obj("press", x, 4, colour="red", inner=[
-            '<KinematicControls>',
-            '  <PlatformMotion offsetX="0" offsetY="-2" secondsPerLoop="2.4" startOffset="%g" pauseAtEnds="0.4"/>' % offset,
-            '</KinematicControls>'])
+        L.obj("press", x, 4, colour="red", inner=platform(offsetX=0, offsetY=-2, secondsPerLoop=2.4, startOffset=offset, pauseAtEnds=0.4))
     L.obj("goal", 38, 0)
     L.car = (-6, 1.6)
     L.fall = L.lowest - 6
@@ -95,10 +81,7 @@ def tread_bridge():
     plank(L, "tread_plank", 2.1, "yellow")
     count = 9
     for i in range(count):
-        L.obj("tread_plank", 8.4, -0.2, colour="yellow", inner=[
-            '<KinematicControls>',
-            '  <PlatformMotion path="%d" secondsPerLoop="12" startOffset="%g"/>' % (tread, i / count),
-            '</KinematicControls>'])
+        L.obj("tread_plank", 8.4, -0.2, colour="yellow", inner=platform(path=tread, secondsPerLoop=12, startOffset=i / count))
     L.obj("goal", 40, 0)
     L.car = (-6, 1.6)
     L.fall = L.lowest - 6
@@ -114,15 +97,8 @@ def seesaw():
     plank(L, "seesaw", 8, "green", thick=0.25)
     # Tipped back it blocks the way (left end up); tipped forward it is a ramp
     # from the floor to the shelf. A quarter radian each way about its middle.
-    L.obj("seesaw", 16, 2, angle=-math.degrees(0.25), colour="green", inner=[
-        '<KinematicControls>',
-        '  <Motor>',
-        '    <MotorCommand type="Wait" duration="3"/>',
-        '    <MotorCommand type="Rotate" duration="2" angle="0.5"/>',
-        '    <MotorCommand type="Wait" duration="3"/>',
-        '    <MotorCommand type="Rotate" duration="2" angle="-0.5"/>',
-        '  </Motor>',
-        '</KinematicControls>'])
+    L.obj("seesaw", 16, 2, angle=-math.degrees(0.25), colour="green", inner=motor([("Wait", "3", None, None), ("Rotate", "2", "0.5", None),
+                                           ("Wait", "3", None, None), ("Rotate", "2", "-0.5", None)]))
     L.obj("goal", 38, 4)
     L.car = (-6, 1.6)
     L.fall = L.lowest - 6
@@ -134,5 +110,4 @@ LEVELS = {"machines_crusher.scene": crusher, "machines_lift_shaft.scene": lift_s
           "machines_seesaw.scene": seesaw}
 
 if __name__ == "__main__":
-    for name, make in LEVELS.items():
-        make().write(os.path.join(OUT, name))
+    write_pack(LEVELS, OUT)

@@ -78,10 +78,16 @@ def tread_bridge():
     L.ground("pit", smooth([(6, -10), (17, -11), (28, -10)]), "grey")
     # The tread's loop: along the top to the right, down, back along the bottom, up.
     tread = L.path("tread", [(8.4, -0.2), (25.6, -0.2), (25.6, -4), (8.4, -4)], closed=True)
-    plank(L, "tread_plank", 2.1, "yellow")
+    # A little wider than their spacing, so the top run has no gaps.
+    plank(L, "tread_plank", 2.4, "yellow")
     count = 9
     for i in range(count):
-        L.obj("tread_plank", 8.4, -0.2, colour="yellow", inner=platform(path=tread, secondsPerLoop=12, startOffset=i / count))
+        L.obj("tread_plank", 8.4, -0.2, colour="yellow",
+              inner=platform(path=tread, secondsPerLoop=12, startOffset=i / count))
+    # Housings over the turns, drawn over the planks: the planks pass inside
+    # them, and the car never meets a plank coming up under it.
+    L.ground("left_housing", [(6, 0), (10.8, 0)], "grey", depth=5)
+    L.ground("right_housing", [(23.2, 0), (28, 0)], "grey", depth=5)
     L.obj("goal", 40, 0)
     L.car = (-6, 1.6)
     L.fall = L.lowest - 6

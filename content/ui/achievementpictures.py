@@ -5,8 +5,8 @@ seed database, and the icon of a hidden achievement.
 
     achievementpictures.py NAME OUTPUT.png
 
-Names: the image files of the Achievements table without ".png", and
-AC_HIDDEN."""
+Names: the image files of the Achievements table (seed and upgrade scripts)
+without ".png", and AC_HIDDEN."""
 import math
 import os
 import sys
@@ -207,6 +207,8 @@ def wheelie():
     body = [(C - 14, C + 8), (C + 8, C - 12), (C + 13, C - 7), (C - 8, C + 13)]
     shape(c, body, k.RED, 242, 1.4)
     wheel(c, C - 10, C + 11, 6.0, 243)
+    wheel(c, C + 9, C - 5, 5.0, 244)
+    line(c, [(C - 18, C + 17), (C + 2, C + 17)], 1.8)
     return c
 
 
@@ -269,6 +271,27 @@ def hidden():
     return c
 
 
+def no_brakes():
+    """A wheel rolling down a slope, the brake pedal struck out."""
+    c = medal(k.RED, 321)
+    line(c, [(C - 15, C + 2), (C + 15, C + 14)], 2.2)
+    wheel(c, C - 4, C - 1, 8.0, 322)
+    shape(c, k.rounded_rect(C + 5, C - 16, 9, 6, 2), k.GREY, 323, 1.2)
+    line(c, [(C + 3, C - 18), (C + 16, C - 8)], 2.4, k.RED)
+    return c
+
+
+def upside_down():
+    """A little car on its roof, wheels in the air."""
+    c = medal(k.PURPLE, 331)
+    shape(c, [(C - 14, C - 2), (C + 14, C - 2), (C + 14, C + 5), (C + 7, C + 5), (C + 4, C + 11), (C - 6, C + 11),
+              (C - 9, C + 5), (C - 14, C + 5)], k.RED, 332, 1.5)
+    wheel(c, C - 8, C - 6, 4.5, 333)
+    wheel(c, C + 8, C - 6, 4.5, 334)
+    line(c, arc(C, C - 4, 15.0, 200.0, 340.0, 16), 1.6, k.INK, 0.7)
+    return c
+
+
 PICTURES = {
     "ach_complete_3": complete_3,
     "ach_unlock_adventure": unlock(k.TEAL, 111),
@@ -295,6 +318,8 @@ PICTURES = {
     "ach_big_finish": big_finish,
     "ach_no_sticky": no_sticky,
     "ach_dropbox_shortcut": dropbox_shortcut,
+    "ach_no_brakes": no_brakes,
+    "ach_upside_down": upside_down,
     "AC_HIDDEN": hidden,
 }
 

@@ -267,7 +267,7 @@ void Screen_LevelLeaderboards::update(float dt, bool isTopmost)
         if (mRequestTimer > kRequestTimeout) {
             _resetMessageRequest();
             _pushDialogue(Screen_DialogueBox::DK_ONE_BUTTON, "LEADERBOARD_REQUEST_TIMED_OUT",
-                          "LEADERBOARD_REQUEST_TIMED_OUT_2", true);
+                          "LEADERBOARD_REQUEST_TIMED_OUT_2", &Screen_LevelLeaderboards::_timeoutConfirmation);
             mWidgetMgr->update(dt);
             return;
         }
@@ -400,16 +400,12 @@ bool Screen_LevelLeaderboards::messageRx(const Orvane::Message& msg)
         Orvane::Log::errorf("%s! \nOn leaderboard for level: %s\n", failure->mFailureText.c_str(),
                             failure->mLevel.c_str());
         if (isUnauthorizedAnswer(failure->mFailureText)) {
-            auto* question = new Screen_DialogueBox();
-            question->mDialogueKind = Screen_DialogueBox::DK_YES_NO;
-            question->setText(Orvane::TextManager::getString("LEADERBOARDS_UNAUTHORIZED_USER"),
-                              Orvane::TextManager::getString("LEADERBOARDS_UNAUTHORIZED_USER_2"));
-            question->setDismissedEvent(&Screen_LevelLeaderboards::_unauthorizedUserConfirm, this);
-            ScreenManager::prepPushScreen(question);
-            ScreenManager::flushPrepScreens();
+            _pushDialogue(Screen_DialogueBox::DK_YES_NO, "LEADERBOARDS_UNAUTHORIZED_USER",
+                          "LEADERBOARDS_UNAUTHORIZED_USER_2", &Screen_LevelLeaderboards::_unauthorizedUserConfirm);
         } else {
             _pushDialogue(Screen_DialogueBox::DK_ONE_BUTTON, "GENERIC_CONNECTION_ERROR_1",
-                          "GENERIC_CONNECTION_ERROR_2", true);
+                          "GENERIC_CONNECTION_ERROR_2",
+                          &Screen_LevelLeaderboards::_dismissedConnectionError);
         }
         return true;
     }
@@ -417,7 +413,8 @@ bool Screen_LevelLeaderboards::messageRx(const Orvane::Message& msg)
         const auto* status = dynamic_cast<const Message_NotifyNetworkConnection*>(&msg);
         if (status != nullptr && !status->mNetworkReachable) {
             _pushDialogue(Screen_DialogueBox::DK_ONE_BUTTON, "GENERIC_CONNECTION_ERROR_1",
-                          "GENERIC_CONNECTION_ERROR_2", true);
+                          "GENERIC_CONNECTION_ERROR_2",
+                          &Screen_LevelLeaderboards::_dismissedConnectionError);
         }
         return true;
     }
@@ -435,13 +432,19 @@ bool Screen_LevelLeaderboards::messageRx(const Orvane::Message& msg)
     }
 }
 
-bool Screen_LevelLeaderboards::_downloadedGhostIsUsable() const
+GhostCarDescription Screen_LevelLeaderboards::_downloadedGhost() const
 {
     GhostCarDescription ghost;
     ghost.mLocal = false;
     ghost.mFile = GameSettings::UserStoreBasePath + "/" + QC::GhostDownloadFile;
     ghost.mMetaDataFile = GameSettings::UserStoreBasePath + "/" + QC::GhostDownloadMetaDataFile;
     ghost.mName = mGhostPlayerName;
+    return ghost;
+}
+
+bool Screen_LevelLeaderboards::_downloadedGhostIsUsable() const
+{
+    GhostCarDescription ghost = _downloadedGhost();
     if (!Orvane::FileHelper::fileExists(ghost.mFile) || !Orvane::FileHelper::fileExists(ghost.mMetaDataFile)) {
         Orvane::Log::error("downloaded ghost: its files are missing");
         return false;
@@ -463,16 +466,11 @@ void Screen_LevelLeaderboards::_raceDownloadedGhost()
     if (!_downloadedGhostIsUsable()) {
         _showHideProgressSpinner(false);
         _pushDialogue(Screen_DialogueBox::DK_ONE_BUTTON, "GENERIC_CONNECTION_ERROR_1", "GENERIC_CONNECTION_ERROR_2",
-                      false);
+                      nullptr);
         return;
     }
-    GhostCarDescription ghost;
-    ghost.mLocal = false;
-    ghost.mFile = GameSettings::UserStoreBasePath + "/" + QC::GhostDownloadFile;
-    ghost.mMetaDataFile = GameSettings::UserStoreBasePath + "/" + QC::GhostDownloadMetaDataFile;
-    ghost.mName = mGhostPlayerName;
     GameSettings::GhostCarsToLoad.clear();
-    GameSettings::GhostCarsToLoad.push_back(ghost);
+    GameSettings::GhostCarsToLoad.push_back(_downloadedGhost());
     GameSettings::LaunchedGameplayFromScreen = 1;
     std::string level = mLevelKey;
     Screen_LevelList::goPlayLevel(level, false, true);
@@ -493,15 +491,16 @@ void Screen_LevelLeaderboards::_ghostDownloadFailed()
     mGhostPending = false;
     mGhostTimer = 0.0f;
     _showHideProgressSpinner(false);
-    _pushDialogue(Screen_DialogueBox::DK_ONE_BUTTON, "GENERIC_CONNECTION_ERROR_1", "GENERIC_CONNECTION_ERROR_2", false);
+    _pushDialogue(Screen_DialogueBox::DK_ONE_BUTTON, "GENERIC_CONNECTION_ERROR_1", "GENERIC_CONNECTION_ERROR_2",
+                  nullptr);
 }
 
-void Screen_LevelLeaderboards::_pushDialogue(int kind, const char* line1, const char* line2, bool goBackAfter)
+void Screen_LevelLeaderboards::_pushDialogue(int kind, const char* line1, const char* line2, Dismissed dismissed)
 {
     auto* dialogue = new Screen_DialogueBox();
     dialogue->mDialogueKind = kind;
     dialogue->setText(Orvane::TextManager::getString(line1), Orvane::TextManager::getString(line2));
-    if (goBackAfter) dialogue->setDismissedEvent(&Screen_LevelLeaderboards::_dismissedGoBack, this);
+    if (dismissed != nullptr) dialogue->setDismissedEvent(dismissed, this);
     ScreenManager::prepPushScreen(dialogue);
     ScreenManager::flushPrepScreens();
 }
@@ -515,7 +514,13 @@ void Screen_LevelLeaderboards::_unauthorizedUserConfirm(Screen_DialogueBox::Butt
     _goBack();
 }
 
-void Screen_LevelLeaderboards::_dismissedGoBack(Screen_DialogueBox::ButtonName button)
+void Screen_LevelLeaderboards::_timeoutConfirmation(Screen_DialogueBox::ButtonName button)
+{
+    (void)button;
+    _goBack();
+}
+
+void Screen_LevelLeaderboards::_dismissedConnectionError(Screen_DialogueBox::ButtonName button)
 {
     (void)button;
     _goBack();

@@ -6,6 +6,7 @@
 
 #include "Orvane/Math/Vector2.h"
 #include "Orvane/Messaging/MessageReceiver.h"
+#include "Plonko/GhostCarDescription.h"
 #include "Plonko/Message_NotifyLeaderboardForLevel.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
@@ -95,11 +96,17 @@ private:
     void _goBack();
     void _raceDownloadedGhost();
     void _ghostDownloadFailed();
+    // The ghost the platform downloaded into the user folder, raced under mGhostPlayerName.
+    GhostCarDescription _downloadedGhost() const;
     // The downloaded files are outside input: both must be there and load as a ghost.
     bool _downloadedGhostIsUsable() const;
-    void _pushDialogue(int kind, const char* line1, const char* line2, bool goBackAfter);
+    using Dismissed = void (Screen_LevelLeaderboards::*)(Screen_DialogueBox::ButtonName);
+    // A dialogue with two texts of the text table; dismissed (when given) is called with its button.
+    void _pushDialogue(int kind, const char* line1, const char* line2, Dismissed dismissed);
+    // The dialogues' answers; each but the ghost's error leaves the screen.
+    void _timeoutConfirmation(Screen_DialogueBox::ButtonName button);
     void _unauthorizedUserConfirm(Screen_DialogueBox::ButtonName button);
-    void _dismissedGoBack(Screen_DialogueBox::ButtonName button);
+    void _dismissedConnectionError(Screen_DialogueBox::ButtonName button);
 };
 
 } // namespace Plonko

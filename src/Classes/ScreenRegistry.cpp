@@ -5,9 +5,12 @@
 #include "Classes/ScreenFactory.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_Achievements.h"
 #include "Plonko/Screens/Screen_Countdown.h"
+#include "Plonko/Screens/Screen_CustomizeUI.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
@@ -71,4 +74,27 @@ void ScreenRegistry::registerAll()
         std::string level = levelFile;
         Screen_LevelList::goPlayLevel(level, false, false);
     });
+
+    // The achievements list, the control layout overlay and a level's leaderboard.
+    ::ScreenFactory::registerScreen(Screen_Achievements::kScreenId, [] { return new Screen_Achievements(); });
+    Plonko::ScreenFactory::registerMaker(Screen_Achievements::kScreenId,
+                                         [](const std::vector<std::string>&) { return new Screen_Achievements(); });
+    ::ScreenFactory::registerScreen(Screen_CustomizeUI::kScreenId, [] { return new Screen_CustomizeUI(); });
+    ::ScreenFactory::registerScreen(Screen_LevelLeaderboards::kScreenId,
+                                    [] { return new Screen_LevelLeaderboards(); });
+    // From the level list: the level file and its shown name.
+    Plonko::ScreenFactory::registerMaker(Screen_LevelLeaderboards::kScreenId, [](const std::vector<std::string>& args) {
+        auto* board = new Screen_LevelLeaderboards();
+        if (args.size() >= 2) board->setLevelNameKey(args[0], args[1]);
+        return board;
+    });
+    // From a link: back leads to the main menu.
+    ::ScreenFactory::setLeaderboardMaker(
+        [](const std::string& levelFile, const std::string& levelName, const std::string& list) {
+            auto* board = new Screen_LevelLeaderboards();
+            board->setLevelNameKey(levelFile, levelName);
+            board->setState(list);
+            board->mBackToLevelList = false;
+            return static_cast<Orvane::GameScreen*>(board);
+        });
 }

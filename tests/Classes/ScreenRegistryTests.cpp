@@ -8,7 +8,10 @@
 #include "Classes/ScreenFactory.h"
 #include "Classes/ScreenRegistry.h"
 #include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_Achievements.h"
+#include "Plonko/Screens/Screen_CustomizeUI.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
@@ -64,6 +67,37 @@ TEST_F(Registered, TheNoticeIsAOneButtonDialogueAndTheLoaderHoldsTheScreensAndRe
     ASSERT_TRUE(loading->mScreenLoadedEvent);
     loading->mScreenLoadedEvent(loading->mLoadScreens[1], 1);
     EXPECT_EQ(reported, std::vector<int>{1});
+}
+
+TEST_F(Registered, AchievementsAreNeverRebuiltTheLayoutOverlayAndLeaderboardAre)
+{
+    // The main menu's achievements block and the link open the list; a restore does not.
+    std::unique_ptr<Plonko::PlonkoScreen> achievements(Plonko::ScreenFactory::make(19));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_Achievements*>(achievements.get()), nullptr);
+    std::unique_ptr<Orvane::GameScreen> linked(::ScreenFactory::make(19));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_Achievements*>(linked.get()), nullptr);
+    EXPECT_EQ(::ScreenFactory::makeForRebuild(19), nullptr);
+
+    std::unique_ptr<Orvane::GameScreen> overlay(::ScreenFactory::makeForRebuild(17));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_CustomizeUI*>(overlay.get()), nullptr);
+    std::unique_ptr<Orvane::GameScreen> rebuilt(::ScreenFactory::makeForRebuild(21));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_LevelLeaderboards*>(rebuilt.get()), nullptr);
+
+    // From the level list: its level, back to the list.
+    std::unique_ptr<Plonko::PlonkoScreen> fromList(Plonko::ScreenFactory::make(21, {"a.scene", "Alpha"}));
+    auto* board = dynamic_cast<Plonko::Screen_LevelLeaderboards*>(fromList.get());
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->mLevelKey, "a.scene");
+    EXPECT_EQ(board->mLevelDisplayName, "Alpha");
+    EXPECT_TRUE(board->mBackToLevelList);
+
+    // From a link: the list it names, back to the main menu.
+    std::unique_ptr<Orvane::GameScreen> fromLink(::ScreenFactory::getLeaderboardMaker()("b.scene", "Beta", "friends"));
+    auto* linkedBoard = dynamic_cast<Plonko::Screen_LevelLeaderboards*>(fromLink.get());
+    ASSERT_NE(linkedBoard, nullptr);
+    EXPECT_EQ(linkedBoard->mLevelKey, "b.scene");
+    EXPECT_EQ(linkedBoard->mListKey, Plonko::Screen_LevelLeaderboards::LK_FRIENDS);
+    EXPECT_FALSE(linkedBoard->mBackToLevelList);
 }
 
 } // namespace

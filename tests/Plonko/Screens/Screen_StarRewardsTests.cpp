@@ -274,4 +274,51 @@ TEST_F(StarRewardsTest, TheSixValuesAreSavedAndTheCountDownStartsOverOnRestore)
     EXPECT_TRUE(restored->mStars.empty());
 }
 
+// Both the star sound (the game's "PICKUP_GET", group 20 unless the player
+// recorded one) and the skip sound are group 20: a recorder with that group
+// tells one sound from two by the rendered sample.
+TEST_F(StarRewardsTest, EachStarMadeByTheClockSoundsAndASkipSoundsOnce)
+{
+    mSounds.reset();
+    mSounds = std::make_unique<PlonkoTest::SoundRecorder>(mFolder.path(), 21);
+    const float one = static_cast<float>(PlonkoTest::SoundRecorder::valueOfGroup(20));
+
+    // Two star times passed in one frame: two sounds at once.
+    auto* s = new Screen_StarRewards();
+    s->mLevelTime = 20000;
+    s->mOneStarTime = 60000;
+    s->mTwoStarTime = 59990;
+    s->mThreeStarTime = 30000;
+    ScreenManager::prepPushScreen(s);
+    ScreenManager::flushPrepScreens();
+    frame();
+    while (s->mDisplayTime - s->mCountSpeed / 60 > 60000) ScreenManager::update(kStep);
+    mSounds->take();
+    ScreenManager::update(kStep);
+    ASSERT_EQ(s->mStars.size(), 2u);
+    auto played = mSounds->take();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].group, -1) << "not one sound";
+    EXPECT_FLOAT_EQ(played[0].volume, 2.0f * one);
+
+    // The third star alone: one sound.
+    while (s->mStars.size() < 3u) ScreenManager::update(kStep);
+    played = mSounds->take();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].group, 20);
+    EXPECT_FLOAT_EQ(played[0].volume, 1.0f);
+
+    // A skip places the two earned stars with one sound, not one per star.
+    emptyStack();
+    Screen_StarRewards* skipped = open(40000);
+    frames(5);
+    mSounds->take();
+    tap(Vector2(10.0f, 310.0f));
+    ASSERT_EQ(skipped->mStars.size(), 2u);
+    played = mSounds->take();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].group, 20);
+    EXPECT_FLOAT_EQ(played[0].volume, 1.0f);
+}
+
 } // namespace

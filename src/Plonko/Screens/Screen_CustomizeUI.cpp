@@ -1,0 +1,84 @@
+#include "Plonko/Screens/Screen_CustomizeUI.h"
+
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_PauseGameOver.h"
+
+namespace Plonko {
+
+using Orvane::ScreenManager;
+
+Screen_CustomizeUI::Screen_CustomizeUI() : PlonkoScreen(kScreenId) {}
+
+void Screen_CustomizeUI::enter()
+{
+    loadLayout("/Data/SN_CustomizeUI.xml", mWidgetMgr);
+}
+
+void Screen_CustomizeUI::exit() {}
+
+void Screen_CustomizeUI::update(float dt, bool isTopmost)
+{
+    (void)isTopmost;
+    mWidgetMgr->update(dt);
+}
+
+void Screen_CustomizeUI::draw(int layer)
+{
+    if (layer != 1) return;
+    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+    setScreenProjection();
+    mWidgetMgr->drawAll(mSpriteBatch);
+    mSpriteBatch.flush();
+}
+
+// Touches go on to the game screen, whose controls are being dragged.
+bool Screen_CustomizeUI::consumesInput()
+{
+    return false;
+}
+
+void Screen_CustomizeUI::saveState(Orvane::BinaryWriter& writer)
+{
+    (void)writer;
+}
+
+void Screen_CustomizeUI::restoreState(Orvane::BinaryReader& reader)
+{
+    (void)reader;
+}
+
+Screen_Game* Screen_CustomizeUI::_gameScreen()
+{
+    return dynamic_cast<Screen_Game*>(ScreenManager::getScreenWithName(kGameScreenId));
+}
+
+void Screen_CustomizeUI::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)
+{
+    (void)ret;
+    (void)widget;
+    switch (widgetId) {
+    case W_DONE: {
+        if (mDone) return;
+        mDone = true;
+        // A stack rebuilt from the suspend file may hold no game screen: the
+        // pause overlay still comes back, there is just no layout to store.
+        if (Screen_Game* game = _gameScreen()) game->endCustomizeUI();
+        else Orvane::Log::warning("Control layout: no game screen to hand the layout back to");
+        auto* pause = new Screen_PauseGameOver();
+        pause->setupWithDefault(Screen_PauseGameOver::SD_PAUSE);
+        ScreenManager::prepSwapScreen(pause);
+        ScreenManager::flushPrepScreens();
+        break;
+    }
+    case W_RESET:
+        if (Screen_Game* game = _gameScreen()) game->_resetUIPositions();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace Plonko

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Plonko/Screens/PlonkoScreen.h"
+
+namespace Plonko {
+
+class Screen_Game;
+
+// The thin overlay shown while the player rearranges the driving controls of
+// a paused level. The game screen below, in its widget manager's customize
+// mode, does the dragging; this overlay only adds "done" and "reset" and lets
+// every other touch through to the game screen.
+class Screen_CustomizeUI : public PlonkoScreen {
+public:
+    static constexpr unsigned int kScreenId = 17;
+    static constexpr int kGameScreenId = 3;
+    enum WidgetId : int { W_DONE = 1, W_RESET = 2 };
+
+    Screen_CustomizeUI();
+
+    void enter() override;
+    void exit() override;
+    void update(float dt, bool isTopmost) override;
+    void draw(int layer) override;
+    bool consumesInput() override;
+    void saveState(Orvane::BinaryWriter& writer) override;
+    void restoreState(Orvane::BinaryReader& reader) override;
+    void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+
+private:
+    // The game screen on the stack, or null (a rebuilt stack may lack it).
+    static Screen_Game* _gameScreen();
+
+    // Set by "done": a second press before the swap does nothing.
+    bool mDone = false;
+};
+
+} // namespace Plonko

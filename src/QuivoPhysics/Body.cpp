@@ -184,8 +184,12 @@ void Body::derivePositionAndAngle(float elapsed)
     float cosines[batchSize];
     bool counterClockwise[batchSize];
     float arcs[batchSize];
+    // The arc with the orientation's sign; an arc that is not a number counts as none.
+    const auto signedArc = [&arcs, &counterClockwise](int k) {
+        const float a = std::isnan(arcs[k]) ? 0.0f : arcs[k];
+        return counterClockwise[k] ? a : -a;
+    };
     float angleSum = 0.0f;
-    int referenceSign = 1;
     float referenceAngle = 0.0f;
     for (int first = 0; first < mPointMassCount; first += batchSize) {
         const int count = std::min(batchSize, mPointMassCount - first);
@@ -198,16 +202,19 @@ void Body::derivePositionAndAngle(float elapsed)
             counterClockwise[k] = b.cross(c) >= 0.0f;
         }
         for (int k = 0; k < count; ++k) arcs[k] = std::acos(cosines[k]);
-        for (int k = 0; k < count; ++k) {
-            float a = arcs[k];
-            if (std::isnan(a)) a = 0.0f;
-            if (!counterClockwise[k]) a = -a;
-
-            const int sign = a < 0.0f ? -1 : 1;
-            if (first + k == 0) {
-                referenceSign = sign;
-                referenceAngle = a;
-            } else if (std::fabs(a - referenceAngle) > kPi && sign != referenceSign) {
+        // The first point's angle is the reference, taken once rather than
+        // tested for at every point.
+        int k = 0;
+        if (first == 0) {
+            referenceAngle = signedArc(0);
+            angleSum += referenceAngle;
+            k = 1;
+        }
+        for (; k < count; ++k) {
+            float a = signedArc(k);
+            // Signs compared as a < 0 (a zero of either sign counts as
+            // positive); only angles of opposite signs can lie more than pi apart.
+            if ((a < 0.0f) != (referenceAngle < 0.0f) && std::fabs(a - referenceAngle) > kPi) {
                 if (a < 0.0f) a = kPi + (kPi + a);
                 else a = (kPi - a) - kPi;
             }

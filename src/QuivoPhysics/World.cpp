@@ -383,12 +383,11 @@ void World::update(float elapsed)
         pb.Force -= force;
     }
 
-    for (Body* body : mBodies) {
-        if (!body->mIsStatic && !body->mIgnoreMe) body->integrate(elapsed);
-    }
-
+    // Each body is moved and refreshed in one visit, while its point masses
+    // are still in the cache; a refresh reads no other body.
     for (Body* body : mBodies) {
         if (body->mIsStatic || body->mIgnoreMe) continue;
+        body->integrate(elapsed);
         body->updateAABB(elapsed, false);
         updateBodyBitmask(body);
         body->updateEdgeInfo(false);

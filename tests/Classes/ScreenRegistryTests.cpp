@@ -12,6 +12,8 @@
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_ReplayController.h"
+#include "Plonko/Screens/Screen_ReplayList.h"
 #include "Plonko/Screens/Screen_Splash.h"
 
 namespace {
@@ -64,6 +66,22 @@ TEST_F(Registered, TheNoticeIsAOneButtonDialogueAndTheLoaderHoldsTheScreensAndRe
     ASSERT_TRUE(loading->mScreenLoadedEvent);
     loading->mScreenLoadedEvent(loading->mLoadScreens[1], 1);
     EXPECT_EQ(reported, std::vector<int>{1});
+}
+
+TEST_F(Registered, TheReplayScreensAreMadeAndTheLevelListHandsTheListItsLevel)
+{
+    std::unique_ptr<Orvane::GameScreen> list(::ScreenFactory::makeForRebuild(2));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_ReplayList*>(list.get()), nullptr);
+    // The pause overlay's replay button reaches the controller through the shell's factory.
+    std::unique_ptr<Orvane::GameScreen> controller(::ScreenFactory::make(9));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_ReplayController*>(controller.get()), nullptr);
+    // The level list's replay button: the level file and its caption.
+    std::unique_ptr<Plonko::PlonkoScreen> filtered(Plonko::ScreenFactory::make(2, {"it's.scene", "It's Here"}));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_ReplayList*>(filtered.get()), nullptr);
+    EXPECT_EQ(Plonko::Screen_ReplayList::mWhereComponent, "it's.scene");
+    EXPECT_EQ(Plonko::Screen_ReplayList::mLevelName, "It's Here");
+    Plonko::Screen_ReplayList::mWhereComponent.clear();
+    Plonko::Screen_ReplayList::mLevelName.clear();
 }
 
 } // namespace

@@ -105,6 +105,7 @@ void Screen_ReplayList::enter()
     mColumn = 0;
     mColumnCount = 0;
     mLeaving = false;
+    mEntered = true;
 
     mBGTexture = loadTexture("Content/Textures/BG/1paper.pvr4");
     mCamSize.X = kCameraWidth * (isTablet() ? kTabletCameraFactor : 1.0f);
@@ -375,6 +376,8 @@ void Screen_ReplayList::restoreState(Orvane::BinaryReader& reader)
     // An unfiltered list comes back unfiltered, whatever an earlier list left here.
     mWhereComponent = filtered ? reader.ReadString() : std::string();
     mLevelName = reader.ReadString();
+    // A rebuilt stack may enter the list before its block is read: it is built again for this selection.
+    if (mEntered) enter();
 }
 
 } // namespace Plonko

@@ -75,6 +75,7 @@ private:
 
     // Set once a block or button has started something, so a second finger starts nothing more.
     bool mLeaving = false;
+    bool mEntered = false;
 };
 
 } // namespace Plonko

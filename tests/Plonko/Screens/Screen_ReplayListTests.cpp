@@ -279,6 +279,28 @@ TEST_F(ReplayListTest, TappingAReplayWatchesIt)
     EXPECT_NE(ScreenManager::getScreenWithName(Plonko::Screen_ReplayController::kScreenId), nullptr);
 }
 
+TEST_F(ReplayListTest, ARestoredSelectionRebuildsAListThatHasAlreadyEntered)
+{
+    save({"1", "a", "x.scene", date(1)});
+    save({"2", "b", "y.scene", date(2)});
+    Screen_ReplayList::mWhereComponent = "x.scene";
+    Screen_ReplayList::mLevelName = "X";
+    std::stringstream block;
+    {
+        Orvane::BinaryWriter writer(block);
+        Screen_ReplayList().saveState(writer);
+    }
+    Screen_ReplayList::mWhereComponent.clear();
+    Screen_ReplayList* list = show();
+    ASSERT_EQ(titles(*list)[0].size(), 2u);
+    Orvane::BinaryReader reader(block);
+    list->restoreState(reader);
+    frame();
+    EXPECT_EQ(titles(*list), (std::vector<std::vector<std::string>>{{"a"}}));
+    EXPECT_EQ(list->mColumns[0][0]->mText, "X");
+    EXPECT_EQ(list->mDeleteButtons.size(), 1u);
+}
+
 TEST_F(ReplayListTest, TheSuspendBlockKeepsTheFilterAndTitle)
 {
     const struct {

@@ -220,6 +220,7 @@ TEST_F(ReplayControllerTest, SaveOrExportShowsAsTheRunCounts)
         GameSettings::IgnoreScoring = c.ignoreScoring;
         Controller* controller = open();
         Orvane::WidgetManager& widgets = *controller->mWidgetMgr;
+        for (int id = Controller::W_BACK; id <= Controller::W_TO_END; ++id) EXPECT_NE(widgets.getWidget(id), nullptr) << id;
         EXPECT_EQ(widgets.getWidget(Controller::W_SAVE)->isVisible(), c.saveShown);
         EXPECT_EQ(widgets.getWidget(Controller::W_SAVE)->isEnabled(), c.saveShown);
         EXPECT_EQ(widgets.getWidget(Controller::W_EXPORT)->isVisible(), !c.saveShown);
@@ -227,6 +228,8 @@ TEST_F(ReplayControllerTest, SaveOrExportShowsAsTheRunCounts)
         ScreenManager::flushPrepScreens();
         frame();
     }
+    // Every picture of the layout is there.
+    for (const std::string& line : loggedProblems()) EXPECT_EQ(line.find("Textures/UI"), std::string::npos) << line;
 }
 
 TEST_F(ReplayControllerTest, SavesUnderTheTypedNameWithRowAndFilesTogether)

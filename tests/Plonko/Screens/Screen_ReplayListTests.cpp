@@ -122,6 +122,8 @@ TEST_F(ReplayListTest, TheLevelFilterIsAValueAndNamesMayHoldQuotes)
     EXPECT_NE(list->mWatchAllButton, nullptr);
     snapshot("replay_list");
 
+    for (const std::string& line : loggedProblems()) EXPECT_EQ(line.find("Textures/UI"), std::string::npos) << line;
+
     // Unfiltered: every replay, of two levels, so no camera.
     emptyStack();
     Screen_ReplayList::mWhereComponent.clear();

@@ -520,7 +520,10 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
     }
 
     if (const auto* m = payload<Message_TextRequest>(msg)) {
-        present("TextInputView", {m->mPrompt, m->mDefaultText});
+        // Without a text-entry view the default text is taken as typed, so
+        // whoever asked is never left waiting for an answer.
+        if (mDialogPresenter) present("TextInputView", {m->mPrompt, m->mDefaultText});
+        else send(Message_TextResult(m->mDefaultText));
         return true;
     }
     if (const auto* m = payload<Orvane::Message_AchievementUnlocked>(msg)) {

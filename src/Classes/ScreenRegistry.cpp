@@ -14,6 +14,8 @@
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_ReplayController.h"
+#include "Plonko/Screens/Screen_ReplayList.h"
 #include "Plonko/Screens/Screen_Splash.h"
 
 using namespace Plonko;
@@ -47,6 +49,18 @@ void ScreenRegistry::registerAll()
                                          [](const std::vector<std::string>&) { return new Screen_Game(); });
     Plonko::ScreenFactory::registerMaker(Screen_Countdown::kScreenId,
                                          [](const std::vector<std::string>&) { return new Screen_Countdown(); });
+
+    // Saved replays: the list (the level list's replay button hands it the
+    // level file and the level's name) and the controller over a level.
+    ::ScreenFactory::registerScreen(Screen_ReplayList::kScreenId, [] { return new Screen_ReplayList(); });
+    ::ScreenFactory::registerScreen(Screen_ReplayController::kScreenId, [] { return new Screen_ReplayController(); });
+    Plonko::ScreenFactory::registerMaker(Screen_ReplayList::kScreenId, [](const std::vector<std::string>& args) {
+        Screen_ReplayList::mWhereComponent = args.size() > 0 ? args[0] : std::string();
+        Screen_ReplayList::mLevelName = args.size() > 1 ? args[1] : std::string();
+        return new Screen_ReplayList();
+    });
+    Plonko::ScreenFactory::registerMaker(Screen_ReplayController::kScreenId,
+                                         [](const std::vector<std::string>&) { return new Screen_ReplayController(); });
 
     // The menu opens options through the screens' factory; the shell's maker is looked up at the tap.
     Plonko::ScreenFactory::registerMaker(Screen_MainMenu::kOptionsScreenId, [](const std::vector<std::string>&) {

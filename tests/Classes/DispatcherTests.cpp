@@ -136,6 +136,9 @@ TEST_F(ShellTest, DispatcherServesEachRequestAsItsTableRowSays)
         {"a category-32 frame-rate id is analytics too", nullptr,
          plain(QC::MID_FRAMERATE_CRITICAL, Orvane::MC_ANALYTICS), {}, {}, {}, {"21"}},
         {"an unknown id travels on", nullptr, plain(99), {"99"}, {}, {}, {}},
+        // Last: it takes the text-entry view away.
+        {"text entry without a view answers with the default", [&] { controller->setDialogPresenter(nullptr); },
+         [] { return new Message_TextRequest("Name?", "Me"); }, {"3 'Me'"}, {}, {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

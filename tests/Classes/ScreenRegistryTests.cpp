@@ -15,6 +15,8 @@
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_ReplayController.h"
+#include "Plonko/Screens/Screen_ReplayList.h"
 #include "Plonko/Screens/Screen_Splash.h"
 
 namespace {
@@ -98,6 +100,22 @@ TEST_F(Registered, AchievementsAreNeverRebuiltTheLayoutOverlayAndLeaderboardAre)
     EXPECT_EQ(linkedBoard->mLevelKey, "b.scene");
     EXPECT_EQ(linkedBoard->mListKey, Plonko::Screen_LevelLeaderboards::LK_FRIENDS);
     EXPECT_FALSE(linkedBoard->mBackToLevelList);
+}
+
+TEST_F(Registered, TheReplayScreensAreMadeAndTheLevelListHandsTheListItsLevel)
+{
+    std::unique_ptr<Orvane::GameScreen> list(::ScreenFactory::makeForRebuild(2));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_ReplayList*>(list.get()), nullptr);
+    // The pause overlay's replay button reaches the controller through the shell's factory.
+    std::unique_ptr<Orvane::GameScreen> controller(::ScreenFactory::make(9));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_ReplayController*>(controller.get()), nullptr);
+    // The level list's replay button: the level file and its caption.
+    std::unique_ptr<Plonko::PlonkoScreen> filtered(Plonko::ScreenFactory::make(2, {"it's.scene", "It's Here"}));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_ReplayList*>(filtered.get()), nullptr);
+    EXPECT_EQ(Plonko::Screen_ReplayList::mWhereComponent, "it's.scene");
+    EXPECT_EQ(Plonko::Screen_ReplayList::mLevelName, "It's Here");
+    Plonko::Screen_ReplayList::mWhereComponent.clear();
+    Plonko::Screen_ReplayList::mLevelName.clear();
 }
 
 } // namespace

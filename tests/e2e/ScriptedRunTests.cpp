@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 extern char** environ;
 
@@ -204,4 +205,54 @@ TEST_F(ScriptedRun, PlayOnTheMainMenuStartsALevelUnderItsCountdown)
     EXPECT_EQ(readAll(dir / "stack.txt"), "frame 120: [0]\nframe 200: [3 13]\nframe 600: [3]\nexit: [3]\n")
         << out;
     EXPECT_EQ(out.find("No maker for screen"), std::string::npos) << out;
+}
+
+TEST_F(ScriptedRun, ADamagedSavedReplayFromTheLevelListIsToldAndTheListComesBack)
+{
+    // A first start makes the user folder and its database; two saved
+    // replays of the first level are added, both damaged.
+    std::string out;
+    ASSERT_EQ(run("", "--frames 30", out), 0) << out;
+    fs::remove(dir / "stack.txt");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((user / "Zq3.db").string().c_str(), &db), SQLITE_OK);
+    const char* rows[2][3] = {{"Bob's run", "1", "2026-01-01 10:00:00"}, {"Second go", "2", "2026-01-01 11:00:00"}};
+    for (const auto& row : rows) {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "INSERT INTO SavedReplaysInfo (Name, ID, LevelName, CreationDate) "
+                                     "VALUES (?, ?, 'intro_first_roll.scene', ?)",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        for (int i = 0; i < 3; ++i) sqlite3_bind_text(st, i + 1, row[i], -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    fs::create_directories(user / "Replays");
+    for (const char* name : {"1.replay", "2.replay", "2.carreplay"}) std::ofstream(user / "Replays" / name) << "damaged";
+
+    // Into the first pack (as above), its first level's camera button, the
+    // newest replay's block, then the notice's button.
+    std::ostringstream script;
+    script << "130 touch-down 0 400 200\n";
+    int frame = 131;
+    int x = 400;
+    while (x > 100) {
+        x -= 10;
+        script << frame++ << " touch-move 0 " << x << " 200\n";
+    }
+    for (int i = 0; i < 8; ++i) script << frame++ << " touch-move 0 " << x << " 200\n";
+    script << frame << " touch-up 0 " << x << " 200\n";
+    script << frame + 70 << " touch-down 0 240 142\n" << frame + 72 << " touch-up 0 240 142\n";
+    script << "290 touch-down 0 390 150\n292 touch-up 0 390 150\n380 dump\n";
+    script << "400 touch-down 0 215 142\n402 touch-up 0 215 142\n480 dump\n";
+    script << "500 touch-down 0 240 235\n502 touch-up 0 240 235\n560 dump\n";
+    ASSERT_EQ(run(script.str(), "--frames 570", out), 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 380: [2]\nframe 480: [3 9 14]\nframe 560: [2]\nexit: [2]\n")
+        << out;
+    EXPECT_NE(out.find("The replay cannot be shown"), std::string::npos) << out;
+    for (const char* name : {"1.replay", "2.replay", "2.carreplay"}) {
+        EXPECT_TRUE(fs::exists(user / "Replays" / name)) << name;
+    }
 }

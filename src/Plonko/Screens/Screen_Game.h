@@ -151,6 +151,13 @@ public:
     void _buildUI(bool applySavedLayout);
     void _restoreFromRetry();
 
+    // --- Replay mode ---------------------------------------------------------
+    // Moves the ghost cars with a replay being played back or scrubbed (the
+    // replay controller and the rewind chooser call it every frame); the
+    // player's own replay manager is not touched here.
+    void setReplayTime(float time);
+    // --- end of replay mode ---------------------------------------------------
+
     // The retry offers the helper ghost from this dialogue answer on.
     void helperGhostPromptResult(int button);
 

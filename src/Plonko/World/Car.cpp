@@ -297,6 +297,10 @@ Car::Car(std::string carFile, QuivoPhysics::World* world, const Vector2& positio
 
 Car::~Car()
 {
+    // The replay manager is the game's and outlives the car: it must not keep records it would call later.
+    if (mReplayManager != nullptr) {
+        for (Orvane::ReplayableObject* replay : getReplayObjects()) mReplayManager->removeReplayObject(replay);
+    }
     for (auto it = mTires.rbegin(); it != mTires.rend(); ++it) delete *it;
     mTires.clear();
     mChassisReplay.reset();

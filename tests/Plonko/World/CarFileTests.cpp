@@ -189,6 +189,9 @@ TEST_F(CarFileTest, ReplayObjectsRegisteredInRecordOrder)
     EXPECT_EQ(car->getReplayObjects(), manager.getReplayObjects());
     EXPECT_EQ(car->getReplayObjects()[4], car->mBalloon->mReplays[0].get());
     EXPECT_EQ(car->getReplayObjects()[6], car->mStickyReplay.get());
+    // A car that goes takes its records out of the manager.
+    car.reset();
+    EXPECT_TRUE(manager.getReplayObjects().empty());
 }
 
 TEST_F(CarFileTest, MalformedCarsAreRefusedWithAReason)

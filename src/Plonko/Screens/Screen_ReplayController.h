@@ -1,0 +1,104 @@
+#pragma once
+
+#include <string>
+
+#include "Orvane/Messaging/MessageReceiver.h"
+#include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
+
+namespace Orvane {
+class Widget_Spinner;
+} // namespace Orvane
+
+namespace Plonko {
+
+class Screen_Game;
+
+// The overlay that plays a recorded run back on the game screen under it:
+// speed buttons, a dial turned by finger that coasts on, jumps to either end.
+// Over the run just played it saves the replay under a name the player types
+// (files in the user folder and a row of the progress database); over a saved
+// replay it exports a picture document, one page per quarter second of replay.
+// All playback goes through the global replay manager; the ghost cars follow
+// through the game screen's setReplayTime.
+class Screen_ReplayController : public PlonkoScreen, public Orvane::MessageReceiver {
+public:
+    static constexpr unsigned int kScreenId = 9;
+    static constexpr int kMessageMask = 16;
+    static constexpr unsigned int kGameScreenId = 3;
+    static constexpr float kExportPageInterval = 0.25f;
+    // The last picture is held this many pages more.
+    static constexpr int kExportTrailingPages = 5;
+
+    enum WidgetId : int {
+        W_BACK = 0,
+        W_SAVE = 1,
+        W_EXPORT = 2,
+        W_DIAL = 3,
+        W_TO_START = 4,
+        W_BACKWARD_FAST = 5,
+        W_BACKWARD = 6,
+        W_STOP = 7,
+        W_FORWARD = 8,
+        W_FORWARD_FAST = 9,
+        W_TO_END = 10,
+    };
+
+    // The replay files of a saved replay: the folder path + ID without extension.
+    static std::string replayBasePath(const std::string& replayId);
+
+    Screen_ReplayController();
+
+    void enter() override;
+    void exit() override;
+    void update(float dt, bool isTopmost) override;
+    void draw(int layer) override;
+
+    // The replay time.
+    void saveState(Orvane::BinaryWriter& writer) override;
+    void restoreState(Orvane::BinaryReader& reader) override;
+    bool messageRx(const Orvane::Message& message) override;
+    void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+
+    Screen_Game* mGame = nullptr;
+    Orvane::Widget_Spinner* mSpinner = nullptr;
+    bool mSpinnerHeld = false;
+    float mSpinnerScale = 100.0f;
+    float mSpeed = 0.0f;
+    bool mExporting = false;
+    float mPageInterval = 0.0f;
+    float mNextPageTime = 0.0f;
+    bool mAwaitingReplayName = false;
+    bool mAwaitingFlipbookName = false;
+    // Why the saved replay cannot be shown (empty while it plays); the
+    // player is told once the controller is on top.
+    std::string mLoadError;
+    // The replay time playback starts from: 0, or the time of a restored controller.
+    float mStartTime = 0.0f;
+    // The key of the replay saved last, "" before a save or after a failed one.
+    std::string mSavedReplayId;
+
+    void _buildUI();
+    void _goSaveReplay(const std::string& defaultName);
+    // The row first, then the files under the row's own key; false (with a
+    // log line, and no files left behind) when either fails.
+    bool _saveReplay(const std::string& name);
+    bool _saveReplayMaterial(const std::string& basePath);
+    void _exportPDFConfirmationResult(Screen_DialogueBox::ButtonName button);
+    void _goExportPDF(const std::string& name);
+    void _updateExportPDF(float dt);
+    void _endExportPDF();
+
+private:
+    // Loads the saved replay into the replay manager; false with mLoadError set.
+    bool _loadSavedReplay();
+    void _showLoadError();
+    void _loadErrorDismissed(Screen_DialogueBox::ButtonName button);
+    // Back to a fresh replay list, leaving the game.
+    void _leaveToReplayList();
+    void _setReplayTime(float t);
+
+    bool mLeaving = false;
+};
+
+} // namespace Plonko

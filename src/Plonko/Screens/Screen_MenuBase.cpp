@@ -14,6 +14,7 @@
 #include "Orvane/Graphics/Rect.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/Texture.h"
+#include "Orvane/Math/VectorTools.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/World/DrawBodyHelper.h"
@@ -224,6 +225,11 @@ float Screen_MenuBase::screenAngleDegrees(const MenuBlock* block)
 {
     // The screen runs y down, so the same turn is the other way round.
     return -worldAngleDegrees(block);
+}
+
+Vector2 Screen_MenuBase::_blockPointToScreen(const MenuBlock* block, Vector2 offset) const
+{
+    return _worldToScreen(block->mDerivedPosition + Orvane::VectorTools::rotateVector(offset, block->mDerivedAngle));
 }
 
 void Screen_MenuBase::update(float dt, bool isTop)

@@ -118,6 +118,8 @@ public:
     float _calcTextScaleForWorldSizeNoMax(float baseScale, Orvane::BitmapFont* font, std::string& text,
                                           Orvane::Vector2& outSize) const;
     void _setupMatrices() const;
+    // A point given relative to a block, turned with the block as it hangs, in screen pixels.
+    Orvane::Vector2 _blockPointToScreen(const MenuBlock* block, Orvane::Vector2 offset) const;
 
     // The share of the flick speed kept over a frame of dt seconds (1 for no time).
     static float coastFactor(float dt);

@@ -7,11 +7,9 @@ Names: story-01, story-02, story-03 (with a clear window on its right where
 the strip scrolls and the car drives), story-03-paper (the strip: hills that
 tile sideways), story-03-car, LOGO, intro-01, intro-02, cars (the pictures
 standing behind the first menu columns), finger (the drag hint, tip at the
-top), f_logo (the social page's mark).
+top), f_logo (the social page's mark), menu_rope (the menu blocks' ropes).
 
-The menu draws the story pictures in its world with a negative height, which
-shows them as stored; the strip is drawn with a positive height, so it is
-stored upside down."""
+The menu shows every picture upright as stored."""
 import math
 import os
 import sys
@@ -28,11 +26,12 @@ def ellipse(cx, cy, rx, ry, samples=40):
             for i in range(samples)]
 
 
-def page(w, h, seed):
-    """A sheet of notebook paper with a torn-card outline."""
+def page(w, h, seed, bottom=0.0):
+    """A sheet of notebook paper with a torn-card outline; bottom pixels of
+    the picture are left clear for the caption the menu writes there."""
     c = k.Canvas(w, h)
-    k.card(c, 6.0, 6.0, w - 14.0, h - 14.0, 10.0, k.PAPER, seed, pattern=k.grain(seed, 0.05))
-    for y in range(30, h - 12, 20):
+    k.card(c, 6.0, 6.0, w - 14.0, h - 14.0 - bottom, 10.0, k.PAPER, seed, pattern=k.grain(seed, 0.05))
+    for y in range(30, int(h - 12 - bottom), 20):
         c.stroke([(12.0, y + 0.5), (w - 14.0, y + 0.5)], 1.0, k.BLUE, 0.15, closed=False)
     return c
 
@@ -58,20 +57,20 @@ def jelly_car(c, x, y, s, seed, colour=k.RED):
         c.stroke(hub, 1.5, k.INK)
 
 
-def hills(c, x0, x1, base, height, period, phase, colour, seed, alpha=0.8):
-    pts = [(x0, base + 40.0)]
+def hills(c, x0, x1, base, height, period, phase, colour, seed, alpha=0.8, depth=40.0):
+    pts = [(x0, base + depth)]
     steps = 48
     for i in range(steps + 1):
         x = x0 + (x1 - x0) * i / steps
         pts.append((x, base - height * (0.5 + 0.5 * math.sin(2.0 * math.pi * (x - x0) / period + phase))))
-    pts.append((x1, base + 40.0))
+    pts.append((x1, base + depth))
     c.fill_polygon(pts, colour, alpha, k.hatch(7.0, 1.2))
     c.stroke(pts[1:-1], 2.0, k.INK, closed=False)
 
 
 def story_01():
     """A little jelly car wobbling on a table, a spoon beside it."""
-    c = page(256, 256, 101)
+    c = page(256, 256, 101, bottom=30.0)
     table = [(24.0, 190.0), (232.0, 190.0), (232.0, 204.0), (24.0, 204.0)]
     c.fill_polygon(table, k.ORANGE, 0.7, k.hatch(6.0, 1.5))
     c.stroke(table, 2.0, k.INK)
@@ -87,7 +86,7 @@ def story_01():
 
 def story_02():
     """The car asleep, dreaming of hills in a cloud."""
-    c = page(256, 256, 102)
+    c = page(256, 256, 102, bottom=30.0)
     jelly_car(c, 28.0, 168.0, 0.9, 12)
     for n, r in enumerate((5.0, 8.0)):
         bubble = ellipse(122.0 + 14 * n, 150.0 - 18 * n, r, r, 20)
@@ -97,7 +96,7 @@ def story_02():
     c.fill_polygon([(x + 3.0, y + 3.0) for x, y in dream], k.INK, 0.2)
     c.fill_polygon(dream, k.PAPER)
     c.stroke(dream, 2.0, k.INK)
-    hills(c, 100.0, 220.0, 104.0, 30.0, 60.0, 0.5, k.GREEN, 7)
+    hills(c, 104.0, 216.0, 104.0, 30.0, 56.0, 0.5, k.GREEN, 7, depth=14.0)
     c.fill_polygon(k.star(196.0, 54.0, 9.0, 4.0), k.YELLOW)
     c.stroke(k.star(196.0, 54.0, 9.0, 4.0), 1.5, k.INK)
     for n in range(3):
@@ -114,7 +113,7 @@ WINDOW = (176.0, 127.0, 75.0, 144.0)
 
 def story_03():
     """The car setting off: a road sign and a clear window on the right."""
-    c = page(256, 256, 103)
+    c = page(256, 256, 103, bottom=30.0)
     cx, cy, ww, wh = WINDOW
     x0, y0 = cx - ww / 2, cy - wh / 2
     # Cut the window out of the page: the strip behind it shows through.
@@ -136,20 +135,22 @@ def story_03():
 
 
 def story_03_paper():
-    """Sky and rolling hills that repeat every 64 pixels, stored upside down."""
+    """Sky, a cloud and rolling hills over the road the car drives on; it
+    repeats every 64 pixels sideways."""
     c = k.Canvas(64, 128)
     c.fill_polygon([(0.0, 0.0), (64.0, 0.0), (64.0, 128.0), (0.0, 128.0)], SKY, 1.0, k.grain(41, 0.04))
-    cloud = k.cloud(24.0, 30.0, 14.0, 7.0)
+    cloud = k.cloud(24.0, 24.0, 14.0, 7.0)
     c.fill_polygon(cloud, k.PAPER)
     c.stroke(cloud, 1.2, k.INK, 0.8)
-    hills(c, -2.0, 66.0, 86.0, 12.0, 68.0 / 1.0625, 0.0, k.GREEN, 42)
-    road = [(0.0, 96.0), (64.0, 96.0), (64.0, 128.0), (0.0, 128.0)]
+    hills(c, -2.0, 66.0, 80.0, 14.0, 68.0 / 1.0625, 0.0, k.GREEN, 42, depth=10.0)
+    road = [(0.0, 88.0), (64.0, 88.0), (64.0, 104.0), (0.0, 104.0)]
     c.fill_polygon(road, k.GREY, 0.8, k.hatch(6.0, 1.0))
-    c.stroke([(0.0, 96.5), (64.0, 96.5)], 2.0, k.INK, closed=False)
+    for y in (88.5, 103.5):
+        c.stroke([(0.0, y), (64.0, y)], 2.0, k.INK, closed=False)
     for x in (8.0, 40.0):
-        c.stroke([(x, 112.0), (x + 16.0, 112.0)], 2.0, k.PAPER, closed=False)
-    rows = [c.px[y * c.w:(y + 1) * c.w] for y in range(c.h)]
-    c.px = [p for row in reversed(rows) for p in row]
+        c.stroke([(x, 96.0), (x + 16.0, 96.0)], 2.0, k.PAPER, closed=False)
+    grass = [(0.0, 104.0), (64.0, 104.0), (64.0, 128.0), (0.0, 128.0)]
+    c.fill_polygon(grass, k.GREEN, 0.7, k.hatch(5.0, 1.2))
     return c
 
 
@@ -233,9 +234,9 @@ def intro_02():
 
 def cars():
     """Three cars in the garage's colours."""
-    c = page(256, 256, 106)
-    for n, (colour, y) in enumerate([(k.RED, 40.0), (k.TEAL, 104.0), (k.PURPLE, 168.0)]):
-        jelly_car(c, 44.0 + 20.0 * (n % 2), y, 1.3, 20 + n, colour)
+    c = page(256, 256, 106, bottom=30.0)
+    for n, (colour, y) in enumerate([(k.RED, 26.0), (k.TEAL, 88.0), (k.PURPLE, 150.0)]):
+        jelly_car(c, 60.0 + 24.0 * (n % 2), y, 1.1, 20 + n, colour)
     return c
 
 
@@ -252,6 +253,23 @@ def finger():
     nail = k.wobble(k.rounded_rect(25.0, 11.0, 10.0, 11.0, 4.0), 0.3, 93, step=3.0)
     c.fill_polygon(nail, k.PAPER)
     c.stroke(nail, 1.2, k.INK)
+    return c
+
+
+def menu_rope():
+    """The blocks' ropes: a twisted cord with inked edges, repeating every 64
+    pixels along its length, in the four bands the rope drawing picks from."""
+    c = k.Canvas(64, 64)
+    cord = (0xd9, 0xa8, 0x62)
+    for band in range(4):
+        top = 16.0 * band + 2.0
+        bottom = top + 12.0
+        c.fill_polygon([(0.0, top), (64.0, top), (64.0, bottom), (0.0, bottom)], cord, 1.0, k.grain(95 + band, 0.06))
+        # Strands twist across the cord; one each 8 pixels keeps the seam whole.
+        for x in range(-16, 72, 8):
+            c.stroke([(float(x), bottom), (x + 8.0, top)], 1.4, k.INK, 0.55, closed=False)
+        for y in (top, bottom):
+            c.stroke([(-2.0, y), (66.0, y)], 1.6, k.INK, closed=False)
     return c
 
 
@@ -276,6 +294,7 @@ PICTURES = {
     "cars": cars,
     "finger": finger,
     "f_logo": f_logo,
+    "menu_rope": menu_rope,
 }
 
 

@@ -174,6 +174,9 @@ void Screen_MainMenu::_buildUI()
     mWidgetMgr->clearAndDestroyAllWidgets();
     mTicker = nullptr;
     loadLayout("/Data/SN_MainMenu.xml", mWidgetMgr);
+    // The new box holds no texts until the platform sends some (at once, when
+    // it has them): until then it is empty and stays hidden.
+    mTickerEmpty = true;
     sendPlain(QuivoConstant::MID_NEWS_TICKER_REQUEST);
 
     mSecretLevels.clear();

@@ -146,6 +146,7 @@ public:
     std::vector<std::shared_ptr<Orvane::Texture>> mFillTextures;
     std::vector<std::shared_ptr<Orvane::Texture>> mHeaderTextures;
     std::vector<std::shared_ptr<Orvane::Texture>> mBlockTextures;
+    std::shared_ptr<Orvane::Texture> mRopeTexture;
     int mFillIndex = 0;
     int mTextureTimer = 4;
     GeometryBatch mRopeBatch;

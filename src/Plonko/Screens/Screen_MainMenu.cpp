@@ -245,6 +245,10 @@ void Screen_MainMenu::_loadMenu()
             const bool fixed = id == BA_DECORATION || id == BA_CAPTION;
             MenuBlock* block = _addMenuBlock(name, data, id, position, fixed ? kFixedMass : kHangingMass, parent);
             if (id == BA_DECORATION) block->mID = BA_PLAIN;
+            // Captions come from the help pictures' table, which ends at its seventh entry.
+            if (id == BA_CAPTION && n >= kHelpGraphicCount)
+                Orvane::Log::warningf("the menu table has a caption block in column %d; captions stop at column %d",
+                                      n, kHelpGraphicCount - 1);
             int r = 0;
             int g = 0;
             int b = 0;

@@ -2,6 +2,7 @@
 // its finger hint, the pack unlock presentation, the letterbox fade, the
 // news ticker, the star counter's side and the rate prompt.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,8 +54,8 @@ protected:
         ScreenFactory::clear();
         DrawOnTop::getInstancePtr()->init();
         DrawOnTop::getInstancePtr()->mStarCountShown = false;
-        // Nine columns of one plain block each, as the real table has at least eight.
-        for (int c = 0; c < 9; ++c) menuRow(c, 10, 0, "MENU_PLAY");
+        // Nine columns of one fixed block each, as the real table has at least eight.
+        for (int c = 0; c < 9; ++c) menuRow(c, 10, -1, "MENU_PLAY");
     }
     void TearDown() override
     {
@@ -402,6 +403,56 @@ TEST_F(MainMenuPresentationTest, SecretButtonsRideWithTheCamera)
     }
     EXPECT_EQ(menu->mSecretLevels.at(1).sceneFile, "Three.scene");
     EXPECT_EQ(menu->mSecretLevels.at(2).sceneFile, "testlevel.scene");
+}
+
+int rowDifference(const std::vector<Orvane::Color>& a, const std::vector<Orvane::Color>& b)
+{
+    int most = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        most = std::max({most, std::abs(a[i].R - b[i].R), std::abs(a[i].G - b[i].G), std::abs(a[i].B - b[i].B)});
+    }
+    return most;
+}
+
+TEST_F(MainMenuPresentationTest, TheStoryStripScrollsOneWidthEveryOneAndAQuarterSeconds)
+{
+    Screen_MainMenu* menu = open();
+    // The strip behind the third story picture, read back along a row
+    // through its window (the sky with the cloud, above the car).
+    const auto stripRow = [&]() {
+        std::vector<Orvane::Color> row;
+        for (float x = 61.8f; x <= 67.2f; x += 0.3f) {
+            const Vector2 p = menu->_worldToScreen(Vector2(x, 0.3f));
+            row.push_back(pixel(static_cast<int>(p.X), static_cast<int>(p.Y)));
+        }
+        return row;
+    };
+    Screen_MenuBase::mCamPos.X = columnX(menu, 2);
+    frames(60);
+    const std::vector<Orvane::Color> start = stripRow();
+    int moved = 0;
+    for (int i = 0; i < 4; ++i) {
+        frames(15);
+        moved = std::max(moved, rowDifference(start, stripRow()));
+    }
+    EXPECT_GT(moved, 40) << "the cloud moves through the window";
+    frames(15); // 75 frames: 1.25 s
+    EXPECT_LE(rowDifference(start, stripRow()), 8) << "one texture width on, it looks the same";
+}
+
+TEST_F(MainMenuPresentationTest, LetterboxBarsDarkenTheTopAndBottomWhileTouchesAreOff)
+{
+    Screen_MainMenu* menu = open();
+    frames(5);
+    const Orvane::Color top = pixel(240, 2);
+    const Orvane::Color middle = pixel(240, 40);
+    menu->mInputEnabled = false;
+    frames(70);
+    const Orvane::Color barTop = pixel(240, 2);
+    const Orvane::Color barBottom = pixel(240, kHeight - 3);
+    EXPECT_NEAR(barTop.G, top.G / 2, 6) << "black at half alpha over the paper";
+    EXPECT_LT(barBottom.G, 150);
+    EXPECT_GT(pixel(240, 40).G, middle.G - 20) << "the middle of the screen stays clear";
 }
 
 } // namespace

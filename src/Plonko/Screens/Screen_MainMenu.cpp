@@ -12,6 +12,7 @@
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/Texture.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Math/VectorTools.h"
 #include "Orvane/Messaging/BroadcastManager.h"
@@ -68,7 +69,6 @@ struct SecretButton {
 };
 const SecretButton kSecretButtons[] = {
     {1, "Three.scene", Vector2(300.0f, -8.0f)},
-    {2, "testlevel.scene", Vector2(-200.0f, 2.0f)},
 };
 
 bool isTablet()
@@ -183,6 +183,12 @@ void Screen_MainMenu::_buildUI()
     const Vector2 size(kSecretButtonSize.X * Orvane::ScreenCoord::sResConvert.X,
                        kSecretButtonSize.Y * Orvane::ScreenCoord::sResConvert.Y);
     for (const SecretButton& secret : kSecretButtons) {
+        // A secret level the game was built without gets no button.
+        const std::string scene = GameSettings::ContentBasePath + "/ScenesCompiled/" + secret.scene;
+        if (!Orvane::FileHelper::fileExists(scene)) {
+            Orvane::Log::infof("no secret level %s: its button is left out", secret.scene);
+            continue;
+        }
         auto* button = new Orvane::Widget_PushButton(secret.widgetId, Vector2(-300.0f, -300.0f), size,
                                                      loadTexture("Content/Textures/UI/happycloud.png"), false);
         mWidgetMgr->addWidget(button, 1);

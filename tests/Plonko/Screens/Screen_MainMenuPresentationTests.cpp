@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -390,19 +391,31 @@ TEST_F(MainMenuPresentationTest, RatePromptAnswersAreSavedAtOnce)
     }
 }
 
-TEST_F(MainMenuPresentationTest, SecretButtonsRideWithTheCamera)
+TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraWhenTheLevelIsThere)
 {
     Screen_MainMenu* menu = open();
     frame();
-    for (int id : {1, 2}) {
-        Orvane::Widget* button = menu->mWidgetMgr->getWidget(id);
-        ASSERT_NE(button, nullptr);
-        const Vector2 expected = menu->_worldToScreen(menu->mSecretLevels.at(id).worldPosition);
-        EXPECT_NEAR(button->getPosition().X, expected.X, 1.0f);
-        EXPECT_NEAR(button->getPosition().Y, expected.Y, 1.0f);
-    }
+    EXPECT_EQ(menu->mWidgetMgr->getWidget(1), nullptr) << "the game has no secret level yet";
+    EXPECT_EQ(menu->mWidgetMgr->getWidget(2), nullptr) << "and no test level button";
+    emptyStack();
+
+    // A content folder that has the level.
+    const std::string content = mFolder.file("content");
+    std::filesystem::create_directories(content + "/ScenesCompiled");
+    std::ofstream(content + "/ScenesCompiled/Three.scene") << "<Scene/>";
+    const std::string savedContent = GameSettings::ContentBasePath;
+    GameSettings::ContentBasePath = content;
+    menu = open();
+    frame();
+    GameSettings::ContentBasePath = savedContent;
+    Orvane::Widget* button = menu->mWidgetMgr->getWidget(1);
+    ASSERT_NE(button, nullptr);
     EXPECT_EQ(menu->mSecretLevels.at(1).sceneFile, "Three.scene");
-    EXPECT_EQ(menu->mSecretLevels.at(2).sceneFile, "testlevel.scene");
+    Screen_MenuBase::mCamPos.X = columnX(menu, 8);
+    frames(2);
+    const Vector2 expected = menu->_worldToScreen(menu->mSecretLevels.at(1).worldPosition);
+    EXPECT_NEAR(button->getPosition().X, expected.X, 1.0f);
+    EXPECT_NEAR(button->getPosition().Y, expected.Y, 1.0f);
 }
 
 int rowDifference(const std::vector<Orvane::Color>& a, const std::vector<Orvane::Color>& b)

@@ -119,10 +119,12 @@ void Screen_MainMenu::_drawBlockOverlay(MenuBlock* block, std::size_t column)
 
     std::string caption = block->mText;
     if (block->mID == BA_LEVEL_PACK || block->mID == BA_PROGRESS) {
+        auto found = mLevelPackInfo.find(block);
+        // A locked pack's block is dimmed dark: its caption is written in white to stay legible.
+        const bool locked = found != mLevelPackInfo.end() && found->second.locked;
         const float scale = _calcTextScaleForWorldSize(0.09f, 18.72f, font, caption, size);
         mSpriteBatch.drawString(2, font, caption, _blockPointToScreen(block, Vector2(-2.4f, 0.84f)) - size * 0.5f,
-                                angle, scale, kBlack, SpriteBatch::JUSTIFY_LEFT);
-        auto found = mLevelPackInfo.find(block);
+                                angle, scale, locked ? kWhite : kBlack, SpriteBatch::JUSTIFY_LEFT);
         if (found == mLevelPackInfo.end()) return;
         const LevelListBlockInfo& info = found->second;
         if (info.locked) {

@@ -69,6 +69,15 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // A first launch shows the story tour, with touches off; the menu's
+    // other paths are taken from the second launch on.
+    void launchOnce()
+    {
+        std::string out;
+        ASSERT_EQ(run("", "--frames 5", out), 0) << out;
+        fs::remove(dir / "stack.txt");
+    }
+
     fs::path dir;
     fs::path user;
 };
@@ -173,6 +182,7 @@ TEST_F(ScriptedRun, StartsOnTheSplashReachesTheMainMenuAndGoesIntoALevelPackAndB
     // Drag the menu one column to the left, slowly and holding still before
     // letting go so it does not coast on; then tap the first pack
     // (Introduction), then the level list's back button.
+    launchOnce();
     std::ostringstream script;
     script << "20 dump\n120 dump\n130 touch-down 0 400 200\n";
     int frame = 131;
@@ -200,6 +210,7 @@ TEST_F(ScriptedRun, PlayOnTheMainMenuStartsALevelUnderItsCountdown)
     // countdown over it, which goes once it has counted down.
     const std::string script = "120 dump\n130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
                                "200 dump\n600 dump\n";
+    launchOnce();
     std::string out;
     ASSERT_EQ(run(script, "--frames 610", out), 0) << out;
     EXPECT_EQ(readAll(dir / "stack.txt"), "frame 120: [0]\nframe 200: [3 13]\nframe 600: [3]\nexit: [3]\n")
@@ -255,4 +266,14 @@ TEST_F(ScriptedRun, ADamagedSavedReplayFromTheLevelListIsToldAndTheListComesBack
     for (const char* name : {"1.replay", "2.replay", "2.carreplay"}) {
         EXPECT_TRUE(fs::exists(user / "Replays" / name)) << name;
     }
+}
+
+TEST_F(ScriptedRun, AFirstLaunchToursTheStoryWithTouchesOff)
+{
+    // The tour starts on the first story picture and takes no touches: a
+    // tap where Play hangs on later launches does nothing.
+    const std::string script = "120 dump\n130 touch-down 0 240 142\n132 touch-up 0 240 142\n200 dump\n";
+    std::string out;
+    ASSERT_EQ(run(script, "--frames 210", out), 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 120: [0]\nframe 200: [0]\nexit: [0]\n") << out;
 }

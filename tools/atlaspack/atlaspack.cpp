@@ -10,7 +10,9 @@
 // In the XML a page's file is PREFIX + its file name (the name the game asks
 // the texture cache for), a region's filename is the image's path relative
 // to --root (its file name alone without it), and --base-path becomes the
-// textureBasePath of the regions.
+// textureBasePath of the regions. Without images the atlas has one empty
+// 8 x 8 page and no regions, so a set whose pictures are still to come
+// already loads.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -133,7 +135,7 @@ int main(int argc, char** argv)
             inputs.push_back(arg);
         }
     }
-    if (outDir.empty() || name.empty() || inputs.empty() || maxSize < 8 || (maxSize & (maxSize - 1)) != 0) {
+    if (outDir.empty() || name.empty() || maxSize < 8 || (maxSize & (maxSize - 1)) != 0) {
         return usage();
     }
 

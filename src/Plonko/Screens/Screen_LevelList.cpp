@@ -13,7 +13,6 @@
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
-#include "Orvane/Math/VectorTools.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/TextManager.h"
@@ -271,12 +270,9 @@ void Screen_LevelList::_drawFG()
         for (MenuBlock* block : column) {
             if (!block->mAABB.intersects(mViewAABB)) continue;
             const Vector2 p = block->mDerivedPosition;
-            const float turn = block->mDerivedAngle;
             const float angle = screenAngleDegrees(block);
             // Places on the block turn with it.
-            const auto at = [&](Vector2 offset) {
-                return _worldToScreen(p + Orvane::VectorTools::rotateVector(offset, turn));
-            };
+            const auto at = [&](Vector2 offset) { return _blockPointToScreen(block, offset); };
             Vector2 size;
             if (block->mID == MenuBlock::HeaderID) {
                 const float scale = _calcTextScaleForWorldSize(0.09f, 19.2f, font, block->mText, size);

@@ -8,17 +8,23 @@
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/FontManager.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_MovingTextBox.h"
+#include "Orvane/Graphics/GUI/Widget_PushButton.h"
+#include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/Texture.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Math/VectorTools.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextFormat.h"
 #include "Orvane/Text/TextManager.h"
+#include "Plonko/Achievements/AchievementManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_AnalyticsMainMenuEvent.h"
 #include "Plonko/Message_NotifyFacebookLogin.h"
 #include "Plonko/Message_NotifyNetworkConnection.h"
+#include "Plonko/Message_NotifyNewsTickerStrings.h"
 #include "Plonko/Message_SendRecommendEmail.h"
 #include "Plonko/Message_SendURL.h"
 #include "Plonko/PlonkoMessageID.h"
@@ -51,6 +57,19 @@ constexpr std::size_t kPlayColumn = 7;
 constexpr std::size_t kPaddingFromColumn = 6;
 constexpr std::size_t kReadColumns = 8;
 constexpr const char* kSocialPageURL = "https://www.facebook.com/plonko3";
+constexpr float kZoomWide = 1.85f;
+constexpr float kZoomClose = 1.2f;
+// The hidden buttons that start a secret level: their size in design pixels
+// and where they hang in the menu's world.
+const Vector2 kSecretButtonSize(16.0f, 8.0f);
+struct SecretButton {
+    int widgetId;
+    const char* scene;
+    Vector2 worldPosition;
+};
+const SecretButton kSecretButtons[] = {
+    {1, "Three.scene", Vector2(300.0f, -8.0f)},
+};
 
 bool isTablet()
 {
@@ -70,6 +89,7 @@ void sendPlain(QuivoConstant::PlonkoMessageID id)
 } // namespace
 
 bool Screen_MainMenu::mFirstLaunch = true;
+bool Screen_MainMenu::mShownStory = false;
 
 Screen_MainMenu::Screen_MainMenu()
     : Screen_MenuBase(static_cast<int>(kScreenId)), Orvane::MessageReceiver(Orvane::MC_PLATFORM)
@@ -82,11 +102,22 @@ void Screen_MainMenu::enter()
 {
     Screen_MenuBase::enter();
     mHelpGraphicTime = 0.0f;
+    mLetterboxAlpha = 0;
+    mLetterboxCarry = 0.0f;
+    mUnlockIndex = -1;
+    mUnlockSlideTimer = 0.0f;
+    mUnlockTimer = 0.0f;
+    mZoomProgress = 2.0f;
     mBGTexture = loadTexture("Content/Textures/BG/1paper.pvr4");
     mStarIcon = loadTexture("Content/Textures/UI/one_star_square.png");
+    mSecretIcon = loadTexture("Content/Textures/UI/secret_icon.png");
     mLockIcon = loadTexture("Content/Textures/UI/lock.png");
+    mSocialLogo = loadTexture("Content/Textures/UI/f_logo.png");
 
-    mCamSize.X = kCameraWidth * (isTablet() ? kTabletFactor : 1.0f);
+    const float tablet = isTablet() ? kTabletFactor : 1.0f;
+    mCamSize.X = kCameraWidth * tablet;
+    mZoomWide = kZoomWide * tablet;
+    mZoomClose = kZoomClose * tablet;
     mCamSize.Y = mCamSize.X / mScreenAspect;
 
     // The platform answers both at once, inside the send.
@@ -96,19 +127,85 @@ void Screen_MainMenu::enter()
         sounds->playMusic(0);
         sounds->pushVolumeSettings();
     }
-    mWidgetMgr->clearAndDestroyAllWidgets();
-    loadLayout("/Data/SN_MainMenu.xml", mWidgetMgr);
+    _buildUI();
+    Orvane::AchievementManager::getInstancePtr()->sendAchievementsToPlatform();
     sendPlain(QuivoConstant::MID_NETWORK_STATUS_REQUEST);
+
+    _offerRatePrompt();
 
     DrawOnTop::getInstancePtr()->updateStarCount(-1);
     DrawOnTop::getInstancePtr()->showHideStarCount(true);
     mIgnoreTouch = false;
 
-    if (mFirstLaunch) {
-        mFirstLaunch = false;
-        if (const MenuBlock* play = _columnRoot(kPlayColumn)) mCamPos.X = play->mDerivedPosition.X;
+    if (GameSettings::LaunchCount > 1 || mShownStory) {
+        mShowFingerHint = false;
+        if (mFirstLaunch) {
+            mFirstLaunch = false;
+            mCamPos.X = _columnX(kPlayColumn, mCamPos.X);
+        }
+        mTourStep = kNoTour;
+    } else {
+        mShownStory = true;
+        mShowFingerHint = true;
+        mFingerHintTimer = -3.0f;
+        mFingerCurveX = Orvane::Curve::loadFromXml(GameSettings::ContentBasePath + "/Curves/SlideFingerX.xml");
+        mFingerCurveY = Orvane::Curve::loadFromXml(GameSettings::ContentBasePath + "/Curves/SlideFingerY.xml");
+        mTourTimer = 0.0f;
+        mTourStep = 0;
+        mInputEnabled = false;
     }
+
+    mStarCountThreshold = _columnX(kPlayColumn, 0.0f) - 15.0f;
+    if (mCamPos.X < mStarCountThreshold) {
+        DrawOnTop::getInstancePtr()->showHideStarCount(false);
+        if (!mTickerEmpty) _showHideTicker(false, false);
+    } else if (!mTickerEmpty) {
+        _showHideTicker(true, true);
+    }
+    mPrevCamPos = mCamPos;
+    mTickerShowCurve = Orvane::Curve::loadFromXml(GameSettings::ContentBasePath + "/Curves/StarCountEnter.xml");
+    mTickerHideCurve = Orvane::Curve::loadFromXml(GameSettings::ContentBasePath + "/Curves/StarCountExit.xml");
+    _loadHelpGraphicCurves();
     GameSettings::uploadQueuedGhost();
+}
+
+void Screen_MainMenu::_buildUI()
+{
+    mWidgetMgr->clearAndDestroyAllWidgets();
+    mTicker = nullptr;
+    loadLayout("/Data/SN_MainMenu.xml", mWidgetMgr);
+    // The new box holds no texts until the platform sends some (at once, when
+    // it has them): until then it is empty and stays hidden.
+    mTickerEmpty = true;
+    sendPlain(QuivoConstant::MID_NEWS_TICKER_REQUEST);
+
+    mSecretLevels.clear();
+    const Vector2 size(kSecretButtonSize.X * Orvane::ScreenCoord::sResConvert.X,
+                       kSecretButtonSize.Y * Orvane::ScreenCoord::sResConvert.Y);
+    for (const SecretButton& secret : kSecretButtons) {
+        // A secret level the game was built without gets no button.
+        const std::string scene = GameSettings::ContentBasePath + "/ScenesCompiled/" + secret.scene;
+        if (!Orvane::FileHelper::fileExists(scene)) {
+            Orvane::Log::infof("no secret level %s: its button is left out", secret.scene);
+            continue;
+        }
+        auto* button = new Orvane::Widget_PushButton(secret.widgetId, Vector2(-300.0f, -300.0f), size,
+                                                     loadTexture("Content/Textures/UI/happycloud.png"), false);
+        mWidgetMgr->addWidget(button, 1);
+        mSecretLevels[secret.widgetId] = SecretLevelInfo{secret.scene, secret.worldPosition};
+    }
+
+    mTicker = dynamic_cast<Orvane::Widget_MovingTextBox*>(mWidgetMgr->getWidget(kTickerWidgetId));
+    if (mTicker != nullptr) {
+        mTickerBasePos = mTicker->getPosition();
+        if (mTickerEmpty) mTicker->setVisible(false);
+    }
+}
+
+float Screen_MainMenu::_columnX(std::size_t column, float fallback) const
+{
+    const MenuBlock* root = _columnRoot(column);
+    return root != nullptr ? root->mDerivedPosition.X : fallback;
 }
 
 void Screen_MainMenu::exit() {}
@@ -154,6 +251,10 @@ void Screen_MainMenu::_loadMenu()
             const bool fixed = id == BA_DECORATION || id == BA_CAPTION;
             MenuBlock* block = _addMenuBlock(name, data, id, position, fixed ? kFixedMass : kHangingMass, parent);
             if (id == BA_DECORATION) block->mID = BA_PLAIN;
+            // Captions come from the help pictures' table, which ends at its seventh entry.
+            if (id == BA_CAPTION && n >= kHelpGraphicCount)
+                Orvane::Log::warningf("the menu table has a caption block in column %d; captions stop at column %d",
+                                      n, kHelpGraphicCount - 1);
             int r = 0;
             int g = 0;
             int b = 0;
@@ -242,7 +343,20 @@ void Screen_MainMenu::update(float dt, bool isTop)
         mReloadBlocks = false;
     }
     mHelpGraphicTime += dt;
+    _updateZoom(dt);
     Screen_MenuBase::update(dt, isTop);
+    if (!mUnlockQueue.empty()) _updateUnlockLevelPresentation(dt);
+    // The hidden buttons ride with the camera like blocks.
+    for (const auto& [id, level] : mSecretLevels) {
+        if (Orvane::Widget* button = mWidgetMgr->getWidget(id)) button->setPosition(_worldToScreen(level.worldPosition));
+    }
+    _updateTour(dt);
+    _updateFingerHint(dt);
+    _updateTabletCamera();
+    _updateStarCountSide();
+    _updateTickerSlide(dt);
+    _updateLetterbox(dt);
+    mPrevCamPos = mCamPos;
 }
 
 void Screen_MainMenu::_beginTransition()
@@ -330,6 +444,16 @@ void Screen_MainMenu::_buttonTouched(MenuBlock* block)
             _replaceStackWithLoading(kAchievementsScreenId);
         }
         break;
+    case BA_GARAGE:
+    case BA_MY_SOUNDS: {
+        // Their screens come with their own makers; until then the tap only clicks.
+        const unsigned int target = block->mID == BA_GARAGE ? kCarChooserScreenId : kMySoundsScreenId;
+        if (ScreenFactory::hasMaker(target)) {
+            _beginTransition();
+            _replaceStackWithLoading(target);
+        }
+        break;
+    }
     case BA_RECOMMEND:
         send(Message_SendRecommendEmail(GameSettings::UserName));
         break;
@@ -351,8 +475,8 @@ void Screen_MainMenu::_buttonTouched(MenuBlock* block)
         mReloadBlocks = true;
         break;
     default:
-        // Plain and progress blocks; the garage, my sounds, the web pages and
-        // more games, whose screens are not in the game yet.
+        // Plain and progress blocks; the web pages and more games, whose
+        // screens are not in the game yet.
         break;
     }
     _playSound(IS_RELEASE, 1.0f);
@@ -376,61 +500,6 @@ bool Screen_MainMenu::_followsRootPositioning()
     return false;
 }
 
-void Screen_MainMenu::draw(int layer)
-{
-    Screen_MenuBase::draw(layer);
-    if (layer != 1) return;
-    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-    _drawBlockTexts();
-    mWidgetMgr->drawAll(mSpriteBatch);
-    mSpriteBatch.flush();
-}
-
-void Screen_MainMenu::_drawBlockTexts()
-{
-    setScreenProjection();
-    Orvane::BitmapFont* font = Orvane::FontManager::getInstancePtr()->getFont("normal");
-    if (font == nullptr) return;
-    const Orvane::Color black(0, 0, 0, 255);
-    const Orvane::Color white(255, 255, 255, 255);
-    for (auto& column : mColumns) {
-        for (MenuBlock* block : column) {
-            if (!block->mAABB.intersects(mViewAABB)) continue;
-            const Vector2 p = block->mDerivedPosition;
-            const float turn = block->mDerivedAngle;
-            const float angle = screenAngleDegrees(block);
-            const auto at = [&](Vector2 offset) {
-                return _worldToScreen(p + Orvane::VectorTools::rotateVector(offset, turn));
-            };
-            auto info = mLevelPackInfo.find(block);
-            const bool locked = info != mLevelPackInfo.end() && info->second.locked;
-            Vector2 size;
-            std::string text = block->mText;
-            const float scale = _calcTextScaleForWorldSize(0.09f, locked ? 16.0f : 19.2f, font, text, size);
-            mSpriteBatch.drawString(2, font, text, at(Vector2(0.0f, 0.0f)) - size * 0.5f, angle, scale,
-                                    locked ? white : black, Orvane::SpriteBatch::JUSTIFY_LEFT);
-            if (info == mLevelPackInfo.end()) continue;
-            if (locked) {
-                if (mLockIcon) {
-                    mSpriteBatch.drawQuad(3, mLockIcon, at(Vector2(9.6f, 0.0f)), angle,
-                                          _worldSizeToScreenSize(Vector2(2.2f, 2.2f)), white);
-                }
-                continue;
-            }
-            // Stars won of the pack's possible stars.
-            std::string stars = std::to_string(info->second.starCount) + "/" +
-                                std::to_string(3 * info->second.levelCount);
-            const float starScale = _calcTextScaleForWorldSize(0.06f, 6.0f, font, stars, size);
-            mSpriteBatch.drawString(2, font, stars, at(Vector2(7.2f, -1.1f)), angle, starScale, black,
-                                    Orvane::SpriteBatch::JUSTIFY_LEFT);
-            if (mStarIcon) {
-                mSpriteBatch.drawQuad(3, mStarIcon, at(Vector2(6.2f, -1.4f)), angle,
-                                      _worldSizeToScreenSize(Vector2(1.4f, 1.4f)), white);
-            }
-        }
-    }
-}
-
 void Screen_MainMenu::saveState(Orvane::BinaryWriter& writer)
 {
     (void)writer;
@@ -443,9 +512,24 @@ void Screen_MainMenu::restoreState(Orvane::BinaryReader& reader)
 
 void Screen_MainMenu::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)
 {
-    (void)widgetId;
     (void)ret;
     (void)widget;
+    if (widgetId == kTickerWidgetId) {
+        sendPlain(QuivoConstant::MID_SHOW_NEWS);
+        return;
+    }
+    auto secret = mSecretLevels.find(widgetId);
+    if (secret != mSecretLevels.end()) _playSecretLevel(secret->second);
+}
+
+void Screen_MainMenu::_playSecretLevel(const SecretLevelInfo& level)
+{
+    GameSettings::LaunchedGameplayFromScreen = 0;
+    std::string scene = level.sceneFile;
+    // A secret level is played for fun: its score is not kept.
+    Screen_LevelList::goPlayLevel(scene, true, false);
+    mWidgetMgr->setActive(false);
+    mWidgetMgr->_clearFingers();
 }
 
 bool Screen_MainMenu::messageRx(const Orvane::Message& msg)
@@ -464,8 +548,19 @@ bool Screen_MainMenu::messageRx(const Orvane::Message& msg)
         if (const auto* status = dynamic_cast<const Message_NotifyNetworkConnection*>(&msg))
             mNetworkAvailable = status->mNetworkReachable;
         return true;
-    case QuivoConstant::MID_NEWS_TICKER_STRINGS:
+    case QuivoConstant::MID_NEWS_TICKER_STRINGS: {
+        const auto* news = dynamic_cast<const Message_NotifyNewsTickerStrings*>(&msg);
+        auto* box = dynamic_cast<Orvane::Widget_MovingTextBox*>(mWidgetMgr->getWidget(kTickerWidgetId));
+        if (news == nullptr || box == nullptr) return true;
+        box->clearText();
+        for (const std::string& line : news->mStrings) box->addString(line);
+        mTickerEmpty = news->mStrings.empty();
+        if (mTicker != nullptr) {
+            if (mTickerEmpty) _showHideTicker(false, true);
+            else if (!mTickerShown) _showHideTicker(true, true);
+        }
         return true;
+    }
     case QuivoConstant::MID_SOCIAL_LOGIN_STATE:
         if (const auto* login = dynamic_cast<const Message_NotifyFacebookLogin*>(&msg))
             mFacebookLoggedIn = login->mLoggedIn;

@@ -6,8 +6,14 @@
 #include <vector>
 
 #include "Orvane/Math/AABB.h"
+#include "Orvane/Math/Curve.h"
 #include "Orvane/Messaging/MessageReceiver.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_MenuBase.h"
+
+namespace Orvane {
+class Widget_MovingTextBox;
+}
 
 namespace Plonko {
 
@@ -49,6 +55,7 @@ public:
     static constexpr unsigned int kOptionsScreenId = 6;
     static constexpr unsigned int kCarChooserScreenId = 4;
     static constexpr unsigned int kAchievementsScreenId = 19;
+    static constexpr unsigned int kMySoundsScreenId = 11;
 
     struct LevelListBlockInfo {
         int levelCount = 0;
@@ -59,8 +66,27 @@ public:
         int starsRequired = 0;
     };
 
-    // Lives for the whole run: the first entry moves the camera to the play column.
+    struct SecretLevelInfo {
+        std::string sceneFile;
+        Orvane::Vector2 worldPosition;
+    };
+
+    // Offset and angle over time of a help graphic's foreground element.
+    struct StoryFGCurveSet {
+        Orvane::Curve x;
+        Orvane::Curve y;
+        Orvane::Curve angle;
+    };
+
+    static constexpr int kHelpGraphicCount = 7;
+    static constexpr int kTickerWidgetId = 99;
+    static constexpr int kNoTour = 99;
+    static constexpr int kLetterboxMaxAlpha = 128;
+
+    // Live for the whole run: the first entry moves the camera to the play
+    // column; the story tour is shown once.
     static bool mFirstLaunch;
+    static bool mShownStory;
 
     Screen_MainMenu();
     ~Screen_MainMenu() override;
@@ -79,14 +105,51 @@ public:
     bool messageRx(const Orvane::Message& msg) override;
 
     void _loadMenu();
+    void _buildUI();
     void _reloadMenuBlocks();
     MenuBlock* _addMenuBlock(const std::string& name, const std::string& data, int id, Orvane::Vector2 position,
                              float massPerPoint, MenuBlock* parent);
     // The first block of a column, or null when the table has no such column.
     MenuBlock* _columnRoot(std::size_t column) const;
 
+    // The unlock presentation: one frame; the next pack (false when it ends).
+    void _updateUnlockLevelPresentation(float dt);
+    bool _goNextUnlockLevelPresentation();
+    void _showHideTicker(bool show, bool animate);
+    void _handleRateAppPrompt(Screen_DialogueBox::ButtonName button);
+    void _drawFG();
+
     std::map<MenuBlock*, LevelListBlockInfo> mLevelPackInfo;
+    std::map<int, SecretLevelInfo> mSecretLevels;
     std::vector<MenuBlock*> mUnlockQueue;
+    int mUnlockIndex = 0;
+    float mUnlockSlideTimer = 0.0f;
+    float mUnlockTimer = 0.0f;
+    Orvane::Vector2 mUnlockCamStart;
+    float mZoomProgress = 0.0f;
+    float mZoomWide = 0.0f;
+    float mZoomClose = 0.0f;
+    int mRateYesButton = 0;
+    int mRateNoButton = 0;
+    Orvane::Vector2 mPrevCamPos;
+    float mStarCountThreshold = 0.0f;
+    bool mShowFingerHint = false;
+    float mFingerHintTimer = 0.0f;
+    Orvane::Curve mFingerCurveX;
+    Orvane::Curve mFingerCurveY;
+    Orvane::Widget_MovingTextBox* mTicker = nullptr;
+    Orvane::Vector2 mTickerBasePos;
+    Orvane::Curve mTickerShowCurve;
+    Orvane::Curve mTickerHideCurve;
+    float mTickerSlideTimer = 0.0f;
+    bool mTickerShown = false;
+    bool mTickerEmpty = false;
+    StoryFGCurveSet mStoryFGCurves[kHelpGraphicCount];
+    float mTourTimer = 0.0f;
+    int mTourStep = 0;
+    int mLetterboxAlpha = 0;
+    // The fade's fraction of a step, carried between frames so short frames add up.
+    float mLetterboxCarry = 0.0f;
     Orvane::AABB mMenuBox;
     bool mNetworkAvailable = false;
     bool mFacebookLoggedIn = false;
@@ -95,6 +158,8 @@ public:
     float mHelpGraphicTime = 0.0f;
     std::shared_ptr<Orvane::Texture> mStarIcon;
     std::shared_ptr<Orvane::Texture> mLockIcon;
+    std::shared_ptr<Orvane::Texture> mSecretIcon;
+    std::shared_ptr<Orvane::Texture> mSocialLogo;
 
 private:
     // Starts a transition: later block touches do nothing until the menu is on top again.
@@ -103,7 +168,23 @@ private:
     void _showLockedDialogue(const LevelListBlockInfo& info);
     void _openLevelPack(MenuBlock* block);
     void _replaceStackWithLoading(unsigned int screenId);
-    void _drawBlockTexts();
+    void _updateTour(float dt);
+    void _updateFingerHint(float dt);
+    void _updateZoom(float dt);
+    void _updateTabletCamera();
+    void _updateStarCountSide();
+    void _updateTickerSlide(float dt);
+    void _updateLetterbox(float dt);
+    void _offerRatePrompt();
+    void _loadHelpGraphicCurves();
+    void _setCameraWidth(float width);
+    void _drawHelpGraphics();
+    void _drawBlockOverlay(MenuBlock* block, std::size_t column);
+    void _drawProgressLine(const std::string& text, Orvane::Vector2 anchor, const MenuBlock* block,
+                           const std::shared_ptr<Orvane::Texture>& icon, float iconSize);
+    void _drawFinger();
+    void _playSecretLevel(const SecretLevelInfo& level);
+    float _columnX(std::size_t column, float fallback) const;
 };
 
 } // namespace Plonko

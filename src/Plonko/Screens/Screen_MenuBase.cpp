@@ -14,6 +14,7 @@
 #include "Orvane/Graphics/Rect.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/Texture.h"
+#include "Orvane/Math/VectorTools.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/World/DrawBodyHelper.h"
@@ -36,7 +37,9 @@ constexpr float kDownForce = 100.0f;
 constexpr float kParentSpringK = 2200.0f;
 constexpr float kParentSpringDamp = 1.0f;
 constexpr int kRopeSegments = 3;
-constexpr float kRopeThickness = 0.1f;
+// Half the cord's width; its picture repeats every kRopeTwistLength units.
+constexpr float kRopeThickness = 0.22f;
+constexpr float kRopeTwistLength = 2.35f;
 constexpr int kRopePasses = 2;
 // A drag moves the camera this far (squared) before a press is cancelled.
 constexpr float kCancelDistanceSq = 5.0f;
@@ -77,8 +80,9 @@ Screen_MenuBase::MenuBlock::MenuBlock(std::string text, std::string data, int id
         if (point >= mPointMassCount || point >= mParent->mPointMassCount) continue;
         auto* rope = new FakeRope(kRopeLength, kRopeSegments, mParent->mPointMasses[point].Position,
                                   mPointMasses[point].Position);
-        rope->mColor = QuivoConstant::LineColor;
+        rope->mColor = Orvane::Color(255, 255, 255, 255);
         rope->mHalfWidth = kRopeThickness;
+        rope->mUVLength = kRopeLength / kRopeTwistLength;
         mRopes.push_back(rope);
     }
 }
@@ -134,6 +138,7 @@ Screen_MenuBase::Screen_MenuBase(int screenId)
                              "Content/Textures/Fill/fill4.pvr4"}) {
         mFillTextures.push_back(loadTexture(name));
     }
+    mRopeTexture = loadTexture("Content/Textures/menu_rope.png");
     for (const char* name : {"Content/Textures/UI/MenuBlockHeader.png", "Content/Textures/UI/MenuBlockHeader2.png",
                              "Content/Textures/UI/MenuBlockHeader3.png"}) {
         mHeaderTextures.push_back(loadTexture(name));
@@ -224,6 +229,11 @@ float Screen_MenuBase::screenAngleDegrees(const MenuBlock* block)
 {
     // The screen runs y down, so the same turn is the other way round.
     return -worldAngleDegrees(block);
+}
+
+Vector2 Screen_MenuBase::_blockPointToScreen(const MenuBlock* block, Vector2 offset) const
+{
+    return _worldToScreen(block->mDerivedPosition + Orvane::VectorTools::rotateVector(offset, block->mDerivedAngle));
 }
 
 void Screen_MenuBase::update(float dt, bool isTop)
@@ -370,11 +380,13 @@ void Screen_MenuBase::_drawBlocks()
     }
 
     // Ropes go straight to GL: the sprite batch's final flush draws the blocks over them.
-    std::shared_ptr<Orvane::Texture> fill;
-    if (!mFillTextures.empty()) fill = mFillTextures[static_cast<std::size_t>(mFillIndex) % mFillTextures.size()];
+    // The cord's picture repeats along each rope.
     Orvane::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     Orvane::GraphicsGL::setTextureEnabled(true);
-    if (fill && fill->getGLName() != Orvane::Texture::kNoGLName) Orvane::GraphicsGL::bindTexture(fill->getGLName());
+    if (mRopeTexture && mRopeTexture->getGLName() != Orvane::Texture::kNoGLName) {
+        Orvane::GraphicsGL::bindTexture(mRopeTexture->getGLName());
+        Orvane::GraphicsGL::setTextureWrap(GL_REPEAT, GL_REPEAT, true);
+    }
     for (auto& column : mColumns) {
         for (MenuBlock* block : column) {
             if (block->mAABB.intersects(mViewAABB)) block->batchRopes(mRopeBatch);

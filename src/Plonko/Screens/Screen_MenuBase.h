@@ -118,6 +118,8 @@ public:
     float _calcTextScaleForWorldSizeNoMax(float baseScale, Orvane::BitmapFont* font, std::string& text,
                                           Orvane::Vector2& outSize) const;
     void _setupMatrices() const;
+    // A point given relative to a block, turned with the block as it hangs, in screen pixels.
+    Orvane::Vector2 _blockPointToScreen(const MenuBlock* block, Orvane::Vector2 offset) const;
 
     // The share of the flick speed kept over a frame of dt seconds (1 for no time).
     static float coastFactor(float dt);
@@ -144,6 +146,7 @@ public:
     std::vector<std::shared_ptr<Orvane::Texture>> mFillTextures;
     std::vector<std::shared_ptr<Orvane::Texture>> mHeaderTextures;
     std::vector<std::shared_ptr<Orvane::Texture>> mBlockTextures;
+    std::shared_ptr<Orvane::Texture> mRopeTexture;
     int mFillIndex = 0;
     int mTextureTimer = 4;
     GeometryBatch mRopeBatch;

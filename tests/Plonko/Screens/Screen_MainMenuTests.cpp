@@ -275,4 +275,16 @@ TEST_F(MainMenuTest, LoggingOutRebuildsTheMenuWithoutTheLogOutBlock)
     EXPECT_EQ(texts(menu->mColumns[0]), (std::vector<std::string>{text("MENU_PLAY")}));
 }
 
+TEST_F(MainMenuTest, ACaptionBlockPastTheHelpPicturesIsSaidAndDrawsNothing)
+{
+    for (int c = 0; c < 9; ++c) menuRow(c, 10, c == 8 ? 99 : 0, "MENU_PLAY");
+    Screen_MainMenu* menu = open();
+    ASSERT_EQ(menu->mColumns.size(), 9u);
+    ASSERT_FALSE(loggedProblems().empty());
+    EXPECT_NE(loggedProblems().back().find("caption block in column 8"), std::string::npos);
+    // Drawn with the camera on it: no read past the captions' table.
+    Screen_MenuBase::mCamPos.X = menu->mColumns[8][0]->mDerivedPosition.X;
+    frames(3);
+}
+
 } // namespace

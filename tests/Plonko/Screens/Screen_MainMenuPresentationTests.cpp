@@ -1,0 +1,471 @@
+// The main menu's camera moves and small services: the first-launch tour and
+// its finger hint, the pack unlock presentation, the letterbox fade, the
+// news ticker, the star counter's side and the rate prompt.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ScreenHarness.h"
+
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextFormat.h"
+#include "Orvane/Text/TextManager.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_MovingTextBox.h"
+#include "Plonko/Achievements/AchievementManager.h"
+#include "Plonko/Achievements/Message_AchievementUnlocked.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Message_AnalyticsRateAppEvent.h"
+#include "Plonko/Message_NotifyNetworkConnection.h"
+#include "Plonko/Message_NotifyNewsTickerStrings.h"
+#include "Plonko/PlonkoMessageID.h"
+#include "Plonko/QuivoConstant.h"
+#include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_MainMenu.h"
+
+using namespace Plonko;
+using Orvane::ScreenManager;
+using Orvane::Vector2;
+using MenuBlock = Screen_MenuBase::MenuBlock;
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+class MainMenuPresentationTest : public PlonkoTest::ScreenHarness {
+protected:
+    void SetUp() override
+    {
+        ScreenHarness::SetUp();
+        for (const char* table : {"MainMenuInfo", "LevelInfo", "LevelPackInfo"})
+            mDatabase->exec(std::string("DELETE FROM ") + table);
+        Screen_MainMenu::mFirstLaunch = false;
+        Screen_MainMenu::mShownStory = false;
+        GameSettings::LaunchCount = 5;
+        GameSettings::ShouldPromptForRating = true;
+        GameSettings::SignificantEventsCount = 0;
+        Screen_MenuBase::mCamPos = Vector2(0.0f, -5.0f);
+        GameSettings::BlockMenuCameraPos = Screen_MenuBase::mCamPos;
+        ScreenFactory::clear();
+        DrawOnTop::getInstancePtr()->init();
+        DrawOnTop::getInstancePtr()->mStarCountShown = false;
+        // Nine columns of one fixed block each, as the real table has at least eight.
+        for (int c = 0; c < 9; ++c) menuRow(c, 10, -1, "MENU_PLAY");
+    }
+    void TearDown() override
+    {
+        ScreenFactory::clear();
+        GameSettings::LaunchCount = 0;
+        ScreenHarness::TearDown();
+    }
+
+    void menuRow(int column, int priority, int id, const std::string& name, const char* data = nullptr)
+    {
+        PlonkoTest::FixtureDatabase::Row row = {{"Column", std::to_string(column)},
+                                                {"Priority", std::to_string(priority)},
+                                                {"ID", std::to_string(id)},
+                                                {"Name", name}};
+        if (data != nullptr) row.emplace_back("Data", data);
+        mDatabase->row("MainMenuInfo", row);
+    }
+    void lockedPack(const std::string& name, int starsRequired)
+    {
+        mDatabase->row("LevelPackInfo",
+                       {{"PackName", name}, {"StarsRequired", std::to_string(starsRequired)}, {"Unlocked", "0"}});
+    }
+    bool packUnlocked(const std::string& name)
+    {
+        int required = 0;
+        int total = 0;
+        return !GameSettings::getLockedStatusForLevelPack(name, required, total);
+    }
+
+    Screen_MainMenu* open()
+    {
+        auto* menu = new Screen_MainMenu();
+        ScreenManager::prepPushScreen(menu);
+        ScreenManager::flushPrepScreens();
+        return menu;
+    }
+    static float columnX(Screen_MainMenu* menu, std::size_t c) { return menu->mColumns[c][0]->mDerivedPosition.X; }
+    static bool starCountShown() { return DrawOnTop::getInstancePtr()->mStarCountShown; }
+};
+
+TEST_F(MainMenuPresentationTest, TheTourRunsOnTheFirstLaunchOnlyOnTheRunsFirstEntry)
+{
+    struct Case {
+        int launchCount;
+        bool shownStory;
+        bool tours;
+    };
+    for (const Case& c : {Case{1, false, true}, Case{0, false, true}, Case{1, true, false}, Case{2, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "launch " << c.launchCount << " shown " << c.shownStory);
+        emptyStack();
+        GameSettings::LaunchCount = c.launchCount;
+        Screen_MainMenu::mShownStory = c.shownStory;
+        Screen_MainMenu::mFirstLaunch = true;
+        Screen_MenuBase::mCamPos = Vector2(0.0f, -5.0f);
+        Screen_MainMenu* menu = open();
+        frame();
+        EXPECT_EQ(menu->mTourStep == Screen_MainMenu::kNoTour, !c.tours);
+        EXPECT_EQ(menu->mInputEnabled, !c.tours);
+        EXPECT_EQ(menu->mShowFingerHint, c.tours);
+        EXPECT_EQ(Screen_MainMenu::mShownStory, c.tours || c.shownStory);
+        // A tour keeps the first-entry flag: the next entry places the camera on the play column.
+        EXPECT_EQ(Screen_MainMenu::mFirstLaunch, c.tours);
+        if (!c.tours) {
+            EXPECT_NEAR(Screen_MenuBase::mCamPos.X, columnX(menu, 7), 1.0f);
+        }
+    }
+}
+
+TEST_F(MainMenuPresentationTest, TheTourSlidesOverThreeColumnsThenGivesTouchBack)
+{
+    GameSettings::LaunchCount = 1;
+    Screen_MainMenu* menu = open();
+    frames(299); // the first pause
+    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, columnX(menu, 0), 0.5f);
+    frames(30); // half way through the first slide: eased, so at the middle
+    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, 0.5f * (columnX(menu, 0) + columnX(menu, 1)), 1.5f);
+    frames(32);
+    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, columnX(menu, 1), 0.5f);
+    EXPECT_EQ(menu->mTourStep, 1);
+    EXPECT_FALSE(menu->mInputEnabled);
+    frames(2 * 360);
+    EXPECT_EQ(menu->mTourStep, 3);
+    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, columnX(menu, 3), 0.5f);
+    EXPECT_TRUE(menu->mInputEnabled);
+    EXPECT_GT(menu->mLetterboxAlpha, 110) << "the bars stood while touches were off";
+    frames(70);
+    EXPECT_EQ(menu->mLetterboxAlpha, 0) << "and fade within about a second";
+}
+
+TEST_F(MainMenuPresentationTest, TheFingerHintEndsWithADragOfFifteenMovesNotFourteen)
+{
+    GameSettings::LaunchCount = 1;
+    Screen_MainMenu* menu = open();
+    frame();
+    menu->mTourStep = 3; // the tour is over
+    menu->mInputEnabled = true;
+    const auto drag = [&](int moves) {
+        Vector2 p(400.0f, 200.0f);
+        touchDown(p);
+        for (int i = 0; i < moves; ++i) {
+            const Vector2 next(p.X - 4.0f, p.Y);
+            touchMoved(next, p);
+            p = next;
+            frame();
+        }
+        touchUp(p);
+        frame();
+    };
+    drag(14);
+    EXPECT_TRUE(menu->mShowFingerHint);
+    drag(15);
+    EXPECT_FALSE(menu->mShowFingerHint);
+}
+
+TEST_F(MainMenuPresentationTest, TheLetterboxFadesInAboutASecondAtAnyFrameLength)
+{
+    for (float dt : {1.0f / 60.0f, 1.0f / 30.0f, 1.0f / 240.0f}) {
+        SCOPED_TRACE(dt);
+        emptyStack();
+        Screen_MainMenu* menu = open();
+        frame(dt);
+        menu->mInputEnabled = false;
+        frames(static_cast<int>(0.9f / dt), dt);
+        EXPECT_GT(menu->mLetterboxAlpha, 100);
+        EXPECT_LT(menu->mLetterboxAlpha, Screen_MainMenu::kLetterboxMaxAlpha);
+        frames(static_cast<int>(0.15f / dt), dt);
+        EXPECT_EQ(menu->mLetterboxAlpha, Screen_MainMenu::kLetterboxMaxAlpha);
+        menu->mInputEnabled = true;
+        frames(static_cast<int>(1.05f / dt), dt);
+        EXPECT_EQ(menu->mLetterboxAlpha, 0);
+    }
+}
+
+TEST_F(MainMenuPresentationTest, TwoUnlockablePacksAreVisitedInLoadOrderEachUnlockedOnce)
+{
+    mDatabase->exec("DELETE FROM MainMenuInfo WHERE Column = 8");
+    menuRow(8, 10, 12, "PACK_ADVENTURE", "b_adventure");
+    menuRow(8, 9, 12, "PACK_CLASSIC", "zz_homemade");
+    lockedPack("b_adventure", 0);
+    lockedPack("zz_homemade", 0);
+    mDatabase->exec("INSERT OR REPLACE INTO Achievements (ID, Hidden, PreEarnedDescription, EarnedDescription, Image, "
+                    "Points, SortingGroup) VALUES ('ACH_UNLOCK_ADVENTURE_NAME', 0, 'A', 'B', 'a.png', 10, 1)");
+    Orvane::AchievementManager* achievementManager = Orvane::AchievementManager::getInstancePtr();
+    achievementManager->setDatabase(GameSettings::Database);
+    achievementManager->loadAchievements("Achievements");
+    // A recorder with the group of the win sound.
+    mSounds.reset();
+    std::filesystem::create_directories(mFolder.file("sounds"));
+    mSounds = std::make_unique<PlonkoTest::SoundRecorder>(mFolder.file("sounds"), 24);
+    std::vector<std::string> achievements;
+    mPlatform.answer(QuivoConstant::MID_ACHIEVEMENT_UNLOCKED, [&](const Orvane::Message& m) {
+        if (const auto* a = dynamic_cast<const Orvane::Message_AchievementUnlocked*>(&m))
+            achievements.push_back(a->mAchievementID);
+        return false;
+    });
+
+    Screen_MainMenu* menu = open();
+    MenuBlock* first = menu->mColumns[8][0];
+    MenuBlock* second = menu->mColumns[8][1];
+    ASSERT_EQ(menu->mUnlockQueue, (std::vector<MenuBlock*>{first, second}));
+
+    struct Event {
+        int frame;
+        std::string what;
+    };
+    std::vector<Event> events;
+    const int winGroup = GameSettings::getCustomizableSoundSetting("WIN") ? QuivoConstant::CustomSoundGroupNames[1]
+                                                                           : QuivoConstant::CustomSoundOriginalGroupNames[1];
+    for (int f = 1; f <= 700; ++f) {
+        frame(kStep);
+        const auto seen = [&](const std::string& what) {
+            return std::any_of(events.begin(), events.end(), [&](const Event& e) { return e.what == what; });
+        };
+        for (const char* pack : {"b_adventure", "zz_homemade"}) {
+            if (packUnlocked(pack) && !seen(std::string("db ") + pack)) events.push_back({f, std::string("db ") + pack});
+        }
+        for (const auto& played : mSounds->take())
+            if (played.group == winGroup) events.push_back({f, "win"});
+        if (f == 60) {
+            EXPECT_FALSE(menu->mInputEnabled) << "touches are off during the presentation";
+            EXPECT_LT(menu->mCamSize.X, 30.0f) << "zoomed in on the pack";
+        }
+    }
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].what, "db b_adventure");
+    EXPECT_EQ(events[1].what, "win");
+    EXPECT_EQ(events[2].what, "db zz_homemade");
+    EXPECT_EQ(events[3].what, "win");
+    // A second to slide, half a second to the unlock; the next pack four seconds later.
+    EXPECT_NEAR(events[0].frame, 91, 2);
+    EXPECT_NEAR(events[2].frame - events[0].frame, 300, 3);
+    EXPECT_EQ(achievements, (std::vector<std::string>{"ACH_UNLOCK_ADVENTURE_NAME"}))
+        << "only the packs the game knows earn an achievement";
+    achievementManager->setDatabase(nullptr);
+    achievementManager->loadAchievements("Achievements");
+    EXPECT_FALSE(menu->mLevelPackInfo.at(first).locked);
+    EXPECT_FALSE(menu->mLevelPackInfo.at(second).locked);
+    EXPECT_TRUE(menu->mUnlockQueue.empty());
+    EXPECT_EQ(menu->mUnlockIndex, -1);
+    EXPECT_TRUE(menu->mInputEnabled);
+    EXPECT_TRUE(starCountShown());
+    EXPECT_NEAR(menu->mCamSize.X, 44.4f, 0.1f) << "zoomed back out";
+    EXPECT_EQ(DrawOnTop::getInstancePtr()->mCelebrationText,
+              Orvane::TextFormat::format(Orvane::TextManager::getString("LEVELPACK_UNLOCKED_CONGRATS"),
+                                         {Orvane::TextManager::getString("PACK_CLASSIC")}));
+}
+
+TEST_F(MainMenuPresentationTest, TheStarCounterAndTickerSwitchOnlyAtRealCrossings)
+{
+    mPlatform.answer(QuivoConstant::MID_NEWS_TICKER_REQUEST, [](const Orvane::Message&) {
+        Message_NotifyNewsTickerStrings news;
+        news.mStrings = {"Two new levels this week"};
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(news);
+        return true;
+    });
+    Screen_MainMenu* menu = open();
+    frame();
+    ASSERT_NE(menu->mTicker, nullptr);
+    EXPECT_FALSE(menu->mTickerEmpty);
+    EXPECT_EQ(menu->mTicker->getStrings().size(), 1u);
+    const float threshold = menu->mStarCountThreshold;
+    EXPECT_NEAR(threshold, columnX(menu, 7) - 15.0f, 1e-3f);
+
+    Screen_MenuBase::mCamPos.X = columnX(menu, 5);
+    frames(40);
+    EXPECT_FALSE(starCountShown());
+    Screen_MenuBase::mCamPos.X = columnX(menu, 7);
+    frame();
+    EXPECT_TRUE(starCountShown());
+    EXPECT_TRUE(menu->mTickerShown);
+    const float slide = menu->mTickerSlideTimer;
+    EXPECT_GT(slide, 0.0f);
+    // Further right is no crossing: the slide goes on, not started again.
+    Screen_MenuBase::mCamPos.X = columnX(menu, 8);
+    frame();
+    EXPECT_LT(menu->mTickerSlideTimer, slide);
+    frames(40);
+    EXPECT_NEAR(menu->mTicker->getPosition().Y, menu->mTickerBasePos.Y, 1.0f) << "slid in to its place";
+
+    Screen_MenuBase::mCamPos.X = columnX(menu, 4);
+    frame();
+    EXPECT_FALSE(starCountShown());
+    EXPECT_FALSE(menu->mTickerShown);
+    frames(40);
+    EXPECT_LT(menu->mTicker->getPosition().Y, 0.0f) << "slid out above the screen";
+
+    // An empty list slides it out even while hidden; a tap on it asks for the news page.
+    Message_NotifyNewsTickerStrings none;
+    Orvane::BroadcastManager::getInstancePtr()->messageTx(none);
+    EXPECT_TRUE(menu->mTickerEmpty);
+    EXPECT_GT(menu->mTickerSlideTimer, 0.0f);
+    mPlatform.clear();
+    menu->handleEvent(Screen_MainMenu::kTickerWidgetId, Orvane::Widget::WidgetActionRet(), menu->mTicker);
+    EXPECT_EQ(mPlatform.count(QuivoConstant::MID_SHOW_NEWS), 1);
+}
+
+TEST_F(MainMenuPresentationTest, TheRatePromptIsOfferedByNetworkFlagEventsAndQueue)
+{
+    struct Case {
+        bool network;
+        bool flag;
+        int events;
+        bool packWaits;
+        bool offered;
+    };
+    const std::vector<Case> cases = {
+        {true, true, 10, false, true},  {false, true, 10, false, false}, {true, false, 10, false, false},
+        {true, true, 9, false, false},  {true, true, 10, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.network << c.flag << c.events << c.packWaits);
+        emptyStack();
+        mDatabase->exec("DELETE FROM MainMenuInfo WHERE Column = 8");
+        mDatabase->exec("DELETE FROM LevelPackInfo");
+        menuRow(8, 10, c.packWaits ? 12 : 0, "MENU_PLAY", "ready");
+        lockedPack("ready", 0);
+        mPlatform.answer(QuivoConstant::MID_NETWORK_STATUS_REQUEST, [&](const Orvane::Message&) {
+            Orvane::BroadcastManager::getInstancePtr()->messageTx(Message_NotifyNetworkConnection(c.network));
+            return true;
+        });
+        GameSettings::ShouldPromptForRating = c.flag;
+        GameSettings::SignificantEventsCount = c.events;
+        open();
+        frame();
+        auto* dialogue = dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop());
+        EXPECT_EQ(dialogue != nullptr, c.offered);
+        if (dialogue != nullptr) {
+            EXPECT_EQ(dialogue->mKind, Screen_DialogueBox::DK_CUSTOM);
+            EXPECT_EQ(dialogue->mLine1, Orvane::TextManager::getString("RATE_PLONKO3_1"));
+        }
+    }
+}
+
+TEST_F(MainMenuPresentationTest, RatePromptAnswersAreSavedAtOnce)
+{
+    mPlatform.answer(QuivoConstant::MID_NETWORK_STATUS_REQUEST, [](const Orvane::Message&) {
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(Message_NotifyNetworkConnection(true));
+        return true;
+    });
+    struct Case {
+        int button; // 0 no, 1 yes, 2 later
+        const char* answer;
+        bool promptAfter;
+        int eventsAfter;
+        int urls;
+    };
+    std::vector<std::string> answers;
+    mPlatform.answer(QuivoConstant::MID_ANALYTICS_RATE_APP, [&](const Orvane::Message& m) {
+        if (const auto* a = dynamic_cast<const Message_AnalyticsRateAppEvent*>(&m)) answers.push_back(a->mAnswer);
+        return false;
+    });
+    for (const Case& c : {Case{0, "No", false, 12, 0}, Case{1, "Yes", false, 0, 1}, Case{2, "RemindLater", true, 0, 0}}) {
+        SCOPED_TRACE(c.answer);
+        emptyStack();
+        GameSettings::ShouldPromptForRating = true;
+        GameSettings::SignificantEventsCount = 12;
+        Screen_MainMenu* menu = open();
+        frame();
+        ASSERT_NE(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr);
+        answers.clear();
+        mPlatform.clear();
+        const int button = c.button == 0 ? menu->mRateNoButton : c.button == 1 ? menu->mRateYesButton : 9;
+        menu->_handleRateAppPrompt(button);
+        EXPECT_EQ(answers, (std::vector<std::string>{c.answer}));
+        EXPECT_EQ(mPlatform.count(QuivoConstant::MID_OPEN_URL), c.urls);
+        // What the settings file holds now, without another save.
+        GameSettings::ShouldPromptForRating = !c.promptAfter;
+        GameSettings::SignificantEventsCount = 99;
+        GameSettings::loadSettings();
+        EXPECT_EQ(GameSettings::ShouldPromptForRating, c.promptAfter);
+        EXPECT_EQ(GameSettings::SignificantEventsCount, c.eventsAfter);
+    }
+}
+
+TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraWhenTheLevelIsThere)
+{
+    Screen_MainMenu* menu = open();
+    frame();
+    EXPECT_EQ(menu->mWidgetMgr->getWidget(1), nullptr) << "the game has no secret level yet";
+    EXPECT_EQ(menu->mWidgetMgr->getWidget(2), nullptr) << "and no test level button";
+    emptyStack();
+
+    // A content folder that has the level.
+    const std::string content = mFolder.file("content");
+    std::filesystem::create_directories(content + "/ScenesCompiled");
+    std::ofstream(content + "/ScenesCompiled/Three.scene") << "<Scene/>";
+    const std::string savedContent = GameSettings::ContentBasePath;
+    GameSettings::ContentBasePath = content;
+    menu = open();
+    frame();
+    GameSettings::ContentBasePath = savedContent;
+    Orvane::Widget* button = menu->mWidgetMgr->getWidget(1);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(menu->mSecretLevels.at(1).sceneFile, "Three.scene");
+    Screen_MenuBase::mCamPos.X = columnX(menu, 8);
+    frames(2);
+    const Vector2 expected = menu->_worldToScreen(menu->mSecretLevels.at(1).worldPosition);
+    EXPECT_NEAR(button->getPosition().X, expected.X, 1.0f);
+    EXPECT_NEAR(button->getPosition().Y, expected.Y, 1.0f);
+}
+
+int rowDifference(const std::vector<Orvane::Color>& a, const std::vector<Orvane::Color>& b)
+{
+    int most = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        most = std::max({most, std::abs(a[i].R - b[i].R), std::abs(a[i].G - b[i].G), std::abs(a[i].B - b[i].B)});
+    }
+    return most;
+}
+
+TEST_F(MainMenuPresentationTest, TheStoryStripScrollsOneWidthEveryOneAndAQuarterSeconds)
+{
+    Screen_MainMenu* menu = open();
+    // The strip behind the third story picture, read back along a row
+    // through its window (the sky with the cloud, above the car).
+    const auto stripRow = [&]() {
+        std::vector<Orvane::Color> row;
+        for (float x = 61.8f; x <= 67.2f; x += 0.3f) {
+            const Vector2 p = menu->_worldToScreen(Vector2(x, 0.3f));
+            row.push_back(pixel(static_cast<int>(p.X), static_cast<int>(p.Y)));
+        }
+        return row;
+    };
+    Screen_MenuBase::mCamPos.X = columnX(menu, 2);
+    frames(60);
+    const std::vector<Orvane::Color> start = stripRow();
+    int moved = 0;
+    for (int i = 0; i < 4; ++i) {
+        frames(15);
+        moved = std::max(moved, rowDifference(start, stripRow()));
+    }
+    EXPECT_GT(moved, 40) << "the cloud moves through the window";
+    frames(15); // 75 frames: 1.25 s
+    EXPECT_LE(rowDifference(start, stripRow()), 8) << "one texture width on, it looks the same";
+}
+
+TEST_F(MainMenuPresentationTest, LetterboxBarsDarkenTheTopAndBottomWhileTouchesAreOff)
+{
+    Screen_MainMenu* menu = open();
+    frames(5);
+    const Orvane::Color top = pixel(240, 2);
+    const Orvane::Color middle = pixel(240, 40);
+    menu->mInputEnabled = false;
+    frames(70);
+    const Orvane::Color barTop = pixel(240, 2);
+    const Orvane::Color barBottom = pixel(240, kHeight - 3);
+    EXPECT_NEAR(barTop.G, top.G / 2, 6) << "black at half alpha over the paper";
+    EXPECT_LT(barBottom.G, 150);
+    EXPECT_GT(pixel(240, 40).G, middle.G - 20) << "the middle of the screen stays clear";
+}
+
+} // namespace

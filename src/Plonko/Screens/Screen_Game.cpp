@@ -130,15 +130,22 @@ void Screen_Game::regainedTop()
                 if (car != nullptr) car->resumeSounds();
             }
         }
-        if (replays != nullptr) {
-            replays->playbackSetTime(mPauseReplayTime);
-            replays->mMode = Orvane::ReplayManager::MODE_RECORD;
+        // A level nothing moved while it was paused goes on untouched: putting
+        // back a snapshot of the very same moment would still reset what the
+        // record does not hold (the bodies' boxes and edges of the last step).
+        const bool untouched = replays != nullptr && replays->mMode == Orvane::ReplayManager::MODE_RECORD &&
+                               replays->getTime() == mPauseReplayTime && _pauseSnapshotIsCurrent();
+        if (!untouched) {
+            if (replays != nullptr) {
+                replays->playbackSetTime(mPauseReplayTime);
+                replays->mMode = Orvane::ReplayManager::MODE_RECORD;
+            }
+            if (mCameraReplay != nullptr) {
+                mCameraPos = mCameraReplay->mPosition;
+                mCameraSize = mCameraReplay->mSize;
+            }
+            _restoreFromPause();
         }
-        if (mCameraReplay != nullptr) {
-            mCameraPos = mCameraReplay->mPosition;
-            mCameraSize = mCameraReplay->mSize;
-        }
-        _restoreFromPause();
     } else if (mResumeAction == 2) {
         mResumeAction = 0;
         ++mRetryCount;

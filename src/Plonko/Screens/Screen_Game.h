@@ -271,6 +271,8 @@ public:
     void _goPause();
     void _saveForPause();
     void _restoreFromPause();
+    // Whether the level is still exactly as the pause snapshot holds it.
+    bool _pauseSnapshotIsCurrent();
     // Times of the rewind points, newest first.
     std::vector<float> getRewindPointTimeList() const;
     void goRewindPoint(float time);

@@ -239,9 +239,11 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
                 // A damaged recording is dropped; the level itself comes back.
                 Orvane::Log::error(std::string("Game screen: the kept recording is damaged: ") + e.what());
             }
-            // Loading a recording leaves its time at its end; the saved time
-            // (a replay being scrubbed) is put back after it.
-            if (replays->getTime() != time) replays->playbackSetTime(time);
+            // Loading a recording leaves its time at its end. A time before
+            // the end (a replay being scrubbed) is put back after it; at the
+            // end the bodies keep the exact poses just restored, rather than
+            // the recording's approximations of them.
+            if (time < replays->getTime()) replays->playbackSetTime(time);
         }
     }
 }
@@ -287,6 +289,20 @@ void Screen_Game::_restoreFromPause()
         Orvane::Log::error(std::string("Game screen: the paused moment could not be restored: ") + e.what());
     }
     mSnapshotInProgress = false;
+}
+
+bool Screen_Game::_pauseSnapshotIsCurrent()
+{
+    const std::string paused = mPauseSnapshot.str();
+    if (paused.size() <= 1) return false;
+    std::stringstream now;
+    mSnapshotInProgress = true;
+    {
+        Orvane::BinaryWriter writer(now);
+        saveState(writer);
+    }
+    mSnapshotInProgress = false;
+    return now.str() == paused;
 }
 
 void Screen_Game::_restoreFromRetry()

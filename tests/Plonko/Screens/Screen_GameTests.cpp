@@ -67,13 +67,16 @@ protected:
         return game;
     }
 
+    // The in-memory snapshot (the retry snapshot's form).
     static std::string snapshotOf(Screen_Game& game)
     {
         std::stringstream out;
+        game.mSnapshotInProgress = true;
         {
             Orvane::BinaryWriter writer(out);
             game.saveState(writer);
         }
+        game.mSnapshotInProgress = false;
         return out.str();
     }
 

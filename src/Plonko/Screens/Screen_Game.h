@@ -273,6 +273,11 @@ public:
     void _restoreFromPause();
     // Whether the level is still exactly as the pause snapshot holds it.
     bool _pauseSnapshotIsCurrent();
+    // An in-memory snapshot (archive header, then the record without the
+    // suspend-only parts) written at the stream's write position, or read
+    // from its start; a record that cannot be read is logged with what.
+    void _writeSnapshot(std::ostream& stream);
+    void _readSnapshot(std::istream& stream, const char* what);
     // Times of the rewind points, newest first.
     std::vector<float> getRewindPointTimeList() const;
     void goRewindPoint(float time);

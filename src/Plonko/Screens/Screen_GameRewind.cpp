@@ -1,7 +1,5 @@
 // The game screen's rewind ring: a snapshot of the level about every second
 // of driving, the last 20 kept, and going back to one of them.
-#include "Orvane/IO/BinaryReader.h"
-#include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Plonko/Achievements/AchievementManager.h"
@@ -76,12 +74,7 @@ void Screen_Game::_captureRewindPoint(float dt)
     stream.clear();
     stream.seekp(0);
     stream.seekg(0);
-    mSnapshotInProgress = true;
-    {
-        Orvane::BinaryWriter writer(stream);
-        saveState(writer);
-    }
-    mSnapshotInProgress = false;
+    _writeSnapshot(stream);
     point.mCarPos = carPos;
     point.mCarAngle = car->mChassis->mDerivedAngle;
     point.mTime = GameSettings::ReplayManager != nullptr ? GameSettings::ReplayManager->getTime() : 0.0f;
@@ -115,16 +108,7 @@ void Screen_Game::goRewindPoint(float time)
         replays->playbackSetTime(point.mTime);
         replays->mMode = Orvane::ReplayManager::MODE_RECORD;
     }
-    mSnapshotInProgress = true;
-    point.mStream->clear();
-    point.mStream->seekg(0);
-    try {
-        Orvane::BinaryReader reader(*point.mStream);
-        restoreState(reader);
-    } catch (const std::exception& e) {
-        Orvane::Log::error(std::string("Game screen: the rewind point could not be restored: ") + e.what());
-    }
-    mSnapshotInProgress = false;
+    _readSnapshot(*point.mStream, "the rewind point");
 
     _clearRewindPoints();
     if (auto* achievements = Orvane::AchievementManager::getInstancePtr()) {

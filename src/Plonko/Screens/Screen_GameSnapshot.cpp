@@ -267,11 +267,30 @@ void Screen_Game::_goPause()
 
 void Screen_Game::_saveForPause()
 {
-    mSnapshotInProgress = true;
     rewindStream(mPauseSnapshot);
+    _writeSnapshot(mPauseSnapshot);
+}
+
+void Screen_Game::_writeSnapshot(std::ostream& stream)
+{
+    mSnapshotInProgress = true;
     {
-        Orvane::BinaryWriter writer(mPauseSnapshot);
+        Orvane::BinaryWriter writer(stream);
         saveState(writer);
+    }
+    mSnapshotInProgress = false;
+}
+
+void Screen_Game::_readSnapshot(std::istream& stream, const char* what)
+{
+    mSnapshotInProgress = true;
+    stream.clear();
+    stream.seekg(0);
+    try {
+        Orvane::BinaryReader reader(stream);
+        restoreState(reader);
+    } catch (const std::exception& e) {
+        Orvane::Log::errorf("Game screen: %s could not be restored: %s", what, e.what());
     }
     mSnapshotInProgress = false;
 }
@@ -279,16 +298,7 @@ void Screen_Game::_saveForPause()
 void Screen_Game::_restoreFromPause()
 {
     if (mPauseSnapshot.str().size() <= 1) return;
-    mSnapshotInProgress = true;
-    mPauseSnapshot.clear();
-    mPauseSnapshot.seekg(0);
-    try {
-        Orvane::BinaryReader reader(mPauseSnapshot);
-        restoreState(reader);
-    } catch (const std::exception& e) {
-        Orvane::Log::error(std::string("Game screen: the paused moment could not be restored: ") + e.what());
-    }
-    mSnapshotInProgress = false;
+    _readSnapshot(mPauseSnapshot, "the paused moment");
 }
 
 bool Screen_Game::_pauseSnapshotIsCurrent()
@@ -296,27 +306,13 @@ bool Screen_Game::_pauseSnapshotIsCurrent()
     const std::string paused = mPauseSnapshot.str();
     if (paused.size() <= 1) return false;
     std::stringstream now;
-    mSnapshotInProgress = true;
-    {
-        Orvane::BinaryWriter writer(now);
-        saveState(writer);
-    }
-    mSnapshotInProgress = false;
+    _writeSnapshot(now);
     return now.str() == paused;
 }
 
 void Screen_Game::_restoreFromRetry()
 {
-    mSnapshotInProgress = true;
-    mRetrySnapshot.clear();
-    mRetrySnapshot.seekg(0);
-    try {
-        Orvane::BinaryReader reader(mRetrySnapshot);
-        restoreState(reader);
-    } catch (const std::exception& e) {
-        Orvane::Log::error(std::string("Game screen: the level start could not be restored: ") + e.what());
-    }
-    mSnapshotInProgress = false;
+    _readSnapshot(mRetrySnapshot, "the level start");
 
     _clearRewindPoints();
     if (mReloadGhostsOnRetry) {

@@ -108,6 +108,7 @@ TEST_F(GhostTest, SecondRunRacesTheFirstRunsGhostWithinTheCodecTolerance)
     for (int i = 0; i < 140; ++i) {
         second->mCarTorque[0] = i < 60 ? 1.0f : -1.0f; // the player does something else
         frame();
+        if (i == 50) snapshot("game_ghost");
         auto it = firstRun.find(second->mLevelTimeMs);
         if (it == firstRun.end()) continue;
         worst = std::max(worst, (centreOf(*ghost->mCar->mChassis) - it->second).length());

@@ -85,6 +85,7 @@ TEST_F(RewindChooserTest, PlainPauseListsThePresentThenThePointsAndButtonsStopAt
     EXPECT_EQ(chooser->mSelected, 0);
     EXPECT_EQ(chooser->mGame, game);
     frames(20);
+    snapshot("rewind_chooser");
     EXPECT_EQ(mReplays.getTime(), end) << "the replay waits for a choice";
 
     Orvane::Widget* older = chooser->mWidgetMgr->getWidget(Screen_RewindPointChooser::W_OLDER);
@@ -165,6 +166,7 @@ TEST_F(RewindChooserTest, CountdownShowsThreeTwoOneWithTicksThenRewinds)
         sounds.push_back(played.empty() ? -1 : played[0].group);
         const bool shown = ScreenManager::peekTop() == chooser;
         labels.push_back(shown ? labelText(*chooser, 8) : std::string("gone"));
+        if (labels.size() == 30) snapshot("rewind_chooser_countdown");
         if (!shown) break;
     }
     ASSERT_GT(labels.size(), 10u);

@@ -3,6 +3,7 @@
 #include "Classes/ScreenFactory.h"
 #include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
+#include "Plonko/Screens/Screen_RewindPointChooser.h"
 
 void OverlayScreens::registerMakers()
 {
@@ -15,8 +16,16 @@ void OverlayScreens::registerMakers()
         pause->setupWithDefault(Screen_PauseGameOver::SD_PAUSE);
         return pause;
     });
-    Screen_PauseGameOver::sScreenMaker = [](int screenId, int setup) {
-        (void)setup;
+    // The rewind chooser: rebuilt from the suspend file, or opened by the
+    // pause overlay with the overlay's own setup.
+    using Plonko::Screen_RewindPointChooser;
+    ScreenFactory::registerScreen(Screen_RewindPointChooser::kScreenId, [] { return new Screen_RewindPointChooser(); });
+    Screen_PauseGameOver::sScreenMaker = [](int screenId, int setup) -> Orvane::GameScreen* {
+        if (screenId == static_cast<int>(Screen_RewindPointChooser::kScreenId)) {
+            auto* chooser = new Screen_RewindPointChooser();
+            chooser->mPauseSetup = setup;
+            return chooser;
+        }
         return ScreenFactory::make(screenId);
     };
 }

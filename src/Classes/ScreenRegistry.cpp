@@ -49,6 +49,12 @@ void ScreenRegistry::registerAll()
                                          [](const std::vector<std::string>&) { return new Screen_Game(); });
     Plonko::ScreenFactory::registerMaker(Screen_Countdown::kScreenId,
                                          [](const std::vector<std::string>&) { return new Screen_Countdown(); });
+    // A suspended level is rebuilt as a game screen, and paused before the suspend file is written.
+    ::ScreenFactory::registerScreen(Screen_Game::kScreenId, [] { return new Screen_Game(); });
+    ::ScreenFactory::setGamePauser([](Orvane::GameScreen* top) {
+        auto* game = dynamic_cast<Screen_Game*>(top);
+        if (game != nullptr && game->canPause()) game->_goPause();
+    });
 
     // Saved replays: the list (the level list's replay button hands it the
     // level file and the level's name) and the controller over a level.

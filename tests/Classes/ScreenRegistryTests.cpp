@@ -11,6 +11,7 @@
 #include "Plonko/Screens/Screen_Achievements.h"
 #include "Plonko/Screens/Screen_CustomizeUI.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
@@ -41,7 +42,10 @@ TEST_F(Registered, TheShellMakesTheSplashTheMenusAndARebuildOfThem)
     // The level list's back block finds the main menu through the screens' own factory.
     std::unique_ptr<Plonko::PlonkoScreen> home(Plonko::ScreenFactory::make(Plonko::Screen_LevelList::kMainMenuScreenId));
     EXPECT_NE(dynamic_cast<Plonko::Screen_MainMenu*>(home.get()), nullptr);
-    EXPECT_FALSE(::ScreenFactory::canMake(3)) << "screens not in the game yet stay unmade";
+    // A suspended level comes back as a game screen; an id without a screen stays unmade.
+    std::unique_ptr<Orvane::GameScreen> game(::ScreenFactory::makeForRebuild(3));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_Game*>(game.get()), nullptr);
+    EXPECT_FALSE(::ScreenFactory::canMake(22)) << "the showroom has no screen";
 }
 
 TEST_F(Registered, TheNoticeIsAOneButtonDialogueAndTheLoaderHoldsTheScreensAndReportsEach)

@@ -60,6 +60,7 @@ Screen_Game::~Screen_Game()
         GameSettings::ReplayManager->removeReplayObject(mCameraReplay);
     }
     delete mCameraReplay;
+    _destroyGhostCars();
     while (!mPaths.empty()) {
         delete mPaths.back();
         mPaths.pop_back();
@@ -129,13 +130,21 @@ void Screen_Game::regainedTop()
                 if (car != nullptr) car->resumeSounds();
             }
         }
-        if (replays != nullptr) {
-            replays->playbackSetTime(mPauseReplayTime);
-            replays->mMode = Orvane::ReplayManager::MODE_RECORD;
-        }
-        if (mCameraReplay != nullptr) {
-            mCameraPos = mCameraReplay->mPosition;
-            mCameraSize = mCameraReplay->mSize;
+        // A level nothing moved while it was paused goes on untouched: putting
+        // back a snapshot of the very same moment would still reset what the
+        // record does not hold (the bodies' boxes and edges of the last step).
+        const bool untouched = replays != nullptr && replays->mMode == Orvane::ReplayManager::MODE_RECORD &&
+                               replays->getTime() == mPauseReplayTime && _pauseSnapshotIsCurrent();
+        if (!untouched) {
+            if (replays != nullptr) {
+                replays->playbackSetTime(mPauseReplayTime);
+                replays->mMode = Orvane::ReplayManager::MODE_RECORD;
+            }
+            if (mCameraReplay != nullptr) {
+                mCameraPos = mCameraReplay->mPosition;
+                mCameraSize = mCameraReplay->mSize;
+            }
+            _restoreFromPause();
         }
     } else if (mResumeAction == 2) {
         mResumeAction = 0;
@@ -162,16 +171,6 @@ void Screen_Game::regainedTop()
         if (mEngineSound != nullptr) mEngineSound->resume();
     }
     mWidgetMgr->setActive(true);
-}
-
-void Screen_Game::helperGhostPromptResult(int button)
-{
-    (void)button; // racing the helper ghost belongs to the ghost work; either answer retries here
-    if (GameSettings::ReplayManager != nullptr) {
-        GameSettings::ReplayManager->clearAllKeyframes();
-        GameSettings::ReplayManager->mMode = Orvane::ReplayManager::MODE_RECORD;
-    }
-    _restoreFromRetry();
 }
 
 void Screen_Game::cleanupPreload()
@@ -219,6 +218,7 @@ void Screen_Game::cleanupPreload()
     }
     mNewBestTimeText = Orvane::TextManager::getString("NEW_BEST_TIME");
 
+    _initRewindPoints();
     mSnapshotInProgress = true;
     mRetrySnapshot.str(std::string());
     mRetrySnapshot.clear();
@@ -239,83 +239,7 @@ void Screen_Game::cleanupPreload()
     }
 }
 
-// The level's start as the retry needs it: the clock, the camera, every
-// level object and the car's bodies.
-void Screen_Game::saveState(Orvane::BinaryWriter& writer)
-{
-    writer.Write(static_cast<std::int32_t>(mLevelTimeMs));
-    writer.Write(mPhysicsTime);
-    writer.Write(mCameraPos.X);
-    writer.Write(mCameraPos.Y);
-    writer.Write(mCameraSize.X);
-    writer.Write(mCameraSize.Y);
-    writer.Write(static_cast<std::int32_t>(mObjects.size()));
-    for (GameSoftBody* object : mObjects) object->saveState(writer);
-    Car* car = mCars[0];
-    writer.Write(car != nullptr);
-    if (car == nullptr) return;
-    writer.Write(static_cast<std::int32_t>(car->mTransformState));
-    writer.Write(car->mTransformAmount);
-    writer.Write(car->mStickyOn);
-    RestoreBodyHelper::saveBodyState(car->mChassis, writer);
-    for (CarTire* tire : car->mTires) RestoreBodyHelper::saveBodyState(tire, writer);
-}
-
-void Screen_Game::restoreState(Orvane::BinaryReader& reader)
-{
-    std::int32_t time = 0;
-    reader.Read(time);
-    mLevelTimeMs = time;
-    reader.Read(mPhysicsTime);
-    reader.Read(mCameraPos.X);
-    reader.Read(mCameraPos.Y);
-    reader.Read(mCameraSize.X);
-    reader.Read(mCameraSize.Y);
-    std::int32_t count = 0;
-    reader.Read(count);
-    if (count != static_cast<std::int32_t>(mObjects.size())) throw std::runtime_error("snapshot of another level");
-    for (GameSoftBody* object : mObjects) {
-        if (!object->restoreState(reader)) throw std::runtime_error("a level object could not be restored");
-    }
-    bool hasCar = false;
-    reader.Read(hasCar);
-    Car* car = mCars[0];
-    if (hasCar != (car != nullptr)) throw std::runtime_error("snapshot of another car");
-    if (car == nullptr) return;
-    std::int32_t state = 0;
-    reader.Read(state);
-    car->forceTransform(state == 1 ? Car::TransformState_Shape2 : Car::TransformState_Shape1);
-    reader.Read(car->mTransformAmount);
-    bool sticky = false;
-    reader.Read(sticky);
-    car->setStickyOn(sticky);
-    RestoreBodyHelper::restoreBodyState(car->mChassis, reader);
-    for (CarTire* tire : car->mTires) RestoreBodyHelper::restoreBodyState(tire, reader);
-}
-
-void Screen_Game::_restoreFromRetry()
-{
-    mSnapshotInProgress = true;
-    mRetrySnapshot.clear();
-    mRetrySnapshot.seekg(0);
-    try {
-        Orvane::BinaryReader reader(mRetrySnapshot);
-        restoreState(reader);
-    } catch (const std::exception& e) {
-        Orvane::Log::error(std::string("Game screen: the level start could not be restored: ") + e.what());
-    }
-    mSnapshotInProgress = false;
-    mLevelOver = false;
-    mTimeSinceFinish = 0.0f;
-    mCarPositionHistory.setCapacity(5);
-    mCarVelocityHistory.setCapacity(15);
-    mCarTorque.fill(0.0f);
-    mStuckFrames.fill(0);
-    mUpsideDownTime = 0.0f;
-    mFullTiltTime = 0.0f;
-}
-
-bool Screen_Game::messageRx(const Orvane::Message&) { return false; }
+bool Screen_Game::messageRx(const Orvane::Message& message) { return _ghostMessageRx(message); }
 
 void Screen_Game::goNotification(const std::string& text, bool)
 {
@@ -498,7 +422,7 @@ void Screen_Game::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRe
         mUsedSticky = true;
         break;
     case W_PAUSE:
-        // The pause overlay is pushed by the pause work; nothing to stop here yet.
+        _goPause();
         break;
     default: break;
     }

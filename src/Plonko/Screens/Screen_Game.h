@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -37,6 +38,8 @@ class Car;
 class CameraReplay;
 class GamePath;
 class GameSoftBody;
+class GhostCar;
+class TutorialHelper;
 
 // The gameplay screen: one level's physics world with its objects, paths and
 // the player's car, the camera, the level clock, the controls and the
@@ -151,13 +154,6 @@ public:
     void _buildUI(bool applySavedLayout);
     void _restoreFromRetry();
 
-    // --- Replay mode ---------------------------------------------------------
-    // Moves the ghost cars with a replay being played back or scrubbed (the
-    // replay controller and the rewind chooser call it every frame); the
-    // player's own replay manager is not touched here.
-    void setReplayTime(float time);
-    // --- end of replay mode ---------------------------------------------------
-
     // The retry offers the helper ghost from this dialogue answer on.
     void helperGhostPromptResult(int button);
 
@@ -256,6 +252,66 @@ public:
     std::string mLoadError;
     // Set when the helper-ghost dialogue was pushed by the latest retry.
     bool mHelperGhostOffered = false;
+
+    // ---- Snapshots, rewind and ghosts
+    static constexpr int kRewindSlots = 20;
+    // Load steps (one a frame, about 10 s) a fetch of the friend's ghost may
+    // wait for one answer of the platform layer before the level goes on
+    // without it.
+    static constexpr int kFriendGhostWaitLimit = 600;
+    // One moment of the run the player can go back to.
+    struct RewindPoint {
+        Orvane::Vector2 mCarPos;
+        float mCarAngle = 0.0f;
+        float mTime = -1.0f; // replay time; negative: an empty slot
+        std::unique_ptr<std::stringstream> mStream;
+    };
+    // A level can be paused: no level end and no screen change queued.
+    bool canPause() const;
+    void _goPause();
+    void _saveForPause();
+    void _restoreFromPause();
+    // Whether the level is still exactly as the pause snapshot holds it.
+    bool _pauseSnapshotIsCurrent();
+    // An in-memory snapshot (archive header, then the record without the
+    // suspend-only parts) written at the stream's write position, or read
+    // from its start; a record that cannot be read is logged with what.
+    void _writeSnapshot(std::ostream& stream);
+    void _readSnapshot(std::istream& stream, const char* what);
+    // Times of the rewind points, newest first.
+    std::vector<float> getRewindPointTimeList() const;
+    void goRewindPoint(float time);
+    // Moves the ghost cars with a replay being scrubbed.
+    void setReplayTime(float time);
+    // Gives every slot its stream and empties the ring (once per load).
+    void _initRewindPoints();
+    void _clearRewindPoints();
+    // The frame's rewind capture.
+    void _captureRewindPoint(float dt);
+    float _loadGhostCarsStep();
+    void _prepGhosts();
+    void _loadGhostCar(int index);
+    void _destroyGhostCars();
+    void _updateGhostCars();
+    void _drawGhostCars();
+    void _drawGhostBalloons();
+    bool _ghostMessageRx(const Orvane::Message& message);
+    void _saveBestTimeGhostThread();
+    void _saveBestTimeReplay();
+    void _saveReplayMaterial(std::string base);
+    static std::string _bestTimeGhostBase();
+    std::array<RewindPoint, kRewindSlots> mRewindPoints;
+    int mRewindIndex = 0;
+    float mRewindTimer = 1.0f;
+    std::stringstream mPauseSnapshot;
+    bool mReloadGhostsOnRetry = false;
+    std::atomic<bool> mBestTimeGhostSaved{false};
+    int mEndSetup = 0;
+    TutorialHelper* mTutorial = nullptr; // null when the level has no tutorial
+    std::vector<GhostCar*> mGhostCars;   // owned, in list order
+    int mGhostLoadIndex = 0;
+    int mFriendGhostState = 0;
+    int mFriendGhostWaitSteps = 0;       // load steps waited for the current answer
 
 private:
     void _playCamera(float dt, const Orvane::Vector2& avgVel, const Orvane::Vector2& avgPos);

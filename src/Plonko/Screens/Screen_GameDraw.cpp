@@ -206,6 +206,8 @@ void Screen_Game::_drawBG()
     }
     mSpriteBatch.flush();
     mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+    _drawGhostCars();
+    _drawGhostBalloons();
 
     const bool ghostly = GameSettings::PlayingAll;
     const int alpha = ghostly ? 96 : -1;

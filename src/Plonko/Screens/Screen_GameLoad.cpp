@@ -109,7 +109,7 @@ void Screen_Game::prepPreload()
 
     mUITextureNames.clear();
     Orvane::WidgetHelper::getTextureNames(GameSettings::ContentBasePath + "/Data/SN_Game.xml", mUITextureNames);
-    GameSettings::IsRacingFriendGhost = false;
+    _prepGhosts();
 }
 
 float Screen_Game::preloadStep(int state)
@@ -119,7 +119,7 @@ float Screen_Game::preloadStep(int state)
     case 1: return _loadTexturesStep();
     case 2: return _loadUITexturesStep();
     case 3: return _loadPhysicsStep();
-    default: return 1.0f; // ghosts are raced by another screen's work
+    default: return _loadGhostCarsStep();
     }
 }
 

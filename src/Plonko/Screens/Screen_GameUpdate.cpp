@@ -151,6 +151,8 @@ void Screen_Game::update(float dt, bool)
             replays->addKeyframes(delta);
         }
     }
+    _updateGhostCars();
+    _captureRewindPoint(dt);
 
     // The finish, the secret exit and losses are decided by the outcome work;
     // until then the flags stand for it.

@@ -46,7 +46,7 @@ public:
 
     void saveState(Orvane::BinaryWriter& writer);
     void restoreState(Orvane::BinaryReader& reader);
-    void simulateRestoreState(Orvane::BinaryReader& reader);
+    static void simulateRestoreState(Orvane::BinaryReader& reader);
 
     // Whether a screen x lies on the right (accelerating) half.
     static bool isRightHalf(float x);

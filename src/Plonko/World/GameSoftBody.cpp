@@ -1,6 +1,8 @@
 #include "Plonko/World/GameSoftBody.h"
 
 #include <algorithm>
+#include <sstream>
+#include <string>
 
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
@@ -214,18 +216,49 @@ void GameSoftBody::saveState(Orvane::BinaryWriter& writer)
 
 bool GameSoftBody::restoreState(Orvane::BinaryReader& reader)
 {
-    RestoreBodyHelper::restoreBodyState(mBody, reader);
+    // The body's own fields are read whole before anything changes.
+    const RestoreBodyHelper::BodyState body = RestoreBodyHelper::readBodyState(mBody, reader);
     std::int32_t flash = 0;
+    bool inWorld = false;
+    float respawnTime = 0.0f;
     reader.Read(flash);
+    reader.Read(inWorld);
+    reader.Read(respawnTime);
+
+    // The controls read straight into themselves (only they know their
+    // records), so each keeps its present record first and gets it back when
+    // a later read breaks off: a failed restore leaves the object as it was.
+    std::vector<std::string> kept;
+    kept.reserve(mControls.size());
+    for (KinematicControl* control : mControls) {
+        std::ostringstream copy(std::ios::binary);
+        {
+            Orvane::BinaryWriter writer(copy);
+            control->saveState(writer);
+        }
+        kept.push_back(copy.str());
+    }
+    std::size_t done = 0;
+    try {
+        for (; done < mControls.size(); ++done) mControls[done]->restoreState(reader);
+    } catch (...) {
+        for (std::size_t i = 0; i <= done && i < mControls.size(); ++i) {
+            std::istringstream copy(kept[i], std::ios::binary);
+            Orvane::BinaryReader back(copy);
+            mControls[i]->restoreState(back);
+        }
+        throw;
+    }
+
+    RestoreBodyHelper::applyBodyState(mBody, body);
     mTriggerFlash = flash;
-    reader.Read(mInWorld);
-    reader.Read(mRespawnTime);
+    mInWorld = inWorld;
+    mRespawnTime = respawnTime;
     if (mInWorld) {
         mWorld->addBody(mBody);
     } else {
         mWorld->removeBody(mBody);
     }
-    for (KinematicControl* control : mControls) control->restoreState(reader);
     return true;
 }
 

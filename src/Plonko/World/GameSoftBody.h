@@ -86,6 +86,8 @@ public:
     void adjustSoundVolume(Orvane::Vector2 listener);
     void pauseSounds();
     void saveState(Orvane::BinaryWriter& writer);
+    // Reads the whole record before it changes anything: a cut or foreign
+    // record throws and leaves the object as it was.
     bool restoreState(Orvane::BinaryReader& reader);
 
     // Triggers. The target may be this object (a small rope loop).

@@ -28,7 +28,7 @@
 #include "Plonko/World/GameSoftBody.h"
 #include "Plonko/World/KinematicPlatform.h"
 #include "QuivoPhysics/World.h"
-#include "ScreenHarness.h"
+#include "GameScreenFixture.h"
 
 namespace {
 
@@ -38,47 +38,7 @@ using Plonko::GameSettings;
 using Plonko::GameSoftBody;
 using Plonko::Screen_Game;
 
-class GameTest : public PlonkoTest::ScreenHarness {
-protected:
-    void SetUp() override
-    {
-        ScreenHarness::SetUp();
-        GameSettings::ReplayManager = &mReplays;
-        GameSettings::SelectedLevel = "playground.scene";
-        GameSettings::SelectedCar = "8.car";
-        GameSettings::PlayingReplay = false;
-        GameSettings::PlayingAll = false;
-        GameSettings::IgnoreScoring = true;
-        GameSettings::CurrentGameMode = 0;
-    }
-    void TearDown() override
-    {
-        ScreenHarness::TearDown();
-        GameSettings::ReplayManager = nullptr;
-    }
-
-    // Pushed straight onto the stack: enter runs the five states at once.
-    Screen_Game* play()
-    {
-        auto* game = new Screen_Game();
-        ScreenManager::prepPushScreen(game);
-        ScreenManager::flushPrepScreens();
-        ScreenManager::update(0.0f); // the push takes effect in the manager's update
-        return game;
-    }
-
-    static std::string snapshotOf(Screen_Game& game)
-    {
-        std::stringstream out;
-        {
-            Orvane::BinaryWriter writer(out);
-            game.saveState(writer);
-        }
-        return out.str();
-    }
-
-    Orvane::ReplayManager mReplays;
-};
+class GameTest : public PlonkoTest::GameScreenFixture {};
 
 TEST_F(GameTest, PreloadStatesReportTheirProgressInOrder)
 {

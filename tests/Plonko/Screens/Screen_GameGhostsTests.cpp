@@ -1,0 +1,243 @@
+// Ghost cars in play: the player's best-time ghost written and raced, a
+// broken ghost dropped (and only the game's own copies deleted), and the
+// fetch of a friend's ghost with its time limits and late answers.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "GameScreenFixture.h"
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/Messaging/Message.h"
+#include "Orvane/Messaging/MessageCategory.h"
+#include "Plonko/GhostCarDescription.h"
+#include "Plonko/LeaderboardEntry.h"
+#include "Plonko/Message_NotifyLeaderboardFailed.h"
+#include "Plonko/Message_NotifyLeaderboardForLevel.h"
+#include "Plonko/PlonkoMessageID.h"
+#include "Plonko/World/Car.h"
+#include "Plonko/World/CarChassis.h"
+#include "Plonko/World/GhostCar.h"
+
+namespace {
+
+using Plonko::GameSettings;
+using Plonko::GhostCarDescription;
+using Plonko::Screen_Game;
+namespace fs = std::filesystem;
+
+class GhostTest : public PlonkoTest::GameScreenFixture {
+protected:
+    // The centre of a body's point masses, as the keyframes hold them.
+    static Orvane::Vector2 centreOf(const QuivoPhysics::Body& body)
+    {
+        Orvane::Vector2 sum;
+        for (const auto& point : body.mPointMasses) sum += point.Position;
+        return sum / static_cast<float>(body.mPointMasses.size());
+    }
+
+    static GhostCarDescription localGhost(const std::string& file, const std::string& name)
+    {
+        GhostCarDescription desc;
+        desc.mLocal = true;
+        desc.mFile = file;
+        desc.mName = name;
+        return desc;
+    }
+
+    void writeJunk(const std::string& relative)
+    {
+        fs::create_directories(fs::path(userPath(relative)).parent_path());
+        std::ofstream(userPath(relative), std::ios::binary) << "not a replay";
+    }
+
+    static std::shared_ptr<Plonko::Message_NotifyLeaderboardForLevel::Leaderboards> friends(
+        const std::vector<std::pair<unsigned int, std::string>>& ranks)
+    {
+        auto boards = std::make_shared<Plonko::Message_NotifyLeaderboardForLevel::Leaderboards>();
+        auto& list = (*boards)[1];
+        for (const auto& [rank, name] : ranks) {
+            Plonko::LeaderboardEntry entry;
+            entry.mPlayerName = name;
+            entry.mTimeText = "0:30.00";
+            entry.mGhostURL = "https://ghosts.example/" + name;
+            list.emplace(rank, entry);
+        }
+        return boards;
+    }
+};
+
+TEST_F(GhostTest, SecondRunRacesTheFirstRunsGhostWithinTheCodecTolerance)
+{
+    Screen_Game* first = play();
+    // Where the car was at each level time.
+    std::map<int, Orvane::Vector2> firstRun;
+    for (int i = 0; i < 150; ++i) {
+        first->mCarTorque[0] = 1.0f;
+        frame();
+        firstRun[first->mLevelTimeMs] = centreOf(*first->mCars[0]->mChassis);
+    }
+    first->_saveBestTimeGhostThread();
+    EXPECT_TRUE(first->mBestTimeGhostSaved);
+    const std::string base = userPath("GhostReplays/playground");
+    ASSERT_TRUE(fs::exists(base + ".carreplay"));
+    EXPECT_FALSE(fs::exists(base + ".png")) << "a built-in skin is named, not copied";
+    {
+        std::ifstream info(base + ".carinfo", std::ios::binary);
+        ASSERT_TRUE(info.good());
+        Orvane::BinaryReader reader(info);
+        EXPECT_EQ(reader.ReadString(), GameSettings::SelectedCar);
+        EXPECT_EQ(reader.ReadString(), GameSettings::SelectedMaterial.mFilename);
+        bool builtIn = false;
+        reader.Read(builtIn);
+        EXPECT_TRUE(builtIn);
+    }
+    emptyStack();
+
+    GameSettings::GhostCarsToLoad = {localGhost(base + ".carreplay", "Me")};
+    Screen_Game* second = play();
+    ASSERT_EQ(second->mGhostCars.size(), 1u);
+    Plonko::GhostCar* ghost = second->mGhostCars[0];
+    EXPECT_EQ(ghost->mName, "Me");
+    float worst = 0.0f;
+    int compared = 0;
+    for (int i = 0; i < 140; ++i) {
+        second->mCarTorque[0] = i < 60 ? 1.0f : -1.0f; // the player does something else
+        frame();
+        if (i == 50) snapshot("game_ghost");
+        auto it = firstRun.find(second->mLevelTimeMs);
+        if (it == firstRun.end()) continue;
+        worst = std::max(worst, (centreOf(*ghost->mCar->mChassis) - it->second).length());
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
+    // The file keeps positions to 1/64 unit and each delta key's time step to
+    // whole 1/4096 s (cut, not rounded: a 0.02 s frame is kept as 81/4096 s),
+    // so between full keys the ghost runs up to a few hundredths of a second
+    // behind its run: at this car's 8 units/s, under 0.25 units.
+    EXPECT_LT(worst, 0.25f) << "the ghost strays from the run it recorded";
+    std::printf("ghost fidelity: %d frames compared, worst distance %.6f units \n", compared, worst);
+}
+
+TEST_F(GhostTest, ABrokenGhostIsDroppedAndOnlyTheGamesOwnCopiesGo)
+{
+    struct Case {
+        const char* file;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"GhostReplays/playground.carreplay", true},  // the player's best-time ghost
+        {"Replays/my run.carreplay", false},          // a saved replay watched together
+        {"ReferenceGhosts/playground.carreplay", false}, // a helper ghost
+    };
+    Screen_Game* game = play();
+    for (const Case& c : cases) {
+        writeJunk(c.file);
+        writeJunk(fs::path(c.file).replace_extension(".carinfo").string());
+        GameSettings::GhostCarsToLoad = {localGhost(userPath(c.file), "ghost")};
+        game->_loadGhostCar(0);
+        EXPECT_TRUE(game->mGhostCars.empty()) << c.file;
+        EXPECT_EQ(fs::exists(userPath(c.file)), !c.deleted) << c.file;
+        EXPECT_EQ(fs::exists(userPath(fs::path(c.file).replace_extension(".carinfo").string())), !c.deleted) << c.file;
+    }
+    // Out of range: nothing.
+    game->_loadGhostCar(5);
+    game->_loadGhostCar(-1);
+    EXPECT_TRUE(game->mGhostCars.empty());
+}
+
+TEST_F(GhostTest, FriendRankedJustAboveThePlayerIsDownloadedAndRaced)
+{
+    GameSettings::SelectedLevel = "friends_next.scene";
+    GameSettings::DownloadFriendGhosts = true;
+    GameSettings::UserName = "Pat";
+    GameSettings::GhostCarsToLoad = {localGhost(userPath("GhostReplays/friends_next.carreplay"), "Pat")};
+    Screen_Game game;
+    game._prepGhosts();
+    EXPECT_EQ(game.mFriendGhostState, 1);
+    EXPECT_FLOAT_EQ(game._loadGhostCarsStep(), 0.2f);
+    EXPECT_EQ(mPlatform.count(QuivoConstant::MID_LEADERBOARD_REQUEST), 1);
+    EXPECT_FLOAT_EQ(game._loadGhostCarsStep(), 0.25f);
+
+    EXPECT_TRUE(game.messageRx(Plonko::Message_NotifyLeaderboardForLevel(
+        friends({{3, "Ann"}, {5, "Bo"}, {6, "Pat"}, {8, "Cy"}}))));
+    EXPECT_EQ(game.mFriendGhostState, 3);
+    EXPECT_EQ(GameSettings::friendGhostURLForLevel("friends_next.scene"), "https://ghosts.example/Bo");
+    EXPECT_FLOAT_EQ(game._loadGhostCarsStep(), 0.6f);
+    EXPECT_EQ(mPlatform.count(QuivoConstant::MID_DOWNLOAD_GHOST), 1);
+    EXPECT_EQ(game.mFriendGhostState, 4);
+
+    game.messageRx(Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_GHOST_DOWNLOADED));
+    EXPECT_EQ(game.mFriendGhostState, 5);
+    ASSERT_EQ(GameSettings::GhostCarsToLoad.size(), 1u);
+    EXPECT_FALSE(GameSettings::GhostCarsToLoad[0].mLocal);
+    EXPECT_EQ(GameSettings::GhostCarsToLoad[0].mName, "Bo");
+    EXPECT_TRUE(GameSettings::IsRacingFriendGhost);
+
+    // Not on the list at all: the lowest-ranked friend; first among friends: "ME", no fetch for a while.
+    struct Case {
+        const char* level;
+        std::vector<std::pair<unsigned int, std::string>> ranks;
+        const char* url;
+    };
+    for (const Case& c : {Case{"friends_absent.scene", {{2, "Ann"}, {4, "Bo"}, {7, "Cy"}}, "https://ghosts.example/Cy"},
+                          Case{"friends_leader.scene", {{1, "Pat"}, {2, "Ann"}}, "ME"},
+                          Case{"friends_none.scene", {}, "ME"}}) {
+        GameSettings::SelectedLevel = c.level;
+        GameSettings::GhostCarsToLoad.clear();
+        Screen_Game other;
+        other._prepGhosts();
+        other._loadGhostCarsStep();
+        EXPECT_TRUE(other.messageRx(Plonko::Message_NotifyLeaderboardForLevel(friends(c.ranks)))) << c.level;
+        EXPECT_EQ(GameSettings::friendGhostURLForLevel(c.level), c.url) << c.level;
+        Screen_Game again;
+        again._prepGhosts();
+        EXPECT_EQ(again.mFriendGhostState, std::string(c.url) == "ME" ? 0 : 3) << c.level;
+    }
+    GameSettings::DownloadFriendGhosts = false;
+}
+
+TEST_F(GhostTest, WaitsEndAfterTheirLimitAndLateAnswersAreIgnored)
+{
+    GameSettings::SelectedLevel = "friends_silent.scene";
+    GameSettings::DownloadFriendGhosts = true;
+    GameSettings::UserName = "Pat";
+    const GhostCarDescription own = localGhost(userPath("GhostReplays/friends_silent.carreplay"), "Pat");
+    GameSettings::GhostCarsToLoad = {own};
+    Screen_Game game;
+    game._prepGhosts();
+    game._loadGhostCarsStep();
+    int steps = 0;
+    while (game.mFriendGhostState == 2 && steps < 100000) {
+        game._loadGhostCarsStep();
+        ++steps;
+    }
+    EXPECT_EQ(game.mFriendGhostState, 5);
+    EXPECT_EQ(steps, Screen_Game::kFriendGhostWaitLimit + 1);
+
+    // The board arrives after all: it is not ours any more.
+    EXPECT_FALSE(game.messageRx(Plonko::Message_NotifyLeaderboardForLevel(friends({{1, "Ann"}, {2, "Pat"}}))));
+    EXPECT_FALSE(GameSettings::friendGhostListHasURLForLevel("friends_silent.scene"));
+    game.messageRx(Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_GHOST_DOWNLOADED));
+    ASSERT_EQ(GameSettings::GhostCarsToLoad.size(), 1u);
+    EXPECT_EQ(GameSettings::GhostCarsToLoad[0].mFile, own.mFile);
+    EXPECT_FALSE(GameSettings::IsRacingFriendGhost);
+    // With nothing to wait for, the own ghost (here a missing file) is tried and the step completes.
+    EXPECT_FLOAT_EQ(game._loadGhostCarsStep(), 1.0f);
+
+    // While waiting, a failure for another level is someone else's.
+    Screen_Game waiting;
+    waiting._prepGhosts();
+    waiting._loadGhostCarsStep();
+    waiting.messageRx(Plonko::Message_NotifyLeaderboardFailed("offline", "other.scene"));
+    EXPECT_EQ(waiting.mFriendGhostState, 2);
+    waiting.messageRx(Plonko::Message_NotifyLeaderboardFailed("offline", "friends_silent.scene"));
+    EXPECT_EQ(waiting.mFriendGhostState, 5);
+    GameSettings::DownloadFriendGhosts = false;
+}
+
+} // namespace

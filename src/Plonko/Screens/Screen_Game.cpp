@@ -12,6 +12,7 @@
 #include "Orvane/Graphics/FontManager.h"
 #include "Orvane/Graphics/GUI/WidgetHelper.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_ClassicControls.h"
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/IO/BinaryOutputFile.h"
@@ -25,8 +26,10 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_FramerateCritical.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/Screens/BestTimeGhostWriter.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/TutorialHelper.h"
 #include "Plonko/World/Balloon.h"
 #include "Plonko/World/CameraReplay.h"
 #include "Plonko/World/Car.h"
@@ -99,6 +102,7 @@ void Screen_Game::exit()
     if (auto* broadcast = Orvane::BroadcastManager::getInstancePtr()) {
         broadcast->messageTx(Message_FramerateCritical(false));
     }
+    if (mTutorial != nullptr) mTutorial->killNotifications();
 }
 
 void Screen_Game::beingStacked()
@@ -115,6 +119,7 @@ void Screen_Game::beingStacked()
         mWidgetMgr->setActive(false);
         mWidgetMgr->_clearFingers();
     }
+    if (mTutorial != nullptr) mTutorial->killNotifications();
 }
 
 void Screen_Game::regainedTop()
@@ -162,6 +167,8 @@ void Screen_Game::regainedTop()
         if (mEngineSound != nullptr) mEngineSound->resume();
     }
     mWidgetMgr->setActive(true);
+    Orvane::Widget* transform = mWidgetMgr->getWidget(W_TRANSFORM);
+    if (mTutorial != nullptr && transform != nullptr) mTutorial->mTouchCarPos = transform->getPosition();
 }
 
 void Screen_Game::helperGhostPromptResult(int button)
@@ -313,16 +320,10 @@ void Screen_Game::_restoreFromRetry()
     mStuckFrames.fill(0);
     mUpsideDownTime = 0.0f;
     mFullTiltTime = 0.0f;
+    _resetOutcome();
 }
 
 bool Screen_Game::messageRx(const Orvane::Message&) { return false; }
-
-void Screen_Game::goNotification(const std::string& text, bool)
-{
-    mNotificationText = text;
-    mNotificationTime = 0.0f;
-    mNotificationActive = true;
-}
 
 void Screen_Game::accelerometerChanged(float, float y, float)
 {
@@ -350,6 +351,8 @@ void Screen_Game::_buildUI(bool applySavedLayout)
     mCarWidget = mWidgetMgr->getWidget(W_CAR);
     mBalloonWidget = mWidgetMgr->getWidget(W_BALLOON);
     if (applySavedLayout) _loadUIPositions();
+    Orvane::Widget* transform = mWidgetMgr->getWidget(W_TRANSFORM);
+    if (mTutorial != nullptr && transform != nullptr) mTutorial->mTouchCarPos = transform->getPosition();
 }
 
 // Every value of the file is checked before any widget moves: ids 0 to 6,
@@ -453,6 +456,10 @@ void Screen_Game::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRe
     switch (widgetId) {
     case W_DRIVE:
         mCarTorque[0] = std::clamp(ret.mFloat1 * 1.3f, -1.0f, 1.0f);
+        if (auto* drive = dynamic_cast<Orvane::Widget_ClassicControls*>(widget);
+            mTutorial != nullptr && drive != nullptr && drive->getMainFinger() != nullptr) {
+            mTutorial->notifyDriveFinger(drive->getMainFingerPos());
+        }
         if (ret.mFloat1 != 0.0f) {
             if (ret.mFloat1 > 0.0f && !mNoBrakesStarted) {
                 mNoBrakesStarted = true;

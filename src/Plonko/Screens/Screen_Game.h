@@ -33,10 +33,12 @@ class World;
 
 namespace Plonko {
 
+class BestTimeGhostWriter;
 class Car;
 class CameraReplay;
 class GamePath;
 class GameSoftBody;
+class TutorialHelper;
 
 // The gameplay screen: one level's physics world with its objects, paths and
 // the player's car, the camera, the level clock, the controls and the
@@ -249,6 +251,42 @@ public:
     std::string mLoadError;
     // Set when the helper-ghost dialogue was pushed by the latest retry.
     bool mHelperGhostOffered = false;
+
+    // ---- Level outcome: the finish, the secret exit, the losses, the finish
+    // sequence and the tutorial hints.
+    void _reachedExit();
+    void _reachedSecretExit();
+    void _levelLost(int setup);
+    void _checkLevelCompletionAchievements();
+    void _placeHappyStars();
+    void _commonLevelCompleteTasks();
+    // The big, no-brakes, upside-down and rolling finishes, before _reachedExit.
+    void _finishChecks();
+    void _highSpeedTest(float dt);
+    // The finish and loss checks of a frame; true when the frame ends there.
+    bool _updateOutcome(float dt);
+    // Every frame after a finish: the ghost, the explanation, the overlays.
+    void _updateFinishSequence(float dt);
+    void _startBestTimeGhostWriter();
+    // A retry starts the attempt over: nothing finished, nothing counted.
+    void _resetOutcome();
+    bool _bestTimeGhostSaved() const;
+    // The tutorial helper of this level, or none (see _loadScene).
+    void _createTutorial(const std::string& levelFile);
+    int mEndSetup = 3;
+    bool mBestTimeGhostSaved = false;
+    int mStarCountBefore = 0;
+    int mFirstSecretFound = 0;
+    bool mReloadOnRetry = false;
+    bool mReloadGhostsOnRetry = false;
+    float mHighSpeedTimer = 0.5f;
+    float mHighSpeedCooldown = 5.0f;
+    // The progress of this attempt has been counted; only a retry clears it,
+    // so a snapshot from before the finish (a pause in the finish frame)
+    // cannot count the same finish again.
+    bool mFinishCounted = false;
+    std::unique_ptr<BestTimeGhostWriter> mGhostWriter;
+    std::unique_ptr<TutorialHelper> mTutorial;
 
 private:
     void _playCamera(float dt, const Orvane::Vector2& avgVel, const Orvane::Vector2& avgPos);

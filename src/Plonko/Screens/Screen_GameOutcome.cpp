@@ -126,39 +126,33 @@ void Screen_Game::_finishChecks()
 {
     Car* car = mCars[0];
     if (car == nullptr) return;
+    // Below the goal the progress line shows (count of goal); from the goal on the achievement is reported.
+    auto progress = [this](int count, int goal, const char* key, const char* achievement) {
+        if (count < goal) {
+            goNotification(progressLine(key, count, goal), true);
+        } else {
+            report(achievement);
+        }
+    };
     if (car->isMostlyTransformed(Car::TransformState_Shape2)) {
         ++GameSettings::LevelsFinishedBig;
         car->forceTransform(Car::TransformState_Shape1);
-        if (GameSettings::LevelsFinishedBig < kProgressGoal) {
-            goNotification(progressLine("BIG_FINISH_PROGRESS_NOTIFICATION", GameSettings::LevelsFinishedBig,
-                                        kProgressGoal),
-                           true);
-        } else {
-            report("ACH_BIG_FINISH_NAME");
-        }
+        progress(GameSettings::LevelsFinishedBig, kProgressGoal, "BIG_FINISH_PROGRESS_NOTIFICATION",
+                 "ACH_BIG_FINISH_NAME");
     }
     if (mNoBrakesStarted && !mDriveReleased) {
         GameSettings::incLevelFieldInt(GameSettings::SelectedLevel, QuivoConstant::NoBrakesFinishes);
         const int n = GameSettings::getRowCountForQuery(
             "SELECT * FROM LevelInfo WHERE " + QuivoConstant::LevelInfoFieldNames[QuivoConstant::NoBrakesFinishes] +
             ">0");
-        if (n < kNoBrakesGoal) {
-            goNotification(progressLine("NOBRAKES_PROGRESS", n, kNoBrakesGoal), true);
-        } else {
-            report("ACH_NO_BRAKES_NAME");
-        }
+        progress(n, kNoBrakesGoal, "NOBRAKES_PROGRESS", "ACH_NO_BRAKES_NAME");
     }
     const float a = car->mChassis->mDerivedAngle;
     const Vector2 up(-std::sin(a), std::cos(a));
     if (std::acos(std::clamp(-up.Y, -1.0f, 1.0f)) <= 0.785398f) {
         ++GameSettings::LevelsFinishedUpsideDown;
-        if (GameSettings::LevelsFinishedUpsideDown < kProgressGoal) {
-            goNotification(progressLine("UPSIDE_DOWN_FINISH_PROGRESS", GameSettings::LevelsFinishedUpsideDown,
-                                        kProgressGoal),
-                           true);
-        } else {
-            report("ACH_UPSIDE_DOWN_NAME");
-        }
+        progress(GameSettings::LevelsFinishedUpsideDown, kProgressGoal, "UPSIDE_DOWN_FINISH_PROGRESS",
+                 "ACH_UPSIDE_DOWN_NAME");
     }
     if (!mUsedTorque && !mHasSnowboard) report("ACH_ROLLING_ALONG_NAME");
 }

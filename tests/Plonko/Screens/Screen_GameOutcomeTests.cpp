@@ -20,6 +20,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/GhostCarDescription.h"
 #include "Plonko/Screens/BestTimeGhostWriter.h"
+#include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
@@ -296,6 +297,33 @@ TEST_F(OutcomeTest, AFirstSecretExplainsItselfOnce)
     ASSERT_TRUE(untilCovered(game, 300));
     frame();
     EXPECT_EQ(stack(), (std::vector<unsigned>{3, Plonko::Screen_DialogueBox::kScreenId}));
+}
+
+TEST_F(OutcomeTest, TheOverlaysWaitForTheGhostWritersReport)
+{
+    mPerFrame.clear(); // the main-thread queue is drained by hand here
+    Plonko::DrawOnTop* onTop = Plonko::DrawOnTop::getInstancePtr();
+    onTop->init();
+    onTop->mNotifyTime = -1.0f;
+    Screen_Game* game = play();
+    frame();
+    game->mLevelTimeMs = 41000;
+    touch(*game, false);
+    game->_updateOutcome(kStep);
+    frames(330); // past the 5 s of the finish
+    ASSERT_NE(game->mGhostWriter, nullptr);
+    game->mGhostWriter->join();
+    frames(3);
+    EXPECT_EQ(ScreenManager::peekTop(), game) << "written is not reported";
+    EXPECT_EQ(onTop->mNotifyId, 2);
+    EXPECT_GT(onTop->mNotifyTime, 0.0f) << "the player is told the ghost is being saved";
+    EXPECT_EQ(Platform::MainThreadQueue::getShared().drain(), 1u);
+    ASSERT_TRUE(untilCovered(game, 3));
+    frame();
+    EXPECT_EQ(stack(), (std::vector<unsigned>{3, 8, 15}));
+    EXPECT_LE(onTop->mNotifyTime, onTop->mNotifyFade) << "the saving line fades once the ghost is in";
+    onTop->mNotifyTime = -1.0f;
+    onTop->mCelebrationTime = -1.0f;
 }
 
 TEST_F(OutcomeTest, AGhostThatCannotBeWrittenIsLoggedAndTheFinishGoesOn)

@@ -68,24 +68,21 @@ void Screen_Game::goNotification(const std::string& text, bool quick)
 
 bool Screen_Game::_updateOutcome(float dt)
 {
-    if (mTouchedExit && !mLevelOver) {
+    // Touching both exits in one frame finishes through the exit.
+    const bool viaExit = mTouchedExit && !mLevelOver;
+    if (viaExit || (mTouchedSecretExit && !mLevelOver)) {
         // Everything one finish writes lands together or not at all.
         ProgressTransaction finish(GameSettings::Database);
         const bool scoring = !GameSettings::IgnoreScoring && !mFinishCounted;
-        if (scoring) _finishChecks();
-        _reachedExit();
+        if (viaExit) {
+            if (scoring) _finishChecks();
+            _reachedExit();
+        } else {
+            _reachedSecretExit();
+        }
         if (scoring && finish.isOpen() && !finish.commit()) {
             Orvane::Log::error("Game screen: the finish could not be stored");
-            mNewBestTime = false;
-        }
-        return true;
-    }
-    if (mTouchedSecretExit && !mLevelOver) {
-        ProgressTransaction finish(GameSettings::Database);
-        const bool scoring = !GameSettings::IgnoreScoring && !mFinishCounted;
-        _reachedSecretExit();
-        if (scoring && finish.isOpen() && !finish.commit()) {
-            Orvane::Log::error("Game screen: the secret exit could not be stored");
+            mNewBestTime = false; // nothing was stored, so there is no new best to keep a ghost of
         }
         return true;
     }

@@ -119,6 +119,11 @@ void GraphicsGL::resetCache()
     sMagFilter = GL_NEAREST;
     sWrapU = GL_CLAMP_TO_EDGE;
     sWrapV = GL_CLAMP_TO_EDGE;
+    // The context is put in the state the cache now claims, or the next
+    // untextured draw would skip turning texturing off and sample a stale texture.
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GraphicsGL::drawArrays(unsigned mode, int first, int count)

@@ -88,14 +88,17 @@ void ReplayManager::saveToFile(std::string path)
 void ReplayManager::saveToFileOnlyThese(std::vector<ReplayableObject*>& objects, std::string path)
 {
     BinaryOutputFile file(path);
-    {
-        BinaryWriter writer(file.stream());
-        writer.Write(kContainerTag);
-        writer.Write(ContainerVersion);
-        writer.Write(static_cast<std::int32_t>(objects.size()));
-        for (ReplayableObject* object : objects) object->serializeToBinary(writer);
-    }
+    saveToStreamOnlyThese(objects, file.stream());
     file.commit();
+}
+
+void ReplayManager::saveToStreamOnlyThese(const std::vector<ReplayableObject*>& objects, std::ostream& out)
+{
+    BinaryWriter writer(out);
+    writer.Write(kContainerTag);
+    writer.Write(ContainerVersion);
+    writer.Write(static_cast<std::int32_t>(objects.size()));
+    for (ReplayableObject* object : objects) object->serializeToBinary(writer);
 }
 
 void ReplayManager::overwriteWithFileData(std::string path)

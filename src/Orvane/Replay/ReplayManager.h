@@ -55,6 +55,8 @@ public:
     // OUTPUT_STREAM_ERROR when the file cannot be written in full.
     void saveToFile(std::string path);
     void saveToFileOnlyThese(std::vector<ReplayableObject*>& objects, std::string path);
+    // The same container into a stream (a copy the caller may write elsewhere).
+    static void saveToStreamOnlyThese(const std::vector<ReplayableObject*>& objects, std::ostream& out);
 
     // A missing file changes nothing.
     void overwriteWithFileData(std::string path);

@@ -12,6 +12,7 @@
 #include "Orvane/Graphics/FontManager.h"
 #include "Orvane/Graphics/GUI/WidgetHelper.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_ClassicControls.h"
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/IO/BinaryOutputFile.h"
@@ -25,8 +26,11 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_FramerateCritical.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/Screens/BestTimeGhostWriter.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_LevelList.h"
+#include "Plonko/Screens/TutorialHelper.h"
 #include "Plonko/World/Balloon.h"
 #include "Plonko/World/CameraReplay.h"
 #include "Plonko/World/Car.h"
@@ -100,6 +104,7 @@ void Screen_Game::exit()
     if (auto* broadcast = Orvane::BroadcastManager::getInstancePtr()) {
         broadcast->messageTx(Message_FramerateCritical(false));
     }
+    if (mTutorial != nullptr) mTutorial->killNotifications();
 }
 
 void Screen_Game::beingStacked()
@@ -116,6 +121,7 @@ void Screen_Game::beingStacked()
         mWidgetMgr->setActive(false);
         mWidgetMgr->_clearFingers();
     }
+    if (mTutorial != nullptr) mTutorial->killNotifications();
 }
 
 void Screen_Game::regainedTop()
@@ -147,6 +153,12 @@ void Screen_Game::regainedTop()
             _restoreFromPause();
         }
     } else if (mResumeAction == 2) {
+        if (mReloadOnRetry) {
+            // A beaten friend's ghost: the level is loaded anew; this screen is about to go.
+            std::string level = GameSettings::SelectedLevel;
+            Screen_LevelList::goPlayLevel(level, false, false);
+            return;
+        }
         mResumeAction = 0;
         ++mRetryCount;
         std::string helperGhost;
@@ -171,6 +183,8 @@ void Screen_Game::regainedTop()
         if (mEngineSound != nullptr) mEngineSound->resume();
     }
     mWidgetMgr->setActive(true);
+    Orvane::Widget* transform = mWidgetMgr->getWidget(W_TRANSFORM);
+    if (mTutorial != nullptr && transform != nullptr) mTutorial->mTouchCarPos = transform->getPosition();
 }
 
 void Screen_Game::cleanupPreload()
@@ -241,13 +255,6 @@ void Screen_Game::cleanupPreload()
 
 bool Screen_Game::messageRx(const Orvane::Message& message) { return _ghostMessageRx(message); }
 
-void Screen_Game::goNotification(const std::string& text, bool)
-{
-    mNotificationText = text;
-    mNotificationTime = 0.0f;
-    mNotificationActive = true;
-}
-
 void Screen_Game::accelerometerChanged(float, float y, float)
 {
     mAccelY = GameSettings::CurrentDeviceOrientation == 2 ? -y : y;
@@ -274,6 +281,8 @@ void Screen_Game::_buildUI(bool applySavedLayout)
     mCarWidget = mWidgetMgr->getWidget(W_CAR);
     mBalloonWidget = mWidgetMgr->getWidget(W_BALLOON);
     if (applySavedLayout) _loadUIPositions();
+    Orvane::Widget* transform = mWidgetMgr->getWidget(W_TRANSFORM);
+    if (mTutorial != nullptr && transform != nullptr) mTutorial->mTouchCarPos = transform->getPosition();
 }
 
 // Every value of the file is checked before any widget moves: ids 0 to 6,
@@ -377,6 +386,10 @@ void Screen_Game::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRe
     switch (widgetId) {
     case W_DRIVE:
         mCarTorque[0] = std::clamp(ret.mFloat1 * 1.3f, -1.0f, 1.0f);
+        if (auto* drive = dynamic_cast<Orvane::Widget_ClassicControls*>(widget);
+            mTutorial != nullptr && drive != nullptr && drive->getMainFinger() != nullptr) {
+            mTutorial->notifyDriveFinger(drive->getMainFingerPos());
+        }
         if (ret.mFloat1 != 0.0f) {
             if (ret.mFloat1 > 0.0f && !mNoBrakesStarted) {
                 mNoBrakesStarted = true;

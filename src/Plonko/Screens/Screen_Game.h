@@ -34,6 +34,7 @@ class World;
 
 namespace Plonko {
 
+class BestTimeGhostWriter;
 class Car;
 class CameraReplay;
 class GamePath;
@@ -296,22 +297,50 @@ public:
     void _drawGhostCars();
     void _drawGhostBalloons();
     bool _ghostMessageRx(const Orvane::Message& message);
-    void _saveBestTimeGhostThread();
-    void _saveBestTimeReplay();
-    void _saveReplayMaterial(std::string base);
-    static std::string _bestTimeGhostBase();
     std::array<RewindPoint, kRewindSlots> mRewindPoints;
     int mRewindIndex = 0;
     float mRewindTimer = 1.0f;
     std::stringstream mPauseSnapshot;
-    bool mReloadGhostsOnRetry = false;
-    std::atomic<bool> mBestTimeGhostSaved{false};
-    int mEndSetup = 0;
-    TutorialHelper* mTutorial = nullptr; // null when the level has no tutorial
     std::vector<GhostCar*> mGhostCars;   // owned, in list order
     int mGhostLoadIndex = 0;
     int mFriendGhostState = 0;
     int mFriendGhostWaitSteps = 0;       // load steps waited for the current answer
+
+    // ---- Level outcome: the finish, the secret exit, the losses, the finish
+    // sequence and the tutorial hints.
+    void _reachedExit();
+    void _reachedSecretExit();
+    void _levelLost(int setup);
+    void _checkLevelCompletionAchievements();
+    void _placeHappyStars();
+    void _commonLevelCompleteTasks();
+    // The big, no-brakes, upside-down and rolling finishes, before _reachedExit.
+    void _finishChecks();
+    void _highSpeedTest(float dt);
+    // The finish and loss checks of a frame; true when the frame ends there.
+    bool _updateOutcome(float dt);
+    // Every frame after a finish: the ghost, the explanation, the overlays.
+    void _updateFinishSequence(float dt);
+    void _startBestTimeGhostWriter();
+    // A retry starts the attempt over: nothing finished, nothing counted.
+    void _resetOutcome();
+    bool _bestTimeGhostSaved() const;
+    // The tutorial helper of this level, or none (see _loadScene).
+    void _createTutorial(const std::string& levelFile);
+    int mEndSetup = 0; // 3 level finished, 4 secret exit
+    bool mBestTimeGhostSaved = false;
+    int mStarCountBefore = 0;
+    int mFirstSecretFound = 0;
+    bool mReloadOnRetry = false;
+    bool mReloadGhostsOnRetry = false;
+    float mHighSpeedTimer = 0.5f;
+    float mHighSpeedCooldown = 5.0f;
+    // The progress of this attempt has been counted; only a retry clears it,
+    // so a snapshot from before the finish (a pause in the finish frame)
+    // cannot count the same finish again.
+    bool mFinishCounted = false;
+    std::unique_ptr<BestTimeGhostWriter> mGhostWriter;
+    std::unique_ptr<TutorialHelper> mTutorial; // null when the level has no tutorial
 
 private:
     void _playCamera(float dt, const Orvane::Vector2& avgVel, const Orvane::Vector2& avgPos);

@@ -18,6 +18,7 @@
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/TutorialHelper.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/DrawBodyHelper.h"
@@ -292,6 +293,7 @@ void Screen_Game::_drawFG()
         const Color tint = Color::White.lerp(Color::Red, std::clamp(std::sin(15.0f * mFullTiltTime), 0.0f, 1.0f));
         mSpriteBatch.drawQuad(5, mTiltMeterBGTexture, screenAt(0.5f, 0.88f), tilt * -75.0f, size, tint);
         mSpriteBatch.drawQuad(5, mTiltMeterFGTexture, screenAt(0.5f, 0.88f), 0.0f, size, Color::White);
+        if (mTutorial != nullptr) mTutorial->draw();
     }
     if (mFontNormal != nullptr) {
         const std::string time = GameSettings::timeToString(mLevelTimeMs, false);

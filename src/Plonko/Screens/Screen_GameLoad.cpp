@@ -354,6 +354,7 @@ void Screen_Game::_loadScene(const std::string& levelFile)
         mCars[0]->mChassis->mTiltMaxForceFactorCurve = &mTiltMaxForceFactorCurve;
     }
     mFallLine = scene->mFallLine;
+    _createTutorial(levelFile);
 
     // The scene reader has checked every index; a null here is a skipped object.
     for (const auto& link : triggerLinks) {

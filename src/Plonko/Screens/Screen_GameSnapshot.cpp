@@ -96,7 +96,7 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
     }
 
     for (bool flag : {mUsedTorque, mUsedSticky, mNoBrakesStarted, mDriveReleased, mLevelOver, mTouchedExit,
-                      mTouchedSecretExit, mNewBestTime, mBestTimeGhostSaved.load()}) {
+                      mTouchedSecretExit, mNewBestTime, mBestTimeGhostSaved}) {
         writer.Write(flag);
     }
     writer.Write(mTimeSinceFinish);
@@ -246,6 +246,8 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
             if (time < replays->getTime()) replays->playbackSetTime(time);
         }
     }
+    // A finished level shows its happy stars again.
+    if (mExitObjectIndex != -1) _placeHappyStars();
 }
 
 bool Screen_Game::canPause() const
@@ -319,11 +321,9 @@ void Screen_Game::_restoreFromRetry()
         _destroyGhostCars();
         for (std::size_t i = 0; i < GameSettings::GhostCarsToLoad.size(); ++i) _loadGhostCar(static_cast<int>(i));
     }
-    mNewBestTime = false;
     mReloadGhostsOnRetry = false;
-    mBestTimeGhostSaved = false;
-    if (Orvane::Widget* pause = mWidgetMgr->getWidget(W_PAUSE)) pause->setEnabled(true);
-    if (mTutorial != nullptr) mTutorial->reset();
+    // Nothing of the attempt is finished or counted any more.
+    _resetOutcome();
 
     // What the record leaves out but the level's start needs.
     mCarTorque.fill(0.0f);

@@ -14,6 +14,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/TutorialHelper.h"
 #include "Plonko/World/Balloon.h"
 #include "Plonko/World/CameraReplay.h"
 #include "Plonko/World/Car.h"
@@ -122,6 +123,7 @@ void Screen_Game::update(float dt, bool)
                                              : Vector2(-500.0f, -500.0f));
     }
     mWidgetMgr->update(stepTime);
+    if (mTutorial != nullptr) mTutorial->update(stepTime);
 
     mCarVelocityHistory.push(chassis->mDerivedVelocity);
     mCarPositionHistory.push(chassis->mDerivedPosition);
@@ -154,25 +156,7 @@ void Screen_Game::update(float dt, bool)
     _updateGhostCars();
     _captureRewindPoint(dt);
 
-    // The finish, the secret exit and losses are decided by the outcome work;
-    // until then the flags stand for it.
-    if (mTouchedExit && !mLevelOver) {
-        mLevelOver = true;
-        mLevelEndTimer = 5.0f;
-        return;
-    }
-
-    for (int i = 0; i < kCarSlots; ++i) {
-        Car* car = mCars[i];
-        if (car == nullptr) continue;
-        mStuckFrames[i] = car->getPenetrationCount() > 10 ? mStuckFrames[i] + 1 : 0;
-        const float w = std::fabs(car->mChassis->mDerivedOmega);
-        if (w > 12.0f) {
-            car->setVelDamping(spinDamping(w));
-        } else {
-            car->resetVelDamping();
-        }
-    }
+    if (_updateOutcome(dt)) return;
 
     if (mMaxImpact > 2.0f && !mLevelOver && mHitSoundCooldown <= 0.0f) {
         const float v = (mMaxImpact - 2.0f) * 40.0f;
@@ -216,6 +200,7 @@ void Screen_Game::update(float dt, bool)
     if (Orvane::SoundManager* sounds = Orvane::SoundManager::getInstancePtr()) {
         sounds->setListenerPosition(mCameraPos.X, mCameraPos.Y, 10.0f);
     }
+    if (mLevelOver) _updateFinishSequence(dt);
 
     mFullTiltTime = std::fabs(chassis->mTiltInput) > 0.9f ? mFullTiltTime + dt : 0.0f;
     // A car lying on its roof, slow and not sticking, gets the tilt help after 2.5 s, and again 4.5 s later.

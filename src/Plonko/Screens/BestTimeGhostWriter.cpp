@@ -1,0 +1,90 @@
+#include "Plonko/Screens/BestTimeGhostWriter.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "Orvane/Graphics/TextureManager.h"
+#include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/Log.h"
+#include "Orvane/Replay/ReplayManager.h"
+
+namespace Plonko {
+
+BestTimeGhostWriter::~BestTimeGhostWriter() { join(); }
+
+std::string BestTimeGhostWriter::serializeReplay(const std::vector<Orvane::ReplayableObject*>& objects)
+{
+    std::ostringstream out;
+    Orvane::ReplayManager::saveToStreamOnlyThese(objects, out);
+    return out.str();
+}
+
+void BestTimeGhostWriter::writeFiles(const Input& input)
+{
+    const std::string png = input.mBase + ".png";
+    // Prepared together, published together: a ghost is never half replaced.
+    Orvane::BinaryOutputFile replay(input.mBase + ".carreplay");
+    replay.stream().write(input.mReplayBytes.data(), static_cast<std::streamsize>(input.mReplayBytes.size()));
+    std::unique_ptr<Orvane::BinaryOutputFile> picture;
+    if (!input.mSkin.mBuiltIn) {
+        std::string bytes;
+        const std::string source = input.mMaterialsFolder + "/" + input.mSkin.mFilename;
+        // A picture that cannot be read is left out: the ghost is then drawn with the default paint.
+        if (Orvane::FileHelper::readWholeFile(source, bytes)) {
+            picture = std::make_unique<Orvane::BinaryOutputFile>(png);
+            picture->stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+    Orvane::BinaryOutputFile info(input.mBase + ".carinfo");
+    {
+        Orvane::BinaryWriter writer(info.stream());
+        writer.Write(input.mCarFile);
+        writer.Write(input.mSkin.mBuiltIn ? input.mSkin.mFilename : png);
+        writer.Write(input.mSkin.mBuiltIn);
+    }
+    replay.prepare();
+    if (picture != nullptr) picture->prepare();
+    info.prepare();
+    replay.commit();
+    if (picture != nullptr) picture->commit();
+    info.commit();
+}
+
+void BestTimeGhostWriter::start(Input input, Poster poster)
+{
+    if (mJob != nullptr) return;
+    mJob = std::make_shared<Job>();
+    std::shared_ptr<Job> job = mJob;
+    mThread = std::thread([job, input = std::move(input), poster = std::move(poster)]() {
+        try {
+            writeFiles(input);
+        } catch (const std::exception& e) {
+            job->mError = e.what();
+        }
+        const std::string png = input.mBase + ".png";
+        auto report = [job, png]() {
+            if (!job->mError.empty()) Orvane::Log::error("Best-time ghost not saved: " + job->mError);
+            // A cached picture of the old ghost's skin would be shown for the new one.
+            if (Orvane::TextureManager* textures = Orvane::TextureManager::getManager()) textures->clearTexture(png);
+            job->mReported = true;
+        };
+        if (poster) {
+            poster(std::move(report));
+        } else {
+            report();
+        }
+    });
+}
+
+bool BestTimeGhostWriter::isDone() const { return mJob != nullptr && mJob->mReported; }
+
+std::string BestTimeGhostWriter::getError() const { return isDone() ? mJob->mError : std::string(); }
+
+void BestTimeGhostWriter::join()
+{
+    if (mThread.joinable()) mThread.join();
+}
+
+} // namespace Plonko

@@ -1,0 +1,402 @@
+// How a level ends on the game screen: the finish, the secret exit and the
+// two losses against the progress database, the stars a finish earns, the
+// finish sequence with its best-time ghost and result overlays, and where the
+// tutorial helper is made.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/Replay/ReplayManager.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Platform/MainThreadQueue.h"
+#include "Plonko/Achievements/AchievementManager.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/GhostCarDescription.h"
+#include "Plonko/Screens/BestTimeGhostWriter.h"
+#include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_PauseGameOver.h"
+#include "Plonko/Screens/Screen_StarRewards.h"
+#include "Plonko/Screens/TutorialHelper.h"
+#include "Plonko/World/Car.h"
+#include "Plonko/World/GameSoftBody.h"
+#include "QuivoPhysics/Body.h"
+#include "ScreenHarness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Orvane::ScreenManager;
+using Orvane::Vector2;
+using Plonko::GameSettings;
+using Plonko::Screen_Game;
+using Plonko::Screen_PauseGameOver;
+using Plonko::Screen_StarRewards;
+
+const std::string kLevel = "outcome_finish.scene";
+
+class OutcomeTest : public PlonkoTest::ScreenHarness {
+protected:
+    void SetUp() override
+    {
+        ScreenHarness::SetUp();
+        GameSettings::ReplayManager = &mReplays;
+        GameSettings::PlayingReplay = false;
+        GameSettings::PlayingAll = false;
+        GameSettings::IgnoreScoring = false;
+        GameSettings::CurrentGameMode = 0;
+        GameSettings::SelectedCar = "8.car";
+        GameSettings::SelectedLevel = kLevel;
+        GameSettings::GhostCarsToLoad.clear();
+        fs::copy_file(std::string(PLONKO_TEST_FIXTURES_DIR) + "/scenes/" + kLevel, userPath("Scenes/" + kLevel));
+        // A level of its own pack, so the pack achievements stay quiet.
+        mDatabase->level(kLevel, "z_fixture", 0, 0);
+        auto* achievements = Orvane::AchievementManager::getInstancePtr();
+        achievements->setDatabase(GameSettings::Database);
+        achievements->loadAchievements("Achievements");
+        // The best-time ghost reports through the main-thread queue, as the shell drains it.
+        mPerFrame.push_back([](float) { Platform::MainThreadQueue::getShared().drain(); });
+    }
+    void TearDown() override
+    {
+        ScreenHarness::TearDown();
+        Platform::MainThreadQueue::getShared().drain();
+        GameSettings::ReplayManager = nullptr;
+    }
+
+    Screen_Game* play()
+    {
+        auto* game = new Screen_Game();
+        ScreenManager::prepPushScreen(game);
+        ScreenManager::flushPrepScreens();
+        ScreenManager::update(0.0f);
+        return game;
+    }
+
+    std::string field(const std::string& column) const
+    {
+        return mDatabase->query("SELECT " + column + " FROM LevelInfo WHERE Filename='" + kLevel + "'");
+    }
+    double achievement(const std::string& id) const
+    {
+        return std::stod(mDatabase->query("SELECT PercentComplete FROM Achievements WHERE ID='" + id + "'"));
+    }
+    std::vector<unsigned> stack() const
+    {
+        std::vector<unsigned> names;
+        for (int i = 0; i < ScreenManager::getScreenCount(); ++i) names.push_back(ScreenManager::getScreenAt(i)->getName());
+        return names;
+    }
+    // Frames until the game screen is no longer on top (the result overlays came).
+    bool untilCovered(Screen_Game* game, int limit = 600)
+    {
+        return framesUntil([&] { return ScreenManager::peekTop() != game; }, limit);
+    }
+    static std::string snapshotOf(Screen_Game& game)
+    {
+        std::stringstream out;
+        {
+            Orvane::BinaryWriter writer(out);
+            game.saveState(writer);
+        }
+        return out.str();
+    }
+    static int goalIndex(const Screen_Game& game)
+    {
+        for (std::size_t i = 0; i < game.mObjects.size(); ++i) {
+            if (game.mObjects[i]->mBody->mTag == Screen_Game::TAG_GOAL) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    // The collision filters mark the goal; here the mark is set by hand.
+    static void touch(Screen_Game& game, bool secret)
+    {
+        (secret ? game.mTouchedSecretExit : game.mTouchedExit) = true;
+        game.mExitObjectIndex = goalIndex(game);
+    }
+
+    Orvane::ReplayManager mReplays;
+};
+
+TEST_F(OutcomeTest, EachEndingWritesWhatItShouldAndShowsItsOverlay)
+{
+    enum Kind { EXIT, SECRET, BROKEN, OUT };
+    struct Case {
+        const char* name;
+        Kind kind;
+        int storedBest;
+        int finishedBefore;
+        int time;
+        // Expected afterwards.
+        int finished;
+        int best;
+        int secrets;
+        bool newBest;
+        bool personalBest;
+        std::vector<unsigned> stack;
+        int setup;
+        bool celebrateOnEnter;
+    };
+    const std::vector<Case> cases = {
+        {"first finish", EXIT, 0, 0, 41000, 1, 41000, 0, true, false, {3, 8, 15}, 3, false},
+        {"better than the best", EXIT, 50000, 2, 41000, 3, 41000, 0, true, true, {3, 8, 15}, 3, false},
+        {"slower than the best", EXIT, 30000, 2, 41000, 3, 30000, 0, false, false, {3, 8}, 3, true},
+        {"equal to the best", EXIT, 41000, 1, 41000, 2, 41000, 0, false, false, {3, 8}, 3, true},
+        {"secret, never finished", SECRET, 0, 0, 41000, 0, 0, 1, false, false, {3, 8}, 4, false},
+        {"secret, with a best time", SECRET, 30000, 1, 41000, 1, 30000, 1, false, false, {3, 8}, 4, false},
+        {"car broken", BROKEN, 30000, 1, 41000, 1, 30000, 0, false, false, {3, 8}, 1, false},
+        {"out of bounds", OUT, 0, 0, 41000, 0, 0, 0, false, false, {3, 8}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mDatabase->exec("UPDATE LevelInfo SET BestTime=" + std::to_string(c.storedBest) + ", TimesFinished=" +
+                        std::to_string(c.finishedBefore) + ", TimesPlayed=0, TimesSecretFound=0 WHERE Filename='" +
+                        kLevel + "'");
+        mDatabase->exec("UPDATE Achievements SET PercentComplete=0");
+        Orvane::AchievementManager::getInstancePtr()->loadAchievements("Achievements");
+        fs::remove_all(userPath("GhostReplays"));
+        fs::create_directories(userPath("GhostReplays"));
+        Screen_Game* game = play();
+        ASSERT_TRUE(game->mLoadError.empty()) << game->mLoadError;
+        frames(2);
+        game->mLevelTimeMs = c.time;
+        if (c.kind == EXIT || c.kind == SECRET) {
+            touch(*game, c.kind == SECRET);
+            EXPECT_TRUE(game->_updateOutcome(kStep));
+            EXPECT_TRUE(game->mLevelOver);
+            EXPECT_FALSE(game->mWidgetMgr->getWidget(Screen_Game::W_PAUSE)->isEnabled());
+        } else if (c.kind == OUT) {
+            game->mFallLine = 1000.0f;
+            EXPECT_TRUE(game->_updateOutcome(kStep));
+            EXPECT_FALSE(game->mLevelOver) << "a loss does not finish the level";
+        } else {
+            game->_levelLost(Screen_PauseGameOver::SD_CAR_BROKEN);
+        }
+        ASSERT_TRUE(untilCovered(game));
+        frame();
+        EXPECT_EQ(stack(), c.stack);
+        EXPECT_EQ(game->mNewBestTime, c.newBest);
+        EXPECT_EQ(field("TimesFinished"), std::to_string(c.finished));
+        EXPECT_EQ(std::stoi(field("BestTime")), c.best);
+        EXPECT_EQ(field("TimesSecretFound"), std::to_string(c.secrets));
+        EXPECT_EQ(field("TimesPlayed"), "1");
+        EXPECT_EQ(achievement("ACH_BEAT_PERSONAL_BEST_NAME"), c.personalBest ? 100.0 : 0.0);
+        auto* overlay = dynamic_cast<Screen_PauseGameOver*>(ScreenManager::getScreenAt(1));
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->mSetup, c.setup);
+        EXPECT_EQ(overlay->mCelebrateOnEnter, c.celebrateOnEnter);
+        if (c.kind == EXIT && !c.newBest) snapshot("outcome_level_finished");
+        if (c.kind == SECRET) snapshot("outcome_secret_exit");
+        if (c.kind == BROKEN) snapshot("outcome_car_broken");
+        const bool ghost = fs::exists(userPath("GhostReplays/outcome_finish.carreplay"));
+        EXPECT_EQ(ghost, c.newBest) << "the best-time ghost is written for a new best time only";
+        if (c.newBest) {
+            auto* rewards = dynamic_cast<Screen_StarRewards*>(ScreenManager::peekTop());
+            ASSERT_NE(rewards, nullptr);
+            EXPECT_EQ(rewards->mLevelTime, c.time);
+            EXPECT_EQ(rewards->mOneStarTime, 60000);
+            EXPECT_EQ(rewards->mThreeStarTime, 30000);
+            ASSERT_EQ(GameSettings::GhostCarsToLoad.size(), 1u);
+            EXPECT_EQ(GameSettings::GhostCarsToLoad[0].mFile, userPath("GhostReplays/outcome_finish.carreplay"));
+            EXPECT_TRUE(game->mReloadGhostsOnRetry);
+        }
+        emptyStack();
+    }
+}
+
+TEST_F(OutcomeTest, AFinishEarnsTheStarsOfItsTimeAtEachThreshold)
+{
+    // Star times 60 s, 45 s and 30 s: a time equal to a threshold earns it.
+    const std::vector<std::pair<int, int>> cases = {
+        {29995, 3}, {30000, 3}, {30005, 2}, {45000, 2}, {45005, 1}, {60000, 1}, {60005, 0}};
+    for (const auto& [time, stars] : cases) {
+        SCOPED_TRACE(time);
+        mDatabase->exec("UPDATE LevelInfo SET BestTime=0, TimesFinished=0 WHERE Filename='" + kLevel + "'");
+        Screen_Game* game = play();
+        frame();
+        game->mLevelTimeMs = time;
+        touch(*game, false);
+        game->_updateOutcome(kStep);
+        EXPECT_EQ(GameSettings::getTotalStarCount() - game->mStarCountBefore, stars);
+        EXPECT_EQ(GameSettings::getStarsForTimeAndStars(time, 60000, 45000, 30000), stars);
+        emptyStack();
+    }
+}
+
+TEST_F(OutcomeTest, APauseRestoredFromBeforeTheFinishDoesNotCountItTwice)
+{
+    Screen_Game* game = play();
+    frames(3);
+    // The pause snapshot of the finish frame is taken before the finish is known.
+    const std::string before = snapshotOf(*game);
+    game->mLevelTimeMs = 41000;
+    touch(*game, false);
+    game->_updateOutcome(kStep);
+    EXPECT_EQ(field("TimesFinished"), "1");
+
+    std::stringstream in(before);
+    game->mSnapshotInProgress = true;
+    {
+        Orvane::BinaryReader reader(in);
+        game->restoreState(reader);
+    }
+    game->mSnapshotInProgress = false;
+    game->mLevelOver = false;
+    touch(*game, false);
+    game->_updateOutcome(kStep);
+    EXPECT_EQ(field("TimesFinished"), "1");
+    EXPECT_TRUE(game->mLevelOver) << "the finish itself still runs";
+
+    // A retry starts a new attempt, which counts again.
+    game->_restoreFromRetry();
+    EXPECT_TRUE(game->mWidgetMgr->getWidget(Screen_Game::W_PAUSE)->isEnabled());
+    touch(*game, false);
+    game->_updateOutcome(kStep);
+    EXPECT_EQ(field("TimesFinished"), "2");
+}
+
+TEST_F(OutcomeTest, ProgressLinesAreFilledSafelyAndTheFirstOneStays)
+{
+    Screen_Game* game = play();
+    frame();
+    GameSettings::LevelsFinishedBig = 13;
+    game->mCars[0]->forceTransform(Plonko::Car::TransformState_Shape2);
+    ASSERT_TRUE(framesUntil([&] { return game->mCars[0]->isMostlyTransformed(Plonko::Car::TransformState_Shape2); },
+                            120));
+    game->mNoBrakesStarted = true;
+    game->mDriveReleased = false;
+    touch(*game, false);
+    game->_updateOutcome(kStep);
+    EXPECT_EQ(GameSettings::LevelsFinishedBig, 14);
+    EXPECT_NE(game->mNotificationText.find("14"), std::string::npos) << game->mNotificationText;
+    EXPECT_NE(game->mNotificationText.find("15"), std::string::npos) << game->mNotificationText;
+    EXPECT_EQ(game->mNotificationText.find('%'), std::string::npos) << game->mNotificationText;
+    EXPECT_EQ(field("NoBrakesFinishes"), "1") << "counted, though its line waits behind the first";
+    EXPECT_EQ(achievement("ACH_BIG_FINISH_NAME"), 0.0);
+    GameSettings::LevelsFinishedBig = 0;
+}
+
+TEST_F(OutcomeTest, AFirstSecretExplainsItselfOnce)
+{
+    // Secrets count in the four packs of the game.
+    mDatabase->exec("UPDATE LevelInfo SET TimesSecretFound=0");
+    mDatabase->exec("UPDATE LevelInfo SET PackName='a_introduction' WHERE Filename='" + kLevel + "'");
+    Screen_Game* game = play();
+    frame();
+    touch(*game, true);
+    game->_updateOutcome(kStep);
+    EXPECT_EQ(game->mFirstSecretFound, 1);
+    ASSERT_TRUE(untilCovered(game, 300));
+    frame();
+    EXPECT_EQ(stack(), (std::vector<unsigned>{3, Plonko::Screen_DialogueBox::kScreenId}));
+}
+
+TEST_F(OutcomeTest, TheOverlaysWaitForTheGhostWritersReport)
+{
+    mPerFrame.clear(); // the main-thread queue is drained by hand here
+    Plonko::DrawOnTop* onTop = Plonko::DrawOnTop::getInstancePtr();
+    onTop->init();
+    onTop->mNotifyTime = -1.0f;
+    Screen_Game* game = play();
+    frame();
+    game->mLevelTimeMs = 41000;
+    touch(*game, false);
+    game->_updateOutcome(kStep);
+    frames(330); // past the 5 s of the finish
+    ASSERT_NE(game->mGhostWriter, nullptr);
+    game->mGhostWriter->join();
+    frames(3);
+    EXPECT_EQ(ScreenManager::peekTop(), game) << "written is not reported";
+    EXPECT_EQ(onTop->mNotifyId, 2);
+    EXPECT_GT(onTop->mNotifyTime, 0.0f) << "the player is told the ghost is being saved";
+    EXPECT_EQ(Platform::MainThreadQueue::getShared().drain(), 1u);
+    ASSERT_TRUE(untilCovered(game, 3));
+    frame();
+    EXPECT_EQ(stack(), (std::vector<unsigned>{3, 8, 15}));
+    EXPECT_LE(onTop->mNotifyTime, onTop->mNotifyFade) << "the saving line fades once the ghost is in";
+    onTop->mNotifyTime = -1.0f;
+    onTop->mCelebrationTime = -1.0f;
+}
+
+TEST_F(OutcomeTest, AGhostThatCannotBeWrittenIsLoggedAndTheFinishGoesOn)
+{
+    // A file where the ghost folder should be: nothing can be written there.
+    fs::remove_all(userPath("GhostReplays"));
+    std::ofstream(userPath("GhostReplays")) << "not a folder";
+    Screen_Game* game = play();
+    frame();
+    game->mLevelTimeMs = 41000;
+    touch(*game, false);
+    game->_updateOutcome(kStep);
+    ASSERT_TRUE(untilCovered(game));
+    frame();
+    EXPECT_EQ(stack(), (std::vector<unsigned>{3, 8, 15}));
+    bool logged = false;
+    for (const std::string& line : loggedProblems()) logged = logged || line.find("Best-time ghost not saved") == 0;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(OutcomeTest, TheGhostWriterOutlivesNothingItDoesNotOwn)
+{
+    // The writer goes before its report is drained: the report still runs, on the job alone.
+    {
+        Plonko::BestTimeGhostWriter writer;
+        Plonko::BestTimeGhostWriter::Input input;
+        input.mBase = userPath("GhostReplays/gone");
+        input.mReplayBytes = "bytes";
+        input.mCarFile = "8.car";
+        input.mSkin = Plonko::MaterialInfo("car_classic.jpg", true, false);
+        writer.start(input, [](std::function<void()> work) {
+            Platform::MainThreadQueue::getShared().post(std::move(work));
+        });
+    }
+    EXPECT_EQ(Platform::MainThreadQueue::getShared().drain(), 1u);
+    EXPECT_TRUE(fs::exists(userPath("GhostReplays/gone.carreplay")));
+    std::ifstream info(userPath("GhostReplays/gone.carinfo"), std::ios::binary);
+    Orvane::BinaryReader reader(info);
+    EXPECT_EQ(reader.ReadString(), "8.car");
+    EXPECT_EQ(reader.ReadString(), "car_classic.jpg") << "a built-in skin is named, not copied";
+}
+
+TEST_F(OutcomeTest, TheTutorialComesWithTheTutorialLevelOrANewPlayer)
+{
+    // The tutorial level: the helper with its two regions.
+    GameSettings::SelectedLevel = "tut.scene";
+    Screen_Game* game = play();
+    ASSERT_NE(game->mTutorial, nullptr);
+    Plonko::TutorialHelper& tut = *game->mTutorial;
+    const std::vector<std::pair<Vector2, int>> points = {
+        {Vector2(25.0f, -46.0f), 1}, {Vector2(77.0f, -19.0f), 1}, {Vector2(50.0f, -30.0f), 1},
+        {Vector2(24.9f, -30.0f), 0}, {Vector2(77.1f, -30.0f), 0}, {Vector2(81.0f, -30.0f), 0},
+        {Vector2(85.0f, -42.0f), 2}, {Vector2(108.0f, -19.0f), 2}, {Vector2(100.0f, -18.9f), 0},
+        {Vector2(100.0f, -42.1f), 0}};
+    for (const auto& [p, region] : points) {
+        EXPECT_EQ(tut.mInflateRegion.contains(p), region == 1) << p.X << "," << p.Y;
+        EXPECT_EQ(tut.mDeflateRegion.contains(p), region == 2) << p.X << "," << p.Y;
+    }
+    emptyStack();
+
+    // Another level for a player who has finished nothing: thumbs, no regions.
+    GameSettings::SelectedLevel = kLevel;
+    mDatabase->exec("UPDATE LevelInfo SET TimesFinished=0");
+    game = play();
+    ASSERT_NE(game->mTutorial, nullptr);
+    EXPECT_FALSE(game->mTutorial->mInflateRegion.contains(Vector2(0.0f, 0.0f)));
+    EXPECT_EQ(game->mTutorial->mInflateRegion.Validity, 0);
+    emptyStack();
+
+    // Once any level is finished, other levels have no helper.
+    mDatabase->exec("UPDATE LevelInfo SET TimesFinished=1 WHERE Filename='" + kLevel + "'");
+    game = play();
+    EXPECT_EQ(game->mTutorial, nullptr);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/TextFormat.h"

@@ -14,11 +14,13 @@
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/Messaging/Message.h"
 #include "Orvane/Messaging/MessageCategory.h"
+#include "Platform/MainThreadQueue.h"
 #include "Plonko/GhostCarDescription.h"
 #include "Plonko/LeaderboardEntry.h"
 #include "Plonko/Message_NotifyLeaderboardFailed.h"
 #include "Plonko/Message_NotifyLeaderboardForLevel.h"
 #include "Plonko/PlonkoMessageID.h"
+#include "Plonko/Screens/BestTimeGhostWriter.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GhostCar.h"
@@ -81,8 +83,10 @@ TEST_F(GhostTest, SecondRunRacesTheFirstRunsGhostWithinTheCodecTolerance)
         frame();
         firstRun[first->mLevelTimeMs] = centreOf(*first->mCars[0]->mChassis);
     }
-    first->_saveBestTimeGhostThread();
-    EXPECT_TRUE(first->mBestTimeGhostSaved);
+    first->_startBestTimeGhostWriter();
+    first->mGhostWriter->join();
+    Platform::MainThreadQueue::getShared().drain();
+    EXPECT_TRUE(first->_bestTimeGhostSaved());
     const std::string base = userPath("GhostReplays/playground");
     ASSERT_TRUE(fs::exists(base + ".carreplay"));
     EXPECT_FALSE(fs::exists(base + ".png")) << "a built-in skin is named, not copied";

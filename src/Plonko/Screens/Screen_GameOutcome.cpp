@@ -386,7 +386,6 @@ void Screen_Game::_updateFinishSequence(float dt)
 void Screen_Game::_resetOutcome()
 {
     mLevelEndTimer = 0.0f;
-    mEndSetup = Screen_PauseGameOver::SD_LEVEL_FINISHED;
     mNewBestTime = false;
     mBestTimeGhostSaved = false;
     mFirstSecretFound = 0;

@@ -70,6 +70,7 @@ protected:
         ScreenHarness::TearDown();
         Platform::MainThreadQueue::getShared().drain();
         GameSettings::ReplayManager = nullptr;
+        GameSettings::GhostCarsToLoad.clear(); // a finish leaves its ghost listed
     }
 
     Screen_Game* play()

@@ -21,6 +21,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_TextResult.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
@@ -51,6 +52,9 @@ protected:
         GameSettings::PlayingAll = false;
         GameSettings::IgnoreScoring = false;
         GameSettings::CurrentGameMode = 0;
+        GameSettings::GhostCarsToLoad.clear();
+        // The export waits for a running celebration; none is left from before.
+        if (Plonko::DrawOnTop* onTop = Plonko::DrawOnTop::getInstancePtr()) onTop->mCelebrationTime = -1.0f;
     }
     void TearDown() override
     {

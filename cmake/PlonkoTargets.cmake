@@ -75,6 +75,10 @@ function(plonko_add_test name)
     PLONKO_TEST_FIXTURES_DIR="${PLONKO_TESTS_DIR}/fixtures"
     PLONKO_TEST_CONTENT_DIR="${PLONKO_CONTENT_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} plonko_test_support plonko_test_main GTest::gtest GTest::gmock)
+  if(PLONKO_PCH)
+    # The test framework's headers are most of what each test file compiles.
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL})

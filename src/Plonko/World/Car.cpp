@@ -330,12 +330,12 @@ void Car::_build(const std::string& carFile, const Vector2& position, int chassi
     const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(carFile.c_str(), nullptr, XML_PARSE_NONET));
     xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (root == nullptr) {
-        Orvane::Log::errorf("ERROR! no root element in XML file:%s", carFile.c_str());
+        Orvane::Log::errorf("no root element in XML file:%s", carFile.c_str());
         mError = "no root element";
         return;
     }
     if (!named(root, "Car")) {
-        Orvane::Log::errorf("ERROR! Xml file is not a valid car file: %s", carFile.c_str());
+        Orvane::Log::errorf("Xml file is not a valid car file: %s", carFile.c_str());
         mError = "root element is not Car";
         return;
     }
@@ -344,7 +344,7 @@ void Car::_build(const std::string& carFile, const Vector2& position, int chassi
         d = readCar(root);
     } catch (const CarFileError& e) {
         mError = e.what();
-        Orvane::Log::errorf("ERROR! car file %s refused: %s", carFile.c_str(), e.what());
+        Orvane::Log::errorf("car file %s refused: %s", carFile.c_str(), e.what());
         return;
     }
 

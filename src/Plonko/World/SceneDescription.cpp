@@ -94,11 +94,11 @@ void SceneDescription::_loadFromXML(const std::string& file)
         xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (root == nullptr) {
-        Orvane::Log::errorf("ERROR! no root element in XML file:%s", file.c_str());
+        Orvane::Log::errorf("no root element in XML file:%s", file.c_str());
         return;
     }
     if (!isElement(root, "Scene")) {
-        Orvane::Log::errorf("ERROR! Xml file is not a valid scene file: %s", file.c_str());
+        Orvane::Log::errorf("Xml file is not a valid scene file: %s", file.c_str());
         return;
     }
     for (xmlNode* child = root->children; child != nullptr; child = child->next) {

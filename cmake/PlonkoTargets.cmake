@@ -32,6 +32,12 @@ function(plonko_add_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PLONKO_SRC_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    if(PLONKO_UNITY)
+      # A library's sources share most of their headers: compiled a batch at a
+      # time, each header is read once a batch. File-local names (anonymous
+      # namespaces, statics) must then differ between the files of a library.
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PLONKO_SRC_DIR})

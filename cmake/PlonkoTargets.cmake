@@ -32,6 +32,12 @@ function(plonko_add_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PLONKO_SRC_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    if(PLONKO_UNITY)
+      # A library's sources share most of their headers: compiled a batch at a
+      # time, each header is read once a batch. File-local names (anonymous
+      # namespaces, statics) must then differ between the files of a library.
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PLONKO_SRC_DIR})
@@ -75,6 +81,10 @@ function(plonko_add_test name)
     PLONKO_TEST_FIXTURES_DIR="${PLONKO_TESTS_DIR}/fixtures"
     PLONKO_TEST_CONTENT_DIR="${PLONKO_CONTENT_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} plonko_test_support plonko_test_main GTest::gtest GTest::gmock)
+  if(PLONKO_PCH)
+    # The test framework's headers are most of what each test file compiles.
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL})

@@ -32,9 +32,18 @@ std::atomic<long> gAllocations{0};
 
 } // namespace
 
+// gcc names the address sanitizer with a macro, clang with a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define BENCH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BENCH_ASAN 1
+#endif
+#endif
+
 // Counting allocations replaces the global operator new, which the address
 // sanitizer's own allocator does not allow; sanitized builds do not count.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BENCH_ASAN)
 constexpr bool kCountsAllocations = false;
 #else
 constexpr bool kCountsAllocations = true;
@@ -53,7 +62,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BENCH_ASAN)
 // The driver and the engine's caches keep memory to the end of the process.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #endif

@@ -51,10 +51,13 @@ class Canvas:
         x0, y0, x1, y1 = self._box(points, 1)
         for y in range(y0, y1):
             cy = y + 0.5
+            crossings = _crossings(edges, cy)
+            near = _near_row(edges, cy, 0.5)
             for x in range(x0, x1):
                 cx = x + 0.5
-                inside = _inside(edges, cx, cy)
-                d = _edge_distance(edges, cx, cy)
+                inside = sum(1 for c in crossings if cx < c) % 2 == 1
+                # Farther than half a pixel from the outline, the cover is 0 or 1.
+                d = _near_distance(near, cx, cy, 0.5)
                 cover = min(1.0, 0.5 + d) if inside else max(0.0, 0.5 - d)
                 if cover > 0.0:
                     a = alpha * cover
@@ -69,9 +72,11 @@ class Canvas:
         x0, y0, x1, y1 = self._box(points, half + 1)
         for y in range(y0, y1):
             cy = y + 0.5
+            near = _near_row(segs, cy, half + 0.5)
             for x in range(x0, x1):
                 cx = x + 0.5
-                d = min(_segment_distance(a, b, cx, cy) for a, b in segs)
+                # Farther than half + 0.5 from every segment, the cover is 0.
+                d = _near_distance(near, cx, cy, half + 0.5)
                 cover = max(0.0, min(1.0, half + 0.5 - d))
                 if cover > 0.0:
                     self.blend(x, y, rgb, alpha * cover)
@@ -101,13 +106,27 @@ def _byte(v):
     return max(0, min(255, int(round(v * 255.0))))
 
 
-def _inside(edges, x, y):
-    inside = False
-    for (ax, ay), (bx, by) in edges:
-        if (ay > y) != (by > y):
-            if x < ax + (y - ay) * (bx - ax) / (by - ay):
-                inside = not inside
-    return inside
+def _crossings(edges, y):
+    """Where the horizontal line at y crosses the outline: a point of that
+    line is inside when an odd number of crossings lie right of it."""
+    return [ax + (y - ay) * (bx - ax) / (by - ay) for (ax, ay), (bx, by) in edges if (ay > y) != (by > y)]
+
+
+def _near_row(segments, y, reach):
+    """The segments that come within reach of the line at y, with their x extent."""
+    return [(a, b, min(a[0], b[0]) - reach, max(a[0], b[0]) + reach) for a, b in segments
+            if min(a[1], b[1]) - reach <= y <= max(a[1], b[1]) + reach]
+
+
+def _near_distance(near, x, y, reach):
+    """The distance to the nearest segment when it is closer than reach; reach
+    (or more) otherwise. A segment within reach of a point has the point in
+    its box grown by reach, so the others need no measuring."""
+    d = reach
+    for a, b, lo, hi in near:
+        if lo <= x <= hi:
+            d = min(d, _segment_distance(a, b, x, y))
+    return d
 
 
 def _segment_distance(a, b, x, y):
@@ -117,10 +136,6 @@ def _segment_distance(a, b, x, y):
     t = 0.0 if length2 == 0.0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / length2))
     px, py = ax + t * dx - x, ay + t * dy - y
     return math.sqrt(px * px + py * py)
-
-
-def _edge_distance(edges, x, y):
-    return min(_segment_distance(a, b, x, y) for a, b in edges)
 
 
 def wobble(points, amount, seed, step=6.0):

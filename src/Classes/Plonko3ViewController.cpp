@@ -347,7 +347,7 @@ bool Plonko3ViewController::createDirectoryHere(const std::string& base, const s
     std::error_code ec;
     if (fs::is_directory(path, ec)) return true;
     if (!fs::create_directory(path, ec) || ec) {
-        Log::errorf("ERROR!  could not create directory [%s] -- full path is [%s]", name.c_str(), path.c_str());
+        Log::errorf("could not create directory [%s] -- full path is [%s]", name.c_str(), path.c_str());
         return false;
     }
     return true;
@@ -689,7 +689,7 @@ void Plonko3ViewController::contentDownloadFinished(const std::string& url, bool
 {
     if (url != mContentDownloadURL) return;  // an earlier download, replaced since
     if (!ok) {
-        Log::error("error downloading data!");
+        Log::error("could not download the data");
         showConnectionErrorNotice();
         return;
     }
@@ -737,7 +737,7 @@ bool Plonko3ViewController::_installPack(const std::string& action, const std::s
         installed = action == "soundpack" ? GameSettings::applyCustomSoundPack(temp)
                                           : GameSettings::applyContentPack(temp);
     }
-    if (std::remove(temp.c_str()) != 0 && written) Log::error("ERROR deleting temporary content pack file!");
+    if (std::remove(temp.c_str()) != 0 && written) Log::error("could not delete the temporary content pack file");
     if (installed <= 0) {
         Log::errorf("the downloaded %s could not be installed", action.c_str());
         if (mServices != nullptr) mServices->showAlert("Plonko 3", "The download could not be installed.", {"OK"});
@@ -769,13 +769,13 @@ void Plonko3ViewController::_performLinkAction(const std::string& action,
                                               fileName, editable, true))
                 Log::error("the downloaded car skin could not be added");
         } else {
-            Log::error("ERROR on car material scheme - file is not a PNG file!");
+            Log::error("car material scheme: the file is not a PNG file");
         }
     } else if (action == "contentpack" && mHasQueuedFileData) {
         const std::string type = get("type", "level");
         Log::infof(" packtype: %s", type.c_str());
         if (extension != "zip") {
-            Log::error("ERROR on level pack scheme - file is not a ZIP file!");
+            Log::error("level pack scheme: the file is not a ZIP file");
         } else if (_installPack(action, "tmp_contentpack.zip")) {
             if (type == "level") {
                 _replaceScreensWith(kMainMenuId);
@@ -793,7 +793,7 @@ void Plonko3ViewController::_performLinkAction(const std::string& action,
         }
     } else if (action == "soundpack" && mHasQueuedFileData) {
         if (extension != "zip") {
-            Log::error("ERROR on sound pack scheme - file is not a ZIP file!");
+            Log::error("sound pack scheme: the file is not a ZIP file");
         } else if (_installPack(action, "tmp_soundpack.zip")) {
             _replaceScreensWith(kMySoundsId);
             ScreenFactory::showStarCount(false);

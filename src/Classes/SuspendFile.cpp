@@ -59,8 +59,8 @@ std::string SuspendFile::getPath()
 bool SuspendFile::save(const std::string& path)
 {
     GameScreen* top = ScreenManager::peekTop();
-    if (top != nullptr && top->getName() == kGameScreenId && ScreenFactory::getGamePauser())
-        ScreenFactory::getGamePauser()(top);
+    if (top != nullptr && top->getName() == kGameScreenId && ::ScreenFactory::getGamePauser())
+        ::ScreenFactory::getGamePauser()(top);
 
     try {
         Orvane::BinaryOutputFile file(path);
@@ -210,7 +210,7 @@ bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
 
     std::vector<GameScreen*> screens;
     for (std::int32_t id : ids) {
-        GameScreen* screen = ScreenFactory::makeForRebuild(id);
+        GameScreen* screen = ::ScreenFactory::makeForRebuild(id);
         Log::infof("_restoreStateVer1 - screen id [%d], instance [%p]", id, static_cast<void*>(screen));
         if (screen == nullptr) {
             for (GameScreen* s : screens) delete s;
@@ -221,7 +221,7 @@ bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
     sRestoreScreenCount = n;
     // A level always comes back paused.
     if (ids.back() == kGameScreenId) {
-        if (GameScreen* panel = ScreenFactory::makePausePanel()) screens.push_back(panel);
+        if (GameScreen* panel = ::ScreenFactory::makePausePanel()) screens.push_back(panel);
     }
     sTotalRestoreScreenCount = static_cast<int>(screens.size());
 
@@ -234,7 +234,7 @@ bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
 void SuspendFile::_queueLoad(const std::vector<GameScreen*>& screens)
 {
     sFailed = false;
-    if (const ScreenFactory::LoaderMaker& makeLoader = ScreenFactory::getLoaderMaker()) {
+    if (const ::ScreenFactory::LoaderMaker& makeLoader = ::ScreenFactory::getLoaderMaker()) {
         ScreenManager::prepPushScreen(makeLoader(screens, &SuspendFile::screenLoaded));
         ScreenManager::flushPrepScreens();
         return;

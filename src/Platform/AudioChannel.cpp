@@ -10,7 +10,7 @@
 namespace Platform {
 
 namespace {
-constexpr float MaxFrequency = 1.0e6f;
+constexpr float MaxChannelFrequency = 1.0e6f;
 }
 
 template <class Fn>
@@ -75,7 +75,7 @@ AudioResult AudioChannel::getVolume(float& volume) const
 
 AudioResult AudioChannel::setFrequency(float frequency)
 {
-    if (!(frequency >= 0.0f && frequency <= MaxFrequency)) return AudioResult::InvalidParam;
+    if (!(frequency >= 0.0f && frequency <= MaxChannelFrequency)) return AudioResult::InvalidParam;
     return _with([&](AudioMixer::Voice& v) {
         v.frequency = frequency;
         return AudioResult::Ok;

@@ -11,7 +11,7 @@ namespace Platform {
 
 namespace {
 constexpr int MaxVoices = 4096;
-constexpr int MaxFrequency = 192000;
+constexpr int MaxSampleRate = 192000;
 } // namespace
 
 AudioSystem::~AudioSystem()
@@ -91,7 +91,7 @@ AudioResult AudioSystem::createSound(const std::string& path, unsigned mode, std
     sound.reset();
     if (!mMixer) return AudioResult::NotInitialized;
     if (options.channels != 0 && options.channels != 1) return AudioResult::InvalidParam;
-    if (options.frequency < 0 || options.frequency > MaxFrequency) return AudioResult::InvalidParam;
+    if (options.frequency < 0 || options.frequency > MaxSampleRate) return AudioResult::InvalidParam;
     AudioPcm pcm;
     const AudioResult r = AudioFile::read(path, pcm);
     if (r != AudioResult::Ok) return r;
@@ -123,7 +123,7 @@ AudioResult AudioSystem::createUserSound(unsigned frames, int frequency, std::sh
 {
     sound.reset();
     if (!mMixer) return AudioResult::NotInitialized;
-    if (frames == 0 || frames > AudioFile::MaxFrames || frequency <= 0 || frequency > MaxFrequency) {
+    if (frames == 0 || frames > AudioFile::MaxFrames || frequency <= 0 || frequency > MaxSampleRate) {
         return AudioResult::InvalidParam;
     }
     std::shared_ptr<AudioSound> s = _newSound();

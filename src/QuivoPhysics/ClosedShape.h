@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Orvane/Math/Vector2.h"
+#include "Orvane/Math/VectorTools.h"
 
 namespace QuivoPhysics {
 
@@ -29,7 +30,7 @@ public:
     // The same, written over the first entries of out, which must already
     // hold at least one entry per vertex (it is not resized). Never inlined,
     // for the reason given at VectorTools::rotateVector.
-    [[gnu::noipa]] void transformVertices(const Orvane::Vector2& position, float angle, const Orvane::Vector2& scale,
+    ORVANE_NO_IPA void transformVertices(const Orvane::Vector2& position, float angle, const Orvane::Vector2& scale,
                            std::vector<Orvane::Vector2>& out) const;
 
     const std::vector<Orvane::Vector2>& getVertices() const { return mLocalVertices; }

@@ -46,7 +46,7 @@ TEST_F(ShellTest, FirstStartMakesTheFoldersInstallsTheDatabaseAndGoesOnPastAFold
         }
         return false;
     };
-    EXPECT_TRUE(logged("ERROR!  could not create directory [Cars] -- full path is [" + user + "/Cars]"));
+    EXPECT_TRUE(logged("could not create directory [Cars] -- full path is [" + user + "/Cars]"));
     EXPECT_TRUE(std::filesystem::exists(user + "/Zq3.db"));
     EXPECT_NE(GameSettings::Database, nullptr) << "the database stays open";
     EXPECT_EQ(GameSettings::LaunchCount, launches + 1);

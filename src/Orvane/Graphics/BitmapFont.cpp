@@ -16,12 +16,12 @@
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/UTF8Helper.h"
 #include "Orvane/IO/Log.h"
+#include "Orvane/Math/VectorTools.h"
 
 namespace Orvane {
 
 namespace {
 
-const float kDegreesToRadians = 0.017453292f;
 const std::uint32_t kQuestionMark = 63;
 // How close the fitted text's height must come to the box's, in drawing units.
 const float kFitTolerance = 5.0f;

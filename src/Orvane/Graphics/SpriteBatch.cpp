@@ -10,12 +10,11 @@
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Math/VectorTools.h"
 
 namespace Orvane {
 
 namespace {
-
-const float kDegreesToRadians = 0.017453292f;
 
 // Misuse of start, draw and flush is a programming error that would draw a
 // wrong picture from then on; the check stays in release builds.

@@ -2,7 +2,20 @@
 
 #include "Orvane/Math/Vector2.h"
 
+// Keeps a function out of inlining and out of interprocedural constant
+// propagation (see rotateVector). clang has no noipa; its builds here
+// (sanitizers, fuzzing) have no link-time optimisation, so noinline does.
+#if defined(__clang__)
+#define ORVANE_NO_IPA [[gnu::noinline]]
+#else
+#define ORVANE_NO_IPA [[gnu::noipa]]
+#endif
+
 namespace Orvane {
+
+// Degrees and radians, as the drawing code converts them (single precision).
+inline constexpr float kDegreesToRadians = 0.017453292f;
+inline constexpr float kRadiansToDegrees = 57.29578f;
 
 // Damped springs, orientation and rotation: the building blocks of the physics.
 // The spring forces are inline: the physics evaluates several per point mass
@@ -45,7 +58,7 @@ public:
     // out of line, also from link-time optimisation: inlined with a constant
     // angle, the compiler would work out cos and sin itself, and its rounding
     // may differ from the C library's, so a build would change the physics.
-    [[gnu::noipa]] static Vector2 rotateVector(const Vector2& v, float angle);
+    ORVANE_NO_IPA static Vector2 rotateVector(const Vector2& v, float angle);
 
 private:
     // Unit direction from B to A and the distance; zero direction when the points coincide.

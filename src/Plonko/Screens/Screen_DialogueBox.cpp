@@ -22,7 +22,7 @@ using Orvane::Vector2;
 
 namespace {
 
-Vector2 screenAt(float x, float y)
+Vector2 dialogueScreenAt(float x, float y)
 {
     return ScreenCoord(Vector2(x, y), Vector2()).toScreen();
 }
@@ -65,7 +65,7 @@ int Screen_DialogueBox::addCustomButton(Vector2 position, const std::string& tex
         }
     } else {
         const bool iPad = Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform() == 1;
-        const Vector2 size = iPad ? screenAt(0.245f, 0.09f) : screenAt(0.375f, 0.125f);
+        const Vector2 size = iPad ? dialogueScreenAt(0.245f, 0.09f) : dialogueScreenAt(0.375f, 0.125f);
         auto* button = new Orvane::Widget_PushButton(
             id, position, size, loadTexture("Content/Textures/UI/button_frame.png"),
             loadTexture("Content/Textures/UI/button_frame_pressed.png"), false, text,
@@ -100,7 +100,7 @@ void Screen_DialogueBox::_buildUI()
     if (mKind == DK_ONE_BUTTON) {
         _hide(2);
         if (Orvane::Widget* button = mWidgetMgr->getWidget(1)) {
-            button->setPosition(Vector2(screenAt(0.5f, 0.0f).X, button->getPosition().Y));
+            button->setPosition(Vector2(dialogueScreenAt(0.5f, 0.0f).X, button->getPosition().Y));
         }
     }
     if (mKind != DK_YES_NO) _hide(3);
@@ -148,7 +148,7 @@ void Screen_DialogueBox::draw(int layer)
     if (layer != 1) return;
     mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
     setScreenProjection();
-    Orvane::QuadHelper::drawQuadColored(screenAt(0.5f, 0.5f), 0.0f, screenAt(1.0f, 1.0f),
+    Orvane::QuadHelper::drawQuadColored(dialogueScreenAt(0.5f, 0.5f), 0.0f, dialogueScreenAt(1.0f, 1.0f),
                                         Orvane::Color(0, 0, 0, 127));
     mWidgetMgr->drawAll(mSpriteBatch);
     mSpriteBatch.flush();

@@ -44,7 +44,7 @@ const std::shared_ptr<Orvane::Texture>& frameOf(const std::vector<std::shared_pt
 
 void blend(bool on) { GraphicsGL::setAlphaBlending(on, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); }
 
-Vector2 screenAt(float x, float y) { return ScreenCoord(Vector2(x, y), Vector2()).toScreen(); }
+Vector2 gameScreenAt(float x, float y) { return ScreenCoord(Vector2(x, y), Vector2()).toScreen(); }
 
 } // namespace
 
@@ -282,22 +282,22 @@ void Screen_Game::_drawFG()
     const Vector2 screen = ScreenCoord::sScreenSize;
     if (!mLevelOver) {
         if (mWidgetMgr->isCustomizeMode()) {
-            Orvane::QuadHelper::drawQuadColored(screenAt(0.5f, 0.5f), 0.0f, screenAt(1.0f, 1.0f),
+            Orvane::QuadHelper::drawQuadColored(gameScreenAt(0.5f, 0.5f), 0.0f, gameScreenAt(1.0f, 1.0f),
                                                 Color(128, 128, 128, 128));
         }
         mWidgetMgr->drawAll(mSpriteBatch);
         const float tilt = mCars[0] != nullptr ? mCars[0]->mChassis->mTiltInput : 0.0f;
-        const Vector2 small = screenAt(0.1f, 0.1f * mScreenAspect);
+        const Vector2 small = gameScreenAt(0.1f, 0.1f * mScreenAspect);
         const float pulse = std::fabs(std::sin(8.0f * mFullTiltTime));
         const Vector2 size = small + (small * 1.667f - small) * pulse;
         const Color tint = Color::White.lerp(Color::Red, std::clamp(std::sin(15.0f * mFullTiltTime), 0.0f, 1.0f));
-        mSpriteBatch.drawQuad(5, mTiltMeterBGTexture, screenAt(0.5f, 0.88f), tilt * -75.0f, size, tint);
-        mSpriteBatch.drawQuad(5, mTiltMeterFGTexture, screenAt(0.5f, 0.88f), 0.0f, size, Color::White);
+        mSpriteBatch.drawQuad(5, mTiltMeterBGTexture, gameScreenAt(0.5f, 0.88f), tilt * -75.0f, size, tint);
+        mSpriteBatch.drawQuad(5, mTiltMeterFGTexture, gameScreenAt(0.5f, 0.88f), 0.0f, size, Color::White);
         if (mTutorial != nullptr) mTutorial->draw();
     }
     if (mFontNormal != nullptr) {
         const std::string time = GameSettings::timeToString(mLevelTimeMs, false);
-        const Vector2 at = screenAt(0.7f, 0.0f);
+        const Vector2 at = gameScreenAt(0.7f, 0.0f);
         mSpriteBatch.drawString(5, mFontNormal, time, at + Vector2(2.0f, 2.0f), 0.0f, 1.0f, Color::Black,
                                 Orvane::BitmapFont::JUSTIFY_LEFT);
         mSpriteBatch.drawString(5, mFontNormal, time, at, 0.0f, 1.0f, Color::Green, Orvane::BitmapFont::JUSTIFY_LEFT);
@@ -307,7 +307,7 @@ void Screen_Game::_drawFG()
         const Vector2 mm = ScreenCoord::sRealScreenConvert;
         const Vector2 icon(6.0f * mm.X, 3.0f * mm.Y);
         mSpriteBatch.drawQuad(5, mStarTextures[static_cast<std::size_t>(stars - 1)],
-                              screenAt(0.7f, 0.0f) + Vector2(-0.5f * icon.X, 0.65f * icon.Y), 0.0f, icon,
+                              gameScreenAt(0.7f, 0.0f) + Vector2(-0.5f * icon.X, 0.65f * icon.Y), 0.0f, icon,
                               Color::White);
     }
     const bool recording = GameSettings::ReplayManager == nullptr ||
@@ -326,7 +326,7 @@ void Screen_Game::_drawFG()
         const float f = 1.0f - mBestTimeTextCurve.Evaluate(mTimeSinceFinish);
         float scale = 1.0f;
         const float w = fitted(mFontTitle, mNewBestTimeText, scale);
-        const Vector2 at = screenAt(0.5f, f);
+        const Vector2 at = gameScreenAt(0.5f, f);
         mSpriteBatch.drawString(6, mFontTitle, mNewBestTimeText, at + Vector2(-w / 2.0f + 2.0f, 2.0f), 0.0f, scale,
                                 Color::Black, Orvane::BitmapFont::JUSTIFY_LEFT);
         mSpriteBatch.drawString(6, mFontTitle, mNewBestTimeText, at + Vector2(-w / 2.0f, 0.0f), 0.0f, scale,
@@ -336,7 +336,7 @@ void Screen_Game::_drawFG()
         const float f = 1.0f - mNotifyCurve.Evaluate(mNotificationTime);
         float scale = 1.0f;
         const float w = fitted(mFontNormal, mNotificationText, scale);
-        mSpriteBatch.drawString(5, mFontNormal, mNotificationText, screenAt(0.5f, f) + Vector2(-w / 2.0f, 0.0f), 0.0f,
+        mSpriteBatch.drawString(5, mFontNormal, mNotificationText, gameScreenAt(0.5f, f) + Vector2(-w / 2.0f, 0.0f), 0.0f,
                                 scale, Color::Black, Orvane::BitmapFont::JUSTIFY_LEFT);
     }
     const DrawOnTop* onTop = DrawOnTop::getInstancePtr();
@@ -344,7 +344,7 @@ void Screen_Game::_drawFG()
         if (mTiltPromptTexture == nullptr) mTiltPromptTexture = loadTexture("Content/Textures/InGame/tilt-prompt.png");
         const float w = 0.2f * screen.X;
         const float angle = 15.0f * std::sin(3.0f * static_cast<float>(mLevelTimeMs) / 1000.0f);
-        mSpriteBatch.drawQuad(7, mTiltPromptTexture, screenAt(0.5f, 0.72f), angle, Vector2(w, w / mScreenAspect),
+        mSpriteBatch.drawQuad(7, mTiltPromptTexture, gameScreenAt(0.5f, 0.72f), angle, Vector2(w, w / mScreenAspect),
                               Color::White);
     }
 }

@@ -33,16 +33,16 @@ using QuivoConstant::LevelPackInfoFieldNames;
 
 namespace {
 
-constexpr float kCameraWidth = 44.4f;
+constexpr float kListCameraWidth = 44.4f;
 constexpr float kTabletCameraFactor = 1.75f;
 constexpr float kRootMass = 0.0f;
 constexpr float kLevelMass = 3.0f;
-constexpr float kEdgeSpringK = 300.0f;
-constexpr float kEdgeSpringDamp = 1.0f;
+constexpr float kListEdgeSpringK = 300.0f;
+constexpr float kListEdgeSpringDamp = 1.0f;
 const Vector2 kReplayButtonOffset(13.92f, 0.0f);
 const Vector2 kLeaderboardButtonOffset(9.6f, 0.0f);
 
-bool isTablet()
+bool onTablet()
 {
     return Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform() == Orvane::PlatformManager::PT_TABLET;
 }
@@ -102,7 +102,7 @@ Screen_LevelList::Screen_LevelList() : Screen_MenuBase(static_cast<int>(kScreenI
 Screen_LevelList::MenuBlock* Screen_LevelList::_addRootBlock(int column, Vector2 position)
 {
     auto* root = new MenuBlock(mLevelPackDisplayName, "", MenuBlock::HeaderID, position, mBlockShape, mWorld,
-                               kRootMass, kEdgeSpringK, kEdgeSpringDamp, nullptr);
+                               kRootMass, kListEdgeSpringK, kListEdgeSpringDamp, nullptr);
     root->mColor = GameSettings::BlockMenuRootColor;
     addBlock(column, root, nullptr);
     return root;
@@ -126,7 +126,7 @@ void Screen_LevelList::enter()
     mStarTextures[2] = loadTexture("Content/Textures/UI/three_stars.png");
     mSecretIconTexture = loadTexture("Content/Textures/UI/secret_icon.png");
 
-    mCamSize.X = kCameraWidth * (isTablet() ? kTabletCameraFactor : 1.0f);
+    mCamSize.X = kListCameraWidth * (onTablet() ? kTabletCameraFactor : 1.0f);
     mCamSize.Y = mCamSize.X / mScreenAspect;
 
     mLastBlock = _addRootBlock(0, Vector2(0.0f, 0.0f));
@@ -183,7 +183,7 @@ void Screen_LevelList::_addLevelBlock(const std::string& name, const std::string
     }
     Vector2 position = mLastBlock->mDerivedPosition;
     auto* block = new MenuBlock(Orvane::TextManager::getString(name), file, index, position, mBlockShape, mWorld,
-                                kLevelMass, kEdgeSpringK, kEdgeSpringDamp, mLastBlock);
+                                kLevelMass, kListEdgeSpringK, kListEdgeSpringDamp, mLastBlock);
     addBlock(mCurrentColumn, block, mLastBlock);
 
     if (timesFinished >= 1) {
@@ -226,7 +226,7 @@ void Screen_LevelList::_buildUI()
             mLeaderboardButtons[nextId++] = block;
         }
     }
-    const Vector2 backSize = ScreenCoord::sRealScreenConvert * (isTablet() ? 14.0f : 9.0f);
+    const Vector2 backSize = ScreenCoord::sRealScreenConvert * (onTablet() ? 14.0f : 9.0f);
     auto* back = new Orvane::Widget_PushButton(kBackButtonId,
                                                ScreenCoord(Vector2(0.07f, 0.085f), Vector2()).toScreen(), backSize,
                                                loadTexture("Content/Textures/UI/resetbtn.png"), false);

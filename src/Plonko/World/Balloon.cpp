@@ -21,7 +21,7 @@ using QuivoPhysics::ClosedShape;
 namespace Plonko {
 
 namespace {
-const float kStep = 0.005f;
+const float kBalloonStep = 0.005f;
 
 ClosedShape balloonCircle()
 {
@@ -56,7 +56,7 @@ Balloon::BalloonBody::~BalloonBody() = default;
 void Balloon::BalloonBody::accumulateExternalForces()
 {
     for (QuivoPhysics::PointMass& pm : mPointMasses) {
-        const float lift = std::clamp((mRiseSpeed - pm.Velocity.Y) / kStep * pm.Mass, 0.0f, mBuoyancy);
+        const float lift = std::clamp((mRiseSpeed - pm.Velocity.Y) / kBalloonStep * pm.Mass, 0.0f, mBuoyancy);
         pm.Force.X += mMovement * mMoveInput * pm.Mass;
         pm.Force.Y += lift;
     }

@@ -12,7 +12,7 @@ namespace Plonko {
 
 namespace {
 
-constexpr std::size_t kRecordBytesPerKeyframe = 5;
+constexpr std::size_t kBooleanKeyframeBytes = 5;
 
 } // namespace
 
@@ -67,7 +67,7 @@ void BooleanReplay::serializeToBinary(Orvane::BinaryWriter& writer)
 
 float BooleanReplay::buildFromBinary(Orvane::BinaryReader& reader)
 {
-    const std::int32_t count = reader.ReadCount(kRecordBytesPerKeyframe);
+    const std::int32_t count = reader.ReadCount(kBooleanKeyframeBytes);
     std::vector<ChangeKey> keys;
     keys.reserve(std::max(mKeyframes.capacity(), static_cast<std::size_t>(count)));
     for (std::int32_t i = 0; i < count; ++i) {

@@ -12,7 +12,7 @@ namespace Plonko {
 
 namespace {
 
-constexpr std::size_t kRecordBytesPerKeyframe = 20;
+constexpr std::size_t kCameraKeyframeBytes = 20;
 
 } // namespace
 
@@ -72,7 +72,7 @@ void CameraReplay::serializeToBinary(Orvane::BinaryWriter& writer)
 
 float CameraReplay::buildFromBinary(Orvane::BinaryReader& reader)
 {
-    const std::int32_t count = reader.ReadCount(kRecordBytesPerKeyframe);
+    const std::int32_t count = reader.ReadCount(kCameraKeyframeBytes);
     std::vector<Keyframe> keys;
     keys.reserve(std::max(mKeyframes.capacity(), static_cast<std::size_t>(count)));
     for (std::int32_t i = 0; i < count; ++i) {

@@ -15,6 +15,7 @@
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/Replay/ReplayableObject.h"
 #include "Orvane/Text/TextFormat.h"
@@ -44,10 +45,6 @@ const float kKeyframeAngleTolerance = 0.03f;
 // A file the car refuses; the message says what is wrong.
 struct CarFileError : std::runtime_error {
     using std::runtime_error::runtime_error;
-};
-
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 
 bool named(xmlNode* node, const char* name)
@@ -331,15 +328,15 @@ std::unique_ptr<Car> Car::createWithFallback(const std::string& carFile, const s
 void Car::_build(const std::string& carFile, const Vector2& position, int chassisMaterial, int tireMaterial,
                  const CarReplayFactory& replays)
 {
-    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(carFile.c_str(), nullptr, XML_PARSE_NONET));
-    xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc.get()) : nullptr;
+    const Orvane::XMLDocument doc(carFile);
+    xmlNode* root = doc.root();
     if (root == nullptr) {
-        Orvane::Log::errorf("ERROR! no root element in XML file:%s", carFile.c_str());
+        Orvane::Log::errorf("no root element in XML file:%s", carFile.c_str());
         mError = "no root element";
         return;
     }
     if (!named(root, "Car")) {
-        Orvane::Log::errorf("ERROR! Xml file is not a valid car file: %s", carFile.c_str());
+        Orvane::Log::errorf("Xml file is not a valid car file: %s", carFile.c_str());
         mError = "root element is not Car";
         return;
     }
@@ -348,7 +345,7 @@ void Car::_build(const std::string& carFile, const Vector2& position, int chassi
         d = readCar(root);
     } catch (const CarFileError& e) {
         mError = e.what();
-        Orvane::Log::errorf("ERROR! car file %s refused: %s", carFile.c_str(), e.what());
+        Orvane::Log::errorf("car file %s refused: %s", carFile.c_str(), e.what());
         return;
     }
 

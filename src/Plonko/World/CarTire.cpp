@@ -17,8 +17,8 @@ using QuivoPhysics::ClosedShape;
 namespace Plonko {
 
 namespace {
-const float kTurnArmAngle = -2.617994f;   // see CarChassis
-const float kStep = 0.005f;
+const float kTireTurnArmAngle = -2.617994f;   // see CarChassis
+const float kTireStep = 0.005f;
 
 float signOf(float v)
 {
@@ -154,7 +154,7 @@ void CarTire::_applySticky(bool& letGo)
     int slideStart = e0;
     int slideEnd = e1;
     float slideFraction = f;
-    const float d = std::fabs(mDerivedOmega) * mSpinInput * kStep;
+    const float d = std::fabs(mDerivedOmega) * mSpinInput * kTireStep;
     if (d != 0.0f) p = _slideAnchor(p, slideStart, slideEnd, slideFraction, d);
 
     const float dist = (p - mDerivedPosition).length();
@@ -196,7 +196,7 @@ void CarTire::accumulateExternalForces()
     const float push = k * torque;
     if (push != 0.0f) {
         for (QuivoPhysics::PointMass& pm : mPointMasses) {
-            pm.Force += Orvane::VectorTools::rotateVector(pm.Position - mDerivedPosition, kTurnArmAngle) * push;
+            pm.Force += Orvane::VectorTools::rotateVector(pm.Position - mDerivedPosition, kTireTurnArmAngle) * push;
         }
     }
 

@@ -14,7 +14,7 @@ const Vector2 kGravityForce(0.0f, -20.0f);
 constexpr float kVelocityKeep = 0.995f;
 constexpr int kBlinkSteps = 4;
 
-Vector2 leftNormal(const Vector2& d)
+Vector2 ropeLeftNormal(const Vector2& d)
 {
     return Vector2(-d.Y, d.X);
 }
@@ -154,10 +154,10 @@ void FakeRope::batchMe(GeometryBatch& batch) const
     for (int i = 0; i + 1 < n; ++i) {
         const Vector2& p = mPoints[static_cast<std::size_t>(i)].Position;
         const Vector2 dir = (mPoints[static_cast<std::size_t>(i) + 1].Position - p).getNormalised();
-        Vector2 m = leftNormal(dir);
+        Vector2 m = ropeLeftNormal(dir);
         if (i > 0) {
             const Vector2 prev = (p - mPoints[static_cast<std::size_t>(i) - 1].Position).getNormalised();
-            m = (m + leftNormal(prev)).getNormalised();
+            m = (m + ropeLeftNormal(prev)).getNormalised();
         }
         addPair(p, m, static_cast<float>(i) / nf * mUVLength - mScroll);
         if (i == n - 2) {

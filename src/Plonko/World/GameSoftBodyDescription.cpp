@@ -12,22 +12,15 @@
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Text/StringHelper.h"
 
 namespace Plonko {
 
 using Orvane::XML;
+using Orvane::XMLDocument;
 
 namespace {
-
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-bool isElement(_xmlNode* node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
 
 // "file: SoftBody 'name' (line 12)" for an element embedded in a scene.
 std::string describeElement(_xmlNode* node, const std::string& source)
@@ -68,13 +61,12 @@ void GameSoftBodyDescription::load(std::string file)
 
 void GameSoftBodyDescription::_loadFromXML(const std::string& file)
 {
-    const std::unique_ptr<xmlDoc, XmlDocFree> doc(
-        xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    const XMLDocument doc(file);
+    xmlNode* root = doc.root();
     if (root == nullptr) {
-        Orvane::Log::errorf("ERROR! no root element in XML file:%s", file.c_str());
-    } else if (!isElement(root, "SoftBody")) {
-        Orvane::Log::errorf("ERROR! Xml file is not a valid SoftBody file: %s", file.c_str());
+        Orvane::Log::errorf("no root element in XML file:%s", file.c_str());
+    } else if (!XMLDocument::isElement(root, "SoftBody")) {
+        Orvane::Log::errorf("Xml file is not a valid SoftBody file: %s", file.c_str());
     } else {
         _loadFromXMLNode(root);
     }
@@ -97,12 +89,12 @@ void GameSoftBodyDescription::_loadFromXMLNode(_xmlNode* node)
     if (XML::attrExists(node, "shapeDamping")) mShapeDamping = XML::parseFloat(node, "shapeDamping");
 
     for (xmlNode* child = node->children; child != nullptr; child = child->next) {
-        if (isElement(child, "Pressure")) {
+        if (XMLDocument::isElement(child, "Pressure")) {
             mHasPressure = true;
             mPressureAmount = XML::parseFloat(child, "amount");
-        } else if (isElement(child, "Points")) {
+        } else if (XMLDocument::isElement(child, "Points")) {
             for (xmlNode* p = child->children; p != nullptr; p = p->next) {
-                if (!isElement(p, "Point")) continue;
+                if (!XMLDocument::isElement(p, "Point")) continue;
                 mPoints.push_back(XML::parseVector2(p, "x", "y"));
                 if (XML::attrExists(p, "mass")) {
                     MassID override;
@@ -111,9 +103,9 @@ void GameSoftBodyDescription::_loadFromXMLNode(_xmlNode* node)
                     mMassOverrides.push_back(override);
                 }
             }
-        } else if (isElement(child, "Springs")) {
+        } else if (XMLDocument::isElement(child, "Springs")) {
             for (xmlNode* s = child->children; s != nullptr; s = s->next) {
-                if (!isElement(s, "Spring")) continue;
+                if (!XMLDocument::isElement(s, "Spring")) continue;
                 SpringDesc spring;
                 spring.pt1 = XML::parseInt(s, "pt1");
                 spring.pt2 = XML::parseInt(s, "pt2");
@@ -121,9 +113,9 @@ void GameSoftBodyDescription::_loadFromXMLNode(_xmlNode* node)
                 spring.damping = XML::parseFloat(s, "damp");
                 mSprings.push_back(spring);
             }
-        } else if (isElement(child, "Polygons")) {
+        } else if (XMLDocument::isElement(child, "Polygons")) {
             for (xmlNode* poly = child->children; poly != nullptr; poly = poly->next) {
-                if (!isElement(poly, "Poly")) continue;
+                if (!XMLDocument::isElement(poly, "Poly")) continue;
                 for (const char* name : {"pt0", "pt1", "pt2"}) {
                     mPolygonIndices.push_back(static_cast<std::int16_t>(XML::parseInt(poly, name)));
                 }

@@ -112,7 +112,7 @@ void GhostCar::load(GhostCarDescription& desc, Orvane::Vector2& position)
         try {
             mReplayManager->overwriteWithFileData(desc.mFile);
         } catch (const std::exception&) {
-            Orvane::Log::error("ERROR loading local ghost replay file!");
+            Orvane::Log::error("could not load the local ghost replay file");
             throw;
         }
     }

@@ -9,23 +9,16 @@
 
 #include "Orvane/IO/Log.h"
 #include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/Text/NumberScanner.h"
 #include "Orvane/Text/StringHelper.h"
 
 namespace Plonko {
 
 using Orvane::XML;
+using Orvane::XMLDocument;
 
 namespace {
-
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-bool isElement(_xmlNode* node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
 
 // A piece that does not start with an integer reads as 0, like "%d".
 std::int32_t readIntPiece(const std::string& piece)
@@ -65,7 +58,7 @@ void readMotor(_xmlNode* node, SceneDescription::MotorInfo& motor)
     }
     if (XML::attrExists(node, "triggerBehavior")) motor.mTriggerBehavior = XML::parseInt(node, "triggerBehavior");
     for (xmlNode* c = node->children; c != nullptr; c = c->next) {
-        if (!isElement(c, "MotorCommand")) continue;
+        if (!XMLDocument::isElement(c, "MotorCommand")) continue;
         Info::Command command;
         const std::string type = XML::parseString(c, "type");
         command.mType = type == "Move" ? Info::MC_MOVE : type == "Wait" ? Info::MC_WAIT : Info::MC_ROTATE;
@@ -90,26 +83,25 @@ void SceneDescription::_loadFromXML(const std::string& file)
 {
     mCarStartPos = Orvane::Vector2();
     mFallLine = 0.0f;
-    const std::unique_ptr<xmlDoc, XmlDocFree> doc(
-        xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    const XMLDocument doc(file);
+    xmlNode* root = doc.root();
     if (root == nullptr) {
-        Orvane::Log::errorf("ERROR! no root element in XML file:%s", file.c_str());
+        Orvane::Log::errorf("no root element in XML file:%s", file.c_str());
         return;
     }
-    if (!isElement(root, "Scene")) {
-        Orvane::Log::errorf("ERROR! Xml file is not a valid scene file: %s", file.c_str());
+    if (!XMLDocument::isElement(root, "Scene")) {
+        Orvane::Log::errorf("Xml file is not a valid scene file: %s", file.c_str());
         return;
     }
     for (xmlNode* child = root->children; child != nullptr; child = child->next) {
-        if (isElement(child, "SoftBody")) {
+        if (XMLDocument::isElement(child, "SoftBody")) {
             // A later element of the same name replaces the earlier one.
             mDescriptions[XML::parseString(child, "name")] = GameSoftBodyDescription(child, file);
-        } else if (isElement(child, "Objects")) {
+        } else if (XMLDocument::isElement(child, "Objects")) {
             _parseObjectsXML(child);
-        } else if (isElement(child, "Car")) {
+        } else if (XMLDocument::isElement(child, "Car")) {
             mCarStartPos = XML::parseVector2(child, "posX", "posY");
-        } else if (isElement(child, "Settings")) {
+        } else if (XMLDocument::isElement(child, "Settings")) {
             mFallLine = XML::parseFloat(child, "fallLine");
         }
     }
@@ -118,8 +110,8 @@ void SceneDescription::_loadFromXML(const std::string& file)
 void SceneDescription::_parseObjectsXML(_xmlNode* objects)
 {
     for (xmlNode* node = objects->children; node != nullptr; node = node->next) {
-        const bool isPath = isElement(node, "Path");
-        if (!isPath && !isElement(node, "Object")) continue;
+        const bool isPath = XMLDocument::isElement(node, "Path");
+        if (!isPath && !XMLDocument::isElement(node, "Object")) continue;
 
         ObjectInfo info;
         info.mIsPath = isPath;
@@ -151,13 +143,13 @@ void SceneDescription::_parseObjectsXML(_xmlNode* objects)
                 info.mChainOffset = XML::parseVector2(node, "tChainOffX", "tChainOffY");
             }
             for (xmlNode* controls = node->children; controls != nullptr; controls = controls->next) {
-                if (!isElement(controls, "KinematicControls")) continue;
+                if (!XMLDocument::isElement(controls, "KinematicControls")) continue;
                 for (xmlNode* c = controls->children; c != nullptr; c = c->next) {
-                    if (isElement(c, "PlatformMotion")) {
+                    if (XMLDocument::isElement(c, "PlatformMotion")) {
                         info.mIsPlatform = true;
                         // A later one overwrites what it gives; what it leaves out stays.
                         readPlatform(c, info.mPosition, info.mPlatform);
-                    } else if (isElement(c, "Motor")) {
+                    } else if (XMLDocument::isElement(c, "Motor")) {
                         info.mIsMotor = true;
                         readMotor(c, info.mMotor);
                     }

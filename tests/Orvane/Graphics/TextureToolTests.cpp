@@ -103,7 +103,6 @@ TEST_F(TextureToolTest, PVRWriterMakesTheWholeChain)
     Texture2D t(mDir.path("out.pvr4"));
     EXPECT_EQ(minFilter(), GL_LINEAR_MIPMAP_LINEAR);
     const std::vector<Color> top = draw(t, 8, 4, Rect(0, 0, 1, 1));
-    Color expectedMean;
     int sum[4] = {0, 0, 0, 0};
     for (int i = 0; i < 32; ++i) {
         const Color p = premultiplied(&src[i * 4]);

@@ -12,7 +12,6 @@ namespace Orvane {
 
 namespace {
 
-const float kDegreesToRadians = 0.017453292f;
 // Squared RGB distance beyond which setSelection finds no swatch.
 const float kFarthestMatch = 1000.0f;
 

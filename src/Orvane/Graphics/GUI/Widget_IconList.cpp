@@ -15,7 +15,6 @@ namespace Orvane {
 
 namespace {
 
-const float kDegreesToRadians = 0.017453292f;
 const float kScrollBarWidth = 12.0f; // the track right of the list, screen units
 const float kBGScrollBarRoom = 14.0f; // how far a background picture reaches over the scroll bar
 const float kSpringTop = 1.0f; // the spring-back's upper limit of the offset

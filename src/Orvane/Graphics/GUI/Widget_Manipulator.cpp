@@ -2,14 +2,9 @@
 
 #include "Orvane/Graphics/GUI/FingerInfo.h"
 #include "Orvane/Graphics/SpriteBatch.h"
+#include "Orvane/Math/VectorTools.h"
 
 namespace Orvane {
-
-namespace {
-
-const float kRadiansToDegrees = 57.29578f;
-
-} // namespace
 
 Widget_Manipulator::Widget_Manipulator(int id, Vector2 pos, Vector2 size, std::shared_ptr<Texture> texture,
                                        bool pressOnly)

@@ -9,12 +9,6 @@
 
 namespace Orvane {
 
-namespace {
-
-const float kDegreesToRadians = 0.017453292f;
-
-} // namespace
-
 Widget_Slider::Widget_Slider(int id, Vector2 centre, Vector2 size, std::shared_ptr<Texture> background,
                              std::shared_ptr<Texture> handle, Vector2 handleSize, float minValue, float maxValue,
                              float step)

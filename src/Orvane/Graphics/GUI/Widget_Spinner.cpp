@@ -9,12 +9,6 @@
 
 namespace Orvane {
 
-namespace {
-
-const float kRadiansToDegrees = 57.29578f;
-
-} // namespace
-
 Widget_Spinner::Widget_Spinner(int id, Vector2 pos, Vector2 size, std::shared_ptr<Texture> texture)
     : Widget(id, WT_SPINNER, pos, size, WO_PORTRAIT_UP, 1), mTexture(std::move(texture))
 {

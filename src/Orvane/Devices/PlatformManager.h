@@ -19,6 +19,12 @@ public:
     static PlatformManager* getInstancePtr();
 
     PlatformType getCurrentPlatform() const { return mCurrentPlatform; }
+    // Whether the game runs on a tablet (not before a platform is known).
+    static bool isTabletPlatform()
+    {
+        const PlatformManager* platform = getInstancePtr();
+        return platform != nullptr && platform->mCurrentPlatform == PT_TABLET;
+    }
     void setCurrentPlatform(PlatformType platform) { mCurrentPlatform = platform; }
     const std::string& getBasePath() const { return mBasePath; }
     void setBasePath(const std::string& basePath) { mBasePath = basePath; }

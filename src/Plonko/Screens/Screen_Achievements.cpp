@@ -25,10 +25,6 @@ using Orvane::Vector2;
 
 namespace {
 
-constexpr float kRootMass = 0.0f;
-constexpr float kHangingMass = 3.0f;
-constexpr float kEdgeSpringK = 300.0f;
-constexpr float kEdgeSpringDamp = 1.0f;
 const Orvane::Color kEarnedColor(113, 244, 33, 255);
 const Orvane::Color kNotEarnedColor(160, 160, 160, 255);
 const char* const kHiddenIcon = "Content/Textures/Achievements/AC_HIDDEN.png";
@@ -134,7 +130,7 @@ void Screen_Achievements::_addBlock(int id, const std::string& title, const std:
     }
     const bool root = mLastBlock == nullptr;
     auto* block = new MenuBlock(title, description, id, mNextBlockPos, mBlockShape, mWorld,
-                                root ? kRootMass : kHangingMass, kEdgeSpringK, kEdgeSpringDamp, mLastBlock);
+                                root ? kFixedMass : kHangingMass, kEdgeSpringK, kEdgeSpringDamp, mLastBlock);
     addBlock(mColumn, block, mLastBlock);
     if (id < 1) block->mColor = GameSettings::BlockMenuRootColor;
     else block->mColor = unlocked ? kEarnedColor : kNotEarnedColor;

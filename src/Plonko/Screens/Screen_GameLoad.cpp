@@ -10,7 +10,9 @@
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
+#include "Orvane/Math/VectorTools.h"
 #include "Orvane/Replay/ReplayManager.h"
+#include "Orvane/Text/StringHelper.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/Screen_Game.h"
@@ -32,9 +34,9 @@ namespace Plonko {
 
 using Orvane::Vector2;
 
-namespace {
+using Orvane::kDegreesToRadians;
 
-constexpr float kDegreesToRadians = 0.017453292f;
+namespace {
 
 bool fileExists(const std::string& path)
 {
@@ -48,7 +50,6 @@ std::string withoutExtension(const std::string& name)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // The game's replay classes behind the car's replay seam.
 CarReplayFactory gameReplayFactory()
@@ -278,7 +279,7 @@ void Screen_Game::_loadScene(const std::string& levelFile)
             const std::string b(base);
             if (name != b && name != b + "_kinematic" && name != b + "_dynamic") return false;
             body->mTag = tag;
-            if (!contains(name, "dynamic")) body->mMaterial = 6;
+            if (!Orvane::StringHelper::stringContains(name, "dynamic")) body->mMaterial = 6;
             return true;
         };
         if (!pickupRole("balloon", TAG_BALLOON_PICKUP) && !pickupRole("sticky", TAG_STICKY_PICKUP) &&
@@ -295,7 +296,7 @@ void Screen_Game::_loadScene(const std::string& levelFile)
                     Orvane::Log::error("Game screen: tutorial video " + file + " not loaded: " + e.what());
                     mFlipbooks.push_back(nullptr);
                 }
-            } else if (contains(name, "snowboard")) {
+            } else if (Orvane::StringHelper::stringContains(name, "snowboard")) {
                 body->mTag = TAG_SNOWBOARD;
                 mHasSnowboard = true;
             }

@@ -49,7 +49,6 @@ void report(const char* id)
     if (auto* achievements = Orvane::AchievementManager::getInstancePtr()) achievements->reportAchievement(id, 100.0f);
 }
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 std::string progressLine(const char* key, int count, int goal)
 {
@@ -195,7 +194,7 @@ void Screen_Game::_reachedExit()
             }
         }
         _checkLevelCompletionAchievements();
-        if (contains(level, "spiral.scene") && !mUsedSticky) report("ACH_NO_STICKY_NAME");
+        if (Orvane::StringHelper::stringContains(level, "spiral.scene") && !mUsedSticky) report("ACH_NO_STICKY_NAME");
     }
     mBestTimeGhostSaved = false;
     _placeHappyStars();
@@ -278,7 +277,7 @@ void Screen_Game::_checkLevelCompletionAchievements()
             mFirstSecretFound = 1;
         }
     }
-    if (contains(GameSettings::SelectedLevel, "DropBox") && mLevelTimeMs <= 15000) {
+    if (Orvane::StringHelper::stringContains(GameSettings::SelectedLevel, "DropBox") && mLevelTimeMs <= 15000) {
         report("ACH_DROPBOX_SHORTCUT_NAME");
     }
 }
@@ -400,7 +399,7 @@ void Screen_Game::_createTutorial(const std::string& levelFile)
 {
     mTutorial.reset();
     if (mCars[0] == nullptr) return;
-    const bool tutorialLevel = contains(levelFile, "tut.scene");
+    const bool tutorialLevel = Orvane::StringHelper::stringContains(levelFile, "tut.scene");
     if (!tutorialLevel &&
         GameSettings::getRowCountForQuery("SELECT * FROM LevelInfo WHERE " +
                                           QuivoConstant::LevelInfoFieldNames[QuivoConstant::TimesFinished] + ">0") !=

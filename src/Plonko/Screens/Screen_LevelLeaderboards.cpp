@@ -47,10 +47,6 @@ const char* const kDividerTexture = "Content/Textures/UI/divider.png";
 const std::string kUnauthorizedCode = "100";
 const std::string kErrorCodeTail = "(Error Code: " + kUnauthorizedCode + ")";
 
-bool isTablet()
-{
-    return Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform() == Orvane::PlatformManager::PT_TABLET;
-}
 
 // The measures of the rows: fractions of the screen, except the ghost button in millimetres.
 struct RowLayout {
@@ -180,7 +176,7 @@ void Screen_LevelLeaderboards::_buildLeaderboard()
     const Vector2 screen = Orvane::ScreenCoord::sScreenSize;
     const float w = screen.X;
     const float h = screen.Y;
-    const RowLayout& m = isTablet() ? kTabletRows : kPhoneRows;
+    const RowLayout& m = Orvane::PlatformManager::isTabletPlatform() ? kTabletRows : kPhoneRows;
     std::shared_ptr<Orvane::Texture> ghostTexture = loadTexture(kGhostButtonTexture);
     std::shared_ptr<Orvane::Texture> dividerTexture = loadTexture(kDividerTexture);
     Orvane::BitmapFont* rowFont = Orvane::FontManager::getInstancePtr()->getFont(m.font);

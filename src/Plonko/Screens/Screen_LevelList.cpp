@@ -33,12 +33,6 @@ using QuivoConstant::LevelPackInfoFieldNames;
 
 namespace {
 
-constexpr float kListCameraWidth = 44.4f;
-constexpr float kTabletCameraFactor = 1.75f;
-constexpr float kRootMass = 0.0f;
-constexpr float kLevelMass = 3.0f;
-constexpr float kListEdgeSpringK = 300.0f;
-constexpr float kListEdgeSpringDamp = 1.0f;
 const Vector2 kReplayButtonOffset(13.92f, 0.0f);
 const Vector2 kLeaderboardButtonOffset(9.6f, 0.0f);
 
@@ -102,7 +96,7 @@ Screen_LevelList::Screen_LevelList() : Screen_MenuBase(static_cast<int>(kScreenI
 Screen_LevelList::MenuBlock* Screen_LevelList::_addRootBlock(int column, Vector2 position)
 {
     auto* root = new MenuBlock(mLevelPackDisplayName, "", MenuBlock::HeaderID, position, mBlockShape, mWorld,
-                               kRootMass, kListEdgeSpringK, kListEdgeSpringDamp, nullptr);
+                               kFixedMass, kEdgeSpringK, kEdgeSpringDamp, nullptr);
     root->mColor = GameSettings::BlockMenuRootColor;
     addBlock(column, root, nullptr);
     return root;
@@ -126,7 +120,7 @@ void Screen_LevelList::enter()
     mStarTextures[2] = loadTexture("Content/Textures/UI/three_stars.png");
     mSecretIconTexture = loadTexture("Content/Textures/UI/secret_icon.png");
 
-    mCamSize.X = kListCameraWidth * (onTablet() ? kTabletCameraFactor : 1.0f);
+    mCamSize.X = kCameraWidth * (onTablet() ? kTabletCameraFactor : 1.0f);
     mCamSize.Y = mCamSize.X / mScreenAspect;
 
     mLastBlock = _addRootBlock(0, Vector2(0.0f, 0.0f));
@@ -183,7 +177,7 @@ void Screen_LevelList::_addLevelBlock(const std::string& name, const std::string
     }
     Vector2 position = mLastBlock->mDerivedPosition;
     auto* block = new MenuBlock(Orvane::TextManager::getString(name), file, index, position, mBlockShape, mWorld,
-                                kLevelMass, kListEdgeSpringK, kListEdgeSpringDamp, mLastBlock);
+                                kHangingMass, kEdgeSpringK, kEdgeSpringDamp, mLastBlock);
     addBlock(mCurrentColumn, block, mLastBlock);
 
     if (timesFinished >= 1) {

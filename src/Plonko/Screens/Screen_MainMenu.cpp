@@ -44,16 +44,9 @@ using Orvane::Vector2;
 
 namespace {
 
-constexpr float kCameraWidth = 44.4f;
-constexpr float kTabletFactor = 1.75f;
-constexpr float kHangingMass = 3.0f;
-constexpr float kFixedMass = 0.0f;
-constexpr float kEdgeSpringK = 300.0f;
-constexpr float kEdgeSpringDamp = 1.0f;
 constexpr float kLockedDim = 0.3f;
 // The column the camera starts at on the first entry of a run, and the ones
 // a tablet's top padding blends between.
-constexpr std::size_t kPlayColumn = 7;
 constexpr std::size_t kPaddingFromColumn = 6;
 constexpr std::size_t kReadColumns = 8;
 constexpr const char* kSocialPageURL = "https://www.facebook.com/plonko3";
@@ -71,10 +64,6 @@ const SecretButton kSecretButtons[] = {
     {1, "Three.scene", Vector2(300.0f, -8.0f)},
 };
 
-bool isTablet()
-{
-    return Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform() == Orvane::PlatformManager::PT_TABLET;
-}
 
 void send(const Orvane::Message& message)
 {
@@ -114,7 +103,7 @@ void Screen_MainMenu::enter()
     mLockIcon = loadTexture("Content/Textures/UI/lock.png");
     mSocialLogo = loadTexture("Content/Textures/UI/f_logo.png");
 
-    const float tablet = isTablet() ? kTabletFactor : 1.0f;
+    const float tablet = Orvane::PlatformManager::isTabletPlatform() ? kTabletCameraFactor : 1.0f;
     mCamSize.X = kCameraWidth * tablet;
     mZoomWide = kZoomWide * tablet;
     mZoomClose = kZoomClose * tablet;
@@ -484,7 +473,7 @@ void Screen_MainMenu::_buttonTouched(MenuBlock* block)
 
 float Screen_MainMenu::_getTopPaddingFactor()
 {
-    if (!isTablet()) return 2.0f;
+    if (!Orvane::PlatformManager::isTabletPlatform()) return 2.0f;
     const MenuBlock* from = _columnRoot(kPaddingFromColumn);
     const MenuBlock* to = _columnRoot(kPlayColumn);
     if (from == nullptr || to == nullptr) return 2.0f;

@@ -25,6 +25,8 @@ namespace Plonko {
 // for unlocking.
 class Screen_MainMenu : public Screen_MenuBase, public Orvane::MessageReceiver {
 public:
+    // The column the camera starts at on the first entry of a run.
+    static constexpr std::size_t kPlayColumn = 7;
     static constexpr unsigned int kScreenId = 0;
     static constexpr float kColumnSpacing = 30.0f;
     static constexpr float kRowSpacing = 3.57f;

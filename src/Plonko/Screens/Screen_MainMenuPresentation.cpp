@@ -45,17 +45,12 @@ constexpr float kTabletWide = 77.7f;
 constexpr float kTabletBlend = 0.2f;
 constexpr float kTickerSlide = 0.5f;
 constexpr float kStarCountMargin = 15.0f;
-constexpr std::size_t kPlayColumn = 7;
 constexpr std::size_t kWideFromColumn = 6;
 constexpr int kRatePromptEvents = 9;
 // The store's review page for the game.
 constexpr const char* kStoreHost = "itunes.apple.com";
 constexpr long kStoreAppId = 493871502;
 
-bool isTablet()
-{
-    return Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform() == Orvane::PlatformManager::PT_TABLET;
-}
 
 struct PackAchievement {
     const char* pack;
@@ -131,7 +126,7 @@ void Screen_MainMenu::_updateZoom(float dt)
 
 void Screen_MainMenu::_updateTabletCamera()
 {
-    if (!isTablet() || !mUnlockQueue.empty()) return;
+    if (!Orvane::PlatformManager::isTabletPlatform() || !mUnlockQueue.empty()) return;
     const MenuBlock* from = _columnRoot(kWideFromColumn);
     const MenuBlock* to = _columnRoot(kPlayColumn);
     if (from == nullptr || to == nullptr) return;
@@ -274,7 +269,7 @@ void Screen_MainMenu::_offerRatePrompt()
     dialogue->setText(Orvane::TextManager::getString("RATE_PLONKO3_1"), Orvane::TextManager::getString("RATE_PLONKO3_2"));
     dialogue->setDismissedEvent(&Screen_MainMenu::_handleRateAppPrompt, this);
     Orvane::ScreenManager::prepPushScreen(dialogue);
-    const bool tablet = isTablet();
+    const bool tablet = Orvane::PlatformManager::isTabletPlatform();
     const auto at = [](float x, float y) { return Orvane::ScreenCoord(Vector2(x, y), Vector2()).toScreen(); };
     mRateNoButton = dialogue->addCustomButton(tablet ? at(0.5f, 0.7f) : at(0.5f, 0.75f),
                                               Orvane::TextManager::getString("RATE_PLONKO3_NO"));

@@ -75,6 +75,14 @@ public:
     static Orvane::Vector2 mCamSize;
 
     // Block physics.
+    // What every block menu shares: the camera's width (wider on a tablet),
+    // the masses of fixed and hanging blocks, and the springs of a block's edges.
+    static constexpr float kCameraWidth = 44.4f;
+    static constexpr float kTabletCameraFactor = 1.75f;
+    static constexpr float kFixedMass = 0.0f;
+    static constexpr float kHangingMass = 3.0f;
+    static constexpr float kEdgeSpringK = 300.0f;
+    static constexpr float kEdgeSpringDamp = 1.0f;
     static constexpr float kBlockHeight = 4.2f;
     static constexpr float kRopeLength = 4.5f;
     static constexpr float kSubStep = 0.0125f;

@@ -33,21 +33,10 @@ using QuivoConstant::SavedReplaysInfoFieldNames;
 
 namespace {
 
-constexpr float kCameraWidth = 44.4f;
-constexpr float kTabletCameraFactor = 1.75f;
-constexpr float kReplayMass = 3.0f;
-constexpr float kFixedMass = 0.0f;
-constexpr float kEdgeSpringK = 300.0f;
-constexpr float kEdgeSpringDamp = 1.0f;
 const Vector2 kButtonOffset(9.6f, 0.0f);
 const Vector2 kReplayTextOffset(-2.4f, 0.0f);
 const char* const kReplayFileKinds[] = {".replay", ".carinfo", ".carreplay", ".png"};
 
-bool isTablet()
-{
-    const auto* platform = Orvane::PlatformManager::getInstancePtr();
-    return platform != nullptr && platform->getCurrentPlatform() == Orvane::PlatformManager::PT_TABLET;
-}
 
 std::string replayFile(const std::string& replayId, const char* kind)
 {
@@ -108,7 +97,7 @@ void Screen_ReplayList::enter()
     mEntered = true;
 
     mBGTexture = loadTexture("Content/Textures/BG/1paper.pvr4");
-    mCamSize.X = kCameraWidth * (isTablet() ? kTabletCameraFactor : 1.0f);
+    mCamSize.X = kCameraWidth * (Orvane::PlatformManager::isTabletPlatform() ? kTabletCameraFactor : 1.0f);
     mCamSize.Y = mCamSize.X / mScreenAspect;
 
     Vector2 origin(0.0f, 0.0f);
@@ -159,7 +148,7 @@ void Screen_ReplayList::_addLevelBlock(const std::string& title, const std::stri
 {
     Vector2 position = mNextBlockPos;
     auto* block = new MenuBlock(title, subtitle, actionId, position, mBlockShape, mWorld,
-                                mParentBlock != nullptr ? kReplayMass : kFixedMass, kEdgeSpringK, kEdgeSpringDamp,
+                                mParentBlock != nullptr ? kHangingMass : kFixedMass, kEdgeSpringK, kEdgeSpringDamp,
                                 mParentBlock);
     block->mColor = QuivoConstant::MenuBlockReplayColor;
     addBlock(mColumn, block, mParentBlock);
@@ -176,7 +165,7 @@ void Screen_ReplayList::_addLevelBlock(const std::string& title, const std::stri
 
 void Screen_ReplayList::_buildUI(bool allSameLevel)
 {
-    const Vector2 backSize = ScreenCoord::sRealScreenConvert * (isTablet() ? 14.0f : 9.0f);
+    const Vector2 backSize = ScreenCoord::sRealScreenConvert * (Orvane::PlatformManager::isTabletPlatform() ? 14.0f : 9.0f);
     auto* back = new Orvane::Widget_PushButton(kBackButtonId, ScreenCoord(Vector2(0.07f, 0.085f), Vector2()).toScreen(),
                                                backSize, loadTexture("Content/Textures/UI/resetbtn.png"), false);
     back->setLayer(1);

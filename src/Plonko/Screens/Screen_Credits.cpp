@@ -66,7 +66,7 @@ void Screen_Credits::enter()
     // edge; the text's top on the bottom edge of the screen.
     mLabelBasePosition = Vector2(w * 0.5f + mx * 0.5f + bw * 0.25f, h + h2 * 0.5f);
     mCreditsLabel->setPosition(mLabelBasePosition);
-    mMaxScroll = h + h2;
+    mScroll.mMax = h + h2;
     mWidgetMgr->addWidget(mCreditsLabel, 1);
 
     auto* back = new Orvane::Widget_PushButton(W_BACK, Vector2(mx, my), buttonSize,
@@ -90,21 +90,17 @@ void Screen_Credits::regainedTop()
 void Screen_Credits::update(float dt, bool isTopmost)
 {
     (void)isTopmost;
-    if (mScrollFinger < 0) {
-        if (mScrollOffset < -1.0f) {
-            mScrollVelocity = 0.0f;
-            mScrollOffset += (0.0f - mScrollOffset) * kSpringBack;
-        } else if (mScrollOffset > mMaxScroll + 1.0f) {
+    if (!mScroll.isHeld() && mScroll.springBackFromTop(-1.0f)) {
+        if (mScroll.mOffset > mScroll.mMax + 1.0f) {
             // Gone past the top: start again from the bottom.
-            mScrollOffset = 0.0f;
-        } else if (std::fabs(mScrollVelocity) > kAutoScrollSpeed) {
-            mScrollOffset += mScrollVelocity * dt;
-            mScrollVelocity *= kFlickDecay;
+            mScroll.mOffset = 0.0f;
+        } else if (std::fabs(mScroll.mVelocity) > kAutoScrollSpeed) {
+            mScroll.coast(dt);
         } else {
-            mScrollOffset += kAutoScrollSpeed * dt;
+            mScroll.mOffset += kAutoScrollSpeed * dt;
         }
     }
-    if (mCreditsLabel != nullptr) mCreditsLabel->setPosition(mLabelBasePosition - Vector2(0.0f, mScrollOffset));
+    if (mCreditsLabel != nullptr) mCreditsLabel->setPosition(mLabelBasePosition - Vector2(0.0f, mScroll.mOffset));
     mWidgetMgr->update(dt);
 }
 
@@ -121,32 +117,26 @@ void Screen_Credits::draw(int layer)
 
 void Screen_Credits::touchDown(int finger, Vector2 position)
 {
-    if (mScrollFinger < 0) mScrollFinger = finger;
+    mScroll.press(finger);
     PlonkoScreen::touchDown(finger, position);
 }
 
 void Screen_Credits::touchMoved(int finger, Vector2 position, Vector2 previousPosition)
 {
-    if (finger == mScrollFinger) {
-        float d = position.Y - previousPosition.Y;
-        // Beyond either end the text follows the finger at half the speed.
-        if (mScrollOffset < 0.0f || mScrollOffset > mMaxScroll) d *= 0.5f;
-        mScrollOffset -= d;
-        mScrollVelocity = -kFlickFactor * d;
-    }
+    mScroll.drag(finger, position.Y - previousPosition.Y);
     PlonkoScreen::touchMoved(finger, position, previousPosition);
 }
 
 void Screen_Credits::touchUp(int finger, Vector2 position)
 {
-    if (finger == mScrollFinger) mScrollFinger = -1;
+    mScroll.release(finger);
     PlonkoScreen::touchUp(finger, position);
 }
 
 void Screen_Credits::resetFingers()
 {
     PlonkoScreen::resetFingers();
-    mScrollFinger = -1;
+    mScroll.mFinger = -1;
 }
 
 void Screen_Credits::saveState(Orvane::BinaryWriter& writer)

@@ -4,6 +4,7 @@
 
 #include "Orvane/Math/Vector2.h"
 #include "Orvane/Messaging/MessageReceiver.h"
+#include "Plonko/Screens/DragScroll.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 
 namespace Orvane {
@@ -23,9 +24,6 @@ public:
     enum WidgetId : int { W_BACK = 0, W_TEXT = 1 };
 
     static constexpr float kAutoScrollSpeed = 20.0f; // pixels per second
-    static constexpr float kFlickFactor = 30.0f;     // flick speed per pixel moved
-    static constexpr float kFlickDecay = 0.9f;       // per frame
-    static constexpr float kSpringBack = 0.25f;      // share of the distance per frame
 
     Screen_Credits();
     ~Screen_Credits() override;
@@ -48,10 +46,8 @@ public:
     std::string mVersionString;
     Orvane::Vector2 mLabelBasePosition;          // unscrolled centre of the text, pixels
     Orvane::Widget_Label* mCreditsLabel = nullptr; // owned by the widget manager
-    float mScrollOffset = 1.0f;                  // pixels the text has moved up
-    float mMaxScroll = 0.0f;                     // offset at which the text has left the top
-    int mScrollFinger = -1;
-    float mScrollVelocity = 0.0f;                // pixels per second after a flick
+    // The text's scroll: its far end is where the text has left the top.
+    DragScroll mScroll{1.0f}; // the text starts one pixel up
     // Options opened over a running level; handed back to the new options screen.
     bool mOpenedFromGame = false;
 };

@@ -202,7 +202,7 @@ void Screen_LevelLeaderboards::_buildLeaderboard()
                                               Orvane::Widget_Label::HALIGN_CENTER);
         none->setTextColor(Orvane::Color::Grey);
         add(none);
-        mMaxScroll = 0.0f;
+        mScroll.mMax = 0.0f;
         return;
     }
 
@@ -246,12 +246,12 @@ void Screen_LevelLeaderboards::_buildLeaderboard()
         y += spacing;
         ++i;
     }
-    mMaxScroll = std::max(0.0f, y + 40.0f - h);
+    mScroll.mMax = std::max(0.0f, y + 40.0f - h);
 }
 
 void Screen_LevelLeaderboards::_updateUIPositions()
 {
-    for (auto& [widget, centre] : mRowWidgets) widget->setPosition(centre - Vector2(0.0f, mScrollOffset));
+    for (auto& [widget, centre] : mRowWidgets) widget->setPosition(centre - Vector2(0.0f, mScroll.mOffset));
 }
 
 void Screen_LevelLeaderboards::update(float dt, bool isTopmost)
@@ -275,16 +275,12 @@ void Screen_LevelLeaderboards::update(float dt, bool isTopmost)
             _ghostDownloadFailed();
         }
     }
-    if (mScrollFinger < 0) {
-        if (mScrollOffset < 0.0f) {
-            mScrollVelocity = 0.0f;
-            mScrollOffset += (0.0f - mScrollOffset) * kSpringBack;
-        } else if (mScrollOffset > mMaxScroll) {
-            mScrollOffset += (mMaxScroll - mScrollOffset) * kSpringBack;
-            mScrollVelocity = 0.0f;
+    if (!mScroll.isHeld() && mScroll.springBackFromTop(0.0f)) {
+        if (mScroll.mOffset > mScroll.mMax) {
+            mScroll.mOffset += (mScroll.mMax - mScroll.mOffset) * DragScroll::kSpringBack;
+            mScroll.mVelocity = 0.0f;
         } else {
-            mScrollOffset += dt * mScrollVelocity;
-            mScrollVelocity *= kFlickDecay;
+            mScroll.coast(dt);
         }
     }
     _updateUIPositions();
@@ -314,32 +310,26 @@ void Screen_LevelLeaderboards::draw(int layer)
 
 void Screen_LevelLeaderboards::touchDown(int finger, Vector2 position)
 {
-    if (mScrollFinger < 0) mScrollFinger = finger;
+    mScroll.press(finger);
     PlonkoScreen::touchDown(finger, position);
 }
 
 void Screen_LevelLeaderboards::touchMoved(int finger, Vector2 position, Vector2 previousPosition)
 {
-    if (finger == mScrollFinger) {
-        float d = position.Y - previousPosition.Y;
-        // Beyond either end the list follows the finger at half the speed.
-        if (mScrollOffset < 0.0f || mScrollOffset > mMaxScroll) d *= 0.5f;
-        mScrollOffset -= d;
-        mScrollVelocity = -kFlickFactor * d;
-    }
+    mScroll.drag(finger, position.Y - previousPosition.Y);
     PlonkoScreen::touchMoved(finger, position, previousPosition);
 }
 
 void Screen_LevelLeaderboards::touchUp(int finger, Vector2 position)
 {
-    if (finger == mScrollFinger) mScrollFinger = -1;
+    mScroll.release(finger);
     PlonkoScreen::touchUp(finger, position);
 }
 
 void Screen_LevelLeaderboards::resetFingers()
 {
     mWidgetMgr->_clearFingers();
-    mScrollFinger = -1;
+    mScroll.mFinger = -1;
 }
 
 void Screen_LevelLeaderboards::saveState(Orvane::BinaryWriter& writer)

@@ -8,6 +8,7 @@
 #include "Orvane/Messaging/MessageReceiver.h"
 #include "Plonko/GhostCarDescription.h"
 #include "Plonko/Message_NotifyLeaderboardForLevel.h"
+#include "Plonko/Screens/DragScroll.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 
@@ -33,9 +34,6 @@ public:
     static constexpr float kRequestTimeout = 15.0f;
     // A ghost that has not arrived by then is given up as a failed download.
     static constexpr float kGhostDownloadTimeout = 30.0f;
-    static constexpr float kFlickFactor = 30.0f;
-    static constexpr float kFlickDecay = 0.9f;
-    static constexpr float kSpringBack = 0.25f;
 
     // Whether a failure answer says the backend does not know the player:
     // its error code is exactly 100 (not any text with "100" in it).
@@ -71,10 +69,7 @@ public:
     std::map<Orvane::Widget*, Orvane::Vector2> mRowWidgets; // owned by the widget manager
     std::map<int, std::string> mGhostURLs;
     std::map<int, std::string> mRowPlayerNames;
-    float mScrollOffset = 0.0f;
-    float mMaxScroll = 0.0f;
-    int mScrollFinger = -1;
-    float mScrollVelocity = 0.0f;
+    DragScroll mScroll; // the rows' scroll; its far end shows the last row
     Orvane::Widget* mSpinner = nullptr;
     float mRequestTimer = 0.0f;
     bool mRequestPending = false;

@@ -71,28 +71,28 @@ TEST_F(CreditsTest, TheTextScrollsThroughOnceAndStartsAgainFromTheBottom)
 {
     answerVersion("1.0");
     Screen_Credits* credits = open();
-    const float h2 = credits->mMaxScroll - kHeight;
+    const float h2 = credits->mScroll.mMax - kHeight;
     ASSERT_GT(h2, kHeight) << "the credits are taller than the screen";
     // The text's top starts on the bottom edge.
     EXPECT_NEAR(credits->mLabelBasePosition.Y - h2 * 0.5f, kHeight, 0.5f);
-    EXPECT_NEAR(credits->mCreditsLabel->getTextTopLeft().Y, kHeight - credits->mScrollOffset, 1.0f);
+    EXPECT_NEAR(credits->mCreditsLabel->getTextTopLeft().Y, kHeight - credits->mScroll.mOffset, 1.0f);
 
-    const float start = credits->mScrollOffset;
+    const float start = credits->mScroll.mOffset;
     frames(60);
-    EXPECT_NEAR(credits->mScrollOffset - start, 20.0f, 0.01f);
+    EXPECT_NEAR(credits->mScroll.mOffset - start, 20.0f, 0.01f);
 
     // One cycle: (H + h2) / 20 seconds, then the text is back at the bottom.
     int count = 0;
-    float previous = credits->mScrollOffset;
+    float previous = credits->mScroll.mOffset;
     // Updates only: drawing two thousand frames proves nothing more.
-    while (credits->mScrollOffset >= previous && count < 100000) {
-        previous = credits->mScrollOffset;
+    while (credits->mScroll.mOffset >= previous && count < 100000) {
+        previous = credits->mScroll.mOffset;
         ScreenManager::update(kStep);
         ++count;
     }
     const float seconds = (static_cast<float>(count) + 61.0f) / 60.0f;
     EXPECT_NEAR(seconds, (kHeight + h2) / 20.0f, 0.1f);
-    EXPECT_EQ(credits->mScrollOffset, 0.0f);
+    EXPECT_EQ(credits->mScroll.mOffset, 0.0f);
 }
 
 TEST_F(CreditsTest, DraggedBelowItsStartTheTextSpringsBack)
@@ -103,16 +103,16 @@ TEST_F(CreditsTest, DraggedBelowItsStartTheTextSpringsBack)
     touchDown(a);
     touchMoved(b, a);
     // Dragged down by 80 from about 1: beyond the start the text moves half as far.
-    EXPECT_LT(credits->mScrollOffset, -1.0f);
+    EXPECT_LT(credits->mScroll.mOffset, -1.0f);
     touchUp(b);
-    float offset = credits->mScrollOffset;
+    float offset = credits->mScroll.mOffset;
     frame();
-    EXPECT_NEAR(credits->mScrollOffset, offset * 0.75f, 1e-3f);
-    EXPECT_EQ(credits->mScrollVelocity, 0.0f);
+    EXPECT_NEAR(credits->mScroll.mOffset, offset * 0.75f, 1e-3f);
+    EXPECT_EQ(credits->mScroll.mVelocity, 0.0f);
     // Back within a pixel of the start, the automatic scroll goes on.
-    ASSERT_TRUE(framesUntil([credits] { return credits->mScrollOffset >= -1.0f; }, 30));
+    ASSERT_TRUE(framesUntil([credits] { return credits->mScroll.mOffset >= -1.0f; }, 30));
     frames(3);
-    EXPECT_GT(credits->mScrollOffset, -1.0f + 2.9f * 20.0f * kStep);
+    EXPECT_GT(credits->mScroll.mOffset, -1.0f + 2.9f * 20.0f * kStep);
 }
 
 TEST_F(CreditsTest, AFlickDecaysUntilTheAutomaticScrollTakesOver)
@@ -123,36 +123,36 @@ TEST_F(CreditsTest, AFlickDecaysUntilTheAutomaticScrollTakesOver)
     const Vector2 b(300.0f, 190.0f);
     touchDown(a);
     touchMoved(b, a);
-    EXPECT_FLOAT_EQ(credits->mScrollVelocity, 300.0f);
+    EXPECT_FLOAT_EQ(credits->mScroll.mVelocity, 300.0f);
     touchUp(b);
-    float offset = credits->mScrollOffset;
+    float offset = credits->mScroll.mOffset;
     frame();
-    EXPECT_NEAR(credits->mScrollOffset - offset, 300.0f * kStep, 1e-3f);
-    EXPECT_NEAR(credits->mScrollVelocity, 270.0f, 1e-3f);
+    EXPECT_NEAR(credits->mScroll.mOffset - offset, 300.0f * kStep, 1e-3f);
+    EXPECT_NEAR(credits->mScroll.mVelocity, 270.0f, 1e-3f);
     // 300 x 0.9^n falls under 20 after 26 frames.
     frames(26);
-    EXPECT_LE(credits->mScrollVelocity, 20.0f);
-    offset = credits->mScrollOffset;
+    EXPECT_LE(credits->mScroll.mVelocity, 20.0f);
+    offset = credits->mScroll.mOffset;
     frame();
-    EXPECT_NEAR(credits->mScrollOffset - offset, 20.0f * kStep, 1e-3f);
+    EXPECT_NEAR(credits->mScroll.mOffset - offset, 20.0f * kStep, 1e-3f);
 }
 
 TEST_F(CreditsTest, DraggedPastTheEndTheTextStartsAgainWhenTheFingerLifts)
 {
     Screen_Credits* credits = open();
-    credits->mScrollOffset = 300.0f;
+    credits->mScroll.mOffset = 300.0f;
     frame();
     snapshot("credits");
-    credits->mScrollOffset = credits->mMaxScroll - 5.0f;
+    credits->mScroll.mOffset = credits->mScroll.mMax - 5.0f;
     const Vector2 a(300.0f, 200.0f);
     const Vector2 b(300.0f, 150.0f);
     touchDown(a);
     touchMoved(b, a);
     frames(3);
-    EXPECT_GT(credits->mScrollOffset, credits->mMaxScroll + 1.0f) << "held: no wrap";
+    EXPECT_GT(credits->mScroll.mOffset, credits->mScroll.mMax + 1.0f) << "held: no wrap";
     touchUp(b);
     frame();
-    EXPECT_EQ(credits->mScrollOffset, 0.0f);
+    EXPECT_EQ(credits->mScroll.mOffset, 0.0f);
 }
 
 } // namespace

@@ -205,7 +205,7 @@ TEST_F(LevelLeaderboardsTest, RowsShowPlacesInListOrderAndGhostButtonsOnlyForOth
     EXPECT_EQ(s->mWidgetMgr->getWidget(5), nullptr);
     EXPECT_EQ(s->mRowPlayerNames.at(6), "Bob");
     // Rows 0.28 H + 4 x 0.18 H, plus 40, less the screen.
-    EXPECT_NEAR(s->mMaxScroll, 0.28f * kHeight + 4.0f * 0.18f * kHeight + 40.0f - kHeight, 0.01f);
+    EXPECT_NEAR(s->mScroll.mMax, 0.28f * kHeight + 4.0f * 0.18f * kHeight + 40.0f - kHeight, 0.01f);
     snapshot("leaderboard_rows");
 
     // A second answer without a request is consumed and ignored.
@@ -219,7 +219,7 @@ TEST_F(LevelLeaderboardsTest, AnEmptyListShowsTheNoEntriesTextAndTheSwitchNeedsN
     answer({}, {row(1, "Ann"), row(3, "Bob")});
     frame();
     EXPECT_EQ(rowTexts(s), std::vector<std::string>{Orvane::TextManager::getString("LEADERBOARDS_NO_ENTRIES")});
-    EXPECT_EQ(s->mMaxScroll, 0.0f);
+    EXPECT_EQ(s->mScroll.mMax, 0.0f);
     auto* none = dynamic_cast<Orvane::Widget_Label*>(s->mRowWidgets.begin()->first);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->getTextColor(), Orvane::Color::Grey);
@@ -325,21 +325,21 @@ TEST_F(LevelLeaderboardsTest, DraggingPastTheEndsGoesAtHalfSpeedAndSpringsBack)
     for (unsigned int i = 1; i <= 10; ++i) rows.push_back(row(i, "P" + std::to_string(i)));
     answer(rows, {});
     frame();
-    ASSERT_GT(s->mMaxScroll, 100.0f);
+    ASSERT_GT(s->mScroll.mMax, 100.0f);
 
     // Pulled down at the top: half the finger's way.
     touchDown(Vector2(240.0f, 200.0f));
     frame();
     touchMoved(Vector2(240.0f, 220.0f), Vector2(240.0f, 200.0f));
-    EXPECT_FLOAT_EQ(s->mScrollOffset, -20.0f) << "the first move starts inside";
+    EXPECT_FLOAT_EQ(s->mScroll.mOffset, -20.0f) << "the first move starts inside";
     touchMoved(Vector2(240.0f, 240.0f), Vector2(240.0f, 220.0f));
-    EXPECT_FLOAT_EQ(s->mScrollOffset, -30.0f);
+    EXPECT_FLOAT_EQ(s->mScroll.mOffset, -30.0f);
     frame();
     touchUp(Vector2(240.0f, 240.0f));
     frame();
-    EXPECT_NEAR(s->mScrollOffset, -30.0f * 0.75f, 1e-3f);
+    EXPECT_NEAR(s->mScroll.mOffset, -30.0f * 0.75f, 1e-3f);
     frames(60);
-    EXPECT_NEAR(s->mScrollOffset, 0.0f, 0.01f);
+    EXPECT_NEAR(s->mScroll.mOffset, 0.0f, 0.01f);
 
     // A flick up coasts, slows by a tenth a frame and stops at the end.
     touchDown(Vector2(240.0f, 200.0f));
@@ -347,13 +347,13 @@ TEST_F(LevelLeaderboardsTest, DraggingPastTheEndsGoesAtHalfSpeedAndSpringsBack)
     touchMoved(Vector2(240.0f, 190.0f), Vector2(240.0f, 200.0f));
     touchMoved(Vector2(240.0f, 180.0f), Vector2(240.0f, 190.0f));
     touchUp(Vector2(240.0f, 180.0f));
-    EXPECT_FLOAT_EQ(s->mScrollVelocity, 300.0f);
+    EXPECT_FLOAT_EQ(s->mScroll.mVelocity, 300.0f);
     frames(200);
-    EXPECT_GT(s->mScrollOffset, 10.0f);
-    EXPECT_LE(s->mScrollOffset, s->mMaxScroll + 0.01f);
+    EXPECT_GT(s->mScroll.mOffset, 10.0f);
+    EXPECT_LE(s->mScroll.mOffset, s->mScroll.mMax + 0.01f);
     // Every row widget sits at its centre moved up by the offset.
     for (const auto& [widget, centre] : s->mRowWidgets) {
-        EXPECT_NEAR(widget->getPosition().Y, centre.Y - s->mScrollOffset, 1e-3f);
+        EXPECT_NEAR(widget->getPosition().Y, centre.Y - s->mScroll.mOffset, 1e-3f);
     }
 }
 

@@ -1,0 +1,37 @@
+#include "Plonko/Screens/DragScroll.h"
+
+namespace Plonko {
+
+void DragScroll::press(int finger)
+{
+    if (mFinger < 0) mFinger = finger;
+}
+
+void DragScroll::drag(int finger, float dy)
+{
+    if (finger != mFinger) return;
+    if (mOffset < 0.0f || mOffset > mMax) dy *= 0.5f;
+    mOffset -= dy;
+    mVelocity = -kFlickFactor * dy;
+}
+
+void DragScroll::release(int finger)
+{
+    if (finger == mFinger) mFinger = -1;
+}
+
+bool DragScroll::springBackFromTop(float top)
+{
+    if (mOffset >= top) return true;
+    mVelocity = 0.0f;
+    mOffset += (0.0f - mOffset) * kSpringBack;
+    return false;
+}
+
+void DragScroll::coast(float dt)
+{
+    mOffset += mVelocity * dt;
+    mVelocity *= kFlickDecay;
+}
+
+} // namespace Plonko

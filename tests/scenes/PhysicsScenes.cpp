@@ -358,7 +358,11 @@ std::unique_ptr<Scene> makeRandomPit(int count, std::uint32_t seed)
                                                  at, angle, Vector2::One, false);
         }
         if (rng.next() < 0.3f) body->mMaterial = slippery;
-        body->setVelocity(Vector2(rng.range(-3.0f, 3.0f), rng.range(-3.0f, 3.0f)));
+        // One draw a statement: the order of a call's arguments is the
+        // compiler's, and the recorded hashes take y first.
+        const float vy = rng.range(-3.0f, 3.0f);
+        const float vx = rng.range(-3.0f, 3.0f);
+        body->setVelocity(Vector2(vx, vy));
     }
     return scene;
 }

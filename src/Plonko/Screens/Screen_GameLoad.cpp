@@ -24,6 +24,7 @@
 #include "Plonko/World/GameSoftBodyDescription.h"
 #include "Plonko/World/KinematicMotor.h"
 #include "Plonko/World/KinematicPlatform.h"
+#include "Plonko/World/LevelMaterials.h"
 #include "Plonko/World/SceneDescription.h"
 #include "Plonko/World/SoftBodyReplay.h"
 #include "QuivoPhysics/World.h"
@@ -172,28 +173,8 @@ float Screen_Game::_loadPhysicsStep()
 {
     if (mWorld != nullptr) return 1.0f;
     mWorld = new QuivoPhysics::World(100);
-    mWorld->mPenetrationThreshold = 0.3f;
-    for (int i = 0; i < 6; ++i) mWorld->addMaterial();
-
     QuivoPhysics::World& w = *mWorld;
-    w.setMaterialPairCollide(2, 3, false);
-    w.setMaterialPairData(0, 3, 1.0f, 0.0f);
-    w.setMaterialPairData(1, 3, 1.0f, 0.0f);
-    w.setMaterialPairCollide(0, 0, false);
-    w.setMaterialPairData(0, 1, 0.4f, 1.0f);
-    w.setMaterialPairData(3, 4, 0.0f, 0.0f);
-    w.setMaterialPairData(2, 4, 0.0f, 0.0f);
-    w.setMaterialPairCollide(0, 4, false);
-    w.setMaterialPairCollide(4, 4, false);
-    w.setMaterialPairCollide(4, 6, false);
-    w.setMaterialPairData(1, 4, 0.0f, 0.0f);
-    for (int m = 0; m <= 6; ++m) w.setMaterialPairCollide(m, 5, false);
-    w.setMaterialPairCollide(6, 0, false);
-    w.setMaterialPairCollide(6, 1, false);
-    w.setMaterialPairCollide(6, 2, true);
-    w.setMaterialPairCollide(6, 3, true);
-    w.setMaterialPairCollide(6, 6, false);
-
+    LevelMaterials::setUp(w);
     for (int m : {0, 1, 4, 6}) {
         w.setMaterialPairFilterCallback(m, 2, &Screen_Game::_staticChassisCollision, this);
         w.setMaterialPairFilterCallback(m, 3, &Screen_Game::_staticTireCollision, this);

@@ -50,12 +50,13 @@ endfunction()
 #     FOLDERS <folders under tests/ whose .cpp files make the test program>
 #     [FILES <single .cpp files under tests/>]
 #     [EXCLUDE <.cpp files under tests/ that belong to another program>]
+#     [SHARDS <processes the program's tests are split into under PLONKO_TEST_SHARDS>]
 #     LIBS <targets>)
 # Every test program gets the fixture and content folders as compile
 # definitions and a main that selects SDL's offscreen video and dummy audio
 # drivers unless the environment chooses others.
 function(plonko_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "FOLDERS;FILES;EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "FOLDERS;FILES;EXCLUDE;LIBS" ${ARGN})
   set(sources)
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB found CONFIGURE_DEPENDS ${PLONKO_TESTS_DIR}/${folder}/*.cpp)
@@ -85,9 +86,38 @@ function(plonko_add_test name)
     # The test framework's headers are most of what each test file compiles.
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL})
+  if(PLONKO_UNITY)
+    # As for the libraries: file-local names must differ between the files of
+    # a test program.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+  if(PLONKO_SANITIZE)
+    # The tests' own code is not where the time goes; unoptimised it compiles
+    # in a third of the time. The libraries they test keep their -O1.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+  if(PLONKO_TEST_SHARDS)
+    # A test process costs a start (and for the gl programs a GL context) of
+    # a few tenths of a second under the sanitizers, more than most tests:
+    # each program runs as a few shards of its tests (gtest deals them out),
+    # by default one for every two source files.
+    if(ARG_SHARDS)
+      set(shards ${ARG_SHARDS})
+    else()
+      list(LENGTH sources files)
+      math(EXPR shards "(${files} + 1) / 2")
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${name}/${index} COMMAND ${name})
+      set_tests_properties(${name}/${index} PROPERTIES LABELS ${ARG_LABEL}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${ARG_LABEL})
+  endif()
 endfunction()
 
 # Adds every direct sub-folder of the current source folder that has a

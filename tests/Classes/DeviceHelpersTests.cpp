@@ -2,6 +2,8 @@
 
 #include "Classes/DeviceHelpers.h"
 
+namespace DeviceHelpersTests {
+
 TEST(DeviceHelpers, ModelTableNamesKnownIdentifiersOnly)
 {
     const std::pair<const char*, const char*> known[] = {
@@ -27,3 +29,5 @@ TEST(DeviceHelpers, ScreenIsAPhoneSizedLandscapeAtTheWindowScale)
     EXPECT_EQ(DeviceHelpers::screenScale(), 3.0f);
     DeviceHelpers::setScreenScale(2.0f);
 }
+
+} // namespace DeviceHelpersTests

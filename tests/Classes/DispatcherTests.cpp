@@ -27,6 +27,7 @@
 #include "Plonko/Message_VersionStringResult.h"
 
 namespace shell {
+namespace DispatcherTests {
 namespace {
 
 using namespace Plonko;
@@ -159,4 +160,5 @@ TEST_F(ShellTest, DispatcherServesEachRequestAsItsTableRowSays)
 }
 
 } // namespace
+} // namespace DispatcherTests
 } // namespace shell

@@ -3,6 +3,8 @@
 #include "Platform/GLContext.h"
 #include "ShellFixture.h"
 
+namespace EAGLViewTests {
+
 using namespace shell;
 
 TEST_F(ShellTest, ViewFramebufferHasThePicturesPixelSize)
@@ -105,3 +107,5 @@ TEST_F(ShellTest, PresentingShowsThePictureUprightInTheWindow)
     EXPECT_EQ(green(10, 630), 255u) << "top left is white";
     EXPECT_TRUE(controller->getContext()->makeCurrent());
 }
+
+} // namespace EAGLViewTests

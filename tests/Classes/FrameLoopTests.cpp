@@ -5,6 +5,8 @@
 #include "Plonko/GameSettings.h"
 #include "ShellFixture.h"
 
+namespace FrameLoopTests {
+
 using Orvane::ScreenCoord;
 using Orvane::ScreenManager;
 using Orvane::Vector2;
@@ -183,3 +185,5 @@ TEST_F(ShellTest, FreshControllerStartsWithTheLoopFlagsCleared)
     EXPECT_EQ(controller->getLanguageStandardString(), "none");
     EXPECT_EQ(controller->getGameCenterManager(), nullptr) << "made by the one-time initialisation";
 }
+
+} // namespace FrameLoopTests

@@ -4,6 +4,8 @@
 
 #include "ShellFixture.h"
 
+namespace InputTests {
+
 using Orvane::ScreenManager;
 using namespace shell;
 
@@ -117,3 +119,5 @@ TEST_F(ShellTest, TiltReachesTheScreensThirtyTimesASecond)
     }
     EXPECT_TRUE(inputOnly(take()).empty());
 }
+
+} // namespace InputTests

@@ -12,6 +12,7 @@
 #include "support/TempFolder.h"
 
 namespace shell {
+namespace LifeCycleTests {
 namespace {
 using Orvane::ScreenManager;
 
@@ -93,4 +94,5 @@ TEST(Plonko3AppDelegate, DeviceTokenIsUpperCaseHexTwoDigitsAByte)
 }
 
 } // namespace
+} // namespace LifeCycleTests
 } // namespace shell

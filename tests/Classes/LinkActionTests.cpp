@@ -6,10 +6,12 @@
 #include "Classes/RecordingServices.h"
 #include "Classes/ScreenFactory.h"
 #include "Classes/ShellFixture.h"
+#include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "support/TempFolder.h"
 
 namespace shell {
+namespace LinkActionTests {
 namespace {
 
 using Orvane::ScreenManager;
@@ -137,7 +139,9 @@ TEST_F(LinkTest, NavigationActionsReplaceTheScreens)
         EXPECT_TRUE(handle(c.url));
         EXPECT_EQ(stackAfterUpdate(), c.stack);
     }
-    EXPECT_EQ(boards, std::vector<std::string>{"a.lvl LEVEL_A*L* friends"});
+    // The level's shown name is whatever the text tables make of its key
+    // (another test in this process may have loaded them).
+    EXPECT_EQ(boards, std::vector<std::string>{"a.lvl " + Orvane::TextManager::getString("LEVEL_A") + " friends"});
 }
 
 TEST_F(LinkTest, PlayLevelStartsOnlyAKnownPlainLevelFile)
@@ -194,4 +198,5 @@ TEST_F(LinkTest, APackInstallsOnlyAfterThePlayerConfirms)
 }
 
 } // namespace
+} // namespace LinkActionTests
 } // namespace shell

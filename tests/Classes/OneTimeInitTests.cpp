@@ -12,6 +12,7 @@
 #include "support/TempFolder.h"
 
 namespace shell {
+namespace OneTimeInitTests {
 namespace {
 
 using Orvane::ScreenManager;
@@ -70,4 +71,5 @@ TEST_F(ShellTest, FirstStartMakesTheFoldersInstallsTheDatabaseAndGoesOnPastAFold
 }
 
 } // namespace
+} // namespace OneTimeInitTests
 } // namespace shell

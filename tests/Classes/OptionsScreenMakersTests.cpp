@@ -13,6 +13,8 @@
 #include "Plonko/Screens/Screen_OptionsSharing.h"
 #include "Plonko/Screens/Screen_StarRewards.h"
 
+namespace OptionsScreenMakersTests {
+
 namespace {
 
 TEST(OptionsScreenMakersTest, RebuildsTheOverlaysByIdAndStartsHowToPlayThroughTheFactory)
@@ -45,3 +47,5 @@ TEST(OptionsScreenMakersTest, RebuildsTheOverlaysByIdAndStartsHowToPlayThroughTh
 }
 
 } // namespace
+
+} // namespace OptionsScreenMakersTests

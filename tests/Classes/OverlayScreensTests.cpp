@@ -9,6 +9,8 @@
 #include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 
+namespace OverlayScreensTests {
+
 namespace {
 
 using Plonko::Screen_PauseGameOver;
@@ -44,3 +46,5 @@ TEST_F(OverlayScreensTest, TheOverlaysAreBuiltByTheirIds)
 }
 
 } // namespace
+
+} // namespace OverlayScreensTests

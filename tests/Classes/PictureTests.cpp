@@ -19,6 +19,7 @@
 #include "support/TempFolder.h"
 
 namespace shell {
+namespace PictureTests {
 namespace {
 
 namespace QC = QuivoConstant;
@@ -123,4 +124,5 @@ TEST_F(ShellTest, APickedPhotoBecomesA256SquareSkinAndACancelledPickSendsNothing
 }
 
 } // namespace
+} // namespace PictureTests
 } // namespace shell

@@ -18,6 +18,9 @@
 
 extern char** environ;
 
+namespace Plonko3ExecutableTests {
+
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -163,3 +166,5 @@ TEST_F(Plonko3Executable, ClosingTheWindowEndsTheGameCleanly)
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+} // namespace Plonko3ExecutableTests

@@ -20,6 +20,8 @@
 #include "Plonko/Screens/Screen_ReplayList.h"
 #include "Plonko/Screens/Screen_Splash.h"
 
+namespace ScreenRegistryTests {
+
 namespace {
 
 struct Registered : ::testing::Test {
@@ -123,3 +125,5 @@ TEST_F(Registered, TheReplayScreensAreMadeAndTheLevelListHandsTheListItsLevel)
 }
 
 } // namespace
+
+} // namespace ScreenRegistryTests

@@ -3,6 +3,8 @@
 
 #include "Classes/ScriptRunner.h"
 
+namespace ScriptRunnerTests {
+
 TEST(ScriptRunner, RunsEachFramesCommandsInFileOrder)
 {
     ScriptRunner script;
@@ -39,3 +41,5 @@ TEST(ScriptRunner, RefusesMalformedLines)
         EXPECT_NE(error.find("line 1"), std::string::npos) << error;
     }
 }
+
+} // namespace ScriptRunnerTests

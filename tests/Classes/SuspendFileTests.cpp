@@ -20,6 +20,8 @@
 #include "Plonko/Restorable.h"
 #include "support/TempFolder.h"
 
+namespace SuspendFileTests {
+
 using Orvane::ScreenManager;
 using Plonko::GameSettings;
 
@@ -361,3 +363,5 @@ TEST_F(SuspendFileTest, ANewGameDropsQueuedChangesAndLeavesTheMainMenuAlone)
 }
 
 } // namespace
+
+} // namespace SuspendFileTests

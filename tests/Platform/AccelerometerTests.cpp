@@ -8,6 +8,8 @@
 #include "Platform/TimerQueue.h"
 #include "SdlEvents.h"
 
+namespace AccelerometerTests {
+
 using Platform::Acceleration;
 using Platform::Accelerometer;
 using namespace sdl_events;
@@ -136,3 +138,5 @@ TEST_F(AccelerometerTest, StickOutranksKeysAndControllerSensorOutranksBoth)
     run(0.1);
     EXPECT_NEAR(readings.back().x, 1.0, 1e-6);
 }
+
+} // namespace AccelerometerTests

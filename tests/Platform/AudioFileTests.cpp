@@ -7,6 +7,8 @@
 #include "Platform/AudioSystem.h"
 #include "Platform/AudioTestFiles.h"
 
+namespace AudioFileTests {
+
 using namespace Platform;
 
 TEST(AudioFile, DecodesIntegerWavFilesToSixteenBits)
@@ -125,3 +127,5 @@ TEST(AudioFile, SystemConvertsOnLoadWhenAsked)
     converted->unlock(data, bytes);
     EXPECT_EQ(converted->lock(441, 2, data, bytes), AudioResult::InvalidParam);
 }
+
+} // namespace AudioFileTests

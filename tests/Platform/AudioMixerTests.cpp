@@ -7,6 +7,8 @@
 #include "Platform/AudioSystem.h"
 #include "Platform/AudioTestFiles.h"
 
+namespace AudioMixerTests {
+
 using namespace Platform;
 
 namespace {
@@ -341,3 +343,5 @@ TEST(AudioSystem, PlaysThroughTheDummyDevice)
     ASSERT_EQ(system.playSound(s, nullptr, false, c), AudioResult::Ok);
     EXPECT_FALSE(c.isNull());
 }
+
+} // namespace AudioMixerTests

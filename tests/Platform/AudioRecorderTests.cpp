@@ -9,6 +9,8 @@
 #include "Platform/AudioSystem.h"
 #include "Platform/AudioTestFiles.h"
 
+namespace AudioRecorderTests {
+
 using namespace Platform;
 
 namespace {
@@ -120,3 +122,5 @@ TEST(AudioRecorder, RefusesSoundsItCannotRecordInto)
     EXPECT_EQ(system.isRecording(recording), AudioResult::Ok);
     EXPECT_FALSE(recording);
 }
+
+} // namespace AudioRecorderTests

@@ -5,6 +5,8 @@
 #include "Platform/FakeClock.h"
 #include "Platform/MonotonicClock.h"
 
+namespace ClockTests {
+
 using Platform::Clock;
 using Platform::FakeClock;
 
@@ -37,3 +39,5 @@ TEST(Clock, MonotonicClockCountsNanosecondsForward)
         last = now;
     }
 }
+
+} // namespace ClockTests

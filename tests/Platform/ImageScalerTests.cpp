@@ -3,6 +3,8 @@
 
 #include "Platform/ImageScaler.h"
 
+namespace ImageScalerTests {
+
 TEST(ImageScaler, ScalesToTheAskedSizeKeepingColoursAndHalves)
 {
     // 600 x 400: the left half red, the right half blue, all opaque.
@@ -29,3 +31,5 @@ TEST(ImageScaler, ScalesToTheAskedSizeKeepingColoursAndHalves)
     EXPECT_TRUE(Platform::ImageScaler::scale(px, w, h, 0, 256).empty());
     EXPECT_TRUE(Platform::ImageScaler::scale(std::vector<std::uint8_t>(10), w, h, 256, 256).empty());
 }
+
+} // namespace ImageScalerTests

@@ -5,6 +5,8 @@
 
 #include "Platform/LaunchOptions.h"
 
+namespace LaunchOptionsTests {
+
 using Platform::LaunchOptions;
 
 namespace {
@@ -112,3 +114,5 @@ TEST(LaunchOptions, ScriptedRunSwitchesMakeAFixedStepWithoutAFrameLimit)
     ASSERT_TRUE(parse({}, windowed, error));
     EXPECT_FALSE(windowed.isFixedStep());
 }
+
+} // namespace LaunchOptionsTests

@@ -2,6 +2,8 @@
 
 #include "Platform/Letterbox.h"
 
+namespace LetterboxTests {
+
 using Orvane::Rect;
 using Orvane::Vector2;
 using Platform::Letterbox;
@@ -38,3 +40,5 @@ TEST(Letterbox, MapsAreaPointsIntoThePictureAndOntoTheBars)
     EXPECT_EQ(Letterbox::toPicture({60.0f, 10.0f}, picture, area), Vector2(-30.0f, 5.0f)) << "not clamped";
     EXPECT_EQ(Letterbox::toPicture({5.0f, 5.0f}, picture, Vector2()), Vector2()) << "an empty area maps nothing";
 }
+
+} // namespace LetterboxTests

@@ -11,6 +11,8 @@
 #include "Platform/TimerQueue.h"
 #include "SdlEvents.h"
 
+namespace MainLoopTests {
+
 using Platform::DisplayLink;
 using Platform::FakeClock;
 using Platform::MainLoop;
@@ -152,3 +154,5 @@ TEST_F(MainLoopTest, LinksLeaveALoopThatGoesFirst)
     }
     EXPECT_FALSE(link.isValid());
 }
+
+} // namespace MainLoopTests

@@ -6,6 +6,8 @@
 
 #include "Platform/MainThreadQueue.h"
 
+namespace MainThreadQueueTests {
+
 using Platform::MainThreadQueue;
 
 TEST(MainThreadQueue, WorkFromManyThreadsRunsOnTheDrainingThreadInPostingOrder)
@@ -60,3 +62,5 @@ TEST(MainThreadQueue, WorkPostedWhileDrainingWaitsForTheNextDrain)
     EXPECT_EQ(second, 1);
     EXPECT_EQ(queue.drain(), 0u);
 }
+
+} // namespace MainThreadQueueTests

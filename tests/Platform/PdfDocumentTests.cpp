@@ -10,6 +10,8 @@
 #include "Platform/PdfDocument.h"
 #include "support/TempFolder.h"
 
+namespace PdfDocumentTests {
+
 namespace {
 
 std::string run(const std::string& command)
@@ -131,3 +133,5 @@ TEST(PdfDocument, NamesAreMadeSafeAndNumberedWhenTaken)
 }
 
 } // namespace
+
+} // namespace PdfDocumentTests

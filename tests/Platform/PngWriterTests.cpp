@@ -9,6 +9,8 @@
 
 #include "Platform/PngWriter.h"
 
+namespace PngWriterTests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -54,3 +56,5 @@ TEST(PngWriter, WritesRowsTopFirstAndDropsAlpha)
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
     fs::remove_all(dir);
 }
+
+} // namespace PngWriterTests

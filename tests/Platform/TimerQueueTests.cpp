@@ -6,6 +6,8 @@
 #include "Platform/FakeClock.h"
 #include "Platform/TimerQueue.h"
 
+namespace TimerQueueTests {
+
 using Platform::FakeClock;
 using Platform::TimerQueue;
 
@@ -88,3 +90,5 @@ TEST_F(TimerQueueTest, ZeroDelayIsDueAtTheNextPass)
     EXPECT_EQ(*timers.secondsUntilNext(), 0.0);
     EXPECT_EQ(timers.runDue(), 1);
 }
+
+} // namespace TimerQueueTests

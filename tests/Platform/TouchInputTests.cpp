@@ -7,6 +7,8 @@
 #include "Platform/TouchInput.h"
 #include "SdlEvents.h"
 
+namespace TouchInputTests {
+
 using Orvane::Vector2;
 using Platform::Touch;
 using Platform::TouchInput;
@@ -118,3 +120,5 @@ TEST_F(TouchInputTest, ASecondDownForTheSameFingerEndsTheFirst)
     EXPECT_EQ(take(), (Log{"down 1 240,160", "up 1 240,160", "down 1 120,160"}));
     EXPECT_EQ(input.getFingerCount(), 1u);
 }
+
+} // namespace TouchInputTests

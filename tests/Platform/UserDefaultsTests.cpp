@@ -7,6 +7,8 @@
 #include "Platform/UserDefaults.h"
 #include "support/TempFolder.h"
 
+namespace UserDefaultsTests {
+
 TEST(UserDefaults, RegisteredDefaultsAnswerUntilSetAndSetValuesSurviveARestart)
 {
     TestSupport::TempFolder folder;
@@ -41,3 +43,5 @@ TEST(UserDefaults, RegisteredDefaultsAnswerUntilSetAndSetValuesSurviveARestart)
     EXPECT_FALSE(broken.load());
     EXPECT_FALSE(broken.getBool("force_fresh_load"));
 }
+
+} // namespace UserDefaultsTests

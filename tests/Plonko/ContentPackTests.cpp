@@ -19,6 +19,8 @@
 #include "Plonko/SafePath.h"
 #include "Platform/AudioTestFiles.h"
 
+namespace ContentPackTests {
+
 using Plonko::GameSettings;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 namespace fs = std::filesystem;
@@ -540,3 +542,5 @@ TEST_F(Packs, AFolderLinkInTheUserStoreIsNotFollowed)
 }
 
 } // namespace
+
+} // namespace ContentPackTests

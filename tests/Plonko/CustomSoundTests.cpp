@@ -11,6 +11,8 @@
 #include "Plonko/GameDataFixture.h"
 #include "Platform/AudioTestFiles.h"
 
+namespace CustomSoundTests {
+
 using Plonko::GameSettings;
 namespace fs = std::filesystem;
 
@@ -129,3 +131,5 @@ TEST_F(CustomSounds, OnlyTheNineExactNamesCount)
 }
 
 } // namespace
+
+} // namespace CustomSoundTests

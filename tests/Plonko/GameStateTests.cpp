@@ -7,6 +7,8 @@
 #include "Orvane/Replay/ReplayManager.h"
 #include "Plonko/GameSettings.h"
 
+namespace GameStateTests {
+
 using Plonko::GameSettings;
 
 namespace {
@@ -98,3 +100,5 @@ TEST(GameState, StartValues)
 }
 
 } // namespace
+
+} // namespace GameStateTests

@@ -14,6 +14,8 @@
 #include "Plonko/Message_UploadGhostRequest.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 
+namespace GhostQueueTests {
+
 using Plonko::GameSettings;
 namespace fs = std::filesystem;
 
@@ -333,3 +335,5 @@ TEST_F(GhostQueue, AGhostWhoseCarNameIsNoFileNameIsRefusedWithoutEndingTheGame)
     // A folder read as a car file has no text and digests as the empty input.
     EXPECT_EQ(Plonko::hashCarSTDString(""), Plonko::HashWrapper::hashFromString(""));
 }
+
+} // namespace GhostQueueTests

@@ -12,6 +12,8 @@
 #include "Plonko/UserConfiguration.h"
 #include "support/TempFolder.h"
 
+namespace HashWrapperTests {
+
 using Plonko::GameSettings;
 using Plonko::HashWrapper;
 namespace fs = std::filesystem;
@@ -196,3 +198,5 @@ TEST_F(Digests, AKeyOthersCouldReadIsMadePrivateAndAStaleTemporaryIsNotReused)
 }
 
 } // namespace
+
+} // namespace HashWrapperTests

@@ -11,6 +11,8 @@
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "Plonko/ProgressTransaction.h"
 
+namespace LevelRecordsTests {
+
 using Plonko::GameSettings;
 namespace QC = QuivoConstant;
 
@@ -245,3 +247,5 @@ TEST_F(LevelRecords, TheWritesOfOneFinishLandTogetherOrNotAtAll)
 }
 
 } // namespace
+
+} // namespace LevelRecordsTests

@@ -45,6 +45,8 @@
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "support/LogCapture.h"
 
+namespace MessageCatalogueTests {
+
 using namespace Plonko;
 using Orvane::Message;
 
@@ -326,3 +328,5 @@ TEST(MessageDelivery, AnAnswerArrivesBeforeTheRequestsSendReturns)
 }
 
 } // namespace
+
+} // namespace MessageCatalogueTests

@@ -12,6 +12,8 @@
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "support/LogCapture.h"
 
+namespace ProgressDatabaseTests {
+
 using Plonko::GameSettings;
 using TestSupport::execOn;
 using TestSupport::queryOn;
@@ -336,3 +338,5 @@ TEST_F(StartUp, ACopyWithADamagedTableIsMovedAsideAtStart)
 }
 
 } // namespace
+
+} // namespace ProgressDatabaseTests

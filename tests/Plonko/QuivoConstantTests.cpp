@@ -5,6 +5,8 @@
 
 #include "Plonko/QuivoConstant.h"
 
+namespace QuivoConstantTests {
+
 namespace QC = QuivoConstant;
 
 namespace {
@@ -60,3 +62,5 @@ TEST(QuivoConstant, AchievementIdsAreDistinct)
 }
 
 } // namespace
+
+} // namespace QuivoConstantTests

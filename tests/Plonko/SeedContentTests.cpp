@@ -11,6 +11,8 @@
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "Plonko/QuivoConstant.h"
 
+namespace SeedContentTests {
+
 namespace QC = QuivoConstant;
 using TestSupport::queryOn;
 
@@ -153,3 +155,5 @@ TEST(SeedContent, EveryTextKeyIsInTheTextTable)
 }
 
 } // namespace
+
+} // namespace SeedContentTests

@@ -18,6 +18,8 @@
 #include "Orvane/IO/BinaryWriter.h"
 #include "Plonko/GameDataFixture.h"
 
+namespace SettingsFileTests {
+
 using Plonko::GameSettings;
 namespace fs = std::filesystem;
 
@@ -617,3 +619,5 @@ TEST_F(SettingsFile, KillsDuringSavesLoseNothing)
 }
 
 } // namespace
+
+} // namespace SettingsFileTests

@@ -8,6 +8,8 @@
 #include "QuivoPhysics/Body.h"
 #include "QuivoPhysics/World.h"
 
+namespace BodyTests {
+
 using Orvane::Vector2;
 using QuivoPhysics::Body;
 using QuivoPhysics::ClosedShape;
@@ -387,3 +389,5 @@ TEST_F(BodyTest, GeometryMatchesBruteForce)
     }
     EXPECT_GT(checkedInside, 300);
 }
+
+} // namespace BodyTests

@@ -14,6 +14,8 @@
 #include "QuivoPhysics/Body.h"
 #include "QuivoPhysics/World.h"
 
+namespace BroadPhaseTests {
+
 using Orvane::Vector2;
 using QuivoPhysics::Body;
 using QuivoPhysics::ClosedShape;
@@ -243,3 +245,5 @@ TEST(BroadPhase, RemovingEveryBodyAndStartingAgainWorks)
     }
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(random.step());
 }
+
+} // namespace BroadPhaseTests

@@ -5,6 +5,8 @@
 
 #include "QuivoPhysics/ClosedShape.h"
 
+namespace ClosedShapeTests {
+
 using Orvane::Vector2;
 using QuivoPhysics::ClosedShape;
 
@@ -80,3 +82,5 @@ TEST(ClosedShape, WindingCheckAcceptsClockwiseOutlinesOnly)
     EXPECT_DOUBLE_EQ(ClosedShape::getSignedDoubleArea(counterClockwise), 2.0);
     EXPECT_TRUE(ClosedShape(clockwise).isClockwise());
 }
+
+} // namespace ClosedShapeTests

@@ -8,6 +8,8 @@
 #include "QuivoPhysics/Body.h"
 #include "QuivoPhysics/World.h"
 
+namespace CollisionTests {
+
 using Orvane::Vector2;
 using QuivoPhysics::Body;
 using QuivoPhysics::ClosedShape;
@@ -248,3 +250,5 @@ TEST_F(CollisionTest, ContactWithoutAFacingEdgeIsDropped)
     EXPECT_EQ(mWorld.getNonFiniteBodyCount(), 1);
     EXPECT_EQ(mWorld.mBodies.size(), 2u);
 }
+
+} // namespace CollisionTests

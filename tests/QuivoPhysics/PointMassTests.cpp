@@ -2,6 +2,8 @@
 
 #include "QuivoPhysics/PointMass.h"
 
+namespace PointMassTests {
+
 using Orvane::Vector2;
 using QuivoPhysics::PointMass;
 
@@ -78,3 +80,5 @@ TEST(PointMass, ZeroLengthStepAppliesNoForce)
     used.integrateForce(0.0f);
     EXPECT_EQ(used.Velocity, Vector2::Zero);
 }
+
+} // namespace PointMassTests

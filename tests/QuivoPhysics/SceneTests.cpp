@@ -9,6 +9,8 @@
 
 #include "PhysicsScenes.h"
 
+namespace SceneTests {
+
 using Orvane::Vector2;
 using QuivoPhysics::Body;
 using QuivoPhysics::ClosedShape;
@@ -205,3 +207,5 @@ TEST(Scenes, SeededSoakStaysFiniteAndBounded)
     EXPECT_EQ(nonFiniteSteps, 0);
     EXPECT_LT(fastest, 50.0f);
 }
+
+} // namespace SceneTests

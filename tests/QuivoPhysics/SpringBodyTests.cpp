@@ -9,6 +9,8 @@
 #include "QuivoPhysics/SpringBody.h"
 #include "QuivoPhysics/World.h"
 
+namespace SpringBodyTests {
+
 using Orvane::Vector2;
 using QuivoPhysics::ClosedShape;
 using QuivoPhysics::ExternalSpring;
@@ -258,3 +260,5 @@ TEST_F(SpringBodyTest, ExternalSpringLeavesTheWorldWhenDestroyed)
     EXPECT_TRUE(mWorld.getExternalSprings().empty());
     mWorld.update(0.005f);
 }
+
+} // namespace SpringBodyTests

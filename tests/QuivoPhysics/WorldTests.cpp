@@ -9,6 +9,8 @@
 #include "QuivoPhysics/ExternalSpring.h"
 #include "QuivoPhysics/World.h"
 
+namespace WorldTests {
+
 using Orvane::Vector2;
 using QuivoPhysics::Body;
 using QuivoPhysics::ClosedShape;
@@ -305,3 +307,5 @@ TEST(World, BodiesOutliveTheirWorldSafely)
     EXPECT_EQ(body->mWorld, nullptr);
     body.reset();
 }
+
+} // namespace WorldTests

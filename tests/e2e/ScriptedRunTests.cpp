@@ -22,6 +22,9 @@
 
 extern char** environ;
 
+namespace ScriptedRunTests {
+
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -277,3 +280,5 @@ TEST_F(ScriptedRun, AFirstLaunchToursTheStoryWithTouchesOff)
     ASSERT_EQ(run(script, "--frames 210", out), 0) << out;
     EXPECT_EQ(readAll(dir / "stack.txt"), "frame 120: [0]\nframe 200: [0]\nexit: [0]\n") << out;
 }
+
+} // namespace ScriptedRunTests

@@ -10,6 +10,8 @@
 
 #include "Orvane/Audio/SoundManagerFixture.h"
 
+namespace RecordingTests {
+
 using Orvane::RecordableSoundEffectInstance;
 using Orvane::SoundEffectInstance;
 using Recordable = std::unique_ptr<RecordableSoundEffectInstance>;
@@ -305,3 +307,5 @@ TEST_F(SoundManagerFixture, MicrophoneCallsFailCleanly)
     delete r;
     EXPECT_EQ(render(3)[2], 0);
 }
+
+} // namespace RecordingTests

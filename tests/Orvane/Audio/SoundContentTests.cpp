@@ -12,6 +12,8 @@
 #include "Orvane/Audio/SoundManager.h"
 #include "Platform/AudioTestFiles.h"
 
+namespace SoundContentTests {
+
 using Orvane::SoundEffectInstance;
 using Orvane::SoundManager;
 
@@ -76,3 +78,5 @@ TEST(SoundContent, SoundFilesAre16BitMonoAt22050Hz)
         EXPECT_GE(count, 25);
     }
 }
+
+} // namespace SoundContentTests

@@ -4,6 +4,8 @@
 
 #include "Orvane/Audio/SoundManagerFixture.h"
 
+namespace SoundEffectInstanceTests {
+
 using Orvane::SoundEffectInstance;
 using Instance = std::unique_ptr<SoundEffectInstance>;
 
@@ -80,3 +82,5 @@ TEST_F(SoundManagerFixture, PitchMultipliesTheFrequencyTheChannelWasMadeWith)
     s->setPitch(1.0f);
     EXPECT_EQ(render(2)[1], 65);
 }
+
+} // namespace SoundEffectInstanceTests

@@ -6,6 +6,8 @@
 
 #include "Orvane/Audio/SoundManagerFixture.h"
 
+namespace SoundManagerTests {
+
 using Orvane::SoundEffectInstance;
 using Orvane::SoundManager;
 using Instance = std::unique_ptr<SoundEffectInstance>;
@@ -254,3 +256,5 @@ TEST_F(SoundManagerFixture, RemovedGroupLeavesItsInstancesFailingCleanly)
     EXPECT_EQ(idle->getState(), SoundEffectInstance::STATE_STOPPED);
     EXPECT_FALSE(std::filesystem::exists(mDir.file("x.wav")));
 }
+
+} // namespace SoundManagerTests

@@ -8,6 +8,8 @@
 
 #include "Orvane/Devices/PlatformManager.h"
 
+namespace PlatformManagerTests {
+
 using Orvane::PlatformManager;
 namespace fs = std::filesystem;
 
@@ -86,3 +88,5 @@ TEST_F(PlatformManagerTest, FallsBackToTheBasePath)
     EXPECT_EQ(mManager->getPlatformSpecificFilename("data.v2/b.xml"), base() + "data.v2/b.xml");
     EXPECT_EQ(mManager->getPlatformSpecificFilename("nowhere.png"), base() + "nowhere.png");
 }
+
+} // namespace PlatformManagerTests

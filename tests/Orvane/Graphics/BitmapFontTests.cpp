@@ -12,6 +12,8 @@
 #include "TestFiles.h"
 #include "TinyFont.h"
 
+namespace BitmapFontTests {
+
 using Orvane::BitmapFont;
 using Orvane::Vector2;
 
@@ -298,3 +300,5 @@ TEST_F(BitmapFontTest, ScaleSearchEndsOnAScaleThatIsNotANumber)
     EXPECT_TRUE(std::isnan(scale));
     font().wrapStringInSize(scale, "AB AB", std::numeric_limits<float>::infinity(), Vector2(20, 20));
 }
+
+} // namespace BitmapFontTests

@@ -7,6 +7,8 @@
 #include "GLFixture.h"
 #include "Orvane/Graphics/CircleHelper.h"
 
+namespace CircleHelperTests {
+
 using Orvane::CircleHelper;
 using Orvane::Color;
 using Orvane::Vector2;
@@ -68,3 +70,5 @@ TEST_F(CircleHelperTest, RadiusScalesTheCircle)
     EXPECT_EQ(gl().readPixel(71, 100), Color(0, 255, 0, 255));
     EXPECT_EQ(gl().readPixel(67, 100), Color(0, 0, 0, 0));
 }
+
+} // namespace CircleHelperTests

@@ -4,6 +4,8 @@
 
 #include "Orvane/Graphics/Color.h"
 
+namespace ColorTests {
+
 using Orvane::Color;
 
 namespace {
@@ -80,3 +82,5 @@ TEST(Color, FromHSVAgainstAnIndependentConversion)
         EXPECT_EQ(got.A, 255);
     }
 }
+
+} // namespace ColorTests

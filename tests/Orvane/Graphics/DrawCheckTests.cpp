@@ -14,6 +14,8 @@
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 
+namespace DrawCheckTests {
+
 using namespace Orvane;
 
 namespace {
@@ -95,3 +97,5 @@ TEST_F(DrawCheckTest, TheScreenThatLeftABatchOpenOrAGLErrorIsNamedOnce)
     EXPECT_NE(mErrors[0].find("the update or the pre-draw callback left GL error"), std::string::npos);
 #endif
 }
+
+} // namespace DrawCheckTests

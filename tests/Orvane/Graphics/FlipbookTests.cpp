@@ -9,6 +9,8 @@
 #include "Orvane/Graphics/TextureManager.h"
 #include "TestFiles.h"
 
+namespace FlipbookTests {
+
 using namespace Orvane;
 
 class FlipbookTest : public GLFixture {
@@ -135,3 +137,5 @@ TEST_F(FlipbookTest, NegativeDurationsCountAsNone)
     EXPECT_EQ(book.mCurrentFrame, 0);
     EXPECT_NEAR(book.mFrameTimeLeft, 0.5f, 1e-6f);
 }
+
+} // namespace FlipbookTests

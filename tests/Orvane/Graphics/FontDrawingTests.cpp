@@ -18,6 +18,8 @@
 #include "TestFiles.h"
 #include "TinyFont.h"
 
+namespace FontDrawingTests {
+
 using namespace Orvane;
 
 namespace {
@@ -293,3 +295,5 @@ TEST_F(FontManagerTest, MissingPageFileIsThrownAndNothingIsRegistered)
     EXPECT_TRUE(font->getPageTextures().empty());
     delete font;
 }
+
+} // namespace FontDrawingTests

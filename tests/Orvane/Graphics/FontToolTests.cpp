@@ -15,6 +15,8 @@
 #include "Orvane/Graphics/BitmapFont.h"
 #include "TestFiles.h"
 
+namespace FontToolTests {
+
 using Orvane::BitmapFont;
 
 namespace {
@@ -148,3 +150,5 @@ TEST(FontToolTest, RefusesBadRequests)
     EXPECT_NE(run(generator("--face " + kFace + " --size 12 --colour red" + out)), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path("f.fnt")));
 }
+
+} // namespace FontToolTests

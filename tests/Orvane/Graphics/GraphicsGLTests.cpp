@@ -5,6 +5,8 @@
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/PositionTextureColorVert.h"
 
+namespace GraphicsGLTests {
+
 using Orvane::GraphicsGL;
 
 // The oracle is GL itself: state changed behind the cache's back stays as it
@@ -126,3 +128,5 @@ TEST_F(GraphicsGLTest, IndexedTrianglesDrawInOneCountedCall)
     EXPECT_TRUE(near(gl().readPixel(26, 14), Orvane::Color(0, 255, 0, 255)));
     EXPECT_TRUE(near(gl().readPixel(35, 20), Orvane::Color(0, 0, 0, 0)));
 }
+
+} // namespace GraphicsGLTests

@@ -16,6 +16,8 @@
 #include "Orvane/Graphics/TextureManager.h"
 #include "TestFiles.h"
 
+namespace ImageLimitsTests {
+
 using namespace Orvane;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -117,3 +119,5 @@ TEST_F(ImageLimitsTest, MipmapsForAPVROfOtherThanPowerOfTwoSidesAreRefusedByTheL
     EXPECT_NO_THROW(manager->getTexture(pot, true));
     manager->clearTexture(pot);
 }
+
+} // namespace ImageLimitsTests

@@ -13,6 +13,8 @@
 #include "Orvane/Graphics/TextureExceptions.h"
 #include "TestFiles.h"
 
+namespace PVRTests {
+
 using namespace Orvane;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -175,3 +177,5 @@ TEST_F(PVRTest, PVRTCIsRefusedWithoutTheExtension)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("WARNING Texture2D: PVRTC images is not supported"),
               std::string::npos);
 }
+
+} // namespace PVRTests

@@ -7,6 +7,8 @@
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/QuadHelper.h"
 
+namespace QuadHelperTests {
+
 using Orvane::Color;
 using Orvane::GraphicsGL;
 using Orvane::QuadHelper;
@@ -98,3 +100,5 @@ TEST_F(QuadHelperTest, RectangleFormSetsTheWrapModes)
     EXPECT_EQ(gl().readPixel(110, 100), texels[1]);
     GraphicsGL::deleteTexture(tex);
 }
+
+} // namespace QuadHelperTests

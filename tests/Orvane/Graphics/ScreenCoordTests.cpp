@@ -2,6 +2,8 @@
 
 #include "Orvane/Graphics/ScreenCoord.h"
 
+namespace ScreenCoordTests {
+
 using Orvane::Rect;
 using Orvane::ScreenCoord;
 using Orvane::Vector2;
@@ -33,3 +35,5 @@ TEST(ScreenCoord, ToRectangleTruncates)
     EXPECT_EQ(f.UpperLeft, Vector2(10, 0));
     EXPECT_EQ(f.Size, Vector2(9, 5));
 }
+
+} // namespace ScreenCoordTests

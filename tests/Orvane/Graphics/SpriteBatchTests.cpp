@@ -17,6 +17,8 @@
 #include "TestFiles.h"
 #include "TinyFont.h"
 
+namespace SpriteBatchTests {
+
 using namespace Orvane;
 
 namespace {
@@ -465,3 +467,5 @@ TEST(SpriteBatchMisuseDeathTest, StopsWithAMessage)
         },
         "ERROR: flush has been called before a call to start");
 }
+
+} // namespace SpriteBatchTests

@@ -17,6 +17,8 @@
 #include "Orvane/Graphics/TextureManager.h"
 #include "TestFiles.h"
 
+namespace TextureManagerTests {
+
 using namespace Orvane;
 
 // The cache is process-wide: every test removes what it cached before its
@@ -373,3 +375,5 @@ TEST(GLConfigurationTest, ExtensionsMatchWholeNames)
     EXPECT_FALSE(config.checkForGLExtension(""));
     EXPECT_FALSE(config.checkForGLExtension(static_cast<const char*>(nullptr)));
 }
+
+} // namespace TextureManagerTests

@@ -19,6 +19,8 @@
 #include "Orvane/Graphics/TextureExceptions.h"
 #include "TestFiles.h"
 
+namespace TextureTests {
+
 using namespace Orvane;
 
 namespace {
@@ -382,3 +384,5 @@ TEST_F(TextureTest, GeneratedMipmapsAverageTheLevelAbove)
     QuadHelper::drawQuad(t.getGLName(), Vector2(10.5f, 10.5f), 0.0f, Vector2(1, 1), Color(255, 255, 255, 255));
     EXPECT_TRUE(near(gl().readPixel(10, 10), Color(128, 0, 128, 255), 2));
 }
+
+} // namespace TextureTests

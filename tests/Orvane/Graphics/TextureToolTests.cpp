@@ -18,6 +18,8 @@
 #include "Orvane/Graphics/TextureManager.h"
 #include "TestFiles.h"
 
+namespace TextureToolTests {
+
 using namespace Orvane;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -276,3 +278,5 @@ TEST_F(TextureToolTest, BundleTexturesLoadUnderTheirGameNames)
     }
     platform->setBasePath(savedBase);
 }
+
+} // namespace TextureToolTests

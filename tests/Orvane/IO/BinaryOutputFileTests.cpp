@@ -11,6 +11,8 @@
 #include "Orvane/IO/FileHelper.h"
 #include "support/TempFolder.h"
 
+namespace BinaryOutputFileTests {
+
 using Orvane::ArchiveException;
 using Orvane::BinaryOutputFile;
 using Orvane::BinaryWriter;
@@ -88,3 +90,5 @@ TEST(BinaryOutputFile, ADiskThatFillsUpIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(readFileBytes(path), "old");
     EXPECT_FALSE(FileHelper::fileExists(path + ".tmp"));
 }
+
+} // namespace BinaryOutputFileTests

@@ -12,6 +12,8 @@
 #include "Orvane/IO/BinaryWriter.h"
 #include "support/TempFolder.h"
 
+namespace BinaryReaderTests {
+
 using Orvane::ArchiveException;
 using Orvane::BinaryReader;
 using Orvane::BinaryWriter;
@@ -246,3 +248,5 @@ TEST(BinaryReader, StartsAtTheStreamsPosition)
     BinaryReader reader(in);
     EXPECT_EQ(readFixtureFields(reader), 15);
 }
+
+} // namespace BinaryReaderTests

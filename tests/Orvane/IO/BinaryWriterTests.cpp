@@ -10,6 +10,8 @@
 #include "Orvane/IO/BinaryWriter.h"
 #include "support/TempFolder.h"
 
+namespace BinaryWriterTests {
+
 using Orvane::ArchiveException;
 using Orvane::BinaryWriter;
 
@@ -149,3 +151,5 @@ TEST(BinaryWriter, CopiesWriteToTheSameStream)
     b.Write('y');
     EXPECT_EQ(out.str().substr(36), "xy");
 }
+
+} // namespace BinaryWriterTests

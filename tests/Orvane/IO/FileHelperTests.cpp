@@ -9,6 +9,8 @@
 
 #include "Orvane/IO/FileHelper.h"
 
+namespace FileHelperTests {
+
 using Orvane::FileHelper;
 
 TEST(FileHelper, ExistsSizeAndDelete)
@@ -54,3 +56,5 @@ TEST(FileHelper, AWholeFileIsReadOrRefusedWithoutThrowing)
     FileHelper::deleteFile(path);
     ::rmdir(folder.c_str());
 }
+
+} // namespace FileHelperTests

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace LogTests {
+
 using Orvane::Log;
 using Orvane::LogLevel;
 
@@ -27,3 +29,5 @@ TEST(LogTests, SinkSeesLinesAtOrAboveTheMinimumLevelWithoutTrailingNewlines)
     EXPECT_EQ(LogLevel::Error, lines[1].first);
     EXPECT_EQ("file a.xml at 3", lines[1].second);
 }
+
+} // namespace LogTests

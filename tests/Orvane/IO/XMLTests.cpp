@@ -8,6 +8,8 @@
 
 #include "Orvane/IO/XML.h"
 
+namespace XMLTests {
+
 using Orvane::Color;
 using Orvane::ScreenCoord;
 using Orvane::Vector2;
@@ -106,3 +108,5 @@ TEST(XML, CompositeValues)
         EXPECT_EQ(sc.PixelOffset, c.offset) << c.name;
     }
 }
+
+} // namespace XMLTests

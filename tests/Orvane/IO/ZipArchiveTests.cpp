@@ -14,6 +14,8 @@
 #include "Orvane/IO/ZipArchiveReader.h"
 #include "support/TempFolder.h"
 
+namespace ZipArchiveTests {
+
 using Orvane::ZipArchiveCreator;
 using Orvane::ZipArchiveReader;
 using TestSupport::readFileBytes;
@@ -285,3 +287,5 @@ TEST_F(ZipArchiveTest, AnEmptyArchiveIsValidAndCarriesTheComment)
     EXPECT_FALSE(bad.addFileToZip(mFolder.write("x", "x"), "x"));
     EXPECT_FALSE(bad.close());
 }
+
+} // namespace ZipArchiveTests

@@ -9,6 +9,8 @@
 #include "Orvane/Math/Curve.h"
 #include "support/TempFolder.h"
 
+namespace CurveTests {
+
 using Orvane::Curve;
 using Orvane::CurveKey;
 
@@ -261,3 +263,5 @@ TEST(Curve, FaultyFilesPrintOneLineAndKeepWhatWasRead)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(missing.Evaluate(1.0f), 0.0f);
 }
+
+} // namespace CurveTests

@@ -7,6 +7,8 @@
 #include "Orvane/Math/Vector2.h"
 #include "Orvane/Math/VectorTools.h"
 
+namespace MathTests {
+
 using Orvane::AABB;
 using Orvane::RingBuffer;
 using Orvane::Vector2;
@@ -149,3 +151,5 @@ TEST(RingBuffer, CapacityZeroNeverWrites)
     ring.push(1);
     EXPECT_EQ(ring.getCapacity(), 0);
 }
+
+} // namespace MathTests

@@ -8,6 +8,8 @@
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Messaging/MessageReceiver.h"
 
+namespace BroadcastManagerTests {
+
 using Orvane::BroadcastManager;
 using Orvane::Message;
 using Orvane::MessageReceiver;
@@ -135,3 +137,5 @@ TEST_F(BroadcastManagerTest, RemovalDuringDeliveryIsSafe)
     EXPECT_EQ(gJournal, (std::vector<std::string>{"c:6"}));
     c.reset();
 }
+
+} // namespace BroadcastManagerTests

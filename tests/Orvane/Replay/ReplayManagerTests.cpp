@@ -18,6 +18,8 @@
 #include "Orvane/Replay/ReplayableObject.h"
 #include "support/TempFolder.h"
 
+namespace ReplayManagerTests {
+
 using Orvane::ArchiveException;
 using Orvane::BinaryReader;
 using Orvane::BinaryWriter;
@@ -327,3 +329,5 @@ TEST(ReplayManager, AFailedSaveIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(TestSupport::readFileBytes(path), "old replay");
     EXPECT_FALSE(Orvane::FileHelper::fileExists(path + ".tmp"));
 }
+
+} // namespace ReplayManagerTests

@@ -8,6 +8,8 @@
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 
+namespace ScreenManagerTests {
+
 using Orvane::GameScreen;
 using Orvane::ScreenManager;
 using Orvane::Vector2;
@@ -271,3 +273,5 @@ TEST_F(ScreenManagerTest, PreloadThatNeverFinishesDoesNotHangEnter)
     ScreenManager::prepPushScreen(loaded);
     EXPECT_EQ(loaded->mSteps[0], 0) << "a loaded screen skips its preload";
 }
+
+} // namespace ScreenManagerTests

@@ -5,6 +5,8 @@
 
 #include "Orvane/Text/StringHelper.h"
 
+namespace StringHelperTests {
+
 using Orvane::StringHelper;
 
 TEST(StringHelper, Extensions)
@@ -55,3 +57,5 @@ TEST(StringHelper, ContainsAndLower)
     EXPECT_EQ(StringHelper::toLower("ABC-xyz \xC3\x84"), "abc-xyz \xC3\x84") << "multi-byte UTF-8 passes unchanged";
     EXPECT_EQ(StringHelper::toLower(std::string("AB\0CD", 5)), "ab") << "the copy ends at a zero byte";
 }
+
+} // namespace StringHelperTests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TextFormatTests {
+
 using Orvane::TextFormat;
 
 namespace {
@@ -36,3 +38,5 @@ TEST(TextFormatTests, FillsOnlyTheGivenValuesWithTheirOwnTypes)
 }
 
 } // namespace
+
+} // namespace TextFormatTests

@@ -7,6 +7,8 @@
 #include "Orvane/Text/TextManager.h"
 #include "support/TempFolder.h"
 
+namespace TextManagerTests {
+
 using Orvane::Language;
 using Orvane::TextManager;
 
@@ -159,3 +161,5 @@ TEST_F(TextManagerTest, AnUnknownHeaderCellShiftsTheColumnsAndIsReported)
               "ERROR text table " + path + ": column {notes} names no language; the rows will not line up\n");
     EXPECT_TRUE(TextManager::mDictionary.empty());
 }
+
+} // namespace TextManagerTests

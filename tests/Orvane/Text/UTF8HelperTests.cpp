@@ -7,6 +7,8 @@
 
 #include "Orvane/Text/UTF8Helper.h"
 
+namespace UTF8HelperTests {
+
 using Orvane::UTF8Helper;
 
 namespace {
@@ -110,3 +112,5 @@ TEST(UTF8Helper, WalkNeverReadsPastATruncatedSequence)
     EXPECT_EQ(cp, static_cast<unsigned int>('b'));
     EXPECT_FALSE(UTF8Helper::nextCodePoint(stray, index, cp));
 }
+
+} // namespace UTF8HelperTests

@@ -14,6 +14,8 @@
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "support/LogCapture.h"
 
+namespace AchievementManagerTests {
+
 using Orvane::Achievement;
 using Orvane::AchievementManager;
 using Plonko::GameSettings;
@@ -218,3 +220,5 @@ TEST_F(Achievements, ATableThatCannotBeReadLeavesTheManagerEmpty)
 }
 
 } // namespace
+
+} // namespace AchievementManagerTests

@@ -12,6 +12,8 @@
 #include "Plonko/Screens/DrawOnTop.h"
 #include "ScreenHarness.h"
 
+namespace DrawOnTopTests {
+
 namespace {
 
 using Orvane::Vector2;
@@ -256,3 +258,5 @@ TEST_F(DrawOnTopBeforeInitTest, CallsBeforeInitDoNothing)
 }
 
 } // namespace
+
+} // namespace DrawOnTopTests

@@ -13,6 +13,8 @@
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "ScreenHarness.h"
 
+namespace PlonkoScreenTests {
+
 namespace {
 
 using Orvane::FocusEvent;
@@ -175,3 +177,5 @@ TEST_F(PlonkoScreenTest, TheHarnessRecordsPlatformRequestsAndAnswersFromItsScrip
 }
 
 } // namespace
+
+} // namespace PlonkoScreenTests

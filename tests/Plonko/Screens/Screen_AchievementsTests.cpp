@@ -16,6 +16,8 @@
 #include "Plonko/Screens/Screen_Achievements.h"
 #include "ScreenHarness.h"
 
+namespace Screen_AchievementsTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -294,3 +296,5 @@ TEST_F(AchievementsTest, BackDuringAZoomZoomsOutAndEndsInTheMainMenu)
 }
 
 } // namespace
+
+} // namespace Screen_AchievementsTests

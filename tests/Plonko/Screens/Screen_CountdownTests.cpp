@@ -17,6 +17,8 @@
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "ScreenHarness.h"
 
+namespace Screen_CountdownTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -224,3 +226,5 @@ TEST_F(CountdownTest, StarTimesShowOnlyForScoredLevels)
 }
 
 } // namespace
+
+} // namespace Screen_CountdownTests

@@ -11,6 +11,8 @@
 #include "Plonko/Screens/Screen_Credits.h"
 #include "ScreenHarness.h"
 
+namespace Screen_CreditsTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -156,3 +158,5 @@ TEST_F(CreditsTest, DraggedPastTheEndTheTextStartsAgainWhenTheFingerLifts)
 }
 
 } // namespace
+
+} // namespace Screen_CreditsTests

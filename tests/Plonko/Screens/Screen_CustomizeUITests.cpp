@@ -16,6 +16,8 @@
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 #include "ScreenHarness.h"
 
+namespace Screen_CustomizeUITests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -162,3 +164,5 @@ TEST_F(CustomizeUITest, WithoutAGameScreenResetDoesNothingAndDoneStillReturnsToT
 }
 
 } // namespace
+
+} // namespace Screen_CustomizeUITests

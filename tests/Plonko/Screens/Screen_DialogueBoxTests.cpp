@@ -15,6 +15,8 @@
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "ScreenHarness.h"
 
+namespace Screen_DialogueBoxTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -234,3 +236,5 @@ TEST_F(DialogueBoxTest, AMissingPictureIsLoggedNotThrown)
 }
 
 } // namespace
+
+} // namespace Screen_DialogueBoxTests

@@ -25,6 +25,8 @@
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GhostCar.h"
 
+namespace Screen_GameGhostsTests {
+
 namespace {
 
 using Plonko::GameSettings;
@@ -245,3 +247,5 @@ TEST_F(GhostTest, WaitsEndAfterTheirLimitAndLateAnswersAreIgnored)
 }
 
 } // namespace
+
+} // namespace Screen_GameGhostsTests

@@ -31,6 +31,8 @@
 #include "QuivoPhysics/Body.h"
 #include "ScreenHarness.h"
 
+namespace Screen_GameOutcomeTests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -401,3 +403,5 @@ TEST_F(OutcomeTest, TheTutorialComesWithTheTutorialLevelOrANewPlayer)
 }
 
 } // namespace
+
+} // namespace Screen_GameOutcomeTests

@@ -19,6 +19,8 @@
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GameSoftBody.h"
 
+namespace Screen_GameSnapshotTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -326,3 +328,5 @@ TEST_F(GameSnapshotTest, LevelObjectRestoreCompletesOrChangesNothing)
 }
 
 } // namespace
+
+} // namespace Screen_GameSnapshotTests

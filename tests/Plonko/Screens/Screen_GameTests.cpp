@@ -30,6 +30,8 @@
 #include "QuivoPhysics/World.h"
 #include "GameScreenFixture.h"
 
+namespace Screen_GameTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -508,3 +510,5 @@ TEST_F(GameTest, MissingViewCurveRefusesTheLevel)
 }
 
 } // namespace
+
+} // namespace Screen_GameTests

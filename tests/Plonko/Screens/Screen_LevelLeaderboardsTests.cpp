@@ -34,6 +34,8 @@
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "ScreenHarness.h"
 
+namespace Screen_LevelLeaderboardsTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -478,3 +480,5 @@ TEST_F(LevelLeaderboardsTest, TheSuspendBlockHoldsNameAndKeyAndTheRestoredListAs
 }
 
 } // namespace
+
+} // namespace Screen_LevelLeaderboardsTests

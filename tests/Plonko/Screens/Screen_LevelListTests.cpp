@@ -19,6 +19,8 @@
 #include "Plonko/Screens/Screen_Loading.h"
 #include "ScreenHarness.h"
 
+namespace Screen_LevelListTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -431,3 +433,5 @@ TEST_F(LevelListTest, ThePlayThroughPicksByItsRules)
 }
 
 } // namespace
+
+} // namespace Screen_LevelListTests

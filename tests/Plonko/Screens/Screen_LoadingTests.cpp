@@ -13,6 +13,8 @@
 #include "Plonko/Screens/Screen_Loading.h"
 #include "ScreenHarness.h"
 
+namespace Screen_LoadingTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -220,3 +222,5 @@ TEST_F(LoadingTest, DrawsThePaperAndTheBar)
 }
 
 } // namespace
+
+} // namespace Screen_LoadingTests

@@ -29,14 +29,14 @@
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
 
+namespace Screen_MainMenuPresentationTests {
+
 using namespace Plonko;
 using Orvane::ScreenManager;
 using Orvane::Vector2;
 using MenuBlock = Screen_MenuBase::MenuBlock;
 
 namespace {
-
-constexpr float kStep = 1.0f / 60.0f;
 
 class MainMenuPresentationTest : public PlonkoTest::ScreenHarness {
 protected:
@@ -469,3 +469,5 @@ TEST_F(MainMenuPresentationTest, LetterboxBarsDarkenTheTopAndBottomWhileTouchesA
 }
 
 } // namespace
+
+} // namespace Screen_MainMenuPresentationTests

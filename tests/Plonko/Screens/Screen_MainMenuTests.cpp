@@ -17,6 +17,8 @@
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
 
+namespace Screen_MainMenuTests {
+
 using namespace Plonko;
 using Orvane::ScreenManager;
 using Orvane::Vector2;
@@ -288,3 +290,5 @@ TEST_F(MainMenuTest, ACaptionBlockPastTheHelpPicturesIsSaidAndDrawsNothing)
 }
 
 } // namespace
+
+} // namespace Screen_MainMenuTests

@@ -12,6 +12,8 @@
 #include "Plonko/Screens/Screen_MenuBase.h"
 #include "ScreenHarness.h"
 
+namespace Screen_MenuBaseTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -276,3 +278,5 @@ TEST_F(MenuBaseTest, BlocksAreDrawnInTheirColourAndDarkenedWhilePressed)
 }
 
 } // namespace
+
+} // namespace Screen_MenuBaseTests

@@ -22,6 +22,8 @@
 #include "Plonko/Screens/Screen_StarRewards.h"
 #include "ScreenHarness.h"
 
+namespace Screen_OptionsTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -300,3 +302,5 @@ TEST_F(OptionsTest, TheLayoutsHoldEveryWidgetTheScreensUse)
 }
 
 } // namespace
+
+} // namespace Screen_OptionsTests

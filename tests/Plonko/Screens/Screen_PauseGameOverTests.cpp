@@ -20,6 +20,8 @@
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 #include "ScreenHarness.h"
 
+namespace Screen_PauseGameOverTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -290,3 +292,5 @@ TEST_F(PauseGameOverTest, TheSuspendBlockBringsTheSameSetupBack)
 }
 
 } // namespace
+
+} // namespace Screen_PauseGameOverTests

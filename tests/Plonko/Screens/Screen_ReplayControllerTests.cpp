@@ -30,6 +30,8 @@
 #include "Plonko/World/CarChassis.h"
 #include "ScreenHarness.h"
 
+namespace Screen_ReplayControllerTests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -461,3 +463,5 @@ TEST_F(SavedReplayErrorTest, ASoundSavedReplayPlaysFromTheList)
 }
 
 } // namespace
+
+} // namespace Screen_ReplayControllerTests

@@ -22,6 +22,8 @@
 #include "Plonko/Screens/Screen_ReplayList.h"
 #include "ScreenHarness.h"
 
+namespace Screen_ReplayListTests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -328,3 +330,5 @@ TEST_F(ReplayListTest, TheSuspendBlockKeepsTheFilterAndTitle)
 }
 
 } // namespace
+
+} // namespace Screen_ReplayListTests

@@ -18,6 +18,8 @@
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_RewindPointChooser.h"
 
+namespace Screen_RewindPointChooserTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -257,3 +259,5 @@ TEST_F(RewindChooserTest, RestoredSelectionSurvivesEnter)
 }
 
 } // namespace
+
+} // namespace Screen_RewindPointChooserTests

@@ -13,6 +13,8 @@
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_Splash.h"
 
+namespace Screen_SplashTests {
+
 using namespace Plonko;
 using Orvane::ScreenManager;
 
@@ -124,3 +126,5 @@ TEST_F(SplashTest, JapaneseTakesTheBrushFonts)
 }
 
 } // namespace
+
+} // namespace Screen_SplashTests

@@ -18,6 +18,8 @@
 #include "QuivoPhysics/SpringBody.h"
 #include "ScreenHarness.h"
 
+namespace Screen_StarRewardsTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -322,3 +324,5 @@ TEST_F(StarRewardsTest, EachStarMadeByTheClockSoundsAndASkipSoundsOnce)
 }
 
 } // namespace
+
+} // namespace Screen_StarRewardsTests

@@ -21,6 +21,8 @@
 #include "Plonko/World/CarChassis.h"
 #include "ScreenHarness.h"
 
+namespace TutorialHelperTests {
+
 namespace {
 
 using Orvane::ScreenManager;
@@ -240,3 +242,5 @@ TEST_F(TutorialHelperTest, LearntFlagsSurviveASnapshotAndTheThumbsGo)
 }
 
 } // namespace
+
+} // namespace TutorialHelperTests

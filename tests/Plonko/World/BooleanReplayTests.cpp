@@ -5,6 +5,8 @@
 #include "Plonko/World/BooleanReplay.h"
 #include "Plonko/World/ReplayRecordHelpers.h"
 
+namespace BooleanReplayTests {
+
 using Orvane::ArchiveException;
 using Plonko::BooleanReplay;
 namespace RR = ReplayRecord;
@@ -117,3 +119,5 @@ TEST(BooleanReplay, ReadsItsRecordAndRefusesMalformedOnes)
         EXPECT_EQ(replay.mKeyframes.size(), 2u);
     }
 }
+
+} // namespace BooleanReplayTests

@@ -4,6 +4,8 @@
 #include "Plonko/World/CameraReplay.h"
 #include "Plonko/World/ReplayRecordHelpers.h"
 
+namespace CameraReplayTests {
+
 using Orvane::ArchiveException;
 using Orvane::Vector2;
 using Plonko::CameraReplay;
@@ -100,3 +102,5 @@ TEST(CameraReplay, MalformedRecordsAreRefusedAndChangeNothing)
         EXPECT_EQ(camera.mKeyframes.size(), before);
     }
 }
+
+} // namespace CameraReplayTests

@@ -11,6 +11,8 @@
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/CarTire.h"
 
+namespace CarContentTests {
+
 namespace {
 
 const std::string kContent = PLONKO_TEST_CONTENT_DIR;
@@ -90,3 +92,5 @@ TEST(CarContent, DrivingIsDeterministic)
 }
 
 } // namespace
+
+} // namespace CarContentTests

@@ -15,6 +15,8 @@
 #include "support/TempFolder.h"
 #include "CarTestFiles.h"
 
+namespace CarDrawTests {
+
 using Orvane::Vector2;
 
 namespace {
@@ -110,3 +112,5 @@ TEST(CarDraw, ChassisTiresBalloonRopeAndStickyOutlines)
 }
 
 } // namespace
+
+} // namespace CarDrawTests

@@ -17,6 +17,8 @@
 #include "support/TempFolder.h"
 #include "CarTestFiles.h"
 
+namespace CarFileTests {
+
 using Orvane::Vector2;
 using Plonko::Car;
 
@@ -259,3 +261,5 @@ TEST(DefaultCar, BuildsAndEveryShapeRunsClockwise)
 }
 
 } // namespace
+
+} // namespace CarFileTests

@@ -15,6 +15,8 @@
 #include "support/TempFolder.h"
 #include "CarTestFiles.h"
 
+namespace CarPhysicsTests {
+
 using Orvane::Vector2;
 using Plonko::Car;
 using QuivoPhysics::ClosedShape;
@@ -230,3 +232,5 @@ TEST(CarTireSticky, HangsFromACeilingAndLetsGoPastThreeRestLengths)
 }
 
 } // namespace
+
+} // namespace CarPhysicsTests

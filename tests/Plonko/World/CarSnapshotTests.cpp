@@ -22,6 +22,8 @@
 #include "QuivoPhysics/ExternalSpring.h"
 #include "QuivoPhysics/World.h"
 
+namespace CarSnapshotTests {
+
 using CarDrive::Course;
 using CarDrive::Scene;
 using Plonko::Car;
@@ -264,3 +266,5 @@ TEST(CarSnapshot, MalformedSnapshotIsRefusedAndChangesNothing)
     restore(car, good);
     EXPECT_EQ(save(car), good);
 }
+
+} // namespace CarSnapshotTests

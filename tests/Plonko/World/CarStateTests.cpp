@@ -16,6 +16,8 @@
 #include "support/TempFolder.h"
 #include "CarTestFiles.h"
 
+namespace CarStateTests {
+
 using Orvane::Vector2;
 using Plonko::Car;
 
@@ -203,3 +205,5 @@ TEST(DefaultCarDrive, CrossesFlatGroundClimbsTheSlopeAndLandsTheJump)
 }
 
 } // namespace
+
+} // namespace CarStateTests

@@ -9,6 +9,8 @@
 #include "QuivoPhysics/Body.h"
 #include "QuivoPhysics/ClosedShape.h"
 
+namespace DrawBodyHelperTests {
+
 using Orvane::Color;
 using Orvane::Vector2;
 using Plonko::DrawBodyHelper;
@@ -227,3 +229,5 @@ TEST(GeometryBatch, RefusesAPieceLargerThanTheBatch)
     GeometryBatch huge(100000, 10);
     EXPECT_EQ(huge.getVertexCapacity(), GeometryBatch::MaxVertices);
 }
+
+} // namespace DrawBodyHelperTests

@@ -8,6 +8,8 @@
 #include "Plonko/World/FakeRopeReplay.h"
 #include "Plonko/World/ReplayRecordHelpers.h"
 
+namespace FakeRopeReplayTests {
+
 using Orvane::ArchiveException;
 using Orvane::Vector2;
 using Plonko::FakeRope;
@@ -127,3 +129,5 @@ TEST(FakeRopeReplay, WithoutARopeDoesNothing)
     EXPECT_TRUE(replay.mKeyframes.empty());
     EXPECT_EQ(RR::read(replay, RR::write(replay)), 0.0f);
 }
+
+} // namespace FakeRopeReplayTests

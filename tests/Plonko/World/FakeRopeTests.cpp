@@ -5,6 +5,8 @@
 #include "Plonko/World/FakeRope.h"
 #include "Plonko/World/GeometryBatch.h"
 
+namespace FakeRopeTests {
+
 using Orvane::Vector2;
 using Plonko::FakeRope;
 using Plonko::GeometryBatch;
@@ -220,3 +222,5 @@ TEST(FakeRope, BatchesAStripOfQuadsAfterWhatIsThere)
     EXPECT_FLOAT_EQ(batch.verts()[0].u, -0.1f);
     EXPECT_FLOAT_EQ(batch.verts()[2].u, 0.15f);
 }
+
+} // namespace FakeRopeTests

@@ -5,6 +5,8 @@
 #include "Plonko/World/GameSoftBodyDescription.h"
 #include "Plonko/World/GamePath.h"
 
+namespace GamePathTests {
+
 using Orvane::Vector2;
 using Plonko::GamePath;
 
@@ -74,3 +76,5 @@ TEST(GamePath, DegeneratePathsGiveFinitePoints)
 }
 
 } // namespace
+
+} // namespace GamePathTests

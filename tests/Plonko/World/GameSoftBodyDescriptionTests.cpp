@@ -9,6 +9,8 @@
 #include "Plonko/World/GameSoftBodyDescription.h"
 #include "support/TempFolder.h"
 
+namespace GameSoftBodyDescriptionTests {
+
 using Plonko::GameSoftBodyDescription;
 
 namespace {
@@ -213,3 +215,5 @@ TEST(GameSoftBodyDescription, CompiledFileCutAnywhereIsRefused)
 }
 
 } // namespace
+
+} // namespace GameSoftBodyDescriptionTests

@@ -19,6 +19,8 @@
 #include "support/TempFolder.h"
 #include "Plonko/World/LevelFixture.h"
 
+namespace GameSoftBodyTests {
+
 using Orvane::Vector2;
 using Plonko::GameSoftBody;
 using Plonko::GameSoftBodyDescription;
@@ -191,3 +193,5 @@ TEST_F(LevelObjectTest, IgnoredKinematicBodyCatchesUp)
 }
 
 } // namespace
+
+} // namespace GameSoftBodyTests

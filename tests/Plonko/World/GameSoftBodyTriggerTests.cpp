@@ -16,6 +16,8 @@
 #include "Plonko/World/FakeRope.h"
 #include "Plonko/World/GeometryBatch.h"
 
+namespace GameSoftBodyTriggerTests {
+
 using Orvane::Vector2;
 using Plonko::GameSoftBody;
 
@@ -195,3 +197,5 @@ TEST_F(TriggerTest, RopeSagsBetweenItsPinsAndStopsWhenCulled)
 
 
 } // namespace
+
+} // namespace GameSoftBodyTriggerTests

@@ -9,6 +9,8 @@
 #include "QuivoPhysics/Body.h"
 #include "QuivoPhysics/ClosedShape.h"
 
+namespace HappyStarTests {
+
 using Orvane::Vector2;
 using Plonko::GeometryBatch;
 using Plonko::HappyStar;
@@ -135,3 +137,5 @@ TEST(HappyStar, StretchedOrZeroLengthSpringsDrawSafely)
     still.update(kStep);
     EXPECT_EQ(still.mPointMass.Position, Vector2(2, 2));
 }
+
+} // namespace HappyStarTests

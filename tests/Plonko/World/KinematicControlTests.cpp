@@ -16,6 +16,8 @@
 #include "QuivoPhysics/World.h"
 #include "scenes/PhysicsScenes.h"
 
+namespace KinematicControlTests {
+
 using Orvane::Vector2;
 using Platform = Plonko::GameSoftBody::KinematicPlatform;
 using Motor = Plonko::GameSoftBody::KinematicMotor;
@@ -350,3 +352,5 @@ TEST(KinematicControls, SnapshotRecords)
 }
 
 } // namespace
+
+} // namespace KinematicControlTests

@@ -26,6 +26,8 @@
 #include "Plonko/World/KinematicControl.h"
 #include "Plonko/World/SceneDescription.h"
 
+namespace LevelContentTests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -303,3 +305,5 @@ TEST(LevelDrive, DrivingBackwardsFallsOffTheStartAndIsOutOfBounds)
 }
 
 } // namespace
+
+} // namespace LevelContentTests

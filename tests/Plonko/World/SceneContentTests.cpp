@@ -13,6 +13,8 @@
 #include "Plonko/World/GameSoftBodyDescription.h"
 #include "Plonko/World/SceneDescription.h"
 
+namespace SceneContentTests {
+
 namespace fs = std::filesystem;
 using Plonko::GameSoftBodyDescription;
 using Plonko::SceneDescription;
@@ -120,3 +122,5 @@ TEST(SceneContent, CounterClockwiseOutlinesAreReported)
 }
 
 } // namespace
+
+} // namespace SceneContentTests

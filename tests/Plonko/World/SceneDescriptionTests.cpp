@@ -6,6 +6,8 @@
 #include "Plonko/World/SceneDescription.h"
 #include "support/TempFolder.h"
 
+namespace SceneDescriptionTests {
+
 using Plonko::SceneDescription;
 using Command = SceneDescription::MotorInfo::Command;
 
@@ -210,3 +212,5 @@ TEST(SceneDescription, EmptyScenes)
 }
 
 } // namespace
+
+} // namespace SceneDescriptionTests

@@ -18,6 +18,8 @@
 #include "scenes/PhysicsScenes.h"
 #include "support/TempFolder.h"
 
+namespace SoftBodyReplayTests {
+
 using Orvane::Vector2;
 using Plonko::SoftBodyReplay;
 using QuivoPhysics::Body;
@@ -435,3 +437,5 @@ TEST(SoftBodyReplay, ThroughTheReplayManager)
 }
 
 } // namespace
+
+} // namespace SoftBodyReplayTests

@@ -13,6 +13,8 @@
 #include "QuivoPhysics/Body.h"
 #include "QuivoPhysics/ClosedShape.h"
 
+namespace DrawBodyHelperGLTests {
+
 using Orvane::Color;
 using Orvane::GraphicsGL;
 using Orvane::Vector2;
@@ -122,3 +124,5 @@ TEST_F(DrawBodyHelperGLTest, BatchFilledPastItsCapacityDrawsEverything)
     EXPECT_EQ(filled, 600);
     EXPECT_EQ(gaps, 600);
 }
+
+} // namespace DrawBodyHelperGLTests

@@ -26,6 +26,8 @@
 #include "Plonko/World/GhostCar.h"
 #include "support/TempFolder.h"
 
+namespace GhostCarGLTests {
+
 using CarDrive::Course;
 using CarDrive::Scene;
 using Orvane::Vector2;
@@ -313,3 +315,5 @@ TEST_F(GhostCarGLTest, DamagedLocalReplayIsPassedOn)
 }
 
 } // namespace
+
+} // namespace GhostCarGLTests

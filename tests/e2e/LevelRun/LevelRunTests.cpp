@@ -28,6 +28,8 @@
 #include "QuivoPhysics/Body.h"
 #include "ScreenHarness.h"
 
+namespace LevelRunTests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -212,3 +214,5 @@ TEST_F(LevelRun, APitEndsOutOfBoundsAndAPressBreaksTheCar)
 }
 
 } // namespace
+
+} // namespace LevelRunTests

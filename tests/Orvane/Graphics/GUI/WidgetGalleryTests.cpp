@@ -30,6 +30,8 @@
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/Text/TextManager.h"
 
+namespace WidgetGalleryTests {
+
 using namespace Orvane;
 using namespace GUIColors;
 
@@ -330,3 +332,5 @@ TEST_F(WidgetGalleryTest, TouchesReportThroughTheScreenAndThePixelsFollow)
     EXPECT_TRUE(near(at(440, 292), kNone));
     EXPECT_TRUE(near(at(20, 300), kNone)); // the classic controls draw nothing
 }
+
+} // namespace WidgetGalleryTests

@@ -34,6 +34,8 @@
 #include "Orvane/Graphics/TinyFont.h"
 #include "Orvane/Text/TextManager.h"
 
+namespace WidgetHelperTests {
+
 using namespace Orvane;
 
 namespace {
@@ -454,3 +456,5 @@ TEST_F(LayoutFileTest, NumberedTextureNamesRunUpToTheFirstGap)
     EXPECT_EQ(names.size(), 2u);
     xmlFreeDoc(doc);
 }
+
+} // namespace WidgetHelperTests

@@ -14,6 +14,8 @@
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "WidgetScript.h"
 
+namespace WidgetManagerTests {
+
 using namespace Orvane;
 using WidgetScript::Journal;
 using WidgetScript::RecordingWidget;
@@ -606,3 +608,5 @@ TEST_F(WidgetManagerTest, RemovingAPickedUpWidgetEndsTheDrag)
     frame();
     EXPECT_EQ(next->getPosition(), Vector2(250, 100));
 }
+
+} // namespace WidgetManagerTests

@@ -3,6 +3,8 @@
 
 #include "Orvane/Graphics/GUI/Widget.h"
 
+namespace WidgetTests {
+
 using namespace Orvane;
 
 namespace {
@@ -100,3 +102,5 @@ TEST(WidgetTest, TypeNamesAreLookedUpExactly)
     EXPECT_FALSE(Widget::getWidgetTypeFromString("WT_LABEL ", type));
     EXPECT_EQ(type, WT_SLIDER);
 }
+
+} // namespace WidgetTests

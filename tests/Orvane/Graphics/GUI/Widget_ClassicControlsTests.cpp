@@ -7,6 +7,8 @@
 #include "Orvane/Graphics/GUI/Widget_ClassicControls.h"
 #include "WidgetScript.h"
 
+namespace Widget_ClassicControlsTests {
+
 using namespace Orvane;
 using WidgetScript::Journal;
 
@@ -128,3 +130,5 @@ TEST_F(ClassicControlsTest, ClearingFingersEmptiesItAndCustomizeModeNeverMovesIt
     EXPECT_EQ(c->getPosition(), Vector2(240, 160));
     EXPECT_FALSE(manager().isLayoutChanged());
 }
+
+} // namespace Widget_ClassicControlsTests

@@ -11,6 +11,8 @@
 #include "GUIDrawingTest.h"
 #include "Orvane/Graphics/GUI/Widget_ColorPicker.h"
 
+namespace Widget_ColorPickerTests {
+
 using namespace Orvane;
 using namespace GUIColors;
 using WidgetScript::Journal;
@@ -287,3 +289,5 @@ TEST_F(ColorPickerDrawingTest, TexturesAreTintedAndTheHighlightTakesTheSwatchCol
     EXPECT_TRUE(near(at(131, 92), Color(0, 0, 0, 255)));    // (6, 4): x 122.9..140, y 84..100
     EXPECT_TRUE(near(at(131, 102), Color(40, 40, 40, 255)));
 }
+
+} // namespace Widget_ColorPickerTests

@@ -12,6 +12,8 @@
 #include "GUIDrawingTest.h"
 #include "Orvane/Graphics/GUI/Widget_IconList.h"
 
+namespace Widget_IconListTests {
+
 using namespace Orvane;
 using namespace GUIColors;
 using WidgetScript::Journal;
@@ -367,3 +369,5 @@ TEST_F(IconListDrawingTest, OnLayer255TheIconsWrapToLayer0UnderTheHighlight)
     drawWidgets();
     EXPECT_TRUE(near(at(58, 36), kRed));
 }
+
+} // namespace Widget_IconListTests

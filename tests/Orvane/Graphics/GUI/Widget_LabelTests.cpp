@@ -8,6 +8,8 @@
 #include "GUIDrawingTest.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 
+namespace Widget_LabelTests {
+
 using namespace Orvane;
 using namespace GUIColors;
 
@@ -246,3 +248,5 @@ TEST_F(LabelDrawingTest, ALabelWithoutLinesOrBackgroundOrFontDrawsNothing)
     EXPECT_EQ(litPixelCount(), 0);
     EXPECT_EQ(GraphicsGL::getDrawCallCount(), 0u);
 }
+
+} // namespace Widget_LabelTests

@@ -10,6 +10,8 @@
 #include "GUIDrawingTest.h"
 #include "Orvane/Graphics/GUI/Widget_MovingTextBox.h"
 
+namespace Widget_MovingTextBoxTests {
+
 using namespace Orvane;
 using namespace GUIColors;
 using WidgetScript::Journal;
@@ -257,3 +259,5 @@ TEST_F(MovingTextBoxDrawingTest, TheTextIsClippedToTheAreaAndDrawnOverTheBackgro
     drawWidgets();
     EXPECT_TRUE(near(at(86, row), Color(0, 0, 159, 255), 2)); // black at alpha 96 over blue
 }
+
+} // namespace Widget_MovingTextBoxTests

@@ -8,6 +8,8 @@
 #include "GUIDrawingTest.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 
+namespace Widget_PushButtonTests {
+
 using namespace Orvane;
 using namespace GUIColors;
 using WidgetScript::Journal;
@@ -302,3 +304,5 @@ TEST_F(PushButtonDrawingTest, SetTextureTakesTheNewPictureAndANullKeepsTheOldRec
     drawWidgets();
     EXPECT_EQ(litPixelCount(), 0);
 }
+
+} // namespace Widget_PushButtonTests

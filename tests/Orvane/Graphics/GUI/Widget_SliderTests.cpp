@@ -12,6 +12,8 @@
 #include "Orvane/Graphics/GUI/Widget_Slider.h"
 #include "Orvane/Graphics/GraphicsGL.h"
 
+namespace Widget_SliderTests {
+
 using namespace Orvane;
 using namespace GUIColors;
 using WidgetScript::Journal;
@@ -340,3 +342,5 @@ TEST_F(ProgressBarDrawingTest, PaddingsShrinkTheFillAreaAndTheirDifferenceShifts
     EXPECT_TRUE(near(at(133, 60), kGreen));
     EXPECT_TRUE(near(at(137, 60), kNone));
 }
+
+} // namespace Widget_SliderTests

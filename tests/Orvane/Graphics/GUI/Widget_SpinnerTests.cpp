@@ -9,6 +9,8 @@
 #include "Orvane/Graphics/GUI/Widget_Manipulator.h"
 #include "Orvane/Graphics/GUI/Widget_Spinner.h"
 
+namespace Widget_SpinnerTests {
+
 using namespace Orvane;
 using namespace GUIColors;
 using WidgetScript::Journal;
@@ -246,3 +248,5 @@ TEST_F(SpinnerDrawingTest, AManipulatorIsWhiteOrBlackWhenDraggedAndIgnoresTheOff
     EXPECT_TRUE(near(at(78, 60), Color(0, 0, 0, 200)));
     EXPECT_TRUE(near(at(60, 75), kNone));
 }
+
+} // namespace Widget_SpinnerTests

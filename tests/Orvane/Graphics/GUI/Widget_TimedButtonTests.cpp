@@ -11,6 +11,8 @@
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
 
+namespace Widget_TimedButtonTests {
+
 using namespace Orvane;
 using WidgetScript::Journal;
 
@@ -269,3 +271,5 @@ TEST_F(TimedButtonDrawingTest, TheElapsedPieAndTheFlashLieOverTheButton)
                                         false, false, false, false, false, false, true,  true,  true};
     EXPECT_EQ(flashes, expected);
 }
+
+} // namespace Widget_TimedButtonTests

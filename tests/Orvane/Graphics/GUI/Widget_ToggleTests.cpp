@@ -10,6 +10,8 @@
 #include "GUIDrawingTest.h"
 #include "Orvane/Graphics/GUI/Widget_Toggle.h"
 
+namespace Widget_ToggleTests {
+
 using namespace Orvane;
 using namespace GUIColors;
 using WidgetScript::Journal;
@@ -181,3 +183,5 @@ TEST_F(ToggleDrawingTest, TheCaptionScaleShrinksAndMovesThem)
     EXPECT_EQ(litRuns(54), (std::vector<std::pair<int, int>>{}));
     EXPECT_EQ(litRuns(60), (std::vector<std::pair<int, int>>{}));
 }
+
+} // namespace Widget_ToggleTests

@@ -90,6 +90,12 @@ function(plonko_add_test name)
     # As for the libraries: file-local names must differ between the files of
     # a test program.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A test class derives from its file's fixture, which lives in an
+      # anonymous namespace; gcc warns of that outside the main file, and in
+      # a batch every test file is included.
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   if(PLONKO_SANITIZE)
     # The tests' own code is not where the time goes; unoptimised it compiles

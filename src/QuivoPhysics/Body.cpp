@@ -16,6 +16,27 @@ namespace {
 const float kPi = 3.14159265f;
 const float kTwoPi = 6.28318531f;
 
+// AABB::expandToInclude, written out for speed: the same comparisons in the
+// same order, so a NaN is skipped the same way. Its else can go: lo never
+// exceeds hi, so a value below lo is never above hi. Without it the compiler
+// uses min and max instructions, which keep lo and hi on a NaN as the
+// branches do.
+inline void includeInBox(const Vector2& p, Vector2& lo, Vector2& hi)
+{
+    lo.X = p.X < lo.X ? p.X : lo.X;
+    hi.X = p.X > hi.X ? p.X : hi.X;
+    lo.Y = p.Y < lo.Y ? p.Y : lo.Y;
+    hi.Y = p.Y > hi.Y ? p.Y : hi.Y;
+}
+
+// One edge's cache entry, from its first point to the next.
+inline void setEdge(Body::EdgeInfo& edge, const Vector2& from, const Vector2& to)
+{
+    Vector2 e = to - from;
+    edge.length = e.normalise();
+    edge.dir = e;
+}
+
 } // namespace
 
 Body::Body(World* world, const ClosedShape& shape, float massPerPoint, Vector2 position, float angle,
@@ -245,6 +266,17 @@ void Body::dampenVelocity()
     for (PointMass& pm : mPointMasses) pm.Velocity *= mVelDamping;
 }
 
+bool Body::dampenVelocityAndCheckPositions()
+{
+    if (mIsStatic || mIgnoreMe) return hasFinitePositions();
+    bool finite = true;
+    for (PointMass& pm : mPointMasses) {
+        pm.Velocity *= mVelDamping;
+        finite = finite & std::isfinite(pm.Position.X) & std::isfinite(pm.Position.Y);
+    }
+    return finite;
+}
+
 void Body::updateAABB(float elapsed, bool forceUpdate)
 {
     if ((mIsStatic || mIgnoreMe) && !forceUpdate) return;
@@ -252,24 +284,13 @@ void Body::updateAABB(float elapsed, bool forceUpdate)
         mAABB.clear();
         return;
     }
-    // AABB::expandToInclude over every point, written out for speed: the same
-    // comparisons in the same order, so a NaN is skipped the same way.
     Vector2 lo = mPointMasses[0].Position;
     Vector2 hi = lo;
-    // The else of expandToInclude can go: lo never exceeds hi, so a value
-    // below lo is never above hi. Without it the compiler uses min and max
-    // instructions, which keep lo and hi on a NaN as the branches do.
-    const auto include = [&lo, &hi](const Vector2& p) {
-        lo.X = p.X < lo.X ? p.X : lo.X;
-        hi.X = p.X > hi.X ? p.X : hi.X;
-        lo.Y = p.Y < lo.Y ? p.Y : lo.Y;
-        hi.Y = p.Y > hi.Y ? p.Y : hi.Y;
-    };
     for (std::size_t i = 0; i < mPointMasses.size(); ++i) {
         const PointMass& pm = mPointMasses[i];
-        if (i != 0) include(pm.Position);
+        if (i != 0) includeInBox(pm.Position, lo, hi);
         // Moving bodies also cover where their points will be after the step.
-        if (!mIsStatic) include(pm.Position + pm.Velocity * elapsed);
+        if (!mIsStatic) includeInBox(pm.Position + pm.Velocity * elapsed, lo, hi);
     }
     mAABB = Orvane::AABB(lo, hi);
 }
@@ -279,10 +300,38 @@ void Body::updateEdgeInfo(bool forceUpdate)
     if ((mIsStatic || mIgnoreMe) && !forceUpdate) return;
     for (int i = 0; i < mPointMassCount; ++i) {
         const int next = i < mPointMassCount - 1 ? i + 1 : 0;
-        Vector2 e = mPointMasses[next].Position - mPointMasses[i].Position;
-        mEdgeInfo[i].length = e.normalise();
-        mEdgeInfo[i].dir = e;
+        setEdge(mEdgeInfo[i], mPointMasses[i].Position, mPointMasses[next].Position);
     }
+}
+
+void Body::integrateAndRefresh(float elapsed)
+{
+    if (mIsStatic || mIgnoreMe) return;
+    const int count = mPointMassCount;
+    if (count == 0 || mPointMasses.size() != static_cast<std::size_t>(count) ||
+        mEdgeInfo.size() != static_cast<std::size_t>(count)) {
+        integrate(elapsed);
+        updateAABB(elapsed, false);
+        updateEdgeInfo(false);
+        return;
+    }
+    // Point i is integrated, then taken into the box, then closes edge i - 1:
+    // every value comes from the same operands as in the separate passes.
+    PointMass* points = mPointMasses.data();
+    EdgeInfo* edges = mEdgeInfo.data();
+    points[0].integrateForce(elapsed);
+    Vector2 lo = points[0].Position;
+    Vector2 hi = lo;
+    includeInBox(points[0].Position + points[0].Velocity * elapsed, lo, hi);
+    for (int i = 1; i < count; ++i) {
+        PointMass& pm = points[i];
+        pm.integrateForce(elapsed);
+        includeInBox(pm.Position, lo, hi);
+        includeInBox(pm.Position + pm.Velocity * elapsed, lo, hi);
+        setEdge(edges[i - 1], points[i - 1].Position, pm.Position);
+    }
+    setEdge(edges[count - 1], points[count - 1].Position, points[0].Position);
+    mAABB = Orvane::AABB(lo, hi);
 }
 
 void Body::getEdgeInfo(int edge, float& length, Vector2& dir) const

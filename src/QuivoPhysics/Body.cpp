@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Orvane/Math/VectorTools.h"
 #include "QuivoPhysics/World.h"
 
@@ -37,6 +41,60 @@ inline void setEdge(Body::EdgeInfo& edge, const Vector2& from, const Vector2& to
     edge.dir = e;
 }
 
+
+// The cosine of the angle from the base normal b to the direction of c,
+// clamped to [-1, 1], and whether that turn is counter-clockwise (collinear
+// counting as such): Vector2::normalise, dot, std::clamp and
+// VectorTools::isCCW written out.
+inline void directionCosine(const Vector2& b, Vector2 c, float& cosine, bool& counterClockwise)
+{
+    c.normalise();
+    cosine = std::clamp(b.dot(c), -1.0f, 1.0f);
+    counterClockwise = b.cross(c) >= 0.0f;
+}
+
+// directionCosine for count points, from the centre to each point mass.
+// Four at a time where the processor allows: every lane does the same
+// operations in the same order as the single version (a blend stands in for
+// the branch of normalise, min and max for the comparisons of clamp), so the
+// results are the same to the bit.
+void directionCosines(const PointMass* points, const Vector2* baseNormals, int count, const Vector2& centre,
+                      float* cosines, bool* counterClockwise)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 centreX = _mm_set1_ps(centre.X);
+    const __m128 centreY = _mm_set1_ps(centre.Y);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 minusOne = _mm_set1_ps(-1.0f);
+    const __m128 shortest = _mm_set1_ps(1e-8f);
+    for (; k + 4 <= count; k += 4) {
+        const PointMass* p = points + k;
+        const __m128 x = _mm_sub_ps(
+            _mm_setr_ps(p[0].Position.X, p[1].Position.X, p[2].Position.X, p[3].Position.X), centreX);
+        const __m128 y = _mm_sub_ps(
+            _mm_setr_ps(p[0].Position.Y, p[1].Position.Y, p[2].Position.Y, p[3].Position.Y), centreY);
+        const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)));
+        const __m128 inverse = _mm_div_ps(one, length);
+        const __m128 unit = _mm_cmpgt_ps(length, shortest);
+        const __m128 cx = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(x, inverse)), _mm_andnot_ps(unit, x));
+        const __m128 cy = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(y, inverse)), _mm_andnot_ps(unit, y));
+        const __m128 b01 = _mm_loadu_ps(&baseNormals[k].X);
+        const __m128 b23 = _mm_loadu_ps(&baseNormals[k + 2].X);
+        const __m128 bx = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 by = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 dot = _mm_add_ps(_mm_mul_ps(bx, cx), _mm_mul_ps(by, cy));
+        // std::clamp is min(max(v, -1), 1): max(-1, v) keeps v unless v < -1, min(1, m) keeps m unless 1 < m.
+        _mm_storeu_ps(cosines + k, _mm_min_ps(one, _mm_max_ps(minusOne, dot)));
+        const __m128 cross = _mm_sub_ps(_mm_mul_ps(bx, cy), _mm_mul_ps(by, cx));
+        const int turns = _mm_movemask_ps(_mm_cmpge_ps(cross, _mm_setzero_ps()));
+        for (int i = 0; i < 4; ++i) counterClockwise[k + i] = (turns >> i & 1) != 0;
+    }
+#endif
+    for (; k < count; ++k) {
+        directionCosine(baseNormals[k], points[k].Position - centre, cosines[k], counterClockwise[k]);
+    }
+}
 } // namespace
 
 Body::Body(World* world, const ClosedShape& shape, float massPerPoint, Vector2 position, float angle,
@@ -214,14 +272,8 @@ void Body::derivePositionAndAngle(float elapsed)
     float referenceAngle = 0.0f;
     for (int first = 0; first < mPointMassCount; first += batchSize) {
         const int count = std::min(batchSize, mPointMassCount - first);
-        for (int k = 0; k < count; ++k) {
-            const Vector2& b = mBaseNormals[first + k];
-            Vector2 c = mPointMasses[first + k].Position - mDerivedPosition;
-            c.normalise();
-            cosines[k] = std::clamp(b.dot(c), -1.0f, 1.0f);
-            // VectorTools::isCCW: collinear counts as counter-clockwise.
-            counterClockwise[k] = b.cross(c) >= 0.0f;
-        }
+        directionCosines(mPointMasses.data() + first, mBaseNormals.data() + first, count, mDerivedPosition, cosines,
+                         counterClockwise);
         for (int k = 0; k < count; ++k) arcs[k] = std::acos(cosines[k]);
         // The first point's angle is the reference, taken once rather than
         // tested for at every point.

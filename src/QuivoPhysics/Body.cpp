@@ -33,6 +33,22 @@ inline void includeInBox(const Vector2& p, Vector2& lo, Vector2& hi)
     hi.Y = p.Y > hi.Y ? p.Y : hi.Y;
 }
 
+// includeInBox(p), then includeInBox(q), in one step on lo and hi instead of
+// two, which shortens the chain of comparisons each waits on. The lesser of
+// p and q (p on a tie) is found first, then compared with lo (lo on a tie):
+// the same one of the three wins, and likewise for the greater. A NaN in q
+// alone leaves p, as q would be skipped; p is never a NaN without q, which is
+// p moved.
+inline void includeTwoInBox(const Vector2& p, const Vector2& q, Vector2& lo, Vector2& hi)
+{
+    const Vector2 least(q.X < p.X ? q.X : p.X, q.Y < p.Y ? q.Y : p.Y);
+    const Vector2 most(q.X > p.X ? q.X : p.X, q.Y > p.Y ? q.Y : p.Y);
+    lo.X = least.X < lo.X ? least.X : lo.X;
+    hi.X = most.X > hi.X ? most.X : hi.X;
+    lo.Y = least.Y < lo.Y ? least.Y : lo.Y;
+    hi.Y = most.Y > hi.Y ? most.Y : hi.Y;
+}
+
 // One edge's cache entry, from its first point to the next.
 inline void setEdge(Body::EdgeInfo& edge, const Vector2& from, const Vector2& to)
 {
@@ -378,8 +394,7 @@ void Body::integrateAndRefresh(float elapsed)
     for (int i = 1; i < count; ++i) {
         PointMass& pm = points[i];
         pm.integrateForce(elapsed);
-        includeInBox(pm.Position, lo, hi);
-        includeInBox(pm.Position + pm.Velocity * elapsed, lo, hi);
+        includeTwoInBox(pm.Position, pm.Position + pm.Velocity * elapsed, lo, hi);
         setEdge(edges[i - 1], points[i - 1].Position, pm.Position);
     }
     setEdge(edges[count - 1], points[count - 1].Position, points[0].Position);

@@ -57,7 +57,6 @@ inline void setEdge(Body::EdgeInfo& edge, const Vector2& from, const Vector2& to
     edge.dir = e;
 }
 
-
 // The cosine of the angle from the base normal b to the direction of c,
 // clamped to [-1, 1], and whether that turn is counter-clockwise (collinear
 // counting as such): Vector2::normalise, dot, std::clamp and
@@ -95,6 +94,8 @@ void directionCosines(const PointMass* points, const Vector2* baseNormals, int c
         const __m128 unit = _mm_cmpgt_ps(length, shortest);
         const __m128 cx = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(x, inverse)), _mm_andnot_ps(unit, x));
         const __m128 cy = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(y, inverse)), _mm_andnot_ps(unit, y));
+        // The normals of points k to k + 3 are eight floats in a row.
+        static_assert(sizeof(Vector2) == 2 * sizeof(float), "a vector is two floats");
         const __m128 b01 = _mm_loadu_ps(&baseNormals[k].X);
         const __m128 b23 = _mm_loadu_ps(&baseNormals[k + 2].X);
         const __m128 bx = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
@@ -111,6 +112,7 @@ void directionCosines(const PointMass* points, const Vector2* baseNormals, int c
         directionCosine(baseNormals[k], points[k].Position - centre, cosines[k], counterClockwise[k]);
     }
 }
+
 } // namespace
 
 Body::Body(World* world, const ClosedShape& shape, float massPerPoint, Vector2 position, float angle,

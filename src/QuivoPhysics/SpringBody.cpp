@@ -106,6 +106,8 @@ void SpringBody::_accumulateGlobalShapeMatching()
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
     PointMass* points = mPointMasses.data();
+    // The targets are the shape's vectors, two floats each, in a row.
+    static_assert(sizeof(Vector2) == 2 * sizeof(float), "a vector is two floats");
     const float* targets = &mGlobalShape.data()->X;
     for (; i + 4 <= mPointMassCount; i += 4) {
         PointMass* p = points + i;

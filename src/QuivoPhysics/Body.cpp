@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Orvane/Math/VectorTools.h"
 #include "QuivoPhysics/World.h"
 
@@ -15,6 +19,99 @@ namespace {
 
 const float kPi = 3.14159265f;
 const float kTwoPi = 6.28318531f;
+
+// AABB::expandToInclude, written out for speed: the same comparisons in the
+// same order, so a NaN is skipped the same way. Its else can go: lo never
+// exceeds hi, so a value below lo is never above hi. Without it the compiler
+// uses min and max instructions, which keep lo and hi on a NaN as the
+// branches do.
+inline void includeInBox(const Vector2& p, Vector2& lo, Vector2& hi)
+{
+    lo.X = p.X < lo.X ? p.X : lo.X;
+    hi.X = p.X > hi.X ? p.X : hi.X;
+    lo.Y = p.Y < lo.Y ? p.Y : lo.Y;
+    hi.Y = p.Y > hi.Y ? p.Y : hi.Y;
+}
+
+// includeInBox(p), then includeInBox(q), in one step on lo and hi instead of
+// two, which shortens the chain of comparisons each waits on. The lesser of
+// p and q (p on a tie) is found first, then compared with lo (lo on a tie):
+// the same one of the three wins, and likewise for the greater. A NaN in q
+// alone leaves p, as q would be skipped; p is never a NaN without q, which is
+// p moved.
+inline void includeTwoInBox(const Vector2& p, const Vector2& q, Vector2& lo, Vector2& hi)
+{
+    const Vector2 least(q.X < p.X ? q.X : p.X, q.Y < p.Y ? q.Y : p.Y);
+    const Vector2 most(q.X > p.X ? q.X : p.X, q.Y > p.Y ? q.Y : p.Y);
+    lo.X = least.X < lo.X ? least.X : lo.X;
+    hi.X = most.X > hi.X ? most.X : hi.X;
+    lo.Y = least.Y < lo.Y ? least.Y : lo.Y;
+    hi.Y = most.Y > hi.Y ? most.Y : hi.Y;
+}
+
+// One edge's cache entry, from its first point to the next.
+inline void setEdge(Body::EdgeInfo& edge, const Vector2& from, const Vector2& to)
+{
+    Vector2 e = to - from;
+    edge.length = e.normalise();
+    edge.dir = e;
+}
+
+// The cosine of the angle from the base normal b to the direction of c,
+// clamped to [-1, 1], and whether that turn is counter-clockwise (collinear
+// counting as such): Vector2::normalise, dot, std::clamp and
+// VectorTools::isCCW written out.
+inline void directionCosine(const Vector2& b, Vector2 c, float& cosine, bool& counterClockwise)
+{
+    c.normalise();
+    cosine = std::clamp(b.dot(c), -1.0f, 1.0f);
+    counterClockwise = b.cross(c) >= 0.0f;
+}
+
+// directionCosine for count points, from the centre to each point mass.
+// Four at a time where the processor allows: every lane does the same
+// operations in the same order as the single version (a blend stands in for
+// the branch of normalise, min and max for the comparisons of clamp), so the
+// results are the same to the bit.
+void directionCosines(const PointMass* points, const Vector2* baseNormals, int count, const Vector2& centre,
+                      float* cosines, bool* counterClockwise)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 centreX = _mm_set1_ps(centre.X);
+    const __m128 centreY = _mm_set1_ps(centre.Y);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 minusOne = _mm_set1_ps(-1.0f);
+    const __m128 shortest = _mm_set1_ps(1e-8f);
+    for (; k + 4 <= count; k += 4) {
+        const PointMass* p = points + k;
+        const __m128 x = _mm_sub_ps(
+            _mm_setr_ps(p[0].Position.X, p[1].Position.X, p[2].Position.X, p[3].Position.X), centreX);
+        const __m128 y = _mm_sub_ps(
+            _mm_setr_ps(p[0].Position.Y, p[1].Position.Y, p[2].Position.Y, p[3].Position.Y), centreY);
+        const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)));
+        const __m128 inverse = _mm_div_ps(one, length);
+        const __m128 unit = _mm_cmpgt_ps(length, shortest);
+        const __m128 cx = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(x, inverse)), _mm_andnot_ps(unit, x));
+        const __m128 cy = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(y, inverse)), _mm_andnot_ps(unit, y));
+        // The normals of points k to k + 3 are eight floats in a row.
+        static_assert(sizeof(Vector2) == 2 * sizeof(float), "a vector is two floats");
+        const __m128 b01 = _mm_loadu_ps(&baseNormals[k].X);
+        const __m128 b23 = _mm_loadu_ps(&baseNormals[k + 2].X);
+        const __m128 bx = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 by = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 dot = _mm_add_ps(_mm_mul_ps(bx, cx), _mm_mul_ps(by, cy));
+        // std::clamp is min(max(v, -1), 1): max(-1, v) keeps v unless v < -1, min(1, m) keeps m unless 1 < m.
+        _mm_storeu_ps(cosines + k, _mm_min_ps(one, _mm_max_ps(minusOne, dot)));
+        const __m128 cross = _mm_sub_ps(_mm_mul_ps(bx, cy), _mm_mul_ps(by, cx));
+        const int turns = _mm_movemask_ps(_mm_cmpge_ps(cross, _mm_setzero_ps()));
+        for (int i = 0; i < 4; ++i) counterClockwise[k + i] = (turns >> i & 1) != 0;
+    }
+#endif
+    for (; k < count; ++k) {
+        directionCosine(baseNormals[k], points[k].Position - centre, cosines[k], counterClockwise[k]);
+    }
+}
 
 } // namespace
 
@@ -193,14 +290,8 @@ void Body::derivePositionAndAngle(float elapsed)
     float referenceAngle = 0.0f;
     for (int first = 0; first < mPointMassCount; first += batchSize) {
         const int count = std::min(batchSize, mPointMassCount - first);
-        for (int k = 0; k < count; ++k) {
-            const Vector2& b = mBaseNormals[first + k];
-            Vector2 c = mPointMasses[first + k].Position - mDerivedPosition;
-            c.normalise();
-            cosines[k] = std::clamp(b.dot(c), -1.0f, 1.0f);
-            // VectorTools::isCCW: collinear counts as counter-clockwise.
-            counterClockwise[k] = b.cross(c) >= 0.0f;
-        }
+        directionCosines(mPointMasses.data() + first, mBaseNormals.data() + first, count, mDerivedPosition, cosines,
+                         counterClockwise);
         for (int k = 0; k < count; ++k) arcs[k] = std::acos(cosines[k]);
         // The first point's angle is the reference, taken once rather than
         // tested for at every point.
@@ -245,6 +336,17 @@ void Body::dampenVelocity()
     for (PointMass& pm : mPointMasses) pm.Velocity *= mVelDamping;
 }
 
+bool Body::dampenVelocityAndCheckPositions()
+{
+    if (mIsStatic || mIgnoreMe) return hasFinitePositions();
+    bool finite = true;
+    for (PointMass& pm : mPointMasses) {
+        pm.Velocity *= mVelDamping;
+        finite = finite & std::isfinite(pm.Position.X) & std::isfinite(pm.Position.Y);
+    }
+    return finite;
+}
+
 void Body::updateAABB(float elapsed, bool forceUpdate)
 {
     if ((mIsStatic || mIgnoreMe) && !forceUpdate) return;
@@ -252,24 +354,13 @@ void Body::updateAABB(float elapsed, bool forceUpdate)
         mAABB.clear();
         return;
     }
-    // AABB::expandToInclude over every point, written out for speed: the same
-    // comparisons in the same order, so a NaN is skipped the same way.
     Vector2 lo = mPointMasses[0].Position;
     Vector2 hi = lo;
-    // The else of expandToInclude can go: lo never exceeds hi, so a value
-    // below lo is never above hi. Without it the compiler uses min and max
-    // instructions, which keep lo and hi on a NaN as the branches do.
-    const auto include = [&lo, &hi](const Vector2& p) {
-        lo.X = p.X < lo.X ? p.X : lo.X;
-        hi.X = p.X > hi.X ? p.X : hi.X;
-        lo.Y = p.Y < lo.Y ? p.Y : lo.Y;
-        hi.Y = p.Y > hi.Y ? p.Y : hi.Y;
-    };
     for (std::size_t i = 0; i < mPointMasses.size(); ++i) {
         const PointMass& pm = mPointMasses[i];
-        if (i != 0) include(pm.Position);
+        if (i != 0) includeInBox(pm.Position, lo, hi);
         // Moving bodies also cover where their points will be after the step.
-        if (!mIsStatic) include(pm.Position + pm.Velocity * elapsed);
+        if (!mIsStatic) includeInBox(pm.Position + pm.Velocity * elapsed, lo, hi);
     }
     mAABB = Orvane::AABB(lo, hi);
 }
@@ -279,10 +370,37 @@ void Body::updateEdgeInfo(bool forceUpdate)
     if ((mIsStatic || mIgnoreMe) && !forceUpdate) return;
     for (int i = 0; i < mPointMassCount; ++i) {
         const int next = i < mPointMassCount - 1 ? i + 1 : 0;
-        Vector2 e = mPointMasses[next].Position - mPointMasses[i].Position;
-        mEdgeInfo[i].length = e.normalise();
-        mEdgeInfo[i].dir = e;
+        setEdge(mEdgeInfo[i], mPointMasses[i].Position, mPointMasses[next].Position);
     }
+}
+
+void Body::integrateAndRefresh(float elapsed)
+{
+    if (mIsStatic || mIgnoreMe) return;
+    const int count = mPointMassCount;
+    if (count == 0 || mPointMasses.size() != static_cast<std::size_t>(count) ||
+        mEdgeInfo.size() != static_cast<std::size_t>(count)) {
+        integrate(elapsed);
+        updateAABB(elapsed, false);
+        updateEdgeInfo(false);
+        return;
+    }
+    // Point i is integrated, then taken into the box, then closes edge i - 1:
+    // every value comes from the same operands as in the separate passes.
+    PointMass* points = mPointMasses.data();
+    EdgeInfo* edges = mEdgeInfo.data();
+    points[0].integrateForce(elapsed);
+    Vector2 lo = points[0].Position;
+    Vector2 hi = lo;
+    includeInBox(points[0].Position + points[0].Velocity * elapsed, lo, hi);
+    for (int i = 1; i < count; ++i) {
+        PointMass& pm = points[i];
+        pm.integrateForce(elapsed);
+        includeTwoInBox(pm.Position, pm.Position + pm.Velocity * elapsed, lo, hi);
+        setEdge(edges[i - 1], points[i - 1].Position, pm.Position);
+    }
+    setEdge(edges[count - 1], points[count - 1].Position, points[0].Position);
+    mAABB = Orvane::AABB(lo, hi);
 }
 
 void Body::getEdgeInfo(int edge, float& length, Vector2& dir) const

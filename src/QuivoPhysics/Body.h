@@ -80,6 +80,12 @@ public:
     void dampenVelocity();
     void updateAABB(float elapsed, bool forceUpdate);
     void updateEdgeInfo(bool forceUpdate);
+    // integrate, updateAABB(elapsed, false) and updateEdgeInfo(false) in one
+    // pass over the point masses, with the same results: the step's refresh
+    // reads each point while it is still in a register.
+    void integrateAndRefresh(float elapsed);
+    // dampenVelocity, then hasFinitePositions, in one pass for a moving body.
+    bool dampenVelocityAndCheckPositions();
 
     void getEdgeInfo(int edge, float& length, Orvane::Vector2& dir) const;
     Orvane::Vector2 getEdgeNormal(int edge) const;

@@ -2,6 +2,10 @@
 
 #include "Orvane/Math/VectorTools.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using Orvane::Vector2;
 using Orvane::VectorTools;
 
@@ -91,7 +95,50 @@ void SpringBody::_accumulateGlobalShapeMatching()
 {
     mBaseShape.transformVertices(mDerivedPosition, mDerivedAngle, mScale, mGlobalShape);
     if (!(mShapeSpringK > 0.0f)) return;
-    for (int i = 0; i < mPointMassCount; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four points at a time: VectorTools::calculateSpringForce written out,
+    // every lane doing the same operations in the same order (a blend in
+    // place of its branch), so the forces are the same to the bit.
+    const __m128 springK = _mm_set1_ps(mShapeSpringK);
+    const __m128 damping = _mm_set1_ps(mShapeSpringDamp);
+    const __m128 shortest = _mm_set1_ps(0.0001f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    PointMass* points = mPointMasses.data();
+    // The targets are the shape's vectors, two floats each, in a row.
+    static_assert(sizeof(Vector2) == 2 * sizeof(float), "a vector is two floats");
+    const float* targets = &mGlobalShape.data()->X;
+    for (; i + 4 <= mPointMassCount; i += 4) {
+        PointMass* p = points + i;
+        const __m128 t01 = _mm_loadu_ps(targets + 2 * i);
+        const __m128 t23 = _mm_loadu_ps(targets + 2 * i + 4);
+        const __m128 px = _mm_setr_ps(p[0].Position.X, p[1].Position.X, p[2].Position.X, p[3].Position.X);
+        const __m128 py = _mm_setr_ps(p[0].Position.Y, p[1].Position.Y, p[2].Position.Y, p[3].Position.Y);
+        const __m128 vx = _mm_setr_ps(p[0].Velocity.X, p[1].Velocity.X, p[2].Velocity.X, p[3].Velocity.X);
+        const __m128 vy = _mm_setr_ps(p[0].Velocity.Y, p[1].Velocity.Y, p[2].Velocity.Y, p[3].Velocity.Y);
+        const __m128 targetVx = mKinematic ? zero : vx;
+        const __m128 targetVy = mKinematic ? zero : vy;
+        __m128 dx = _mm_sub_ps(px, _mm_shuffle_ps(t01, t23, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m128 dy = _mm_sub_ps(py, _mm_shuffle_ps(t01, t23, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 dist = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+        const __m128 apart = _mm_cmpgt_ps(dist, shortest);
+        const __m128 inverse = _mm_div_ps(one, dist);
+        dx = _mm_and_ps(apart, _mm_mul_ps(dx, inverse));
+        dy = _mm_and_ps(apart, _mm_mul_ps(dy, inverse));
+        const __m128 relativeSpeed =
+            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(vx, targetVx), dx), _mm_mul_ps(_mm_sub_ps(vy, targetVy), dy));
+        const __m128 magnitude =
+            _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(zero, dist), springK), _mm_mul_ps(relativeSpeed, damping));
+        const __m128 fx = _mm_mul_ps(dx, magnitude);
+        const __m128 fy = _mm_mul_ps(dy, magnitude);
+        alignas(16) float forces[8];
+        _mm_store_ps(forces, _mm_unpacklo_ps(fx, fy));
+        _mm_store_ps(forces + 4, _mm_unpackhi_ps(fx, fy));
+        for (int k = 0; k < 4; ++k) p[k].Force += Vector2(forces[2 * k], forces[2 * k + 1]);
+    }
+#endif
+    for (; i < mPointMassCount; ++i) {
         PointMass& pm = mPointMasses[i];
         // A dynamic body's target moves with the point (no damping); a
         // kinematic body's target stands still, which drags the body along.

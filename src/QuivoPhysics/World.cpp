@@ -387,10 +387,8 @@ void World::update(float elapsed)
     // are still in the cache; a refresh reads no other body.
     for (Body* body : mBodies) {
         if (body->mIsStatic || body->mIgnoreMe) continue;
-        body->integrate(elapsed);
-        body->updateAABB(elapsed, false);
+        body->integrateAndRefresh(elapsed);
         updateBodyBitmask(body);
-        body->updateEdgeInfo(false);
         body->updateBoundaryValues(false);
     }
 
@@ -407,8 +405,7 @@ void World::update(float elapsed)
 
     mNonFiniteBodyCount = 0;
     for (Body* body : mBodies) {
-        body->dampenVelocity();
-        if (!body->hasFinitePositions()) ++mNonFiniteBodyCount;
+        if (!body->dampenVelocityAndCheckPositions()) ++mNonFiniteBodyCount;
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -26,6 +27,17 @@ ClosedShape square()
 ClosedShape reversed(const ClosedShape& shape)
 {
     std::vector<Vector2> v(shape.getVertices().rbegin(), shape.getVertices().rend());
+    return ClosedShape(v);
+}
+
+// Clockwise regular polygon of radius 1 around the origin.
+ClosedShape polygonOf(int n)
+{
+    std::vector<Vector2> v;
+    for (int i = 0; i < n; ++i) {
+        const float a = 1.5707964f - 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+        v.push_back(Vector2(std::cos(a), std::sin(a)));
+    }
     return ClosedShape(v);
 }
 
@@ -323,6 +335,54 @@ TEST_F(BodyTest, UpdateAabbCoversTheNextPositionOfMovingBodies)
 
 // contains and getClosestPoint against references in double precision over
 // random star-shaped outlines of both windings.
+// The angle is worked out several points at a time; every count of points,
+// a point that sits on the centre and angles on both sides of +-pi must give
+// the very float the plain point-by-point sum gives.
+TEST_F(BodyTest, DerivedAngleMatchesThePointByPointSumBitForBit)
+{
+    std::mt19937 rng(777);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    for (int n = 3; n <= 37; ++n) {
+        for (const float turn : {0.4f, 3.0f, -3.1f}) {
+            Body body(&mWorld, polygonOf(n), 1.0f, Vector2(0, 0), 0.0f, Vector2::One, false);
+            body.setPositionAngle(Vector2(0.5f, -0.25f), turn, Vector2::One);
+            for (auto& pm : body.mPointMasses) pm.Position += Vector2(jitter(rng), jitter(rng));
+            body.derivePositionAndAngle(0.005f);
+            if (n == 5) {
+                // Points opposite each other about point 2, which is then the
+                // centre; the coordinates sum without rounding.
+                const Vector2 centre(0.5f, -0.25f);
+                auto& p = body.mPointMasses;
+                p[0].Position = centre + Vector2(-1.0f, -0.5f);
+                p[1].Position = centre + Vector2(-0.75f, 1.0f);
+                p[2].Position = centre;
+                p[3].Position = centre - Vector2(-0.75f, 1.0f);
+                p[4].Position = centre - Vector2(-1.0f, -0.5f);
+                body.derivePositionAndAngle(0.005f);
+                ASSERT_EQ(body.mDerivedPosition, centre);
+            }
+
+            float sum = 0.0f;
+            float reference = 0.0f;
+            for (int i = 0; i < n; ++i) {
+                Vector2 c = body.mPointMasses[i].Position - body.mDerivedPosition;
+                c.normalise();
+                const Vector2& b = body.mBaseNormals[i];
+                float a = std::acos(std::clamp(b.dot(c), -1.0f, 1.0f));
+                if (std::isnan(a)) a = 0.0f;
+                if (b.cross(c) < 0.0f) a = -a;
+                if (i == 0) {
+                    reference = a;
+                } else if ((a < 0.0f) != (reference < 0.0f) && std::fabs(a - reference) > 3.14159265f) {
+                    a = a < 0.0f ? 3.14159265f + (3.14159265f + a) : (3.14159265f - a) - 3.14159265f;
+                }
+                sum += a;
+            }
+            EXPECT_EQ(body.mDerivedAngle, sum * body.mInvPointMassCount) << n << " points, turned " << turn;
+        }
+    }
+}
+
 TEST_F(BodyTest, GeometryMatchesBruteForce)
 {
     std::mt19937 rng(12345);

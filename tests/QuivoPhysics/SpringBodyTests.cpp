@@ -1,4 +1,5 @@
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,43 @@ TEST_F(SpringBodyTest, GlobalShapeMatchingPullsTowardsThePlacedShape)
     driven.updateEdgeInfo(true);
     driven.accumulateInternalForces();
     EXPECT_NEAR(driven.mPointMasses[0].Force.X, 50.0f + 32.0f, 1e-3f);
+}
+
+// Shape matching is worked out several points at a time; every count of
+// points, a point on its target and both kinds of body must give the very
+// forces of the spring formula applied point by point.
+TEST_F(SpringBodyTest, GlobalShapeMatchingMatchesTheSpringFormulaBitForBit)
+{
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
+    for (int n = 3; n <= 13; ++n) {
+        for (const bool kinematic : {false, true}) {
+            // No edge springs to speak of: their forces are zeros.
+            SpringBody body(&mWorld, polygon(n, 1.0f), 1.0f, 120.0f, 7.0f, 0.0f, 0.0f, Vector2(0.2f, 0.1f), 0.3f,
+                            Vector2::One, kinematic);
+            for (auto& pm : body.mPointMasses) {
+                pm.Position += Vector2(jitter(rng), jitter(rng));
+                pm.Velocity = Vector2(jitter(rng), jitter(rng)) * 4.0f;
+            }
+            body.derivePositionAndAngle(0.005f);
+            if (kinematic) body.setKinematicPosition(Vector2(0.2f, 0.1f));
+            // Point 1 sits right on its target, which leaves its spring no direction.
+            body.mBaseShape.transformVertices(body.mDerivedPosition, body.mDerivedAngle, body.mScale,
+                                              body.mGlobalShape);
+            body.mPointMasses[1].Position = body.mGlobalShape[1];
+            body.updateEdgeInfo(true);
+            clearForces(body);
+            body.accumulateInternalForces();
+            for (int i = 0; i < n; ++i) {
+                const auto& pm = body.mPointMasses[i];
+                const Vector2 expected = Vector2::Zero + Orvane::VectorTools::calculateSpringForce(
+                    pm.Position, pm.Velocity, body.mGlobalShape[i], kinematic ? Vector2::Zero : pm.Velocity, 0.0f,
+                    120.0f, 7.0f);
+                EXPECT_EQ(pm.Force, expected) << n << " points, point " << i << (kinematic ? ", kinematic" : "");
+            }
+            EXPECT_EQ(body.mPointMasses[1].Force, Vector2::Zero);
+        }
+    }
 }
 
 TEST_F(SpringBodyTest, LocalShapeMatchingStraightensABentRun)

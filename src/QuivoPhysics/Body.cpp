@@ -342,7 +342,7 @@ bool Body::dampenVelocityAndCheckPositions()
     bool finite = true;
     for (PointMass& pm : mPointMasses) {
         pm.Velocity *= mVelDamping;
-        finite = finite & std::isfinite(pm.Position.X) & std::isfinite(pm.Position.Y);
+        finite = finite && std::isfinite(pm.Position.X) && std::isfinite(pm.Position.Y);
     }
     return finite;
 }

@@ -6,7 +6,6 @@
 #include "Classes/RecordingServices.h"
 #include "Classes/ScreenFactory.h"
 #include "Classes/ShellFixture.h"
-#include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "support/TempFolder.h"
 
@@ -139,9 +138,7 @@ TEST_F(LinkTest, NavigationActionsReplaceTheScreens)
         EXPECT_TRUE(handle(c.url));
         EXPECT_EQ(stackAfterUpdate(), c.stack);
     }
-    // The level's shown name is whatever the text tables make of its key
-    // (another test in this process may have loaded them).
-    EXPECT_EQ(boards, std::vector<std::string>{"a.lvl " + Orvane::TextManager::getString("LEVEL_A") + " friends"});
+    EXPECT_EQ(boards, std::vector<std::string>{"a.lvl LEVEL_A*L* friends"});
 }
 
 TEST_F(LinkTest, PlayLevelStartsOnlyAKnownPlainLevelFile)

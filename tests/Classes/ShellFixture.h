@@ -17,6 +17,7 @@
 #include "Classes/Plonko3ViewController.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
 #include "Platform/Accelerometer.h"
 #include "Platform/FakeClock.h"
 #include "Platform/GLWindow.h"
@@ -104,6 +105,10 @@ protected:
     {
         closeScreens();
         journal().clear();
+        // The start-up loads the text tables; every test begins without them,
+        // as a fresh process would, whichever test ran before in this one.
+        Orvane::TextManager::mDictionary.clear();
+        Orvane::TextManager::mCurrentLanguage = Orvane::LANGUAGE_ENGLISH_NTSC;
         DeviceHelpers::setScreenScale(2.0f);
         window = std::make_unique<Platform::GLWindow>("test", 2.0f);
         view = std::make_unique<RecordingView>(*window);

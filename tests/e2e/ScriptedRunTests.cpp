@@ -178,16 +178,13 @@ TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
     EXPECT_FALSE(fs::exists(socket)) << "the socket goes with the game";
 }
 
-} // namespace
-
-TEST_F(ScriptedRun, StartsOnTheSplashReachesTheMainMenuAndGoesIntoALevelPackAndBack)
+// Script lines that drag the main menu one column to the left from frame 130,
+// slowly and holding still before letting go so it does not coast on, then
+// tap the first pack's block (Introduction) once the menu has settled.
+// Returns the frame the drag's finger lifts.
+int intoFirstPack(std::ostream& script)
 {
-    // Drag the menu one column to the left, slowly and holding still before
-    // letting go so it does not coast on; then tap the first pack
-    // (Introduction), then the level list's back button.
-    launchOnce();
-    std::ostringstream script;
-    script << "20 dump\n120 dump\n130 touch-down 0 400 200\n";
+    script << "130 touch-down 0 400 200\n";
     int frame = 131;
     int x = 400;
     while (x > 100) {
@@ -197,6 +194,18 @@ TEST_F(ScriptedRun, StartsOnTheSplashReachesTheMainMenuAndGoesIntoALevelPackAndB
     for (int i = 0; i < 8; ++i) script << frame++ << " touch-move 0 " << x << " 200\n";
     script << frame << " touch-up 0 " << x << " 200\n";
     script << frame + 70 << " touch-down 0 240 142\n" << frame + 72 << " touch-up 0 240 142\n";
+    return frame;
+}
+
+} // namespace
+
+TEST_F(ScriptedRun, StartsOnTheSplashReachesTheMainMenuAndGoesIntoALevelPackAndBack)
+{
+    // Into the first pack, then the level list's back button.
+    launchOnce();
+    std::ostringstream script;
+    script << "20 dump\n120 dump\n";
+    const int frame = intoFirstPack(script);
     script << frame + 100 << " dump\n";
     script << frame + 130 << " touch-down 0 34 27\n" << frame + 132 << " touch-up 0 34 27\n";
     script << frame + 160 << " dump\n";
@@ -249,16 +258,7 @@ TEST_F(ScriptedRun, ADamagedSavedReplayFromTheLevelListIsToldAndTheListComesBack
     // Into the first pack (as above), its first level's camera button, the
     // newest replay's block, then the notice's button.
     std::ostringstream script;
-    script << "130 touch-down 0 400 200\n";
-    int frame = 131;
-    int x = 400;
-    while (x > 100) {
-        x -= 10;
-        script << frame++ << " touch-move 0 " << x << " 200\n";
-    }
-    for (int i = 0; i < 8; ++i) script << frame++ << " touch-move 0 " << x << " 200\n";
-    script << frame << " touch-up 0 " << x << " 200\n";
-    script << frame + 70 << " touch-down 0 240 142\n" << frame + 72 << " touch-up 0 240 142\n";
+    intoFirstPack(script);
     script << "290 touch-down 0 390 150\n292 touch-up 0 390 150\n380 dump\n";
     script << "400 touch-down 0 215 142\n402 touch-up 0 215 142\n480 dump\n";
     script << "500 touch-down 0 240 235\n502 touch-up 0 240 235\n560 dump\n";

@@ -7,6 +7,7 @@
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/CarTire.h"
+#include "Plonko/World/LevelMaterials.h"
 #include "QuivoPhysics/ClosedShape.h"
 
 using Orvane::Vector2;
@@ -78,13 +79,7 @@ Scene::Scene(Course course, const std::string& carFile, const std::string& curve
     : mWorld(std::make_unique<QuivoPhysics::World>(100))
 {
     QuivoPhysics::World& w = *mWorld;
-    w.mPenetrationThreshold = 0.3f;
-    for (int i = 0; i < 6; ++i) w.addMaterial();
-    // The level's material table as far as a car on plain ground needs it.
-    w.setMaterialPairCollide(2, 3, false);
-    w.setMaterialPairData(0, 3, 1.0f, 0.0f);
-    w.setMaterialPairData(1, 3, 1.0f, 0.0f);
-    w.setMaterialPairCollide(0, 0, false);
+    Plonko::LevelMaterials::setUp(w);
     w.setMaterialPairFilterCallback(0, 2, _chassisContact, this);
     w.setMaterialPairFilterCallback(0, 3, _tireContact, this);
     w.setWorldLimits(Vector2(-40.0f, -40.0f), Vector2(440.0f, 80.0f));

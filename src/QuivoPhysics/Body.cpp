@@ -8,6 +8,7 @@
 #endif
 
 #include "Orvane/Math/VectorTools.h"
+#include "QuivoPhysics/ArcCosine.h"
 #include "QuivoPhysics/World.h"
 
 using Orvane::Vector2;
@@ -257,62 +258,98 @@ void Body::addGlobalForce(const Vector2& point, const Vector2& force)
     }
 }
 
-void Body::derivePositionAndAngle(float elapsed)
-{
-    if (mIsStatic || mKinematic || mIgnoreMe) return;
-    if (mPointMassCount == 0) return;
+namespace {
 
+// Adds the signed arcs of count points to the sum of a body's angles. The
+// first point's angle (k == 0 of the first call) is the reference: angles
+// on the far side of +-pi from it are brought to its side.
+void addAngles(const float* arcs, const bool* counterClockwise, int count, bool first, float& referenceAngle,
+               float& angleSum)
+{
+    // The arc with the orientation's sign; an arc that is not a number counts as none.
+    const auto signedArc = [arcs, counterClockwise](int k) {
+        const float a = std::isnan(arcs[k]) ? 0.0f : arcs[k];
+        return counterClockwise[k] ? a : -a;
+    };
+    // The reference is taken once rather than tested for at every point.
+    int k = 0;
+    if (first && count > 0) {
+        referenceAngle = signedArc(0);
+        angleSum += referenceAngle;
+        k = 1;
+    }
+    for (; k < count; ++k) {
+        float a = signedArc(k);
+        // Signs compared as a < 0 (a zero of either sign counts as
+        // positive); only angles of opposite signs can lie more than pi apart.
+        if ((a < 0.0f) != (referenceAngle < 0.0f) && std::fabs(a - referenceAngle) > kPi) {
+            if (a < 0.0f) a = kPi + (kPi + a);
+            else a = (kPi - a) - kPi;
+        }
+        angleSum += a;
+    }
+}
+
+} // namespace
+
+void Body::_deriveMeans(Vector2& position, Vector2& velocity) const
+{
     Vector2 positionSum = Vector2::Zero;
     Vector2 velocitySum = Vector2::Zero;
     for (const PointMass& pm : mPointMasses) {
         positionSum += pm.Position;
         velocitySum += pm.Velocity;
     }
-    mDerivedPosition = positionSum * mInvPointMassCount;
-    mDerivedVelocity = velocitySum * mInvPointMassCount;
+    position = positionSum * mInvPointMassCount;
+    velocity = velocitySum * mInvPointMassCount;
+}
 
-    // Mean rotation of the point masses against the base shape. Angles on the
-    // far side of +-pi from the first point's are brought to its side.
-    // The points are taken a batch at a time, in three passes: every cosine
-    // and orientation, then the arc cosines alone, then the angles summed.
-    // The arc cosine is the costliest part of the step; calls that do not
-    // wait on each other's results overlap in the processor.
-    const int batchSize = 16;
-    float cosines[batchSize];
-    bool counterClockwise[batchSize];
-    float arcs[batchSize];
-    // The arc with the orientation's sign; an arc that is not a number counts as none.
-    const auto signedArc = [&arcs, &counterClockwise](int k) {
-        const float a = std::isnan(arcs[k]) ? 0.0f : arcs[k];
-        return counterClockwise[k] ? a : -a;
-    };
-    float angleSum = 0.0f;
+void Body::directionCosinesAhead(float* cosines, bool* counterClockwise)
+{
+    _deriveMeans(mHeldPosition, mHeldVelocity);
+    directionCosines(mPointMasses.data(), mBaseNormals.data(), mPointMassCount, mHeldPosition, cosines,
+                     counterClockwise);
+}
+
+void Body::holdDerivedFrame(const float* arcs, const bool* counterClockwise)
+{
     float referenceAngle = 0.0f;
-    for (int first = 0; first < mPointMassCount; first += batchSize) {
-        const int count = std::min(batchSize, mPointMassCount - first);
-        directionCosines(mPointMasses.data() + first, mBaseNormals.data() + first, count, mDerivedPosition, cosines,
-                         counterClockwise);
-        for (int k = 0; k < count; ++k) arcs[k] = std::acos(cosines[k]);
-        // The first point's angle is the reference, taken once rather than
-        // tested for at every point.
-        int k = 0;
-        if (first == 0) {
-            referenceAngle = signedArc(0);
-            angleSum += referenceAngle;
-            k = 1;
+    float angleSum = 0.0f;
+    addAngles(arcs, counterClockwise, mPointMassCount, true, referenceAngle, angleSum);
+    mHeldAngle = angleSum * mInvPointMassCount;
+    mFrameHeld = true;
+}
+
+void Body::derivePositionAndAngle(float elapsed)
+{
+    const bool held = mFrameHeld;
+    mFrameHeld = false;
+    if (!derivesFrame()) return;
+
+    if (held) {
+        mDerivedPosition = mHeldPosition;
+        mDerivedVelocity = mHeldVelocity;
+        mDerivedAngle = mHeldAngle;
+    } else {
+        _deriveMeans(mDerivedPosition, mDerivedVelocity);
+        // Mean rotation of the point masses against the base shape, a batch
+        // of points at a time: every cosine and orientation, then the arc
+        // cosines, four at a time, then the angles summed in order.
+        const int batchSize = 16;
+        float cosines[batchSize];
+        bool counterClockwise[batchSize];
+        float arcs[batchSize];
+        float angleSum = 0.0f;
+        float referenceAngle = 0.0f;
+        for (int first = 0; first < mPointMassCount; first += batchSize) {
+            const int count = std::min(batchSize, mPointMassCount - first);
+            directionCosines(mPointMasses.data() + first, mBaseNormals.data() + first, count, mDerivedPosition,
+                             cosines, counterClockwise);
+            ArcCosine::ofMany(cosines, arcs, count);
+            addAngles(arcs, counterClockwise, count, first == 0, referenceAngle, angleSum);
         }
-        for (; k < count; ++k) {
-            float a = signedArc(k);
-            // Signs compared as a < 0 (a zero of either sign counts as
-            // positive); only angles of opposite signs can lie more than pi apart.
-            if ((a < 0.0f) != (referenceAngle < 0.0f) && std::fabs(a - referenceAngle) > kPi) {
-                if (a < 0.0f) a = kPi + (kPi + a);
-                else a = (kPi - a) - kPi;
-            }
-            angleSum += a;
-        }
+        mDerivedAngle = angleSum * mInvPointMassCount;
     }
-    mDerivedAngle = angleSum * mInvPointMassCount;
 
     float change = mDerivedAngle - mLastAngle;
     if (std::fabs(change) >= kPi) {

@@ -76,6 +76,17 @@ public:
 
     // The per-step operations of the world.
     void derivePositionAndAngle(float elapsed);
+    // True when derivePositionAndAngle works the frame out: a moving body
+    // that is neither kinematic nor ignored, with point masses.
+    bool derivesFrame() const { return !(mIsStatic || mKinematic || mIgnoreMe) && mPointMassCount > 0; }
+    // derivePositionAndAngle in parts, so that the world can take the arc
+    // cosines of all its bodies at once: first the means, and every point's
+    // direction cosine against its base normal and turn (one per point mass
+    // in each array); then, from the arc cosines of those, the frame, held
+    // for the next derivePositionAndAngle, which takes it as it is. Nothing
+    // may move a point mass in between. Only for a body that derivesFrame().
+    void directionCosinesAhead(float* cosines, bool* counterClockwise);
+    void holdDerivedFrame(const float* arcs, const bool* counterClockwise);
     void integrate(float elapsed);
     void dampenVelocity();
     void updateAABB(float elapsed, bool forceUpdate);
@@ -170,6 +181,13 @@ public:
     int mNewestMeeting = -1;                        // the world's during a step: where its meetings list starts
 
 private:
+    void _deriveMeans(Orvane::Vector2& position, Orvane::Vector2& velocity) const;
+
+    Orvane::Vector2 mHeldPosition;                  // the frame worked out ahead, while mFrameHeld
+    Orvane::Vector2 mHeldVelocity;
+    float mHeldAngle = 0.0f;
+    bool mFrameHeld = false;
+
     static float _isLeft(const Orvane::Vector2& s, const Orvane::Vector2& e, const Orvane::Vector2& point)
     {
         return (e.X - s.X) * (point.Y - s.Y) - (point.X - s.X) * (e.Y - s.Y);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Orvane/Math/VectorTools.h"
+#include "QuivoPhysics/ArcCosine.h"
 #include "QuivoPhysics/ExternalSpring.h"
 
 using Orvane::AABB;
@@ -354,6 +355,7 @@ void World::sortBodyBoundaries()
 void World::update(float elapsed)
 {
     mPenetrationCount = 0;
+    _deriveFramesAhead();
     for (std::size_t i = 0; i < mBodies.size(); ++i) {
         Body* body = mBodies[i];
         if (body->mIsStatic || body->mIgnoreMe) continue;
@@ -406,6 +408,35 @@ void World::update(float elapsed)
     mNonFiniteBodyCount = 0;
     for (Body* body : mBodies) {
         if (!body->dampenVelocityAndCheckPositions()) ++mNonFiniteBodyCount;
+    }
+}
+
+void World::_deriveFramesAhead()
+{
+    // Each body's frame depends on its own point masses alone, which the
+    // force hooks do not move; the forces of one body may read the frame of
+    // another, so the frames are still set in the force loop, in order.
+    std::size_t total = 0;
+    for (const Body* body : mBodies) {
+        if (body->derivesFrame()) total += static_cast<std::size_t>(body->mPointMassCount);
+    }
+    if (total > mAheadCapacity) {
+        mAheadArcs.resize(total);
+        mAheadTurns.reset(new bool[total]);
+        mAheadCapacity = total;
+    }
+    std::size_t at = 0;
+    for (Body* body : mBodies) {
+        if (!body->derivesFrame()) continue;
+        body->directionCosinesAhead(mAheadArcs.data() + at, mAheadTurns.get() + at);
+        at += static_cast<std::size_t>(body->mPointMassCount);
+    }
+    ArcCosine::ofMany(mAheadArcs.data(), mAheadArcs.data(), static_cast<int>(total));
+    at = 0;
+    for (Body* body : mBodies) {
+        if (!body->derivesFrame()) continue;
+        body->holdDerivedFrame(mAheadArcs.data() + at, mAheadTurns.get() + at);
+        at += static_cast<std::size_t>(body->mPointMassCount);
     }
 }
 

@@ -126,6 +126,9 @@ private:
     void _goNarrowCheck(Body* a, Body* b);
     // This step's meeting of a and b, in either order; null when they have not met.
     const PairContacts* _findMeeting(const Body* a, const Body* b) const;
+    // The frame of every body that derives one, worked out ahead of the
+    // force loop: the arc cosines of all bodies are taken in one go.
+    void _deriveFramesAhead();
     void _handleCollisions();
     void _checkAndMoveBoundary(BodyBoundary* node);
     void _unlink(BodyBoundary* node);
@@ -154,6 +157,12 @@ private:
     std::vector<PairContacts> mPairContacts;    // this step's meetings of two walking bodies
     bool mSweepListChanged = true;              // a node linked or unlinked since the sort's last marker walk
     int mNonFiniteBodyCount = 0;
+
+    // Every deriving body's direction cosines (then arc cosines) and turns,
+    // body after body; grown when the bodies' points outgrow them.
+    std::vector<float> mAheadArcs;
+    std::unique_ptr<bool[]> mAheadTurns;
+    std::size_t mAheadCapacity = 0;
 
     // Markers come and go every step; they are recycled rather than freed so
     // that a steady step does not touch the heap.

@@ -1,17 +1,20 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "QuivoPhysics/ArcCosine.h"
 #include "QuivoPhysics/Body.h"
 #include "QuivoPhysics/World.h"
 
 namespace BodyTests {
 
 using Orvane::Vector2;
+using QuivoPhysics::ArcCosine;
 using QuivoPhysics::Body;
 using QuivoPhysics::ClosedShape;
 using QuivoPhysics::World;
@@ -368,7 +371,7 @@ TEST_F(BodyTest, DerivedAngleMatchesThePointByPointSumBitForBit)
                 Vector2 c = body.mPointMasses[i].Position - body.mDerivedPosition;
                 c.normalise();
                 const Vector2& b = body.mBaseNormals[i];
-                float a = std::acos(std::clamp(b.dot(c), -1.0f, 1.0f));
+                float a = ArcCosine::of(std::clamp(b.dot(c), -1.0f, 1.0f));
                 if (std::isnan(a)) a = 0.0f;
                 if (b.cross(c) < 0.0f) a = -a;
                 if (i == 0) {
@@ -379,7 +382,48 @@ TEST_F(BodyTest, DerivedAngleMatchesThePointByPointSumBitForBit)
                 sum += a;
             }
             EXPECT_EQ(body.mDerivedAngle, sum * body.mInvPointMassCount) << n << " points, turned " << turn;
+
+            // The world's way: the cosines ahead, their arc cosines all at
+            // once, and the frame held for the derivation.
+            const Vector2 position = body.mDerivedPosition;
+            const Vector2 velocity = body.mDerivedVelocity;
+            const float angle = body.mDerivedAngle;
+            std::vector<float> arcs(static_cast<std::size_t>(n));
+            std::unique_ptr<bool[]> turns(new bool[static_cast<std::size_t>(n)]);
+            ASSERT_TRUE(body.derivesFrame());
+            body.directionCosinesAhead(arcs.data(), turns.get());
+            ArcCosine::ofMany(arcs.data(), arcs.data(), n);
+            body.holdDerivedFrame(arcs.data(), turns.get());
+            body.derivePositionAndAngle(0.005f);
+            EXPECT_EQ(body.mDerivedPosition, position) << n << " points, turned " << turn;
+            EXPECT_EQ(body.mDerivedVelocity, velocity) << n << " points, turned " << turn;
+            EXPECT_EQ(body.mDerivedAngle, angle) << n << " points, turned " << turn;
         }
+    }
+}
+
+// A held frame serves one derivation only, even one that derives nothing.
+TEST_F(BodyTest, AHeldFrameIsTakenOnce)
+{
+    Body body(&mWorld, polygonOf(6), 1.0f, Vector2(0, 0), 0.0f, Vector2::One, false);
+    std::vector<float> arcs(6);
+    bool turns[6];
+    for (const bool ignoredBetween : {false, true}) {
+        body.setPositionAngle(Vector2(0, 0), 0.0f, Vector2::One);
+        body.directionCosinesAhead(arcs.data(), turns);
+        ArcCosine::ofMany(arcs.data(), arcs.data(), 6);
+        body.holdDerivedFrame(arcs.data(), turns);
+        if (ignoredBetween) {
+            body.mIgnoreMe = true;
+            body.derivePositionAndAngle(0.005f);
+            body.mIgnoreMe = false;
+        } else {
+            body.derivePositionAndAngle(0.005f);
+            EXPECT_NEAR(body.mDerivedPosition.X, 0.0f, 1e-5f);
+        }
+        for (auto& pm : body.mPointMasses) pm.Position += Vector2(2.0f, 0.0f);
+        body.derivePositionAndAngle(0.005f);
+        EXPECT_NEAR(body.mDerivedPosition.X, 2.0f, 1e-5f) << ignoredBetween;
     }
 }
 

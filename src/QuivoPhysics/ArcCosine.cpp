@@ -85,21 +85,27 @@ float ArcCosine::of(float x)
 
 namespace {
 
-// ArcCosine::of in four lanes: every branch is worked out in every lane and
-// the lane's own one is kept, each with the scalar operations in their order.
+// ArcCosine::of in four lanes, each with the scalar operations in their
+// order. A range that no lane is in is skipped, and where lanes differ every
+// range needed is worked out in all four and each lane keeps its own. Beyond
+// -1 and 1, and for a value that is not a number, the square root of a
+// negative or not a number makes the result not a number; -1 needs no case
+// of its own, as its formula gives exactly the scalar constant.
 __m128 arcCosineFour(__m128 x)
 {
     const __m128i bits = _mm_castps_si128(x);
     // Below 0x80000000, so the signed comparisons are right.
     const __m128i magnitude = _mm_and_si128(bits, _mm_set1_epi32(0x7fffffff));
-    const __m128 absolute = _mm_castsi128_ps(magnitude);
     const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 two = _mm_set1_ps(2.0f);
     const __m128 halfPiLow = _mm_set1_ps(kHalfPiLow);
-
     const __m128 small = _mm_castsi128_ps(_mm_cmplt_epi32(magnitude, _mm_set1_epi32(kHalfBits)));
-    const __m128 z = _mm_or_ps(_mm_and_ps(small, _mm_mul_ps(x, x)),
-                               _mm_andnot_ps(small, _mm_mul_ps(_mm_sub_ps(one, absolute), _mm_set1_ps(0.5f))));
+    const int smallLanes = _mm_movemask_ps(small);
+
+    const __m128 smallZ = _mm_mul_ps(x, x);
+    const __m128 largeZ = _mm_mul_ps(_mm_sub_ps(one, _mm_castsi128_ps(magnitude)), _mm_set1_ps(0.5f));
+    const __m128 z = smallLanes == 15 ? smallZ
+                     : smallLanes == 0 ? largeZ
+                                       : _mm_or_ps(_mm_and_ps(small, smallZ), _mm_andnot_ps(small, largeZ));
     __m128 p = _mm_add_ps(_mm_set1_ps(kP4), _mm_mul_ps(z, _mm_set1_ps(kP5)));
     p = _mm_add_ps(_mm_set1_ps(kP3), _mm_mul_ps(z, p));
     p = _mm_add_ps(_mm_set1_ps(kP2), _mm_mul_ps(z, p));
@@ -111,30 +117,39 @@ __m128 arcCosineFour(__m128 x)
     const __m128 r = _mm_div_ps(p, q);
 
     // |x| < 0.5, and pi/2 at or below 2^-26.
-    const __m128 halfPiHigh = _mm_set1_ps(kHalfPiHigh);
-    __m128 result = _mm_sub_ps(halfPiHigh, _mm_sub_ps(x, _mm_sub_ps(halfPiLow, _mm_mul_ps(x, r))));
-    const __m128 tiny = _mm_castsi128_ps(_mm_cmplt_epi32(magnitude, _mm_set1_epi32(kTinyBits + 1)));
-    result = _mm_or_ps(_mm_and_ps(tiny, _mm_set1_ps(kHalfPiHigh + kHalfPiLow)), _mm_andnot_ps(tiny, result));
+    __m128 nearZero = _mm_setzero_ps();
+    if (smallLanes != 0) {
+        nearZero = _mm_sub_ps(_mm_set1_ps(kHalfPiHigh), _mm_sub_ps(x, _mm_sub_ps(halfPiLow, _mm_mul_ps(x, r))));
+        const __m128 tiny = _mm_castsi128_ps(_mm_cmplt_epi32(magnitude, _mm_set1_epi32(kTinyBits + 1)));
+        nearZero = _mm_or_ps(_mm_and_ps(tiny, _mm_set1_ps(kHalfPiHigh + kHalfPiLow)), _mm_andnot_ps(tiny, nearZero));
+        if (smallLanes == 15) return nearZero;
+    }
 
     // |x| >= 0.5, either sign.
+    const __m128 two = _mm_set1_ps(2.0f);
     const __m128 s = _mm_sqrt_ps(z);
     const __m128 rs = _mm_mul_ps(r, s);
-    const __m128 nearMinusOne =
-        _mm_sub_ps(_mm_set1_ps(kPiHigh), _mm_mul_ps(two, _mm_add_ps(s, _mm_sub_ps(rs, halfPiLow))));
-    const __m128 high = _mm_and_ps(s, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(kHighBitsMask))));
-    const __m128 correction = _mm_div_ps(_mm_sub_ps(z, _mm_mul_ps(high, high)), _mm_add_ps(s, high));
-    const __m128 nearOne = _mm_mul_ps(two, _mm_add_ps(high, _mm_add_ps(rs, correction)));
-    const __m128 negative = _mm_castsi128_ps(_mm_srai_epi32(bits, 31));
-    const __m128 large = _mm_or_ps(_mm_and_ps(negative, nearMinusOne), _mm_andnot_ps(negative, nearOne));
-    result = _mm_or_ps(_mm_and_ps(small, result), _mm_andnot_ps(small, large));
-
-    // -1 and 1 exactly; beyond them, and not a number, not a number.
-    const __m128 unit = _mm_castsi128_ps(_mm_cmpeq_epi32(magnitude, _mm_set1_epi32(kOneBits)));
-    const __m128 unitResult = _mm_and_ps(negative, _mm_set1_ps(kPiHigh + 2.0f * kHalfPiLow));
-    result = _mm_or_ps(_mm_and_ps(unit, unitResult), _mm_andnot_ps(unit, result));
-    const __m128 beyond = _mm_castsi128_ps(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(kOneBits)));
-    return _mm_or_ps(_mm_and_ps(beyond, _mm_set1_ps(std::numeric_limits<float>::quiet_NaN())),
-                     _mm_andnot_ps(beyond, result));
+    const int negativeLanes = _mm_movemask_ps(x) & ~smallLanes;
+    const int positiveLanes = ~_mm_movemask_ps(x) & ~smallLanes & 15;
+    __m128 large = _mm_setzero_ps();
+    if (negativeLanes != 0) {
+        large = _mm_sub_ps(_mm_set1_ps(kPiHigh), _mm_mul_ps(two, _mm_add_ps(s, _mm_sub_ps(rs, halfPiLow))));
+    }
+    if (positiveLanes != 0) {
+        const __m128 high = _mm_and_ps(s, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(kHighBitsMask))));
+        const __m128 correction = _mm_div_ps(_mm_sub_ps(z, _mm_mul_ps(high, high)), _mm_add_ps(s, high));
+        // 1 exactly gives 0 / 0 there; its arc cosine is 0.
+        const __m128 nearOne = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_set1_epi32(kOneBits))),
+                                             _mm_mul_ps(two, _mm_add_ps(high, _mm_add_ps(rs, correction))));
+        if (negativeLanes == 0) {
+            large = nearOne;
+        } else {
+            const __m128 negative = _mm_castsi128_ps(_mm_srai_epi32(bits, 31));
+            large = _mm_or_ps(_mm_and_ps(negative, large), _mm_andnot_ps(negative, nearOne));
+        }
+    }
+    if (smallLanes == 0) return large;
+    return _mm_or_ps(_mm_and_ps(small, nearZero), _mm_andnot_ps(small, large));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -278,6 +279,39 @@ void addAngles(const float* arcs, const bool* counterClockwise, int count, bool 
         angleSum += referenceAngle;
         k = 1;
     }
+#if defined(__SSE2__)
+    // Four angles at a time are signed and brought to the reference's side
+    // with the operations below (a mask for each branch); only the sum is
+    // taken one by one, in order.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128 pi = _mm_set1_ps(kPi);
+    const __m128 reference = _mm_set1_ps(referenceAngle);
+    const __m128 referenceNegative = _mm_cmplt_ps(reference, zero);
+    for (; k + 4 <= count; k += 4) {
+        __m128 a = _mm_loadu_ps(arcs + k);
+        a = _mm_andnot_ps(_mm_cmpunord_ps(a, a), a);
+        static_assert(sizeof(bool) == 1, "four turns are four bytes");
+        int turns;
+        std::memcpy(&turns, counterClockwise + k, sizeof turns);
+        const __m128i turnLanes = _mm_unpacklo_epi16(
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(turns), _mm_setzero_si128()), _mm_setzero_si128());
+        const __m128 clockwise = _mm_castsi128_ps(_mm_cmpeq_epi32(turnLanes, _mm_setzero_si128()));
+        a = _mm_xor_ps(a, _mm_and_ps(clockwise, signBit));
+        const __m128 negative = _mm_cmplt_ps(a, zero);
+        const __m128 far = _mm_cmpgt_ps(_mm_andnot_ps(signBit, _mm_sub_ps(a, reference)), pi);
+        const __m128 wrap = _mm_and_ps(_mm_xor_ps(negative, referenceNegative), far);
+        const __m128 wrapped = _mm_or_ps(_mm_and_ps(negative, _mm_add_ps(pi, _mm_add_ps(pi, a))),
+                                         _mm_andnot_ps(negative, _mm_sub_ps(_mm_sub_ps(pi, a), pi)));
+        a = _mm_or_ps(_mm_and_ps(wrap, wrapped), _mm_andnot_ps(wrap, a));
+        alignas(16) float angles[4];
+        _mm_store_ps(angles, a);
+        angleSum += angles[0];
+        angleSum += angles[1];
+        angleSum += angles[2];
+        angleSum += angles[3];
+    }
+#endif
     for (; k < count; ++k) {
         float a = signedArc(k);
         // Signs compared as a < 0 (a zero of either sign counts as

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -106,8 +107,12 @@ void directionCosines(const PointMass* points, const Vector2* baseNormals, int c
         // std::clamp is min(max(v, -1), 1): max(-1, v) keeps v unless v < -1, min(1, m) keeps m unless 1 < m.
         _mm_storeu_ps(cosines + k, _mm_min_ps(one, _mm_max_ps(minusOne, dot)));
         const __m128 cross = _mm_sub_ps(_mm_mul_ps(bx, cy), _mm_mul_ps(by, cx));
-        const int turns = _mm_movemask_ps(_mm_cmpge_ps(cross, _mm_setzero_ps()));
-        for (int i = 0; i < 4; ++i) counterClockwise[k + i] = (turns >> i & 1) != 0;
+        const unsigned turns = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpge_ps(cross, _mm_setzero_ps())));
+        // Bit i of turns to byte i, as one store, which the four-byte read
+        // of the angle sum can take straight from the store.
+        static_assert(sizeof(bool) == 1, "four turns are four bytes");
+        const std::uint32_t bytes = (turns * 0x00204081u) & 0x01010101u;
+        std::memcpy(counterClockwise + k, &bytes, sizeof bytes);
     }
 #endif
     for (; k < count; ++k) {

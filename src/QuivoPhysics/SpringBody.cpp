@@ -1,5 +1,7 @@
 #include "QuivoPhysics/SpringBody.h"
 
+#include <cmath>
+
 #include "Orvane/Math/VectorTools.h"
 
 #if defined(__SSE2__)
@@ -93,10 +95,48 @@ void SpringBody::_accumulateSpringForces()
 
 void SpringBody::_accumulateGlobalShapeMatching()
 {
-    mBaseShape.transformVertices(mDerivedPosition, mDerivedAngle, mScale, mGlobalShape);
-    if (!(mShapeSpringK > 0.0f)) return;
     int i = 0;
 #if defined(__SSE2__)
+    const std::vector<Vector2>& base = mBaseShape.getVertices();
+    if (mShapeSpringK > 0.0f && base.size() == mGlobalShape.size() &&
+        base.size() == static_cast<std::size_t>(mPointMassCount)) {
+        _matchGlobalShapeFourAtATime();
+        return;
+    }
+#endif
+    mBaseShape.transformVertices(mDerivedPosition, mDerivedAngle, mScale, mGlobalShape);
+    if (!(mShapeSpringK > 0.0f)) return;
+    for (; i < mPointMassCount; ++i) {
+        PointMass& pm = mPointMasses[i];
+        // A dynamic body's target moves with the point (no damping); a
+        // kinematic body's target stands still, which drags the body along.
+        const Vector2& targetVelocity = mKinematic ? Vector2::Zero : pm.Velocity;
+        pm.Force += VectorTools::calculateSpringForce(pm.Position, pm.Velocity, mGlobalShape[i], targetVelocity,
+                                                      0.0f, mShapeSpringK, mShapeSpringDamp);
+    }
+}
+
+#if defined(__SSE2__)
+void SpringBody::_matchGlobalShapeFourAtATime()
+{
+    // The base shape placed at the derived frame, as
+    // ClosedShape::transformVertices places it, with the same operations in
+    // the same order, four vertices at a time while their forces are worked
+    // out; the placed shape is kept in mGlobalShape all the same.
+    const float c = std::cos(mDerivedAngle);
+    const float sine = std::sin(mDerivedAngle);
+    const Vector2 at = mDerivedPosition;
+    const Vector2 scale = mScale;
+    static_assert(sizeof(Vector2) == 2 * sizeof(float), "a vector is two floats");
+    const float* locals = &mBaseShape.getVertices().data()->X;
+    float* targets = &mGlobalShape.data()->X;
+    const __m128 cosines = _mm_set1_ps(c);
+    const __m128 sines = _mm_set1_ps(sine);
+    const __m128 scaleX = _mm_set1_ps(scale.X);
+    const __m128 scaleY = _mm_set1_ps(scale.Y);
+    const __m128 atX = _mm_set1_ps(at.X);
+    const __m128 atY = _mm_set1_ps(at.Y);
+    int i = 0;
     // Four points at a time: VectorTools::calculateSpringForce written out,
     // every lane doing the same operations in the same order (a blend in
     // place of its branch), so the forces are the same to the bit.
@@ -106,21 +146,24 @@ void SpringBody::_accumulateGlobalShapeMatching()
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
     PointMass* points = mPointMasses.data();
-    // The targets are the shape's vectors, two floats each, in a row.
-    static_assert(sizeof(Vector2) == 2 * sizeof(float), "a vector is two floats");
-    const float* targets = &mGlobalShape.data()->X;
     for (; i + 4 <= mPointMassCount; i += 4) {
         PointMass* p = points + i;
-        const __m128 t01 = _mm_loadu_ps(targets + 2 * i);
-        const __m128 t23 = _mm_loadu_ps(targets + 2 * i + 4);
+        const __m128 l01 = _mm_loadu_ps(locals + 2 * i);
+        const __m128 l23 = _mm_loadu_ps(locals + 2 * i + 4);
+        const __m128 x = _mm_mul_ps(_mm_shuffle_ps(l01, l23, _MM_SHUFFLE(2, 0, 2, 0)), scaleX);
+        const __m128 y = _mm_mul_ps(_mm_shuffle_ps(l01, l23, _MM_SHUFFLE(3, 1, 3, 1)), scaleY);
+        const __m128 tx = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosines, x), _mm_mul_ps(sines, y)), atX);
+        const __m128 ty = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sines, x), _mm_mul_ps(cosines, y)), atY);
+        _mm_storeu_ps(targets + 2 * i, _mm_unpacklo_ps(tx, ty));
+        _mm_storeu_ps(targets + 2 * i + 4, _mm_unpackhi_ps(tx, ty));
         const __m128 px = _mm_setr_ps(p[0].Position.X, p[1].Position.X, p[2].Position.X, p[3].Position.X);
         const __m128 py = _mm_setr_ps(p[0].Position.Y, p[1].Position.Y, p[2].Position.Y, p[3].Position.Y);
         const __m128 vx = _mm_setr_ps(p[0].Velocity.X, p[1].Velocity.X, p[2].Velocity.X, p[3].Velocity.X);
         const __m128 vy = _mm_setr_ps(p[0].Velocity.Y, p[1].Velocity.Y, p[2].Velocity.Y, p[3].Velocity.Y);
         const __m128 targetVx = mKinematic ? zero : vx;
         const __m128 targetVy = mKinematic ? zero : vy;
-        __m128 dx = _mm_sub_ps(px, _mm_shuffle_ps(t01, t23, _MM_SHUFFLE(2, 0, 2, 0)));
-        __m128 dy = _mm_sub_ps(py, _mm_shuffle_ps(t01, t23, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m128 dx = _mm_sub_ps(px, tx);
+        __m128 dy = _mm_sub_ps(py, ty);
         const __m128 dist = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
         const __m128 apart = _mm_cmpgt_ps(dist, shortest);
         const __m128 inverse = _mm_div_ps(one, dist);
@@ -137,16 +180,17 @@ void SpringBody::_accumulateGlobalShapeMatching()
         _mm_store_ps(forces + 4, _mm_unpackhi_ps(fx, fy));
         for (int k = 0; k < 4; ++k) p[k].Force += Vector2(forces[2 * k], forces[2 * k + 1]);
     }
-#endif
     for (; i < mPointMassCount; ++i) {
+        const float x = locals[2 * i] * scale.X;
+        const float y = locals[2 * i + 1] * scale.Y;
+        mGlobalShape[i] = Vector2(c * x - sine * y + at.X, sine * x + c * y + at.Y);
         PointMass& pm = mPointMasses[i];
-        // A dynamic body's target moves with the point (no damping); a
-        // kinematic body's target stands still, which drags the body along.
         const Vector2& targetVelocity = mKinematic ? Vector2::Zero : pm.Velocity;
         pm.Force += VectorTools::calculateSpringForce(pm.Position, pm.Velocity, mGlobalShape[i], targetVelocity,
                                                       0.0f, mShapeSpringK, mShapeSpringDamp);
     }
 }
+#endif
 
 void SpringBody::_accumulateLocalShapeMatching()
 {

@@ -45,6 +45,8 @@ protected:
 private:
     void _accumulateSpringForces();
     void _accumulateGlobalShapeMatching();
+    // Global shape matching for a shape whose vertex count is the body's, with SSE2.
+    void _matchGlobalShapeFourAtATime();
     void _accumulateLocalShapeMatching();
 };
 

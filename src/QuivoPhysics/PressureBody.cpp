@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using Orvane::Vector2;
 
 namespace QuivoPhysics {
@@ -37,7 +41,7 @@ void PressureBody::accumulateInternalForces()
     Vector2* normals = mNormalList.data();
     const EdgeInfo* edges = mEdgeInfo.data();
     float volume = 0.0f;
-    for (int i = 0; i < count; ++i) {
+    const auto normalAndVolume = [points, normals, edges, count, &volume](int i) {
         const int prev = i == 0 ? count - 1 : i - 1;
         const int next = i < count - 1 ? i + 1 : 0;
         const Vector2& prevPos = points[prev].Position;
@@ -46,7 +50,51 @@ void PressureBody::accumulateInternalForces()
         normal.normalise();
         normals[i] = normal;
         volume += 0.5f * std::fabs(points[i].Position.X - nextPos.X) * std::fabs(normal.X) * edges[i].length;
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    // Four points at a time away from the ends, every lane with the
+    // operations above in their order (a blend in place of normalise's
+    // branch); only the volume is summed one by one, in order.
+    if (count > 5) {
+        normalAndVolume(0);
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 shortest = _mm_set1_ps(1e-8f);
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 signBit = _mm_set1_ps(-0.0f);
+        for (i = 1; i + 4 < count; i += 4) {
+            const PointMass* p = points + i;
+            const __m128 prevX = _mm_setr_ps(p[-1].Position.X, p[0].Position.X, p[1].Position.X, p[2].Position.X);
+            const __m128 prevY = _mm_setr_ps(p[-1].Position.Y, p[0].Position.Y, p[1].Position.Y, p[2].Position.Y);
+            const __m128 nextX = _mm_setr_ps(p[1].Position.X, p[2].Position.X, p[3].Position.X, p[4].Position.X);
+            const __m128 nextY = _mm_setr_ps(p[1].Position.Y, p[2].Position.Y, p[3].Position.Y, p[4].Position.Y);
+            const __m128 hereX = _mm_setr_ps(p[0].Position.X, p[1].Position.X, p[2].Position.X, p[3].Position.X);
+            const __m128 x = _mm_xor_ps(_mm_sub_ps(nextY, prevY), signBit);
+            const __m128 y = _mm_sub_ps(nextX, prevX);
+            const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)));
+            const __m128 inverse = _mm_div_ps(one, length);
+            const __m128 unit = _mm_cmpgt_ps(length, shortest);
+            const __m128 nx = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(x, inverse)), _mm_andnot_ps(unit, x));
+            const __m128 ny = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(y, inverse)), _mm_andnot_ps(unit, y));
+            static_assert(sizeof(Vector2) == 2 * sizeof(float), "a vector is two floats");
+            _mm_storeu_ps(&normals[i].X, _mm_unpacklo_ps(nx, ny));
+            _mm_storeu_ps(&normals[i + 2].X, _mm_unpackhi_ps(nx, ny));
+            const __m128 edgeLength = _mm_setr_ps(edges[i].length, edges[i + 1].length, edges[i + 2].length,
+                                                  edges[i + 3].length);
+            const __m128 part =
+                _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(half, _mm_andnot_ps(signBit, _mm_sub_ps(hereX, nextX))),
+                                      _mm_andnot_ps(signBit, nx)),
+                           edgeLength);
+            alignas(16) float parts[4];
+            _mm_store_ps(parts, part);
+            volume += parts[0];
+            volume += parts[1];
+            volume += parts[2];
+            volume += parts[3];
+        }
     }
+#endif
+    for (; i < count; ++i) normalAndVolume(i);
     mVolume = volume;
 
     const float invVolume = volume > kMinimumVolume ? 1.0f / volume : 0.0f;

@@ -181,7 +181,51 @@ TEST_F(SpringBodyTest, GlobalShapeMatchingMatchesTheSpringFormulaBitForBit)
                 EXPECT_EQ(pm.Force, expected) << n << " points, point " << i << (kinematic ? ", kinematic" : "");
             }
             EXPECT_EQ(body.mPointMasses[1].Force, Vector2::Zero);
+            // The shape placed alongside the forces is the one ClosedShape places.
+            EXPECT_EQ(body.mGlobalShape, body.mBaseShape.transformVertices(body.mDerivedPosition, body.mDerivedAngle,
+                                                                            body.mScale))
+                << n << " points";
         }
+    }
+}
+
+// The pressure's normals, volume and forces against the formulas written
+// out point by point, for every count of points, with a point whose
+// neighbours meet (a normal of no length).
+TEST_F(SpringBodyTest, PressureMatchesThePointByPointFormulaBitForBit)
+{
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
+    for (int n = 3; n <= 21; ++n) {
+        // No springs: the pressure is the only internal force.
+        PressureBody body(&mWorld, polygon(n, 1.0f), 1.0f, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f, Vector2(0, 0), 0.0f,
+                          Vector2::One, false);
+        for (auto& pm : body.mPointMasses) pm.Position += Vector2(jitter(rng), jitter(rng));
+        if (n >= 6) body.mPointMasses[4].Position = body.mPointMasses[2].Position;
+        body.updateEdgeInfo(true);
+        clearForces(body);
+        body.accumulateInternalForces();
+
+        std::vector<Vector2> normals(static_cast<std::size_t>(n));
+        float volume = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            const Vector2& prev = body.mPointMasses[i == 0 ? n - 1 : i - 1].Position;
+            const Vector2& next = body.mPointMasses[i < n - 1 ? i + 1 : 0].Position;
+            Vector2 normal(-(next.Y - prev.Y), next.X - prev.X);
+            normal.normalise();
+            normals[i] = normal;
+            volume += 0.5f * std::fabs(body.mPointMasses[i].Position.X - next.X) * std::fabs(normal.X) *
+                      body.mEdgeInfo[i].length;
+        }
+        ASSERT_EQ(body.mVolume, volume) << n << " points";
+        ASSERT_EQ(body.mNormalList, normals) << n << " points";
+        std::vector<Vector2> forces(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const float pressure = (1.0f / volume) * body.mEdgeInfo[i].length * 7.0f;
+            forces[i] += normals[i] * pressure;
+            forces[i < n - 1 ? i + 1 : 0] += normals[i < n - 1 ? i + 1 : 0] * pressure;
+        }
+        for (int i = 0; i < n; ++i) EXPECT_EQ(body.mPointMasses[i].Force, forces[i]) << n << " points, point " << i;
     }
 }
 

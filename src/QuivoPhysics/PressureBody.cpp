@@ -100,12 +100,22 @@ void PressureBody::accumulateInternalForces()
     const float invVolume = volume > kMinimumVolume ? 1.0f / volume : 0.0f;
     const float gasAmount = mGasAmount;
 
-    for (int i = 0; i < count; ++i) {
-        const int next = i < count - 1 ? i + 1 : 0;
-        const float pressure = invVolume * edges[i].length * gasAmount;
-        points[i].Force += normals[i] * pressure;
-        points[next].Force += normals[next] * pressure;
+    // Edge i pushes its two points along their normals. Point j takes edge
+    // j - 1's push, then edge j's, as a walk edge by edge would give them,
+    // but in one visit; point 0 takes edge 0's first and the last edge's at
+    // the end.
+    if (count == 0) return;
+    const auto pressureOf = [edges, invVolume, gasAmount](int i) { return invVolume * edges[i].length * gasAmount; };
+    float previous = pressureOf(0);
+    points[0].Force += normals[0] * previous;
+    for (int j = 1; j < count; ++j) {
+        const float pressure = pressureOf(j);
+        Vector2& force = points[j].Force;
+        force += normals[j] * previous;
+        force += normals[j] * pressure;
+        previous = pressure;
     }
+    points[0].Force += normals[0] * previous;
 }
 
 } // namespace QuivoPhysics

@@ -126,9 +126,9 @@ void World::updateBodyBitmask(Body* body) const
     };
     const int low = band(body->mAABB.Min.Y);
     const int high = band(body->mAABB.Max.Y);
-    std::uint32_t mask = 0;
-    for (int i = low; i <= high; ++i) mask |= 1u << i;
-    body->mBitMaskY = mask;
+    // Bits low to high: all bits from low up, less those above high (two
+    // to the 32 wraps to 0 for a high of 31). An inverted box has none.
+    body->mBitMaskY = low <= high ? (2u << high) - (1u << low) : 0u;
 }
 
 bool World::_isRegistered(const Body* body) const

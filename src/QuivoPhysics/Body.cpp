@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "Orvane/Math/VectorTools.h"
 #include "QuivoPhysics/ArcCosine.h"
+#include "QuivoPhysics/FourLanes.h"
 #include "QuivoPhysics/World.h"
 
 using Orvane::Vector2;
@@ -85,18 +83,10 @@ void directionCosines(const PointMass* points, const Vector2* baseNormals, int c
     const __m128 centreY = _mm_set1_ps(centre.Y);
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 minusOne = _mm_set1_ps(-1.0f);
-    const __m128 shortest = _mm_set1_ps(1e-8f);
     for (; k + 4 <= count; k += 4) {
-        const PointMass* p = points + k;
-        const __m128 x = _mm_sub_ps(
-            _mm_setr_ps(p[0].Position.X, p[1].Position.X, p[2].Position.X, p[3].Position.X), centreX);
-        const __m128 y = _mm_sub_ps(
-            _mm_setr_ps(p[0].Position.Y, p[1].Position.Y, p[2].Position.Y, p[3].Position.Y), centreY);
-        const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)));
-        const __m128 inverse = _mm_div_ps(one, length);
-        const __m128 unit = _mm_cmpgt_ps(length, shortest);
-        const __m128 cx = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(x, inverse)), _mm_andnot_ps(unit, x));
-        const __m128 cy = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(y, inverse)), _mm_andnot_ps(unit, y));
+        __m128 cx = _mm_sub_ps(FourLanes::positionsX(points + k), centreX);
+        __m128 cy = _mm_sub_ps(FourLanes::positionsY(points + k), centreY);
+        FourLanes::normalise(cx, cy);
         // The normals of points k to k + 3 are eight floats in a row.
         static_assert(sizeof(Vector2) == 2 * sizeof(float), "a vector is two floats");
         const __m128 b01 = _mm_loadu_ps(&baseNormals[k].X);
@@ -309,12 +299,7 @@ void addAngles(const float* arcs, const bool* counterClockwise, int count, bool 
         const __m128 wrapped = _mm_or_ps(_mm_and_ps(negative, _mm_add_ps(pi, _mm_add_ps(pi, a))),
                                          _mm_andnot_ps(negative, _mm_sub_ps(_mm_sub_ps(pi, a), pi)));
         a = _mm_or_ps(_mm_and_ps(wrap, wrapped), _mm_andnot_ps(wrap, a));
-        alignas(16) float angles[4];
-        _mm_store_ps(angles, a);
-        angleSum += angles[0];
-        angleSum += angles[1];
-        angleSum += angles[2];
-        angleSum += angles[3];
+        FourLanes::addInOrder(angleSum, a);
     }
 #endif
     for (; k < count; ++k) {

@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "QuivoPhysics/FourLanes.h"
+
 
 using Orvane::Vector2;
 
@@ -58,24 +57,15 @@ void PressureBody::accumulateInternalForces()
     // branch); only the volume is summed one by one, in order.
     if (count > 5) {
         normalAndVolume(0);
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 shortest = _mm_set1_ps(1e-8f);
         const __m128 half = _mm_set1_ps(0.5f);
         const __m128 signBit = _mm_set1_ps(-0.0f);
         for (i = 1; i + 4 < count; i += 4) {
             const PointMass* p = points + i;
-            const __m128 prevX = _mm_setr_ps(p[-1].Position.X, p[0].Position.X, p[1].Position.X, p[2].Position.X);
-            const __m128 prevY = _mm_setr_ps(p[-1].Position.Y, p[0].Position.Y, p[1].Position.Y, p[2].Position.Y);
-            const __m128 nextX = _mm_setr_ps(p[1].Position.X, p[2].Position.X, p[3].Position.X, p[4].Position.X);
-            const __m128 nextY = _mm_setr_ps(p[1].Position.Y, p[2].Position.Y, p[3].Position.Y, p[4].Position.Y);
-            const __m128 hereX = _mm_setr_ps(p[0].Position.X, p[1].Position.X, p[2].Position.X, p[3].Position.X);
-            const __m128 x = _mm_xor_ps(_mm_sub_ps(nextY, prevY), signBit);
-            const __m128 y = _mm_sub_ps(nextX, prevX);
-            const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)));
-            const __m128 inverse = _mm_div_ps(one, length);
-            const __m128 unit = _mm_cmpgt_ps(length, shortest);
-            const __m128 nx = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(x, inverse)), _mm_andnot_ps(unit, x));
-            const __m128 ny = _mm_or_ps(_mm_and_ps(unit, _mm_mul_ps(y, inverse)), _mm_andnot_ps(unit, y));
+            const __m128 nextX = FourLanes::positionsX(p + 1);
+            const __m128 hereX = FourLanes::positionsX(p);
+            __m128 nx = _mm_xor_ps(_mm_sub_ps(FourLanes::positionsY(p + 1), FourLanes::positionsY(p - 1)), signBit);
+            __m128 ny = _mm_sub_ps(nextX, FourLanes::positionsX(p - 1));
+            FourLanes::normalise(nx, ny);
             static_assert(sizeof(Vector2) == 2 * sizeof(float), "a vector is two floats");
             _mm_storeu_ps(&normals[i].X, _mm_unpacklo_ps(nx, ny));
             _mm_storeu_ps(&normals[i + 2].X, _mm_unpackhi_ps(nx, ny));
@@ -85,12 +75,7 @@ void PressureBody::accumulateInternalForces()
                 _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(half, _mm_andnot_ps(signBit, _mm_sub_ps(hereX, nextX))),
                                       _mm_andnot_ps(signBit, nx)),
                            edgeLength);
-            alignas(16) float parts[4];
-            _mm_store_ps(parts, part);
-            volume += parts[0];
-            volume += parts[1];
-            volume += parts[2];
-            volume += parts[3];
+            FourLanes::addInOrder(volume, part);
         }
     }
 #endif

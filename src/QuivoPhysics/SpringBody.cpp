@@ -4,9 +4,7 @@
 
 #include "Orvane/Math/VectorTools.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "QuivoPhysics/FourLanes.h"
 
 using Orvane::Vector2;
 using Orvane::VectorTools;
@@ -156,10 +154,10 @@ void SpringBody::_matchGlobalShapeFourAtATime()
         const __m128 ty = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sines, x), _mm_mul_ps(cosines, y)), atY);
         _mm_storeu_ps(targets + 2 * i, _mm_unpacklo_ps(tx, ty));
         _mm_storeu_ps(targets + 2 * i + 4, _mm_unpackhi_ps(tx, ty));
-        const __m128 px = _mm_setr_ps(p[0].Position.X, p[1].Position.X, p[2].Position.X, p[3].Position.X);
-        const __m128 py = _mm_setr_ps(p[0].Position.Y, p[1].Position.Y, p[2].Position.Y, p[3].Position.Y);
-        const __m128 vx = _mm_setr_ps(p[0].Velocity.X, p[1].Velocity.X, p[2].Velocity.X, p[3].Velocity.X);
-        const __m128 vy = _mm_setr_ps(p[0].Velocity.Y, p[1].Velocity.Y, p[2].Velocity.Y, p[3].Velocity.Y);
+        const __m128 px = FourLanes::positionsX(p);
+        const __m128 py = FourLanes::positionsY(p);
+        const __m128 vx = FourLanes::velocitiesX(p);
+        const __m128 vy = FourLanes::velocitiesY(p);
         const __m128 targetVx = mKinematic ? zero : vx;
         const __m128 targetVy = mKinematic ? zero : vy;
         __m128 dx = _mm_sub_ps(px, tx);

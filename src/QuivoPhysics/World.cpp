@@ -358,8 +358,10 @@ void World::update(float elapsed)
     _deriveFramesAhead();
     for (std::size_t i = 0; i < mBodies.size(); ++i) {
         Body* body = mBodies[i];
-        if (body->mIsStatic || body->mIgnoreMe) continue;
+        // Called for every body: one that does not derive its frame (a hook
+        // may have set another body aside since) drops the frame held for it.
         body->derivePositionAndAngle(elapsed);
+        if (body->mIsStatic || body->mIgnoreMe) continue;
         body->accumulateExternalForces();
         body->accumulateInternalForces();
         body->mPenetrationCount = 0;

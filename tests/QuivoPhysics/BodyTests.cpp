@@ -402,6 +402,29 @@ TEST_F(BodyTest, DerivedAngleMatchesThePointByPointSumBitForBit)
     }
 }
 
+// A body that a force hook sets aside during a step keeps no frame held for
+// it: its owner's own derivation afterwards works from the points.
+TEST_F(BodyTest, ABodySetAsideDuringAStepKeepsNoHeldFrame)
+{
+    struct SettingAside : Body {
+        using Body::Body;
+        Body* other = nullptr;
+        void accumulateExternalForces() override
+        {
+            if (other != nullptr) other->mIgnoreMe = true;
+        }
+    };
+    SettingAside first(&mWorld, polygonOf(6), 1.0f, Vector2(0, 0), 0.0f, Vector2::One, false);
+    Body second(&mWorld, polygonOf(6), 1.0f, Vector2(10, 0), 0.0f, Vector2::One, false);
+    first.other = &second;
+    mWorld.update(0.005f);
+    ASSERT_TRUE(second.mIgnoreMe);
+    for (auto& pm : second.mPointMasses) pm.Position += Vector2(2.0f, 0.0f);
+    second.mIgnoreMe = false;
+    second.derivePositionAndAngle(0.005f);
+    EXPECT_NEAR(second.mDerivedPosition.X, 12.0f, 1e-4f);
+}
+
 // A held frame serves one derivation only, even one that derives nothing.
 TEST_F(BodyTest, AHeldFrameIsTakenOnce)
 {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 #include "Orvane/Math/VectorTools.h"
 #include "QuivoPhysics/ArcCosine.h"
 #include "QuivoPhysics/FourLanes.h"

@@ -4,7 +4,6 @@
 
 #include "QuivoPhysics/FourLanes.h"
 
-
 using Orvane::Vector2;
 
 namespace QuivoPhysics {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Orvane/Math/VectorTools.h"
-
 #include "QuivoPhysics/FourLanes.h"
 
 using Orvane::Vector2;
@@ -93,7 +92,6 @@ void SpringBody::_accumulateSpringForces()
 
 void SpringBody::_accumulateGlobalShapeMatching()
 {
-    int i = 0;
 #if defined(__SSE2__)
     const std::vector<Vector2>& base = mBaseShape.getVertices();
     if (mShapeSpringK > 0.0f && base.size() == mGlobalShape.size() &&
@@ -104,7 +102,7 @@ void SpringBody::_accumulateGlobalShapeMatching()
 #endif
     mBaseShape.transformVertices(mDerivedPosition, mDerivedAngle, mScale, mGlobalShape);
     if (!(mShapeSpringK > 0.0f)) return;
-    for (; i < mPointMassCount; ++i) {
+    for (int i = 0; i < mPointMassCount; ++i) {
         PointMass& pm = mPointMasses[i];
         // A dynamic body's target moves with the point (no damping); a
         // kinematic body's target stands still, which drags the body along.
@@ -117,10 +115,11 @@ void SpringBody::_accumulateGlobalShapeMatching()
 #if defined(__SSE2__)
 void SpringBody::_matchGlobalShapeFourAtATime()
 {
-    // The base shape placed at the derived frame, as
-    // ClosedShape::transformVertices places it, with the same operations in
-    // the same order, four vertices at a time while their forces are worked
-    // out; the placed shape is kept in mGlobalShape all the same.
+    // The base shape placed at the derived frame as
+    // ClosedShape::transformVertices places it (the same cosine and sine of
+    // the same angle, the same operations in the same order), four vertices
+    // at a time while their forces are worked out; the placed shape is kept
+    // in mGlobalShape all the same.
     const float c = std::cos(mDerivedAngle);
     const float sine = std::sin(mDerivedAngle);
     const Vector2 at = mDerivedPosition;

@@ -341,6 +341,21 @@ void Body::holdDerivedFrame(const float* arcs, const bool* counterClockwise)
     addAngles(arcs, counterClockwise, mPointMassCount, true, referenceAngle, angleSum);
     mHeldAngle = angleSum * mInvPointMassCount;
     mFrameHeld = true;
+    mTurnAngle = mHeldAngle;
+    mTurnCosine = std::cos(mHeldAngle);
+    mTurnSine = std::sin(mHeldAngle);
+    mTurnKnown = true;
+}
+
+void Body::_cosineAndSine(float angle, float& cosine, float& sine) const
+{
+    if (mTurnKnown && std::memcmp(&angle, &mTurnAngle, sizeof angle) == 0) {
+        cosine = mTurnCosine;
+        sine = mTurnSine;
+        return;
+    }
+    cosine = std::cos(angle);
+    sine = std::sin(angle);
 }
 
 void Body::derivePositionAndAngle(float elapsed)

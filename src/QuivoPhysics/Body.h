@@ -180,6 +180,12 @@ public:
     BodyBoundary mBoundaryEnd;
     int mNewestMeeting = -1;                        // the world's during a step: where its meetings list starts
 
+protected:
+    // The cosine and sine of angle. Those of a held frame's angle are worked
+    // out with the frame, ahead of the force loop, where the calls for many
+    // bodies overlap; the same angle, to the bit, takes them from there.
+    void _cosineAndSine(float angle, float& cosine, float& sine) const;
+
 private:
     void _deriveMeans(Orvane::Vector2& position, Orvane::Vector2& velocity) const;
 
@@ -187,6 +193,10 @@ private:
     Orvane::Vector2 mHeldVelocity;
     float mHeldAngle = 0.0f;
     bool mFrameHeld = false;
+    float mTurnAngle = 0.0f;                        // the angle of mTurnCosine and mTurnSine, once mTurnKnown
+    float mTurnCosine = 1.0f;
+    float mTurnSine = 0.0f;
+    bool mTurnKnown = false;
 
     static float _isLeft(const Orvane::Vector2& s, const Orvane::Vector2& e, const Orvane::Vector2& point)
     {

@@ -120,8 +120,9 @@ void SpringBody::_matchGlobalShapeFourAtATime()
     // the same angle, the same operations in the same order), four vertices
     // at a time while their forces are worked out; the placed shape is kept
     // in mGlobalShape all the same.
-    const float c = std::cos(mDerivedAngle);
-    const float sine = std::sin(mDerivedAngle);
+    float c;
+    float sine;
+    _cosineAndSine(mDerivedAngle, c, sine);
     const Vector2 at = mDerivedPosition;
     const Vector2 scale = mScale;
     static_assert(sizeof(Vector2) == 2 * sizeof(float), "a vector is two floats");

@@ -1,10 +1,12 @@
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Orvane/Math/VectorTools.h"
+#include "QuivoPhysics/ArcCosine.h"
 #include "QuivoPhysics/ExternalSpring.h"
 #include "QuivoPhysics/PressureBody.h"
 #include "QuivoPhysics/SpringBody.h"
@@ -164,8 +166,18 @@ TEST_F(SpringBodyTest, GlobalShapeMatchingMatchesTheSpringFormulaBitForBit)
                 pm.Position += Vector2(jitter(rng), jitter(rng));
                 pm.Velocity = Vector2(jitter(rng), jitter(rng)) * 4.0f;
             }
-            body.derivePositionAndAngle(0.005f);
-            if (kinematic) body.setKinematicPosition(Vector2(0.2f, 0.1f));
+            if (kinematic) {
+                body.derivePositionAndAngle(0.005f);
+                body.setKinematicPosition(Vector2(0.2f, 0.1f));
+            } else {
+                // The world's way: the frame, with its cosine and sine, held ahead.
+                std::vector<float> arcs(static_cast<std::size_t>(n));
+                std::unique_ptr<bool[]> turns(new bool[static_cast<std::size_t>(n)]);
+                body.directionCosinesAhead(arcs.data(), turns.get());
+                QuivoPhysics::ArcCosine::ofMany(arcs.data(), arcs.data(), n);
+                body.holdDerivedFrame(arcs.data(), turns.get());
+                body.derivePositionAndAngle(0.005f);
+            }
             // Point 1 sits right on its target, which leaves its spring no direction.
             body.mBaseShape.transformVertices(body.mDerivedPosition, body.mDerivedAngle, body.mScale,
                                               body.mGlobalShape);

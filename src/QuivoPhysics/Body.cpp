@@ -340,18 +340,18 @@ void Body::holdDerivedFrame(const float* arcs, const bool* counterClockwise)
     float angleSum = 0.0f;
     addAngles(arcs, counterClockwise, mPointMassCount, true, referenceAngle, angleSum);
     mHeldAngle = angleSum * mInvPointMassCount;
+    mHeldCosine = std::cos(mHeldAngle);
+    mHeldSine = std::sin(mHeldAngle);
     mFrameHeld = true;
-    mTurnAngle = mHeldAngle;
-    mTurnCosine = std::cos(mHeldAngle);
-    mTurnSine = std::sin(mHeldAngle);
-    mTurnKnown = true;
 }
 
 void Body::_cosineAndSine(float angle, float& cosine, float& sine) const
 {
-    if (mTurnKnown && std::memcmp(&angle, &mTurnAngle, sizeof angle) == 0) {
-        cosine = mTurnCosine;
-        sine = mTurnSine;
+    // The last held angle keeps its cosine and sine after the frame is taken
+    // (before any, they are those of 0).
+    if (std::memcmp(&angle, &mHeldAngle, sizeof angle) == 0) {
+        cosine = mHeldCosine;
+        sine = mHeldSine;
         return;
     }
     cosine = std::cos(angle);

@@ -192,11 +192,9 @@ private:
     Orvane::Vector2 mHeldPosition;                  // the frame worked out ahead, while mFrameHeld
     Orvane::Vector2 mHeldVelocity;
     float mHeldAngle = 0.0f;
+    float mHeldCosine = 1.0f;                       // of mHeldAngle, held or not
+    float mHeldSine = 0.0f;
     bool mFrameHeld = false;
-    float mTurnAngle = 0.0f;                        // the angle of mTurnCosine and mTurnSine, once mTurnKnown
-    float mTurnCosine = 1.0f;
-    float mTurnSine = 0.0f;
-    bool mTurnKnown = false;
 
     static float _isLeft(const Orvane::Vector2& s, const Orvane::Vector2& e, const Orvane::Vector2& point)
     {

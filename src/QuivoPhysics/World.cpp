@@ -422,10 +422,9 @@ void World::_deriveFramesAhead()
     for (const Body* body : mBodies) {
         if (body->derivesFrame()) total += static_cast<std::size_t>(body->mPointMassCount);
     }
-    if (total > mAheadCapacity) {
+    if (total > mAheadArcs.size()) {
         mAheadArcs.resize(total);
         mAheadTurns.reset(new bool[total]);
-        mAheadCapacity = total;
     }
     std::size_t at = 0;
     for (Body* body : mBodies) {

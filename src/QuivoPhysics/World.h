@@ -159,10 +159,10 @@ private:
     int mNonFiniteBodyCount = 0;
 
     // Every deriving body's direction cosines (then arc cosines) and turns,
-    // body after body; grown when the bodies' points outgrow them.
+    // body after body; both grown, to the same size, when the bodies' points
+    // outgrow them.
     std::vector<float> mAheadArcs;
     std::unique_ptr<bool[]> mAheadTurns;
-    std::size_t mAheadCapacity = 0;
 
     // Markers come and go every step; they are recycled rather than freed so
     // that a steady step does not touch the heap.

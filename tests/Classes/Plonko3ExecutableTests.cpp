@@ -20,7 +20,6 @@ extern char** environ;
 
 namespace Plonko3ExecutableTests {
 
-
 namespace fs = std::filesystem;
 
 namespace {

@@ -24,7 +24,6 @@ extern char** environ;
 
 namespace ScriptedRunTests {
 
-
 namespace fs = std::filesystem;
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <plist/plist.h>
@@ -11,6 +12,81 @@ namespace Platform {
 namespace {
 
 using PlistHandle = std::unique_ptr<void, void (*)(plist_t)>;
+
+// A double cut to an integer type, held to its range (NaN gives 0): values
+// from outside may be anything.
+template <typename Integer>
+Integer clampedToInteger(double value)
+{
+    if (!(value == value)) return 0;
+    if (value <= static_cast<double>(std::numeric_limits<Integer>::min())) return std::numeric_limits<Integer>::min();
+    if (value >= static_cast<double>(std::numeric_limits<Integer>::max())) return std::numeric_limits<Integer>::max();
+    return static_cast<Integer>(value);
+}
+
+std::uint64_t bigEndian(const std::string& bytes, std::size_t at, std::size_t size)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// libplist's binary reader recurses once per level and expands shared
+// objects into copies, so a hostile document could overflow the stack or
+// grow without end. Walk the object graph first, without recursion: refused
+// when malformed, nested deeper than kMaxDepth or over kMaxBinaryNodes.
+bool binaryShapeIsSafe(const std::string& bytes)
+{
+    constexpr std::size_t kTrailer = 32;
+    constexpr std::size_t kMaxBinaryNodes = 200000;
+    if (bytes.size() < 8 + kTrailer) return false;
+    const std::size_t t = bytes.size() - kTrailer;
+    const std::size_t offsetSize = static_cast<unsigned char>(bytes[t + 6]);
+    const std::size_t refSize = static_cast<unsigned char>(bytes[t + 7]);
+    const std::uint64_t count = bigEndian(bytes, t + 8, 8);
+    const std::uint64_t top = bigEndian(bytes, t + 16, 8);
+    const std::uint64_t table = bigEndian(bytes, t + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || count == 0 || top >= count ||
+        table >= t || count > (t - table) / offsetSize) {
+        return false;
+    }
+    auto offsetOf = [&](std::uint64_t object) { return bigEndian(bytes, static_cast<std::size_t>(table + object * offsetSize), offsetSize); };
+
+    std::vector<std::pair<std::uint64_t, int>> stack{{top, 0}};
+    std::size_t visited = 0;
+    while (!stack.empty()) {
+        const auto [object, depth] = stack.back();
+        stack.pop_back();
+        if (++visited > kMaxBinaryNodes || depth > PropertyList::kMaxDepth) return false;
+        const std::uint64_t at = offsetOf(object);
+        if (at < 8 || at >= t) return false;
+        const unsigned marker = static_cast<unsigned char>(bytes[static_cast<std::size_t>(at)]);
+        const unsigned kind = marker >> 4;
+        if (kind != 0xA && kind != 0xC && kind != 0xD) continue;
+        std::uint64_t items = marker & 0x0F;
+        std::uint64_t refs = at + 1;
+        if (items == 0x0F) {
+            // The count follows as an integer object of 1, 2, 4 or 8 bytes.
+            if (refs >= t) return false;
+            const unsigned intMarker = static_cast<unsigned char>(bytes[static_cast<std::size_t>(refs)]);
+            const std::size_t intSize = std::size_t(1) << (intMarker & 0x0F);
+            if ((intMarker >> 4) != 0x1 || intSize > 8 || refs + 1 + intSize > t) return false;
+            items = bigEndian(bytes, static_cast<std::size_t>(refs + 1), intSize);
+            refs += 1 + intSize;
+        }
+        if (kind == 0xD) {
+            if (items > (t - refs) / refSize / 2) return false;
+            items *= 2;
+        }
+        if (items > (t - refs) / refSize || items > kMaxBinaryNodes) return false;
+        for (std::uint64_t i = 0; i < items; ++i) {
+            const std::uint64_t child = bigEndian(bytes, static_cast<std::size_t>(refs + i * refSize), refSize);
+            if (child >= count) return false;
+            stack.emplace_back(child, depth + 1);
+        }
+    }
+    return true;
+}
 
 bool fromNode(plist_t node, PropertyList& out, int depth)
 {
@@ -104,8 +180,8 @@ plist_t toNode(const PropertyList& value)
     case PropertyList::Type::Data:
         return plist_new_data(value.asText().data(), value.asText().size());
     case PropertyList::Type::Date: {
-        const auto sec = static_cast<int32_t>(value.asReal());
-        return plist_new_date(sec, static_cast<int32_t>((value.asReal() - sec) * 1e6));
+        const auto sec = clampedToInteger<int32_t>(value.asReal());
+        return plist_new_date(sec, clampedToInteger<int32_t>((value.asReal() - sec) * 1e6));
     }
     case PropertyList::Type::Array: {
         plist_t node = plist_new_array();
@@ -148,7 +224,7 @@ PropertyList PropertyList::real(double value)
     PropertyList p;
     p.mType = Type::Real;
     p.mReal = value;
-    p.mInteger = static_cast<std::int64_t>(value);
+    p.mInteger = clampedToInteger<std::int64_t>(value);
     return p;
 }
 
@@ -222,7 +298,21 @@ bool PropertyList::parse(const std::string& bytes, PropertyList& out)
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(bytes.size());
     if (plist_is_binary(bytes.data(), length)) {
+        if (!binaryShapeIsSafe(bytes)) return false;
         plist_from_bin(bytes.data(), length, &root);
+        // The binary reader takes keys holding a NUL byte, which libplist then
+        // asserts on when they are read back; passed through its XML form
+        // they come back plain.
+        char* xml = nullptr;
+        uint32_t xmlLength = 0;
+        if (root != nullptr) {
+            plist_to_xml(root, &xml, &xmlLength);
+            plist_free(root);
+            root = nullptr;
+        }
+        if (xml == nullptr) return false;
+        plist_from_xml(xml, xmlLength, &root);
+        plist_to_xml_free(xml);
     } else {
         plist_from_xml(bytes.data(), length, &root);
     }

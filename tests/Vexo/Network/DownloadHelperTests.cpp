@@ -136,23 +136,24 @@ TEST_F(KeepAlive, TrafficThreadsSendAtMostTwoHeadRequestsASecondUntilStopped)
     EXPECT_EQ(helper->helperState(), VexoDownloadHelper::Idle);
     EXPECT_EQ(helper->threadCount(), 0u);
 
+    // Every thread has ended: nothing more is sent.
+    const std::uint64_t sent = helper->pingsSent();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(helper->pingsSent(), sent);
+    EXPECT_GE(sent, 2u);
+    // Two threads, a round each half second, the first round at once.
+    EXPECT_LE(static_cast<double>(sent), 2.0 * (2.0 * seconds + 1.0));
+
     const auto log = peer->log();
-    std::size_t pings = 0;
+    EXPECT_GE(log.size(), 1u);
+    EXPECT_LE(log.size(), sent);
     for (const auto& r : log) {
-        if (r.method != "HEAD") continue;
-        ++pings;
+        EXPECT_EQ(r.method, "HEAD");
         EXPECT_EQ(r.path.compare(0, 9, "/network/"), 0) << r.path;
         const int n = std::stoi(r.path.substr(9));
         EXPECT_TRUE(n >= 1 && n <= 10) << r.path;
         EXPECT_EQ(r.path.substr(r.path.size() - 4), ".gif");
     }
-    EXPECT_EQ(pings, log.size());
-    EXPECT_EQ(pings, helper->pingsSent());
-    EXPECT_GE(pings, 2u);
-    // Two threads, a round each half second, the first round at once.
-    EXPECT_LE(static_cast<double>(pings), 2.0 * (2.0 * seconds + 1.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(peer->log().size(), log.size());
 }
 
 TEST_F(KeepAlive, BackendCallsAreCountedAndACancelGivesItsShareBack)

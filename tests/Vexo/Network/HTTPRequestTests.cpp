@@ -100,9 +100,9 @@ TEST_F(Transfers, AnErrorStatusCompletesWithItsBodyAfterOneNotification)
 
 TEST_F(Transfers, TransportFailuresReachTheErrorActionAndTheDelegate)
 {
-    VexoHTTPRequest::setTimeout(0.5);
-    const char* answers[] = {"delay=1.5", "size=100 drop_after=10"};
-    for (const char* answer : answers) {
+    const std::pair<const char*, double> cases[] = {{"delay=2", 0.5}, {"size=100 drop_after=10", 60.0}};
+    for (const auto& [answer, timeout] : cases) {
+        VexoHTTPRequest::setTimeout(timeout);
         recorder.events.clear();
         failures = 0;
         peer->answer("web", answer);

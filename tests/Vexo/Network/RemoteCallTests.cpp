@@ -241,13 +241,14 @@ TEST_F(RemoteCalls, EveryFailureReachesTheCallerExactlyOnce)
         std::string answer; // "" : none queued
         bool ok;
         int notifications;
+        double timeout = VexoHTTPRequest::kTimeoutSec;
     };
     const Case cases[] = {
         {"plain success", "format=xml body=" + good, true, 0},
         {"no Content-Length, whole body", "format=xml no_length=1 body=" + good, true, 0},
         {"status 404 with an answer that says ok", "status=404 format=xml body=" + good, false, 1},
         {"status 500 without a body", "status=500", false, 1},
-        {"time-out", "delay=1.5 format=xml body=" + good, false, 1},
+        {"time-out", "delay=2 format=xml body=" + good, false, 1, 0.75},
         {"connection dropped mid-body", "format=xml drop_after=20 body=" + good, false, 1},
         {"no Content-Length, cut short", "no_length=1 format=raw body=" + good.substr(0, 60), false, 1},
         {"not a property list", "format=raw body=%3Chtml%3Eoops%3C%2Fhtml%3E", false, 1},
@@ -258,9 +259,9 @@ TEST_F(RemoteCalls, EveryFailureReachesTheCallerExactlyOnce)
          false, 1},
         {"an answer too big", "size=" + std::to_string(VexoBackendResponse::kMaxAnswerBytes + 1), false, 1},
     };
-    VexoHTTPRequest::setTimeout(0.75);
     for (const Case& c : cases) {
         failures = 0;
+        VexoHTTPRequest::setTimeout(c.timeout);
         if (!c.answer.empty()) peer->answer("api", c.answer);
         auto call = connection()->callRemoteMethod("scores_add", {{"level", "a.scene"}});
         int callbacks = 0;

@@ -50,7 +50,9 @@ bool binaryShapeIsSafe(const std::string& bytes)
         table >= t || count > (t - table) / offsetSize) {
         return false;
     }
-    auto offsetOf = [&](std::uint64_t object) { return bigEndian(bytes, static_cast<std::size_t>(table + object * offsetSize), offsetSize); };
+    auto offsetOf = [&](std::uint64_t object) {
+        return bigEndian(bytes, static_cast<std::size_t>(table + object * offsetSize), offsetSize);
+    };
 
     std::vector<std::pair<std::uint64_t, int>> stack{{top, 0}};
     std::size_t visited = 0;

@@ -60,7 +60,9 @@ std::string withIdentifier(const std::string& format)
 bool VexoAppSpecificSettings::load(const std::string& userStorePath)
 {
     Values v;
-    auto get = [&](const char* name, std::string& into) { Platform::Configuration::getValue(userStorePath, name, into); };
+    auto get = [&](const char* name, std::string& into) {
+        Platform::Configuration::getValue(userStorePath, name, into);
+    };
     get("backend_api_host", v.apiHost);
     get("backend_web_host", v.webHost);
     get("backend_analytics_host", v.analyticsHost);

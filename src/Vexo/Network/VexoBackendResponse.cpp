@@ -10,7 +10,8 @@
 #include "Vexo/Network/VexoDownloadHelper.h"
 #include "Vexo/Network/VexoHTTPRequest.h"
 
-const char* const VexoBackendResponse::kVexoBackendConnectionFailureNotification = "BackendConnectionFailureNotification";
+const char* const VexoBackendResponse::kVexoBackendConnectionFailureNotification =
+    "BackendConnectionFailureNotification";
 const char* const VexoBackendResponse::kBoundary = "GOGO-87dae883c6039b244c0d341f45f8-SEP";
 const char* const VexoBackendResponse::kUploadFileName = "uplodedPhoto";
 

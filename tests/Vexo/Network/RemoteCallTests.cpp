@@ -1,5 +1,8 @@
 // Signed remote calls against the loopback peer, which recomputes every
 // signature and checks the multipart framing on its own.
+#include <fstream>
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include "BackendFixture.h"
@@ -385,6 +388,22 @@ TEST(DeviceDigest, MatchesTheOpensslToolAndIsNothingWithoutAKey)
     }
     // A 40-character identifier gives 96 digits.
     EXPECT_EQ(VexoDevice::uidInfo(BackendTestSupport::kDeviceIdentifier).size(), 96u);
+    // This machine's identifier: 40 hexadecimal digits that are not its machine id.
+    const std::string id = VexoDevice::uniqueIdentifier();
+    std::string machineId;
+    std::getline(std::ifstream("/etc/machine-id"), machineId);
+    if (!machineId.empty()) {
+        EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{40}"))) << id;
+        EXPECT_EQ(id.find(machineId), std::string::npos);
+    }
+    FILE* uname = popen("uname -m", "r");
+    ASSERT_NE(uname, nullptr);
+    char machine[128] = {};
+    const std::size_t length = std::fread(machine, 1, sizeof(machine) - 1, uname);
+    pclose(uname);
+    EXPECT_EQ(VexoDevice::machineIdentifier() + "\n", std::string(machine, length));
+    EXPECT_FALSE(VexoDevice::isFirstGeneration());
+
     v.deviceDigestKey.clear();
     ASSERT_TRUE(VexoAppSpecificSettings::configure(v));
     EXPECT_EQ(VexoDevice::uidInfo("x"), "");

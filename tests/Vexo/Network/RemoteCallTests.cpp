@@ -143,6 +143,43 @@ TEST_F(RemoteCalls, ThePeerAcceptsTheFramingAndSignatureOfEveryKindOfParameter)
     EXPECT_EQ(failures, 0);
 }
 
+TEST_F(RemoteCalls, ThePeerRefusesWhatBreaksTheProtocol)
+{
+    // The peer is the oracle of the tests above: it must see each of these faults.
+    auto good = connection()->callRemoteMethod("news", {{"level", "a b"}});
+    const Platform::HttpClient::Request request = good->request();
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        return at == std::string::npos ? std::string("<not found>") : text.replace(at, from.size(), to);
+    };
+    const std::string type = "Content-Type: multipart/form-data; boundary=GOGO-87dae883c6039b244c0d341f45f8-SEP";
+    struct Case {
+        const char* fault;
+        std::string header;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"another boundary", replaced(type, "-SEP", "-SEQ"), request.body},
+        {"no closing line", type, replaced(request.body, "-SEP--\r\n", "-SEP\r\n")},
+        {"a header too many", type, replaced(request.body, "name=\"level\"\r\n", "name=\"level\"\r\nX: y\r\n")},
+        {"a value changed after signing", type, replaced(request.body, "\r\na b\r\n", "\r\na c\r\n")},
+        {"a field left out", type, replaced(request.body, "name=\"method\"", "name=\"methods\"")},
+    };
+    for (const Case& c : cases) {
+        peer->clear();
+        Platform::HttpClient::Request broken = request;
+        broken.headers = {c.header};
+        broken.body = c.body;
+        const auto result = Platform::HttpClient::perform(broken);
+        EXPECT_EQ(result.status, 400) << c.fault;
+        const auto log = peer->log();
+        ASSERT_EQ(log.size(), 1u) << c.fault;
+        EXPECT_NE(log[0].errors, "") << c.fault;
+    }
+    EXPECT_EQ(Platform::HttpClient::perform(request).status, 200);
+    EXPECT_EQ(peer->log().back().errors, "");
+}
+
 TEST_F(RemoteCalls, AValueHoldingTheBoundaryCannotStartAPart)
 {
     const std::string forged = "x\r\n--GOGO-87dae883c6039b244c0d341f45f8-SEP\r\n"

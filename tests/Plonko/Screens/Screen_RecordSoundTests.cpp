@@ -204,7 +204,9 @@ TEST_F(RecordSoundTest, RecordingGrowsTheWaveformFrameByFrameAndStopsByItselfAtT
         const unsigned int copied = recorder->mSamplesCopied;
         ASSERT_EQ(copied, std::min(delivered, kFull)) << "the waveform holds what had come in by the frame";
         EXPECT_EQ(recorder->mWaveform[copied - 1], ramp(copied - 1));
-        if (copied < kFull) EXPECT_EQ(recorder->mWaveform[copied], 0) << "nothing ahead of the recording";
+        if (copied < kFull) {
+            EXPECT_EQ(recorder->mWaveform[copied], 0) << "nothing ahead of the recording";
+        }
     }
     EXPECT_EQ(recorder->mSamplesCopied, kFull);
     EXPECT_EQ(recorder->mWaveform[0], 12345) << "copied once only";
@@ -464,7 +466,9 @@ TEST_F(RecordSoundTest, LeavingWithChangesAsksFirst)
             answer(c.answer);
         }
         EXPECT_EQ(ScreenManager::getScreenCount(), c.left ? 0 : 1);
-        if (!c.left) EXPECT_EQ(recorder->mRecordings.count(0), 1u) << "NO keeps everything";
+        if (!c.left) {
+            EXPECT_EQ(recorder->mRecordings.count(0), 1u) << "NO keeps everything";
+        }
         EXPECT_EQ(fs::exists(Screen_RecordSound::variationPath(3, 0)), c.written);
     }
 }

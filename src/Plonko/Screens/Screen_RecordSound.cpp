@@ -549,6 +549,12 @@ void Screen_RecordSound::saveState(Orvane::BinaryWriter& writer)
         writer.Write(static_cast<std::uint32_t>(entry.second.start));
         writer.Write(static_cast<std::uint32_t>(entry.second.end));
     }
+    // Side files of an earlier suspension that was never restored would come
+    // back as recordings of this sound.
+    for (int k = 0; k < kMaxVariations; ++k) {
+        std::error_code ignored;
+        if (mRecordings.count(k) == 0) std::filesystem::remove(restorePath(k), ignored);
+    }
     for (const auto& entry : mRecordings) {
         if (!entry.second->saveToWAV(restorePath(entry.first), 0, -1)) {
             Orvane::Log::errorf("The recording of variation %d could not be kept for the restore", entry.first);

@@ -485,6 +485,8 @@ TEST_F(RecordSoundTest, ASuspensionKeepsTheRecordingsTrimsAndPlaceAndCleansUpIts
     moveHandle(recorder, Screen_RecordSound::W_TRIM_START, 170.0f);
     const auto trims = recorder->mTrims;
 
+    // A side file left by a suspension that was never restored.
+    AudioTest::writeWav(Screen_RecordSound::restorePath(1), 22050, 1, 16, std::vector<int>(100, 5));
     std::stringstream block;
     {
         Orvane::BinaryWriter writer(block);

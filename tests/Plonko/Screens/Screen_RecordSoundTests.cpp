@@ -18,6 +18,7 @@
 #include "FakeMicrophone.h"
 #include "Orvane/Audio/RecordableSoundEffectInstance.h"
 #include "Orvane/Audio/SoundManager.h"
+#include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/GUI/Widget_Manipulator.h"
@@ -611,6 +612,31 @@ TEST_F(RecordSoundTest, AHostileRestoreBlockIsMendedOrRefused)
     EXPECT_TRUE(recorder->mRecordings.empty());
     EXPECT_FALSE(fs::exists(Screen_RecordSound::restorePath(0)));
     delete recorder;
+}
+
+TEST_F(RecordSoundTest, TheBoxAndHandlesTakeTheTabletsProportionsThere)
+{
+    struct Case {
+        Orvane::PlatformManager::PlatformType platform;
+        Vector2 left, right, handle;
+    };
+    Orvane::PlatformManager* platform = Orvane::PlatformManager::getInstancePtr();
+    const auto before = platform->getCurrentPlatform();
+    for (const Case& c : {Case{Orvane::PlatformManager::PT_OTHER, {120.0f, 216.0f}, {360.0f, 168.0f}, {48.0f, 51.2f}},
+                          Case{Orvane::PlatformManager::PT_TABLET, {144.0f, 210.0f}, {336.0f, 174.0f}, {36.0f, 38.4f}}}) {
+        SCOPED_TRACE(c.platform);
+        platform->setCurrentPlatform(c.platform);
+        Screen_RecordSound recorder;
+        EXPECT_NEAR(recorder.boxLeft().X, c.left.X, 0.01f);
+        EXPECT_NEAR(recorder.boxLeft().Y, c.left.Y, 0.01f);
+        EXPECT_NEAR(recorder.boxRight().X, c.right.X, 0.01f);
+        EXPECT_NEAR(recorder.boxRight().Y, c.right.Y, 0.01f);
+        EXPECT_NEAR(recorder.handleSize().X, c.handle.X, 0.01f);
+        EXPECT_NEAR(recorder.handleSize().Y, c.handle.Y, 0.01f);
+        EXPECT_NEAR(recorder.handleCentreY(), 160.0f, 0.01f);
+        EXPECT_EQ(recorder.sampleFromTrimPosition(recorder.xPosForSample(44100)), 44100u);
+    }
+    platform->setCurrentPlatform(before);
 }
 
 TEST_F(RecordSoundTest, AStoredSoundLongerThanThreeSecondsIsShownAndTrimmedAsThreeSeconds)

@@ -277,6 +277,7 @@ TEST_F(MySoundsTest, TheMainMenusBlockReachesTheListThroughTheLoadingScreen)
     ScreenManager::flushPrepScreens();
     frame();
     ASSERT_FALSE(menu->mColumns.empty());
+    const std::size_t menuProblems = loggedProblems().size(); // the one-column table is said
     menu->_buttonTouched(menu->mColumns[0].back());
     frame();
     ASSERT_EQ(ScreenManager::getScreenCount(), 1);
@@ -288,6 +289,7 @@ TEST_F(MySoundsTest, TheMainMenusBlockReachesTheListThroughTheLoadingScreen)
     EXPECT_EQ(list->mRowsBuilt, 9);
     frames(2);
     snapshot("my_sounds");
+    EXPECT_EQ(loggedProblems().size(), menuProblems) << "every picture and layout loads: " << loggedProblems().back();
     // Paper under the rows, not the clear colour.
     const Orvane::Color paper = pixel(470, 315);
     EXPECT_GT(paper.R, 200);

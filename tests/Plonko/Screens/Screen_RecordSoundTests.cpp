@@ -22,6 +22,7 @@
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/GUI/Widget_Manipulator.h"
+#include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -218,6 +219,11 @@ TEST_F(RecordSoundTest, RecordingGrowsTheWaveformFrameByFrameAndStopsByItselfAtT
     EXPECT_EQ(recorder->mTrims[0].end, kFull);
     EXPECT_TRUE(recorder->mHasChanges);
     snapshot("record_sound_recorded");
+    EXPECT_TRUE(loggedProblems().empty()) << "every picture and layout loads: " << loggedProblems().front();
+    auto* save = dynamic_cast<Orvane::Widget_PushButton*>(recorder->mWidgetMgr->getWidget(Screen_RecordSound::W_SAVE));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->getText(), Orvane::TextManager::getString("MYSOUNDS_SAVE"));
+    EXPECT_EQ(save->getText().find('*'), std::string::npos) << "the text is in the table";
 }
 
 TEST_F(RecordSoundTest, HandlesStayInTheBoxAndAtLeastAHandleApart)

@@ -36,40 +36,46 @@ def coverage(size, cover):
     return c
 
 
-def brush_round():
-    return coverage(12, lambda d, x, y: 5.5 - d)
+def brush_round(size=12):
+    return coverage(size, lambda d, x, y: size / 2.0 - 0.5 - d)
 
 
-def brush_soft():
-    return coverage(24, lambda d, x, y: (1.0 - d / 12.0) ** 2 if d < 12.0 else 0.0)
+def brush_soft(size=24):
+    r = size / 2.0
+    return coverage(size, lambda d, x, y: (1.0 - d / r) ** 2 if d < r else 0.0)
 
 
-def brush_marker():
+def brush_marker(size=16):
     # A chisel tip: a slanted flat stroke.
-    c = k.Canvas(16, 16)
-    c.fill_polygon([(2.0, 11.0), (11.0, 2.0), (14.0, 5.0), (5.0, 14.0)], WHITE)
+    f = size / 16.0
+    c = k.Canvas(size, size)
+    c.fill_polygon([(2.0 * f, 11.0 * f), (11.0 * f, 2.0 * f), (14.0 * f, 5.0 * f), (5.0 * f, 14.0 * f)], WHITE)
     return c
 
 
-def brush_spray():
+def brush_spray(size=32):
+    f = size / 32.0
     rng = random.Random(421)
-    c = k.Canvas(32, 32)
+    c = k.Canvas(size, size)
     for _ in range(70):
         r = 14.0 * math.sqrt(rng.random())
         a = rng.random() * 2.0 * math.pi
-        c.fill_polygon(circle(16 + r * math.cos(a), 16 + r * math.sin(a), 0.9 + 0.5 * rng.random(), 10), WHITE)
+        dot = (0.9 + 0.5 * rng.random()) * f
+        c.fill_polygon(circle((16 + r * math.cos(a)) * f, (16 + r * math.sin(a)) * f, dot, 10), WHITE)
     return c
 
 
-def brush_star():
-    c = k.Canvas(32, 32)
-    c.fill_polygon(k.star(16.0, 17.0, 15.0, 6.5), WHITE)
+def brush_star(size=32):
+    f = size / 32.0
+    c = k.Canvas(size, size)
+    c.fill_polygon(k.star(16.0 * f, 17.0 * f, 15.0 * f, 6.5 * f), WHITE)
     return c
 
 
-def brush_hatch():
-    c = k.Canvas(24, 24)
-    c.fill_polygon(circle(12.0, 12.0, 11.0), WHITE, 1.0, k.hatch(4.0, 1.5))
+def brush_hatch(size=24):
+    f = size / 24.0
+    c = k.Canvas(size, size)
+    c.fill_polygon(circle(12.0 * f, 12.0 * f, 11.0 * f), WHITE, 1.0, k.hatch(4.0 * f, 1.5 * f))
     return c
 
 
@@ -82,14 +88,12 @@ def icon_card(seed, draw_mark, colour=k.PAPER):
 
 
 def brush_icon(seed, brush):
-    """The brush's own print, in ink, on a card."""
+    """The brush's own print, drawn again at the icon's size, in ink, on a card."""
     def draw(c):
-        b = brush()
-        scale = 36.0 / b.w
+        b = brush(36)
         for y in range(36):
             for x in range(36):
-                a = b.px[int(y / scale) * b.w + int(x / scale)][3]
-                c.blend(14 + x, 14 + y, k.INK, a)
+                c.blend(14 + x, 14 + y, k.INK, b.px[y * 36 + x][3])
     return icon_card(seed, draw)
 
 

@@ -202,6 +202,7 @@ TEST_F(CarCustomizeTest, ANewDrawingSavedBesideTwoSkinsBecomes2png)
     EXPECT_FALSE(GameSettings::SelectedMaterial.mBuiltIn);
     EXPECT_EQ(mSkinEvents, std::vector<int>{0});
     EXPECT_EQ(achievementProgress(), "100.0");
+    EXPECT_TRUE(loggedProblems().empty()) << "layout, pictures, car and brushes all load: " << loggedProblems().front();
 }
 
 TEST_F(CarCustomizeTest, FinishingAnUnchangedDrawingLeavesAtOnce)
@@ -385,6 +386,7 @@ TEST_F(CarCustomizeTest, TheBrushButtonStepsThroughEveryBrushAndWraps)
         EXPECT_EQ(editor->mBrush.getWidth() * editor->mBrush.getWidth(),
                   static_cast<int>(editor->mBrush.getPixels().size()));
     }
+    EXPECT_TRUE(loggedProblems().empty()) << "every brush and icon loads: " << loggedProblems().front();
 }
 
 TEST_F(CarCustomizeTest, BrokenBrushRowsAndImagesAreSkipped)

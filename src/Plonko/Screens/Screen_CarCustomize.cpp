@@ -1,5 +1,6 @@
 #include "Plonko/Screens/Screen_CarCustomize.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 
@@ -231,9 +232,7 @@ void Screen_CarCustomize::_loadBrush(int index)
         bool loaded = false;
         if (texture) {
             try {
-                Orvane::PixelBuffer image = texture->getData();
-                loaded = image && mBrush.setImage(*image, static_cast<int>(texture->getWidth()),
-                                                  static_cast<int>(texture->getHeight()));
+                loaded = _setBrushImage(*texture);
             } catch (const std::exception&) {
                 loaded = false;
             }
@@ -255,6 +254,27 @@ void Screen_CarCustomize::_loadBrush(int index)
     mBrush.tint(mBrushColor, mBrushOpacity);
     GameSettings::SelectedBrush = mBrushIndex;
     GameSettings::SelectedBrushColor = mBrushColor;
+}
+
+bool Screen_CarCustomize::_setBrushImage(Orvane::Texture& texture)
+{
+    Orvane::PixelBuffer padded = texture.getData();
+    // A picture whose sides are not powers of two sits in the top-left corner
+    // of a larger texture: the brush is the picture alone.
+    const int stride = static_cast<int>(texture.getWidth());
+    const int width = static_cast<int>(texture.getContentSize().X);
+    const int height = static_cast<int>(texture.getContentSize().Y);
+    if (!padded || width <= 0 || height <= 0 || width > stride ||
+        static_cast<std::size_t>(height) * static_cast<std::size_t>(stride) > padded->size()) {
+        return false;
+    }
+    std::vector<Color> image;
+    image.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto row = padded->begin() + static_cast<std::ptrdiff_t>(y) * stride;
+        image.insert(image.end(), row, row + width);
+    }
+    return mBrush.setImage(image, width, height);
 }
 
 void Screen_CarCustomize::_buildCar()

@@ -134,6 +134,8 @@ private:
     void _blankCanvas();
     void _buildUI();
     void _readBrushes();
+    // The brush picture of the texture as the current brush; false unless square.
+    bool _setBrushImage(Orvane::Texture& texture);
     void _buildCar();
     void _syncUndoButton();
     void _showAllWidgets(bool visible);

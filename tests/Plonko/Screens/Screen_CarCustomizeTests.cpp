@@ -2,6 +2,7 @@
 // undo button, the colour picker and the brush button, finishing, deleting,
 // exporting, a suspension, and the skins and rows it leaves behind (files
 // decoded again, rows read back).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -203,6 +204,27 @@ TEST_F(CarCustomizeTest, ANewDrawingSavedBesideTwoSkinsBecomes2png)
     EXPECT_EQ(mSkinEvents, std::vector<int>{0});
     EXPECT_EQ(achievementProgress(), "100.0");
     EXPECT_TRUE(loggedProblems().empty()) << "layout, pictures, car and brushes all load: " << loggedProblems().front();
+}
+
+TEST_F(CarCustomizeTest, ATapPaintsOneStampCentredOnTheTouchedTexel)
+{
+    // The round brush is 12 x 12, a picture inside a padded 16 x 16 texture.
+    Screen_CarCustomize* editor = open(true);
+    tap(kCanvasOrigin + Vector2(100, 100));
+    frame();
+    int x0 = 256, y0 = 256, x1 = -1, y1 = -1;
+    const std::vector<Color> canvas = canvasOf(editor);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            if (canvas[static_cast<std::size_t>(y * 256 + x)] == Color::White) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    }
+    EXPECT_EQ(x0 + x1, 199) << x0 << ".." << x1 << ": the disc's middle is between texels 99 and 100";
+    EXPECT_EQ(y0 + y1, 199) << y0 << ".." << y1;
+    EXPECT_EQ(x1 - x0 + 1, 10);
+    EXPECT_TRUE(editor->mModified);
+    EXPECT_TRUE(editor->mWidgetMgr->getWidget(Screen_CarCustomize::W_UNDO)->isEnabled());
 }
 
 TEST_F(CarCustomizeTest, FinishingAnUnchangedDrawingLeavesAtOnce)

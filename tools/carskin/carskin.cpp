@@ -4,8 +4,7 @@
 // car file's first shape where the chassis's texture region puts it, and a
 // tire where the first tire's region puts it. STYLE is "classic" (red body,
 // window and headlight at the front, dark tires with light hubs) or "ghost"
-// (a pale wash with a dashed outline, for cars downloaded as ghosts) or
-// "blank" (only the paper: the paint editor's canvas).
+// (a pale wash with a dashed outline, for cars downloaded as ghosts).
 // The same inputs give the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -276,12 +275,10 @@ bool writeJpeg(cairo_surface_t* surface, const char* path)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: carskin CAR_FILE classic|ghost|blank OUT.jpg\n");
+        std::fprintf(stderr, "usage: carskin CAR_FILE classic|ghost OUT.jpg\n");
         return 2;
     }
     const bool ghost = std::strcmp(argv[2], "ghost") == 0;
-    // The paint editor's blank canvas: only the paper, in the skins' size.
-    const bool blank = std::strcmp(argv[2], "blank") == 0;
     xmlDoc* doc = xmlReadFile(argv[1], nullptr, XML_PARSE_NONET);
     xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
     std::vector<Pt> shape;
@@ -302,10 +299,8 @@ int main(int argc, char** argv)
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
     cairo_t* cr = cairo_create(surface);
     paper(cr);
-    if (!blank) {
-        drawBody(cr, toPixels(shape, chassis), ghost);
-        drawTire(cr, tire, ghost);
-    }
+    drawBody(cr, toPixels(shape, chassis), ghost);
+    drawTire(cr, tire, ghost);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     // A .png name writes a PNG instead, to look at the drawing without a JPEG viewer.

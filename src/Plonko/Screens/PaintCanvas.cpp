@@ -71,8 +71,11 @@ void PaintCanvas::blitBrush(Vector2 from, const Vector2& to, const PaintBrush& b
         const int r0 = std::max(0, half - cy), r1 = std::min(width - 1, kSize - 1 - cy + half);
         const int c0 = std::max(0, half - cx), c1 = std::min(width - 1, kSize - 1 - cx + half);
         if (r0 > r1 || c0 > c1) continue;
-        mFrameDirtyRect.expandToInclude(Vector2(static_cast<float>(cx - half + c0), static_cast<float>(cy - half + r0)));
-        mFrameDirtyRect.expandToInclude(Vector2(static_cast<float>(cx - half + c1), static_cast<float>(cy - half + r1)));
+        const auto texelAt = [&](int c, int r) {
+            return Vector2(static_cast<float>(cx - half + c), static_cast<float>(cy - half + r));
+        };
+        mFrameDirtyRect.expandToInclude(texelAt(c0, r0));
+        mFrameDirtyRect.expandToInclude(texelAt(c1, r1));
         for (int r = r0; r <= r1; ++r) {
             const int ty = cy - half + r;
             for (int c = c0; c <= c1; ++c) {

@@ -350,7 +350,8 @@ TEST(PaintStrokes, AStrokeIsOneUndoLevelAndFiveAreKept)
     }
     for (int i = 5; i >= 1; --i) {
         EXPECT_TRUE(canvas.goUndo());
-        EXPECT_TRUE(*canvas.getPixels() == before[static_cast<std::size_t>(i)]) << "undo back to before stroke " << i + 1;
+        EXPECT_TRUE(*canvas.getPixels() == before[static_cast<std::size_t>(i)])
+            << "undo back to before stroke " << i + 1;
     }
     EXPECT_EQ(canvas.getUndoCount(), 0);
     const std::vector<Color> now = *canvas.getPixels();
@@ -409,7 +410,9 @@ TEST(PaintStrokes, TheCanvasIsASquareOfEightTenthsOfTheScreenHeight)
     struct Case {
         Vector2 screen;
         Orvane::Rect rect;
-    } cases[] = {{{480, 320}, {112, 32, 256, 256}}, {{960, 640}, {224, 64, 512, 512}}, {{1024, 768}, {204, 76, 614, 614}}};
+    } cases[] = {{{480, 320}, {112, 32, 256, 256}},
+                 {{960, 640}, {224, 64, 512, 512}},
+                 {{1024, 768}, {204, 76, 614, 614}}};
     for (const Case& c : cases) {
         PaintStrokes strokes;
         strokes.setScreenSize(c.screen);

@@ -84,7 +84,8 @@ protected:
     {
         ScreenHarness::SetUp();
         mSounds.reset();
-        mSounds = std::make_unique<PlonkoTest::SoundRecorder>(mFolder.path(), Screen_CarCustomize::kStrokeSoundGroup + 1);
+        mSounds = std::make_unique<PlonkoTest::SoundRecorder>(mFolder.path(),
+                                                              Screen_CarCustomize::kStrokeSoundGroup + 1);
         Plonko::ScreenFactory::registerMaker(Screen_CarCustomize::kCarChooserScreenId,
                                              [](const std::vector<std::string>&) { return new ChooserStandIn(); });
         GameSettings::SelectedCar = "8.car";
@@ -147,7 +148,9 @@ protected:
     std::vector<unsigned> stackIds() const
     {
         std::vector<unsigned> ids;
-        for (int i = 0; i < ScreenManager::getScreenCount(); ++i) ids.push_back(ScreenManager::getScreenAt(i)->getName());
+        for (int i = 0; i < ScreenManager::getScreenCount(); ++i) {
+            ids.push_back(ScreenManager::getScreenAt(i)->getName());
+        }
         return ids;
     }
 
@@ -162,8 +165,8 @@ protected:
     // The editor left for the chooser through the loading screen.
     bool leftForChooser()
     {
-        return framesUntil([this] { return stackIds() == std::vector<unsigned>{Screen_CarCustomize::kCarChooserScreenId}; },
-                           30);
+        const std::vector<unsigned> chooser{Screen_CarCustomize::kCarChooserScreenId};
+        return framesUntil([&] { return stackIds() == chooser; }, 30);
     }
 
     std::string achievementProgress()
@@ -291,7 +294,8 @@ TEST_F(CarCustomizeTest, DeleteRemovesOnlyAnOwnSkinBeingRepainted)
         mSkinEvents.clear();
         writeSkin(userPath("Materials/0.png"), Color(0, 0, 255, 255));
         mDatabase->exec("DELETE FROM CarMaterialInfo WHERE BuiltIn = 0");
-        mDatabase->row("CarMaterialInfo", {{"Filename", "0.png"}, {"BuiltIn", "0"}, {"Hidden", "0"}, {"Editable", "1"}});
+        mDatabase->row("CarMaterialInfo",
+                       {{"Filename", "0.png"}, {"BuiltIn", "0"}, {"Hidden", "0"}, {"Editable", "1"}});
         GameSettings::SelectedMaterial = MaterialInfo(c.selected, false, true);
         open(!c.repaint);
         frame();
@@ -303,7 +307,8 @@ TEST_F(CarCustomizeTest, DeleteRemovesOnlyAnOwnSkinBeingRepainted)
         answer(1);
         ASSERT_TRUE(leftForChooser());
         EXPECT_EQ(fs::exists(userPath("Materials/0.png")), !c.removed);
-        EXPECT_EQ(mDatabase->query("SELECT COUNT(*) FROM CarMaterialInfo WHERE Filename = '0.png'"), c.removed ? "0" : "1");
+        EXPECT_EQ(mDatabase->query("SELECT COUNT(*) FROM CarMaterialInfo WHERE Filename = '0.png'"),
+                  c.removed ? "0" : "1");
         EXPECT_EQ(mSkinEvents, c.removed ? std::vector<int>{2} : std::vector<int>{});
         if (c.removed) {
             EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, "car_classic.jpg");
@@ -364,7 +369,8 @@ TEST_F(CarCustomizeTest, TheColourPickerHidesTheRestTakesNoStrokesAndRetintsOnLi
     tapWidget(Screen_CarCustomize::W_COLOUR);
     frame();
     ASSERT_TRUE(editor->mColorPickerOpen);
-    auto* picker = dynamic_cast<Orvane::Widget_ColorPicker*>(editor->mWidgetMgr->getWidget(Screen_CarCustomize::W_PICKER));
+    auto* picker =
+        dynamic_cast<Orvane::Widget_ColorPicker*>(editor->mWidgetMgr->getWidget(Screen_CarCustomize::W_PICKER));
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->isVisible());
     for (int id : {0, 1, 2, 3, 4, 6, 7, 8}) EXPECT_FALSE(editor->mWidgetMgr->getWidget(id)->isVisible()) << id;
@@ -376,7 +382,8 @@ TEST_F(CarCustomizeTest, TheColourPickerHidesTheRestTakesNoStrokesAndRetintsOnLi
     frame();
     touchMoved(swatch, centre);
     frame();
-    auto* label = dynamic_cast<Orvane::Widget_Label*>(editor->mWidgetMgr->getWidget(Screen_CarCustomize::W_COLOUR_LABEL));
+    auto* label =
+        dynamic_cast<Orvane::Widget_Label*>(editor->mWidgetMgr->getWidget(Screen_CarCustomize::W_COLOUR_LABEL));
     const int index = picker->getSelectedIndex();
     ASSERT_GE(index, 0);
     EXPECT_EQ(label->getBGColor(), picker->getSwatchColor(index));
@@ -414,9 +421,13 @@ TEST_F(CarCustomizeTest, TheBrushButtonStepsThroughEveryBrushAndWraps)
 TEST_F(CarCustomizeTest, BrokenBrushRowsAndImagesAreSkipped)
 {
     mDatabase->exec("DELETE FROM BrushInfo");
-    mDatabase->row("BrushInfo", {{"TextureFilename", "../brush_round.png"}, {"IconFilename", "x.png"}, {"Opacity", "1"}, {"Steps", "2"}});
-    mDatabase->row("BrushInfo", {{"TextureFilename", "missing.png"}, {"IconFilename", "x.png"}, {"Opacity", "1"}, {"Steps", "2"}});
-    mDatabase->row("BrushInfo", {{"TextureFilename", "brush_star.png"}, {"IconFilename", "brush_star_icon.png"}, {"Opacity", "1"}, {"Steps", "0"}});
+    const auto brush = [this](const std::string& picture, const std::string& icon, const std::string& steps) {
+        mDatabase->row("BrushInfo",
+                       {{"TextureFilename", picture}, {"IconFilename", icon}, {"Opacity", "1"}, {"Steps", steps}});
+    };
+    brush("../brush_round.png", "x.png", "2"); // not a plain name: skipped
+    brush("missing.png", "x.png", "2");        // listed, but no picture
+    brush("brush_star.png", "brush_star_icon.png", "0");
     GameSettings::SelectedBrush = 0;
     Screen_CarCustomize* editor = open(true);
     ASSERT_EQ(editor->mBrushes.size(), 2u);
@@ -454,6 +465,8 @@ TEST_F(CarCustomizeTest, ASkinThatCannotBePaintedOpensABlankCanvasAndSaysSo)
         Screen_CarCustomize* editor = open(false);
         frame();
         EXPECT_EQ(ScreenManager::peekTop()->getName(), Screen_DialogueBox::kScreenId) << "the player is told";
+        frame();
+        snapshot("car_customize_load_error");
         for (Color px : canvasOf(editor)) ASSERT_EQ(px, Color::White);
         EXPECT_TRUE(editor->mNewDrawing) << "saving it makes a new skin";
         emptyStack();

@@ -338,9 +338,9 @@ void Screen_CarCustomize::update(float dt, bool isTopmost)
 
 void Screen_CarCustomize::_goChooser()
 {
-    mLeaving = true;
     PlonkoScreen* chooser = ScreenFactory::make(kCarChooserScreenId);
-    if (chooser == nullptr) return; // logged by the factory; the editor stays
+    if (chooser == nullptr) return; // logged by the factory; the editor stays usable
+    mLeaving = true;
     auto* loading = new Screen_Loading();
     loading->setLoadScreens({chooser});
     ScreenManager::prepPopAllScreens();

@@ -52,6 +52,22 @@ TEST_F(Registered, TheShellMakesTheSplashTheMenusAndARebuildOfThem)
     EXPECT_FALSE(::ScreenFactory::canMake(22)) << "the showroom has no screen";
 }
 
+TEST_F(Registered, ThePaintEditorIsRebuiltAndOpenedForANewSkinOrARepaint)
+{
+    std::unique_ptr<Orvane::GameScreen> rebuilt(::ScreenFactory::makeForRebuild(5));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_CarCustomize*>(rebuilt.get()), nullptr);
+    struct Case {
+        std::vector<std::string> args;
+        bool newDrawing;
+    } cases[] = {{{}, true}, {{"repaint"}, false}, {{"new"}, true}};
+    for (const Case& c : cases) {
+        std::unique_ptr<Plonko::PlonkoScreen> made(Plonko::ScreenFactory::make(5, c.args));
+        auto* editor = dynamic_cast<Plonko::Screen_CarCustomize*>(made.get());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->mNewDrawing, c.newDrawing) << (c.args.empty() ? "no argument" : c.args[0]);
+    }
+}
+
 TEST_F(Registered, TheNoticeIsAOneButtonDialogueAndTheLoaderHoldsTheScreensAndReportsEach)
 {
     std::unique_ptr<Orvane::GameScreen> notice(::ScreenFactory::makeNotice("one", "two"));
@@ -124,22 +140,6 @@ TEST_F(Registered, TheReplayScreensAreMadeAndTheLevelListHandsTheListItsLevel)
     EXPECT_EQ(Plonko::Screen_ReplayList::mLevelName, "It's Here");
     Plonko::Screen_ReplayList::mWhereComponent.clear();
     Plonko::Screen_ReplayList::mLevelName.clear();
-}
-
-TEST_F(Registered, ThePaintEditorIsRebuiltAndOpenedForANewSkinOrARepaint)
-{
-    std::unique_ptr<Orvane::GameScreen> rebuilt(::ScreenFactory::makeForRebuild(5));
-    EXPECT_NE(dynamic_cast<Plonko::Screen_CarCustomize*>(rebuilt.get()), nullptr);
-    struct Case {
-        std::vector<std::string> args;
-        bool newDrawing;
-    } cases[] = {{{}, true}, {{"repaint"}, false}, {{"new"}, true}};
-    for (const Case& c : cases) {
-        std::unique_ptr<Plonko::PlonkoScreen> made(Plonko::ScreenFactory::make(5, c.args));
-        auto* editor = dynamic_cast<Plonko::Screen_CarCustomize*>(made.get());
-        ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(editor->mNewDrawing, c.newDrawing) << (c.args.empty() ? "no argument" : c.args[0]);
-    }
 }
 
 } // namespace

@@ -230,6 +230,26 @@ TEST_F(CarCustomizeTest, ATapPaintsOneStampCentredOnTheTouchedTexel)
     EXPECT_TRUE(editor->mWidgetMgr->getWidget(Screen_CarCustomize::W_UNDO)->isEnabled());
 }
 
+TEST_F(CarCustomizeTest, TheCarsOutlineLiesOverTheWhiteCanvas)
+{
+    open(true);
+    frame();
+    // Grey, half-transparent bands cross the white canvas where the chassis
+    // (upper part) and a tyre (lower left) take their texels.
+    const auto greyRows = [this](int x, int yFrom, int yTo) {
+        int count = 0;
+        for (int y = yFrom; y <= yTo; ++y) {
+            const Color c = pixel(x, y);
+            count += c.R == c.G && c.G == c.B && c.R > 60 && c.R < 200;
+        }
+        return count;
+    };
+    const int left = static_cast<int>(kCanvasOrigin.X), top = static_cast<int>(kCanvasOrigin.Y);
+    EXPECT_GE(greyRows(left + 128, top + 100, top + 170), 2) << "the chassis's band";
+    EXPECT_GE(greyRows(left + 50, top + 157, top + 254), 2) << "the tyre's band";
+    EXPECT_EQ(greyRows(left + 200, top + 200, top + 254), 0) << "nothing where the car takes no texels";
+}
+
 TEST_F(CarCustomizeTest, FinishingAnUnchangedDrawingLeavesAtOnce)
 {
     open(true);

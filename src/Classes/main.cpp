@@ -107,6 +107,12 @@ void closeScreens()
 int runGame(const Platform::LaunchOptions& options)
 {
     Platform::SdlSystem sdl;
+    if (!sdl.hasDisplay() && options.frames <= 0 && options.pngPath.empty()) {
+        // A window nobody sees would run until killed.
+        std::fprintf(stderr, "plonko3: no display was found (is DISPLAY or WAYLAND_DISPLAY set?); "
+                             "run it on a desktop, or with --frames or --png to draw offscreen\n");
+        return 1;
+    }
     if (!setUpFolders(options)) return 1;
     DeviceHelpers::setScreenScale(options.scale);
 

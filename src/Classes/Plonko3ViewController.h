@@ -174,6 +174,8 @@ public:
 
 private:
     void _startPlay();
+    // Tells the player why progress cannot be kept and opens what can be played.
+    void _explainMissingDatabase();
     void _performLinkAction(const std::string& action, const std::map<std::string, std::string>& query,
                             const std::string& fileName, const std::string& extension);
     bool _installPack(const std::string& action, const std::string& tempName);

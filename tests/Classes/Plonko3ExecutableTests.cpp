@@ -181,11 +181,12 @@ TEST_F(Plonko3Executable, AMissingDisplayOrSoundDeviceIsNamedOnce)
         // No screen and nothing asked of the offscreen driver: no window nobody sees.
         {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "", 1, "no display was found"},
         // No sound device: the game carries on without sound.
-        {"env PLONKO_LOG_LEVEL=warning SDL_AUDIODRIVER=no-such-driver", "--frames 3", 0, "no sound: the SDL audio device did not open"},
+        {"env PLONKO_LOG_LEVEL=warning SDL_AUDIODRIVER=no-such-driver", "--frames 30", 0,
+         "no sound: the SDL audio device did not open"},
     };
     for (const Case& c : cases) {
-        FILE* pipe = popen((std::string(c.environment) + " '" + kExecutable + "' " + c.switches + user + " 2>&1").c_str(),
-                           "r");
+        const std::string command = std::string(c.environment) + " '" + kExecutable + "' " + c.switches + user;
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         const std::vector<std::string> out = readLines(pipe);
         const int status = pclose(pipe);

@@ -139,7 +139,7 @@ protected:
         // The camera settles on the goal, where the flag stands.
         EXPECT_TRUE(framesUntil([&] { return game->mLevelEndTimer < 0.5f; }, 400));
         EXPECT_EQ(stack(), (std::vector<unsigned>{3}));
-        const Plonko::GameSoftBody* goal = game->mObjects[static_cast<std::size_t>(game->mExitObjectIndex)];
+        const Plonko::GameSoftBody* goal = game->level().objects()[static_cast<std::size_t>(game->level().mExitObjectIndex)].get();
         mGoalProbe = pixel(static_cast<int>(game->_worldToScreen(goal->mBody->mDerivedPosition + Vector2(0.0f, 1.0f)).X),
                            static_cast<int>(game->_worldToScreen(goal->mBody->mDerivedPosition + Vector2(0.0f, 1.0f)).Y));
         mBesideProbe = pixel(static_cast<int>(game->_worldToScreen(goal->mBody->mDerivedPosition + Vector2(-3.0f, 3.0f)).X),

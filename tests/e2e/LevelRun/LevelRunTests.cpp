@@ -109,9 +109,9 @@ protected:
         EXPECT_TRUE(untilStack({3}, 400)) << "the countdown pops itself";
         return game;
     }
-    // The drive control, right of the middle: full speed ahead.
-    void holdDrive() { touchDown(Vector2(440.0f, 260.0f)); }
-    void releaseDrive() { touchUp(Vector2(440.0f, 260.0f)); }
+    // The drive control, right of the middle and clear of the buttons: full speed ahead.
+    void holdDrive() { touchDown(Vector2(360.0f, 305.0f)); }
+    void releaseDrive() { touchUp(Vector2(360.0f, 305.0f)); }
 
     struct Finish {
         int timeMs = 0;

@@ -212,6 +212,10 @@ protected:
             giveInputs(*game, track);
             frame();
             // PLONKO_DRIVE_TRACE set: the car's way, for tuning a level by its drive.
+            // With PLONKO_SCREEN_SHOTS set, a picture every two seconds of the way.
+            if (game->mLevelTimeMs % 2000 == 0 && mShift == 0.0f) {
+                snapshot(mName + "_" + std::to_string(game->mLevelTimeMs / 1000));
+            }
             if (std::getenv("PLONKO_DRIVE_TRACE") != nullptr && game->mLevelTimeMs % 500 == 0) {
                 const Plonko::Car& car = *game->mCars[0];
                 std::printf("%6.2f s (%7.2f, %7.2f) %s\n", game->mLevelTimeMs / 1000.0, car.mChassis->mDerivedPosition.X,
@@ -231,11 +235,15 @@ protected:
     bool mButtonDown = false;
     Vector2 mButtonAt;
     std::size_t mNext = 0;
+    std::string mName;     // of the drive, for its pictures
+    float mShift = 0.0f;
 };
 
 TEST_P(RecordedDrive, ReachesItsExitInTime)
 {
     const Drive& d = GetParam();
+    mName = d.mTrack.substr(0, d.mTrack.rfind('.'));
+    mShift = d.mShift;
     const auto track = DriveTrack::shifted(DriveTrack::load((LevelSources / d.mTrack).string()), d.mShift);
     int one = 0, two = 0, three = 0;
     GameSettings::getStarTimesForLevel(d.mLevel, one, two, three);

@@ -318,6 +318,16 @@ public:
     std::unique_ptr<TutorialHelper> mTutorial; // null when the level has no tutorial
 
 private:
+    // The parts of a topmost frame, in order.
+    void _applyControls();
+    // Runs the frame's sub-steps and the clock; the simulated time.
+    float _stepLevel(float dt);
+    void _moveCarControls(float stepTime);
+    // Moves the camera after the car; the car's averaged velocity.
+    Orvane::Vector2 _followCar(float dt);
+    void _recordKeyframes();
+    void _updateSounds(float dt);
+    void _updateTiltHelp(float dt, const Orvane::Vector2& avgVel);
     void _playCamera(float dt, const Orvane::Vector2& avgVel, const Orvane::Vector2& avgPos);
     void _replayCamera();
     // What the object pass saw of the roles drawn by later passes.

@@ -58,9 +58,31 @@ void Screen_Game::update(float dt, bool)
         DrawBodyHelper::setCameraSize(mCameraSize);
         return;
     }
-    Car* player = mCars[0];
-    if (player == nullptr) return;
+    if (mCars[0] == nullptr) return;
 
+    _applyControls();
+    const float stepTime = _stepLevel(dt);
+    _moveCarControls(stepTime);
+    const Vector2 avgVel = _followCar(dt);
+    mLevel->sleepOutOfView(Orvane::AABB(mCameraPos - mCameraSize * 0.5f, mCameraPos + mCameraSize * 0.5f));
+    _recordKeyframes();
+    _updateGhostCars();
+    _captureRewindPoint(dt);
+
+    if (_updateOutcome(dt)) return;
+
+    _updateSounds(dt);
+    for (const auto& book : mLevel->flipbooks()) {
+        if (book != nullptr) book->update(dt);
+    }
+    if (mNotificationActive) mNotificationTime += dt;
+    if (mLevelOver) _updateFinishSequence(dt);
+    _updateTiltHelp(dt, avgVel);
+    DrawBodyHelper::setCameraSize(mCameraSize);
+}
+
+void Screen_Game::_applyControls()
+{
     for (int i = 0; i < kCarSlots; ++i) {
         if (mCars[i] != nullptr) mCars[i]->setTorque(mCarTorque[i]);
     }
@@ -69,12 +91,14 @@ void Screen_Game::update(float dt, bool)
     for (int i = 0; i < kCarSlots; ++i) {
         if (mCars[i] != nullptr) mCars[i]->mChassis->mTiltInput = mCarTilt[i];
     }
+}
 
+float Screen_Game::_stepLevel(float dt)
+{
     // Only the level's own car drives in single play: the other slots stay empty.
     Orvane::ReplayManager* replays = GameSettings::ReplayManager;
     const bool recording = replays == nullptr || replays->mMode == Orvane::ReplayManager::MODE_RECORD;
     const int steps = Level::subStepsForFrame(dt, mLevelOver && recording);
-    const float stepTime = static_cast<float>(steps) * kPhysicsStep;
     mLevel->frame(steps, [this] {
         if (mLevelOver) {
             for (HappyStar& star : mHappyStars) star.update(kPhysicsStep);
@@ -86,9 +110,13 @@ void Screen_Game::update(float dt, bool)
     } else {
         mTimeSinceFinish += dt;
     }
+    return static_cast<float>(steps) * kPhysicsStep;
+}
 
-    CarChassis* chassis = player->mChassis;
-    if (mCarWidget != nullptr) mCarWidget->setPosition(_worldToScreen(chassis->mDerivedPosition));
+void Screen_Game::_moveCarControls(float stepTime)
+{
+    Car* player = mCars[0];
+    if (mCarWidget != nullptr) mCarWidget->setPosition(_worldToScreen(player->mChassis->mDerivedPosition));
     if (mBalloonWidget != nullptr) {
         const bool inflated = player->mBalloon != nullptr && player->mBalloon->getInflated();
         mBalloonWidget->setPosition(inflated ? _worldToScreen(player->mBalloon->mBody->mDerivedPosition)
@@ -96,7 +124,11 @@ void Screen_Game::update(float dt, bool)
     }
     mWidgetMgr->update(stepTime);
     if (mTutorial != nullptr) mTutorial->update(stepTime);
+}
 
+Vector2 Screen_Game::_followCar(float dt)
+{
+    const CarChassis* chassis = mCars[0]->mChassis;
     mCarVelocityHistory.push(chassis->mDerivedVelocity);
     mCarPositionHistory.push(chassis->mDerivedPosition);
     Vector2 avgVel, avgPos;
@@ -105,23 +137,25 @@ void Screen_Game::update(float dt, bool)
     for (int i = 0; i < mCarPositionHistory.getCount(); ++i) avgPos += mCarPositionHistory.goBack(i);
     avgPos = avgPos / static_cast<float>(std::max(1, mCarPositionHistory.getCount()));
     _playCamera(dt, avgVel, avgPos);
+    return avgVel;
+}
 
-    mLevel->sleepOutOfView(Orvane::AABB(mCameraPos - mCameraSize * 0.5f, mCameraPos + mCameraSize * 0.5f));
-
-    if (replays != nullptr && recording && --mKeyframeCountdown < 0 && !mLevelOver) {
-        mKeyframeCountdown = mKeyframeInterval;
-        const float t = replays->getTime();
-        if (t < kMaxReplaySeconds) {
-            const float delta = static_cast<float>(mLevelTimeMs) / 1000.0f - t;
-            if (t + delta >= kMaxReplaySeconds) goNotification(Orvane::TextManager::getString("REPLAY_MAX_REACHED"), false);
-            replays->addKeyframes(delta);
-        }
+void Screen_Game::_recordKeyframes()
+{
+    Orvane::ReplayManager* replays = GameSettings::ReplayManager;
+    if (replays == nullptr || replays->mMode != Orvane::ReplayManager::MODE_RECORD) return;
+    if (--mKeyframeCountdown >= 0 || mLevelOver) return;
+    mKeyframeCountdown = mKeyframeInterval;
+    const float t = replays->getTime();
+    if (t < kMaxReplaySeconds) {
+        const float delta = static_cast<float>(mLevelTimeMs) / 1000.0f - t;
+        if (t + delta >= kMaxReplaySeconds) goNotification(Orvane::TextManager::getString("REPLAY_MAX_REACHED"), false);
+        replays->addKeyframes(delta);
     }
-    _updateGhostCars();
-    _captureRewindPoint(dt);
+}
 
-    if (_updateOutcome(dt)) return;
-
+void Screen_Game::_updateSounds(float dt)
+{
     const float maxImpact = mLevel->mMaxImpact;
     if (maxImpact > 2.0f && !mLevelOver && mHitSoundCooldown <= 0.0f) {
         const float v = (maxImpact - 2.0f) * 40.0f;
@@ -133,6 +167,7 @@ void Screen_Game::update(float dt, bool)
     }
     if (mHitSoundCooldown > 0.0f) mHitSoundCooldown -= dt;
 
+    Car* player = mCars[0];
     if (mEngineSound != nullptr && !player->mTires.empty()) {
         float omega = 0.0f, maxOmega = 0.0f;
         for (CarTire* tire : player->mTires) {
@@ -156,17 +191,16 @@ void Screen_Game::update(float dt, bool)
             mTimerWarnSound->pause();
         }
     }
-
     for (const auto& object : mLevel->objects()) object->adjustSoundVolume(mCameraPos);
-    for (const auto& book : mLevel->flipbooks()) {
-        if (book != nullptr) book->update(dt);
-    }
-    if (mNotificationActive) mNotificationTime += dt;
     if (Orvane::SoundManager* sounds = Orvane::SoundManager::getInstancePtr()) {
         sounds->setListenerPosition(mCameraPos.X, mCameraPos.Y, 10.0f);
     }
-    if (mLevelOver) _updateFinishSequence(dt);
+}
 
+void Screen_Game::_updateTiltHelp(float dt, const Vector2& avgVel)
+{
+    const Car* player = mCars[0];
+    const CarChassis* chassis = player->mChassis;
     mFullTiltTime = std::fabs(chassis->mTiltInput) > 0.9f ? mFullTiltTime + dt : 0.0f;
     // A car lying on its roof, slow and not sticking, gets the tilt help after 2.5 s, and again 4.5 s later.
     const Vector2 up(-std::sin(chassis->mDerivedAngle), std::cos(chassis->mDerivedAngle));
@@ -185,7 +219,6 @@ void Screen_Game::update(float dt, bool)
             mUpsideDownTime = -2.0f;
         }
     }
-    DrawBodyHelper::setCameraSize(mCameraSize);
 }
 
 void Screen_Game::_playCamera(float dt, const Vector2& avgVel, const Vector2& avgPos)

@@ -144,7 +144,8 @@ int main(int argc, char** argv)
     std::vector<fs::path> tracks;
     for (const auto& e : fs::directory_iterator(sources)) {
         const std::string name = e.path().filename().string();
-        if (e.path().extension() == ".drive" && name.find(".secret.") == std::string::npos) tracks.push_back(e.path());
+        // A level's own drive: LEVEL.drive, not its secret or hand drives (LEVEL.KIND.drive).
+        if (e.path().extension() == ".drive" && name.find('.') == name.rfind('.')) tracks.push_back(e.path());
     }
     std::sort(tracks.begin(), tracks.end());
     for (const fs::path& track : tracks) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "DriveTrack.h"
+#include "Orvane/Math/AABB.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Platform/MainThreadQueue.h"
@@ -94,7 +96,7 @@ const char* outcomeName(Outcome outcome)
     return "?";
 }
 
-class RecordedDrive : public PlonkoTest::ScreenHarness, public ::testing::WithParamInterface<Drive> {
+class DriveHarness : public PlonkoTest::ScreenHarness {
 protected:
     // Where a finger holds the drive area: low on the screen, clear of the
     // buttons and of the car.
@@ -189,7 +191,9 @@ protected:
         Vector2 mCarAt;
     };
 
-    Result play(const std::vector<DriveTrack::Event>& track, const std::string& level, int limitMs)
+    // onFrame, when given, sees the level after every frame.
+    Result play(const std::vector<DriveTrack::Event>& track, const std::string& level, int limitMs,
+                const std::function<void(const Screen_Game&)>& onFrame = {})
     {
         Result r;
         Screen_Game* game = start(level);
@@ -211,6 +215,7 @@ protected:
             if (game->mLevelTimeMs > limitMs) break;
             giveInputs(*game, track);
             frame();
+            if (onFrame) onFrame(*game);
             // PLONKO_DRIVE_TRACE set: the car's way, for tuning a level by its drive.
             // With PLONKO_SCREEN_SHOTS set, a picture every two seconds of the way.
             if (game->mLevelTimeMs % 2000 == 0 && mShift == 0.0f) {
@@ -239,6 +244,8 @@ protected:
     float mShift = 0.0f;
 };
 
+class RecordedDrive : public DriveHarness, public ::testing::WithParamInterface<Drive> {};
+
 TEST_P(RecordedDrive, ReachesItsExitInTime)
 {
     const Drive& d = GetParam();
@@ -258,6 +265,30 @@ TEST_P(RecordedDrive, ReachesItsExitInTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RecordedDrive, ::testing::ValuesIn(allDrives()), driveName);
+
+using TutorialDrive = DriveHarness;
+
+// The tutorial's hints ask for a grown car in one stretch and a small one in
+// the next: its drive must show both where the hints are.
+TEST_F(TutorialDrive, GrowsAndShrinksWhereTheHintsAsk)
+{
+    const Orvane::AABB grow(Vector2(25, -46), Vector2(77, -19));
+    const Orvane::AABB shrink(Vector2(85, -42), Vector2(108, -19));
+    bool grownInGrow = false, smallInShrink = false, grownInShrink = false;
+    const Result r = play(DriveTrack::load((LevelSources / "tut.drive").string()), "tut.scene", UntimedLimitMs,
+                          [&](const Screen_Game& game) {
+                              const Plonko::Car& car = *game.mCars[0];
+                              const Vector2 p = car.mChassis->mDerivedPosition;
+                              const bool grown = car.isMostlyTransformed(Plonko::Car::TransformState_Shape2);
+                              grownInGrow |= grow.contains(p) && grown;
+                              smallInShrink |= shrink.contains(p) && !grown;
+                              grownInShrink |= shrink.contains(p) && grown;
+                          });
+    EXPECT_EQ(r.mOutcome, Outcome::Finished) << outcomeName(r.mOutcome);
+    EXPECT_TRUE(grownInGrow);
+    EXPECT_TRUE(smallInShrink);
+    EXPECT_FALSE(grownInShrink) << "the roof is to be passed small";
+}
 
 TEST(DriveTrackFile, OnlyAPlayersInputsAreRead)
 {

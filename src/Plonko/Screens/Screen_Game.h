@@ -43,12 +43,11 @@ class GameSoftBody;
 class GhostCar;
 class TutorialHelper;
 
-// The gameplay screen: one level's physics world with its objects, paths and
-// the player's car, the camera, the level clock, the controls and the
+// The gameplay screen: one Level (the physics world with its objects, paths
+// and the player's car, stepped in fixed 0.005 s sub-steps, recording what
+// the car touches), the camera, the level clock, the controls and the
 // heads-up display. It loads in five preload states (through the loading
-// screen, or all at once in enter for a watched replay), steps the physics
-// in fixed 0.005 s sub-steps, and learns what the car touches through the
-// world's collision filters.
+// screen, or all at once in enter for a watched replay).
 class Screen_Game : public PlonkoScreen, public Orvane::MessageReceiver, public CarOwner, public CarDrawer {
 public:
     static constexpr unsigned int kScreenId = 3;

@@ -387,6 +387,8 @@ void Screen_Game::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRe
         break;
     case W_CAR:
     case W_TRANSFORM:
+        // A new player learns to drive before the car grows under a stray tap.
+        if (mTutorial != nullptr && !mTutorial->mAccelerateLearnt) break;
         if (ret.mFlag && car != nullptr) car->Transform();
         break;
     case W_BALLOON:

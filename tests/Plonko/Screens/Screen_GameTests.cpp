@@ -22,6 +22,7 @@
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/World/Level.h"
 #include "Plonko/World/CameraReplay.h"
+#include "Plonko/Screens/TutorialHelper.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/CarTire.h"
@@ -460,6 +461,26 @@ TEST_F(GameTest, DriveInputAndAchievementFlags)
         EXPECT_EQ(game->mDriveReleased, s.released) << s.side;
     }
     EXPECT_TRUE(game->mUsedTorque);
+}
+
+TEST_F(GameTest, TransformWaitsUntilTheTutorialSawDriving)
+{
+    Screen_Game* game = play();
+    Plonko::Car* car = game->mCars[0];
+    // Without a tutorial a tap transforms at once; with one, only once driving was learnt.
+    struct Case {
+        bool tutorial, learnt, transforms;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
+        if (!c.tutorial) game->mTutorial.reset();
+        ASSERT_EQ(game->mTutorial != nullptr, c.tutorial) << "the fixture has no level finished";
+        if (game->mTutorial != nullptr) game->mTutorial->mAccelerateLearnt = c.learnt;
+        // A small car at rest: a transform starts it growing.
+        car->mTransformAmount = 0.0f;
+        car->mTransformSpeed = 0.0f;
+        tapWidget(Screen_Game::W_TRANSFORM, 1);
+        EXPECT_EQ(car->mTransformSpeed > 0.0f, c.transforms) << c.tutorial << c.learnt;
+    }
 }
 
 TEST_F(GameTest, LevelAndHudAreDrawn)

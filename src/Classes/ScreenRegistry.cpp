@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Classes/ScreenFactory.h"
+#include "Classes/ServiceScreens.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_Achievements.h"
@@ -117,4 +118,7 @@ void ScreenRegistry::registerAll()
             board->mBackToLevelList = false;
             return static_cast<Orvane::GameScreen*>(board);
         });
+
+    // The app services' overlays (text entry, car post preview).
+    ServiceScreens::registerMakers();
 }

@@ -71,7 +71,9 @@ TEST(GameCenterManager, EachOperationUnavailableSignedOutAndSignedIn)
         GameCenterManager::AchievementPtr again = manager.getAchievementForIdentifier("com.x.ach");
         EXPECT_EQ(again, a) << "the same identifier gives the same object";
         manager.reportAchievement(again, 100.0f);
-        if (a) EXPECT_EQ(a->percentComplete, 100.0);
+        if (a) {
+            EXPECT_EQ(a->percentComplete, 100.0);
+        }
         manager.showAchievements();
         EXPECT_EQ(manager.getPlayerAliasUTF8String(), c.alias);
         EXPECT_EQ(service.calls, c.calls);

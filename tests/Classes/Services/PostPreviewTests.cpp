@@ -146,6 +146,7 @@ TEST_F(PostPreview, ThePlayerSeesTheCarPictureThePlaceholderAndBothButtons)
 {
     open();
     snapshot("post_preview");
+    EXPECT_TRUE(loggedProblems().empty()) << loggedProblems().front() << ": every picture, font and layout is there";
     const Vector2 picture = topWidgetCentre(Preview::W_PICTURE);
     const int px = static_cast<int>(picture.X);
     const int py = static_cast<int>(picture.Y);

@@ -187,6 +187,7 @@ TEST_F(TextInputOverlay, ThePlayerSeesThePromptTheLineAndABlinkingCaretOverTheDi
 {
     open("Name your replay", "Sunday drive");
     snapshot("text_input");
+    EXPECT_TRUE(loggedProblems().empty()) << loggedProblems().front() << ": every picture, font and layout is there";
     // The game below (the harness clears to magenta) is dimmed at the edges.
     const Orvane::Color corner = pixel(3, 3);
     EXPECT_NEAR(corner.R, 128, 3);

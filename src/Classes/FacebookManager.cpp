@@ -27,7 +27,7 @@ FacebookManager::FacebookManager(Platform::SocialNetworkClient& client, std::str
 {
     mClient.setDelegate(this);
     std::error_code ec;
-    if (std::filesystem::exists(pathForDataFile(), ec)) decodeAccessTokens();
+    if (!mDocumentsFolder.empty() && std::filesystem::exists(pathForDataFile(), ec)) decodeAccessTokens();
     mIsLoggedIn = !mAppId.empty() && mClient.isSessionValid();
 }
 
@@ -73,7 +73,8 @@ void FacebookManager::postImageToWall(const Platform::SocialNetworkClient::Pictu
 
 bool FacebookManager::encodeAccessTokens()
 {
-    if (!mIsLoggedIn) return false;
+    // Without a user folder there is nowhere to keep the token.
+    if (!mIsLoggedIn || mDocumentsFolder.empty()) return false;
     const std::string path = pathForDataFile();
     Orvane::Log::infof("Writing access tokens to '%s'", path.c_str());
     try {
@@ -128,6 +129,7 @@ void FacebookManager::decodeAccessTokens()
 
 void FacebookManager::_deleteTokenFile()
 {
+    if (mDocumentsFolder.empty()) return;
     std::error_code ec;
     std::filesystem::remove(pathForDataFile(), ec);
 }

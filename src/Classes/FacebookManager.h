@@ -26,7 +26,7 @@ public:
     static constexpr const char* kCaption = "The professor is in!";
 
     // The client is not owned. appId and apiKey come from configuration;
-    // documentsFolder holds the token file.
+    // documentsFolder holds the token file (empty: no token is kept).
     FacebookManager(Platform::SocialNetworkClient& client, std::string appId, std::string apiKey,
                     std::string documentsFolder, Delegate* delegate = nullptr);
     ~FacebookManager() override;

@@ -492,8 +492,9 @@ FacebookManager* Plonko3ViewController::getFacebookManager()
         std::string apiKey;
         Plonko::UserConfiguration::getValue(GameSettings::UserStoreBasePath, "facebook_app_id", appId);
         Plonko::UserConfiguration::getValue(GameSettings::UserStoreBasePath, "facebook_api_key", apiKey);
-        mFacebookManager = std::make_unique<FacebookManager>(*mSocialClient, appId, apiKey,
-                                                             GameSettings::UserStoreBasePath + "/Documents", this);
+        const std::string documents =
+            GameSettings::UserStoreBasePath.empty() ? std::string() : GameSettings::UserStoreBasePath + "/Documents";
+        mFacebookManager = std::make_unique<FacebookManager>(*mSocialClient, appId, apiKey, documents, this);
     }
     return mFacebookManager.get();
 }

@@ -576,6 +576,8 @@ void Plonko3ViewController::dismissFullScreenWebView()
     mFullScreenWebView->dismissing();
     // It may be inside one of its own calls (a link it handed on): freed at the next frame.
     mEndedFullScreenWebView = std::move(mFullScreenWebView);
+    // The page may have signed the player in elsewhere: the game service is asked again.
+    if (mGameCenterManager) mGameCenterManager->authenticateLocalPlayer();
 }
 
 void Plonko3ViewController::dismissFullScreenWebViewBecauseOfTimeout(FullScreenWebViewController* screen)

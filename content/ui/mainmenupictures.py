@@ -5,7 +5,7 @@
 
 Names: story-01, story-02, story-03 (with a clear window on its right where
 the strip scrolls and the car drives), story-03-paper (the strip: hills that
-tile sideways), story-03-car, LOGO, intro-01, intro-02, cars (the pictures
+tile sideways), story-03-car, LOGO, LOGO_horiz (the showroom's logo), intro-01, intro-02, cars (the pictures
 standing behind the first menu columns), finger (the drag hint, tip at the
 top), f_logo (the social page's mark), menu_rope (the menu blocks' ropes).
 
@@ -180,6 +180,26 @@ def logo():
     return c
 
 
+def logo_horiz():
+    """The game's name in one row on a long card, the car beside it: the
+    showroom's logo."""
+    c = k.Canvas(512, 128)
+    k.card(c, 8.0, 14.0, 496.0, 100.0, 18.0, k.YELLOW, 52, pattern=k.hatch(8.0, 1.5))
+    colours = [k.RED, k.ORANGE, k.GREEN, k.TEAL, k.BLUE, k.PURPLE]
+    for n, ch in enumerate("PLONKO"):
+        x = 26.0 + 34.0 * n
+        blob = k.wobble(k.rounded_rect(x, 38.0, 28.0, 44.0, 8.0), 0.8, 62 + n, step=4.0)
+        c.fill_polygon(blob, colours[n])
+        c.stroke(blob, 2.0, k.INK)
+        _glyph(c, ch, x + 14.0, 60.0)
+    three = k.wobble(ellipse(256.0, 60.0, 22.0, 22.0), 0.6, 71)
+    c.fill_polygon(three, k.RED)
+    c.stroke(three, 2.5, k.INK)
+    _glyph(c, "3", 256.0, 60.0)
+    jelly_car(c, 318.0, 34.0, 1.55, 15)
+    return c
+
+
 GLYPHS = {
     "P": [[(-6, 12), (-6, -12), (4, -12), (7, -8), (7, -2), (4, 1), (-6, 1)]],
     "L": [[(-6, -12), (-6, 12), (7, 12)]],
@@ -289,6 +309,7 @@ PICTURES = {
     "story-03-paper": story_03_paper,
     "story-03-car": story_03_car,
     "LOGO": logo,
+    "LOGO_horiz": logo_horiz,
     "intro-01": intro_01,
     "intro-02": intro_02,
     "cars": cars,

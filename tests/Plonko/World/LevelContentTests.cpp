@@ -225,9 +225,10 @@ TEST(LevelContent, SeedLevelsLoadAndReadAsLevels)
 
 // Plays file with its track; the result and the drive's car shapes seen.
 LevelDrive::Result drive(const std::string& file, const fs::path& track, float seconds,
-                         std::vector<std::pair<Orvane::Vector2, bool>>* path = nullptr)
+                         std::vector<std::pair<Orvane::Vector2, bool>>* path = nullptr,
+                         const std::string& car = "8.car")
 {
-    LevelDrive::Level level(levelFile(file).string(), ContentDir.string());
+    LevelDrive::Level level(levelFile(file).string(), ContentDir.string(), car);
     const auto events = LevelDrive::loadTrack(track.string());
     LevelDrive::Result r;
     for (float until = 0.1f; until < seconds + 0.05f; until += 0.1f) {
@@ -255,6 +256,31 @@ TEST(LevelDrive, EveryLevelsRecordedDriveReachesTheGoalInTime)
         if (fs::exists(base.string() + ".secret.drive")) {
             const LevelDrive::Result secret = drive(r.mFile, base.string() + ".secret.drive", 60.0f);
             EXPECT_EQ(secret.mOutcome, LevelDrive::Outcome::SecretExit) << secret.mMessage;
+        }
+    }
+}
+
+// The garage's cars each finish the tutorial and the first two levels of the
+// first pack within the level's one-star time, each with its own recorded
+// drive (content/cars/drives/<car>.<level>.drive) where the level's own does
+// not suit it.
+TEST(LevelDrive, EveryGarageCarFinishesTheTutorialAndTheFirstTwoLevels)
+{
+    const std::vector<LevelRow> rows = seedLevels();
+    auto oneStar = [&](const std::string& file) {
+        for (const LevelRow& r : rows) {
+            if (r.mFile == file) return r.mOne;
+        }
+        return 40000; // the tutorial has no star times
+    };
+    for (const char* car : {"zippy.car", "bulldog.car", "stretch.car"}) {
+        for (const char* file : {"tut.scene", "intro_first_roll.scene", "intro_little_hill.scene"}) {
+            SCOPED_TRACE(std::string(car) + " on " + file);
+            const std::string stem = fs::path(file).stem().string();
+            fs::path track = SourceDir / "cars" / "drives" / (fs::path(car).stem().string() + "." + stem + ".drive");
+            if (!fs::exists(track)) track = SourceDir / "scenes" / "levels" / (stem + ".drive");
+            const LevelDrive::Result r = drive(file, track, oneStar(file) / 1000.0f, nullptr, car);
+            EXPECT_EQ(r.mOutcome, LevelDrive::Outcome::Finished) << r.mMessage << " (" << track.string() << ")";
         }
     }
 }

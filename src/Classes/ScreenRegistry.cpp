@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Classes/ScreenFactory.h"
+#include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_Achievements.h"
@@ -117,6 +118,8 @@ void ScreenRegistry::registerAll()
                                          [](const std::vector<std::string>&) { return new Screen_CarChooser(); });
     Plonko::ScreenFactory::registerMaker(Screen_Showroom::kScreenId,
                                          [](const std::vector<std::string>&) { return new Screen_Showroom(); });
+    // A skin that arrives by link is shown in a new chooser, pushed without the loading screen.
+    GameSettings::setCarChooserMaker([] { return new Screen_CarChooser(); });
 
     // From a link: back leads to the main menu.
     ::ScreenFactory::setLeaderboardMaker(

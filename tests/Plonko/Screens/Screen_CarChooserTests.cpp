@@ -430,6 +430,7 @@ TEST_F(ChooserTest, DrawnChooserShowsTheSkinOnTheCarAndInTheIcons)
     ASSERT_TRUE(framesUntil([&] { return top() != nullptr; }, 60));
     frames(90);
     snapshot("car_chooser");
+    for (const std::string& line : loggedProblems()) ADD_FAILURE() << "logged: " << line;
     Screen_CarChooser* chooser = top();
     // The upper rear of the body (clear of the window, the patterns and the tyres).
     const Vector2 body = chooser->mStage.worldToScreen(

@@ -16,6 +16,7 @@
 #include "Plonko/World/KinematicMotor.h"
 #include "Plonko/World/KinematicPlatform.h"
 #include "Plonko/World/LevelMaterials.h"
+#include "Plonko/World/SceneControls.h"
 #include "Plonko/World/SceneDescription.h"
 
 using Orvane::Vector2;
@@ -171,26 +172,8 @@ void Level::_assemble(const std::string& levelFile, const std::string& contentDi
         if (tag != TagObject) o.mBody->mTag = tag;
         if (tag == TagGoal && mGoal == nullptr) mGoal = &o;
         for (std::int32_t target : entry.mTriggerTargets) triggerLinks.emplace_back(&o, static_cast<std::size_t>(target));
-        if (entry.mIsPlatform) {
-            const auto& p = entry.mPlatform;
-            auto* platform = new GameSoftBody::KinematicPlatform(o.mBody, p.mStart, p.mEnd, p.mSecondsPerLoop,
-                                                                 p.mStartOffset, p.mPauseAtEnds);
-            platform->mTriggerBehavior = p.mTriggerBehavior;
-            o.mControls.push_back(platform);
-            if (p.mUsesPath) pathLinks.emplace_back(&o, static_cast<std::size_t>(p.mPathIndex));
-        }
-        if (entry.mIsMotor) {
-            auto* motor = new GameSoftBody::KinematicMotor(o.mBody);
-            for (const auto& c : entry.mMotor.mCommands) {
-                GameSoftBody::KinematicMotor::MotorControlCommand command;
-                command.mType = c.mType;
-                command.mDuration = c.mDuration;
-                command.mAngle = c.mAngle;
-                command.mAmount = c.mAmount;
-                motor->mCommands.push_back(command);
-            }
-            motor->mTriggerBehavior = entry.mMotor.mTriggerBehavior;
-            o.mControls.push_back(motor);
+        if (Plonko::SceneControls::attach(o, entry) != nullptr && entry.mPlatform.mUsesPath) {
+            pathLinks.emplace_back(&o, static_cast<std::size_t>(entry.mPlatform.mPathIndex));
         }
         o.finalize();
         o.mBody->updateAABB(0.0f, true);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "Orvane/Graphics/Color.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/QuadHelper.h"
 #include "Orvane/Graphics/Texture.h"
@@ -24,8 +25,7 @@
 #include "Plonko/World/DrawBodyHelper.h"
 #include "Plonko/World/GameSoftBody.h"
 #include "Plonko/World/GameSoftBodyDescription.h"
-#include "Plonko/World/KinematicMotor.h"
-#include "Plonko/World/KinematicPlatform.h"
+#include "Plonko/World/SceneControls.h"
 #include "QuivoPhysics/Body.h"
 #include "QuivoPhysics/World.h"
 
@@ -151,26 +151,7 @@ void GarageStage::loadScene(const std::string& sceneName, const MarkerHandler& m
         body->mMaterial = materialForEntry(info.mName, body->mMaterial);
 
         // Platforms move along their straight offset; paths are not looked up here.
-        if (info.mIsPlatform) {
-            const SceneDescription::PlatformInfo& p = info.mPlatform;
-            auto* platform = new GameSoftBody::KinematicPlatform(body, p.mStart, p.mEnd, p.mSecondsPerLoop,
-                                                                 p.mStartOffset, p.mPauseAtEnds);
-            platform->mTriggerBehavior = p.mTriggerBehavior;
-            object->mControls.push_back(platform);
-        }
-        if (info.mIsMotor) {
-            auto* motor = new GameSoftBody::KinematicMotor(body);
-            for (const auto& c : info.mMotor.mCommands) {
-                GameSoftBody::KinematicMotor::MotorControlCommand command;
-                command.mType = c.mType;
-                command.mDuration = c.mDuration;
-                command.mAngle = c.mAngle;
-                command.mAmount = c.mAmount;
-                motor->mCommands.push_back(command);
-            }
-            motor->mTriggerBehavior = info.mMotor.mTriggerBehavior;
-            object->mControls.push_back(motor);
-        }
+        SceneControls::attach(*object, info);
         object->finalize();
         body->updateAABB(0.0f, true);
         const Orvane::AABB box = object->getIgnoreAABB();
@@ -258,6 +239,14 @@ void GarageStage::pauseSounds()
     for (GameSoftBody* object : mObjects) object->pauseSounds();
 }
 
+void GarageStage::drawWidgets(PlonkoScreen& screen)
+{
+    screen.mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+    PlonkoScreen::setScreenProjection();
+    screen.mWidgetMgr->drawAll(screen.mSpriteBatch);
+    screen.mSpriteBatch.flush();
+}
+
 Orvane::Vector2 GarageStage::worldToScreen(const Orvane::Vector2& p, const Orvane::Vector2& screenSize) const
 {
     return Orvane::Vector2((p.X - (mCamPos.X - mCamSize.X / 2.0f)) / mCamSize.X * screenSize.X,
@@ -330,15 +319,8 @@ void GarageStage::addBody(QuivoPhysics::Body& body, const std::uint16_t* polyInd
                           float outlineWidth, Orvane::PositionTextureColorVert*, int&, std::uint16_t*, int&,
                           float insideFraction, int alpha)
 {
-    if (uvs != nullptr) {
-        DrawBodyHelper::addBodyVertsAndIndices(&body, polyIndices, polyIndexCount, uvs, fill, outline, outlineWidth,
-                                               mBatch, insideFraction, alpha);
-    } else {
-        DrawBodyHelper::addBodyVertsAndIndices(&body, polyIndices, polyIndexCount, fill, outline, outlineWidth,
-                                               mBatch, insideFraction, alpha);
-    }
-    // The balloon writes its tether (4 vertices, 6 indices) straight after its body.
-    mBatch.makeRoom(4, 6);
+    DrawBodyHelper::addCarPart(&body, polyIndices, polyIndexCount, uvs, fill, outline, outlineWidth, mBatch,
+                               insideFraction, alpha);
 }
 
 void GarageStage::addBodyOutline(QuivoPhysics::Body& body, const Orvane::Color& color, float width,

@@ -25,6 +25,7 @@ namespace Plonko {
 
 class Car;
 class GameSoftBody;
+class PlonkoScreen;
 
 // The small soft-body scene of the garage screens (the car chooser and the
 // showroom each own one): a world of its own with the garage's material
@@ -79,6 +80,8 @@ public:
     // The world view: camera, fill flicker, the optional world-space
     // background quad, scene objects, balloon and sticky tyres, the car.
     void draw(const std::shared_ptr<Orvane::Texture>& worldBackground);
+    // The widget pass of a garage screen (its layer 1), over the screen in pixels.
+    static void drawWidgets(PlonkoScreen& screen);
     // A world point in screen pixels (y down) for a screen of that size.
     Orvane::Vector2 worldToScreen(const Orvane::Vector2& p, const Orvane::Vector2& screenSize) const;
 

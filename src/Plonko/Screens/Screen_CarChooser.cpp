@@ -444,10 +444,7 @@ void Screen_CarChooser::draw(int layer)
     if (layer == 0) {
         mStage.draw(mBGTexture);
     } else if (layer == 1) {
-        mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-        setScreenProjection();
-        mWidgetMgr->drawAll(mSpriteBatch);
-        mSpriteBatch.flush();
+        GarageStage::drawWidgets(*this);
     }
 }
 

@@ -119,10 +119,7 @@ void Screen_Showroom::draw(int layer)
             Orvane::QuadHelper::drawQuad(mLogoTexture->getGLName(), mLogoPos, 0.0f, mLogoSize, Orvane::Color::White);
         }
     } else if (layer == 1) {
-        mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-        setScreenProjection();
-        mWidgetMgr->drawAll(mSpriteBatch);
-        mSpriteBatch.flush();
+        GarageStage::drawWidgets(*this);
     }
 }
 

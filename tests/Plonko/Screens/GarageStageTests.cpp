@@ -22,7 +22,7 @@
 #include "QuivoPhysics/Body.h"
 #include "QuivoPhysics/MaterialPair.h"
 #include "QuivoPhysics/World.h"
-#include "ScreenHarness.h"
+#include "GarageScreenFixture.h"
 
 namespace GarageStageTests {
 
@@ -32,21 +32,8 @@ using Orvane::Vector2;
 using Plonko::GameSettings;
 using Plonko::GarageStage;
 
-class StageTest : public PlonkoTest::ScreenHarness {
+class StageTest : public PlonkoTest::GarageScreenFixture {
 protected:
-    void SetUp() override
-    {
-        ScreenHarness::SetUp();
-        mSavedCar = GameSettings::SelectedCar;
-        mSavedContent = GameSettings::ContentBasePath;
-    }
-    void TearDown() override
-    {
-        GameSettings::SelectedCar = mSavedCar;
-        GameSettings::ContentBasePath = mSavedContent;
-        ScreenHarness::TearDown();
-    }
-
     // A content folder of its own holding one scene and the crate soft body.
     void sceneFolder(const std::string& sceneText)
     {
@@ -67,8 +54,6 @@ protected:
         return true;
     }
 
-    std::string mSavedCar;
-    std::string mSavedContent;
 };
 
 TEST_F(StageTest, MaterialPairsAreTheGaragesTable)

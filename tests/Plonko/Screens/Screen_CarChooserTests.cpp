@@ -29,7 +29,7 @@
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "QuivoPhysics/Body.h"
-#include "ScreenHarness.h"
+#include "GarageScreenFixture.h"
 
 namespace Screen_CarChooserTests {
 
@@ -58,28 +58,12 @@ struct Skin {
     std::string created;
 };
 
-class ChooserTest : public PlonkoTest::ScreenHarness {
+class ChooserTest : public PlonkoTest::GarageScreenFixture {
 protected:
     void SetUp() override
     {
-        ScreenHarness::SetUp();
-        mSavedCar = GameSettings::SelectedCar;
-        mSavedSkin = GameSettings::SelectedMaterial;
-        GameSettings::SelectedCar = "8.car";
-        GameSettings::SelectedMaterial = MaterialInfo("car_classic.jpg", true, false);
-        ScreenFactory::clear();
+        GarageScreenFixture::SetUp();
         ScreenFactory::registerMaker(0, [](const std::vector<std::string>&) { return new StubMenu(); });
-        ScreenFactory::registerMaker(Screen_CarChooser::kScreenId,
-                                     [](const std::vector<std::string>&) { return new Screen_CarChooser(); });
-        ScreenFactory::registerMaker(Plonko::Screen_Showroom::kScreenId,
-                                     [](const std::vector<std::string>&) { return new Plonko::Screen_Showroom(); });
-    }
-    void TearDown() override
-    {
-        ScreenHarness::TearDown();
-        ScreenFactory::clear();
-        GameSettings::SelectedCar = mSavedCar;
-        GameSettings::SelectedMaterial = mSavedSkin;
     }
 
     void cars(const std::vector<std::string>& files)
@@ -145,25 +129,7 @@ protected:
                        c.Y + list.getScrollOffset() - list.getSize().Y * 0.5f + e + icon.Y * 0.5f +
                            static_cast<float>(index / perRow) * (icon.Y + g));
     }
-    // The mean colour of the 5 x 5 pixels around a point (a skin's hatching
-    // and patterns are finer than that).
-    Orvane::Color area(const Vector2& p) const
-    {
-        int r = 0, g = 0, b = 0;
-        for (int dy = -2; dy <= 2; ++dy) {
-            for (int dx = -2; dx <= 2; ++dx) {
-                const Orvane::Color c = pixel(static_cast<int>(p.X) + dx, static_cast<int>(p.Y) + dy);
-                r += c.R;
-                g += c.G;
-                b += c.B;
-            }
-        }
-        return Orvane::Color(r / 25, g / 25, b / 25, 255);
-    }
     int analyticsChoices() const { return mPlatform.count(QuivoConstant::MID_ANALYTICS_CAR_CHOICE); }
-
-    std::string mSavedCar;
-    MaterialInfo mSavedSkin = MaterialInfo("", false, false);
 };
 
 TEST_F(ChooserTest, SkinsListOwnEditableFirstNewestFirstAndNeverHidden)

@@ -17,7 +17,7 @@
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "QuivoPhysics/Body.h"
-#include "ScreenHarness.h"
+#include "GarageScreenFixture.h"
 
 namespace Screen_ShowroomTests {
 
@@ -30,25 +30,13 @@ using Plonko::MaterialInfo;
 using Plonko::ScreenFactory;
 using Plonko::Screen_Showroom;
 
-class ShowroomTest : public PlonkoTest::ScreenHarness {
+class ShowroomTest : public PlonkoTest::GarageScreenFixture {
 protected:
     void SetUp() override
     {
-        ScreenHarness::SetUp();
-        mSavedCar = GameSettings::SelectedCar;
-        mSavedSkin = GameSettings::SelectedMaterial;
+        GarageScreenFixture::SetUp();
         GameSettings::SelectedCar = "stretch.car";
         GameSettings::SelectedMaterial = MaterialInfo("car_lime.jpg", true, false);
-        ScreenFactory::clear();
-        ScreenFactory::registerMaker(Plonko::Screen_CarChooser::kScreenId,
-                                     [](const std::vector<std::string>&) { return new Plonko::Screen_CarChooser(); });
-    }
-    void TearDown() override
-    {
-        ScreenHarness::TearDown();
-        ScreenFactory::clear();
-        GameSettings::SelectedCar = mSavedCar;
-        GameSettings::SelectedMaterial = mSavedSkin;
     }
 
     Screen_Showroom* open()
@@ -59,24 +47,6 @@ protected:
         return showroom;
     }
 
-    // The mean colour of the 7 x 7 pixels around a point (a skin's hatching
-    // and patterns are finer than that).
-    Orvane::Color area(const Vector2& p) const
-    {
-        int r = 0, g = 0, b = 0;
-        for (int dy = -3; dy <= 3; ++dy) {
-            for (int dx = -3; dx <= 3; ++dx) {
-                const Orvane::Color c = pixel(static_cast<int>(p.X) + dx, static_cast<int>(p.Y) + dy);
-                r += c.R;
-                g += c.G;
-                b += c.B;
-            }
-        }
-        return Orvane::Color(r / 49, g / 49, b / 49, 255);
-    }
-
-    std::string mSavedCar;
-    MaterialInfo mSavedSkin = MaterialInfo("", false, false);
 };
 
 TEST_F(ShowroomTest, CameraLogoAndCarComeFromTheScene)
@@ -131,7 +101,7 @@ TEST_F(ShowroomTest, PictureShowsTheLogoAndTheSkinnedCar)
     EXPECT_GT(c.R, c.B + 80) << "red disc " << int(c.R) << "," << int(c.G) << "," << int(c.B);
     const Vector2 body = showroom->mStage.worldToScreen(
         showroom->mStage.mCar->mChassis->mDerivedPosition + Vector2(-0.9f, 0.2f), screen);
-    c = area(body);
+    c = area(body, 3);
     EXPECT_GT(c.G, c.R + 30) << "green car " << int(c.R) << "," << int(c.G) << "," << int(c.B);
     EXPECT_GT(c.G, c.B + 30);
 }

@@ -14,6 +14,7 @@
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_IconList.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
+#include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"

@@ -1,7 +1,8 @@
 // The garage stage: its material table read back from the world, the step
 // count per frame, the entry name to material rule, soft-body files read once
 // a load, the car on every shipped car file settling on the chooser's floor,
-// the car and skin fallbacks, and a scene too big for one flush drawn whole.
+// the car and skin fallbacks, the fill pattern's flicker, and a scene too big
+// for one flush drawn whole.
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +250,22 @@ TEST_F(StageTest, SkinThatCannotBeShownIsTheClassic)
     const auto sky = GarageStage::skinTexture(Plonko::MaterialInfo("car_sky.jpg", true, false));
     ASSERT_NE(sky, nullptr);
     EXPECT_NE(sky, classic);
+}
+
+TEST_F(StageTest, FillPatternChangesAtTheFifthDrawAndEveryThirdAfter)
+{
+    GarageStage stage(1.5f);
+    stage.buildWorld();
+    stage.mFillTextures.assign(3, nullptr);
+    std::vector<int> changes;
+    int last = stage.mFillFrame;
+    for (int draw = 1; draw <= 14; ++draw) {
+        stage.draw(nullptr);
+        if (stage.mFillFrame != last) changes.push_back(draw);
+        last = stage.mFillFrame;
+    }
+    EXPECT_EQ(changes, (std::vector<int>{5, 8, 11, 14}));
+    EXPECT_EQ(stage.mFillFrame, 1) << "three textures in turn: 1, 2, 0, 1";
 }
 
 // Four discs of 64 points need more vertices than one flush holds: they are

@@ -6,6 +6,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_Achievements.h"
 #include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_Countdown.h"
@@ -139,4 +140,14 @@ void ScreenRegistry::registerAll()
                                          [](const std::vector<std::string>&) { return new Screen_MySounds(); });
     ::ScreenFactory::registerScreen(Screen_MySounds::kScreenId, [] { return new Screen_MySounds(); });
     ::ScreenFactory::registerScreen(Screen_RecordSound::kScreenId, [] { return new Screen_RecordSound(); });
+
+    // The paint editor: rebuilt after a suspension (its block says what it
+    // painted); opened by the chooser with "repaint" to paint the selected
+    // skin, with no argument for a new one.
+    ::ScreenFactory::registerScreen(Screen_CarCustomize::kScreenId, [] { return new Screen_CarCustomize(); });
+    Plonko::ScreenFactory::registerMaker(Screen_CarCustomize::kScreenId, [](const std::vector<std::string>& args) {
+        auto* editor = new Screen_CarCustomize();
+        editor->mNewDrawing = args.empty() || args[0] != "repaint";
+        return editor;
+    });
 }

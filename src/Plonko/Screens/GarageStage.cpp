@@ -34,8 +34,8 @@ namespace Plonko {
 namespace {
 
 const float kGarageDegreesToRadians = 0.017453292f;
-const char* const kDefaultCar = "8.car";
-const char* const kDefaultSkin = "car_classic.jpg";
+const char* const kGarageDefaultCar = "8.car";
+const char* const kGarageDefaultSkin = "car_classic.jpg";
 
 // How a pair of materials meets in the garage; pairs not listed keep the
 // world's default (collide, elasticity 0.8, friction 0.3).
@@ -179,7 +179,7 @@ void GarageStage::loadCar(const Orvane::Vector2& position, std::shared_ptr<Orvan
     const std::string name = GameSettings::SelectedCar;
     // A car name from settings or the database stays inside the Cars folders.
     const std::string path = SafePath::isPlainFileName(name) ? carPath(name) : std::string();
-    mCar = Car::createWithFallback(path, GameSettings::ContentBasePath + "/Cars/" + kDefaultCar, mWorld.get(),
+    mCar = Car::createWithFallback(path, GameSettings::ContentBasePath + "/Cars/" + kGarageDefaultCar, mWorld.get(),
                                    position, kChassisMaterial, kTireMaterial, GameSettings::ReplayManager);
     if (mCar == nullptr) {
         Orvane::Log::error("Garage: neither " + name + " nor the default car can be built");
@@ -206,7 +206,7 @@ std::shared_ptr<Orvane::Texture> GarageStage::skinTexture(const MaterialInfo& sk
     } else {
         texture = PlonkoScreen::loadTexture(GameSettings::UserStoreBasePath + "/Materials/" + skin.mFilename);
     }
-    if (texture == nullptr) texture = PlonkoScreen::loadTexture(std::string("Content/Textures/Cars/") + kDefaultSkin);
+    if (texture == nullptr) texture = PlonkoScreen::loadTexture(std::string("Content/Textures/Cars/") + kGarageDefaultSkin);
     return texture;
 }
 

@@ -53,13 +53,13 @@ const char* const kChooserLayout = "/Data/SN_CarChooser.xml";
 
 void chooserSend(const Orvane::Message& message) { Orvane::BroadcastManager::getInstancePtr()->messageTx(message); }
 
-float screenAspect()
+float chooserAspect()
 {
     const Vector2 size = Orvane::ScreenCoord::sScreenSize;
     return size.Y > 0.0f ? size.X / size.Y : 1.5f;
 }
 
-std::string materialsFolder() { return GameSettings::UserStoreBasePath + "/Materials/"; }
+std::string chooserMaterialsFolder() { return GameSettings::UserStoreBasePath + "/Materials/"; }
 
 } // namespace
 
@@ -67,7 +67,7 @@ const std::string Screen_CarChooser::mLoadingStrings[4] = {"Initializing physics
                                                            "Loading textures...", "Loading textures..."};
 
 Screen_CarChooser::Screen_CarChooser()
-    : PlonkoScreen(kScreenId), Orvane::MessageReceiver(Orvane::MC_PLATFORM), mStage(screenAspect()),
+    : PlonkoScreen(kScreenId), Orvane::MessageReceiver(Orvane::MC_PLATFORM), mStage(chooserAspect()),
       mEntryCar(GameSettings::SelectedCar), mEntryMaterial(GameSettings::SelectedMaterial)
 {
 }
@@ -109,7 +109,7 @@ void Screen_CarChooser::_getTexturesToLoad()
         if (skin.mBuiltIn) {
             mUITextureNames.push_back("Content/Textures/Cars/" + skin.mFilename);
         } else {
-            mUITextureNames.push_back(materialsFolder() + skin.mFilename);
+            mUITextureNames.push_back(chooserMaterialsFolder() + skin.mFilename);
             mHasOwnSkins = true;
         }
     }
@@ -308,8 +308,10 @@ void Screen_CarChooser::_showNotice(const std::string& line1Key, const std::stri
 
 void Screen_CarChooser::_goPaintEditor(bool newDrawing)
 {
-    (void)newDrawing;
-    _showNotice("FEATURE_UNAVAILABLE_LINE1", "FEATURE_UNAVAILABLE_LINE2");
+    PlonkoScreen* editor = ScreenFactory::make(kPaintEditorScreenId, {newDrawing ? "new" : "repaint"});
+    if (editor == nullptr) return; // logged by the factory; the chooser stays
+    _replaceStack(editor);
+    mLeaving = true;
 }
 
 void Screen_CarChooser::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)
@@ -349,9 +351,9 @@ void Screen_CarChooser::handleEvent(int widgetId, const Orvane::Widget::WidgetAc
 bool Screen_CarChooser::_importPhoto(const std::string& path)
 {
     std::error_code error;
-    std::filesystem::create_directories(materialsFolder(), error);
+    std::filesystem::create_directories(chooserMaterialsFolder(), error);
     int n = 0;
-    while (Orvane::FileHelper::fileExists(materialsFolder() + std::to_string(n) + ".png")) ++n;
+    while (Orvane::FileHelper::fileExists(chooserMaterialsFolder() + std::to_string(n) + ".png")) ++n;
     const std::string name = std::to_string(n) + ".png";
 
     std::ifstream in(path, std::ios::binary);
@@ -360,7 +362,7 @@ bool Screen_CarChooser::_importPhoto(const std::string& path)
         return false;
     }
     try {
-        Orvane::BinaryOutputFile out(materialsFolder() + name);
+        Orvane::BinaryOutputFile out(chooserMaterialsFolder() + name);
         out.stream() << in.rdbuf();
         if (in.bad()) throw std::runtime_error("reading " + path + " failed");
         out.commit();

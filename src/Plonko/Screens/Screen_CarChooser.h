@@ -30,6 +30,7 @@ public:
     static constexpr unsigned int kScreenId = 4;
     static constexpr unsigned int kMainMenuScreenId = 0;
     static constexpr unsigned int kShowroomScreenId = 22;
+    static constexpr unsigned int kPaintEditorScreenId = 5;
 
     enum WidgetId : int {
         W_PREVIOUS = 0, W_NEXT = 1, W_SKINS = 2, W_EDIT = 3, W_NEW_PAINT = 4, W_TRANSFORM = 5, W_BACK = 6,
@@ -92,7 +93,7 @@ private:
     void _textureCar();
     void _writeCarCount();
     void _replaceStack(PlonkoScreen* screen);
-    // The paint editor is not part of the game yet: the player is told so.
+    // The paint editor on a new skin or on the selected one, in place of the stack.
     void _goPaintEditor(bool newDrawing);
     void _showNotice(const std::string& line1Key, const std::string& line2Key);
     // The photo at path as a new skin; false (nothing stored) when it cannot be copied.

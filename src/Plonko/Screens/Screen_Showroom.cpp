@@ -25,7 +25,7 @@ using Orvane::Vector2;
 
 namespace {
 
-const unsigned int kChooserScreenId = 4;
+const unsigned int kShowroomChooserId = 4;
 
 float showroomAspect()
 {
@@ -89,7 +89,7 @@ void Screen_Showroom::update(float dt, bool isTop)
     if (!wasDue && mTimer > kPostAfterSeconds) {
         Orvane::BroadcastManager::getInstancePtr()->messageTx(
             Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SOCIAL_POST_CAR));
-        if (PlonkoScreen* chooser = ScreenFactory::make(kChooserScreenId)) {
+        if (PlonkoScreen* chooser = ScreenFactory::make(kShowroomChooserId)) {
             auto* loading = new Screen_Loading();
             loading->setLoadScreens({chooser});
             Orvane::ScreenManager::prepPopAllScreens();

@@ -1,8 +1,8 @@
 // The car and skin chooser over fixture databases: skin order and visibility,
 // selection fallbacks, wrap-around, empty lists, the preload progress, the
 // photo import (and its failure), the social login answers, the paint
-// buttons, the car's transform, the analytics on leaving, and a drawn
-// frame with pixel probes on the car and the skin icons.
+// buttons and the pulse, the car's transform, the analytics on leaving, and
+// a drawn frame with pixel probes on the car and the skin icons.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,9 +43,10 @@ using Plonko::MaterialInfo;
 using Plonko::ScreenFactory;
 using Plonko::Screen_CarChooser;
 
+// Stands in for the main menu and the paint editor.
 class StubMenu : public Plonko::PlonkoScreen {
 public:
-    StubMenu() : PlonkoScreen(0) {}
+    explicit StubMenu(unsigned int id = 0) : PlonkoScreen(id) {}
     void exit() override {}
     void update(float, bool) override {}
     void draw(int) override {}
@@ -352,7 +353,7 @@ TEST_F(ChooserTest, SkinIconsPaintTheCarAndClick)
     EXPECT_EQ(analyticsChoices(), 1);
 }
 
-TEST_F(ChooserTest, NoChangeSendsNoChoiceAndPaintButtonsSayTheyAreNotThereYet)
+TEST_F(ChooserTest, NewPaintPulsesUntilTheFirstOwnSkinAndNoChangeSendsNoChoice)
 {
     cars({"8.car"});
     skins({{"car_classic.jpg", 1, 0, 0, "2024-01-01 00:00:00"}});
@@ -360,13 +361,43 @@ TEST_F(ChooserTest, NoChangeSendsNoChoiceAndPaintButtonsSayTheyAreNotThereYet)
     const Vector2 before = chooser->mNewPaintButton->getSize();
     frames(6);
     EXPECT_NE(chooser->mNewPaintButton->getSize(), before) << "pulses while the player has no skin";
-    tapWidget(Screen_CarChooser::W_NEW_PAINT);
-    frame();
-    auto* dialogue = dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
-    ASSERT_NE(dialogue, nullptr);
-    EXPECT_EQ(dialogue->mLine1, Orvane::TextManager::getString("FEATURE_UNAVAILABLE_LINE1"));
     emptyStack();
     EXPECT_EQ(analyticsChoices(), 0);
+
+    skins({{"car_classic.jpg", 1, 0, 0, "2024-01-01 00:00:00"}, {"mine.png", 0, 0, 1, "2024-03-01 00:00:00"}});
+    ownSkinFile("mine.png");
+    chooser = open();
+    const Vector2 still = chooser->mNewPaintButton->getSize();
+    frames(6);
+    EXPECT_EQ(chooser->mNewPaintButton->getSize(), still);
+}
+
+// Edit (on the player's editable skin) and new paint replace the stack by
+// the paint editor, asked through the factory for a repaint or a new skin.
+TEST_F(ChooserTest, PaintButtonsOpenTheEditorForARepaintOrANewSkin)
+{
+    struct Case {
+        int widget;
+        const char* arg;
+    };
+    for (const Case& c : {Case{Screen_CarChooser::W_EDIT, "repaint"}, Case{Screen_CarChooser::W_NEW_PAINT, "new"}}) {
+        std::vector<std::string> asked;
+        ScreenFactory::registerMaker(Screen_CarChooser::kPaintEditorScreenId, [&asked](const std::vector<std::string>& a) {
+            asked = a;
+            return new StubMenu(Screen_CarChooser::kPaintEditorScreenId);
+        });
+        cars({"8.car"});
+        skins({{"car_classic.jpg", 1, 0, 0, "2024-01-01 00:00:00"}, {"mine.png", 0, 0, 1, "2024-03-01 00:00:00"}});
+        ownSkinFile("mine.png");
+        Screen_CarChooser* chooser = open();
+        ASSERT_TRUE(chooser->mWidgetMgr->getWidget(Screen_CarChooser::W_EDIT)->isEnabled()) << "own and editable";
+        tapWidget(c.widget);
+        frame();
+        EXPECT_EQ(asked, std::vector<std::string>{c.arg});
+        ASSERT_EQ(ScreenManager::getScreenCount(), 1);
+        EXPECT_EQ(ScreenManager::peekTop()->getName(), Screen_CarChooser::kPaintEditorScreenId);
+        emptyStack();
+    }
 }
 
 TEST_F(ChooserTest, TapOnTheCarTransformsIt)

@@ -389,6 +389,7 @@ TEST_F(ChooserTest, PaintButtonsOpenTheEditorForARepaintOrANewSkin)
         cars({"8.car"});
         skins({{"car_classic.jpg", 1, 0, 0, "2024-01-01 00:00:00"}, {"mine.png", 0, 0, 1, "2024-03-01 00:00:00"}});
         ownSkinFile("mine.png");
+        GameSettings::SelectedMaterial = MaterialInfo("mine.png", false, true);
         Screen_CarChooser* chooser = open();
         ASSERT_TRUE(chooser->mWidgetMgr->getWidget(Screen_CarChooser::W_EDIT)->isEnabled()) << "own and editable";
         tapWidget(c.widget);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Classes/ScreenFactory.h"
+#include "Classes/ServiceScreens.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
@@ -150,4 +151,7 @@ void ScreenRegistry::registerAll()
         editor->mNewDrawing = args.empty() || args[0] != "repaint";
         return editor;
     });
+
+    // The app services' overlays (text entry, car post preview).
+    ServiceScreens::registerMakers();
 }

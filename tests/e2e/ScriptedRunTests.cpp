@@ -420,6 +420,36 @@ TEST_F(ScriptedRun, AFirstLaunchToursTheStoryWithTouchesOff)
     EXPECT_EQ(readAll(dir / "stack.txt"), "frame 120: [0]\nframe 200: [0]\nexit: [0]\n") << out;
 }
 
+TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
+{
+    // Play the first level from the main menu (hold the right side to
+    // drive), close the star rewards, open the replay, press its save
+    // button: the text entry comes up with the default name. Two Backspaces
+    // and Return save the replay under the shortened name.
+    launchOnce();
+    const std::string script =
+        "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 420 200\n1500 touch-up 1 420 200\n"
+        "1700 touch-down 0 240 160\n1702 touch-up 0 240 160\n1910 touch-down 0 320 191\n1912 touch-up 0 320 191\n"
+        "2050 dump\n2060 touch-down 0 440 37\n2062 touch-up 0 440 37\n"
+        "2100 key-down Backspace\n2101 key-up Backspace\n2102 key-down Backspace\n2103 key-up Backspace\n"
+        "2150 dump\n2200 key-down Return\n2201 key-up Return\n2260 dump\n";
+    std::string out;
+    ASSERT_EQ(run(script, "--frames 2270", out), 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"),
+              "frame 2050: [3 8 9]\nframe 2150: [3 8 9 23]\nframe 2260: [3 8 9]\nexit: [3 8 9]\n")
+        << out;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((user / "Zq3.db").string().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Name, LevelName FROM SavedReplaysInfo", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "REPLAY_TE");
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "intro_first_roll.scene");
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << "one replay saved";
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
 TEST_F(ScriptedRun, APaintingSuspendedInThePaintEditorComesBackOnItsCanvas)
 {
     launchOnce();

@@ -1,5 +1,9 @@
 // The game screen's snapshot record: one format for the suspend file and the
 // in-memory pause, retry and rewind snapshots; pausing and resuming.
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +12,8 @@
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileChecksum.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -19,6 +25,7 @@
 #include "Plonko/World/CameraReplay.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/GameSoftBody.h"
+#include "Plonko/World/KeyframeSearch.h"
 
 namespace Plonko {
 
@@ -66,6 +73,73 @@ void restoreHistory(Orvane::RingBuffer<Vector2>& history, Orvane::BinaryReader& 
 std::string restoreReplayPath()
 {
     return GameSettings::UserStoreBasePath + "/" + QuivoConstant::RestoreReplayFile;
+}
+
+// The recording beside the suspend file: a tag, the generation of the
+// suspend it belongs to (also in the game screen's block), the checksum of
+// the container, then the container. The pair is used only when both say
+// the same generation, so a kill between the two writes is noticed.
+const char kRecordingTag[8] = {'P', 'L', 'K', 'R', 'E', 'C', '0', '1'};
+constexpr std::size_t kRecordingHead = sizeof(kRecordingTag) + 8 + 4;
+
+std::uint64_t newGeneration()
+{
+    std::random_device device;
+    const std::uint64_t high = device();
+    const std::uint64_t low = device();
+    const std::uint64_t now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return ((high << 32) | low) ^ now;
+}
+
+void putU32(std::string& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t getU32(const std::string& in, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+void writeRecording(Orvane::ReplayManager& replays, std::uint64_t generation)
+{
+    std::ostringstream container(std::ios::binary);
+    Orvane::ReplayManager::saveToStreamOnlyThese(replays.getReplayObjects(), container);
+    const std::string bytes = container.str();
+    std::string file(kRecordingTag, sizeof(kRecordingTag));
+    putU32(file, static_cast<std::uint32_t>(generation));
+    putU32(file, static_cast<std::uint32_t>(generation >> 32));
+    putU32(file, Orvane::FileChecksum::of(bytes));
+    file += bytes;
+    if (!Orvane::FileHelper::replaceWholeFile(restoreReplayPath(), file)) {
+        throw std::runtime_error("cannot write " + restoreReplayPath());
+    }
+}
+
+// Loads the recording of this generation; anything else is refused with the reason.
+void readRecording(Orvane::ReplayManager& replays, std::uint64_t generation)
+{
+    std::string file;
+    if (!Orvane::FileHelper::readWholeFile(restoreReplayPath(), file)) throw std::runtime_error("it is missing");
+    if (file.size() < kRecordingHead || file.compare(0, sizeof(kRecordingTag), kRecordingTag, sizeof(kRecordingTag)) != 0)
+        throw std::runtime_error("it is not a kept recording");
+    const std::uint64_t its = static_cast<std::uint64_t>(getU32(file, 8)) | (static_cast<std::uint64_t>(getU32(file, 12)) << 32);
+    if (its != generation) throw std::runtime_error("it belongs to another suspend");
+    if (getU32(file, 16) != Orvane::FileChecksum::of(file.data() + kRecordingHead, file.size() - kRecordingHead))
+        throw std::runtime_error("its checksum does not match");
+    std::istringstream in(file.substr(kRecordingHead), std::ios::binary);
+    replays.overwriteWithStreamData(in);
+}
+
+// A value read from a suspend file: finite and within [low, high], or the file is refused.
+float checkedValue(float value, float low, float high, const char* what)
+{
+    if (!std::isfinite(value) || value < low || value > high) {
+        throw std::runtime_error(std::string("snapshot holds ") + what + " " + std::to_string(value));
+    }
+    return value;
 }
 
 } // namespace
@@ -126,9 +200,12 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
     if (suspendRecord) {
         Orvane::ReplayManager* replays = GameSettings::ReplayManager;
         writer.Write(replays != nullptr ? replays->getTime() : 0.0f);
+        const std::uint64_t generation = newGeneration();
+        writer.Write(static_cast<std::uint32_t>(generation));
+        writer.Write(static_cast<std::uint32_t>(generation >> 32));
         if (replays != nullptr) {
             try {
-                replays->saveToFile(restoreReplayPath());
+                writeRecording(*replays, generation);
             } catch (const std::exception& e) {
                 // The level still comes back; only its recording is lost.
                 Orvane::Log::error(std::string("Game screen: the recording could not be kept: ") + e.what());
@@ -139,10 +216,16 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
 
 void Screen_Game::restoreState(Orvane::BinaryReader& reader)
 {
-    reader.Read(mCameraPos.X);
-    reader.Read(mCameraPos.Y);
-    reader.Read(mCameraSize.X);
-    reader.Read(mCameraSize.Y);
+    Vector2 cameraPos;
+    Vector2 cameraSize;
+    reader.Read(cameraPos.X);
+    reader.Read(cameraPos.Y);
+    reader.Read(cameraSize.X);
+    reader.Read(cameraSize.Y);
+    // A view far out or huge would cost the frame a hang drawing it.
+    if (!CameraReplay::isDrawableView(cameraPos, cameraSize)) throw std::runtime_error("snapshot holds no view to draw");
+    mCameraPos = cameraPos;
+    mCameraSize = cameraSize;
     if (mCameraReplay != nullptr) {
         mCameraReplay->mPosition = mCameraPos;
         mCameraReplay->setSize(mCameraSize);
@@ -154,8 +237,13 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
     reader.Read(value);
     mTriggerFocusDir = value;
     reader.Read(mTriggerFocusBlend);
+    checkedValue(mTriggerFocusBlend, -1.0f, 2.0f, "focus blend");
     reader.Read(mPhysicsTime);
+    checkedValue(mPhysicsTime, -1.0f, kMaxKeyframeTime, "physics time");
     reader.Read(value);
+    if (value < 0 || value > static_cast<std::int32_t>(kMaxKeyframeTime) * 1000) {
+        throw std::runtime_error("snapshot holds level time " + std::to_string(value) + " ms");
+    }
     mLevelTimeMs = value;
     restoreHistory(mCarPositionHistory, reader);
     restoreHistory(mCarVelocityHistory, reader);
@@ -172,6 +260,7 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
         float remaining = 0.0f;
         reader.Read(on);
         reader.Read(remaining);
+        checkedValue(remaining, -kMaxKeyframeTime, kMaxKeyframeTime, "button time");
         auto* button = dynamic_cast<Orvane::Widget_TimedButton*>(mWidgetMgr->getWidget(id));
         if (button == nullptr) continue;
         button->setRunning(on);
@@ -187,7 +276,9 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
     reader.Read(ghostSaved);
     mBestTimeGhostSaved = ghostSaved;
     reader.Read(mTimeSinceFinish);
+    checkedValue(mTimeSinceFinish, -kMaxKeyframeTime, kMaxKeyframeTime, "time since the finish");
     reader.Read(mLevelEndTimer);
+    checkedValue(mLevelEndTimer, -kMaxKeyframeTime, kMaxKeyframeTime, "finish timer");
     reader.Read(value);
     mExitObjectIndex = value;
     reader.Read(value);
@@ -204,16 +295,21 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
         mRewindIndex = value;
         for (RewindPoint& point : mRewindPoints) {
             reader.Read(point.mTime);
+            checkedValue(point.mTime, -kMaxKeyframeTime, kMaxKeyframeTime, "rewind time");
             if (point.mTime < 0.0f) continue;
             reader.Read(point.mCarPos.X);
             reader.Read(point.mCarPos.Y);
             reader.Read(point.mCarAngle);
+            if (!CameraReplay::isDrawableView(point.mCarPos, Vector2(1.0f, 1.0f)) || !std::isfinite(point.mCarAngle)) {
+                throw std::runtime_error("snapshot holds a rewind point far out");
+            }
             const std::string bytes = reader.ReadString();
             if (point.mStream == nullptr) point.mStream = std::make_unique<std::stringstream>();
             rewindStream(*point.mStream);
             point.mStream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
         reader.Read(mPauseReplayTime);
+        checkedValue(mPauseReplayTime, -kMaxKeyframeTime, kMaxKeyframeTime, "pause time");
         const std::string pause = reader.ReadString();
         rewindStream(mPauseSnapshot);
         mPauseSnapshot.write(pause.data(), static_cast<std::streamsize>(pause.size()));
@@ -232,12 +328,17 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
     if (suspendRecord) {
         float time = 0.0f;
         reader.Read(time);
+        checkedValue(time, 0.0f, kMaxKeyframeTime, "replay time");
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        reader.Read(low);
+        reader.Read(high);
         if (Orvane::ReplayManager* replays = GameSettings::ReplayManager) {
             try {
-                replays->overwriteWithFileData(restoreReplayPath());
+                readRecording(*replays, (static_cast<std::uint64_t>(high) << 32) | low);
             } catch (const std::exception& e) {
-                // A damaged recording is dropped; the level itself comes back.
-                Orvane::Log::error(std::string("Game screen: the kept recording is damaged: ") + e.what());
+                // The recording is dropped; the level itself comes back.
+                Orvane::Log::error(std::string("Game screen: the kept recording is not used: ") + e.what());
             }
             // Loading a recording leaves its time at its end. A time before
             // the end (a replay being scrubbed) is put back after it; at the

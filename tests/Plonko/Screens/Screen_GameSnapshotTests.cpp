@@ -210,7 +210,9 @@ TEST_F(GameSnapshotTest, TheKeptRecordingComesBackOnlyWithItsOwnSuspend)
     };
     for (const Case& c : cases) {
         std::remove(recording.c_str());
-        if (!c.recording.empty()) ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(recording, c.recording));
+        if (!c.recording.empty()) {
+            ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(recording, c.recording));
+        }
         Screen_Game* restored = play();
         restoreInto(*restored, c.block);
         if (c.used) {
@@ -257,7 +259,9 @@ TEST_F(GameSnapshotTest, ABlockWithValuesOutOfRangeIsRefused)
         const Vector2 size = restored->mCameraSize;
         EXPECT_THROW(restoreInto(*restored, c.bytes), std::runtime_error) << c.what;
         // The view is the first thing read: a bad one is never taken.
-        if (std::string(c.what).rfind("camera", 0) == 0) EXPECT_EQ(restored->mCameraSize, size) << c.what;
+        if (std::string(c.what).rfind("camera", 0) == 0) {
+            EXPECT_EQ(restored->mCameraSize, size) << c.what;
+        }
         emptyStack();
     }
 }

@@ -73,14 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         desc.mLocal = true;
         desc.mFile = base + ".carreplay";
     }
-    Orvane::Vector2 position(0, 0);
-    try {
-        // A fresh ghost, world and recorder for every input.
-        Plonko::GhostCar ghost;
-        ghost.load(desc, position);
-        ghost.mReplayManager->playbackSetTime(0.5f);
-        ghost.mReplayManager->playbackSetTime(1e6f);
-    } catch (const std::exception&) {
-    }
+    loadAndPlayGhost(desc);
     return 0;
 }

@@ -201,7 +201,7 @@ bool SuspendFile::restore(const std::string& path)
 
     bool queued = false;
     if (fits && !_checksumHolds(bytes)) {
-        Log::warning("the suspend file is damaged (its checksum does not match); starting a fresh game");
+        Log::warning("the suspend file is broken (its checksum does not match); starting a fresh game");
     } else if (fits) {
         try {
             sStream = std::make_unique<std::istringstream>(bytes, std::ios::in | std::ios::binary);

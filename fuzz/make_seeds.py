@@ -6,7 +6,7 @@ and sounds are made here from plain bytes (zlib, struct, wave, zipfile) so no
 file comes from elsewhere. The JPEG seed needs libjpeg's cjpeg
 (libjpeg-turbo-progs); without it the committed one is kept.
 """
-import io, os, shutil, struct, subprocess, sys, wave, zipfile, zlib
+import io, os, plistlib, shutil, struct, subprocess, sys, wave, zipfile, zlib
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(ROOT)
@@ -170,6 +170,13 @@ def main():
     if os.path.exists(seed):
         with open(seed, 'rb') as f:
             put('progress_database', 'seed.db', f.read())
+
+    answer = {'status': {'code': 1, 'reason': 'OK'}, 'authenticated': 'Ann', 'authenticated_id': '42',
+              'content': [{'rank': 1, 'time': 45123, 'name': 'Ann', 'friend': True, 'ghost': b'\x00\x01'}],
+              'data': ['news one', 'news two'], 'real': 1.5}
+    put('backend_answer', 'answer.xml', plistlib.dumps(answer, fmt=plistlib.FMT_XML))
+    put('backend_answer', 'answer.bin', plistlib.dumps(answer, fmt=plistlib.FMT_BINARY))
+    put('backend_answer', 'text_code.xml', plistlib.dumps({'status': {'code': '1'}, 'content': ''}))
 
 
 if __name__ == '__main__':

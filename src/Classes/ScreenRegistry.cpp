@@ -14,6 +14,8 @@
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_MySounds.h"
+#include "Plonko/Screens/Screen_RecordSound.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
 #include "Plonko/Screens/Screen_Splash.h"
@@ -117,4 +119,11 @@ void ScreenRegistry::registerAll()
             board->mBackToLevelList = false;
             return static_cast<Orvane::GameScreen*>(board);
         });
+
+    // My Sounds (from the main menu's block, through the loading screen) and
+    // the sound recorder over it; both come back from a saved stack.
+    Plonko::ScreenFactory::registerMaker(Screen_MySounds::kScreenId,
+                                         [](const std::vector<std::string>&) { return new Screen_MySounds(); });
+    ::ScreenFactory::registerScreen(Screen_MySounds::kScreenId, [] { return new Screen_MySounds(); });
+    ::ScreenFactory::registerScreen(Screen_RecordSound::kScreenId, [] { return new Screen_RecordSound(); });
 }

@@ -16,6 +16,8 @@
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_MySounds.h"
+#include "Plonko/Screens/Screen_RecordSound.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
 #include "Plonko/Screens/Screen_Splash.h"
@@ -122,6 +124,16 @@ TEST_F(Registered, TheReplayScreensAreMadeAndTheLevelListHandsTheListItsLevel)
     EXPECT_EQ(Plonko::Screen_ReplayList::mLevelName, "It's Here");
     Plonko::Screen_ReplayList::mWhereComponent.clear();
     Plonko::Screen_ReplayList::mLevelName.clear();
+}
+
+TEST_F(Registered, MySoundsIsMadeForTheMainMenuAndBothSoundScreensAreRebuilt)
+{
+    std::unique_ptr<Plonko::PlonkoScreen> fromMenu(Plonko::ScreenFactory::make(11));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_MySounds*>(fromMenu.get()), nullptr);
+    std::unique_ptr<Orvane::GameScreen> list(::ScreenFactory::makeForRebuild(11));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_MySounds*>(list.get()), nullptr);
+    std::unique_ptr<Orvane::GameScreen> recorder(::ScreenFactory::makeForRebuild(12));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_RecordSound*>(recorder.get()), nullptr);
 }
 
 } // namespace

@@ -96,17 +96,28 @@ TEST(GhostFileSet, AWriterKilledAnywhereLeavesTheOldSetOrTheNew)
     int advanced = 0;
     for (int round = 0; round < 120; ++round) {
         const int from = seen + 1;
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
         const pid_t writer = fork();
         ASSERT_GE(writer, 0);
         if (writer == 0) {
-            for (int g = from;; ++g) GhostFileSet::write(base, setOf(g));
+            // Says after each whole set, so the test can wait for one.
+            for (int g = from;; ++g) {
+                GhostFileSet::write(base, setOf(g));
+                if (::write(done[1], "x", 1) != 1) _exit(1);
+            }
         }
-        // Mostly within a write (each syncs its files); now and then long
-        // enough for whole sets to land in between.
-        const int most = round % 6 == 5 ? 60000 : 4000;
-        usleep(std::uniform_int_distribution<int>(0, most)(random));
+        close(done[1]);
+        // Every sixth round lets a set land first (however slow the disk);
+        // then the kill comes at a random moment, mostly inside a write.
+        char landed = 0;
+        if (round % 6 == 5) {
+            ASSERT_EQ(read(done[0], &landed, 1), 1);
+        }
+        usleep(std::uniform_int_distribution<int>(0, 4000)(random));
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
+        close(done[0]);
 
         const int read = inChild([&base] {
             const int g = readGeneration(base);

@@ -1,8 +1,6 @@
 // The game screen's snapshot record: one format for the suspend file and the
 // in-memory pause, retry and rewind snapshots; pausing and resuming.
-#include <chrono>
 #include <cmath>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -75,61 +73,48 @@ std::string restoreReplayPath()
     return GameSettings::UserStoreBasePath + "/" + QuivoConstant::RestoreReplayFile;
 }
 
-// The recording beside the suspend file: a tag, the generation of the
-// suspend it belongs to (also in the game screen's block), the checksum of
-// the container, then the container. The pair is used only when both say
-// the same generation, so a kill between the two writes is noticed.
-const char kRecordingTag[8] = {'P', 'L', 'K', 'R', 'E', 'C', '0', '1'};
-constexpr std::size_t kRecordingHead = sizeof(kRecordingTag) + 8 + 4;
+// The recording beside the suspend file: a tag, then the replay container.
+// The game screen's block holds the container's size and checksum, written
+// from the same bytes: the pair is used only when both agree, so a kill
+// between the two writes (or damage to either) is noticed. Derived from the
+// bytes, the tie keeps two runs that are the same giving the same record.
+const char kRecordingTag[8] = {'P', 'L', 'K', 'R', 'E', 'C', '0', '2'};
 
-std::uint64_t newGeneration()
-{
-    std::random_device device;
-    const std::uint64_t high = device();
-    const std::uint64_t low = device();
-    const std::uint64_t now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return ((high << 32) | low) ^ now;
-}
+struct RecordingTie {
+    std::uint32_t size = 0;
+    std::uint32_t checksum = 0;
+};
 
-void putU32(std::string& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-std::uint32_t getU32(const std::string& in, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
-    return v;
-}
-
-void writeRecording(Orvane::ReplayManager& replays, std::uint64_t generation)
+std::string recordingBytes(Orvane::ReplayManager& replays)
 {
     std::ostringstream container(std::ios::binary);
     Orvane::ReplayManager::saveToStreamOnlyThese(replays.getReplayObjects(), container);
-    const std::string bytes = container.str();
-    std::string file(kRecordingTag, sizeof(kRecordingTag));
-    putU32(file, static_cast<std::uint32_t>(generation));
-    putU32(file, static_cast<std::uint32_t>(generation >> 32));
-    putU32(file, Orvane::FileChecksum::of(bytes));
-    file += bytes;
-    if (!Orvane::FileHelper::replaceWholeFile(restoreReplayPath(), file)) {
+    return container.str();
+}
+
+RecordingTie tieOf(const char* data, std::size_t size)
+{
+    return {static_cast<std::uint32_t>(size), Orvane::FileChecksum::of(data, size)};
+}
+
+void writeRecording(const std::string& bytes)
+{
+    if (!Orvane::FileHelper::replaceWholeFile(restoreReplayPath(), std::string(kRecordingTag, sizeof(kRecordingTag)) + bytes)) {
         throw std::runtime_error("cannot write " + restoreReplayPath());
     }
 }
 
-// Loads the recording of this generation; anything else is refused with the reason.
-void readRecording(Orvane::ReplayManager& replays, std::uint64_t generation)
+// Loads the recording tied to the block; anything else is refused with the reason.
+void readRecording(Orvane::ReplayManager& replays, const RecordingTie& tie)
 {
     std::string file;
     if (!Orvane::FileHelper::readWholeFile(restoreReplayPath(), file)) throw std::runtime_error("it is missing");
-    if (file.size() < kRecordingHead || file.compare(0, sizeof(kRecordingTag), kRecordingTag, sizeof(kRecordingTag)) != 0)
+    if (file.size() < sizeof(kRecordingTag) || file.compare(0, sizeof(kRecordingTag), kRecordingTag, sizeof(kRecordingTag)) != 0)
         throw std::runtime_error("it is not a kept recording");
-    const std::uint64_t its = static_cast<std::uint64_t>(getU32(file, 8)) | (static_cast<std::uint64_t>(getU32(file, 12)) << 32);
-    if (its != generation) throw std::runtime_error("it belongs to another suspend");
-    if (getU32(file, 16) != Orvane::FileChecksum::of(file.data() + kRecordingHead, file.size() - kRecordingHead))
-        throw std::runtime_error("its checksum does not match");
-    std::istringstream in(file.substr(kRecordingHead), std::ios::binary);
+    const RecordingTie its = tieOf(file.data() + sizeof(kRecordingTag), file.size() - sizeof(kRecordingTag));
+    if (its.size != tie.size || its.checksum != tie.checksum)
+        throw std::runtime_error("it belongs to another suspend or is damaged");
+    std::istringstream in(file.substr(sizeof(kRecordingTag)), std::ios::binary);
     replays.overwriteWithStreamData(in);
 }
 
@@ -200,12 +185,13 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
     if (suspendRecord) {
         Orvane::ReplayManager* replays = GameSettings::ReplayManager;
         writer.Write(replays != nullptr ? replays->getTime() : 0.0f);
-        const std::uint64_t generation = newGeneration();
-        writer.Write(static_cast<std::uint32_t>(generation));
-        writer.Write(static_cast<std::uint32_t>(generation >> 32));
+        const std::string recording = replays != nullptr ? recordingBytes(*replays) : std::string();
+        const RecordingTie tie = tieOf(recording.data(), recording.size());
+        writer.Write(tie.size);
+        writer.Write(tie.checksum);
         if (replays != nullptr) {
             try {
-                writeRecording(*replays, generation);
+                writeRecording(recording);
             } catch (const std::exception& e) {
                 // The level still comes back; only its recording is lost.
                 Orvane::Log::error(std::string("Game screen: the recording could not be kept: ") + e.what());
@@ -329,13 +315,12 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
         float time = 0.0f;
         reader.Read(time);
         checkedValue(time, 0.0f, kMaxKeyframeTime, "replay time");
-        std::uint32_t low = 0;
-        std::uint32_t high = 0;
-        reader.Read(low);
-        reader.Read(high);
+        RecordingTie tie;
+        reader.Read(tie.size);
+        reader.Read(tie.checksum);
         if (Orvane::ReplayManager* replays = GameSettings::ReplayManager) {
             try {
-                readRecording(*replays, (static_cast<std::uint64_t>(high) << 32) | low);
+                readRecording(*replays, tie);
             } catch (const std::exception& e) {
                 // The recording is dropped; the level itself comes back.
                 Orvane::Log::error(std::string("Game screen: the kept recording is not used: ") + e.what());

@@ -144,9 +144,9 @@ TEST_F(GameSnapshotTest, SuspendRecordRoundTripsAndTheRestoredLevelGoesOnTheSame
 
         Screen_Game* restored = play();
         restoreInto(*restored, record);
-        // All but the closing replay time and the recording's generation: a
-        // reloaded recording ends at its last keyframe, at most a frame
-        // before the time it was saved at, and each save is a new generation.
+        // All but the closing replay time and the recording's size and
+        // checksum: a reloaded recording ends at its last keyframe, at most a
+        // frame before the time it was saved at, and writes out accordingly.
         const std::string again = suspendRecordOf(*restored);
         ASSERT_EQ(again.size(), record.size());
         const std::size_t timeAt = record.size() - 4 - 8;

@@ -76,6 +76,8 @@ and the text "bad request: ..." unless an answer is queued):
       point, file parts left out, each value with blanks turned to "+" then
       escaped for a parameter; base "POST&" + escaped URL + "&" + escaped
       pairs; HMAC-SHA1 under secret + "&", Base64, escaped for a parameter.
+On the analytics host calls carry no "format" (it is not required) and are
+signed the analytics way: the base is the escaped pairs alone.
 """
 
 import base64
@@ -123,13 +125,15 @@ def escape_url(text):
     return urllib.parse.quote(text.encode("utf-8"), safe="!*'();@$,")
 
 
-def signature(url, fields, secret):
+def signature(url, fields, secret, analytics=False):
     pairs = []
     for key in sorted(fields, key=lambda k: k.encode("utf-8")):
         if key == "api_sig":
             continue
         pairs.append(key + "=" + escape_parameter(fields[key].replace(" ", "+")))
-    base = "POST&" + escape_url(url) + "&" + escape_url("&".join(pairs))
+    base = escape_url("&".join(pairs))
+    if not analytics:
+        base = "POST&" + escape_url(url) + "&" + base
     digest = hmac.new((secret + "&").encode("utf-8"), base.encode("utf-8"), hashlib.sha1).digest()
     return escape_parameter(base64.b64encode(digest).decode("ascii"))
 
@@ -259,6 +263,8 @@ def make_handler(host_name):
                     else:
                         files.append((name, filename, value))
                 for name in REQUIRED:
+                    if name == "format" and host_name == "analytics":
+                        continue
                     if name not in fields:
                         errors.append("field " + name + " missing")
                 key_name = "analytics" if host_name == "analytics" else "api"
@@ -270,7 +276,7 @@ def make_handler(host_name):
                     errors.append("timestamp is not whole seconds")
                 if "api_sig" in fields:
                     url = "http://" + self.headers.get("Host", "") + self.path
-                    expected = signature(url, fields, keys[key_name + "_secret"])
+                    expected = signature(url, fields, keys[key_name + "_secret"], host_name == "analytics")
                     sig = "ok" if expected == fields["api_sig"] else "bad"
                     if sig == "bad":
                         errors.append("api_sig differs from " + expected)

@@ -10,6 +10,7 @@
 
 #include "Classes/FacebookManager.h"
 
+class BackendBridge;
 class EAGLView;
 class GameCenterManager;
 class ViewControllerMessageForwarder;
@@ -102,6 +103,9 @@ public:
     void setAnalyticsSink(std::function<void(const Orvane::Message&)> sink) { mAnalyticsSink = std::move(sink); }
     // Pushes the connection-error notice (the dialogue box of the screen kit).
     void setConnectionErrorNotice(std::function<void()> notice) { mConnectionErrorNotice = std::move(notice); }
+    // The publisher backend's side of the shell; it sees every request first.
+    void setBackendBridge(BackendBridge* bridge) { mBackendBridge = bridge; }
+    BackendBridge* getBackendBridge() const { return mBackendBridge; }
     void showConnectionErrorNotice();
 
     // --- One-time initialisation ---------------------------------------------
@@ -210,6 +214,7 @@ private:
     DialogPresenter mDialogPresenter;
     std::function<void(const Orvane::Message&)> mAnalyticsSink;
     std::function<void()> mConnectionErrorNotice;
+    BackendBridge* mBackendBridge = nullptr;
     std::unique_ptr<FacebookManager> mFacebookManager;
     std::unique_ptr<ViewControllerMessageForwarder> mMessageForwarder;
 

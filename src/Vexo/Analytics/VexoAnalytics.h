@@ -22,6 +22,8 @@ public:
     static VexoAnalytics* initWithAppKey(const std::string& key, const std::string& secret, Environment environment);
     // Null, after an error line, when none was made.
     static VexoAnalytics* sharedAnalyticsManager();
+    // The singleton or null, without a complaint (the life-cycle hooks).
+    static VexoAnalytics* existing() { return sShared.get(); }
     // Ends the singleton (at exit and in tests).
     static void shutdown();
 

@@ -50,6 +50,7 @@
 #include "Vexo/Network/VexoAppSpecificSettings.h"
 #include "Vexo/Network/VexoDevice.h"
 #include "Vexo/Network/VexoDownloadHelper.h"
+#include "Vexo/User/VexoUser.h"
 
 namespace {
 
@@ -230,6 +231,20 @@ int runGame(const Platform::LaunchOptions& options)
     } bridgeDetach{controller};
     // Without a configured backend there is no user: the requests get their offline answers.
     if (VexoAppSpecificSettings::isConfigured()) backend.start();
+    // Files named by links come through the backend's downloads (https only,
+    // size-capped); the view controller installs them after the player agrees.
+    if (backend.user() != nullptr) {
+        controller.setContentDownloader([&backend, &controller](const std::string& url) {
+            if (url.rfind("https://", 0) != 0) {
+                controller.contentDownloadFinished(url, false, {});
+                return;
+            }
+            backend.user()->dataRequestWithURL(url);
+        });
+        backend.setOtherDownloadHandler([&controller](const std::string& url, bool ok, const std::string& data) {
+            controller.contentDownloadFinished(url, ok, std::vector<std::uint8_t>(data.begin(), data.end()));
+        });
+    }
     Plonko3AppDelegate delegate(controller, defaults);
     delegate.initSettingsDefaults(PLONKO3_SHORT_VERSION, PLONKO3_BUILD_VERSION);
     Platform::LifeCycleEvents lifeCycle(delegate);

@@ -25,6 +25,7 @@
 #include "Plonko/Message_FramerateCritical.h"
 #include "Plonko/Message_NotifyLeaderboardFailed.h"
 #include "Plonko/Message_NotifyLeaderboardForLevel.h"
+#include "Plonko/Message_NotifyNetworkConnection.h"
 #include "Plonko/Message_NotifyNewsTickerStrings.h"
 #include "Plonko/Message_PostLevelTime.h"
 #include "Plonko/Message_RequestLeaderboardForLevel.h"
@@ -172,7 +173,12 @@ std::optional<bool> BackendBridge::messageRx(const Orvane::Message& msg)
         if (const auto* m = as<Plonko::Message_PostLevelTime>(msg)) postScore(m->mTimeMs, m->mLevel, m->mCar);
         return true;
     case QC::MID_LEADERBOARD_REQUEST:
-        if (!_reachable() || !mUser) return std::nullopt;  // the offline answer
+        if (!_reachable()) return std::nullopt;  // the offline answer
+        if (!mUser) {
+            // No backend to ask: told as having no connection.
+            broadcast(Plonko::Message_NotifyNetworkConnection(false));
+            return true;
+        }
         if (const auto* m = as<Plonko::Message_RequestLeaderboardForLevel>(msg)) mUser->leaderboardForLevel(m->mLevel);
         return true;
     case QC::MID_UPLOAD_GHOST:
@@ -460,7 +466,7 @@ void BackendBridge::goUserRegistration()
         Log::info("no connection, skipping registration flow!");
         return;
     }
-    if (!mUser) return;
+    if (!mUser || (mEnv.webPageOpen && mEnv.webPageOpen())) return;
     const std::string url = mUser->firstRunURLRequest();
     if (!url.empty() && mEnv.showWebPage) mEnv.showWebPage(url);
 }

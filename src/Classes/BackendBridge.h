@@ -42,6 +42,8 @@ public:
         std::function<double()> steadySeconds;
         // Shows a web page (registration, profile, news) to the player.
         std::function<void(const std::string& url)> showWebPage;
+        // Whether such a page is open now.
+        std::function<bool()> webPageOpen;
     };
 
     explicit BackendBridge(Environment environment);

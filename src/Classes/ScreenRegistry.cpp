@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "Classes/ScreenFactory.h"
+#include "Classes/ServiceScreens.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_Achievements.h"
 #include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_CustomizeUI.h"
@@ -126,4 +128,17 @@ void ScreenRegistry::registerAll()
                                          [](const std::vector<std::string>&) { return new Screen_MySounds(); });
     ::ScreenFactory::registerScreen(Screen_MySounds::kScreenId, [] { return new Screen_MySounds(); });
     ::ScreenFactory::registerScreen(Screen_RecordSound::kScreenId, [] { return new Screen_RecordSound(); });
+
+    // The paint editor: rebuilt after a suspension (its block says what it
+    // painted); opened by the chooser with "repaint" to paint the selected
+    // skin, with no argument for a new one.
+    ::ScreenFactory::registerScreen(Screen_CarCustomize::kScreenId, [] { return new Screen_CarCustomize(); });
+    Plonko::ScreenFactory::registerMaker(Screen_CarCustomize::kScreenId, [](const std::vector<std::string>& args) {
+        auto* editor = new Screen_CarCustomize();
+        editor->mNewDrawing = args.empty() || args[0] != "repaint";
+        return editor;
+    });
+
+    // The app services' overlays (text entry, car post preview).
+    ServiceScreens::registerMakers();
 }

@@ -221,8 +221,9 @@ int runGame(const Platform::LaunchOptions& options)
     bridgeEnvironment.networkStatus = networkStatus;
     bridgeEnvironment.userStorePath = Plonko::GameSettings::UserStoreBasePath;
     bridgeEnvironment.languageCode = services.preferredLanguage();
-    // The pages open in the player's browser.
-    bridgeEnvironment.showWebPage = [&services](const std::string& url) { services.openURL(url); };
+    // The backend's pages show in the full-screen web view (the desktop's browser).
+    bridgeEnvironment.showWebPage = [&controller](const std::string& url) { controller.presentFullScreenWebView(url); };
+    bridgeEnvironment.webPageOpen = [&controller] { return controller.getFullScreenWebView() != nullptr; };
     BackendBridge backend(bridgeEnvironment);
     controller.setBackendBridge(&backend);
     struct BridgeDetach {

@@ -1,6 +1,7 @@
 // The shell's screen makers: what start-up, restore, links and notices get
 // from the game's screens once they are registered.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "Classes/ScreenRegistry.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_Achievements.h"
+#include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_CustomizeUI.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
@@ -50,6 +52,22 @@ TEST_F(Registered, TheShellMakesTheSplashTheMenusAndARebuildOfThem)
     std::unique_ptr<Orvane::GameScreen> game(::ScreenFactory::makeForRebuild(3));
     EXPECT_NE(dynamic_cast<Plonko::Screen_Game*>(game.get()), nullptr);
     EXPECT_FALSE(::ScreenFactory::canMake(22)) << "the showroom has no screen";
+}
+
+TEST_F(Registered, ThePaintEditorIsRebuiltAndOpenedForANewSkinOrARepaint)
+{
+    std::unique_ptr<Orvane::GameScreen> rebuilt(::ScreenFactory::makeForRebuild(5));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_CarCustomize*>(rebuilt.get()), nullptr);
+    struct Case {
+        std::vector<std::string> args;
+        bool newDrawing;
+    } cases[] = {{{}, true}, {{"repaint"}, false}, {{"new"}, true}};
+    for (const Case& c : cases) {
+        std::unique_ptr<Plonko::PlonkoScreen> made(Plonko::ScreenFactory::make(5, c.args));
+        auto* editor = dynamic_cast<Plonko::Screen_CarCustomize*>(made.get());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->mNewDrawing, c.newDrawing) << (c.args.empty() ? "no argument" : c.args[0]);
+    }
 }
 
 TEST_F(Registered, TheNoticeIsAOneButtonDialogueAndTheLoaderHoldsTheScreensAndReportsEach)

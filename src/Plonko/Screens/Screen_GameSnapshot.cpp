@@ -85,7 +85,7 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
     saveHistory(mCarPositionHistory, writer);
     saveHistory(mCarVelocityHistory, writer);
 
-    for (GameSoftBody* object : mObjects) object->saveState(writer);
+    for (const auto& object : mLevel->objects()) object->saveState(writer);
     // A refused level has no car; it has nothing to run either.
     if (mCars[0] != nullptr) mCars[0]->saveState(writer);
 
@@ -95,13 +95,13 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
         writer.Write(button != nullptr ? button->getTimeRemaining() : 0.0f);
     }
 
-    for (bool flag : {mUsedTorque, mUsedSticky, mNoBrakesStarted, mDriveReleased, mLevelOver, mTouchedExit,
-                      mTouchedSecretExit, mNewBestTime, mBestTimeGhostSaved}) {
+    for (bool flag : {mUsedTorque, mUsedSticky, mNoBrakesStarted, mDriveReleased, mLevelOver, mLevel->mTouchedExit,
+                      mLevel->mTouchedSecretExit, mNewBestTime, mBestTimeGhostSaved}) {
         writer.Write(flag);
     }
     writer.Write(mTimeSinceFinish);
     writer.Write(mLevelEndTimer);
-    writer.Write(static_cast<std::int32_t>(mExitObjectIndex));
+    writer.Write(static_cast<std::int32_t>(mLevel->mExitObjectIndex));
     writer.Write(static_cast<std::int32_t>(mEndSetup));
 
     const bool suspendRecord = !GameSettings::PlayingReplay && !mSnapshotInProgress;
@@ -160,7 +160,7 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
     restoreHistory(mCarPositionHistory, reader);
     restoreHistory(mCarVelocityHistory, reader);
 
-    for (GameSoftBody* object : mObjects) {
+    for (const auto& object : mLevel->objects()) {
         if (!object->restoreState(reader)) throw std::runtime_error("a level object could not be restored");
     }
     if (mCars[0] != nullptr && !mCars[0]->restoreState(reader)) {
@@ -179,8 +179,8 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
         button->setVisible(button->getTimeRemaining() > 0.0f);
     }
 
-    for (bool* flag : {&mUsedTorque, &mUsedSticky, &mNoBrakesStarted, &mDriveReleased, &mLevelOver, &mTouchedExit,
-                       &mTouchedSecretExit, &mNewBestTime}) {
+    for (bool* flag : {&mUsedTorque, &mUsedSticky, &mNoBrakesStarted, &mDriveReleased, &mLevelOver, &mLevel->mTouchedExit,
+                       &mLevel->mTouchedSecretExit, &mNewBestTime}) {
         reader.Read(*flag);
     }
     bool ghostSaved = false;
@@ -189,12 +189,13 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
     reader.Read(mTimeSinceFinish);
     reader.Read(mLevelEndTimer);
     reader.Read(value);
-    mExitObjectIndex = value;
+    const int exit = value;
     reader.Read(value);
     mEndSetup = value;
-    if (mExitObjectIndex < -1 || mExitObjectIndex >= static_cast<int>(mObjects.size())) {
-        throw std::runtime_error("snapshot names exit object " + std::to_string(mExitObjectIndex));
+    if (exit < -1 || exit >= static_cast<int>(mLevel->objects().size())) {
+        throw std::runtime_error("snapshot names exit object " + std::to_string(exit));
     }
+    mLevel->mExitObjectIndex = exit;
     if (Orvane::Widget* pause = mWidgetMgr->getWidget(W_PAUSE)) pause->setEnabled(!mLevelOver);
 
     const bool suspendRecord = !GameSettings::PlayingReplay && !mSnapshotInProgress;
@@ -247,7 +248,7 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
         }
     }
     // A finished level shows its happy stars again.
-    if (mExitObjectIndex != -1) _placeHappyStars();
+    if (mLevel->mExitObjectIndex != -1) _placeHappyStars();
 }
 
 bool Screen_Game::canPause() const

@@ -27,6 +27,7 @@
 #include "Plonko/Screens/Screen_StarRewards.h"
 #include "Plonko/Screens/TutorialHelper.h"
 #include "Plonko/World/Car.h"
+#include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GameSoftBody.h"
 #include "QuivoPhysics/Body.h"
 #include "ScreenHarness.h"
@@ -114,16 +115,16 @@ protected:
     }
     static int goalIndex(const Screen_Game& game)
     {
-        for (std::size_t i = 0; i < game.mObjects.size(); ++i) {
-            if (game.mObjects[i]->mBody->mTag == Screen_Game::TAG_GOAL) return static_cast<int>(i);
+        for (std::size_t i = 0; i < game.level().objects().size(); ++i) {
+            if (game.level().objects()[i]->mBody->mTag == Plonko::Level::TAG_GOAL) return static_cast<int>(i);
         }
         return -1;
     }
     // The collision filters mark the goal; here the mark is set by hand.
     static void touch(Screen_Game& game, bool secret)
     {
-        (secret ? game.mTouchedSecretExit : game.mTouchedExit) = true;
-        game.mExitObjectIndex = goalIndex(game);
+        (secret ? game.level().mTouchedSecretExit : game.level().mTouchedExit) = true;
+        game.level().mExitObjectIndex = goalIndex(game);
     }
 
     Orvane::ReplayManager mReplays;
@@ -177,7 +178,8 @@ TEST_F(OutcomeTest, EachEndingWritesWhatItShouldAndShowsItsOverlay)
             EXPECT_TRUE(game->mLevelOver);
             EXPECT_FALSE(game->mWidgetMgr->getWidget(Screen_Game::W_PAUSE)->isEnabled());
         } else if (c.kind == OUT) {
-            game->mFallLine = 1000.0f;
+            // The car's derived place below the fall line, as the frame would leave it.
+            game->mCars[0]->mChassis->mDerivedPosition.Y = game->level().fallLine() - 1.0f;
             EXPECT_TRUE(game->_updateOutcome(kStep));
             EXPECT_FALSE(game->mLevelOver) << "a loss does not finish the level";
         } else {

@@ -292,15 +292,15 @@ TEST_F(GameSnapshotTest, LevelObjectRestoreCompletesOrChangesNothing)
 {
     Screen_Game* game = play();
     std::vector<std::string> earlier;
-    for (Plonko::GameSoftBody* object : game->mObjects) {
+    for (const auto& object : game->level().objects()) {
         std::ostringstream out;
         Orvane::BinaryWriter writer(out);
         object->saveState(writer);
         earlier.push_back(out.str());
     }
     drive(*game, 90);
-    for (std::size_t i = 0; i < game->mObjects.size(); ++i) {
-        Plonko::GameSoftBody* object = game->mObjects[i];
+    for (std::size_t i = 0; i < game->level().objects().size(); ++i) {
+        Plonko::GameSoftBody* object = game->level().objects()[i].get();
         auto bytesOf = [&] {
             std::ostringstream out;
             Orvane::BinaryWriter writer(out);

@@ -324,4 +324,25 @@ TEST_F(Bridge, NewsTickerFetchedAndRefreshedAfterSixHours)
     }
 }
 
+TEST_F(Bridge, FirstRunWaitsForTheSplashThenOpensOnce)
+{
+    // The start found no user: the registration page was asked for during the splash.
+    EXPECT_TRUE(bridge->firstRunQueued());
+    EXPECT_TRUE(pages.empty());
+    rx(Orvane::Message(Orvane::MC_PLATFORM, QC::MID_SPLASH_DONE));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], VexoAppSpecificSettings::firstRunEndpoint());
+    EXPECT_TRUE(bridge->gameCenterQueued());
+    EXPECT_FALSE(bridge->firstRunQueued());
+    // Shown once: a later score does not ask again.
+    rx(Plonko::Message_RequestLeaderboardForLevel("x"));
+    settle();
+    EXPECT_EQ(pages.size(), 1u);
+
+    // Offline, the registration request is skipped.
+    network = 0;
+    rx(Orvane::Message(Orvane::MC_PLATFORM, QC::MID_SHOW_REGISTRATION));
+    EXPECT_EQ(pages.size(), 1u);
+}
+
 } // namespace BackendBridgeTests

@@ -231,7 +231,9 @@ TEST_F(Bridge, GhostUploadMatrix)
         EXPECT_EQ(requests[0].field("level"), "L_info_x_info");
         EXPECT_EQ(requests[0].field("time"), "1234");
         EXPECT_EQ(requests[0].files.at(0).length, 4u);
-        if (c.calls == 2) EXPECT_EQ(requests[1].field("level"), "L_info_x");
+        if (c.calls == 2) {
+            EXPECT_EQ(requests[1].field("level"), "L_info_x");
+        }
     }
     (void)zip;
 

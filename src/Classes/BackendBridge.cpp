@@ -146,9 +146,8 @@ std::optional<bool> BackendBridge::messageRx(const Orvane::Message& msg)
         std::string name;
         PropertyList context;
         if (analyticsEventFor(msg, name, context)) {
-            if (VexoAnalytics* analytics = VexoAnalytics::sharedAnalyticsManager()) {
-                analytics->logAnalyticsEvent(name, context);
-            }
+            // Without an analytics service (none configured) the event is dropped quietly.
+            if (VexoAnalytics* analytics = VexoAnalytics::existing()) analytics->logAnalyticsEvent(name, context);
         }
         return true;
     }
@@ -164,9 +163,7 @@ std::optional<bool> BackendBridge::messageRx(const Orvane::Message& msg)
         return std::nullopt;  // the view controller has its own part
     case QC::MID_FRAMERATE_CRITICAL:
         if (const auto* m = as<Plonko::Message_FramerateCritical>(msg)) {
-            if (VexoAnalytics* analytics = VexoAnalytics::sharedAnalyticsManager()) {
-                analytics->setCanUseNetwork(!m->mCritical);
-            }
+            if (VexoAnalytics* analytics = VexoAnalytics::existing()) analytics->setCanUseNetwork(!m->mCritical);
         }
         return false;
     case QC::MID_POST_LEVEL_TIME:

@@ -9,6 +9,7 @@
 
 #include <GLES/gl.h>
 
+#include "Classes/BackendBridge.h"
 #include "Classes/DeviceHelpers.h"
 #include "Classes/EAGLView.h"
 #include "Classes/GameCenterManager.h"
@@ -682,6 +683,10 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         if (mDialogPresenter) mDialogPresenter(dialog, texts);
         else Log::infof("no dialog %s on this platform", dialog.c_str());
     };
+
+    if (mBackendBridge != nullptr) {
+        if (const std::optional<bool> consumed = mBackendBridge->messageRx(msg)) return *consumed;
+    }
 
     switch (id) {
     case QC::MID_SPLASH_DONE:

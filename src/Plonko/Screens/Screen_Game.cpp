@@ -440,15 +440,8 @@ void Screen_Game::addBody(QuivoPhysics::Body& body, const std::uint16_t* polyInd
                           float outlineWidth, Orvane::PositionTextureColorVert*, int&, std::uint16_t*, int&,
                           float insideFraction, int alpha)
 {
-    if (uvs != nullptr) {
-        DrawBodyHelper::addBodyVertsAndIndices(&body, polyIndices, polyIndexCount, uvs, fill, outline, outlineWidth,
-                                               mBatch, insideFraction, alpha);
-    } else {
-        DrawBodyHelper::addBodyVertsAndIndices(&body, polyIndices, polyIndexCount, fill, outline, outlineWidth,
-                                               mBatch, insideFraction, alpha);
-    }
-    // The balloon writes its tether (4 vertices, 6 indices) straight after its body.
-    mBatch.makeRoom(4, 6);
+    DrawBodyHelper::addCarPart(&body, polyIndices, polyIndexCount, uvs, fill, outline, outlineWidth, mBatch,
+                               insideFraction, alpha);
 }
 
 void Screen_Game::addBodyOutline(QuivoPhysics::Body& body, const Orvane::Color& color, float width,

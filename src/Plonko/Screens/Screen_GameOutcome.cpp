@@ -308,11 +308,19 @@ void Screen_Game::_startBestTimeGhostWriter()
 {
     mBestTimeGhostSaved = false;
     if (mGhostWriter != nullptr) mGhostWriter->join();
-    mGhostWriter = std::make_unique<BestTimeGhostWriter>();
+    mGhostWriter.reset();
     BestTimeGhostWriter::Input input;
     input.mBase = GameSettings::UserStoreBasePath + "/GhostReplays/" +
                   Orvane::StringHelper::changeExtension(GameSettings::SelectedLevel, "");
-    if (mCars[0] != nullptr) input.mReplayBytes = BestTimeGhostWriter::serializeReplay(mCars[0]->getReplayObjects());
+    try {
+        if (mCars[0] != nullptr) input.mReplayBytes = BestTimeGhostWriter::serializeReplay(mCars[0]->getReplayObjects());
+    } catch (const std::exception& e) {
+        // The finish goes on without a new ghost; the last one stays.
+        Orvane::Log::error(std::string("Best-time ghost not saved: ") + e.what());
+        mBestTimeGhostSaved = true;
+        return;
+    }
+    mGhostWriter = std::make_unique<BestTimeGhostWriter>();
     input.mCarFile = GameSettings::SelectedCar;
     input.mSkin = GameSettings::SelectedMaterial;
     input.mMaterialsFolder = GameSettings::UserStoreBasePath + "/Materials";

@@ -20,6 +20,7 @@
 #include "Plonko/World/KinematicMotor.h"
 #include "Plonko/World/KinematicPlatform.h"
 #include "Plonko/World/LevelMaterials.h"
+#include "Plonko/World/SceneControls.h"
 #include "Plonko/World/SceneDescription.h"
 #include "Plonko/World/SoftBodyReplay.h"
 #include "QuivoPhysics/World.h"
@@ -211,26 +212,8 @@ void Level::_assemble(const Source& source)
         }
 
         for (int target : info.mTriggerTargets) triggerLinks.emplace_back(&object, target);
-        if (info.mIsPlatform) {
-            const SceneDescription::PlatformInfo& p = info.mPlatform;
-            auto* platform = new GameSoftBody::KinematicPlatform(body, p.mStart, p.mEnd, p.mSecondsPerLoop,
-                                                                 p.mStartOffset, p.mPauseAtEnds);
-            platform->mTriggerBehavior = p.mTriggerBehavior;
-            object.mControls.push_back(platform);
-            if (p.mUsesPath) pathLinks.emplace_back(&object, p.mPathIndex);
-        }
-        if (info.mIsMotor) {
-            auto* motor = new GameSoftBody::KinematicMotor(body);
-            for (const auto& c : info.mMotor.mCommands) {
-                GameSoftBody::KinematicMotor::MotorControlCommand command;
-                command.mType = c.mType;
-                command.mDuration = c.mDuration;
-                command.mAngle = c.mAngle;
-                command.mAmount = c.mAmount;
-                motor->mCommands.push_back(command);
-            }
-            motor->mTriggerBehavior = info.mMotor.mTriggerBehavior;
-            object.mControls.push_back(motor);
+        if (SceneControls::attach(object, info) != nullptr && info.mPlatform.mUsesPath) {
+            pathLinks.emplace_back(&object, info.mPlatform.mPathIndex);
         }
         object.finalize();
         _growLimits(object);

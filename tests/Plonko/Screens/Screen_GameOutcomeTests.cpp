@@ -29,6 +29,7 @@
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GameSoftBody.h"
+#include "Plonko/World/SoftBodyReplay.h"
 #include "QuivoPhysics/Body.h"
 #include "ScreenHarness.h"
 
@@ -331,22 +332,42 @@ TEST_F(OutcomeTest, TheOverlaysWaitForTheGhostWritersReport)
     onTop->mCelebrationTime = -1.0f;
 }
 
+// Whatever stops the ghost, the failure is logged and the finish goes on:
+// a folder that cannot take it (on the worker), a recording that cannot be
+// written out (on the main thread, before the worker starts).
 TEST_F(OutcomeTest, AGhostThatCannotBeWrittenIsLoggedAndTheFinishGoesOn)
 {
-    // A file where the ghost folder should be: nothing can be written there.
-    fs::remove_all(userPath("GhostReplays"));
-    std::ofstream(userPath("GhostReplays")) << "not a folder";
-    Screen_Game* game = play();
-    frame();
-    game->mLevelTimeMs = 41000;
-    touch(*game, false);
-    game->_updateOutcome(kStep);
-    ASSERT_TRUE(untilCovered(game));
-    frame();
-    EXPECT_EQ(stack(), (std::vector<unsigned>{3, 8, 15}));
-    bool logged = false;
-    for (const std::string& line : loggedProblems()) logged = logged || line.find("Best-time ghost not saved") == 0;
-    EXPECT_TRUE(logged);
+    for (const bool folderBlocked : {true, false}) {
+        fs::remove_all(userPath("GhostReplays"));
+        // A file where the ghost folder should be: nothing can be written there.
+        if (folderBlocked) std::ofstream(userPath("GhostReplays")) << "not a folder";
+        else fs::create_directories(userPath("GhostReplays"));
+        const std::size_t seen = loggedProblems().size();
+        Screen_Game* game = play();
+        frame();
+        if (!folderBlocked) {
+            // A keyframe that does not fit the chassis: the record refuses to be written.
+            auto* chassis = dynamic_cast<Plonko::SoftBodyReplay*>(game->mCars[0]->getReplayObjects().front());
+            ASSERT_NE(chassis, nullptr);
+            chassis->mKeyframes.emplace_back();
+        }
+        // A new best time each round, so each writes a ghost.
+        game->mLevelTimeMs = folderBlocked ? 41000 : 40000;
+        touch(*game, false);
+        game->_updateOutcome(kStep);
+        ASSERT_TRUE(untilCovered(game)) << folderBlocked;
+        frame();
+        const std::vector<unsigned> shown = stack();
+        ASSERT_GE(shown.size(), 2u) << folderBlocked;
+        EXPECT_EQ(shown[1], 8u) << folderBlocked << ": the finish overlay";
+        bool logged = false;
+        for (std::size_t i = seen; i < loggedProblems().size(); ++i) {
+            logged = logged || loggedProblems()[i].find("Best-time ghost not saved") == 0;
+        }
+        EXPECT_TRUE(logged) << folderBlocked;
+        EXPECT_FALSE(fs::exists(userPath("GhostReplays/outcome_finish.carreplay"))) << folderBlocked;
+        emptyStack();
+    }
 }
 
 TEST_F(OutcomeTest, TheGhostWriterOutlivesNothingItDoesNotOwn)

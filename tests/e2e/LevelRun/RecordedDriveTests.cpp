@@ -266,6 +266,51 @@ TEST_P(RecordedDrive, ReachesItsExitInTime)
 
 INSTANTIATE_TEST_SUITE_P(Levels, RecordedDrive, ::testing::ValuesIn(allDrives()), driveName);
 
+// The garage's cars each finish the tutorial and the first two levels of the
+// first pack within the level's one-star time, each with its own recorded
+// drive (content/cars/drives/<car>.<level>.drive) where the level's own does
+// not suit it.
+struct CarDrive {
+    std::string mCar;
+    std::string mLevel;
+};
+
+std::vector<CarDrive> garageCarDrives()
+{
+    std::vector<CarDrive> drives;
+    for (const char* car : {"zippy.car", "bulldog.car", "stretch.car"}) {
+        for (const char* level : {"tut.scene", "intro_first_roll.scene", "intro_little_hill.scene"}) {
+            drives.push_back({car, level});
+        }
+    }
+    return drives;
+}
+
+class GarageCarDrive : public DriveHarness, public ::testing::WithParamInterface<CarDrive> {};
+
+TEST_P(GarageCarDrive, FinishesWithinTheOneStarTime)
+{
+    const CarDrive& d = GetParam();
+    const std::string stem = fs::path(d.mLevel).stem().string();
+    fs::path track = fs::path(PLONKO_CONTENT_SOURCE_DIR) / "cars" / "drives" /
+                     (fs::path(d.mCar).stem().string() + "." + stem + ".drive");
+    if (!fs::exists(track)) track = LevelSources / (stem + ".drive");
+    GameSettings::SelectedCar = d.mCar;
+    int one = 0, two = 0, three = 0;
+    GameSettings::getStarTimesForLevel(d.mLevel, one, two, three);
+    const int limit = one <= 0 ? UntimedLimitMs : one;
+    mName = fs::path(d.mCar).stem().string() + "_" + stem;
+    const Result r = play(DriveTrack::load(track.string()), d.mLevel, limit);
+    EXPECT_EQ(r.mOutcome, Outcome::Finished) << outcomeName(r.mOutcome) << " at " << r.mLevelTimeMs << " ms ("
+                                             << track.string() << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, GarageCarDrive, ::testing::ValuesIn(garageCarDrives()),
+                         [](const ::testing::TestParamInfo<CarDrive>& info) {
+                             return fs::path(info.param.mCar).stem().string() + "_" +
+                                    fs::path(info.param.mLevel).stem().string();
+                         });
+
 using TutorialDrive = DriveHarness;
 
 // The tutorial's hints ask for a grown car in one stretch and a small one in

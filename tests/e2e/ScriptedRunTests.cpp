@@ -121,7 +121,7 @@ std::string paintEditorSuspendFile()
     out += std::string("\x07\x00\x04\x04\x04\x08", 6); // version 7, sizes
     u32(1);
     str("ZQFUKUSEI");
-    out += '\x01'; // suspend file version
+    out += '\x02'; // suspend file version
     str("");        // level, its name
     str("");
     u32(0); // launched from, game mode
@@ -135,6 +135,13 @@ std::string paintEditorSuspendFile()
     u32(5);
     out += '\x01'; // its block: a new drawing, no skin name
     str("");
+    // The file ends with the CRC-32 of every byte before it (bit by bit, as zlib's).
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : out) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    u32(~crc);
     return out;
 }
 
@@ -428,7 +435,7 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
     // and Return save the replay under the shortened name.
     launchOnce();
     const std::string script =
-        "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 420 200\n1500 touch-up 1 420 200\n"
+        "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 360 305\n1500 touch-up 1 360 305\n"
         "1700 touch-down 0 240 160\n1702 touch-up 0 240 160\n1910 touch-down 0 320 191\n1912 touch-up 0 320 191\n"
         "2050 dump\n2060 touch-down 0 440 37\n2062 touch-up 0 440 37\n"
         "2100 key-down Backspace\n2101 key-up Backspace\n2102 key-down Backspace\n2103 key-up Backspace\n"

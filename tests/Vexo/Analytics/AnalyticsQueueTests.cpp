@@ -1,5 +1,6 @@
 // The analytics manager and its persistent queue against the loopback peer,
 // which checks the analytics signature on its own.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -143,14 +144,18 @@ TEST_F(Analytics, QueueSurvivesARestartAndIsResentAsSigned)
     peer->clear();
     start();
     // The saved calls go at once, exactly as they were signed; the file is gone.
+    // The transfers run side by side, so the peer may see them in any order.
     const auto sent = analyticsCalls();
     std::vector<std::string> methods;
+    std::string offlineSig;
     for (const auto& r : sent) {
         methods.push_back(r.field("method"));
+        if (methods.back() == "Offline") offlineSig = r.field("api_sig");
         EXPECT_EQ(r.sig, "ok");
     }
+    std::sort(methods.begin(), methods.end());
     EXPECT_EQ(methods, (std::vector<std::string>{"Offline", "app_background", "app_start"}));
-    EXPECT_EQ(sent[0].field("api_sig"), savedSig);
+    EXPECT_EQ(offlineSig, savedSig);
     EXPECT_FALSE(std::filesystem::exists(filePath()));
 }
 

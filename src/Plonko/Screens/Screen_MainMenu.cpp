@@ -456,6 +456,10 @@ void Screen_MainMenu::_buttonTouched(MenuBlock* block)
         else _openLevelPack(block);
         break;
     }
+    case BA_MORE_GAMES:
+        // The dispatcher opens the more-games screen over the menu.
+        sendPlain(QuivoConstant::MID_SHOW_MORE_GAMES);
+        break;
     case BA_SOCIAL_PAGE:
         send(Message_SendURL(kSocialPageURL, QuivoConstant::MID_OPEN_URL));
         break;
@@ -464,8 +468,8 @@ void Screen_MainMenu::_buttonTouched(MenuBlock* block)
         mReloadBlocks = true;
         break;
     default:
-        // Plain and progress blocks; the web pages and more games, whose
-        // screens are not in the game yet.
+        // Plain and progress blocks; the web pages, whose screens are not in
+        // the game yet.
         break;
     }
     _playSound(IS_RELEASE, 1.0f);

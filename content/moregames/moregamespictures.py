@@ -17,7 +17,9 @@ import inkkit as k  # noqa: E402
 
 def background():
     c = k.Canvas(512, 384)
-    c.fill_polygon([(0, 0), (512, 0), (512, 384), (0, 384)], k.PAPER, 1.0, k.grain(301, 0.06))
+    sheet = [(0, 0), (512, 0), (512, 384), (0, 384)]
+    c.fill_polygon(sheet, k.PAPER, 1.0)
+    c.fill_polygon(sheet, k.GREY, 0.12, k.grain(301, 0.5))
     # Faint squared paper, a margin line and a shelf the covers stand on.
     for x in range(0, 512, 24):
         c.stroke([(x + 0.5, 0), (x + 0.5, 384)], 1.0, k.BLUE, 0.10, closed=False)

@@ -20,6 +20,7 @@
 #include "Platform/PropertyList.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_SendURL.h"
+#include "Plonko/Screens/DrawOnTop.h"
 
 using Orvane::Log;
 using Orvane::Vector2;
@@ -139,6 +140,8 @@ MoreGameImage MoreGameController::_bundleImage(const std::string& name) const
 void MoreGameController::enter()
 {
     loadLayout("/Data/SN_MoreGames.xml", mWidgetMgr);
+    // The star counter of the menu below would cover the cart.
+    if (Plonko::DrawOnTop* onTop = Plonko::DrawOnTop::getInstancePtr()) onTop->showHideStarCount(false);
     mPlaceholder = _bundleImage(kPlaceholderName);
     mView.setBackground(_bundleImage(kBackgroundName));
     const Vector2 design = Orvane::ScreenCoord::sDesignRes;

@@ -372,8 +372,10 @@ void MoreGameView::draw()
         back.model.positionX = mBounds.width / 2.0;
         back.model.positionY = mBounds.height / 2.0;
         back.from = back.model;
-        // Flat: no perspective at depth 0.
+        // Flat (no perspective at depth 0) and opaque: nothing of the screen below shows.
+        glDisable(GL_BLEND);
         _drawLayer(back, 1.0);
+        glEnable(GL_BLEND);
     }
     std::vector<std::size_t> order(mSublayers.size());
     std::iota(order.begin(), order.end(), std::size_t{0});

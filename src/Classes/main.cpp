@@ -33,6 +33,7 @@
 #include "Platform/Accelerometer.h"
 #include "Platform/AppPaths.h"
 #include "Platform/FakeClock.h"
+#include "Platform/HttpClient.h"
 #include "Platform/GLWindow.h"
 #include "Platform/LaunchOptions.h"
 #include "Platform/MainLoop.h"
@@ -134,6 +135,12 @@ int runGame(const Platform::LaunchOptions& options)
 
     Platform::TimerQueue timers(clock);
     Platform::MainLoop loop(clock, timers, Platform::MainThreadQueue::getShared());
+    // The game's transfers (the more-games feed, ...) are advanced by the loop's
+    // timers, and let go of them before they end.
+    struct HttpPump {
+        explicit HttpPump(Platform::TimerQueue& t) { Platform::HttpClient::getShared().setTimerQueue(&t); }
+        ~HttpPump() { Platform::HttpClient::getShared().setTimerQueue(nullptr); }
+    } httpPump(timers);
     // Frames are capped at 60 a second: the loop paces itself where there is no vertical sync.
     loop.setPaced(!fixedStep);
 

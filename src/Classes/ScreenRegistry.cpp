@@ -5,10 +5,12 @@
 #include "Classes/ScreenFactory.h"
 #include "Classes/ServiceScreens.h"
 #include "MoreGames/MoreGameController.h"
+#include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_Achievements.h"
+#include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_CustomizeUI.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
@@ -21,6 +23,7 @@
 #include "Plonko/Screens/Screen_RecordSound.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
+#include "Plonko/Screens/Screen_Showroom.h"
 #include "Plonko/Screens/Screen_Splash.h"
 
 using namespace Plonko;
@@ -113,6 +116,16 @@ void ScreenRegistry::registerAll()
         if (args.size() >= 2) board->setLevelNameKey(args[0], args[1]);
         return board;
     });
+    // The garage: the car chooser (from the main menu's garage block, the
+    // showroom and a rebuilt stack) and the showroom (from the chooser).
+    ::ScreenFactory::registerScreen(Screen_CarChooser::kScreenId, [] { return new Screen_CarChooser(); });
+    Plonko::ScreenFactory::registerMaker(Screen_CarChooser::kScreenId,
+                                         [](const std::vector<std::string>&) { return new Screen_CarChooser(); });
+    Plonko::ScreenFactory::registerMaker(Screen_Showroom::kScreenId,
+                                         [](const std::vector<std::string>&) { return new Screen_Showroom(); });
+    // A skin that arrives by link is shown in a new chooser, pushed without the loading screen.
+    GameSettings::setCarChooserMaker([] { return new Screen_CarChooser(); });
+
     // From a link: back leads to the main menu.
     ::ScreenFactory::setLeaderboardMaker(
         [](const std::string& levelFile, const std::string& levelName, const std::string& list) {

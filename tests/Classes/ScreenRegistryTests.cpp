@@ -8,8 +8,10 @@
 
 #include "Classes/ScreenFactory.h"
 #include "Classes/ScreenRegistry.h"
+#include "Plonko/GameSettings.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_Achievements.h"
+#include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_CustomizeUI.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
@@ -22,6 +24,7 @@
 #include "Plonko/Screens/Screen_RecordSound.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
+#include "Plonko/Screens/Screen_Showroom.h"
 #include "Plonko/Screens/Screen_Splash.h"
 
 namespace ScreenRegistryTests {
@@ -34,6 +37,7 @@ struct Registered : ::testing::Test {
     {
         ::ScreenFactory::reset();
         Plonko::ScreenFactory::clear();
+        Plonko::GameSettings::setCarChooserMaker(nullptr);
     }
 };
 
@@ -51,7 +55,19 @@ TEST_F(Registered, TheShellMakesTheSplashTheMenusAndARebuildOfThem)
     // A suspended level comes back as a game screen; an id without a screen stays unmade.
     std::unique_ptr<Orvane::GameScreen> game(::ScreenFactory::makeForRebuild(3));
     EXPECT_NE(dynamic_cast<Plonko::Screen_Game*>(game.get()), nullptr);
-    EXPECT_FALSE(::ScreenFactory::canMake(22)) << "the showroom has no screen";
+    EXPECT_FALSE(::ScreenFactory::canMake(22)) << "the showroom is not rebuilt";
+}
+
+TEST_F(Registered, TheGarageScreensAreMadeForTheMenuTheShowroomAndARebuild)
+{
+    // The main menu's garage block and the showroom's end make the chooser;
+    // the chooser's social post makes the showroom; a rebuilt stack has a chooser.
+    std::unique_ptr<Plonko::PlonkoScreen> chooser(Plonko::ScreenFactory::make(Plonko::Screen_CarChooser::kScreenId));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_CarChooser*>(chooser.get()), nullptr);
+    std::unique_ptr<Plonko::PlonkoScreen> showroom(Plonko::ScreenFactory::make(Plonko::Screen_Showroom::kScreenId));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_Showroom*>(showroom.get()), nullptr);
+    std::unique_ptr<Orvane::GameScreen> rebuilt(::ScreenFactory::makeForRebuild(4));
+    EXPECT_NE(dynamic_cast<Plonko::Screen_CarChooser*>(rebuilt.get()), nullptr);
 }
 
 TEST_F(Registered, ThePaintEditorIsRebuiltAndOpenedForANewSkinOrARepaint)

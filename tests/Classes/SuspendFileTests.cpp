@@ -1,5 +1,6 @@
 // The suspend file: its bytes, the stack rebuilt from it by screen id, and
 // every way a file can be bad (each ends in a fresh game with the file gone).
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "Classes/Plonko3ViewController.h"
 #include "Classes/ScreenFactory.h"
@@ -99,6 +101,19 @@ struct Bytes {
     }
 };
 
+// The bytes and, after them, their CRC-32 (zlib's) as the file ends.
+std::string sealed(const std::string& bytes)
+{
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                            static_cast<uInt>(bytes.size()));
+    return bytes + Bytes().i32(static_cast<std::int32_t>(crc)).b;
+}
+
+std::string unsealed(const std::string& file)
+{
+    return file.substr(0, file.size() - 4);
+}
+
 std::string archiveHeader()
 {
     std::ostringstream s;
@@ -163,7 +178,7 @@ protected:
     {
         Bytes b;
         b.b = archiveHeader();
-        b.str("ZQFUKUSEI").u8(1).str("desert.lvl").str("DESERT").i32(1).i32(2).str("pack1").str("Pack One");
+        b.str("ZQFUKUSEI").u8(2).str("desert.lvl").str("DESERT").i32(1).i32(2).str("pack1").str("Pack One");
         b.f32(1.5f).f32(-2.0f).f32(3.0f).f32(4.0f).f32(5.0f).f32(6.0f).u8(10).u8(20).u8(30).u8(replay ? 1 : 0);
         if (replay) b.str("best.rpl");
         b.u8(1).i32(static_cast<std::int32_t>(stack.size()));
@@ -171,7 +186,7 @@ protected:
         for (auto& s : stack) {
             if (s.first != 8) b.i32(s.second);
         }
-        return b.b;
+        return sealed(b.b);
     }
 
     TestSupport::TempFolder folder;
@@ -241,7 +256,8 @@ TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
     ScreenManager::pushScreen(new StubScreen(0, 1), false);
     ScreenManager::pushScreen(new StubScreen(1, 2), false);
     ASSERT_TRUE(SuspendFile::save(path));
-    const std::string good = readFile(path);
+    // The cases below are sealed with a checksum that holds: each reaches the reader.
+    const std::string good = unsealed(readFile(path));
     clearStack();
     const std::size_t fieldsEnd = good.size() - 4 * 4 - 4;  // before the count, the ids and the blocks
 
@@ -256,7 +272,7 @@ TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
     std::string otherHeader = good;
     otherHeader[archiveHeader().size() + 4] = 'X';
     std::string otherVersion = good;
-    otherVersion[archiveHeader().size() + 4 + 9] = 2;
+    otherVersion[archiveHeader().size() + 4 + 9] = 3;
     std::string badArchive = good;
     badArchive[5] ^= 0x55;
 
@@ -265,22 +281,36 @@ TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
         bool present;
         std::string bytes;
     };
+    // The level menu's camera size, the third float of the selections.
+    const std::size_t cameraSize = archiveHeader().size() + 4 + 9 + 1 + 4 + 10 + 4 + 6 + 4 + 4 + 4 + 5 + 4 + 8 + 8;
+    auto withFloat = [&](std::size_t at, float value) {
+        std::string b = good;
+        std::memcpy(&b[at], &value, 4);
+        return b;
+    };
     const Case cases[] = {
         {"no file", false, ""},
         {"empty file", true, ""},
-        {"bad archive header", true, badArchive},
-        {"other file header", true, otherHeader},
-        {"other version", true, otherVersion},
-        {"truncated in the fields", true, good.substr(0, fieldsEnd - 3)},
-        {"truncated in the ids", true, good.substr(0, fieldsEnd + 6)},
-        {"no screens", true, withCountAndIds({})},
-        {"a count beyond the file", true, good.substr(0, fieldsEnd) + Bytes().i32(100000).b},
-        {"a dialogue box", true, withCountAndIds({0, 14})},
-        {"the splash", true, withCountAndIds({16})},
-        {"the credits", true, withCountAndIds({0, 20})},
-        {"the showroom", true, withCountAndIds({22})},
-        {"a negative id", true, withCountAndIds({-1})},
-        {"a screen not built yet", true, withCountAndIds({0, 5})},
+        {"bad archive header", true, sealed(badArchive)},
+        {"other file header", true, sealed(otherHeader)},
+        {"other version", true, sealed(otherVersion)},
+        {"the last version, without a checksum", true, [&] {
+             std::string old = good;
+             old[archiveHeader().size() + 4 + 9] = 1;
+             return old;
+         }()},
+        {"truncated in the fields", true, sealed(good.substr(0, fieldsEnd - 3))},
+        {"truncated in the ids", true, sealed(good.substr(0, fieldsEnd + 6))},
+        {"no screens", true, sealed(withCountAndIds({}))},
+        {"a count beyond the file", true, sealed(good.substr(0, fieldsEnd) + Bytes().i32(100000).b)},
+        {"a dialogue box", true, sealed(withCountAndIds({0, 14}))},
+        {"the splash", true, sealed(withCountAndIds({16}))},
+        {"the credits", true, sealed(withCountAndIds({0, 20}))},
+        {"the showroom", true, sealed(withCountAndIds({22}))},
+        {"a negative id", true, sealed(withCountAndIds({-1}))},
+        {"a screen not built yet", true, sealed(withCountAndIds({0, 5}))},
+        {"a menu camera a billion wide", true, sealed(withFloat(cameraSize, 1e9f))},
+        {"a menu camera not a number", true, sealed(withFloat(cameraSize - 8, std::nanf("")))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,6 +326,34 @@ TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
         EXPECT_EQ(GameSettings::SelectedLevel, "mine");
         EXPECT_FALSE(SuspendFile::isRestoring());
     }
+}
+
+// One byte changed anywhere in a small file: the checksum catches it and
+// the game starts fresh, never rebuilt from the damaged values.
+TEST_F(SuspendFileTest, AFileDamagedAtAnyByteStartsAFreshGame)
+{
+    ScreenManager::pushScreen(new StubScreen(0, 7), false);
+    ScreenManager::pushScreen(new StubScreen(1, 9), false);
+    ASSERT_TRUE(SuspendFile::save(path));
+    const std::string good = readFile(path);
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (unsigned char flip : {0x01u, 0xFFu}) {
+            std::string damaged = good;
+            damaged[at] = static_cast<char>(damaged[at] ^ flip);
+            clearStack();
+            events().clear();
+            GameSettings::SelectedLevel = "mine";
+            writeFile(path, damaged);
+            ASSERT_FALSE(SuspendFile::restore(path)) << "byte " << at;
+            ScreenManager::update(0.0f);
+            ASSERT_TRUE(events().empty()) << "byte " << at << ": a block was read";
+            ASSERT_EQ(stackIds(), std::vector<unsigned>{0}) << "byte " << at;
+            ASSERT_EQ(GameSettings::SelectedLevel, "mine") << "byte " << at;
+        }
+    }
+    // A cut file as well.
+    writeFile(path, good.substr(0, good.size() - 1));
+    EXPECT_FALSE(SuspendFile::restore(path));
 }
 
 TEST_F(SuspendFileTest, ABlockThatFailsToReadAbandonsTheRebuildForAFreshGame)

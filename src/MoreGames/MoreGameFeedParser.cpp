@@ -1,5 +1,6 @@
 #include "MoreGames/MoreGameFeedParser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 

@@ -2,6 +2,7 @@
 // its depth, its reflection, the moves and flips, the timing, and what the
 // GL draw puts on screen.
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 

@@ -233,7 +233,7 @@ TEST_F(MainMenuTest, EachBlockSendsWhatItsIdSaysAndClicks)
     };
     const std::vector<Case> cases = {
         {0, -1},  {2, -1},  {5, -1},  {6, -1},  {7, -1},  {8, -1},  {9, QuivoConstant::MID_SEND_RECOMMEND_EMAIL},
-        {10, -1}, {11, -1}, {13, -1}, {14, QuivoConstant::MID_OPEN_URL}, {1, -1},
+        {10, -1}, {11, -1}, {13, QuivoConstant::MID_SHOW_MORE_GAMES}, {14, QuivoConstant::MID_OPEN_URL}, {1, -1},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
         menuRow(0, 100 - static_cast<int>(i), cases[i].id, "MENU_PLAY", "InBundle=1");

@@ -34,7 +34,6 @@
 #include "Platform/Accelerometer.h"
 #include "Platform/AppPaths.h"
 #include "Platform/FakeClock.h"
-#include "Platform/HttpClient.h"
 #include "Platform/GLWindow.h"
 #include "Platform/LaunchOptions.h"
 #include "Platform/MainLoop.h"

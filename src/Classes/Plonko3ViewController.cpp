@@ -27,6 +27,7 @@
 #include "Classes/AppLink.h"
 #include "Classes/OptionsScreenMakers.h"
 #include "Classes/ScreenFactory.h"
+#include "MoreGames/MoreGameController.h"
 #include "Classes/SuspendFile.h"
 #include "Classes/ViewControllerMessageForwarder.h"
 #include "Plonko/Achievements/Message_AchievementUnlocked.h"
@@ -763,7 +764,16 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         return false;
     case QC::MID_SHOW_MORE_GAMES:
         ScreenManager::resetFingers();
-        present("MoreGameController", {"MoreGames_Plonko3.xml"});
+        if (Plonko::ScreenFactory::hasMaker(MoreGameController::kScreenId)) {
+            const std::string language = mServices != nullptr ? mServices->preferredLanguage() : std::string("en");
+            if (Plonko::PlonkoScreen* screen =
+                    Plonko::ScreenFactory::make(MoreGameController::kScreenId, {"MoreGames_Plonko3.xml", language})) {
+                ScreenManager::prepPushScreen(screen);
+                ScreenManager::flushPrepScreens();
+            }
+        } else {
+            present("MoreGameController", {"MoreGames_Plonko3.xml"});
+        }
         return false;
     case QC::MID_NETWORK_STATUS_REQUEST:
         send(Message_NotifyNetworkConnection(mServices != nullptr && mServices->isNetworkReachable()));

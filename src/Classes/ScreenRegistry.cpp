@@ -4,6 +4,7 @@
 
 #include "Classes/ScreenFactory.h"
 #include "Classes/ServiceScreens.h"
+#include "MoreGames/MoreGameController.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
@@ -154,4 +155,7 @@ void ScreenRegistry::registerAll()
 
     // The app services' overlays (text entry, car post preview).
     ServiceScreens::registerMakers();
+
+    // The more-games screen (file name, language), pushed over the main menu by the dispatcher.
+    Plonko::ScreenFactory::registerMaker(MoreGameController::kScreenId, MoreGameController::make);
 }

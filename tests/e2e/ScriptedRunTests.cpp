@@ -1,6 +1,7 @@
 // The real game, headless, driven by scripts: start-up, suspend by going to
 // the background, quit, relaunch with the saved stack, and links handed in
 // from outside.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include "Vexo/Network/BackendPeer.h"
 
 extern char** environ;
 
@@ -538,6 +541,57 @@ TEST_F(ScriptedRun, MySoundsRecordsTheMicrophoneAndSavesTheRecording)
     std::string read = std::fgets(line, sizeof(line), pipe) != nullptr ? line : "";
     pclose(pipe);
     EXPECT_EQ(read, "1 2 22050 66150 0\n");
+}
+
+} // namespace ScriptedRunTests
+
+namespace ScriptedRunTests {
+
+// The main menu's More Games block opens the more-games screen over the menu;
+// its feed and pictures come from the loopback peer, and a swipe to the left
+// brings the second game to the centre.
+TEST_F(ScriptedRun, MoreGamesOpensFromTheMenuAndSwipesAgainstThePeer)
+{
+    launchOnce();
+    BackendTestSupport::BackendPeer peer;
+    const std::string cover = readAll(fs::path(PLONKO_TEST_CONTENT_DIR) / "Textures" / "MoreGames" / "PuddleHop_cover.png");
+    ASSERT_FALSE(cover.empty());
+    std::string games;
+    for (const char* name : {"a", "b"}) {
+        games += std::string("<game enabled=\"true\"><language><languageCode>en</languageCode><coverTitle>") + name +
+                 "</coverTitle><coverImage>" + name + ".png</coverImage></language></game>";
+    }
+    peer.answer("web", "format=raw body=" + BackendTestSupport::percentEncoded("<moreGames>" + games + "</moreGames>"));
+    for (int i = 0; i < 4; ++i) peer.answer("web", "format=raw body=" + BackendTestSupport::percentEncoded(cover));
+    setenv("PLONKO_MORE_GAMES_URL", (peer.webHost() + "/MoreGames/").c_str(), 1);
+    // Along the menu to the Friends column, tap More Games, then swipe the carousel.
+    const std::string script = "100 touch-down 0 400 280\n102 touch-move 0 300 280\n104 touch-move 0 200 280\n"
+                               "106 touch-move 0 100 280\n108 touch-up 0 100 280\n"
+                               "200 touch-down 0 235 297\n202 touch-up 0 235 297\n"
+                               "400 touch-down 0 400 150\n402 touch-move 0 300 150\n404 touch-move 0 250 150\n"
+                               "406 touch-up 0 250 150\n450 dump\n";
+    const fs::path shot = dir / "moregames.png";
+    std::string out;
+    const int code = run(script, "--frames 500 --png '" + shot.string() + "'", out);
+    unsetenv("PLONKO_MORE_GAMES_URL");
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 450: [0 25]\nexit: [0 25]\n") << out;
+    std::vector<std::string> paths;
+    for (const auto& r : peer.log()) paths.push_back(r.path);
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), "/MoreGames/MoreGames_Plonko3.xml");
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "/MoreGames/b.png"), paths.end());
+
+    // Centre and left: covers (teal); right of the centre: the paper, as the last game is centred.
+    const std::vector<std::string> colours = pngColours(shot, "330,380 240,300 800,240");
+    ASSERT_EQ(colours.size(), 3u) << out;
+    auto teal = [](const std::string& c) {
+        int r = 0, g = 0, b = 0;
+        return std::sscanf(c.c_str(), "%d %d %d", &r, &g, &b) == 3 && g > r + 50 && b > r + 40;
+    };
+    EXPECT_TRUE(teal(colours[0])) << colours[0];
+    EXPECT_TRUE(teal(colours[1])) << colours[1];
+    EXPECT_FALSE(teal(colours[2])) << colours[2];
 }
 
 } // namespace ScriptedRunTests

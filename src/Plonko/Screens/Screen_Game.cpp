@@ -273,37 +273,45 @@ void Screen_Game::_buildUI(bool applySavedLayout)
 // Every value of the file is checked before any widget moves: ids 0 to 6,
 // finite positions near the screen. A file that breaks any rule is
 // ignored as a whole, so the controls keep the layout's own places.
+bool Screen_Game::readUIPositions(std::istream& in, const Vector2& screen, std::vector<UIPosition>& out,
+                                  std::string& error)
+{
+    out.clear();
+    try {
+        Orvane::BinaryReader reader(in);
+        const std::int32_t count = reader.ReadCount(12);
+        if (count > 7) throw std::runtime_error("more than 7 entries");
+        // Controls may be parked off the screen (the balloon area waits at -500, -500).
+        const float margin = std::max(1000.0f, 2.0f * std::max(screen.X, screen.Y));
+        for (std::int32_t i = 0; i < count; ++i) {
+            UIPosition e{};
+            reader.Read(e.id);
+            reader.Read(e.x);
+            reader.Read(e.y);
+            const bool inReach = std::isfinite(e.x) && std::isfinite(e.y) && e.x >= -margin && e.y >= -margin &&
+                                 e.x <= screen.X + margin && e.y <= screen.Y + margin;
+            if (e.id < 0 || e.id > W_TRANSFORM || !inReach) throw std::runtime_error("a value out of range");
+            out.push_back(e);
+        }
+    } catch (const std::exception& ex) {
+        out.clear();
+        error = ex.what();
+        return false;
+    }
+    return true;
+}
+
 void Screen_Game::_loadUIPositions()
 {
     std::ifstream file(uiLayoutPath(), std::ios::binary);
     if (!file) return;
-    struct Entry {
-        std::int32_t id;
-        float x, y;
-    };
-    std::vector<Entry> entries;
-    try {
-        Orvane::BinaryReader reader(file);
-        const std::int32_t count = reader.ReadCount(12);
-        if (count > 7) throw std::runtime_error("more than 7 entries");
-        const Vector2 screen = mWidgetMgr->getScreenSize();
-        for (std::int32_t i = 0; i < count; ++i) {
-            Entry e{};
-            reader.Read(e.id);
-            reader.Read(e.x);
-            reader.Read(e.y);
-            // Controls may be parked off the screen (the balloon area waits at -500, -500).
-            const float margin = std::max(1000.0f, 2.0f * std::max(screen.X, screen.Y));
-            const bool inReach = std::isfinite(e.x) && std::isfinite(e.y) && e.x >= -margin && e.y >= -margin &&
-                                 e.x <= screen.X + margin && e.y <= screen.Y + margin;
-            if (e.id < 0 || e.id > W_TRANSFORM || !inReach) throw std::runtime_error("a value out of range");
-            entries.push_back(e);
-        }
-    } catch (const std::exception& ex) {
-        Orvane::Log::warning(std::string("Game screen: control layout file ignored: ") + ex.what());
+    std::vector<UIPosition> entries;
+    std::string error;
+    if (!readUIPositions(file, mWidgetMgr->getScreenSize(), entries, error)) {
+        Orvane::Log::warning("Game screen: control layout file ignored: " + error);
         return;
     }
-    for (const Entry& e : entries) {
+    for (const UIPosition& e : entries) {
         if (Orvane::Widget* widget = mWidgetMgr->getWidget(e.id)) widget->setPosition(Vector2(e.x, e.y));
     }
 }

@@ -6,6 +6,7 @@
 // past it; without it the file is taken as it comes.
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <zlib.h>
 
@@ -72,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 4; ++i) bytes += static_cast<char>((crc >> (8 * i)) & 0xFF);
     }
     const std::string path = SuspendFile::getPath();
-    Orvane::FileHelper::replaceWholeFile(path, bytes);
+    // A plain write: the atomic writer's sync would bound the run to a few dozen inputs a second.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     SuspendFile::restore(path);
     // The file is gone on every path, and no input is left for a later screen.
     if (Orvane::FileHelper::fileExists(path) || SuspendFile::isRestoring()) std::abort();

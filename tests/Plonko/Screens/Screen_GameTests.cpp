@@ -3,6 +3,7 @@
 // filters, the retry and its helper-ghost offer, the control layout file,
 // and the level and heads-up display drawn in a real GL context.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -511,12 +512,12 @@ TEST_F(GameTest, LevelAndHudAreDrawn)
         }
     }
     EXPECT_TRUE(carInk);
-    // The level time in green at the top, 70 % across.
+    // The level time in the palette's green (#6bb851) at the top, 70 % across.
     bool green = false;
     for (int y = 0; y < 24 && !green; ++y) {
         for (int x = static_cast<int>(0.7f * kWidth); x < kWidth && !green; ++x) {
             const Orvane::Color c = pixel(x, y);
-            green = c.G > 200 && c.R < 80 && c.B < 80;
+            green = std::abs(c.R - 0x6b) < 24 && std::abs(c.G - 0xb8) < 24 && std::abs(c.B - 0x51) < 24;
         }
     }
     EXPECT_TRUE(green);

@@ -466,10 +466,6 @@ void Screen_MainMenu::_buttonTouched(MenuBlock* block)
         else _openLevelPack(block);
         break;
     }
-    case BA_MORE_GAMES:
-        // The dispatcher opens the more-games screen over the menu.
-        sendPlain(QuivoConstant::MID_SHOW_MORE_GAMES);
-        break;
     case BA_SOCIAL_PAGE:
         send(Message_SendURL(kSocialPageURL, QuivoConstant::MID_OPEN_URL));
         break;

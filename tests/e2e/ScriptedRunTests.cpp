@@ -435,18 +435,20 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
     // Play the first level from the main menu (hold the right side to
     // drive), close the star rewards, open the replay, press its save
     // button: the text entry comes up with the default name. Two Backspaces
-    // and Return save the replay under the shortened name.
+    // and Return save the replay under the shortened name. The level-end
+    // overlay waits for the best-time ghost's files to be written, which on
+    // a busy machine takes a while of real time: the taps leave it room.
     launchOnce();
     const std::string script =
         "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 360 305\n1500 touch-up 1 360 305\n"
-        "1700 touch-down 0 240 160\n1702 touch-up 0 240 160\n1910 touch-down 0 320 191\n1912 touch-up 0 320 191\n"
-        "2050 dump\n2060 touch-down 0 440 37\n2062 touch-up 0 440 37\n"
-        "2100 key-down Backspace\n2101 key-up Backspace\n2102 key-down Backspace\n2103 key-up Backspace\n"
-        "2150 dump\n2200 key-down Return\n2201 key-up Return\n2260 dump\n";
+        "2300 touch-down 0 240 160\n2302 touch-up 0 240 160\n2510 touch-down 0 320 191\n2512 touch-up 0 320 191\n"
+        "2650 dump\n2660 touch-down 0 440 37\n2662 touch-up 0 440 37\n"
+        "2700 key-down Backspace\n2701 key-up Backspace\n2702 key-down Backspace\n2703 key-up Backspace\n"
+        "2750 dump\n2800 key-down Return\n2801 key-up Return\n2860 dump\n";
     std::string out;
-    ASSERT_EQ(run(script, "--frames 2270", out), 0) << out;
+    ASSERT_EQ(run(script, "--frames 2870", out), 0) << out;
     EXPECT_EQ(readAll(dir / "stack.txt"),
-              "frame 2050: [3 8 9]\nframe 2150: [3 8 9 23]\nframe 2260: [3 8 9]\nexit: [3 8 9]\n")
+              "frame 2650: [3 8 9]\nframe 2750: [3 8 9 23]\nframe 2860: [3 8 9]\nexit: [3 8 9]\n")
         << out;
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((user / "Zq3.db").string().c_str(), &db), SQLITE_OK);

@@ -182,7 +182,9 @@ TEST(SeedContent, EveryTextKeyIsInTheTextTable)
         if (notTexts.count(key) != 0) continue;
         bool other = false;
         for (const std::string& prefix : otherPrefixes) other = other || key.rfind(prefix, 0) == 0;
-        if (!other) EXPECT_EQ(texts.count(key), 1u) << key << " is named in the sources";
+        if (!other) {
+            EXPECT_EQ(texts.count(key), 1u) << key << " is named in the sources";
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/PropertyList.h"
@@ -66,6 +67,8 @@ public:
     void setShouldQueueFirstRun(bool queue) { mShouldQueueFirstRun = queue; }
     bool firstRunQueued() const { return mFirstRunQueued; }
     bool gameCenterQueued() const { return mGameCenterQueued; }
+    // Whether a sign-in waited for the first-run page; it waits no more.
+    bool takeGameCenterQueued() { return std::exchange(mGameCenterQueued, false); }
     bool gameCenterFromAuthUser() const { return mGameCenterFromAuthUser; }
     bool hasRegisteredForPush() const { return mHasRegisteredForPush; }
     void setHasRegisteredForPush(bool registered) { mHasRegisteredForPush = registered; }

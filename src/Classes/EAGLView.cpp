@@ -88,20 +88,24 @@ bool EAGLView::readPixels(std::vector<std::uint8_t>& rgba)
 
 void EAGLView::touchesBegan(const std::vector<Platform::Touch>& touches)
 {
+    if (mCovered) return;
     for (const Platform::Touch& t : touches) ScreenManager::touchDown(t.finger, t.position);
 }
 
 void EAGLView::touchesMoved(const std::vector<Platform::Touch>& touches)
 {
+    if (mCovered) return;
     for (const Platform::Touch& t : touches) ScreenManager::touchMoved(t.finger, t.position, t.previousPosition);
 }
 
 void EAGLView::touchesEnded(const std::vector<Platform::Touch>& touches)
 {
+    if (mCovered) return;
     for (const Platform::Touch& t : touches) ScreenManager::touchUp(t.finger, t.position);
 }
 
 void EAGLView::touchesCancelled(const std::vector<Platform::Touch>& touches)
 {
+    if (mCovered) return;
     for (const Platform::Touch& t : touches) ScreenManager::touchUp(t.finger, t.position);
 }

@@ -60,10 +60,14 @@ public:
     void touchesEnded(const std::vector<Platform::Touch>& touches) override;
     // A cancelled finger is released just like a lifted one.
     void touchesCancelled(const std::vector<Platform::Touch>& touches) override;
+    // While a page of the platform covers the game, no touch reaches the screens.
+    void setCovered(bool covered) { mCovered = covered; }
+    bool isCovered() const { return mCovered; }
 
 private:
     Platform::GLWindow& mWindow;
     std::shared_ptr<Platform::GLContext> mContext;
     Platform::ColorFramebuffer mFramebuffer;
     float mContentScaleFactor;
+    bool mCovered = false;
 };

@@ -274,6 +274,8 @@ void Plonko3ViewController::drawFrame()
     ScreenManager::update(dt);
     if (mAchievementUpdate) mAchievementUpdate(dt);
     ScreenManager::draw();
+    mLoadingIndicator.advance(dt);
+    mLoadingIndicator.draw(mView.getBoundsSize().X, mView.getBoundsSize().Y);
 
     bool linkTookOver = false;
     if (!mQueuedURL.empty() && mSplashDone) linkTookOver = handleQueuedURL();
@@ -580,7 +582,10 @@ void Plonko3ViewController::didDismissSimpleWebView(SimpleWebViewController* scr
 
 void Plonko3ViewController::presentFullScreenWebView(const std::string& url)
 {
-    dismissFullScreenWebView();
+    if (mFullScreenWebView) {
+        mFullScreenWebView->loadURL(url);
+        return;
+    }
     mFullScreenWebView = std::make_unique<FullScreenWebViewController>(
         _browser(), mRunLoop.getTimerQueue(),
         [this](const std::string& link) {
@@ -592,7 +597,16 @@ void Plonko3ViewController::presentFullScreenWebView(const std::string& url)
             handleQueuedURL();
         });
     mFullScreenWebView->setDelegate(this);
+    // No finger stays held under the page, and none reaches the game while it is open.
+    ScreenManager::resetFingers();
+    mView.setCovered(true);
+    stopAnimation();
+    showLoadingIndicator();
     mFullScreenWebView->loadURL(url);
+    // The desktop's browser has the page now (or had it until it closed):
+    // the game cannot see it, so it carries on; the page's links come back
+    // as links from outside.
+    if (mFullScreenWebView && _browser().showsPagesOutside()) dismissFullScreenWebView();
 }
 
 void Plonko3ViewController::dismissFullScreenWebView()
@@ -601,8 +615,36 @@ void Plonko3ViewController::dismissFullScreenWebView()
     mFullScreenWebView->dismissing();
     // It may be inside one of its own calls (a link it handed on): freed at the next frame.
     mEndedFullScreenWebView = std::move(mFullScreenWebView);
-    // The page may have signed the player in elsewhere: the game service is asked again.
-    if (mGameCenterManager) mGameCenterManager->authenticateLocalPlayer();
+    mView.setCovered(false);
+    // The first-run page held the game service's sign-in back until now: once.
+    bool signIn = mGameCenterQueued;
+    mGameCenterQueued = false;
+    if (mBackendBridge != nullptr && mBackendBridge->takeGameCenterQueued()) signIn = true;
+    if (signIn && mGameCenterManager) mGameCenterManager->authenticateLocalPlayer();
+    startAnimation();
+    hideLoadingIndicator();
+}
+
+void Plonko3ViewController::showLoadingIndicator()
+{
+    mLoadingIndicator.show();
+    _redrawStill();
+}
+
+void Plonko3ViewController::hideLoadingIndicator()
+{
+    if (!mLoadingIndicator.isShown()) return;
+    mLoadingIndicator.hide();
+    _redrawStill();
+}
+
+void Plonko3ViewController::_redrawStill()
+{
+    if (mAnimating || !mInitialized || !mContext) return;  // the next frame shows it
+    mView.setFramebuffer();
+    ScreenManager::draw();
+    mLoadingIndicator.draw(mView.getBoundsSize().X, mView.getBoundsSize().Y);
+    mView.presentFramebuffer();
 }
 
 void Plonko3ViewController::dismissFullScreenWebViewBecauseOfTimeout(FullScreenWebViewController* screen)
@@ -734,9 +776,9 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         return true;
     }
     if (const auto* m = payload<Message_ProgressIndicator>(msg)) {
-        // The loading indicator comes with the full-screen web view; the screens see this too.
-        (void)m;
-        return false;
+        if (m->mShow) showLoadingIndicator();
+        else hideLoadingIndicator();
+        return false;  // the screens see it too
     }
     if (const auto* m = payload<Message_ShowSimpleWebView>(msg)) {
         // The page is one of the content's own: a relative path inside the content folder.
@@ -974,9 +1016,9 @@ void Plonko3ViewController::_performLinkAction(const std::string& action,
         dismissFullScreenWebView();
     } else if (action == "pagedidload") {
         if (mFullScreenWebView) mFullScreenWebView->pageLoaded();
-        // The loading indicator comes with the backend pages.
+        hideLoadingIndicator();
     } else if (action == "pagedidshowloading") {
-        // The loading indicator comes with the backend pages.
+        hideLoadingIndicator();
     } else if (action == "registrationcomplete") {
         // Remote notifications do not exist here.
         dismissFullScreenWebView();

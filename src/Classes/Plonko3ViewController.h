@@ -11,6 +11,7 @@
 #include "Classes/FacebookCarPostPreviewController.h"
 #include "Classes/FacebookManager.h"
 #include "Classes/FullScreenWebViewController.h"
+#include "Classes/LoadingIndicator.h"
 #include "Classes/SimpleWebViewController.h"
 #include "Classes/TextInputViewController.h"
 #include "Platform/TextInput.h"
@@ -165,11 +166,23 @@ public:
     const std::string& getContentDownloadURL() const { return mContentDownloadURL; }
 
     // --- Web pages --------------------------------------------------------------
-    // A backend page over the game; its links and time-out as the page's
-    // controller says. Replaces a page already shown.
+    // A backend page over the game: the fingers are let go, the frame loop
+    // stops and the loading indicator shows until the page says it has
+    // loaded; its links and time-out as the page's controller says. A page
+    // already open loads the new link. A page shown by the desktop's browser
+    // cannot be watched: the game carries on as soon as the browser has it.
     void presentFullScreenWebView(const std::string& url);
+    // Closes the page (nothing when none is open), runs a queued game-service
+    // sign-in once, restarts the frame loop and hides the indicator.
     void dismissFullScreenWebView();
     FullScreenWebViewController* getFullScreenWebView() const { return mFullScreenWebView.get(); }
+    bool showingFullScreenWebView() const { return mFullScreenWebView != nullptr; }
+    // A game-service sign-in waiting for the page to close.
+    bool getGameCenterQueued() const { return mGameCenterQueued; }
+    void setGameCenterQueued(bool queued) { mGameCenterQueued = queued; }
+    void showLoadingIndicator();
+    void hideLoadingIndicator();
+    const LoadingIndicator& getLoadingIndicator() const { return mLoadingIndicator; }
 
     // --- Pictures ---------------------------------------------------------------
     // The frame buffer as RGBA rows top to bottom; width and height in pixels.
@@ -225,6 +238,8 @@ private:
     void _popIfTop(Orvane::GameScreen* screen);
     Platform::AchievementService& _achievementService();
     Platform::WebBrowser& _browser();
+    // The last picture again, with the indicator as it is now, while the frame loop stands.
+    void _redrawStill();
 
     EAGLView& mView;
     Platform::MainLoop& mRunLoop;
@@ -271,6 +286,7 @@ private:
     std::unique_ptr<FullScreenWebViewController> mFullScreenWebView;
     // A page controller that ended inside one of its own calls: freed at the next frame.
     std::unique_ptr<FullScreenWebViewController> mEndedFullScreenWebView;
+    LoadingIndicator mLoadingIndicator;
     std::unique_ptr<ViewControllerMessageForwarder> mMessageForwarder;
 
     std::string mQueuedURL;

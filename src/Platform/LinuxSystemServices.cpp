@@ -11,6 +11,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include "Orvane/IO/Log.h"
@@ -27,22 +28,6 @@ std::string lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-bool onPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return false;
-    std::string all(path);
-    std::size_t start = 0;
-    while (start <= all.size()) {
-        const std::size_t end = std::min(all.find(':', start), all.size());
-        const std::string dir = all.substr(start, end - start);
-        std::error_code ec;
-        if (!dir.empty() && fs::is_regular_file(fs::path(dir) / program, ec)) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 } // namespace
@@ -62,14 +47,39 @@ bool LinuxSystemServices::isOpenableURL(const std::string& url)
     return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0 || l.rfind("mailto:", 0) == 0;
 }
 
+std::string LinuxSystemServices::findProgram(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return {};
+    const std::string all(path);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        const std::size_t end = std::min(all.find(':', start), all.size());
+        const std::string dir = all.substr(start, end - start);
+        start = end + 1;
+        // An empty or relative entry means a folder that depends on where the game was started.
+        if (dir.empty() || dir.front() != '/') continue;
+        const fs::path candidate = fs::path(dir) / name;
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec) && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return {};
+}
+
 bool LinuxSystemServices::spawn(const std::vector<std::string>& argv)
 {
     if (argv.empty()) return false;
+    const std::string program = findProgram(argv[0]);
+    if (program.empty()) {
+        Orvane::Log::warningf("%s is not installed", argv[0].c_str());
+        return false;
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), environ) != 0) return false;
     // xdg-open and xdg-email hand over to a desktop program and return soon.
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return false;
@@ -107,7 +117,7 @@ bool LinuxSystemServices::isMicrophoneAvailable()
 
 bool LinuxSystemServices::canSendMail()
 {
-    return onPath("xdg-email");
+    return !findProgram("xdg-email").empty();
 }
 
 bool LinuxSystemServices::sendMail(const std::string& subject, const std::string& htmlBody,

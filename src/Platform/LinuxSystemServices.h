@@ -32,6 +32,9 @@ public:
     static std::string picturesFolder();
     // Runs a program found on PATH with the arguments, no shell; false when it could not start.
     static bool spawn(const std::vector<std::string>& argv);
+    // The program's absolute path from the absolute folders of PATH (a
+    // relative or empty entry is skipped); empty when not found.
+    static std::string findProgram(const std::string& name);
 
 private:
     std::string mPickFrom;

@@ -176,7 +176,7 @@ TEST_F(ServiceDispatch, TheBackendPageAnnouncesItselfClosesByLinkAndTimesOutWith
     EXPECT_EQ(controller->getFullScreenWebView()->getPendingTimeouts(), 0u);
     EXPECT_FALSE(browser.follow("plonko3://dismiss", "https://api.example.org/profile"));
     EXPECT_EQ(controller->getFullScreenWebView(), nullptr);
-    EXPECT_EQ(gameService.calls, (Calls{"authenticate", "load"})) << "the game service is asked again once the page has closed";
+    EXPECT_TRUE(gameService.calls.empty()) << "no sign-in waited for the page";
 
     controller->presentFullScreenWebView("https://api.example.org/news");
     browser.start();

@@ -1,0 +1,234 @@
+// The full-screen web page's host in the shell, frames run by the main loop
+// on a fake clock at 1/60 s: opening a page stops the frame loop, lets go of
+// the fingers and shows the loading indicator (read back in pixels); closing
+// it restarts the loop, hides the indicator and runs a queued game-service
+// sign-in once; a time-out closes it with the connection notice. On Linux the
+// page goes to the desktop's browser and the game carries on at once.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Classes/FakeWebBrowser.h"
+#include "Classes/GameCenterManager.h"
+#include "Classes/RecordingAchievementService.h"
+#include "Classes/RecordingServices.h"
+#include "Classes/ShellFixture.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Platform/SystemWebBrowser.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Message_ProgressIndicator.h"
+#include "support/TempFolder.h"
+
+namespace shell {
+namespace WebViewHostTests {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class WebViewHost : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Plonko::GameSettings::UserStoreBasePath = folder.path();
+        Plonko::GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+        controller->setServices(&services);
+        controller->setAchievementService(&gameService);
+        controller->setWebBrowser(&browser);
+        controller->setConnectionErrorNotice([this] { ++notices; });
+        loop.setAfterFrame([this](std::uint64_t) { clock.advance(1.0 / 60.0); });
+        controller->viewWillAppear();
+        runFrames(3);  // the white frame, the one-time initialisation, a first timed frame
+        ASSERT_TRUE(controller->isInitialized());
+        Orvane::ScreenManager::pushScreen(new RecordingScreen(), true);
+        runFrames(1);
+        gameService.calls.clear();
+        take();
+    }
+    void TearDown() override
+    {
+        controller->dismissFullScreenWebView();
+        controller->viewWillDisappear();
+        Plonko::GameSettings::UserStoreBasePath.clear();
+        ShellTest::TearDown();
+    }
+
+    // Turns of the main loop, 1/60 s apart whether a frame ran or not.
+    void runFrames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t before = loop.getFrameCount();
+            loop.runOnce(false);
+            if (loop.getFrameCount() == before) clock.advance(1.0 / 60.0);
+        }
+    }
+    int updates()
+    {
+        int n = 0;
+        for (const std::string& e : take()) n += e.rfind("update", 0) == 0;
+        return n;
+    }
+    // The red of a pixel in the screen's red quarter (lower left), and the
+    // grey of the indicator's top and bottom spokes (960 x 640 pixels).
+    int redQuarter()
+    {
+        const auto rgba = pixels();
+        return rgba[(600u * 960u + 100u) * 4u];
+    }
+    std::pair<int, int> spokes()
+    {
+        const auto rgba = pixels();
+        return {rgba[(270u * 960u + 480u) * 4u + 1u], rgba[(370u * 960u + 480u) * 4u + 1u]};
+    }
+    void touch()
+    {
+        controller->getView().touchesBegan({Platform::Touch{3, Orvane::Vector2(10.0f, 10.0f), Orvane::Vector2()}});
+        controller->getView().touchesEnded({Platform::Touch{3, Orvane::Vector2(10.0f, 10.0f), Orvane::Vector2()}});
+    }
+
+    TestSupport::TempFolder folder;
+    RecordingServices services;
+    RecordingAchievementService gameService;
+    FakeWebBrowser browser;
+    int notices = 0;
+};
+
+TEST_F(WebViewHost, OpeningStopsTheGameAndShowsTheIndicatorUntilThePageHasLoadedAndClosingRestartsIt)
+{
+    EXPECT_EQ(redQuarter(), 255);
+    controller->presentFullScreenWebView("https://api.example.org/profile");
+    EXPECT_EQ(browser.loaded, Calls{"https://api.example.org/profile"});
+    EXPECT_TRUE(controller->showingFullScreenWebView());
+    EXPECT_FALSE(controller->isAnimating());
+    EXPECT_TRUE(controller->getLoadingIndicator().isShown());
+    // The still picture under the page is dimmed, the wheel over it.
+    EXPECT_LT(redQuarter(), 150);
+    const auto [top, bottom] = spokes();
+    EXPECT_GT(top, bottom) << "the lead spoke is the brightest";
+
+    runFrames(30);
+    touch();
+    EXPECT_EQ(updates(), 0) << "no frame runs and no touch reaches the screens under the page";
+    EXPECT_EQ(loop.getDisplayLinkCount(), 0u);
+
+    // The page says it has loaded: the indicator goes, the game stays stopped.
+    browser.start();
+    EXPECT_FALSE(browser.follow("plonko3://pagedidload", "https://api.example.org/profile"));
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+    EXPECT_EQ(redQuarter(), 255);
+    EXPECT_FALSE(controller->isAnimating());
+
+    // A second page while one is open loads in it: still one page, still stopped.
+    controller->presentFullScreenWebView("https://api.example.org/news");
+    EXPECT_EQ(browser.loaded.back(), "https://api.example.org/news");
+    EXPECT_FALSE(controller->isAnimating());
+
+    EXPECT_FALSE(browser.follow("plonko3://dismiss", "https://api.example.org/news"));
+    EXPECT_FALSE(controller->showingFullScreenWebView());
+    EXPECT_TRUE(controller->isAnimating());
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+    runFrames(2);
+    touch();
+    const Calls after = take();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& e) { return e.rfind("update", 0) == 0; }),
+              2)
+        << "frames run again";
+    EXPECT_NE(std::find(after.begin(), after.end(), "down 3 10,10"), after.end());
+    EXPECT_TRUE(gameService.calls.empty()) << "no sign-in was waiting";
+    EXPECT_EQ(notices, 0);
+}
+
+TEST_F(WebViewHost, AQueuedSignInRunsOnceWhenThePageClosesAndClosingNothingChangesNothing)
+{
+    controller->setGameCenterQueued(true);
+    controller->dismissFullScreenWebView();
+    EXPECT_TRUE(controller->getGameCenterQueued()) << "no page: nothing changes";
+    EXPECT_TRUE(controller->isAnimating());
+    EXPECT_TRUE(gameService.calls.empty());
+
+    controller->presentFullScreenWebView("https://api.example.org/register");
+    controller->dismissFullScreenWebView();
+    EXPECT_EQ(gameService.calls, (Calls{"authenticate", "load"}));
+    EXPECT_FALSE(controller->getGameCenterQueued());
+    controller->presentFullScreenWebView("https://api.example.org/register");
+    controller->dismissFullScreenWebView();
+    EXPECT_EQ(gameService.calls.size(), 2u) << "once";
+}
+
+TEST_F(WebViewHost, APageThatDoesNotLoadInThirtySecondsClosesWithTheConnectionNotice)
+{
+    controller->presentFullScreenWebView("https://api.example.org/news");
+    browser.start();
+    runFrames(29 * 60);
+    EXPECT_TRUE(controller->showingFullScreenWebView());
+    EXPECT_EQ(notices, 0);
+    runFrames(61);
+    EXPECT_FALSE(controller->showingFullScreenWebView());
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(controller->isAnimating());
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+    EXPECT_GT(updates(), 0);
+}
+
+TEST_F(WebViewHost, TheDesktopBrowserTakesWebPagesOnlyAndTheGameCarriesOnAtOnce)
+{
+    Calls opened;
+    bool opens = true;
+    Platform::SystemWebBrowser desktop(
+        [&](const std::string& target) {
+            opened.push_back(target);
+            return opens;
+        },
+        PLONKO_TEST_CONTENT_DIR);
+    controller->setWebBrowser(&desktop);
+    controller->setGameCenterQueued(true);
+
+    controller->presentFullScreenWebView("https://api.example.org/register");
+    EXPECT_EQ(opened, Calls{"https://api.example.org/register"});
+    EXPECT_FALSE(controller->showingFullScreenWebView()) << "the browser has it: nothing to wait for";
+    EXPECT_TRUE(controller->isAnimating());
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+    EXPECT_EQ(gameService.calls.front(), "authenticate");
+    EXPECT_EQ(notices, 0);
+
+    // A link of another kind never reaches the opener; a browser that cannot
+    // be started is a connection failure.
+    for (const char* url : {"javascript:alert(1)", "file:///etc/passwd", "https://api.example.org/news"}) {
+        SCOPED_TRACE(url);
+        opened.clear();
+        notices = 0;
+        opens = false;
+        controller->presentFullScreenWebView(url);
+        EXPECT_EQ(opened.size(), std::string(url).rfind("https", 0) == 0 ? 1u : 0u);
+        EXPECT_EQ(notices, 1);
+        EXPECT_FALSE(controller->showingFullScreenWebView());
+        EXPECT_TRUE(controller->isAnimating());
+    }
+    runFrames(1);  // the closed pages' controllers go before the browser they used
+    controller->setWebBrowser(&browser);
+}
+
+TEST_F(WebViewHost, TheBusyMessageShowsTheTurningWheelOverRunningFrames)
+{
+    Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ProgressIndicator(true));
+    EXPECT_TRUE(controller->getLoadingIndicator().isShown());
+    runFrames(1);
+    EXPECT_EQ(controller->getLoadingIndicator().getLeadSpoke(), 0);
+    const auto [top0, bottom0] = spokes();
+    EXPECT_GT(top0, bottom0);
+    runFrames(30);  // half a turn
+    EXPECT_EQ(controller->getLoadingIndicator().getLeadSpoke(), 6);
+    const auto [top1, bottom1] = spokes();
+    EXPECT_GT(bottom1, top1) << "the wheel has turned";
+    EXPECT_LT(redQuarter(), 150);
+    EXPECT_GT(updates(), 0) << "the game runs on under it";
+
+    Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ProgressIndicator(false));
+    runFrames(1);
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+    EXPECT_EQ(redQuarter(), 255);
+}
+
+} // namespace
+} // namespace WebViewHostTests
+} // namespace shell

@@ -49,7 +49,19 @@ bool AppLink::isSafeFileReference(const std::string& value)
 {
     if (value.empty() || value.size() > 1024 || value.find("//") != std::string::npos || value.front() == '/')
         return false;
-    for (unsigned char c : value) {
+    // The host may name its port: digits after one colon, before the first slash.
+    const std::size_t slash = value.find('/');
+    const std::size_t colon = value.find(':');
+    if (colon != std::string::npos) {
+        if (slash == std::string::npos || colon > slash || colon == 0) return false;
+        const std::string port = value.substr(colon + 1, slash - colon - 1);
+        if (port.empty() || port.size() > 5 || port.front() == '0' ||
+            port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) > 65535)
+            return false;
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (i == colon) continue;
         if (!std::isalnum(c) && c != '.' && c != '_' && c != '-' && c != '~' && c != '/') return false;
     }
     std::size_t start = 0;

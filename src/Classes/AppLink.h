@@ -20,9 +20,9 @@ public:
     std::string get(const std::string& key) const;
     bool has(const std::string& key) const { return mQuery.count(key) != 0; }
 
-    // A file named by a link: "host/path/name.ext", no scheme, no "..", no
-    // empty or hidden parts, only letters, digits and "._-~"; its last part a
-    // plain file name.
+    // A file named by a link: "host/path/name.ext" or "host:port/path/name.ext"
+    // (port 1 to 65535), no scheme, no "..", no empty or hidden parts, only
+    // letters, digits and "._-~"; its last part a plain file name.
     static bool isSafeFileReference(const std::string& value);
 
 private:

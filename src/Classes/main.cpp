@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "Classes/BackendBridge.h"
+#include "Classes/ContentDownloads.h"
 #include "Classes/DeviceHelpers.h"
 #include "Classes/OverlayScreens.h"
 #include "Classes/Plonko3AppDelegate.h"
@@ -45,12 +46,12 @@
 #include "Platform/TouchInput.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/Screen_Splash.h"
+#include "Platform/Configuration.h"
 #include "Platform/HttpClient.h"
 #include "Vexo/Analytics/VexoAnalytics.h"
 #include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoDevice.h"
 #include "Vexo/Network/VexoDownloadHelper.h"
-#include "Vexo/User/VexoUser.h"
 
 namespace {
 
@@ -180,6 +181,10 @@ int runGame(const Platform::LaunchOptions& options)
 
     // The publisher backend: endpoints and keys from the configuration.
     VexoAppSettings::load(Plonko::GameSettings::UserStoreBasePath);
+    // Whom https peers are checked against, when not the system's certificates (the tests' loopback backend).
+    std::string trustedCAFile;
+    if (Platform::Configuration::getValue(Plonko::GameSettings::UserStoreBasePath, "tls_ca_file", trustedCAFile))
+        Platform::HttpClient::setTrustedCAFile(trustedCAFile);
     const bool backendIsLocal = isLoopbackHost(VexoAppSettings::values().apiHost);
     auto networkStatus = [&services, backendIsLocal] {
         const int status = services.networkStatus();
@@ -238,20 +243,7 @@ int runGame(const Platform::LaunchOptions& options)
     } bridgeDetach{controller};
     // Without a configured backend there is no user: the requests get their offline answers.
     if (VexoAppSettings::isConfigured()) backend.start();
-    // Files named by links come through the backend's downloads (https only,
-    // size-capped); the view controller installs them after the player agrees.
-    if (backend.user() != nullptr) {
-        controller.setContentDownloader([&backend, &controller](const std::string& url) {
-            if (url.rfind("https://", 0) != 0) {
-                controller.contentDownloadFinished(url, false, {});
-                return;
-            }
-            backend.user()->dataRequestWithURL(url);
-        });
-        backend.setOtherDownloadHandler([&controller](const std::string& url, bool ok, const std::string& data) {
-            controller.contentDownloadFinished(url, ok, std::vector<std::uint8_t>(data.begin(), data.end()));
-        });
-    }
+    connectContentDownloads(backend, controller);
     Plonko3AppDelegate delegate(controller, defaults);
     delegate.initSettingsDefaults(PLONKO3_SHORT_VERSION, PLONKO3_BUILD_VERSION);
     Platform::LifeCycleEvents lifeCycle(delegate);

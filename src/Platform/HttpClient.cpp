@@ -32,6 +32,15 @@ bool isLoopbackHost(const std::string& host)
     return dots == 3;
 }
 
+std::mutex sTrustMutex;
+std::string sTrustedCAFile;
+
+std::string trustedCAFile()
+{
+    std::lock_guard<std::mutex> lock(sTrustMutex);
+    return sTrustedCAFile;
+}
+
 std::string lowerCase(std::string s)
 {
     for (char& c : s) {
@@ -160,6 +169,9 @@ struct HttpClient::Transfer {
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        // Certificates are always checked; a configured file only says whom to trust.
+        const std::string caFile = trustedCAFile();
+        if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
         if (request.abort != nullptr) {
             curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
             curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
@@ -371,6 +383,12 @@ void HttpClient::_armPumpTimer()
             }
         },
         kPumpIntervalSec);
+}
+
+void HttpClient::setTrustedCAFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(sTrustMutex);
+    sTrustedCAFile = path;
 }
 
 HttpClient::Result HttpClient::perform(const Request& request)

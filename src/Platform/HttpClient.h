@@ -78,6 +78,11 @@ public:
     // explicit synchronous calls and background threads. Thread-safe.
     static Result perform(const Request& request);
 
+    // The PEM file of the certificates that https peers are checked against
+    // instead of the system's (configuration "tls_ca_file", which only tests
+    // set); empty: the system's. Thread-safe.
+    static void setTrustedCAFile(const std::string& path);
+
     // True for https URLs and for http URLs whose host is a loopback address;
     // why tells the reason otherwise.
     static bool isAllowedURL(const std::string& url, std::string* why = nullptr);

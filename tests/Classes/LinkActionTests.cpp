@@ -48,11 +48,14 @@ TEST(AppLink, ParsesTheActionFromTheHostAndTheQueryIntoKeys)
 
 TEST(AppLink, OnlyPlainDownloadsAreFileReferences)
 {
-    for (const char* good : {"example.org/packs/a.zip", "a.png", "cdn.example.org/x_1/skin-2.PNG"})
+    for (const char* good : {"example.org/packs/a.zip", "a.png", "cdn.example.org/x_1/skin-2.PNG",
+                             "127.0.0.1:8443/a.zip", "example.org:1/p/a.png", "example.org:65535/a.zip"})
         EXPECT_TRUE(AppLink::isSafeFileReference(good)) << good;
     for (const char* bad : {"", "../a.zip", "example.org/../a.zip", "/etc/passwd", "http://x.org/a.zip",
                             "x.org/a.zip'--", "x.org/.hidden/a.zip", "x.org/a b.zip", "x.org//a.zip", "x.org/",
-                            "x.org/a.zip?y=1", "x.org\\a.zip"})
+                            "x.org/a.zip?y=1", "x.org\\a.zip", "x.org:/a.zip", "x.org:0443/a.zip",
+                            "x.org:65536/a.zip", "x.org:123456/a.zip", "x.org:80:81/a.zip", "x.org:8x/a.zip",
+                            ":443/a.zip", "a.zip:443", "x.org/p:443/a.zip", "user@x.org:443/a.zip"})
         EXPECT_FALSE(AppLink::isSafeFileReference(bad)) << bad;
 }
 

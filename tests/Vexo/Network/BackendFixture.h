@@ -27,6 +27,25 @@ inline std::string digestKeyBytes()
     return key;
 }
 
+// The backend client configured to the peer, with the test's keys and texts.
+inline void configureClientFor(const BackendPeer& p)
+{
+    VexoAppSettings::Values v;
+    v.apiHost = p.apiHost();
+    v.webHost = p.webHost();
+    v.analyticsHost = p.analyticsHost();
+    v.apiKey = BackendPeer::kApiKey;
+    v.apiSecret = BackendPeer::kApiSecret;
+    v.analyticsKey = BackendPeer::kAnalyticsKey;
+    v.analyticsSecret = BackendPeer::kAnalyticsSecret;
+    v.deviceDigestKey = digestKeyBytes();
+    v.deviceIdentifier = kDeviceIdentifier;
+    v.scoreHashText = kScoreHashText;
+    v.queueSignatureText = kQueueSignatureText;
+    ASSERT_TRUE(VexoAppSettings::configure(v));
+    VexoBackendConnectionManager::resetShared();
+}
+
 // A peer for the test, the client configured to it, and the failure
 // notifications counted.
 class BackendFixture : public ::testing::Test {
@@ -34,7 +53,7 @@ protected:
     void SetUp() override
     {
         peer = std::make_unique<BackendPeer>();
-        configureFor(*peer);
+        configureClientFor(*peer);
         mObserver = Platform::NotificationCenter::getDefault().addObserver(
             VexoBackendResponse::kVexoBackendConnectionFailureNotification, [this] { ++failures; });
     }
@@ -47,24 +66,6 @@ protected:
         VexoAppSettings::reset();
         VexoBackendConnectionManager::resetShared();
         peer.reset();
-    }
-
-    static void configureFor(const BackendPeer& p)
-    {
-        VexoAppSettings::Values v;
-        v.apiHost = p.apiHost();
-        v.webHost = p.webHost();
-        v.analyticsHost = p.analyticsHost();
-        v.apiKey = BackendPeer::kApiKey;
-        v.apiSecret = BackendPeer::kApiSecret;
-        v.analyticsKey = BackendPeer::kAnalyticsKey;
-        v.analyticsSecret = BackendPeer::kAnalyticsSecret;
-        v.deviceDigestKey = digestKeyBytes();
-        v.deviceIdentifier = kDeviceIdentifier;
-        v.scoreHashText = kScoreHashText;
-        v.queueSignatureText = kQueueSignatureText;
-        ASSERT_TRUE(VexoAppSettings::configure(v));
-        VexoBackendConnectionManager::resetShared();
     }
 
     // Sends the call asynchronously; true when its callback ran (once) in time.

@@ -118,7 +118,10 @@ public:
     static constexpr const char* kAnalyticsKey = "analytics test key";
     static constexpr const char* kAnalyticsSecret = "analytics test secret";
 
-    BackendPeer()
+    // tls: the three hosts speak https with a certificate of their own,
+    // which caFile() names while the peer runs (trust it with
+    // Platform::HttpClient::setTrustedCAFile or the "tls_ca_file" setting).
+    explicit BackendPeer(bool tls = false)
     {
         const std::string script =
             (std::filesystem::path(__FILE__).parent_path() / "backend_peer.py").string();
@@ -132,6 +135,10 @@ public:
         std::vector<std::string> args = {"python3",     script,           "--api-key",          kApiKey,
                                          "--api-secret", kApiSecret,       "--analytics-key",    kAnalyticsKey,
                                          "--analytics-secret", kAnalyticsSecret};
+        if (tls) {
+            args.push_back("--tls");
+            args.push_back("1");
+        }
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -150,9 +157,11 @@ public:
         if (ports.compare(0, 6, "ports ") != 0 || words.count("api") == 0) {
             throw std::runtime_error("the peer did not start: " + ports);
         }
-        mApiHost = "http://127.0.0.1:" + words.at("api");
-        mWebHost = "http://127.0.0.1:" + words.at("web");
-        mAnalyticsHost = "http://127.0.0.1:" + words.at("analytics");
+        const std::string scheme = tls ? "https" : "http";
+        mApiHost = scheme + "://127.0.0.1:" + words.at("api");
+        mWebHost = scheme + "://127.0.0.1:" + words.at("web");
+        mAnalyticsHost = scheme + "://127.0.0.1:" + words.at("analytics");
+        if (tls) mCAFile = percentDecoded(words.count("ca") ? words.at("ca") : std::string());
     }
 
     ~BackendPeer()
@@ -178,6 +187,8 @@ public:
     const std::string& apiHost() const { return mApiHost; }
     const std::string& webHost() const { return mWebHost; }
     const std::string& analyticsHost() const { return mAnalyticsHost; }
+    // The peer's own certificate (PEM) when it speaks https; empty otherwise.
+    const std::string& caFile() const { return mCAFile; }
 
     // One command; the lines it answered before "end".
     std::vector<std::string> command(const std::string& line)
@@ -282,6 +293,7 @@ private:
     std::string mApiHost;
     std::string mWebHost;
     std::string mAnalyticsHost;
+    std::string mCAFile;
 };
 
 // Pumps the shared HTTP client until done() holds or the seconds are up;

@@ -7,10 +7,16 @@ protocol.
 
 Start: python3 backend_peer.py [--api-key K] [--api-secret S]
                                [--analytics-key K] [--analytics-secret S]
-                               [--scoreboard NAME]
+                               [--scoreboard NAME] [--tls 1]
 It binds three HTTP servers on ephemeral ports of 127.0.0.1 (the API host, the
 web host and the analytics host) and prints one line:
     ports api=P web=P analytics=P
+With --tls 1 the three speak https instead: a throwaway self-signed
+certificate for 127.0.0.1 is made at start (by the openssl program) in a
+private temporary folder that goes when the peer stops, and the line ends with
+    ca=PCT
+the path of that certificate, which the client must be told to trust (it is
+its own issuer). No key is ever kept beyond the peer's life.
 It then reads control commands, one a line, on its standard input and stops
 when that closes (so a test that dies leaves no process behind). Every command
 is answered by zero or more lines and then a line "end". Values that may hold
@@ -85,8 +91,13 @@ import hashlib
 import hmac
 import json
 import plistlib
+import os
+import shutil
 import socket
+import ssl
+import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -343,6 +354,19 @@ def make_handler(host_name):
     return Handler
 
 
+def make_tls_context(folder):
+    # A certificate for 127.0.0.1 that is its own issuer, valid for a day.
+    cert = os.path.join(folder, "cert.pem")
+    key = os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    os.remove(key)  # loaded: not needed on disk any more
+    return context
+
+
 def parse_words(words):
     options = {}
     for word in words:
@@ -418,12 +442,19 @@ def main():
     if "scoreboard" in options:
         board["name"] = options["scoreboard"]
     servers = {}
+    tls_folder = tempfile.mkdtemp(prefix="backend_peer_tls_") if options.get("tls") == "1" else None
+    context = make_tls_context(tls_folder) if tls_folder else None
     for host in ("api", "web", "analytics"):
         server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(host))
+        if context is not None:
+            server.socket = context.wrap_socket(server.socket, server_side=True)
         server.daemon_threads = True
         threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
         servers[host] = server
-    print("ports " + " ".join("%s=%d" % (h, s.server_address[1]) for h, s in servers.items()), flush=True)
+    line = "ports " + " ".join("%s=%d" % (h, s.server_address[1]) for h, s in servers.items())
+    if tls_folder:
+        line += " ca=" + pct(os.path.join(tls_folder, "cert.pem"))
+    print(line, flush=True)
     try:
         for line in sys.stdin:
             try:
@@ -440,6 +471,8 @@ def main():
         for server in servers.values():
             server.shutdown()
             server.server_close()
+        if tls_folder:
+            shutil.rmtree(tls_folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

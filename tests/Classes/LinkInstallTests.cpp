@@ -1,0 +1,283 @@
+// Files named by links, end to end: the link, the download from the loopback
+// backend over https (its own throwaway certificate trusted, verification
+// on), the player's confirmation, the install through the content-pack path,
+// and the screens the game then shows. The zips are made by Python's zipfile
+// and what was installed is read back with sqlite3 and from the disk.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "Classes/BackendBridge.h"
+#include "Classes/ContentDownloads.h"
+#include "Classes/RecordingServices.h"
+#include "Classes/ScreenFactory.h"
+#include "Classes/ShellFixture.h"
+#include "Platform/HttpClient.h"
+#include "Platform/UserDefaults.h"
+#include "Plonko/GameSettings.h"
+#include "Vexo/Network/BackendFixture.h"
+#include "Vexo/Network/VexoBackendConnectionManager.h"
+#include "Vexo/Network/VexoBackendResponse.h"
+#include "support/TempFolder.h"
+
+namespace shell {
+namespace LinkInstallTests {
+namespace {
+
+namespace fs = std::filesystem;
+using BackendTestSupport::BackendPeer;
+using BackendTestSupport::percentEncoded;
+using BackendTestSupport::pumpUntil;
+using Plonko::GameSettings;
+
+class Stub : public Orvane::GameScreen {
+public:
+    explicit Stub(unsigned id) : GameScreen(id) {}
+    void exit() override {}
+    void update(float, bool) override {}
+    void draw(int) override {}
+};
+
+constexpr unsigned kNoticeId = 99;
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs a python3 program with arguments; its standard output.
+std::string python(const std::string& code, const std::vector<std::string>& args)
+{
+    std::string command = "python3 -c '" + code + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+// A zip of the entries (name, file holding the bytes), written by Python.
+std::string zipOf(const std::string& zipPath, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::vector<std::string> args = {zipPath};
+    for (const auto& [name, file] : entries) {
+        args.push_back(name);
+        args.push_back(file);
+    }
+    python("import sys, zipfile\n"
+           "z = zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED)\n"
+           "for i in range(2, len(sys.argv), 2): z.write(sys.argv[i + 1], sys.argv[i])\n"
+           "z.close()",
+           args);
+    return readAll(zipPath);
+}
+
+// A 4 x 4 PNG of one colour, written by Python's zlib.
+std::string pngFile(const std::string& path)
+{
+    python("import sys, zlib, struct\n"
+           "def chunk(t, d): return struct.pack(\">I\", len(d)) + t + d + struct.pack(\">I\", zlib.crc32(t + d))\n"
+           "rows = b\"\".join(b\"\\0\" + bytes([30, 160, 220, 255]) * 4 for _ in range(4))\n"
+           "open(sys.argv[1], \"wb\").write(b\"\\x89PNG\\r\\n\\x1a\\n\" + chunk(b\"IHDR\", struct.pack(\">IIBBBBB\", 4, 4, 8, 6, 0, 0, 0))"
+           " + chunk(b\"IDAT\", zlib.compress(rows)) + chunk(b\"IEND\", b\"\"))",
+           {path});
+    return path;
+}
+
+class LinkInstall : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        peer = std::make_unique<BackendPeer>(true);
+        ASSERT_FALSE(peer->caFile().empty());
+        ASSERT_EQ(peer->apiHost().rfind("https://", 0), 0u);
+        Platform::HttpClient::setTrustedCAFile(peer->caFile());
+        BackendTestSupport::configureClientFor(*peer);
+
+        GameSettings::UserStoreBasePath = folder.file("user");
+        GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+        fs::create_directories(GameSettings::UserStoreBasePath);
+        controller->createUserFolders();
+        ASSERT_TRUE(GameSettings::prepareProgressDatabase());
+
+        controller->setServices(&services);
+        controller->setConnectionErrorNotice([this] { ++notices; });
+        ScreenFactory::reset();
+        for (int id : {0, 4, 11}) ScreenFactory::registerScreen(id, [id] { return new Stub(id); });
+        ScreenFactory::setNoticeMaker([](const std::string&, const std::string&) { return new Stub(kNoticeId); });
+
+        BackendBridge::Environment env;
+        env.defaults = &defaults;
+        env.networkStatus = [] { return 2; };
+        env.userStorePath = GameSettings::UserStoreBasePath;
+        env.showWebPage = [](const std::string&) {};
+        bridge = std::make_unique<BackendBridge>(env);
+        bridge->start();
+        pumpUntil([] { return VexoBackendResponse::inFlightCount() == 0; }, 10.0);
+        connectContentDownloads(*bridge, *controller);
+        peer->clear();
+    }
+
+    void TearDown() override
+    {
+        bridge.reset();
+        GameSettings::closeDatabase();
+        ScreenFactory::reset();
+        Platform::HttpClient::setTrustedCAFile(std::string());
+        VexoAppSettings::reset();
+        VexoBackendConnectionManager::resetShared();
+        peer.reset();
+        GameSettings::UserStoreBasePath.clear();
+        ShellTest::TearDown();
+    }
+
+    // "127.0.0.1:PORT" of the peer's web host, as a link's file names it.
+    std::string webHostAndPort() const { return peer->webHost().substr(std::string("https://").size()); }
+
+    // Hands the link to the game and pumps until the download has come back.
+    void follow(const std::string& url)
+    {
+        controller->setQueuedURL(url);
+        controller->handleQueuedURL();
+        pumpUntil([this] { return controller->getContentDownloadURL().empty() || notices > 0; }, 15.0);
+    }
+
+    std::vector<unsigned> stack()
+    {
+        Orvane::ScreenManager::update(0.0f);
+        std::vector<unsigned> ids;
+        for (int i = 0; i < Orvane::ScreenManager::getScreenCount(); ++i)
+            ids.push_back(Orvane::ScreenManager::getScreenAt(i)->getName());
+        return ids;
+    }
+
+    // Rows of a query with one value bound to "?", read by Python's sqlite3.
+    std::string query(const std::string& sql, const std::string& value)
+    {
+        return python("import sqlite3, sys\n"
+                      "print(sqlite3.connect(sys.argv[1]).execute(sys.argv[2], (sys.argv[3],)).fetchall())",
+                      {GameSettings::UserStoreBasePath + "/Zq3.db", sql, value});
+    }
+
+    TestSupport::TempFolder folder;
+    Platform::UserDefaults defaults{folder.file("defaults.plist")};
+    RecordingServices services;
+    std::unique_ptr<BackendPeer> peer;
+    std::unique_ptr<BackendBridge> bridge;
+    int notices = 0;
+};
+
+TEST_F(LinkInstall, APackALevelAndASkinArriveOverHttpsAndInstallOnceThePlayerAgrees)
+{
+    const std::string skin = pngFile(folder.file("skin.png"));
+    std::ofstream(folder.file("linked.scene")) << "<Scene name=\"linked\"/>";
+    std::ofstream(folder.file("linked.car")) << "<Car name=\"linked\"/>";
+    std::ofstream(folder.file("linked.sql"))
+        << "INSERT INTO LevelInfo (Name, Filename, OneStarTime, TwoStarTime, ThreeStarTime, PackName)"
+           " VALUES ('LINKED_LEVEL', 'linked.scene', 30, 20, 10, 'linked');";
+    const std::string levelPack =
+        zipOf(folder.file("level.zip"), {{"linked.scene", folder.file("linked.scene")},
+                                         {"linked.sql", folder.file("linked.sql")}});
+    const std::string carPack = zipOf(folder.file("car.zip"), {{"linked.car", folder.file("linked.car")},
+                                                               {"linked_paint.png", skin}});
+    ASSERT_FALSE(levelPack.empty());
+    ASSERT_FALSE(carPack.empty());
+    const std::string store = GameSettings::UserStoreBasePath;
+
+    struct Case {
+        std::string what;
+        std::string link;   // after "plonko3://", with HOST for the peer
+        std::string path;   // what the game asks the peer for
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> files;  // installed: path in the store, source
+        std::string sql;        // a query of what was recorded, with the file name bound
+        std::string key;        // that file name
+        std::string recorded;   // the query's answer
+        std::vector<unsigned> screens;
+        std::size_t asks;  // alerts the player saw
+    };
+    const std::vector<Case> cases = {
+        {"a level", "contentpack?file=HOST/packs/level.zip&type=level", "/packs/level.zip", levelPack,
+         {{"Scenes/linked.scene", folder.file("linked.scene")}},
+         "SELECT Name, PackName FROM LevelInfo WHERE Filename = ?", "linked.scene",
+         "[('LINKED_LEVEL', 'linked')]\n",
+         {0, kNoticeId}, 1},
+        {"a car pack", "contentpack?file=HOST/packs/car.zip&type=car", "/packs/car.zip", carPack,
+         {{"Cars/linked.car", folder.file("linked.car")}, {"Materials/linked_paint.png", skin}}, "", "", "", {4, kNoticeId}, 1},
+        {"a skin", "carskin?file=HOST/skins/sky.png&editable=true", "/skins/sky.png", readAll(skin),
+         {{"Materials/sky.png", skin}}, "SELECT Editable FROM CarMaterialInfo WHERE Filename = ?", "sky.png", "[(1,)]\n",
+         {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeScreens();
+        services.calls.clear();
+        services.alertAnswer = 1;  // Install
+        peer->clear();
+        peer->answer("web", "format=raw body=" + percentEncoded(c.body));
+        std::string link = "plonko3://" + c.link;
+        link.replace(link.find("HOST"), 4, webHostAndPort());
+        follow(link);
+        EXPECT_EQ(notices, 0) << "the download went through";
+
+        const auto requests = peer->log();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].method, "GET");
+        EXPECT_EQ(requests[0].path, c.path);
+        for (const auto& [installed, source] : c.files) {
+            EXPECT_EQ(readAll(store + "/" + installed), readAll(source)) << installed;
+        }
+        if (!c.sql.empty()) EXPECT_EQ(query(c.sql, c.key), c.recorded);
+        EXPECT_EQ(stack(), c.screens);
+        EXPECT_FALSE(fs::exists(store + "/tmp_contentpack.zip")) << "the download's temporary file goes";
+        // A pack asks first; a skin is no pack and goes in without asking.
+        EXPECT_EQ(services.calls.size(), c.asks);
+    }
+}
+
+TEST_F(LinkInstall, APackDeclinedOrFromAnUntrustedPeerInstallsNothing)
+{
+    std::ofstream(folder.file("declined.scene")) << "<Scene/>";
+    const std::string pack = zipOf(folder.file("p.zip"), {{"declined.scene", folder.file("declined.scene")}});
+    const std::string link = "plonko3://contentpack?file=" + webHostAndPort() + "/p.zip&type=level";
+
+    // The player says Cancel: downloaded, not installed.
+    services.alertAnswer = 0;
+    peer->answer("web", "format=raw body=" + percentEncoded(pack));
+    follow(link);
+    EXPECT_EQ(peer->log().size(), 1u);
+    ASSERT_EQ(services.calls.size(), 1u);
+    EXPECT_NE(services.calls[0].find("Install the downloaded contentpack?"), std::string::npos) << services.calls[0];
+    EXPECT_FALSE(fs::exists(GameSettings::UserStoreBasePath + "/Scenes/declined.scene"));
+    EXPECT_EQ(notices, 0);
+
+    // Without the peer's certificate trusted, the download fails its check:
+    // the connection notice, nothing asked, nothing installed.
+    Platform::HttpClient::setTrustedCAFile(std::string());
+    services.calls.clear();
+    services.alertAnswer = 1;
+    peer->clear();
+    peer->answer("web", "format=raw body=" + percentEncoded(pack));
+    follow(link);
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(services.calls.empty());
+    EXPECT_FALSE(fs::exists(GameSettings::UserStoreBasePath + "/Scenes/declined.scene"));
+}
+
+} // namespace
+} // namespace LinkInstallTests
+} // namespace shell

@@ -597,3 +597,89 @@ TEST_F(ScriptedRun, MoreGamesOpensFromTheMenuAndSwipesAgainstThePeer)
 }
 
 } // namespace ScriptedRunTests
+
+namespace ScriptedRunTests {
+
+// A level played through the real game against the loopback backend over
+// https (its throwaway certificate trusted through the tls_ca_file setting):
+// the finished time is posted, and the level's leaderboard, opened by a link,
+// shows it as the backend keeps it.
+TEST_F(ScriptedRun, APlayedLevelsTimeReachesTheBackendAndItsLeaderboardShowsIt)
+{
+    launchOnce();
+    BackendTestSupport::BackendPeer peer(true);
+    peer.command("scoreboard name=Me");
+    const std::vector<std::pair<const char*, std::string>> settings = {
+        {"PLONKO_BACKEND_API_HOST", peer.apiHost()},
+        {"PLONKO_BACKEND_WEB_HOST", peer.webHost()},
+        {"PLONKO_API_KEY", BackendTestSupport::BackendPeer::kApiKey},
+        {"PLONKO_API_SECRET", BackendTestSupport::BackendPeer::kApiSecret},
+        {"PLONKO_TLS_CA_FILE", peer.caFile()},
+    };
+    for (const auto& [name, value] : settings) setenv(name, value.c_str(), 1);
+    // The link starts the level once the splash is done; past the countdown
+    // the drive area is held to the flag; then the leaderboard's link.
+    const std::string level = "intro_first_roll.scene";
+    const std::string script = "500 touch-down 0 360 305\n1200 touch-up 0 360 305\n"
+                               "1300 link plonko3://viewleaderboard?levelfile=" + level + "\n1500 dump\n";
+    const fs::path shot = dir / "leaderboard.png";
+    std::string out;
+    const int code = run(script,
+                         "--frames 1510 --png '" + shot.string() + "' --png-frame 1500 --open-url "
+                         "'plonko3://playlevel?levelfile=" + level + "'",
+                         out);
+    for (const auto& setting : settings) unsetenv(setting.first);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 1500: [21]\nexit: [21]\n") << out;
+
+    // The game's best time, as its database keeps it, is the backend's.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((user / "Zq3.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT BestTime FROM LevelInfo WHERE Filename = ?", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, level.c_str(), -1, SQLITE_TRANSIENT);
+    const int best = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    ASSERT_GT(best, 0) << "the level was finished";
+    const std::vector<std::string> scores = peer.command("scores");
+    EXPECT_EQ(scores, std::vector<std::string>{"score level=" + BackendTestSupport::percentEncoded(level) +
+                                               " name=Me score=" + std::to_string(best)});
+
+    // Every call kept the protocol; the leaderboard was asked for after the score went.
+    std::vector<std::string> methods;
+    for (const auto& r : peer.log()) {
+        EXPECT_EQ(r.errors, "") << r.path;
+        if (r.hasField("method")) methods.push_back(r.field("method"));
+    }
+    const auto posted = std::find(methods.begin(), methods.end(), "scores_add");
+    ASSERT_NE(posted, methods.end());
+    EXPECT_NE(std::find(posted, methods.end(), "get_leaderboard"), methods.end());
+    EXPECT_NE(out.find("gotLeaderboard forLevel:" + level), std::string::npos);
+
+    // Its one row is drawn: the rank and name at the left, the time at the
+    // right, dark text on the paper; the rows below stay empty.
+    auto darkPixels = [&](int x0, int y0, int x1, int y1) {
+        const fs::path support = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "support";
+        const std::string code =
+            "import sys; sys.path.insert(0, sys.argv[1]); from pngdecode import decode; "
+            "w, h, bpp, rows = decode(sys.argv[2]); x0, y0, x1, y1 = map(int, sys.argv[3:7]); "
+            "print(sum(1 for y in range(y0, y1) for x in range(x0, x1) if max(rows[y][x*bpp:x*bpp+3]) < 80))";
+        FILE* pipe = popen(("python3 -c '" + code + "' '" + support.string() + "' '" + shot.string() + "' " +
+                            std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " +
+                            std::to_string(y1))
+                               .c_str(),
+                           "r");
+        int n = -1;
+        if (pipe != nullptr) {
+            if (std::fscanf(pipe, "%d", &n) != 1) n = -1;
+            pclose(pipe);
+        }
+        return n;
+    };
+    EXPECT_GT(darkPixels(540, 160, 740, 200), 300) << "the time";
+    EXPECT_GT(darkPixels(90, 160, 240, 200), 200) << "the rank and name";
+    EXPECT_EQ(darkPixels(90, 250, 740, 320), 0) << "no second row";
+}
+
+} // namespace ScriptedRunTests

@@ -286,7 +286,8 @@ def make_handler(host_name):
                 if "timestamp" in fields and not fields["timestamp"].isdigit():
                     errors.append("timestamp is not whole seconds")
                 if "api_sig" in fields:
-                    url = "http://" + self.headers.get("Host", "") + self.path
+                    scheme = "https" if isinstance(self.connection, ssl.SSLSocket) else "http"
+                    url = scheme + "://" + self.headers.get("Host", "") + self.path
                     expected = signature(url, fields, keys[key_name + "_secret"], host_name == "analytics")
                     sig = "ok" if expected == fields["api_sig"] else "bad"
                     if sig == "bad":

@@ -336,6 +336,9 @@ TEST_F(Bridge, FirstRunWaitsForTheSplashThenOpensOnce)
     EXPECT_EQ(pages[0], VexoAppSettings::firstRunEndpoint());
     EXPECT_TRUE(bridge->gameCenterQueued());
     EXPECT_FALSE(bridge->firstRunQueued());
+    // The page's host takes the waiting sign-in when the page closes: once.
+    EXPECT_TRUE(bridge->takeGameCenterQueued());
+    EXPECT_FALSE(bridge->takeGameCenterQueued());
     // Shown once: a later score does not ask again.
     rx(Plonko::Message_RequestLeaderboardForLevel("x"));
     settle();

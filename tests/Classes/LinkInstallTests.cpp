@@ -241,7 +241,9 @@ TEST_F(LinkInstall, APackALevelAndASkinArriveOverHttpsAndInstallOnceThePlayerAgr
         for (const auto& [installed, source] : c.files) {
             EXPECT_EQ(readAll(store + "/" + installed), readAll(source)) << installed;
         }
-        if (!c.sql.empty()) EXPECT_EQ(query(c.sql, c.key), c.recorded);
+        if (!c.sql.empty()) {
+            EXPECT_EQ(query(c.sql, c.key), c.recorded);
+        }
         EXPECT_EQ(stack(), c.screens);
         EXPECT_FALSE(fs::exists(store + "/tmp_contentpack.zip")) << "the download's temporary file goes";
         // A pack asks first; a skin is no pack and goes in without asking.

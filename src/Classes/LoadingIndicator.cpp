@@ -34,9 +34,10 @@ void LoadingIndicator::draw(float width, float height) const
     glPushMatrix();
     glLoadIdentity();
 
-    // Colours are premultiplied, as the quad's blending expects.
+    // Ink over the picture, paper-coloured spokes; premultiplied, as the quad's blending expects.
+    const int shade = 140;
     Orvane::QuadHelper::drawQuadColored(Vector2(width * 0.5f, height * 0.5f), 0.0f, Vector2(width, height),
-                                        Color(0, 0, 0, 140));
+                                        Color(0x1d * shade / 255, 0x23 * shade / 255, 0x30 * shade / 255, shade));
     const Vector2 centre(width * 0.5f, height * 0.5f);
     const float radius = height * 0.06f;
     const Vector2 spoke(radius * 0.28f, radius * 0.8f);
@@ -48,7 +49,8 @@ void LoadingIndicator::draw(float width, float height) const
         const float degrees = 360.0f * static_cast<float>(i) / kSpokes;
         const float radians = degrees * 3.14159265f / 180.0f;
         const Vector2 at(centre.X + std::sin(radians) * radius * 1.3f, centre.Y - std::cos(radians) * radius * 1.3f);
-        Orvane::QuadHelper::drawQuadColored(at, degrees, spoke, Color(level, level, level, level));
+        Orvane::QuadHelper::drawQuadColored(at, degrees, spoke,
+                                            Color(0xf4 * level / 255, 0xef * level / 255, 0xe2 * level / 255, level));
     }
 
     glPopMatrix();

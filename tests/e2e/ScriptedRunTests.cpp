@@ -617,6 +617,14 @@ TEST_F(ScriptedRun, APlayedLevelsTimeReachesTheBackendAndItsLeaderboardShowsIt)
         {"PLONKO_TLS_CA_FILE", peer.caFile()},
     };
     for (const auto& [name, value] : settings) setenv(name, value.c_str(), 1);
+    // The desktop's browser is a stand-in that notes what it is given: the
+    // first run's registration page goes there, and the game plays on.
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (dir / "opened.txt").string() << "'\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", bin.c_str(), 1);
     // The link starts the level once the splash is done; past the countdown
     // the drive area is held to the flag; then the leaderboard's link.
     const std::string level = "intro_first_roll.scene";
@@ -629,8 +637,12 @@ TEST_F(ScriptedRun, APlayedLevelsTimeReachesTheBackendAndItsLeaderboardShowsIt)
                          "'plonko3://playlevel?levelfile=" + level + "'",
                          out);
     for (const auto& setting : settings) unsetenv(setting.first);
+    setenv("PATH", path.c_str(), 1);
     ASSERT_EQ(code, 0) << out;
     EXPECT_EQ(readAll(dir / "stack.txt"), "frame 1500: [21]\nexit: [21]\n") << out;
+    const std::string opened = readAll(dir / "opened.txt");
+    EXPECT_EQ(opened.rfind(peer.webHost() + "/plonko3/register/", 0), 0u) << opened;
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << "one page, one argument";
 
     // The game's best time, as its database keeps it, is the backend's.
     sqlite3* db = nullptr;

@@ -1014,11 +1014,12 @@ void Plonko3ViewController::_performLinkAction(const std::string& action,
 
     if (action == "dismiss") {
         dismissFullScreenWebView();
-    } else if (action == "pagedidload") {
-        if (mFullScreenWebView) mFullScreenWebView->pageLoaded();
-        hideLoadingIndicator();
-    } else if (action == "pagedidshowloading") {
-        hideLoadingIndicator();
+    } else if (action == "pagedidload" || action == "pagedidshowloading") {
+        // Only an open page's word hides the indicator: another wait may have shown it.
+        if (mFullScreenWebView) {
+            if (action == "pagedidload") mFullScreenWebView->pageLoaded();
+            hideLoadingIndicator();
+        }
     } else if (action == "registrationcomplete") {
         // Remote notifications do not exist here.
         dismissFullScreenWebView();

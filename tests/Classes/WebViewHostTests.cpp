@@ -223,6 +223,11 @@ TEST_F(WebViewHost, TheBusyMessageShowsTheTurningWheelOverRunningFrames)
     EXPECT_LT(redQuarter(), 150);
     EXPECT_GT(updates(), 0) << "the game runs on under it";
 
+    // A page's word that arrives with no page open leaves this wait alone.
+    controller->setQueuedURL("plonko3://pagedidload");
+    controller->handleQueuedURL();
+    EXPECT_TRUE(controller->getLoadingIndicator().isShown());
+
     Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ProgressIndicator(false));
     runFrames(1);
     EXPECT_FALSE(controller->getLoadingIndicator().isShown());

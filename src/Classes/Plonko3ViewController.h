@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Classes/FacebookManager.h"
+#include "Plonko/Screens/ScreenId.h"
 
 class EAGLView;
 class GameCenterManager;
@@ -87,6 +88,10 @@ public:
     void drawFrame();
     // Everything the game needs before its first screen, run by the second tick.
     void oneTimeInit();
+    // Hands the libraries below the screens what they call up: the on-top
+    // layer's achievement celebration and the garage's car chooser. Part of
+    // oneTimeInit.
+    static void registerUpwardCalls();
 
     // --- Services (set before the second tick) -------------------------------
     void setServices(Platform::SystemServices* services) { mServices = services; }
@@ -177,7 +182,11 @@ private:
     void _performLinkAction(const std::string& action, const std::map<std::string, std::string>& query,
                             const std::string& fileName, const std::string& extension);
     bool _installPack(const std::string& action, const std::string& tempName);
-    void _replaceScreensWith(int screenId);
+    // Replaces the stack by the screen of a link (through the loading screen
+    // but for the main menu); nothing when the screen does not exist yet.
+    void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount);
+    // A one-button notice with two texts of the text table.
+    void _pushNotice(const std::string& key1, const std::string& key2);
 
     EAGLView& mView;
     Platform::MainLoop& mRunLoop;

@@ -1,5 +1,6 @@
-// The suspend file: its bytes, the stack rebuilt from it by screen id, and
-// every way a file can be bad (each ends in a fresh game with the file gone).
+// The suspend file over the game's own screens: its bytes, the stack rebuilt
+// from it by screen id through the one screen factory and the loading screen,
+// and every way a file can be bad (each ends in a fresh game with the file gone).
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,67 +11,25 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Plonko3ViewController.h"
-#include "Classes/ScreenFactory.h"
 #include "Classes/SuspendFile.h"
-#include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
-#include "Orvane/ScreenManagement/GameScreen.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
-#include "Plonko/Restorable.h"
-#include "support/TempFolder.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_LevelLeaderboards.h"
+#include "Plonko/Screens/Screen_LevelList.h"
+#include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_Options.h"
+#include "Plonko/Screens/Screen_PauseGameOver.h"
+#include "ScreenHarness.h"
 
 namespace SuspendFileTests {
 
 using Orvane::ScreenManager;
 using Plonko::GameSettings;
+using Plonko::Screen_LevelList;
 
 namespace {
-
-std::vector<std::string>& events()
-{
-    static std::vector<std::string> e;
-    return e;
-}
-
-// A screen whose block is one int; a value of -1 in the file makes it throw.
-class StubScreen : public Orvane::GameScreen, public Plonko::Restorable {
-public:
-    explicit StubScreen(unsigned id, std::int32_t value = 0) : GameScreen(id), mValue(value) {}
-    void exit() override {}
-    void update(float, bool) override {}
-    void draw(int) override {}
-    void saveState(Orvane::BinaryWriter& w) override { w.Write(mValue); }
-    void restoreState(Orvane::BinaryReader& r) override
-    {
-        r.Read(mValue);
-        events().push_back("restore " + std::to_string(mName) + "=" + std::to_string(mValue));
-        if (mValue == -1) throw std::runtime_error("bad block");
-    }
-    std::int32_t mValue;
-};
-
-// A screen without state of its own (like the pause panel).
-class PlainScreen : public Orvane::GameScreen {
-public:
-    explicit PlainScreen(unsigned id) : GameScreen(id) {}
-    void exit() override {}
-    void update(float, bool) override {}
-    void draw(int) override {}
-};
-
-void clearStack()
-{
-    ScreenManager::clearPrepScreens();
-    while (ScreenManager::getScreenCount() > 0) ScreenManager::popScreen();
-}
-
-std::vector<unsigned> stackIds()
-{
-    std::vector<unsigned> ids;
-    for (int i = 0; i < ScreenManager::getScreenCount(); ++i) ids.push_back(ScreenManager::getScreenAt(i)->getName());
-    return ids;
-}
 
 // Little-endian field writers for the expected bytes.
 struct Bytes {
@@ -120,137 +79,141 @@ void writeFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-class SuspendFileTest : public ::testing::Test {
+class SuspendFileTest : public PlonkoTest::ScreenHarness {
 protected:
     void SetUp() override
     {
-        clearStack();
-        events().clear();
-        ScreenFactory::reset();
-        for (int id : {0, 1, 3, 9, 13, 21}) ScreenFactory::registerScreen(id, [id] { return new StubScreen(id); });
-        ScreenFactory::setPausePanelMaker([] { return new PlainScreen(8); });
-        ScreenFactory::setGamePauser([](Orvane::GameScreen*) {
-            events().push_back("pause");
-            ScreenManager::prepPushScreen(new PlainScreen(8));
-        });
-        path = folder.path() + "/restore.bin";
+        ScreenHarness::SetUp();
+        path = userPath("restore.bin");
         GameSettings::SelectedLevel = "desert.lvl";
         GameSettings::SelectedLevelName = "DESERT";
         GameSettings::LaunchedGameplayFromScreen = 1;
         GameSettings::CurrentGameMode = 2;
-        SuspendFile::sLevelPackName = "pack1";
-        SuspendFile::sLevelPackDisplayName = "Pack One";
+        Screen_LevelList::mLevelPackName = "pack";
+        Screen_LevelList::mLevelPackDisplayName = "Pack";
         GameSettings::BlockMenuCameraPos = Orvane::Vector2(1.5f, -2.0f);
         GameSettings::BlockMenuCameraSize = Orvane::Vector2(3.0f, 4.0f);
         GameSettings::BlockMenuRootPosition = Orvane::Vector2(5.0f, 6.0f);
-        GameSettings::BlockMenuRootColor = Orvane::Color();
-        GameSettings::BlockMenuRootColor.R = 10;
-        GameSettings::BlockMenuRootColor.G = 20;
-        GameSettings::BlockMenuRootColor.B = 30;
-        GameSettings::BlockMenuRootColor.A = 40;
-        GameSettings::PlayingReplay = false;
-        GameSettings::SelectedReplay = "";
+        GameSettings::BlockMenuRootColor = Orvane::Color(10, 20, 30, 40);
         GameSettings::PlayingAll = true;
     }
     void TearDown() override
     {
-        clearStack();
-        ScreenFactory::reset();
+        ScreenHarness::TearDown();
+        SuspendFile::closeInput();
+        Screen_LevelList::mLevelPackName.clear();
+        Screen_LevelList::mLevelPackDisplayName.clear();
     }
 
-    // The bytes for a stack of (id, block value) with the selections above.
-    std::string expected(const std::vector<std::pair<int, int>>& stack, bool replay = false)
+    // Screens on the stack as a saved run had them, not entered (saving reads only their state).
+    static void stackUp(std::initializer_list<Plonko::PlonkoScreen*> screens)
+    {
+        for (Plonko::PlonkoScreen* s : screens) ScreenManager::pushScreen(s, false);
+    }
+
+    // Fields 1 to 20 with the selections above.
+    static Bytes fields(bool replay = false)
     {
         Bytes b;
         b.b = archiveHeader();
-        b.str("ZQFUKUSEI").u8(1).str("desert.lvl").str("DESERT").i32(1).i32(2).str("pack1").str("Pack One");
+        b.str("ZQFUKUSEI").u8(1).str("desert.lvl").str("DESERT").i32(1).i32(2).str("pack").str("Pack");
         b.f32(1.5f).f32(-2.0f).f32(3.0f).f32(4.0f).f32(5.0f).f32(6.0f).u8(10).u8(20).u8(30).u8(replay ? 1 : 0);
         if (replay) b.str("best.rpl");
-        b.u8(1).i32(static_cast<std::int32_t>(stack.size()));
-        for (auto& s : stack) b.i32(s.first);
-        for (auto& s : stack) {
-            if (s.first != 8) b.i32(s.second);
-        }
-        return b.b;
+        b.u8(1);
+        return b;
     }
 
-    TestSupport::TempFolder folder;
+    // Frames until the loading screen has handed over (or the limit).
+    bool rebuiltAs(const std::vector<unsigned int>& ids)
+    {
+        return framesUntil([&ids] { return stackIds() == ids; }, 900);
+    }
+
     std::string path;
 };
 
-TEST_F(SuspendFileTest, WritesTheFieldsThenAllIdsThenAllBlocksBottomFirst)
+TEST_F(SuspendFileTest, WritesTheFieldsWithTheLevelListsPackThenAllIdsThenAllBlocksBottomFirst)
 {
-    ScreenManager::pushScreen(new StubScreen(0, 7), false);
-    ScreenManager::pushScreen(new StubScreen(1, 9), false);
+    auto* board = new Plonko::Screen_LevelLeaderboards();
+    board->setLevelNameKey("a.scene", "Alpha");
+    stackUp({new Screen_LevelList(), board});
     ASSERT_TRUE(SuspendFile::save(path));
-    EXPECT_EQ(readFile(path), expected({{0, 7}, {1, 9}}));
+    Bytes expected = fields();
+    expected.i32(2).i32(1).i32(21);
+    expected.str("pack").str("Pack");   // the level list's block
+    expected.str("Alpha").str("a.scene"); // the leaderboard's block
+    EXPECT_EQ(readFile(path), expected.b);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
     // A replay adds its name after the flag.
     GameSettings::PlayingReplay = true;
     GameSettings::SelectedReplay = "best.rpl";
     ASSERT_TRUE(SuspendFile::save(path));
-    EXPECT_EQ(readFile(path), expected({{0, 7}, {1, 9}}, true));
+    Bytes replay = fields(true);
+    replay.i32(2).i32(1).i32(21).str("pack").str("Pack").str("Alpha").str("a.scene");
+    EXPECT_EQ(readFile(path), replay.b);
+}
+
+TEST_F(SuspendFileTest, TheRebuiltLevelListShowsItsPackAndTheSelectionsComeBack)
+{
+    stackUp({new Screen_LevelList(), new Plonko::Screen_Options()});
+    ASSERT_TRUE(SuspendFile::save(path));
+    emptyStack();
+
+    // The next run starts with other selections (the colour's alpha stays its own).
+    GameSettings::resetToDefaults();
+    Screen_LevelList::mLevelPackName.clear();
+    Screen_LevelList::mLevelPackDisplayName.clear();
+    GameSettings::BlockMenuRootColor.A = 99;
+    mDatabase->level("p1.scene", "pack", 1, 0);
+    ASSERT_TRUE(SuspendFile::restore(path));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "read once";
+    ASSERT_TRUE(rebuiltAs({Plonko::SID_LEVEL_LIST, Plonko::SID_OPTIONS}));
+    EXPECT_EQ(Screen_LevelList::mLevelPackName, "pack");
+    EXPECT_EQ(Screen_LevelList::mLevelPackDisplayName, "Pack");
+    EXPECT_EQ(GameSettings::SelectedLevel, "desert.lvl");
+    EXPECT_EQ(GameSettings::BlockMenuRootColor, Orvane::Color(10, 20, 30, 99));
+    EXPECT_FALSE(SuspendFile::isRestoring());
 }
 
 TEST_F(SuspendFileTest, SuspendingALevelPausesItAndTheRebuildEndsWithThePausePanel)
 {
-    ScreenManager::pushScreen(new StubScreen(1, 4), false);
-    ScreenManager::pushScreen(new StubScreen(3, 5), false);
+    selectLevel("intro_first_roll.scene", "First Roll");
+    stackUp({new Screen_LevelList()});
+    auto* game = pushScreen(new Plonko::Screen_Game());
+    frames(3);
+    ASSERT_TRUE(game->canPause());
     ASSERT_TRUE(SuspendFile::save(path));
-    EXPECT_EQ(events(), std::vector<std::string>{"pause"});
-    EXPECT_EQ(readFile(path), expected({{1, 4}, {3, 5}})) << "the panel is only queued: the game is saved last";
-    ScreenManager::clearPrepScreens();
-    clearStack();
+    EXPECT_NE(ScreenManager::getPrepScreenWithName(Plonko::SID_PAUSE_GAME_OVER), nullptr) << "the level is paused";
+    emptyStack();
 
-    // The next run: other selections, which the file brings back (the colour's alpha stays).
-    GameSettings::SelectedLevel = "other";
-    GameSettings::BlockMenuRootColor.A = 99;
-    SuspendFile::sLevelPackName = "";
-    ScreenManager::pushScreen(new PlainScreen(16), false);  // the splash
-    events().clear();
-    EXPECT_TRUE(SuspendFile::restore(path));
-    EXPECT_FALSE(std::filesystem::exists(path)) << "read once";
-    ScreenManager::update(1.0f / 60.0f);
-    EXPECT_EQ(stackIds(), (std::vector<unsigned>{1, 3, 8}));
-    EXPECT_EQ(events(), (std::vector<std::string>{"restore 1=4", "restore 3=5"}));
-    EXPECT_EQ(GameSettings::SelectedLevel, "desert.lvl");
-    EXPECT_EQ(SuspendFile::sLevelPackName, "pack1");
-    EXPECT_EQ(GameSettings::BlockMenuRootColor.B, 30);
-    EXPECT_EQ(GameSettings::BlockMenuRootColor.A, 99);
-    EXPECT_FALSE(SuspendFile::isRestoring());
-}
+    ASSERT_TRUE(SuspendFile::restore(path));
+    ASSERT_TRUE(rebuiltAs({Plonko::SID_LEVEL_LIST, Plonko::SID_GAME, Plonko::SID_PAUSE_GAME_OVER}))
+        << "the game was saved last; the panel is added on rebuild";
+    auto* panel = dynamic_cast<Plonko::Screen_PauseGameOver*>(ScreenManager::peekTop());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mSetup, Plonko::Screen_PauseGameOver::SD_PAUSE);
 
-TEST_F(SuspendFileTest, APausePanelAlreadyOnTopIsNotAddedTwiceAndOverlaysComeBackAsThemselves)
-{
-    ScreenFactory::registerScreen(8, [] { return new PlainScreen(8); });
-    ScreenManager::pushScreen(new StubScreen(9, 1), false);
-    ScreenManager::pushScreen(new StubScreen(13, 2), false);
-    ScreenManager::pushScreen(new StubScreen(3, 3), false);
-    ScreenManager::pushScreen(new PlainScreen(8), false);
+    // Saved again with the panel on top: it comes back once, with its own setup.
     ASSERT_TRUE(SuspendFile::save(path));
-    EXPECT_TRUE(events().empty()) << "the game is not on top: nothing to pause";
-    clearStack();
-    EXPECT_TRUE(SuspendFile::restore(path));
-    ScreenManager::update(0.0f);
-    EXPECT_EQ(stackIds(), (std::vector<unsigned>{9, 13, 3, 8}));
+    emptyStack();
+    ASSERT_TRUE(SuspendFile::restore(path));
+    EXPECT_TRUE(rebuiltAs({Plonko::SID_LEVEL_LIST, Plonko::SID_GAME, Plonko::SID_PAUSE_GAME_OVER}));
 }
 
 TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
 {
-    ScreenManager::pushScreen(new StubScreen(0, 1), false);
-    ScreenManager::pushScreen(new StubScreen(1, 2), false);
+    stackUp({new Plonko::Screen_MainMenu(), new Plonko::Screen_Options()});
     ASSERT_TRUE(SuspendFile::save(path));
     const std::string good = readFile(path);
-    clearStack();
-    const std::size_t fieldsEnd = good.size() - 4 * 4 - 4;  // before the count, the ids and the blocks
+    emptyStack();
+    const std::size_t fieldsEnd = good.size() - 4 - 2 * 4;  // before the count and the ids; no blocks
 
     auto withCountAndIds = [&](const std::vector<std::int32_t>& ids) {
         Bytes b;
         b.b = good.substr(0, fieldsEnd);
         b.i32(static_cast<std::int32_t>(ids.size()));
         for (std::int32_t id : ids) b.i32(id);
-        for (std::size_t i = 0; i < ids.size(); ++i) b.i32(0);
         return b.b;
     };
     std::string otherHeader = good;
@@ -280,19 +243,18 @@ TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
         {"the credits", true, withCountAndIds({0, 20})},
         {"the showroom", true, withCountAndIds({22})},
         {"a negative id", true, withCountAndIds({-1})},
-        {"a screen not built yet", true, withCountAndIds({0, 5})},
+        {"an id past the list", true, withCountAndIds({0, 23})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clearStack();
-        ScreenManager::pushScreen(new PlainScreen(16), false);
+        emptyStack();
         GameSettings::SelectedLevel = "mine";
         std::filesystem::remove(path);
         if (c.present) writeFile(path, c.bytes);
         EXPECT_FALSE(SuspendFile::restore(path));
         EXPECT_FALSE(std::filesystem::exists(path));
-        ScreenManager::update(0.0f);
-        EXPECT_EQ(stackIds(), std::vector<unsigned>{0}) << "the main menu alone";
+        frame();
+        EXPECT_EQ(stackIds(), std::vector<unsigned int>{Plonko::SID_MAIN_MENU}) << "the main menu alone";
         EXPECT_EQ(GameSettings::SelectedLevel, "mine");
         EXPECT_FALSE(SuspendFile::isRestoring());
     }
@@ -300,66 +262,35 @@ TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
 
 TEST_F(SuspendFileTest, ABlockThatFailsToReadAbandonsTheRebuildForAFreshGame)
 {
-    ScreenManager::pushScreen(new StubScreen(1, -1), false);
-    ScreenManager::pushScreen(new StubScreen(21, 6), false);
+    stackUp({new Screen_LevelList(), new Plonko::Screen_Options()});
     ASSERT_TRUE(SuspendFile::save(path));
-    clearStack();
-    events().clear();
-    SuspendFile::restore(path);
-    ScreenManager::update(0.0f);
-    EXPECT_EQ(events(), std::vector<std::string>{"restore 1=-1"}) << "no block is read after the bad one";
-    EXPECT_EQ(stackIds(), std::vector<unsigned>{0});
+    // Cut inside the level list's block: its second text is missing.
+    const std::string good = readFile(path);
+    writeFile(path, good.substr(0, good.size() - 3));
+    emptyStack();
+    ASSERT_TRUE(SuspendFile::restore(path)) << "the ids are whole: the rebuild starts";
+    EXPECT_TRUE(rebuiltAs({Plonko::SID_MAIN_MENU}));
+    EXPECT_FALSE(SuspendFile::isRestoring());
 }
 
 TEST_F(SuspendFileTest, AFileThatCannotBeWrittenLeavesTheOldOneAndSaysSo)
 {
-    ScreenManager::pushScreen(new StubScreen(0, 1), false);
+    stackUp({new Plonko::Screen_MainMenu()});
     writeFile(path, "old");
-    EXPECT_FALSE(SuspendFile::save(folder.path() + "/missing/restore.bin"));
+    EXPECT_FALSE(SuspendFile::save(userPath("missing/restore.bin")));
     std::filesystem::create_directory(path + ".tmp");  // the temporary name is taken
     EXPECT_FALSE(SuspendFile::save(path));
     EXPECT_EQ(readFile(path), "old");
 }
 
-TEST_F(SuspendFileTest, TheLoadingScreenGetsTheListAndHandsEachBlockInOrder)
-{
-    std::vector<Orvane::GameScreen*> listed;
-    ScreenFactory::LoadedCallback loaded;
-    ScreenFactory::setLoaderMaker([&](const std::vector<Orvane::GameScreen*>& screens, ScreenFactory::LoadedCallback cb) {
-        listed = screens;
-        loaded = cb;
-        return new PlainScreen(18);
-    });
-    ScreenManager::pushScreen(new StubScreen(0, 11), false);
-    ScreenManager::pushScreen(new StubScreen(3, 12), false);
-    ASSERT_TRUE(SuspendFile::save(path));
-    clearStack();
-    events().clear();
-    ASSERT_TRUE(SuspendFile::restore(path));
-    ScreenManager::update(0.0f);
-    EXPECT_EQ(stackIds(), std::vector<unsigned>{18});
-    ASSERT_EQ(listed.size(), 3u) << "two saved screens and the pause panel";
-    for (int i = 0; i < 3; ++i) loaded(listed[static_cast<std::size_t>(i)], i);
-    EXPECT_EQ(events(), (std::vector<std::string>{"restore 0=11", "restore 3=12"}))
-        << "the pause panel reads no block";
-    EXPECT_EQ(listed[2]->getName(), 8u);
-    EXPECT_FALSE(SuspendFile::isRestoring());
-    for (Orvane::GameScreen* s : listed) delete s;
-}
-
-} // namespace
-
-namespace {
-
 TEST_F(SuspendFileTest, ANewGameDropsQueuedChangesAndLeavesTheMainMenuAlone)
 {
-    ScreenManager::pushScreen(new StubScreen(1), false);
-    ScreenManager::pushScreen(new StubScreen(3), false);
-    ScreenManager::prepPushScreen(new StubScreen(21));
+    stackUp({new Screen_LevelList(), new Plonko::Screen_Options()});
+    ScreenManager::prepPushScreen(new Plonko::Screen_Options());
     ScreenManager::prepPopScreen(1);
     initNewGame();
-    ScreenManager::update(0.0f);
-    EXPECT_EQ(stackIds(), std::vector<unsigned>{0});
+    frame();
+    EXPECT_EQ(stackIds(), std::vector<unsigned int>{Plonko::SID_MAIN_MENU});
 }
 
 } // namespace

@@ -25,7 +25,6 @@
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/DrawOnTop.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
 
@@ -52,7 +51,6 @@ protected:
         GameSettings::SignificantEventsCount = 0;
         Screen_MenuBase::mCamPos = Vector2(0.0f, -5.0f);
         GameSettings::BlockMenuCameraPos = Screen_MenuBase::mCamPos;
-        ScreenFactory::clear();
         DrawOnTop::getInstancePtr()->init();
         DrawOnTop::getInstancePtr()->mStarCountShown = false;
         // Nine columns of one fixed block each, as the real table has at least eight.
@@ -60,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        ScreenFactory::clear();
         GameSettings::LaunchCount = 0;
         ScreenHarness::TearDown();
     }

@@ -35,11 +35,9 @@ protected:
             mDatabase->exec(std::string("DELETE FROM ") + table);
         Screen_MainMenu::mFirstLaunch = false;
         Screen_MenuBase::mCamPos = Vector2(0.0f, -5.0f);
-        ScreenFactory::clear();
     }
     void TearDown() override
     {
-        ScreenFactory::clear();
         ScreenHarness::TearDown();
     }
 
@@ -232,8 +230,8 @@ TEST_F(MainMenuTest, EachBlockSendsWhatItsIdSaysAndClicks)
         int message; // -1: none beyond the analytics message
     };
     const std::vector<Case> cases = {
-        {0, -1},  {2, -1},  {5, -1},  {6, -1},  {7, -1},  {8, -1},  {9, QuivoConstant::MID_SEND_RECOMMEND_EMAIL},
-        {10, -1}, {11, -1}, {13, -1}, {14, QuivoConstant::MID_OPEN_URL}, {1, -1},
+        {0, -1},  {2, -1},  {7, -1},  {8, -1},  {9, QuivoConstant::MID_SEND_RECOMMEND_EMAIL},
+        {10, -1}, {13, -1}, {14, QuivoConstant::MID_OPEN_URL},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
         menuRow(0, 100 - static_cast<int>(i), cases[i].id, "MENU_PLAY", "InBundle=1");
@@ -256,6 +254,40 @@ TEST_F(MainMenuTest, EachBlockSendsWhatItsIdSaysAndClicks)
         ASSERT_EQ(played.size(), 1u);
         EXPECT_EQ(played[0].group, 1);
         EXPECT_EQ(ScreenManager::getScreenCount(), 1) << "no screen comes up";
+    }
+}
+
+TEST_F(MainMenuTest, BlocksThatLeadToAnotherScreenLeadThere)
+{
+    // The garage's screens lead through the loading screen once they exist;
+    // until then their blocks only click.
+    const auto throughLoading = [](Plonko::ScreenId id) {
+        return ScreenFactory::canMake(id) ? std::vector<unsigned int>{SID_LOADING}
+                                          : std::vector<unsigned int>{SID_MAIN_MENU};
+    };
+    struct Case {
+        int id;
+        std::vector<unsigned int> stackAfter;
+    };
+    const Case cases[] = {
+        {Screen_MainMenu::BA_OPTIONS, {SID_MAIN_MENU, SID_OPTIONS}},
+        {Screen_MainMenu::BA_ACHIEVEMENTS, {SID_LOADING}},
+        {Screen_MainMenu::BA_GARAGE, throughLoading(SID_CAR_CHOOSER)},
+        {Screen_MainMenu::BA_MY_SOUNDS, throughLoading(SID_MY_SOUNDS)},
+    };
+    for (const Case& c : cases) menuRow(0, 100 - c.id, c.id, "MENU_PLAY", "InBundle=1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        emptyStack();
+        Screen_MainMenu* menu = open();
+        MenuBlock* block = nullptr;
+        for (MenuBlock* b : menu->mColumns[0]) {
+            if (b->mID == c.id) block = b;
+        }
+        ASSERT_NE(block, nullptr);
+        menu->_buttonTouched(block);
+        frame();
+        EXPECT_EQ(stackIds(), c.stackAfter);
     }
 }
 

@@ -1,15 +1,21 @@
 #include "Platform/AudioRecorder.h"
 
-#include <SDL.h>
+#include <utility>
 
 #include "Platform/AudioSound.h"
+#include "Platform/SdlAudioCapture.h"
 
 namespace Platform {
 
 AudioRecorder::~AudioRecorder()
 {
     stop();
-    if (mSdlAudioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioRecorder::setBackend(std::shared_ptr<AudioCaptureBackend> backend)
+{
+    stop();
+    mBackend = std::move(backend);
 }
 
 AudioResult AudioRecorder::start(AudioSound& sound, bool loop)
@@ -18,10 +24,7 @@ AudioResult AudioRecorder::start(AudioSound& sound, bool loop)
     if (sound.isStream() || sound.mPcm.channels != 1) return AudioResult::Unsupported;
     if (sound.mPcm.samples.empty() || sound.mPcm.frequency <= 0) return AudioResult::InvalidParam;
     stop();
-    if (!mSdlAudioStarted) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return AudioResult::RecordDevice;
-        mSdlAudioStarted = true;
-    }
+    if (!mBackend) mBackend = std::make_shared<SdlAudioCapture>();
 
     mTarget = &sound;
     mBuffer = sound.mPcm.samples.data();
@@ -30,30 +33,20 @@ AudioResult AudioRecorder::start(AudioSound& sound, bool loop)
     mPosition.store(0, std::memory_order_release);
     mFull.store(false, std::memory_order_release);
 
-    // SDL converts whatever the device gives to exactly this format.
-    SDL_AudioSpec want{};
-    want.freq = sound.mPcm.frequency;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    want.callback = &AudioRecorder::_callback;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    mDevice = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
-    if (mDevice == 0) {
+    mOpen = mBackend->open(sound.mPcm.frequency, &AudioRecorder::_sink, this);
+    if (!mOpen) {
         mTarget = nullptr;
         mBuffer = nullptr;
         mCapacity = 0;
         return AudioResult::RecordDevice;
     }
-    SDL_PauseAudioDevice(mDevice, 0);
     return AudioResult::Ok;
 }
 
 void AudioRecorder::stop()
 {
-    if (mDevice != 0) SDL_CloseAudioDevice(mDevice);
-    mDevice = 0;
+    if (mOpen) mBackend->close();
+    mOpen = false;
     mTarget = nullptr;
     mBuffer = nullptr;
     mCapacity = 0;
@@ -61,23 +54,22 @@ void AudioRecorder::stop()
 
 bool AudioRecorder::isRecording() const
 {
-    return mDevice != 0 && !mFull.load(std::memory_order_acquire);
+    return mOpen && !mFull.load(std::memory_order_acquire);
 }
 
 void AudioRecorder::closeIfFull()
 {
-    if (mDevice != 0 && mFull.load(std::memory_order_acquire)) stop();
+    if (mOpen && mFull.load(std::memory_order_acquire)) stop();
 }
 
-void AudioRecorder::_callback(void* self, std::uint8_t* stream, int length)
+void AudioRecorder::_sink(void* self, const std::int16_t* samples, unsigned count)
 {
-    static_cast<AudioRecorder*>(self)->_capture(reinterpret_cast<const std::int16_t*>(stream),
-                                                static_cast<unsigned>(length) / sizeof(std::int16_t));
+    static_cast<AudioRecorder*>(self)->_capture(samples, count);
 }
 
 void AudioRecorder::_capture(const std::int16_t* samples, unsigned count)
 {
-    if (mFull.load(std::memory_order_relaxed)) return;
+    if (mFull.load(std::memory_order_relaxed) || mBuffer == nullptr) return;
     unsigned pos = mPosition.load(std::memory_order_relaxed);
     for (unsigned i = 0; i < count; ++i) {
         mBuffer[pos++] = samples[i];

@@ -2,15 +2,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "Platform/AudioCaptureBackend.h"
 #include "Platform/AudioResult.h"
 
 namespace Platform {
 
 class AudioSound;
 
-// Records from the default SDL capture device into a mono 16-bit sound in
-// memory. The capture thread writes samples and then publishes the new record
+// Records from a capture backend (the default SDL capture device unless
+// another is set) into a mono 16-bit sound in memory. The capture thread writes samples and then publishes the new record
 // position (release); readers that load the position (acquire) may read every
 // sample below it. Without looping the recording ends when the sound is full
 // (position = its length); with looping it wraps to the start.
@@ -31,13 +33,16 @@ public:
     const AudioSound* getTarget() const { return mTarget; }
     // Closes the device of a recording that has filled its sound.
     void closeIfFull();
+    // Replaces the source of later recordings (stopping one in progress);
+    // null goes back to the SDL capture device.
+    void setBackend(std::shared_ptr<AudioCaptureBackend> backend);
 
 private:
-    static void _callback(void* self, std::uint8_t* stream, int length);
+    static void _sink(void* self, const std::int16_t* samples, unsigned count);
     void _capture(const std::int16_t* samples, unsigned count);
 
-    std::uint32_t mDevice = 0;
-    bool mSdlAudioStarted = false;
+    std::shared_ptr<AudioCaptureBackend> mBackend;
+    bool mOpen = false;
     AudioSound* mTarget = nullptr;
     std::int16_t* mBuffer = nullptr;
     unsigned mCapacity = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/AudioChannel.h"
@@ -78,6 +79,9 @@ public:
     AudioResult recordStop();
     AudioResult isRecording(bool& recording) const;
     AudioResult getRecordPosition(unsigned& samples) const;
+    // Where later recordings come from (stops one in progress); null: the
+    // default SDL capture device.
+    void setCaptureBackend(std::shared_ptr<AudioCaptureBackend> backend) { mRecorder.setBackend(std::move(backend)); }
 
     // Whether another application's audio is playing. The desktop mixes every
     // application's audio, so this is always false on Linux.

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "Classes/AppLink.h"
+#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
@@ -116,10 +117,13 @@ TEST_F(LinkTest, NavigationActionsReplaceTheScreens)
         const char* url;
         std::vector<unsigned> stack;
     };
-    // The garage's screens are not there yet: their links change nothing.
+    // A garage screen not written yet leaves the screens as they are.
+    const auto throughLoading = [](Plonko::ScreenId id) {
+        return Plonko::ScreenFactory::canMake(id) ? std::vector<unsigned>{Plonko::SID_LOADING} : std::vector<unsigned>{};
+    };
     const Case cases[] = {
-        {"plonko3://mycars", {}},
-        {"plonko3://MYSOUNDS", {}},
+        {"plonko3://mycars", throughLoading(Plonko::SID_CAR_CHOOSER)},
+        {"plonko3://MYSOUNDS", throughLoading(Plonko::SID_MY_SOUNDS)},
         {"plonko3://achievements", {Plonko::SID_LOADING}},
         {"plonko3://unknownaction", {}},
         {"plonko3://viewleaderboard?levelfile=a.lvl&show=friends", {Plonko::SID_LEVEL_LEADERBOARDS}},

@@ -321,4 +321,55 @@ TEST_F(ScriptedRun, AFirstLaunchToursTheStoryWithTouchesOff)
     EXPECT_EQ(readAll(dir / "stack.txt"), "frame 120: [0]\nframe 200: [0]\nexit: [0]\n") << out;
 }
 
+TEST_F(ScriptedRun, MySoundsRecordsTheMicrophoneAndSavesTheRecording)
+{
+    // The microphone is SDL's disk capture device reading a ramp from a file.
+    launchOnce();
+    const fs::path input = dir / "voice.raw";
+    {
+        std::ofstream raw(input, std::ios::binary);
+        for (int i = 0; i < 70000; ++i) {
+            const int v = (i * 37) % 60000 - 30000;
+            const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+            raw.write(bytes, 2);
+        }
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", input.string().c_str(), 1);
+    // The game's sound goes nowhere; a buffer every 5 ms reads the input
+    // faster than real time without spinning.
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    // The link opens My Sounds; the first row's record button asks for the
+    // microphone and opens the recorder; record, then save and say yes.
+    const std::string script = "100 link plonko3://mysounds\n"
+                               "160 touch-down 0 312 90\n162 touch-up 0 312 90\n170 dump\n"
+                               "200 touch-down 0 158 262\n202 touch-up 0 158 262\n"
+                               "400 touch-down 0 322 262\n402 touch-up 0 322 262\n"
+                               "430 touch-down 0 144 237\n432 touch-up 0 144 237\n460 dump\n";
+    std::string out;
+    const int code = run(script, "--frames 470", out);
+    for (const char* name : {"SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"}) unsetenv(name);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 170: [11 12]\nframe 460: [11]\nexit: [11]\n") << out;
+
+    // What python's wave module reads back: the first three seconds of the input.
+    const fs::path wav = user / "CustomSounds" / "custom_hit0.wav";
+    ASSERT_TRUE(fs::exists(wav)) << out;
+    const std::string check = "python3 -c \"import sys, wave, struct\n"
+                              "w = wave.open(sys.argv[1], 'rb')\n"
+                              "n = w.getnframes()\n"
+                              "d = struct.unpack('<%dh' % n, w.readframes(n))\n"
+                              "bad = [i for i in range(n) if d[i] != (i * 37) % 60000 - 30000]\n"
+                              "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), n, len(bad))\" '" +
+                              wav.string() + "' 2>&1";
+    FILE* pipe = popen(check.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = {};
+    std::string read = std::fgets(line, sizeof(line), pipe) != nullptr ? line : "";
+    pclose(pipe);
+    EXPECT_EQ(read, "1 2 22050 66150 0\n");
+}
+
 } // namespace ScriptedRunTests

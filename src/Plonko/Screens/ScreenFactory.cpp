@@ -13,9 +13,11 @@
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_MySounds.h"
 #include "Plonko/Screens/Screen_Options.h"
 #include "Plonko/Screens/Screen_OptionsSharing.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
+#include "Plonko/Screens/Screen_RecordSound.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
 #include "Plonko/Screens/Screen_RewindPointChooser.h"
@@ -47,6 +49,8 @@ const std::map<ScreenId, Maker>& makers()
         {SID_PAUSE_GAME_OVER, &made<Screen_PauseGameOver>},
         {SID_REPLAY_CONTROLLER, &made<Screen_ReplayController>},
         {SID_REWIND_POINT_CHOOSER, &made<Screen_RewindPointChooser>},
+        {SID_MY_SOUNDS, &made<Screen_MySounds>},
+        {SID_RECORD_SOUND, &made<Screen_RecordSound>},
         {SID_COUNTDOWN, &made<Screen_Countdown>},
         {SID_DIALOGUE_BOX, &made<Screen_DialogueBox>},
         {SID_STAR_REWARDS, &made<Screen_StarRewards>},

@@ -24,6 +24,8 @@ protected:
         Plonko::GameSettings::ReplayManager = &mReplays;
         Plonko::GameSettings::SelectedLevel = "playground.scene";
         Plonko::GameSettings::SelectedCar = "8.car";
+        // A test before may have left a skin of the player's own selected.
+        Plonko::GameSettings::SelectedMaterial = Plonko::MaterialInfo("car_classic.jpg", true, false);
         Plonko::GameSettings::PlayingReplay = false;
         Plonko::GameSettings::PlayingAll = false;
         Plonko::GameSettings::IgnoreScoring = true;

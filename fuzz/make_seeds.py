@@ -6,7 +6,7 @@ and sounds are made here from plain bytes (zlib, struct, wave, zipfile) so no
 file comes from elsewhere. The JPEG seed needs libjpeg's cjpeg
 (libjpeg-turbo-progs); without it the committed one is kept.
 """
-import io, os, shutil, struct, subprocess, sys, wave, zipfile, zlib
+import io, os, plistlib, shutil, struct, subprocess, sys, wave, zipfile, zlib
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(ROOT)
@@ -110,6 +110,13 @@ def main():
         ('Scripts/x.tsv', 'TEXT_ID\tEnglish\nX\tx\n'),
         ('pack.sql', 'CREATE TABLE IF NOT EXISTS T (A INTEGER); INSERT INTO T VALUES (1);')]))
     put('sound_pack', 'sounds.zip', zipped([('honk0.wav', wav(16)), ('other.txt', 'x')]))
+
+    answer = {'status': {'code': 1, 'reason': 'OK'}, 'authenticated': 'Ann', 'authenticated_id': '42',
+              'content': [{'rank': 1, 'time': 45123, 'name': 'Ann', 'friend': True, 'ghost': b'\x00\x01'}],
+              'data': ['news one', 'news two'], 'real': 1.5}
+    put('backend_answer', 'answer.xml', plistlib.dumps(answer, fmt=plistlib.FMT_XML))
+    put('backend_answer', 'answer.bin', plistlib.dumps(answer, fmt=plistlib.FMT_BINARY))
+    put('backend_answer', 'text_code.xml', plistlib.dumps({'status': {'code': '1'}, 'content': ''}))
 
 
 if __name__ == '__main__':

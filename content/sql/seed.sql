@@ -41,8 +41,14 @@ INSERT INTO CarInfo (Filename) VALUES ('8.car');
 INSERT INTO CarMaterialInfo (Filename, BuiltIn, Hidden, CreationDate, Editable) VALUES
     ('car_classic.jpg', 1, 0, '2024-01-01 00:00:00', 0);
 
+-- The paint editor's brushes, in the order its brush button steps through them.
 INSERT INTO BrushInfo (TextureFilename, IconFilename, Opacity, Steps) VALUES
-    ('brush_round.png', 'brush_round_icon.png', 1.0, 2);
+    ('brush_round.png', 'brush_round_icon.png', 1.0, 2),
+    ('brush_soft.png', 'brush_soft_icon.png', 0.35, 3),
+    ('brush_marker.png', 'brush_marker_icon.png', 0.8, 2),
+    ('brush_spray.png', 'brush_spray_icon.png', 0.6, 6),
+    ('brush_star.png', 'brush_star_icon.png', 1.0, 30),
+    ('brush_hatch.png', 'brush_hatch_icon.png', 0.5, 5);
 
 -- Columns 0 to 6 stand under the story and intro pictures (fixed caption
 -- blocks, ID 99); the player's menu starts at column 7.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Classes/URIQuery.h"
 #include "Plonko/SafePath.h"
 
 namespace {
@@ -13,53 +14,7 @@ std::string lower(std::string s)
     return s;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
-
-bool AppLink::percentDecode(const std::string& in, std::string& out)
-{
-    out.clear();
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] != '%') {
-            out += in[i];
-            continue;
-        }
-        if (i + 2 >= in.size()) return false;
-        const int hi = hexValue(in[i + 1]);
-        const int lo = hexValue(in[i + 2]);
-        if (hi < 0 || lo < 0) return false;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return true;
-}
-
-std::map<std::string, std::string> AppLink::parseQuery(const std::string& query)
-{
-    std::map<std::string, std::string> out;
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find_first_of("&;", start);
-        if (end == std::string::npos) end = query.size();
-        const std::string piece = query.substr(start, end - start);
-        const std::size_t eq = piece.find('=');
-        if (eq != std::string::npos && piece.find('=', eq + 1) == std::string::npos) {
-            std::string key;
-            std::string value;
-            if (percentDecode(piece.substr(0, eq), key) && percentDecode(piece.substr(eq + 1), value))
-                out[key] = value;
-        }
-        start = end + 1;
-    }
-    return out;
-}
 
 bool AppLink::parse(const std::string& url)
 {
@@ -77,7 +32,8 @@ bool AppLink::parse(const std::string& url)
         const std::size_t q = rest.find('?', hostEnd);
         if (q != std::string::npos) {
             const std::size_t hash = rest.find('#', q);
-            mQuery = parseQuery(rest.substr(q + 1, hash == std::string::npos ? std::string::npos : hash - q - 1));
+            mQuery = URIQuery::queryDictionary(rest.substr(q + 1, hash == std::string::npos ? std::string::npos : hash - q - 1),
+                                             URIQuery::ENC_ASCII);
         }
     }
     return !mAction.empty();

@@ -4,9 +4,8 @@
 #include <string>
 
 // A link of the game's own scheme, "plonko3://action?key=value&key=value":
-// the action is the host in lower case; the query splits at "&" or ";" into
-// pieces of exactly one "=", both sides percent-decoded, a later key
-// replacing an earlier one.
+// the action is the host in lower case; the query is read by URIQuery with
+// the ASCII encoding.
 class AppLink {
 public:
     static constexpr const char* kScheme = "plonko3";
@@ -21,9 +20,6 @@ public:
     std::string get(const std::string& key) const;
     bool has(const std::string& key) const { return mQuery.count(key) != 0; }
 
-    static std::map<std::string, std::string> parseQuery(const std::string& query);
-    // False for a malformed escape.
-    static bool percentDecode(const std::string& in, std::string& out);
     // A file named by a link: "host/path/name.ext", no scheme, no "..", no
     // empty or hidden parts, only letters, digits and "._-~"; its last part a
     // plain file name.

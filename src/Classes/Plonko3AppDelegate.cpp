@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Classes/Plonko3ViewController.h"
+#include "Classes/URIQuery.h"
 #include "Orvane/IO/Log.h"
 #include "Platform/UserDefaults.h"
 
@@ -31,7 +32,7 @@ bool Plonko3AppDelegate::didFinishLaunching(const std::string& launchURL)
 
 bool Plonko3AppDelegate::openURL(const std::string& url)
 {
-    Log::infof("openURL: %s", url.c_str());
+    Log::infof("openURL: %s", URIQuery::forLog(url).c_str());
     Log::info("queuing into View Controller...");
     // A later link replaces one still waiting.
     mViewController.setQueuedURL(url);

@@ -35,7 +35,15 @@
 #include "Orvane/Text/TextFormat.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/ImageScaler.h"
+#include "Platform/LinuxAchievementService.h"
+#include "Platform/LinuxSocialNetworkClient.h"
 #include "Platform/LinuxSystemServices.h"
+#include "Platform/MainLoop.h"
+#include "Platform/SystemWebBrowser.h"
+#include "Platform/TimerQueue.h"
+#include "Classes/URIQuery.h"
+#include "Plonko/UserConfiguration.h"
+#include "Plonko/Screens/ScreenFactory.h"
 #include "Platform/PdfDocument.h"
 #include "Platform/UserDefaults.h"
 #include "Plonko/GameSettings.h"
@@ -113,15 +121,20 @@ Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop&
 {
     mOwnServices = std::make_unique<Platform::LinuxSystemServices>();
     mServices = mOwnServices.get();
-    // A local layer with nothing to start: there from the first message on.
-    mFacebookManager = std::make_unique<FacebookManager>(this);
+    mRunLoop.addEventHandler(&mTextInput);
 }
 
 Plonko3ViewController::~Plonko3ViewController()
 {
     stopAnimation();
     stopAccelerometer();
+    mRunLoop.removeEventHandler(&mTextInput);
     mMessageForwarder.reset();
+    mFullScreenWebView.reset();
+    mEndedFullScreenWebView.reset();
+    // Both managers talk to their services as they go, and some services are owned here.
+    mFacebookManager.reset();
+    mGameCenterManager.reset();
     if (mContext && mContext->isCurrent()) Platform::GLContext::clearCurrent();
     mContext.reset();
 }
@@ -254,6 +267,7 @@ void Plonko3ViewController::drawFrame()
     float dt = static_cast<float>(static_cast<double>(elapsed) * base.numerator / base.denominator * 1e-9);
     if (dt > kMaxFrameTime) dt = kMaxFrameTime;
 
+    mEndedFullScreenWebView.reset();
     ScreenManager::update(dt);
     if (mAchievementUpdate) mAchievementUpdate(dt);
     ScreenManager::draw();
@@ -297,7 +311,7 @@ void Plonko3ViewController::oneTimeInit()
     ScreenCoord::setRealWorldScreenSize(DeviceHelpers::screenDimensionsInMMLandscape());
     GameSettings::LineWidth = ScreenCoord::sResConvert.X * 3.0f;
 
-    mGameCenterManager = std::make_unique<GameCenterManager>();
+    mGameCenterManager = std::make_unique<GameCenterManager>(_achievementService());
 
     // The user store is set by the program's start (the folder it was given).
     createUserFolders();
@@ -449,10 +463,152 @@ void Plonko3ViewController::backFromSuspension()
     }
 }
 
-void Plonko3ViewController::loginFailed(const std::string& reason)
+Platform::AchievementService& Plonko3ViewController::_achievementService()
 {
-    (void)reason;
+    if (mAchievementService == nullptr) {
+        mOwnAchievementService = std::make_unique<Platform::LinuxAchievementService>();
+        mAchievementService = mOwnAchievementService.get();
+    }
+    return *mAchievementService;
+}
+
+Platform::WebBrowser& Plonko3ViewController::_browser()
+{
+    if (mBrowser == nullptr) {
+        // Pages go to the desktop's browser: links as they are, local pages
+        // only from the content folder.
+        Platform::SystemServices* services = mServices;
+        auto opener = [services](const std::string& target) {
+            if (!target.empty() && target.front() == '/') return Platform::LinuxSystemServices::spawn({"xdg-open", target});
+            return services != nullptr && services->openURL(target);
+        };
+        mOwnBrowser = std::make_unique<Platform::SystemWebBrowser>(opener, GameSettings::ContentBasePath);
+        mBrowser = mOwnBrowser.get();
+    }
+    return *mBrowser;
+}
+
+FacebookManager* Plonko3ViewController::getFacebookManager()
+{
+    if (!mFacebookManager) {
+        if (mSocialClient == nullptr) {
+            mOwnSocialClient = std::make_unique<Platform::LinuxSocialNetworkClient>();
+            mSocialClient = mOwnSocialClient.get();
+        }
+        // The application's id and key are the publisher's: configuration, never the source.
+        std::string appId;
+        std::string apiKey;
+        Plonko::UserConfiguration::getValue(GameSettings::UserStoreBasePath, "facebook_app_id", appId);
+        Plonko::UserConfiguration::getValue(GameSettings::UserStoreBasePath, "facebook_api_key", apiKey);
+        const std::string documents =
+            GameSettings::UserStoreBasePath.empty() ? std::string() : GameSettings::UserStoreBasePath + "/Documents";
+        mFacebookManager = std::make_unique<FacebookManager>(*mSocialClient, appId, apiKey, documents, this);
+    }
+    return mFacebookManager.get();
+}
+
+void Plonko3ViewController::loginSuccess()
+{
+    BroadcastManager::getInstancePtr()->messageTx(Message_NotifyFacebookLogin(true));
+}
+
+void Plonko3ViewController::loginFailed(bool cancelled)
+{
+    (void)cancelled;
     BroadcastManager::getInstancePtr()->messageTx(Message_NotifyFacebookLogin(false));
+}
+
+void Plonko3ViewController::logoutSuccess()
+{
+    BroadcastManager::getInstancePtr()->messageTx(Message_NotifyFacebookLogin(false));
+}
+
+// --- Dialogs ---------------------------------------------------------------------------
+
+void Plonko3ViewController::_popIfTop(Orvane::GameScreen* screen)
+{
+    // Only the dialog itself goes: whatever was pushed over it meanwhile stays.
+    if (ScreenManager::peekTop() != screen) return;
+    ScreenManager::prepPopScreen(1);
+    ScreenManager::flushPrepScreens();
+}
+
+void Plonko3ViewController::_presentTextInput(const std::string& prompt, const std::string& defaultText)
+{
+    // The overlay lives in the shell, beside this controller: made here, not by id.
+    auto* entry = new TextInputViewController();
+    entry->setDelegate(this);
+    entry->setTextInput(&mTextInput);
+    entry->setPrompt(prompt);
+    entry->setText(defaultText);
+    ScreenManager::prepPushScreen(entry);
+    ScreenManager::flushPrepScreens();
+}
+
+void Plonko3ViewController::textInputFinished(TextInputViewController* screen, const std::string& text)
+{
+    (void)text;  // the game has it from the screen's own broadcast
+    _popIfTop(screen);
+}
+
+void Plonko3ViewController::didDismissSimpleWebView(SimpleWebViewController* screen)
+{
+    (void)screen;  // kept until the next page replaces it: it may still be inside its own call
+}
+
+void Plonko3ViewController::presentFullScreenWebView(const std::string& url)
+{
+    dismissFullScreenWebView();
+    mFullScreenWebView = std::make_unique<FullScreenWebViewController>(
+        _browser(), mRunLoop.getTimerQueue(),
+        [this](const std::string& link) {
+            if (mServices != nullptr) mServices->openURL(link);
+        },
+        [this](const std::string& link) {
+            // A link of the backend's page runs at once.
+            mQueuedURL = link;
+            handleQueuedURL();
+        });
+    mFullScreenWebView->setDelegate(this);
+    mFullScreenWebView->loadURL(url);
+}
+
+void Plonko3ViewController::dismissFullScreenWebView()
+{
+    if (!mFullScreenWebView) return;
+    mFullScreenWebView->dismissing();
+    // It may be inside one of its own calls (a link it handed on): freed at the next frame.
+    mEndedFullScreenWebView = std::move(mFullScreenWebView);
+    // The page may have signed the player in elsewhere: the game service is asked again.
+    if (mGameCenterManager) mGameCenterManager->authenticateLocalPlayer();
+}
+
+void Plonko3ViewController::dismissFullScreenWebViewBecauseOfTimeout(FullScreenWebViewController* screen)
+{
+    if (screen != mFullScreenWebView.get()) return;
+    dismissFullScreenWebView();
+    showConnectionErrorNotice();
+}
+
+void Plonko3ViewController::_presentPostPreview()
+{
+    auto* preview = new FacebookCarPostPreviewController();
+    Platform::SocialNetworkClient::Picture picture;
+    picture.rgba = captureScreen(picture.width, picture.height);
+    preview->setPicture(picture);
+    preview->setDelegate(this);
+    preview->setTextInput(&mTextInput);
+    ScreenManager::prepPushScreen(preview);
+    ScreenManager::flushPrepScreens();
+}
+
+void Plonko3ViewController::facebookPostFinished(FacebookCarPostPreviewController* screen, bool posted,
+                                                 const std::string& text)
+{
+    if (posted) {
+        if (FacebookManager* facebook = getFacebookManager()) facebook->postImageToWall(screen->getPicture(), text);
+    }
+    _popIfTop(screen);
 }
 
 void Plonko3ViewController::showConnectionErrorNotice()
@@ -514,9 +670,9 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         }
         return true;
     case QC::MID_SHOW_ACHIEVEMENTS:
-        if (!mGameCenterManager || !mGameCenterManager->getIsPlayerAuthenticated())
+        if (!mGameCenterManager || !mGameCenterManager->IsPlayerAuthenticated())
             send(Orvane::Message(Orvane::MC_PLATFORM, QC::MID_NOT_SIGNED_IN));
-        else present("GKAchievementViewController", {});
+        else if (!mGameCenterManager->showAchievements()) Log::warning("the game service's achievements cannot be shown");
         return true;
     case QC::MID_PDF_ADD_PAGE:
         exportPDFAddImage();
@@ -529,15 +685,15 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
     }
 
     if (const auto* m = payload<Message_TextRequest>(msg)) {
-        // Without a text-entry view the default text is taken as typed, so
-        // whoever asked is never left waiting for an answer.
-        if (mDialogPresenter) present("TextInputView", {m->mPrompt, m->mDefaultText});
-        else send(Message_TextResult(m->mDefaultText));
+        _presentTextInput(m->mPrompt, m->mDefaultText);
         return true;
     }
     if (const auto* m = payload<Orvane::Message_AchievementUnlocked>(msg)) {
-        // No game service: the achievement is kept by the game only.
-        (void)m;
+        if (mGameCenterManager) {
+            mGameCenterManager->reportAchievement(
+                mGameCenterManager->getAchievementForIdentifier(mBundleIdentifier + "." + m->mAchievementID),
+                m->mPercentComplete);
+        }
         return true;
     }
     if (const auto* m = payload<Message_StartExportPDF>(msg)) {
@@ -550,7 +706,14 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         return false;
     }
     if (const auto* m = payload<Message_ShowSimpleWebView>(msg)) {
-        present("SimpleWebViewController", {GameSettings::ContentBasePath + "/" + m->mPageName});
+        // The page is one of the content's own: a relative path inside the content folder.
+        if (!Plonko::SafePath::isConfinedRelativePath(m->mPageName)) {
+            Log::warning("a local page outside the content folder is not shown");
+            return true;
+        }
+        mSimpleWebView = std::make_unique<SimpleWebViewController>(_browser());
+        mSimpleWebView->setDelegate(this);
+        mSimpleWebView->loadLocalFile(GameSettings::ContentBasePath + "/" + m->mPageName);
         return true;
     }
     if (const auto* m = payload<Message_FramerateCritical>(msg)) {
@@ -564,7 +727,7 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
 
     switch (id) {
     case QC::MID_PLAYER_ALIAS_REQUEST:
-        send(Message_TextResult(std::string()));  // no game service: never signed in
+        send(Message_TextResult(mGameCenterManager ? mGameCenterManager->getPlayerAliasUTF8String() : std::string()));
         return false;
     case QC::MID_SHOW_MORE_GAMES:
         ScreenManager::resetFingers();
@@ -596,18 +759,18 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         importMaterial();
         return true;
     case QC::MID_SOCIAL_POST_CAR:
-        // Never logged in: nothing to post.
+        if (getFacebookManager()->IsLoggedIn()) _presentPostPreview();
         return true;
     case QC::MID_SOCIAL_LOGIN:
-        if (mFacebookManager && mFacebookManager->IsLoggedIn()) send(Message_NotifyFacebookLogin(true));
-        else if (mFacebookManager) mFacebookManager->login();
+        if (getFacebookManager()->IsLoggedIn()) send(Message_NotifyFacebookLogin(true));
+        else getFacebookManager()->login();
         return false;
     case QC::MID_SOCIAL_LOGOUT:
-        if (mFacebookManager && mFacebookManager->IsLoggedIn()) mFacebookManager->logout();
+        if (getFacebookManager()->IsLoggedIn()) getFacebookManager()->logout();
         else send(Message_NotifyFacebookLogin(false));
         return false;
     case QC::MID_SOCIAL_LOGIN_STATE_REQUEST:
-        send(Message_NotifyFacebookLogin(mFacebookManager && mFacebookManager->IsLoggedIn()));
+        send(Message_NotifyFacebookLogin(getFacebookManager()->IsLoggedIn()));
         return true;
     case QC::MID_VERSION_REQUEST:
         send(Message_VersionStringResult(mBundleVersion));
@@ -642,10 +805,10 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
 
 bool Plonko3ViewController::handleQueuedURL()
 {
-    Log::infof("handleQueuedURL! %s", mQueuedURL.c_str());
+    Log::infof("handleQueuedURL! %s", URIQuery::forLog(mQueuedURL).c_str());
     if (mQueuedURL.empty()) return false;
     const std::string url = mQueuedURL;
-    if (mFacebookManager && mFacebookManager->handleURL(url)) {
+    if (getFacebookManager()->handleURL(url)) {
         mQueuedURL.clear();
         return true;
     }
@@ -766,11 +929,23 @@ void Plonko3ViewController::_performLinkAction(const std::string& action,
     };
     Log::infof("action: %s", action.c_str());
 
-    if (action == "dismiss" || action == "pagedidload" || action == "pagedidshowloading") {
-        // The full-screen web view and its loading indicator come with the backend pages.
+    if (action == "dismiss") {
+        dismissFullScreenWebView();
+    } else if (action == "pagedidload") {
+        if (mFullScreenWebView) mFullScreenWebView->pageLoaded();
+        // The loading indicator comes with the backend pages.
+    } else if (action == "pagedidshowloading") {
+        // The loading indicator comes with the backend pages.
     } else if (action == "registrationcomplete") {
         // Remote notifications do not exist here.
+        dismissFullScreenWebView();
     }
+
+    // Every action that changes what is shown closes a backend page first.
+    static const char* const kClosingActions[] = {"carskin", "contentpack", "soundpack", "viewleaderboard",
+                                                  "mysounds", "mycars", "achievements", "playlevel"};
+    for (const char* closing : kClosingActions)
+        if (action == closing) dismissFullScreenWebView();
 
     if (action == "carskin" && mHasQueuedFileData) {
         const bool editable = get("editable", "") == "true";

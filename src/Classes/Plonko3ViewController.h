@@ -8,7 +8,12 @@
 
 #include <vector>
 
+#include "Classes/FacebookCarPostPreviewController.h"
 #include "Classes/FacebookManager.h"
+#include "Classes/FullScreenWebViewController.h"
+#include "Classes/SimpleWebViewController.h"
+#include "Classes/TextInputViewController.h"
+#include "Platform/TextInput.h"
 #include "Plonko/Screens/ScreenId.h"
 
 class EAGLView;
@@ -20,6 +25,9 @@ class Message;
 }
 
 namespace Platform {
+class AchievementService;
+class SocialNetworkClient;
+class WebBrowser;
 class Accelerometer;
 class PdfDocument;
 class SystemServices;
@@ -36,7 +44,11 @@ struct Acceleration;
 // stack. Tick 1 clears to white; tick 2 runs the one-time initialisation;
 // every later tick updates and draws the screens with the time since the
 // previous tick, capped at 0.1 s.
-class Plonko3ViewController : public FacebookManager::Delegate {
+class Plonko3ViewController : public FacebookManager::Delegate,
+                              public TextInputViewController::Delegate,
+                              public SimpleWebViewController::Delegate,
+                              public FullScreenWebViewController::Delegate,
+                              public FacebookCarPostPreviewController::Delegate {
 public:
     // The user folders, made in this order directly under the user store.
     static const std::vector<std::string>& userFolderNames();
@@ -99,8 +111,17 @@ public:
     Platform::UserDefaults* getUserDefaults() const { return mUserDefaults; }
     // The bundle's build number ("CFBundleVersion").
     void setBundleVersion(const std::string& version) { mBundleVersion = version; }
-    // A modal dialog of the app services ("TextInputView", "SimpleWebViewController",
-    // "MoreGameController", "GKAchievementViewController") with its texts.
+    // The game service, the social network's client and the web pages (not
+    // owned; the Linux ones are used until these are set, before the second tick).
+    void setAchievementService(Platform::AchievementService* service) { mAchievementService = service; }
+    void setSocialNetworkClient(Platform::SocialNetworkClient* client) { mSocialClient = client; }
+    void setWebBrowser(Platform::WebBrowser* browser) { mBrowser = browser; }
+    // The application's identifier, the first part of every achievement's identifier.
+    void setBundleIdentifier(const std::string& identifier) { mBundleIdentifier = identifier; }
+    // The keyboard of the text boxes, fed by the run loop's events.
+    Platform::TextInput& getTextInput() { return mTextInput; }
+    // A modal dialog of the app services that has no screen here yet
+    // ("MoreGameController") with its texts.
     using DialogPresenter = std::function<void(const std::string& dialog, const std::vector<std::string>& texts)>;
     void setDialogPresenter(DialogPresenter presenter) { mDialogPresenter = std::move(presenter); }
     // Where analytics events go (none here: they are dropped).
@@ -128,7 +149,8 @@ public:
     // Serves a request from the bus; true consumes it.
     bool messageRx(const Orvane::Message& msg);
     ViewControllerMessageForwarder* getMessageForwarder() const { return mMessageForwarder.get(); }
-    FacebookManager* getFacebookManager() const { return mFacebookManager.get(); }
+    // Made at the first use, with the token file of the user store's documents.
+    FacebookManager* getFacebookManager();
 
     // --- Links -------------------------------------------------------------------
     void setQueuedURL(const std::string& url) { mQueuedURL = url; }
@@ -142,6 +164,13 @@ public:
     }
     void contentDownloadFinished(const std::string& url, bool ok, const std::vector<std::uint8_t>& data);
     const std::string& getContentDownloadURL() const { return mContentDownloadURL; }
+
+    // --- Web pages --------------------------------------------------------------
+    // A backend page over the game; its links and time-out as the page's
+    // controller says. Replaces a page already shown.
+    void presentFullScreenWebView(const std::string& url);
+    void dismissFullScreenWebView();
+    FullScreenWebViewController* getFullScreenWebView() const { return mFullScreenWebView.get(); }
 
     // --- Pictures ---------------------------------------------------------------
     // The frame buffer as RGBA rows top to bottom; width and height in pixels.
@@ -175,7 +204,14 @@ public:
     void setLanguageStandardString(const std::string& language) { mLanguageStandardString = language; }
 
     // FacebookManager::Delegate
-    void loginFailed(const std::string& reason) override;
+    void loginSuccess() override;
+    void loginFailed(bool cancelled) override;
+    void logoutSuccess() override;
+    // The dialogs' answers.
+    void textInputFinished(TextInputViewController* screen, const std::string& text) override;
+    void didDismissSimpleWebView(SimpleWebViewController* screen) override;
+    void dismissFullScreenWebViewBecauseOfTimeout(FullScreenWebViewController* screen) override;
+    void facebookPostFinished(FacebookCarPostPreviewController* screen, bool posted, const std::string& text) override;
 
 private:
     void _startPlay();
@@ -187,6 +223,11 @@ private:
     void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount);
     // A one-button notice with two texts of the text table.
     void _pushNotice(const std::string& key1, const std::string& key2);
+    void _presentTextInput(const std::string& prompt, const std::string& defaultText);
+    void _presentPostPreview();
+    void _popIfTop(Orvane::GameScreen* screen);
+    Platform::AchievementService& _achievementService();
+    Platform::WebBrowser& _browser();
 
     EAGLView& mView;
     Platform::MainLoop& mRunLoop;
@@ -220,6 +261,18 @@ private:
     std::function<void(const Orvane::Message&)> mAnalyticsSink;
     std::function<void()> mConnectionErrorNotice;
     std::unique_ptr<FacebookManager> mFacebookManager;
+    Platform::AchievementService* mAchievementService = nullptr;
+    std::unique_ptr<Platform::AchievementService> mOwnAchievementService;
+    Platform::SocialNetworkClient* mSocialClient = nullptr;
+    std::unique_ptr<Platform::SocialNetworkClient> mOwnSocialClient;
+    Platform::WebBrowser* mBrowser = nullptr;
+    std::unique_ptr<Platform::WebBrowser> mOwnBrowser;
+    std::string mBundleIdentifier = "com.vorlan.plonko3";
+    Platform::TextInput mTextInput;
+    std::unique_ptr<SimpleWebViewController> mSimpleWebView;
+    std::unique_ptr<FullScreenWebViewController> mFullScreenWebView;
+    // A page controller that ended inside one of its own calls: freed at the next frame.
+    std::unique_ptr<FullScreenWebViewController> mEndedFullScreenWebView;
     std::unique_ptr<ViewControllerMessageForwarder> mMessageForwarder;
 
     std::string mQueuedURL;

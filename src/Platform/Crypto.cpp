@@ -1,7 +1,12 @@
 #include "Platform/Crypto.h"
 
+#include <cstdio>
+#include <memory>
+
 #include <openssl/evp.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
 
 namespace Platform {
 
@@ -42,6 +47,79 @@ bool Crypto::randomBytes(std::size_t count, std::string& out)
         return false;
     }
     return true;
+}
+
+bool Crypto::hmacSha1OfFile(const std::string& key, const std::string& path, std::string& mac, std::size_t chunkBytes)
+{
+    mac.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || chunkBytes == 0) return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return false;
+
+    std::unique_ptr<EVP_MAC, void (*)(EVP_MAC*)> algorithm(EVP_MAC_fetch(nullptr, "HMAC", nullptr), &EVP_MAC_free);
+    if (!algorithm) return false;
+    std::unique_ptr<EVP_MAC_CTX, void (*)(EVP_MAC_CTX*)> context(EVP_MAC_CTX_new(algorithm.get()), &EVP_MAC_CTX_free);
+    char digestName[] = "SHA1";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digestName, 0), OSSL_PARAM_construct_end()};
+    static const unsigned char kNoKey = 0;
+    const unsigned char* keyBytes = key.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(key.data());
+    if (!context || EVP_MAC_init(context.get(), keyBytes, key.size(), params) != 1) return false;
+
+    std::string chunk(chunkBytes, '\0');
+    for (;;) {
+        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file.get());
+        if (n == 0) break;
+        if (EVP_MAC_update(context.get(), reinterpret_cast<const unsigned char*>(chunk.data()), n) != 1) return false;
+    }
+    if (std::ferror(file.get())) return false;
+    unsigned char out[EVP_MAX_MD_SIZE];
+    size_t length = 0;
+    if (EVP_MAC_final(context.get(), out, &length, sizeof(out)) != 1) return false;
+    mac.assign(reinterpret_cast<const char*>(out), length);
+    return true;
+}
+
+bool Crypto::aes128EcbEncrypt(const std::string& key, const std::string& data, std::string& out)
+{
+    out.clear();
+    if (key.size() != 16 || data.size() % 16 != 0) return false;
+    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!context ||
+        EVP_EncryptInit_ex(context.get(), EVP_aes_128_ecb(), nullptr,
+                           reinterpret_cast<const unsigned char*>(key.data()), nullptr) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1) {
+        return false;
+    }
+    std::string buffer(data.size() + 16, '\0');
+    int written = 0;
+    int last = 0;
+    auto* target = reinterpret_cast<unsigned char*>(buffer.data());
+    if (EVP_EncryptUpdate(context.get(), target, &written, reinterpret_cast<const unsigned char*>(data.data()),
+                          static_cast<int>(data.size())) != 1 ||
+        EVP_EncryptFinal_ex(context.get(), target + written, &last) != 1) {
+        return false;
+    }
+    buffer.resize(static_cast<std::size_t>(written + last));
+    out = buffer;
+    return true;
+}
+
+std::string Crypto::newUUIDString()
+{
+    std::string bytes;
+    if (!randomBytes(16, bytes)) return std::string();
+    bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        text.push_back(kDigits[b >> 4]);
+        text.push_back(kDigits[b & 0x0F]);
+    }
+    return text;
 }
 
 } // namespace Platform

@@ -13,6 +13,7 @@
 #include "Platform/Crypto.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/UserConfiguration.h"
+#include "Vexo/Network/VexoChecksum.h"
 
 namespace Plonko {
 
@@ -184,7 +185,7 @@ void HashWrapper::_loadIfNeeded()
 std::string HashWrapper::hashFromString(const std::string& bytes)
 {
     _loadIfNeeded();
-    return Platform::Crypto::base64Encode(Platform::Crypto::hmacSha1(sKey, bytes));
+    return VexoChecksum::hashFromString(bytes, sKey);
 }
 
 std::string HashWrapper::hashFileText(const std::string& path)
@@ -207,7 +208,7 @@ bool HashWrapper::hashWithInstallationKey(const std::string& bytes, std::string&
             return false;
         }
     }
-    digest = Platform::Crypto::base64Encode(Platform::Crypto::hmacSha1(sInstallationKey, bytes));
+    digest = VexoChecksum::hashFromString(bytes, sInstallationKey);
     return digest.size() == 28;
 }
 

@@ -1,20 +1,11 @@
 #pragma once
 
-#include <string>
+#include "Platform/Configuration.h"
 
 namespace Plonko {
 
-// Values that must not live in the source (keys, secrets, fixed digest texts)
-// come from here: the environment variable "PLONKO_" + the name in upper case,
-// else the file "plonko.conf" in the user store, one "name = value" per line,
-// blank lines and lines starting with '#' skipped; a value may be put in
-// double quotes to keep blanks at its ends and may hold "\n" and "\\" escapes.
-// Nothing is cached; an absent or empty value means not configured.
-class UserConfiguration {
-public:
-    static const char* const FileName; // "plonko.conf"
-
-    static bool getValue(const std::string& userStorePath, const std::string& name, std::string& value);
-};
+// The game's configuration ("plonko.conf" in the user store, or the
+// environment); read by the platform layer, which the backend client shares.
+using UserConfiguration = Platform::Configuration;
 
 } // namespace Plonko

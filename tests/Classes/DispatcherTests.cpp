@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/FakeWebBrowser.h"
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
 #include "Classes/ViewControllerMessageForwarder.h"
@@ -59,6 +60,8 @@ TEST_F(ShellTest, DispatcherServesEachRequestAsItsTableRowSays)
 {
     RecordingServices services;
     controller->setServices(&services);
+    FakeWebBrowser browser;
+    controller->setWebBrowser(&browser);
     controller->setBundleVersion("34");
     std::vector<std::string> dialogs;
     controller->setDialogPresenter([&](const std::string& d, const std::vector<std::string>& texts) {
@@ -103,10 +106,7 @@ TEST_F(ShellTest, DispatcherServesEachRequestAsItsTableRowSays)
          {}},
         {"more games travels on", nullptr, plain(QC::MID_SHOW_MORE_GAMES), {"29"}, {},
          {"MoreGameController MoreGames_Plonko3.xml"}, {}},
-        {"text entry", nullptr, [] { return new Message_TextRequest("Name?", "Me"); }, {}, {},
-         {"TextInputView Name? Me"}, {}},
-        {"simple web view", nullptr, [] { return new Message_ShowSimpleWebView("help.html"); }, {}, {},
-         {"SimpleWebViewController /bundle/Content/help.html"}, {}},
+        {"simple web view", nullptr, [] { return new Message_ShowSimpleWebView("help.html"); }, {}, {}, {}, {}},
         {"open a link", nullptr, [] { return new Message_SendURL("https://example.org/", QC::MID_OPEN_URL); }, {},
          {"openURL https://example.org/"}, {}, {}},
         {"mail", nullptr, [] { return new Message_SendRecommendEmail("hi"); }, {},
@@ -137,9 +137,6 @@ TEST_F(ShellTest, DispatcherServesEachRequestAsItsTableRowSays)
         {"a category-32 frame-rate id is analytics too", nullptr,
          plain(QC::MID_FRAMERATE_CRITICAL, Orvane::MC_ANALYTICS), {}, {}, {}, {"21"}},
         {"an unknown id travels on", nullptr, plain(99), {"99"}, {}, {}, {}},
-        // Last: it takes the text-entry view away.
-        {"text entry without a view answers with the default", [&] { controller->setDialogPresenter(nullptr); },
-         [] { return new Message_TextRequest("Name?", "Me"); }, {"3 'Me'"}, {}, {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -155,6 +152,7 @@ TEST_F(ShellTest, DispatcherServesEachRequestAsItsTableRowSays)
         EXPECT_EQ(dialogs, row.dialogs);
         EXPECT_EQ(analytics, row.analytics);
     }
+    EXPECT_EQ(browser.loaded, std::vector<std::string>{"file:///bundle/Content/help.html"});
     EXPECT_TRUE(controller->getSplashDone());
     EXPECT_TRUE(controller->getGoGame());
 }

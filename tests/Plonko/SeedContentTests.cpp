@@ -102,8 +102,9 @@ TEST(SeedContent, GarageRows)
     EXPECT_EQ(rowsOf("SELECT Filename FROM CarInfo"), std::vector<std::string>{"8.car"});
     EXPECT_EQ(rowsOf("SELECT Filename, BuiltIn, Hidden, Editable FROM CarMaterialInfo"),
               std::vector<std::string>{"car_classic.jpg|1|0|0"});
+    // The paint editor's six brushes, all usable.
     EXPECT_EQ(rowsOf("SELECT count(*) FROM BrushInfo WHERE Steps >= 1 AND Opacity > 0 AND Opacity <= 1"),
-              std::vector<std::string>{"1"});
+              std::vector<std::string>{"6"});
     EXPECT_TRUE(rowsOf("SELECT * FROM SavedReplaysInfo").empty());
 }
 

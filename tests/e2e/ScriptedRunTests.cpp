@@ -2,6 +2,7 @@
 // the background, quit, relaunch with the saved stack, and links handed in
 // from outside.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,58 @@ protected:
     fs::path dir;
     fs::path user;
 };
+
+// The colour of each point of a PNG, as "R G B" lines, decoded by Python.
+std::vector<std::string> pngColours(const fs::path& png, const std::string& points)
+{
+    const fs::path script = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "Platform" / "png_pixels.py";
+    FILE* pipe = popen(("python3 '" + script.string() + "' '" + png.string() + "' " + points).c_str(), "r");
+    std::vector<std::string> lines;
+    if (pipe == nullptr) return lines;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        std::string line = buffer;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        lines.push_back(line);
+    }
+    pclose(pipe);
+    // Past "W H" and "distinct N".
+    if (lines.size() >= 2) lines.erase(lines.begin(), lines.begin() + 2);
+    return lines;
+}
+
+// A suspend file written byte by byte (archive header, selections, the stack
+// of one paint editor painting a new skin) as a suspended game leaves it.
+std::string paintEditorSuspendFile()
+{
+    std::string out;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto str = [&](const std::string& v) {
+        u32(static_cast<std::uint32_t>(v.size()));
+        out += v;
+    };
+    str("serialization::archive");
+    out += std::string("\x07\x00\x04\x04\x04\x08", 6); // version 7, sizes
+    u32(1);
+    str("ZQFUKUSEI");
+    out += '\x01'; // suspend file version
+    str("");        // level, its name
+    str("");
+    u32(0); // launched from, game mode
+    u32(0);
+    str(""); // pack, its name
+    str("");
+    for (int i = 0; i < 6; ++i) u32(0); // block menu camera and root (floats 0)
+    out += std::string("\xc8\x3c\x3c", 3); // root colour
+    out += std::string("\x00\x00", 2);      // no replay playing, not all
+    u32(1); // one screen: the paint editor
+    u32(5);
+    out += '\x01'; // its block: a new drawing, no skin name
+    str("");
+    return out;
+}
 
 TEST_F(ScriptedRun, SuspendQuitAndRelaunchRebuildsFromTheSuspendFile)
 {
@@ -319,6 +372,68 @@ TEST_F(ScriptedRun, AFirstLaunchToursTheStoryWithTouchesOff)
     std::string out;
     ASSERT_EQ(run(script, "--frames 210", out), 0) << out;
     EXPECT_EQ(readAll(dir / "stack.txt"), "frame 120: [0]\nframe 200: [0]\nexit: [0]\n") << out;
+}
+
+TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
+{
+    // Play the first level from the main menu (hold the right side to
+    // drive), close the star rewards, open the replay, press its save
+    // button: the text entry comes up with the default name. Two Backspaces
+    // and Return save the replay under the shortened name.
+    launchOnce();
+    const std::string script =
+        "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 420 200\n1500 touch-up 1 420 200\n"
+        "1700 touch-down 0 240 160\n1702 touch-up 0 240 160\n1910 touch-down 0 320 191\n1912 touch-up 0 320 191\n"
+        "2050 dump\n2060 touch-down 0 440 37\n2062 touch-up 0 440 37\n"
+        "2100 key-down Backspace\n2101 key-up Backspace\n2102 key-down Backspace\n2103 key-up Backspace\n"
+        "2150 dump\n2200 key-down Return\n2201 key-up Return\n2260 dump\n";
+    std::string out;
+    ASSERT_EQ(run(script, "--frames 2270", out), 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"),
+              "frame 2050: [3 8 9]\nframe 2150: [3 8 9 23]\nframe 2260: [3 8 9]\nexit: [3 8 9]\n")
+        << out;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((user / "Zq3.db").string().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Name, LevelName FROM SavedReplaysInfo", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "REPLAY_TE");
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "intro_first_roll.scene");
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << "one replay saved";
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST_F(ScriptedRun, APaintingSuspendedInThePaintEditorComesBackOnItsCanvas)
+{
+    launchOnce();
+    std::ofstream(user / "restore.bin", std::ios::binary) << paintEditorSuspendFile();
+    // A stroke across the canvas (points; the canvas spans 112..368 x 32..288), then quit.
+    std::string out;
+    ASSERT_EQ(run("150 dump\n155 touch-down 0 150 80\n156 touch-move 0 200 110\n157 touch-move 0 250 140\n"
+                  "158 touch-up 0 250 140\n165 quit\n",
+                  "", out),
+              0)
+        << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 150: [5]\nexit: [5]\n") << "rebuilt as the paint editor";
+    const fs::path temp = user / "Materials" / "temp.png";
+    ASSERT_TRUE(fs::exists(temp)) << "the suspended editor keeps its canvas beside the suspend file";
+    // Texel (88, 78) lies under the stroke, in the brush colour (255, 68, 0)
+    // less a unit or two where the edges of later stamps truncate over it;
+    // (200, 230) far from it.
+    const std::vector<std::string> canvas = pngColours(temp, "88,78 200,230");
+    ASSERT_EQ(canvas.size(), 2u);
+    int r = 0, g = 0, b = 0;
+    ASSERT_EQ(std::sscanf(canvas[0].c_str(), "%d %d %d", &r, &g, &b), 3);
+    EXPECT_TRUE(r == 255 && g > 60 && g < 75 && b == 0) << canvas[0];
+    EXPECT_EQ(canvas[1], "255 255 255");
+
+    // Relaunched, the editor shows the canvas it had (960 x 640: two pixels a point).
+    fs::remove(dir / "stack.txt");
+    const fs::path shot = dir / "editor.png";
+    ASSERT_EQ(run("150 dump\n", "--frames 152 --png '" + shot.string() + "' --png-frame 151", out), 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 150: [5]\nexit: [5]\n");
+    EXPECT_EQ(pngColours(shot, "400,220 624,524"), canvas);
 }
 
 TEST_F(ScriptedRun, MySoundsRecordsTheMicrophoneAndSavesTheRecording)

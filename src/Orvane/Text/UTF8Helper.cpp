@@ -45,4 +45,21 @@ bool UTF8Helper::nextCodePoint(const char* text, std::size_t length, std::size_t
     return true;
 }
 
+std::size_t UTF8Helper::countCodePoints(const std::string& text)
+{
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0u) != 0x80u) ++count;
+    return count;
+}
+
+bool UTF8Helper::popBackCodePoint(std::string& text)
+{
+    if (text.empty()) return false;
+    std::size_t end = text.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
+    text.erase(end);
+    return true;
+}
+
 } // namespace Orvane

@@ -28,6 +28,11 @@ public:
     {
         return nextCodePoint(text.data(), text.size(), index, codePoint);
     }
+
+    // Characters (code points) of a text: every byte that is not a continuation byte.
+    static std::size_t countCodePoints(const std::string& text);
+    // Removes the last character (its lead byte and continuation bytes); false when empty.
+    static bool popBackCodePoint(std::string& text);
 };
 
 } // namespace Orvane

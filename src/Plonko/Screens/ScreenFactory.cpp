@@ -4,6 +4,7 @@
 
 #include "Orvane/IO/Log.h"
 #include "Plonko/Screens/Screen_Achievements.h"
+#include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_Credits.h"
 #include "Plonko/Screens/Screen_CustomizeUI.h"
@@ -44,6 +45,7 @@ const std::map<ScreenId, Maker>& makers()
         {SID_LEVEL_LIST, &made<Screen_LevelList>},
         {SID_REPLAY_LIST, &made<Screen_ReplayList>},
         {SID_GAME, &made<Screen_Game>},
+        {SID_CAR_CUSTOMIZE, &made<Screen_CarCustomize>},
         {SID_OPTIONS, &made<Screen_Options>},
         {SID_OPTIONS_SHARING, &made<Screen_OptionsSharing>},
         {SID_PAUSE_GAME_OVER, &made<Screen_PauseGameOver>},
@@ -91,6 +93,8 @@ bool ScreenFactory::isRebuildable(int id)
     case SID_ACHIEVEMENTS:
     case SID_CREDITS:
     case SID_SHOWROOM:
+    case SID_TEXT_INPUT:
+    case SID_CAR_POST_PREVIEW:
         return false;
     default:
         return true;

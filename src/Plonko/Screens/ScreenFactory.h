@@ -12,8 +12,12 @@ class PlonkoScreen;
 // call-up) and for screens that lead to one not written yet. Screens of this
 // library that know each other's class make each other directly.
 //
-// The makers are one table in ScreenFactory.cpp, one line a screen:
+// A new screen registers in four places: its id in ScreenId.h; in its class
+//     static constexpr ScreenId kScreenId = SID_CAR_CHOOSER;
+// one line (and its include) in the table in ScreenFactory.cpp:
 //     {SID_CAR_CHOOSER, &made<Screen_CarChooser>},
+// and one row in the screen factory's tests. The shell's overlays (text
+// entry, car post preview) have ids here but are made by the shell itself.
 class ScreenFactory {
 public:
     // Whether a screen of this id exists to be made.
@@ -24,7 +28,7 @@ public:
 
     // Whether a saved stack holding this id can be rebuilt: never the
     // dialogue box, the splash, the loading screen, the achievements, the
-    // credits, the showroom or an id outside the list.
+    // credits, the showroom, the shell's overlays or an id outside the list.
     static bool isRebuildable(int id);
     // The screen a saved id is rebuilt as; null for an id that never
     // rebuilds or has no screen.

@@ -29,9 +29,12 @@ enum ScreenId : unsigned int {
     SID_CREDITS = 20,
     SID_LEVEL_LEADERBOARDS = 21,
     SID_SHOWROOM = 22,
+    // The shell's overlays over any screen; the shell makes them itself.
+    SID_TEXT_INPUT = 23,
+    SID_CAR_POST_PREVIEW = 24,
 };
 
 // One past the highest id.
-constexpr unsigned int kScreenIdCount = SID_SHOWROOM + 1;
+constexpr unsigned int kScreenIdCount = SID_CAR_POST_PREVIEW + 1;
 
 } // namespace Plonko

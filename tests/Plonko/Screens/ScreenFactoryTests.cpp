@@ -9,6 +9,7 @@
 
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_Achievements.h"
+#include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_Credits.h"
 #include "Plonko/Screens/Screen_CustomizeUI.h"
@@ -50,6 +51,7 @@ const Row kScreens[] = {
     {1, typeid(Plonko::Screen_LevelList), true},
     {2, typeid(Plonko::Screen_ReplayList), true},
     {3, typeid(Plonko::Screen_Game), true},
+    {5, typeid(Plonko::Screen_CarCustomize), true},
     {6, typeid(Plonko::Screen_Options), true},
     {7, typeid(Plonko::Screen_OptionsSharing), true},
     {8, typeid(Plonko::Screen_PauseGameOver), true},
@@ -103,10 +105,11 @@ TEST_F(ScreenFactoryTest, EveryIdMakesItsOwnScreenAndNoOther)
     }
 }
 
-TEST_F(ScreenFactoryTest, TheGarageIdsRebuildOnceTheirScreensExistButTheShowroomNever)
+TEST_F(ScreenFactoryTest, TheChooserRebuildsOnceItExistsButTheShowroomAndTheShellsOverlaysNever)
 {
-    for (int id : {4, 5}) EXPECT_TRUE(ScreenFactory::isRebuildable(id)) << id;
-    EXPECT_FALSE(ScreenFactory::isRebuildable(22));
+    EXPECT_TRUE(ScreenFactory::isRebuildable(4));
+    // The text entry and the car post preview are the shell's own overlays.
+    for (int id : {22, 23, 24}) EXPECT_FALSE(ScreenFactory::isRebuildable(id)) << id;
 }
 
 } // namespace

@@ -58,6 +58,9 @@ public:
     HAlign getHAlign() const { return mHAlign; }
     void setHAlign(HAlign align) { mHAlign = align; }
     const std::shared_ptr<Texture>& getBGTexture() const { return mBGTexture; }
+    // The tint of the background (white draws it as it is).
+    const Color& getBGColor() const { return mBGColor; }
+    void setBGColor(const Color& color) { mBGColor = color; }
 
 private:
     void _setTextScale();

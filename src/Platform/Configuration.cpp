@@ -1,16 +1,16 @@
-#include "Plonko/UserConfiguration.h"
+#include "Platform/Configuration.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 
-namespace Plonko {
+namespace Platform {
 
-const char* const UserConfiguration::FileName = "plonko.conf";
+const char* const Configuration::FileName = "plonko.conf";
 
 namespace {
 
-std::string trimmed(const std::string& s)
+std::string trimmedConfigurationText(const std::string& s)
 {
     const auto first = s.find_first_not_of(" \t\r");
     if (first == std::string::npos) return std::string();
@@ -18,7 +18,7 @@ std::string trimmed(const std::string& s)
     return s.substr(first, last - first + 1);
 }
 
-std::string unescaped(const std::string& s)
+std::string unescapedConfigurationText(const std::string& s)
 {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -34,13 +34,13 @@ std::string unescaped(const std::string& s)
 
 } // namespace
 
-bool UserConfiguration::getValue(const std::string& userStorePath, const std::string& name, std::string& value)
+bool Configuration::getValue(const std::string& userStorePath, const std::string& name, std::string& value)
 {
     std::string variable = "PLONKO_";
     for (char c : name) variable.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     if (const char* fromEnvironment = std::getenv(variable.c_str())) {
         if (*fromEnvironment != '\0') {
-            value = unescaped(fromEnvironment);
+            value = unescapedConfigurationText(fromEnvironment);
             return true;
         }
     }
@@ -49,17 +49,17 @@ bool UserConfiguration::getValue(const std::string& userStorePath, const std::st
     std::ifstream in(userStorePath + "/" + FileName);
     std::string line;
     while (std::getline(in, line)) {
-        const std::string text = trimmed(line);
+        const std::string text = trimmedConfigurationText(line);
         if (text.empty() || text[0] == '#') continue;
         const auto equals = text.find('=');
-        if (equals == std::string::npos || trimmed(text.substr(0, equals)) != name) continue;
-        std::string raw = trimmed(text.substr(equals + 1));
+        if (equals == std::string::npos || trimmedConfigurationText(text.substr(0, equals)) != name) continue;
+        std::string raw = trimmedConfigurationText(text.substr(equals + 1));
         // Quotes keep blanks at either end.
         if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') raw = raw.substr(1, raw.size() - 2);
-        value = unescaped(raw);
+        value = unescapedConfigurationText(raw);
         return !value.empty();
     }
     return false;
 }
 
-} // namespace Plonko
+} // namespace Platform

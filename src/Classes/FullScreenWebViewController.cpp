@@ -1,0 +1,138 @@
+#include "Classes/FullScreenWebViewController.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Classes/URIQuery.h"
+#include "Orvane/IO/Log.h"
+
+namespace {
+
+std::string lowerText(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The scheme (lower case) and host (lower case, without user or port) of a link.
+void splitLink(const std::string& url, std::string& scheme, std::string& host)
+{
+    scheme.clear();
+    host.clear();
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos || url.find_first_of("/?#") < colon) return;
+    scheme = lowerText(url.substr(0, colon));
+    if (url.compare(colon, 3, "://") != 0) return;
+    const std::size_t start = colon + 3;
+    std::size_t end = url.find_first_of("/?#", start);
+    if (end == std::string::npos) end = url.size();
+    std::string authority = url.substr(start, end - start);
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string::npos) authority.erase(0, at + 1);
+    const std::size_t port = authority.find(':');
+    if (port != std::string::npos) authority.erase(port);
+    host = lowerText(authority);
+}
+
+} // namespace
+
+FullScreenWebViewController::FullScreenWebViewController(Platform::WebBrowser& browser, Platform::TimerQueue& timers,
+                                                         std::function<void(const std::string&)> openOutside,
+                                                         std::function<void(const std::string&)> openGameLink)
+    : mBrowser(browser), mTimerQueue(timers), mOpenOutside(std::move(openOutside)),
+      mOpenGameLink(std::move(openGameLink))
+{
+    mBrowser.setDelegate(this);
+}
+
+FullScreenWebViewController::~FullScreenWebViewController()
+{
+    Orvane::Log::info("dealloc...");
+    _cancelTimers();
+    mBrowser.setDelegate(nullptr);
+}
+
+void FullScreenWebViewController::loadURL(const std::string& url)
+{
+    mBrowser.loadURL(url);
+}
+
+FullScreenWebViewController::Route FullScreenWebViewController::routeFor(const std::string& url,
+                                                                        const std::string& fromPage)
+{
+    std::string scheme;
+    std::string host;
+    splitLink(url, scheme, host);
+    if (host == kStoreHost) return ROUTE_OUTSIDE;
+    if (scheme == "plonko3") {
+        std::string pageScheme;
+        std::string pageHost;
+        splitLink(fromPage, pageScheme, pageHost);
+        // A page that came over plain http may have been changed on the way.
+        return pageScheme == "http" ? ROUTE_REFUSED : ROUTE_GAME;
+    }
+    return ROUTE_INSIDE;
+}
+
+bool FullScreenWebViewController::shouldStartLoad(const std::string& url, const std::string& fromPage)
+{
+    Orvane::Log::infof("webView shouldStartLoadWithRequest:%s", URIQuery::forLog(url).c_str());
+    switch (routeFor(url, fromPage)) {
+    case ROUTE_OUTSIDE:
+        if (mOpenOutside) mOpenOutside(url);
+        return false;
+    case ROUTE_GAME:
+        if (mOpenGameLink) mOpenGameLink(url);
+        return false;
+    case ROUTE_REFUSED:
+        Orvane::Log::warning("a game link from a page loaded over plain http is refused");
+        return false;
+    case ROUTE_INSIDE:
+        break;
+    }
+    return true;
+}
+
+void FullScreenWebViewController::didStartLoad()
+{
+    Orvane::Log::info("webViewDidStartLoad...");
+    mTimers.push_back(mTimerQueue.schedule(kLoadTimeout, [this] { timerExpired(); }));
+}
+
+void FullScreenWebViewController::didFailLoad(const std::string& error)
+{
+    Orvane::Log::warningf("fullScreenWebView error: %s", error.c_str());
+    _cancelTimers();
+    pageLoadError();
+}
+
+void FullScreenWebViewController::timerExpired()
+{
+    Orvane::Log::info("timerExpired");
+    pageLoadError();
+}
+
+void FullScreenWebViewController::pageLoadError()
+{
+    if (mDelegate != nullptr) mDelegate->dismissFullScreenWebViewBecauseOfTimeout(this);
+}
+
+void FullScreenWebViewController::pageLoaded()
+{
+    Orvane::Log::info("pageLoaded...");
+    _cancelTimers();
+}
+
+void FullScreenWebViewController::dismissing()
+{
+    Orvane::Log::info("dismissing...");
+    _cancelTimers();
+    mBrowser.stopLoading();
+    mBrowser.setDelegate(nullptr);
+}
+
+void FullScreenWebViewController::_cancelTimers()
+{
+    for (Platform::TimerQueue::TimerId id : mTimers) mTimerQueue.cancel(id);
+    mTimers.clear();
+}

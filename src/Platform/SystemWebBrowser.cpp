@@ -1,0 +1,59 @@
+#include "Platform/SystemWebBrowser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace Platform {
+
+namespace {
+
+bool startsWithNoCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size()) return false;
+    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+} // namespace
+
+SystemWebBrowser::SystemWebBrowser(std::function<bool(const std::string&)> opener, std::string allowedFolder)
+    : mOpener(std::move(opener)), mAllowedFolder(std::move(allowedFolder))
+{
+}
+
+std::string SystemWebBrowser::checkedLocalFile(const std::string& url, const std::string& folder)
+{
+    if (!startsWithNoCase(url, "file://") || folder.empty()) return {};
+    const std::string path = url.substr(7);
+    if (path.empty() || path.front() != '/' || path.find_first_of("?#%") != std::string::npos) return {};
+    if (std::any_of(path.begin(), path.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) return {};
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    if (ec || !fs::is_regular_file(real, ec)) return {};
+    const fs::path root = fs::canonical(folder, ec);
+    if (ec) return {};
+    const fs::path relative = real.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") return {};
+    return real.string();
+}
+
+void SystemWebBrowser::loadURL(const std::string& url)
+{
+    std::string target;
+    if (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://")) target = url;
+    else target = checkedLocalFile(url, mAllowedFolder);
+    if (mDelegate != nullptr && !mDelegate->shouldStartLoad(url, std::string())) return;
+    if (mDelegate != nullptr) mDelegate->didStartLoad();
+    if (target.empty() || !mOpener || !mOpener(target)) {
+        if (mDelegate != nullptr) mDelegate->didFailLoad("the page cannot be opened");
+        return;
+    }
+    if (mDelegate != nullptr) mDelegate->didFinishLoad();
+}
+
+} // namespace Platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class VexoBackendConnection;
+
+// Owns the one connection through which the user session sends its calls,
+// and points it at a service's endpoint just before a call is built (a call
+// keeps the URL it was built with). Main thread.
+class VexoBackendConnectionManager {
+public:
+    // Made on first use from the current settings (VexoAppSpecificSettings).
+    static VexoBackendConnectionManager& sharedBackendConnectionManager();
+    // Drops the singleton so that the next use reads the settings anew.
+    static void resetShared();
+
+    std::shared_ptr<VexoBackendConnection> defaultConnection();
+    std::shared_ptr<VexoBackendConnection> scoresConnection();
+    std::shared_ptr<VexoBackendConnection> ghostConnection();
+    std::shared_ptr<VexoBackendConnection> authenticationConnection();
+    std::shared_ptr<VexoBackendConnection> settingsConnection();
+    std::shared_ptr<VexoBackendConnection> newsConnection();
+    std::shared_ptr<VexoBackendConnection> tickerConnection();
+    // The connection wherever it points now.
+    const std::shared_ptr<VexoBackendConnection>& connection() const { return mConnection; }
+
+private:
+    VexoBackendConnectionManager();
+    std::shared_ptr<VexoBackendConnection> _pointAt(const std::string& url);
+
+    std::shared_ptr<VexoBackendConnection> mConnection;
+    std::string mInitialURL;
+};

@@ -1,0 +1,162 @@
+// The car post preview in the screen harness: its events as a table (the
+// placeholder, Return, pastes, Post and Cancel) and what the player sees.
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "Classes/FacebookCarPostPreviewController.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
+#include "Platform/TextInput.h"
+#include "ScreenHarness.h"
+
+namespace PostPreviewTests {
+namespace {
+
+using Orvane::ScreenManager;
+using Orvane::Vector2;
+using Calls = std::vector<std::string>;
+using Preview = FacebookCarPostPreviewController;
+
+class Reports : public Preview::Delegate {
+public:
+    void facebookPostFinished(Preview*, bool posted, const std::string& text) override
+    {
+        got.push_back(std::string(posted ? "post" : "cancel") + " '" + text + "'");
+    }
+    Calls got;
+};
+
+class PostPreview : public PlonkoTest::ScreenHarness {
+protected:
+    Preview* open()
+    {
+        auto* preview = new Preview();
+        // A picture of the car: red on the left half, blue on the right.
+        Platform::SocialNetworkClient::Picture picture;
+        picture.width = 96;
+        picture.height = 64;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x) {
+                const bool left = x < 48;
+                picture.rgba.insert(picture.rgba.end(), {static_cast<std::uint8_t>(left ? 220 : 20), 30,
+                                                         static_cast<std::uint8_t>(left ? 20 : 220), 255});
+            }
+        preview->setPicture(picture);
+        preview->setTextInput(&input);
+        preview->setDelegate(&reports);
+        ScreenManager::prepPushScreen(preview);
+        ScreenManager::flushPrepScreens();
+        frame();
+        return preview;
+    }
+
+    Platform::TextInput input;
+    Reports reports;
+};
+
+TEST_F(PostPreview, EventsAsATable)
+{
+    const std::string placeholder = Orvane::TextManager::getString(Preview::kPlaceholderKey);
+    ASSERT_EQ(placeholder, "Look at my car in Plonko 3!");
+    struct Case {
+        const char* what;
+        std::function<void(Preview&)> events;
+        std::string text;  // the box afterwards
+        bool editing;
+        Calls reports;
+    };
+    auto tapBox = [this](Preview&) { tapWidget(Preview::W_TEXT); };
+    const std::vector<Case> cases = {
+        {"nothing done", nullptr, placeholder, false, {}},
+        {"the untouched placeholder is never posted", [](Preview& p) { p.postPressed(); }, placeholder, false,
+         {"post ''"}},
+        {"a tap on the box empties the placeholder", tapBox, "", true, {}},
+        {"typing empties it too", [](Preview& p) { p.insertText("Hi"); }, "Hi", true, {}},
+        {"typed text is posted",
+         [](Preview& p) {
+             p.insertText("Vroom");
+             p.postPressed();
+         },
+         "Vroom", false, {"post 'Vroom'"}},
+        {"Return closes the keyboard and adds no line break",
+         [&](Preview& p) {
+             tapBox(p);
+             p.insertText("Hi");
+             input.handleEvent([] {
+                 SDL_Event e{};
+                 e.type = SDL_KEYDOWN;
+                 e.key.keysym.sym = SDLK_RETURN;
+                 return e;
+             }());
+         },
+         "Hi", false, {}},
+        {"editing again keeps the player's text",
+         [&](Preview& p) {
+             p.insertText("Hi");
+             p.returnPressed();
+             tapBox(p);
+             p.insertText("!");
+         },
+         "Hi!", true, {}},
+        {"a paste keeps its line breaks", [](Preview& p) { p.insertText("one\ntwo"); }, "one\ntwo", true, {}},
+        {"backspace on the placeholder empties it first", [](Preview& p) { p.deleteBackward(); }, "", true, {}},
+        {"cancel reports an empty text",
+         [](Preview& p) {
+             p.insertText("secret words");
+             p.cancelPressed();
+         },
+         "secret words", false, {"cancel ''"}},
+        {"the buttons answer once",
+         [this](Preview&) {
+             tapWidget(Preview::W_CANCEL);
+             tapWidget(Preview::W_POST);
+         },
+         placeholder, false, {"cancel ''"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.got.clear();
+        Preview* preview = open();
+        if (c.events) c.events(*preview);
+        EXPECT_EQ(preview->getText(), c.text);
+        EXPECT_EQ(preview->isEditing(), c.editing);
+        EXPECT_EQ(input.getSink() == preview, c.editing) << "the keyboard follows editing";
+        EXPECT_EQ(reports.got, c.reports);
+        emptyStack();
+        EXPECT_EQ(input.getSink(), nullptr);
+    }
+}
+
+TEST_F(PostPreview, ThePlayerSeesTheCarPictureThePlaceholderAndBothButtons)
+{
+    open();
+    snapshot("post_preview");
+    EXPECT_TRUE(loggedProblems().empty()) << loggedProblems().front() << ": every picture, font and layout is there";
+    const Vector2 picture = topWidgetCentre(Preview::W_PICTURE);
+    const int px = static_cast<int>(picture.X);
+    const int py = static_cast<int>(picture.Y);
+    const int quarter = static_cast<int>(0.36f * kWidth / 4.0f);
+    const Orvane::Color left = pixel(px - quarter, py);
+    const Orvane::Color right = pixel(px + quarter, py);
+    EXPECT_GT(left.R, 180);
+    EXPECT_LT(left.B, 60);
+    EXPECT_GT(right.B, 180);
+    EXPECT_LT(right.R, 60);
+    // Text in the box: ink on paper.
+    const Vector2 box = topWidgetCentre(Preview::W_TEXT);
+    int ink = 0;
+    for (int y = static_cast<int>(box.Y) - 50; y < static_cast<int>(box.Y); ++y)
+        for (int x = static_cast<int>(box.X) - 80; x < static_cast<int>(box.X) + 80; ++x)
+            ink += pixel(x, y).R < 90 ? 1 : 0;
+    EXPECT_GT(ink, 30) << "the placeholder is written in the box";
+    for (int id : {Preview::W_POST, Preview::W_CANCEL}) {
+        const Vector2 b = topWidgetCentre(id);
+        const Orvane::Color c = pixel(static_cast<int>(b.X), static_cast<int>(b.Y) - 8);
+        EXPECT_FALSE(c.R > 200 && c.G > 200 && c.B > 200) << "button " << id << " is drawn";
+    }
+}
+
+} // namespace
+} // namespace PostPreviewTests

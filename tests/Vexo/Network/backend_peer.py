@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+"""A loopback stand-in for the publisher backend, for the backend client's tests.
+
+It is written from the wire protocol alone (it shares no code with the client)
+and checks every request strictly, so a test that passes has spoken the real
+protocol.
+
+Start: python3 backend_peer.py [--api-key K] [--api-secret S]
+                               [--analytics-key K] [--analytics-secret S]
+It binds three HTTP servers on ephemeral ports of 127.0.0.1 (the API host, the
+web host and the analytics host) and prints one line:
+    ports api=P web=P analytics=P
+It then reads control commands, one a line, on its standard input and stops
+when that closes (so a test that dies leaves no process behind). Every command
+is answered by zero or more lines and then a line "end". Values that may hold
+blanks or bytes are percent-encoded (%XX, as urllib.parse.quote with safe='').
+
+Control commands:
+    keys api_key=K api_secret=S analytics_key=K analytics_secret=S
+        The keys the signature checks use (any subset).
+    answer HOST [status=N] [format=xml|binary|raw] [body=PCT] [size=N]
+                [delay=SEC] [drop_after=N] [no_length=1] [trickle=N]
+                [trickle_delay=SEC] [content_type=PCT]
+        Queues one scripted answer for HOST (api, web or analytics); requests
+        take the queued answers first in, first out, then the default answer.
+        format xml / binary: body is an XML property list, sent as XML or
+        re-encoded as a binary property list. format raw: body sent as it is
+        (or size=N bytes of 'x'). delay waits before the status line;
+        drop_after=N announces the whole length but closes after N bytes of
+        body; no_length=1 sends no Content-Length and closes to end the body;
+        trickle=N sends the body in N pieces, trickle_delay apart.
+        Default answer: status 200, an XML property list
+        {"status": {"code": 1, "reason": "OK"}, "content": "", "method": M}.
+        HEAD requests and requests for other than the endpoint's paths get
+        200 with an empty body unless an answer is queued.
+    log
+        The requests so far, oldest first, each as
+            request host=H method=M path=PCT sig=ok|bad|none errors=PCT
+            header NAME=PCT                  (every request header)
+            field NAME=PCT                   (every field part, in body order)
+            file NAME=PCT length=N sha1=HEX  (every file part; PCT: its filename)
+        errors lists every breach of the protocol found, "; "-separated (empty:
+        none). sig is "none" for requests that are not signed calls (GET, HEAD).
+    clear
+        Empties the log and the queued answers.
+    hmac key=PCT data=PCT
+        Replies "hmac B64": Base64 of HMAC-SHA1(key, data) by Python's hmac.
+    hmacfile key=PCT path=PCT
+        The same over a file's bytes.
+    quit
+
+Checks made on every POST (a breach is logged and answered with status 400
+and the text "bad request: ..." unless an answer is queued):
+    - Content-Type is exactly
+      "multipart/form-data; boundary=GOGO-87dae883c6039b244c0d341f45f8-SEP";
+    - the body is exactly a sequence of parts "--B CRLF headers CRLF CRLF
+      value CRLF" closed by "--B-- CRLF"; field parts carry only
+      'Content-Disposition: form-data; name="K"', file parts
+      '...; filename="uplodedPhoto"' and "Content-Type: application/octet-stream";
+      no name twice;
+    - the fields method, format ("plist"), api_key (the configured key of the
+      host), timestamp (digits) and api_sig are present;
+    - api_sig equals the signature recomputed here: keys sorted by code
+      point, file parts left out, each value with blanks turned to "+" then
+      escaped for a parameter; base "POST&" + escaped URL + "&" + escaped
+      pairs; HMAC-SHA1 under secret + "&", Base64, escaped for a parameter.
+"""
+
+import base64
+import hashlib
+import hmac
+import plistlib
+import socket
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+BOUNDARY = b"GOGO-87dae883c6039b244c0d341f45f8-SEP"
+CONTENT_TYPE = "multipart/form-data; boundary=" + BOUNDARY.decode()
+FILE_NAME = "uplodedPhoto"
+REQUIRED = ("method", "format", "api_key", "timestamp", "api_sig")
+
+keys = {"api_key": "", "api_secret": "", "analytics_key": "", "analytics_secret": ""}
+lock = threading.Lock()
+log = []
+queued = {"api": [], "web": [], "analytics": []}
+
+
+def pct(data):
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    return urllib.parse.quote(data, safe="")
+
+
+def unpct(text):
+    return urllib.parse.unquote_to_bytes(text)
+
+
+def escape_parameter(text):
+    # Unreserved characters only: letters, digits and - _ . ~
+    return urllib.parse.quote(text.encode("utf-8"), safe="")
+
+
+def escape_url(text):
+    # A URL's own sub-delimiters stay, the structural ones are escaped.
+    return urllib.parse.quote(text.encode("utf-8"), safe="!*'();@$,")
+
+
+def signature(url, fields, secret):
+    pairs = []
+    for key in sorted(fields, key=lambda k: k.encode("utf-8")):
+        if key == "api_sig":
+            continue
+        pairs.append(key + "=" + escape_parameter(fields[key].replace(" ", "+")))
+    base = "POST&" + escape_url(url) + "&" + escape_url("&".join(pairs))
+    digest = hmac.new((secret + "&").encode("utf-8"), base.encode("utf-8"), hashlib.sha1).digest()
+    return escape_parameter(base64.b64encode(digest).decode("ascii"))
+
+
+def parse_multipart(body, errors):
+    """Returns [(name, filename or None, bytes)] of a strictly framed body."""
+    delimiter = b"--" + BOUNDARY
+    parts = []
+    if not body.startswith(delimiter + b"\r\n"):
+        errors.append("body does not start with the boundary line")
+        return parts
+    pos = len(delimiter) + 2
+    while True:
+        end_of_headers = body.find(b"\r\n\r\n", pos)
+        if end_of_headers < 0:
+            errors.append("part without an empty line after its headers")
+            return parts
+        headers = body[pos:end_of_headers].split(b"\r\n")
+        start = end_of_headers + 4
+        following = body.find(b"\r\n" + delimiter, start)
+        if following < 0:
+            errors.append("part not followed by the boundary")
+            return parts
+        value = body[start:following]
+        first = b'Content-Disposition: form-data; name="'
+        if len(headers) == 1 and headers[0].startswith(first) and headers[0].endswith(b'"') \
+                and b'"' not in headers[0][len(first):-1]:
+            parts.append((headers[0][len(first):-1].decode("utf-8", "replace"), None, value))
+        elif len(headers) == 2 and headers[0].startswith(first) \
+                and headers[0].endswith(b'"; filename="' + FILE_NAME.encode() + b'"') \
+                and headers[1] == b"Content-Type: application/octet-stream":
+            name = headers[0][len(first):-len(b'"; filename="' + FILE_NAME.encode() + b'"')]
+            if b'"' in name:
+                errors.append("quote inside a part's name")
+            parts.append((name.decode("utf-8", "replace"), FILE_NAME, value))
+        else:
+            errors.append("unexpected part headers " + repr(headers))
+        pos = following + 2 + len(delimiter)
+        if body[pos:] == b"--\r\n":
+            return parts
+        if body[pos:pos + 2] != b"\r\n":
+            errors.append("boundary line not ended by CRLF or by --CRLF at the end")
+            return parts
+        pos += 2
+
+
+class Answer:
+    def __init__(self, spec):
+        self.status = int(spec.get("status", "200"))
+        self.delay = float(spec.get("delay", "0"))
+        self.drop_after = int(spec["drop_after"]) if "drop_after" in spec else None
+        self.no_length = spec.get("no_length") == "1"
+        self.trickle = max(1, int(spec.get("trickle", "1")))
+        self.trickle_delay = float(spec.get("trickle_delay", "0"))
+        self.content_type = unpct(spec.get("content_type", "")).decode() or "application/x-plist"
+        fmt = spec.get("format", "raw")
+        if "size" in spec:
+            self.body = b"x" * int(spec["size"])
+        else:
+            self.body = unpct(spec.get("body", ""))
+        if fmt in ("xml", "binary"):
+            value = plistlib.loads(self.body, fmt=plistlib.FMT_XML)
+            self.body = plistlib.dumps(value, fmt=plistlib.FMT_XML if fmt == "xml" else plistlib.FMT_BINARY)
+
+
+def default_answer(method):
+    body = plistlib.dumps({"status": {"code": 1, "reason": "OK"}, "content": "", "method": method or ""})
+    return Answer({"status": "200", "body": pct(body)})
+
+
+def make_handler(host_name):
+    class Handler(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *args):
+            pass
+
+        def handle(self):
+            # A client that gives up (time-out, answer too big) is not an error here.
+            try:
+                super().handle()
+            except (ConnectionResetError, BrokenPipeError):
+                pass
+
+        def _serve(self, body):
+            errors = []
+            fields = {}
+            files = []
+            sig = "none"
+            if self.command == "POST":
+                if self.headers.get("Content-Type") != CONTENT_TYPE:
+                    errors.append("Content-Type is " + repr(self.headers.get("Content-Type")))
+                parts = parse_multipart(body, errors)
+                for name, filename, value in parts:
+                    if name in fields or any(f[0] == name for f in files):
+                        errors.append("part " + name + " twice")
+                    if filename is None:
+                        fields[name] = value.decode("utf-8", "replace")
+                    else:
+                        files.append((name, filename, value))
+                for name in REQUIRED:
+                    if name not in fields:
+                        errors.append("field " + name + " missing")
+                key_name = "analytics" if host_name == "analytics" else "api"
+                if fields.get("format", "plist") != "plist":
+                    errors.append("format is not plist")
+                if "api_key" in fields and fields["api_key"] != keys[key_name + "_key"]:
+                    errors.append("api_key is not the configured key")
+                if "timestamp" in fields and not fields["timestamp"].isdigit():
+                    errors.append("timestamp is not whole seconds")
+                if "api_sig" in fields:
+                    url = "http://" + self.headers.get("Host", "") + self.path
+                    expected = signature(url, fields, keys[key_name + "_secret"])
+                    sig = "ok" if expected == fields["api_sig"] else "bad"
+                    if sig == "bad":
+                        errors.append("api_sig differs from " + expected)
+            entry = {"host": host_name, "method": self.command, "path": self.path, "sig": sig,
+                     "errors": errors, "headers": list(self.headers.items()), "fields": list(fields.items()),
+                     "files": files}
+            with lock:
+                log.append(entry)
+                answer = queued[host_name].pop(0) if queued[host_name] else None
+            if answer is None:
+                if errors:
+                    answer = Answer({"status": "400", "body": pct("bad request: " + "; ".join(errors))})
+                elif self.command == "POST":
+                    answer = default_answer(fields.get("method"))
+                else:
+                    answer = Answer({"status": "200"})
+            self._send(answer)
+
+        def _send(self, answer):
+            if answer.delay > 0:
+                time.sleep(answer.delay)
+            self.send_response(answer.status)
+            self.send_header("Content-Type", answer.content_type)
+            if answer.no_length:
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            else:
+                self.send_header("Content-Length", str(len(answer.body)))
+            self.end_headers()
+            if self.command == "HEAD":
+                return
+            body = answer.body
+            if answer.drop_after is not None:
+                body = body[:answer.drop_after]
+            step = max(1, -(-len(body) // answer.trickle))
+            try:
+                for i in range(0, len(body), step):
+                    self.wfile.write(body[i:i + step])
+                    self.wfile.flush()
+                    if answer.trickle_delay > 0 and i + step < len(body):
+                        time.sleep(answer.trickle_delay)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            if answer.drop_after is not None:
+                self.close_connection = True
+                try:
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+        def _body(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            return self.rfile.read(length) if length > 0 else b""
+
+        def do_POST(self):
+            self._serve(self._body())
+
+        def do_GET(self):
+            self._serve(b"")
+
+        def do_HEAD(self):
+            self._serve(b"")
+
+    return Handler
+
+
+def parse_words(words):
+    spec = {}
+    for word in words:
+        name, _, value = word.partition("=")
+        spec[name] = value
+    return spec
+
+
+def reply_log(out):
+    with lock:
+        entries = list(log)
+    for e in entries:
+        out.append("request host=%s method=%s path=%s sig=%s errors=%s"
+                   % (e["host"], e["method"], pct(e["path"]), e["sig"], pct("; ".join(e["errors"]))))
+        for name, value in e["headers"]:
+            out.append("header %s=%s" % (name, pct(value)))
+        for name, value in e["fields"]:
+            out.append("field %s=%s" % (pct(name), pct(value)))
+        for name, filename, value in e["files"]:
+            out.append("file %s=%s length=%d sha1=%s"
+                       % (pct(name), pct(filename), len(value), hashlib.sha1(value).hexdigest()))
+
+
+def command(line, servers):
+    words = line.split()
+    if not words:
+        return []
+    out = []
+    name, spec = words[0], parse_words(words[1:])
+    if name == "keys":
+        for k in keys:
+            if k in spec:
+                keys[k] = unpct(spec[k]).decode("utf-8")
+    elif name == "answer":
+        host = words[1]
+        answer = Answer(parse_words(words[2:]))
+        with lock:
+            queued[host].append(answer)
+    elif name == "log":
+        reply_log(out)
+    elif name == "clear":
+        with lock:
+            log.clear()
+            for q in queued.values():
+                q.clear()
+    elif name in ("hmac", "hmacfile"):
+        data = unpct(spec["data"]) if name == "hmac" else open(unpct(spec["path"]), "rb").read()
+        digest = hmac.new(unpct(spec["key"]), data, hashlib.sha1).digest()
+        out.append("hmac " + base64.b64encode(digest).decode("ascii"))
+    elif name == "quit":
+        raise SystemExit(0)
+    else:
+        out.append("error unknown command " + name)
+    return out
+
+
+def main():
+    spec = {}
+    args = sys.argv[1:]
+    for i in range(0, len(args) - 1, 2):
+        spec[args[i].lstrip("-").replace("-", "_")] = args[i + 1]
+    for k in keys:
+        keys[k] = spec.get(k, "")
+    servers = {}
+    for host in ("api", "web", "analytics"):
+        server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(host))
+        server.daemon_threads = True
+        threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
+        servers[host] = server
+    print("ports " + " ".join("%s=%d" % (h, s.server_address[1]) for h, s in servers.items()), flush=True)
+    try:
+        for line in sys.stdin:
+            try:
+                out = command(line.strip(), servers)
+            except SystemExit:
+                break
+            except Exception as error:  # a bad command is the test's fault: say so
+                out = ["error " + pct(repr(error))]
+            for text in out:
+                sys.stdout.write(text + "\n")
+            sys.stdout.write("end\n")
+            sys.stdout.flush()
+    finally:
+        for server in servers.values():
+            server.shutdown()
+            server.server_close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <exception>
 #include <fstream>
 #include <string>
+
+#include "Orvane/Replay/ReplayManager.h"
+#include "Plonko/GhostCarDescription.h"
+#include "Plonko/World/GhostCar.h"
 
 // A small two-tire car with a balloon, written once to a file the fuzz
 // targets build their car from.
@@ -20,4 +25,18 @@ inline const std::string& fuzzCarFile(const std::string& folder)
         return file;
     }();
     return path;
+}
+
+// Loads the ghost a description names, into a fresh ghost, world and
+// recorder, and plays it back near and far; a refusal is an exception.
+inline void loadAndPlayGhost(Plonko::GhostCarDescription& desc)
+{
+    Orvane::Vector2 position(0, 0);
+    try {
+        Plonko::GhostCar ghost;
+        ghost.load(desc, position);
+        ghost.mReplayManager->playbackSetTime(0.5f);
+        ghost.mReplayManager->playbackSetTime(1e6f);
+    } catch (const std::exception&) {
+    }
 }

@@ -47,13 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     desc.mLocal = false;
     desc.mFile = package;
     desc.mMetaDataFile = folder + "/none.metadata";
-    Orvane::Vector2 position(0, 0);
-    try {
-        Plonko::GhostCar ghost;
-        ghost.load(desc, position);
-        ghost.mReplayManager->playbackSetTime(0.5f);
-        ghost.mReplayManager->playbackSetTime(1e6f);
-    } catch (const std::exception&) {
-    }
+    loadAndPlayGhost(desc);
     return 0;
 }

@@ -111,6 +111,66 @@ def main():
         ('pack.sql', 'CREATE TABLE IF NOT EXISTS T (A INTEGER); INSERT INTO T VALUES (1);')]))
     put('sound_pack', 'sounds.zip', zipped([('honk0.wav', wav(16)), ('other.txt', 'x')]))
 
+    # Readers of the player's files and of levels, packs and downloads.
+    body = ('<SoftBody massPerPoint="1" shapeMatching="true" shapeK="50"><Pressure amount="5"/>'
+            '<Points><Point x="0" y="0"/><Point x="0" y="1"/><Point x="1" y="1"/><Point x="1" y="0"/></Points>'
+            '<Springs><Spring pt1="0" pt2="2" k="10" damp="1"/></Springs>'
+            '<Polygons><Poly pt0="0" pt1="1" pt2="2"/></Polygons></SoftBody>')
+    put('softbody', 'square.xml', b'\x00' + body.encode())
+    put('softbody', 'empty.xml', b'\x00<SoftBody localShapeMatching="true"><Pressure amount="1"/></SoftBody>')
+    put('softbody', 'binary', b'\x01' + struct.pack('<f', 1.0) + bytes(40))
+    with open(os.path.join(REPO, 'content/cars/8.car'), 'rb') as f:
+        put('car_file', '8.car', f.read())
+    put('car_file', 'fine.car', '<Car><Shape1><Point x="-1" y="0"/><Point x="0" y="1"/><Point x="1" y="0"/></Shape1>'
+        '<Shape2><Point x="-1" y="0"/><Point x="0" y="1"/><Point x="1" y="0"/></Shape2>'
+        '<Tire Segments="180"/><Tire Segments="181"/></Car>')
+
+    flag = struct.pack('<I', 2) + struct.pack('<f', 0.0) + b'\x00' + struct.pack('<f', 1.5) + b'\x01'
+    camera = struct.pack('<I', 1) + struct.pack('<5f', 0.0, -18.0, -12.0, 18.0, 12.0)
+    rope = (struct.pack('<II', 1, 7) + struct.pack('<f', 0.0) +
+            b''.join(struct.pack('<ff', i * 0.5, 0.0) for i in range(7)) + b'\x01')
+    body_record = struct.pack('<II', 1, 5) + struct.pack('<ff', 1.0, 1.0) + b'\xff' + bytes(16) + b'\xff'
+    put('keyframe_replays', 'flag', b'\x00' + flag)
+    put('keyframe_replays', 'camera', b'\x01' + camera)
+    put('keyframe_replays', 'rope', b'\x02' + rope)
+    put('keyframe_replays', 'container', b'\x03' + s('RPLY') + b'\x01' + struct.pack('<i', 4) + flag + camera +
+        rope + body_record)
+
+    header = struct.pack('<I', 22) + b'serialization::archive' + struct.pack('<H', 7) + bytes([4, 4, 4, 8]) + \
+        struct.pack('<i', 1)
+    info = header + s('8.car') + s('car_classic.jpg') + b'\x01'
+    replay = header + s('RPLY') + b'\x01' + struct.pack('<i', 0)
+    put('local_ghost', 'legacy', b'\x00' + struct.pack('<H', len(info)) + info + struct.pack('<H', 0) + replay)
+    manifest = header + struct.pack('<i', 2)
+    for ext, data in (('.carreplay', replay), ('.carinfo', info)):
+        manifest += s(ext) + struct.pack('<II', len(data), zlib.crc32(data) & 0xFFFFFFFF)
+    put('local_ghost', 'set', b'\x00' + struct.pack('<H', len(info)) + info + struct.pack('<H', len(manifest)) +
+        manifest + replay)
+    put('local_ghost', 'metadata', b'\x01' + header + s('OBAKEDEETA') + b'\x01' + struct.pack('<i', 41000) +
+        s('8.car'))
+
+    put('user_files', 'defaults', b'\x00<?xml version="1.0"?><plist version="1.0"><dict><key>force_fresh_load</key>'
+        b'<true/><key>app_version_number</key><string>1.0 (1)</string></dict></plist>')
+    put('user_files', 'script', b'\x01# a run\n2 touch-down 0 10 20\n3 touch-up 0 10 20\n4 tilt 0 -1 0\n5 quit\n')
+    put('user_files', 'conf', b'\x02# keys\napi_key = abc\napi_secret = "a b\\n"\n')
+    put('user_files', 'settings', b'\x03' + header + s('ZQSETTEI') + b'\x02' + s('8.car') + s('car_classic.jpg') +
+        b'\x01\x00' + s('brush.png') + bytes(4) + struct.pack('<f', 0.5))
+
+    put('user_files', 'link', b'\x05plonko3://getlevel?file=levels.example/pack/a.zip&name=A%20b')
+    levels = os.path.join(REPO, 'content/scenes/levels')
+    first = sorted(n for n in os.listdir(levels) if n.endswith('.scene'))[0]
+    with open(os.path.join(levels, first), 'rb') as f:
+        put('scene', 'first.scene', f.read())
+    put('music_stream', 'loop.wav', wav(2048))
+
+    # An empty file, a database-looking header and the seed itself (when built).
+    put('progress_database', 'empty', b'')
+    put('progress_database', 'header', b'SQLite format 3\x00' + bytes(84))
+    seed = os.path.join(REPO, 'build', 'dev', 'bundle', 'Content', 'Data', 'Zq3.db')
+    if os.path.exists(seed):
+        with open(seed, 'rb') as f:
+            put('progress_database', 'seed.db', f.read())
+
     answer = {'status': {'code': 1, 'reason': 'OK'}, 'authenticated': 'Ann', 'authenticated_id': '42',
               'content': [{'rank': 1, 'time': 45123, 'name': 'Ann', 'friend': True, 'ghost': b'\x00\x01'}],
               'data': ['news one', 'news two'], 'real': 1.5}

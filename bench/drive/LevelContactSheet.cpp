@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "LevelDriveScene.h"
+#include "LevelTrackRun.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/CarTire.h"
@@ -51,7 +51,7 @@ void fillAndInk(cairo_t* cr, double r, double g, double b, double alpha)
     cairo_stroke(cr);
 }
 
-void draw(LevelDrive::Level& level, Vector2 centre, const std::string& file)
+void draw(Plonko::Level& level, Vector2 centre, const std::string& file)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
@@ -108,7 +108,7 @@ void draw(LevelDrive::Level& level, Vector2 centre, const std::string& file)
             cairo_stroke(cr);
         }
     }
-    Plonko::Car& car = level.car();
+    Plonko::Car& car = *level.car();
     outline(cr, *car.mChassis, centre, scale);
     fillAndInk(cr, 0.878, 0.294, 0.235, 0.95);
     for (const Plonko::CarTire* tire : car.mTires) {
@@ -140,24 +140,24 @@ int main(int argc, char** argv)
     const fs::path sources(argv[1]);
     const fs::path out(argv[2]);
     fs::create_directories(out);
-    const fs::path compiled = fs::path(PLONKO_CONTENT_DIR) / "ScenesCompiled";
     int failures = 0;
     std::vector<fs::path> tracks;
     for (const auto& e : fs::directory_iterator(sources)) {
         const std::string name = e.path().filename().string();
-        if (e.path().extension() == ".drive" && name.find(".secret.") == std::string::npos) tracks.push_back(e.path());
+        // A level's own drive: LEVEL.drive, not its secret or hand drives (LEVEL.KIND.drive).
+        if (e.path().extension() == ".drive" && name.find('.') == name.rfind('.')) tracks.push_back(e.path());
     }
     std::sort(tracks.begin(), tracks.end());
     for (const fs::path& track : tracks) {
         const std::string stem = track.stem().string();
         try {
-            LevelDrive::Level level((compiled / (stem + ".scene")).string(), PLONKO_CONTENT_DIR);
+            LevelTrackRun run(PLONKO_CONTENT_DIR, stem + ".scene");
             // Start: frame the car and the level's start.
-            draw(level, level.carPosition() + Vector2(8.0f, 2.0f), (out / (stem + "_start.png")).string());
-            const LevelDrive::Result r = level.play(LevelDrive::loadTrack(track.string()), 60.0f);
-            draw(level, level.carPosition(), (out / (stem + "_goal.png")).string());
-            std::printf("%-32s %-12s %6d ms\n", stem.c_str(), LevelDrive::outcomeName(r.mOutcome), r.mLevelTimeMs);
-            if (r.mOutcome != LevelDrive::Outcome::Finished) ++failures;
+            draw(run.level(), run.carPosition() + Vector2(8.0f, 2.0f), (out / (stem + "_start.png")).string());
+            const auto outcome = run.play(DriveTrack::load(track.string()), 60.0f);
+            draw(run.level(), run.carPosition(), (out / (stem + "_goal.png")).string());
+            std::printf("%-32s %-12s %6d ms\n", stem.c_str(), LevelTrackRun::outcomeName(outcome), run.levelTimeMs());
+            if (outcome != LevelTrackRun::Outcome::Finished) ++failures;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", stem.c_str(), e.what());
             ++failures;

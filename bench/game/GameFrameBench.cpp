@@ -145,7 +145,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "level refused: %s\n", game->mLoadError.c_str());
         return 1;
     }
-    std::printf("level: %zu objects, %zu paths, car with %zu tires\n", game->mObjects.size(), game->mPaths.size(),
+    std::printf("level: %zu objects, %zu paths, car with %zu tires\n", game->level().objects().size(), game->level().paths().size(),
                 game->mCars[0]->mTires.size());
 
     std::vector<Frame> frames;

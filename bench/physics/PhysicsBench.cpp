@@ -1,6 +1,8 @@
 // Steps the scenes after a warm-up and reports, per step: the time, the
 // time per point mass, the contacts the world resolved and the heap
-// allocations made. Each scene runs several times; the minimum is the figure
+// allocations made; and the allocations of every step from the first,
+// warm-up included, which a scene that reserves what it needs when it is
+// built keeps at 0. Each scene runs several times; the minimum is the figure
 // to compare with the targets (typical level 6 us, no allocation, and a time
 // per point mass that stays flat as the stress row grows from 25 to 800 bodies).
 #include <algorithm>
@@ -36,12 +38,14 @@ void countContactsOf(QuivoPhysics::World& world)
 void runScene(benchmark::State& state, std::unique_ptr<QuivoPhysics::Scenes::Scene> scene, int warmUpSteps)
 {
     countContactsOf(*scene->world);
+    const long long allocationsAtStart = gAllocations;
     scene->step(warmUpSteps);
 
     gContacts = 0;
     const long long allocationsBefore = gAllocations;
     for (auto _ : state) scene->world->update(QuivoPhysics::Scenes::kStep);
     const long long allocations = gAllocations - allocationsBefore;
+    state.counters["allocsFromStep0"] = static_cast<double>(gAllocations - allocationsAtStart);
 
     const double steps = static_cast<double>(state.iterations());
     state.counters["contacts/step"] = static_cast<double>(gContacts) / steps;

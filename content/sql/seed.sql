@@ -36,10 +36,18 @@ INSERT INTO LevelInfo (Name, Filename, Difficulty, OneStarTime, TwoStarTime, Thr
     ('LEVEL_SKI_JUMP', 'classic_ski_jump.scene', 5, 18000, 12500, 9000, 'd_classic', ''),
     ('LEVEL_BIG_DIPPER', 'classic_big_dipper.scene', 6, 32000, 23000, 16500, 'd_classic', 'sticky');
 
-INSERT INTO CarInfo (Filename) VALUES ('8.car');
+-- The default car first, then the garage's three: light and quick, heavy
+-- and grippy, long and climbing.
+INSERT INTO CarInfo (Filename) VALUES ('8.car'), ('zippy.car'), ('bulldog.car'), ('stretch.car');
 
+-- The chooser lists the newest first: the classic red leads.
 INSERT INTO CarMaterialInfo (Filename, BuiltIn, Hidden, CreationDate, Editable) VALUES
-    ('car_classic.jpg', 1, 0, '2024-01-01 00:00:00', 0);
+    ('car_classic.jpg', 1, 0, '2024-01-06 00:00:00', 0),
+    ('car_sky.jpg', 1, 0, '2024-01-05 00:00:00', 0),
+    ('car_lime.jpg', 1, 0, '2024-01-04 00:00:00', 0),
+    ('car_sunny.jpg', 1, 0, '2024-01-03 00:00:00', 0),
+    ('car_grape.jpg', 1, 0, '2024-01-02 00:00:00', 0),
+    ('car_tiger.jpg', 1, 0, '2024-01-01 00:00:00', 0);
 
 -- The paint editor's brushes, in the order its brush button steps through them.
 INSERT INTO BrushInfo (TextureFilename, IconFilename, Opacity, Steps) VALUES

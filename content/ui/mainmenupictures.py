@@ -5,7 +5,7 @@
 
 Names: story-01, story-02, story-03 (with a clear window on its right where
 the strip scrolls and the car drives), story-03-paper (the strip: hills that
-tile sideways), story-03-car, LOGO, intro-01, intro-02, cars (the pictures
+tile sideways), story-03-car, LOGO, LOGO_horiz (the showroom's logo), intro-01, intro-02, cars (the pictures
 standing behind the first menu columns), finger (the drag hint, tip at the
 top), f_logo (the social page's mark), menu_rope (the menu blocks' ropes).
 
@@ -160,23 +160,38 @@ def story_03_car():
     return c
 
 
+def _name(c, x0, top, w, h, step, seed, three, radius, three_seed):
+    """PLONKO in letter blobs of the palette, each w by h, step apart from x0,
+    and the red disc of the 3 around three = (x, y)."""
+    colours = [k.RED, k.ORANGE, k.GREEN, k.TEAL, k.BLUE, k.PURPLE]
+    for n, ch in enumerate("PLONKO"):
+        x = x0 + step * n
+        blob = k.wobble(k.rounded_rect(x, top, w, h, 8.0), 0.8, seed + n, step=4.0)
+        c.fill_polygon(blob, colours[n])
+        c.stroke(blob, 2.0, k.INK)
+        _glyph(c, ch, x + w / 2.0, top + h / 2.0)
+    disc = k.wobble(ellipse(three[0], three[1], radius, radius), 0.6, three_seed)
+    c.fill_polygon(disc, k.RED)
+    c.stroke(disc, 2.5, k.INK)
+    _glyph(c, "3", three[0], three[1])
+
+
 def logo():
     """The game's name on a card, the car rolling under it."""
     c = k.Canvas(256, 256)
     k.card(c, 16.0, 40.0, 224.0, 120.0, 18.0, k.YELLOW, 51, pattern=k.hatch(8.0, 1.5))
-    letters = "PLONKO"
-    colours = [k.RED, k.ORANGE, k.GREEN, k.TEAL, k.BLUE, k.PURPLE]
-    for n, ch in enumerate(letters):
-        x = 34.0 + 30.0 * n
-        blob = k.wobble(k.rounded_rect(x, 62.0, 26.0, 40.0, 8.0), 0.8, 60 + n, step=4.0)
-        c.fill_polygon(blob, colours[n])
-        c.stroke(blob, 2.0, k.INK)
-        _glyph(c, ch, x + 13.0, 82.0)
-    three = k.wobble(ellipse(128.0, 132.0, 20.0, 20.0), 0.6, 70)
-    c.fill_polygon(three, k.RED)
-    c.stroke(three, 2.5, k.INK)
-    _glyph(c, "3", 128.0, 132.0)
+    _name(c, 34.0, 62.0, 26.0, 40.0, 30.0, 60, (128.0, 132.0), 20.0, 70)
     jelly_car(c, 80.0, 176.0, 1.0, 14)
+    return c
+
+
+def logo_horiz():
+    """The game's name in one row on a long card, the car beside it: the
+    showroom's logo."""
+    c = k.Canvas(512, 128)
+    k.card(c, 8.0, 14.0, 496.0, 100.0, 18.0, k.YELLOW, 52, pattern=k.hatch(8.0, 1.5))
+    _name(c, 26.0, 38.0, 28.0, 44.0, 34.0, 62, (256.0, 60.0), 22.0, 71)
+    jelly_car(c, 318.0, 34.0, 1.55, 15)
     return c
 
 
@@ -289,6 +304,7 @@ PICTURES = {
     "story-03-paper": story_03_paper,
     "story-03-car": story_03_car,
     "LOGO": logo,
+    "LOGO_horiz": logo_horiz,
     "intro-01": intro_01,
     "intro-02": intro_02,
     "cars": cars,

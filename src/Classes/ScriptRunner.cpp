@@ -68,10 +68,17 @@ bool ScriptRunner::load(const std::string& text, std::string& error)
             return false;
         }
         float f = 0.0f;
-        const bool numeric = c.name.rfind("touch-", 0) == 0 || c.name == "tilt";
+        const bool touch = c.name.rfind("touch-", 0) == 0;
+        const bool numeric = touch || c.name == "tilt";
         for (std::size_t i = 0; numeric && i < c.args.size(); ++i) {
             if (!toFloat(c.args[i], f)) {
                 error = "line " + std::to_string(number) + ": " + c.args[i] + " is not a number";
+                return false;
+            }
+            // A finger is a small whole id, as the input layer gives them.
+            if (touch && i == 0 && (f < 0.0f || f > kMaxFinger || f != std::floor(f))) {
+                error = "line " + std::to_string(number) + ": finger " + c.args[i] + " is not a whole number from 0 to " +
+                        std::to_string(kMaxFinger);
                 return false;
             }
         }

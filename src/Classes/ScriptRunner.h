@@ -8,7 +8,7 @@
 
 // A scripted run: commands at frame numbers, one a line ("FRAME COMMAND
 // ARGS", "#" starts a comment):
-//   touch-down F X Y | touch-move F X Y | touch-up F X Y   (points)
+//   touch-down F X Y | touch-move F X Y | touch-up F X Y   (points; finger 0-31)
 //   key-down NAME | key-up NAME                              (SDL key names)
 //   tilt X Y Z
 //   link URL
@@ -18,6 +18,9 @@
 // The commands of a frame run after that frame has been drawn.
 class ScriptRunner {
 public:
+    // The highest finger id a touch may name.
+    static constexpr int kMaxFinger = 31;
+
     struct Command {
         std::uint64_t frame = 0;
         std::string name;

@@ -1,5 +1,6 @@
 #include "Classes/SuspendFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileChecksum.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -24,6 +26,15 @@ using Orvane::GameScreen;
 using Orvane::Log;
 using Orvane::ScreenManager;
 using Plonko::GameSettings;
+
+namespace {
+// Bounds of the selections a suspend file may carry: the level menu's
+// camera and root (far beyond its few hundred units) and the small ids of
+// screens and game modes.
+constexpr float kMaxMenuCoordinate = 1.0e6f;
+constexpr float kMaxMenuViewSize = 1.0e4f;
+constexpr std::int32_t kMaxScreenId = 1000;
+} // namespace
 
 std::unique_ptr<std::istringstream> SuspendFile::sStream;
 std::unique_ptr<Orvane::BinaryReader> SuspendFile::sReader;
@@ -70,7 +81,9 @@ bool SuspendFile::save(const std::string& path)
             Log::errorf("cannot write the suspend file %s", path.c_str());
             return false;
         }
-        Orvane::BinaryWriter writer(file.stream());
+        // Written whole in memory first: the checksum that ends the file covers every byte before it.
+        std::ostringstream body(std::ios::binary);
+        Orvane::BinaryWriter writer(body);
         writer.Write(QuivoConstant::RestoreFileHeader);
         writer.Write(kVersion);
         writer.Write(GameSettings::SelectedLevel);
@@ -100,6 +113,10 @@ bool SuspendFile::save(const std::string& path)
             if (auto* restorable = dynamic_cast<Plonko::Restorable*>(ScreenManager::getScreenAt(i)))
                 restorable->saveState(writer);
         }
+        const std::string bytes = body.str();
+        const std::uint32_t checksum = Orvane::FileChecksum::of(bytes);
+        file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        for (int i = 0; i < 4; ++i) file.stream().put(static_cast<char>((checksum >> (8 * i)) & 0xFF));
         file.commit();
         return true;
     } catch (const std::exception& e) {
@@ -128,6 +145,19 @@ void SuspendFile::_readSelections(Orvane::BinaryReader& reader, Selections& out)
     reader.Read(out.playingReplay);
     if (out.playingReplay) reader.Read(out.selectedReplay);
     reader.Read(out.playingAll);
+}
+
+bool SuspendFile::_selectionsInRange(const Selections& in)
+{
+    // The level menu's camera: a view it can draw, a root on the same scale.
+    const auto within = [](float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; };
+    for (float v : {in.cameraPos[0], in.cameraPos[1], in.rootPos[0], in.rootPos[1]}) {
+        if (!within(v, kMaxMenuCoordinate)) return false;
+    }
+    for (float v : in.cameraSize) {
+        if (!within(v, kMaxMenuViewSize) || v < 0.0f) return false;
+    }
+    return in.launchedFrom >= 0 && in.launchedFrom <= kMaxScreenId && in.gameMode >= 0 && in.gameMode <= kMaxScreenId;
 }
 
 void SuspendFile::_applySelections(const Selections& in)
@@ -175,7 +205,9 @@ bool SuspendFile::restore(const std::string& path)
     std::remove(path.c_str());
 
     bool queued = false;
-    if (fits) {
+    if (fits && !_checksumHolds(bytes)) {
+        Log::warning("the suspend file is broken (its checksum does not match); starting a fresh game");
+    } else if (fits) {
         try {
             sStream = std::make_unique<std::istringstream>(bytes, std::ios::in | std::ios::binary);
             sReader = std::make_unique<Orvane::BinaryReader>(*sStream);
@@ -201,10 +233,23 @@ bool SuspendFile::restore(const std::string& path)
     return queued;
 }
 
+bool SuspendFile::_checksumHolds(std::string& bytes)
+{
+    if (bytes.size() < 4) return false;
+    std::uint32_t stored = 0;
+    for (int i = 3; i >= 0; --i) stored = (stored << 8) | static_cast<unsigned char>(bytes[bytes.size() - 4 + static_cast<std::size_t>(i)]);
+    bytes.resize(bytes.size() - 4);
+    return Orvane::FileChecksum::of(bytes) == stored;
+}
+
 bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
 {
     Selections selections;
     _readSelections(reader, selections);
+    if (!_selectionsInRange(selections)) {
+        Log::warning("the suspend file holds selections out of range; starting a fresh game");
+        return false;
+    }
     const std::int32_t n = reader.ReadCount(4);
     if (n <= 0) return false;
     std::vector<std::int32_t> ids(static_cast<std::size_t>(n));

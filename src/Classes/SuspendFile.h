@@ -13,12 +13,13 @@ class GameScreen;
 
 // The suspend file "restore.bin" in the user store: the global selections and,
 // for every screen on the stack from the bottom up, its id and then its own
-// block. Written when the game goes to the background or ends; read once by
+// block, then a CRC-32 of all of it (a damaged file starts a fresh game, as
+// a missing one does; every value read is range-checked as well). Written when the game goes to the background or ends; read once by
 // the next launch, which rebuilds that stack or, for any fault in the file,
 // starts a fresh game. Either way the file is gone afterwards.
 class SuspendFile {
 public:
-    static constexpr std::uint8_t kVersion = 1;
+    static constexpr std::uint8_t kVersion = 2; // 2: the checksum at the end
     // A suspend file is a few kilobytes; anything far larger is not ours.
     static constexpr std::size_t kMaxFileSize = 16u * 1024u * 1024u;
 
@@ -50,6 +51,9 @@ private:
     struct Selections;
     static void _readSelections(Orvane::BinaryReader& reader, Selections& out);
     static void _applySelections(const Selections& in);
+    static bool _selectionsInRange(const Selections& in);
+    // Checks and strips the checksum at the end of the file's bytes.
+    static bool _checksumHolds(std::string& bytes);
     static bool _restoreStateVer1(Orvane::BinaryReader& reader);
     static void _queueLoad(const std::vector<Orvane::GameScreen*>& screens);
     static void _endInput();

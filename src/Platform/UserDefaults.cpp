@@ -1,11 +1,14 @@
 #include "Platform/UserDefaults.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include <plist/plist.h>
 
 #include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 
 namespace Platform {
@@ -32,37 +35,51 @@ bool UserDefaults::load()
     all << in.rdbuf();
     const std::string bytes = all.str();
     if (bytes.size() > kMaxFileSize) {
-        Orvane::Log::warningf("the user defaults %s are too large; ignored", mPath.c_str());
+        const std::string kept = Orvane::FileHelper::moveAside(mPath);
+        Orvane::Log::warningf("the user defaults %s are too large; ignored and kept as {%s}", mPath.c_str(),
+                              kept.c_str());
         return false;
     }
+    // The store is the XML list this class writes. A binary list is not
+    // ours, and its keys may hold a NUL that libplist's readers abort on.
+    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
     plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT) {
-        if (root != nullptr) plist_free(root);
-        Orvane::Log::warningf("the user defaults %s cannot be read; ignored", mPath.c_str());
+    if (start != std::string::npos && bytes[start] == '<')
+        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    std::map<std::string, Value> values;
+    bool good = root != nullptr && plist_get_node_type(root) == PLIST_DICT;
+    if (good) {
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(root, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t node = nullptr;
+            plist_dict_next_item(root, it, &key, &node);
+            if (key == nullptr) break;
+            if (plist_get_node_type(node) == PLIST_BOOLEAN) {
+                uint8_t b = 0;
+                plist_get_bool_val(node, &b);
+                values[key] = b != 0;
+            } else if (plist_get_node_type(node) == PLIST_STRING) {
+                // Read with its length: a text holding a NUL is refused here
+                // rather than tripping the library's own check.
+                uint64_t length = 0;
+                const char* s = plist_get_string_ptr(node, &length);
+                if (s == nullptr || std::memchr(s, '\0', static_cast<std::size_t>(length)) != nullptr) good = false;
+                else values[key] = std::string(s, static_cast<std::size_t>(length));
+            }
+            free(key);
+        }
+        free(it);
+    }
+    if (root != nullptr) plist_free(root);
+    if (!good) {
+        const std::string kept = Orvane::FileHelper::moveAside(mPath);
+        Orvane::Log::warningf("the user defaults %s cannot be read; ignored and kept as {%s}", mPath.c_str(),
+                              kept.c_str());
         return false;
     }
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(root, &it);
-    for (;;) {
-        char* key = nullptr;
-        plist_t node = nullptr;
-        plist_dict_next_item(root, it, &key, &node);
-        if (key == nullptr) break;
-        if (plist_get_node_type(node) == PLIST_BOOLEAN) {
-            uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            mValues[key] = b != 0;
-        } else if (plist_get_node_type(node) == PLIST_STRING) {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            mValues[key] = std::string(s != nullptr ? s : "");
-            free(s);
-        }
-        free(key);
-    }
-    free(it);
-    plist_free(root);
+    for (auto& [key, value] : values) mValues[key] = std::move(value);
     return true;
 }
 

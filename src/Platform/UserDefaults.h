@@ -15,8 +15,9 @@ public:
 
     explicit UserDefaults(std::string path);
 
-    // Reads the file; a missing file is an empty store, a broken one is
-    // logged and ignored (false).
+    // Reads the file; a missing file is an empty store, a broken one (not
+    // the XML list written here, or a text holding a NUL) is logged, moved
+    // aside and ignored (false), so the next write starts afresh.
     bool load();
     // Writes the set values atomically; false when that failed.
     bool synchronize() const;

@@ -142,19 +142,8 @@ int GameSettings::getStarsForTimeAndStars(int time, int oneStarTime, int twoStar
 
 std::string GameSettings::_moveAside(const std::string& path)
 {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    std::string backup = path + ".backup-" + stamp;
-    for (int n = 2; Orvane::FileHelper::fileExists(backup); ++n) {
-        backup = path + ".backup-" + stamp + "-" + std::to_string(n);
-    }
-    if (std::rename(path.c_str(), backup.c_str()) != 0) {
-        Orvane::Log::errorf("could not move {%s} aside", path.c_str());
-        return std::string();
-    }
+    std::string backup = Orvane::FileHelper::moveAside(path);
+    if (backup.empty()) Orvane::Log::errorf("could not move {%s} aside", path.c_str());
     return backup;
 }
 

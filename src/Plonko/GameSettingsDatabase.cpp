@@ -91,6 +91,60 @@ struct CarriedTable {
     std::vector<std::string> progress;
 };
 
+void removeSalvage(const std::string& path)
+{
+    std::remove(path.c_str());
+    std::remove((path + "-journal").c_str());
+}
+
+const std::vector<CarriedTable>& carriedTables()
+{
+    static const std::vector<CarriedTable> tables = {
+        {"LevelInfo", "Filename", {"BestTime", "TimesSecretFound", "TimesPlayed", "TimesFinished", "NoBrakesFinishes"}},
+        {"LevelPackInfo", "PackName", {"Unlocked"}},
+        {"Achievements", "ID", {"PercentComplete"}},
+        {"SavedReplaysInfo", "ID", {}},
+        {"CarMaterialInfo", "Filename", {}},
+    };
+    return tables;
+}
+
+// Copies each of the player's tables that still reads whole out of the kept
+// copy into a database file of its own beside it; a table whose pages are
+// damaged is left out (reading it fails), the rest come. Read through a
+// connection of its own, so a damaged page never touches the fresh
+// database's transaction. The copy's path, or "" when nothing could be read.
+std::string salvageReadableTables(const std::string& keptPath)
+{
+    // Beside the kept copy, under a name no backup has.
+    const std::string salvage = keptPath.substr(0, keptPath.rfind('/') + 1) + "progress-salvage.db";
+    removeSalvage(salvage);
+    sqlite3* kept = nullptr;
+    // Opened to write (and create) only because the copy attached to it is
+    // made new; nothing is written to the kept copy, which is there.
+    if (!Orvane::FileHelper::fileExists(keptPath) ||
+        sqlite3_open_v2(keptPath.c_str(), &kept, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(kept);
+        return std::string();
+    }
+    bool attached = false;
+    {
+        SQLStatement attach(kept, "ATTACH DATABASE ? AS salvage", salvage);
+        attached = attach.run();
+    }
+    if (attached) {
+        for (const CarriedTable& t : carriedTables()) {
+            const std::string table = quoted(t.table);
+            if (!execute(kept, "CREATE TABLE salvage." + table + " AS SELECT * FROM main." + table)) {
+                Orvane::Log::errorf("the player's %s could not be read from {%s}", t.table, keptPath.c_str());
+            }
+        }
+        execute(kept, "DETACH DATABASE salvage");
+    }
+    sqlite3_close(kept);
+    return attached ? salvage : std::string();
+}
+
 // Carries the player's progress from the kept copy into the fresh database
 // open as GameSettings::Database: progress columns of rows matched by key,
 // rows the seed lacks, column by column where the names agree. Each table is
@@ -106,14 +160,7 @@ void carryProgress(const std::string& keptPath)
             return;
         }
     }
-    const CarriedTable tables[] = {
-        {"LevelInfo", "Filename", {"BestTime", "TimesSecretFound", "TimesPlayed", "TimesFinished", "NoBrakesFinishes"}},
-        {"LevelPackInfo", "PackName", {"Unlocked"}},
-        {"Achievements", "ID", {"PercentComplete"}},
-        {"SavedReplaysInfo", "ID", {}},
-        {"CarMaterialInfo", "Filename", {}},
-    };
-    for (const CarriedTable& t : tables) {
+    for (const CarriedTable& t : carriedTables()) {
         const std::vector<std::string> fresh = columnsOf(db, "main", t.table);
         const std::vector<std::string> kept = columnsOf(db, "kept", t.table);
         std::vector<std::string> common;
@@ -278,7 +325,6 @@ bool GameSettings::prepareProgressDatabase()
         Orvane::Log::infof(" userDB is version [%d],  bundleDB is version [%d]", userVersion, seedVersion);
 
         bool replace = false;
-        bool upgradeFailed = false;
         if (seedVersion == -1) {
             // Nothing better to offer: the player's copy stays as it is.
             Orvane::Log::errorf("the bundled database {%s} cannot be read", seed.c_str());
@@ -294,7 +340,6 @@ bool GameSettings::prepareProgressDatabase()
                     Orvane::Log::infof("attempting to run update script: %s", script.c_str());
                     replace = !runSQL(script);
                 }
-                upgradeFailed = replace;
                 closeDatabase();
             }
         }
@@ -305,11 +350,14 @@ bool GameSettings::prepareProgressDatabase()
                 Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
                 return false;
             }
-            // An upgrade that failed leaves a copy that reads: its progress goes on.
-            if (upgradeFailed && openDatabase(user, SQLITE_OPEN_READWRITE)) {
-                carryProgress(kept);
+            // Whatever of the kept copy still reads goes on: all of it after a
+            // failed upgrade, the tables whose pages are whole after damage.
+            const std::string salvage = salvageReadableTables(kept);
+            if (!salvage.empty() && openDatabase(user, SQLITE_OPEN_READWRITE)) {
+                carryProgress(salvage);
                 closeDatabase();
             }
+            if (!salvage.empty()) removeSalvage(salvage);
         }
     }
     return openDatabase(user, SQLITE_OPEN_READWRITE);

@@ -14,6 +14,7 @@
 #include "Orvane/IO/ZipArchiveReader.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Text/StringHelper.h"
+#include "Plonko/GhostFileSet.h"
 #include "Plonko/HashWrapper.h"
 #include "Plonko/Message_UploadGhostRequest.h"
 #include "Plonko/SafePath.h"
@@ -121,7 +122,8 @@ void GameSettings::queueNewGhost(std::string level, bool force)
     }
 
     const std::string base = ghostBase(level);
-    if (!Orvane::FileHelper::fileExists(base + ".carreplay") || !Orvane::FileHelper::fileExists(base + ".carinfo")) {
+    if (!GhostFileSet::settle(base) || !Orvane::FileHelper::fileExists(base + ".carreplay") ||
+        !Orvane::FileHelper::fileExists(base + ".carinfo")) {
         return;
     }
     GhostQueueEntry entry;
@@ -148,7 +150,7 @@ void GameSettings::uploadQueuedGhost()
     const GhostQueueEntry entry = QueuedGhostUploads.front();
     const std::string base = SafePath::isPlainFileName(entry.mLevelFile) ? ghostBase(entry.mLevelFile) : "";
     const std::string replayPath = base + ".carreplay";
-    if (base.empty() || !Orvane::FileHelper::fileExists(replayPath) ||
+    if (base.empty() || !GhostFileSet::settle(base) || !Orvane::FileHelper::fileExists(replayPath) ||
         !Orvane::FileHelper::fileExists(base + ".carinfo")) {
         // Nothing left to send: the entry goes, but it was not uploaded.
         Orvane::Log::warningf("the ghost of %s is gone; dropped from the upload queue without uploading",

@@ -2,6 +2,7 @@
 // user store and the progress database.
 #include "Plonko/GameSettings.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,12 @@ const char* const kPackSavepoint = "plonko_pack";
 // take beyond what SQLite holds already.
 constexpr int kMaxPackSQLValue = 1024 * 1024;
 constexpr sqlite3_int64 kPackSQLHeapAllowance = 64 * 1024 * 1024;
+// The statements a whole pack may run (its time is MaxPackSQLMilliseconds),
+// and how many steps of the virtual machine go between two looks at the
+// clock: a few microseconds, far inside the 0.1 s a statement may overrun.
+constexpr long kMaxPackStatements = 10000;
+constexpr int kProgressSteps = 100;
+const char* const kPackSavepointAll = "plonko_pack_all";
 
 enum class EntryKind { Ignored, Copied, Skin, Script, SQL };
 
@@ -189,17 +196,34 @@ const std::map<std::string, std::set<std::string>>& packWritableTables()
 // The player's part of each table: its key and the columns that are
 // progress. A pack that left any of these different is rolled back, whatever
 // way it found (INSERT OR REPLACE removes a row without a DELETE).
+//
+// A row a pack adds may set only what a pack may set: its progress columns
+// must hold what a new row of the game's own holds (newRow, in the order of
+// the columns after the key; "*" for any value, such as a creation date).
 struct ProgressColumns {
     const char* table;
     const char* columns; // the key first
+    const char* newRow;  // the values of the columns after the key, separated by '\x1f', each "V<text>" or "N"
 };
 const ProgressColumns kProgress[] = {
-    {"LevelInfo", "Filename, BestTime, TimesSecretFound, TimesPlayed, TimesFinished, NoBrakesFinishes"},
-    {"LevelPackInfo", "PackName, Unlocked"},
-    {"Achievements", "ID, PercentComplete"},
-    {"SavedReplaysInfo", "ID, Name, LevelName, CreationDate"},
-    {"CarMaterialInfo", "Filename, BuiltIn, Hidden, CreationDate, Editable"},
-    {"DatabaseInfo", "rowid, Version"},
+    {"LevelInfo", "Filename, BestTime, TimesSecretFound, TimesPlayed, TimesFinished, NoBrakesFinishes",
+     "V0\x1fV0\x1fV0\x1fV0\x1fV0\x1f"},
+    {"LevelPackInfo", "PackName, Unlocked", "V0\x1f"},
+    {"Achievements", "ID, PercentComplete", "V0.0\x1f"},
+    {"SavedReplaysInfo", "ID, Name, LevelName, CreationDate", nullptr}, // a pack adds none
+    {"CarMaterialInfo", "Filename, BuiltIn, Hidden, CreationDate, Editable", "V0\x1fV0\x1f*\x1fV1\x1f"},
+    {"DatabaseInfo", "rowid, Version", nullptr},
+};
+
+// The columns that name files of ours: whatever a pack leaves in them must
+// be a plain file name, or a path would be joined from it later.
+struct FileNameColumn {
+    const char* table;
+    const char* column;
+};
+const FileNameColumn kFileNameColumns[] = {
+    {"LevelInfo", "Filename"},          {"CarInfo", "Filename"},         {"CarMaterialInfo", "Filename"},
+    {"BrushInfo", "TextureFilename"},   {"BrushInfo", "IconFilename"},   {"Achievements", "Image"},
 };
 
 // Table and key -> the row's progress values, quoted; false when a table
@@ -222,6 +246,83 @@ bool progressSnapshot(sqlite3* db, std::map<std::string, std::string>& out)
     return true;
 }
 
+// Table and column -> every value of the file-name columns.
+std::set<std::string> fileNameSnapshot(sqlite3* db)
+{
+    std::set<std::string> out;
+    for (const FileNameColumn& f : kFileNameColumns) {
+        SQLStatement st(db, std::string("SELECT ") + f.column + " FROM " + f.table);
+        while (st.isPrepared() && st.nextRow()) {
+            if (!st.columnIsNull(0)) out.insert(std::string(f.table) + '\x1f' + f.column + '\x1f' + st.columnText(0));
+        }
+    }
+    return out;
+}
+
+// Whether a row's progress values are those of a new row (the pattern's "*" takes any one value).
+bool isNewRowValues(const std::string& values, const char* pattern)
+{
+    if (pattern == nullptr) return false;
+    std::size_t v = 0;
+    std::size_t p = 0;
+    const std::string expected(pattern);
+    while (p < expected.size() && v <= values.size()) {
+        const std::size_t pEnd = expected.find('\x1f', p);
+        const std::size_t vEnd = values.find('\x1f', v);
+        if (pEnd == std::string::npos || vEnd == std::string::npos) return false;
+        const std::string want = expected.substr(p, pEnd - p);
+        if (want != "*" && want != values.substr(v, vEnd - v)) return false;
+        p = pEnd + 1;
+        v = vEnd + 1;
+    }
+    return p == expected.size() && v == values.size();
+}
+
+// What the pack's SQL left that it may not: a changed or missing row of
+// progress, a new row with progress of its own, a file name that is not a
+// plain one. Empty when it left nothing of the kind.
+std::string progressFault(const std::map<std::string, std::string>& before,
+                          const std::map<std::string, std::string>& after, const std::set<std::string>& namesBefore,
+                          const std::set<std::string>& namesAfter)
+{
+    for (const auto& row : before) {
+        const auto now = after.find(row.first);
+        if (now == after.end() || now->second != row.second) return "it would change the player's progress";
+    }
+    for (const auto& row : after) {
+        if (before.count(row.first) != 0) continue;
+        const std::string table = row.first.substr(0, row.first.find('\x1f'));
+        for (const ProgressColumns& p : kProgress) {
+            if (table == p.table && !isNewRowValues(row.second, p.newRow)) {
+                return "it would add a row with progress to " + table;
+            }
+        }
+    }
+    for (const std::string& name : namesAfter) {
+        if (namesBefore.count(name) != 0) continue;
+        const std::string value = name.substr(name.find('\x1f', name.find('\x1f') + 1) + 1);
+        if (!SafePath::isPlainFileName(value)) return "{" + value + "} is not a plain file name";
+    }
+    return std::string();
+}
+
+std::string toLower(const char* text)
+{
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+const std::set<std::string>& packFunctions()
+{
+    static const std::set<std::string> functions = {
+        "abs",    "char",  "coalesce", "count",  "hex",    "ifnull", "iif",       "length", "lower", "ltrim",
+        "max",    "min",   "nullif",   "quote",  "round",  "rtrim",  "substr",    "substring", "sum", "total",
+        "avg",    "trim",  "typeof",   "unicode", "upper", "date",   "datetime", "julianday", "time", "strftime",
+    };
+    return functions;
+}
+
 // A pack's SQL may read anything of the progress database and write only as
 // packWritableTables allows: no schema changes, triggers, views, deletes,
 // other database files, connection settings, code loaded, or transaction
@@ -234,7 +335,10 @@ int packAuthorizer(void*, int action, const char* argument1, const char* argumen
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     case SQLITE_FUNCTION:
-        return argument2 != nullptr && strcasecmp(argument2, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+        // Only functions whose cost follows the (capped) length of their
+        // values: a pattern match or search of long texts runs for seconds
+        // inside one step, where no time check can end it.
+        return argument2 != nullptr && packFunctions().count(toLower(argument2)) != 0 ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_INSERT:
         return argument1 != nullptr && packWritableTables().count(argument1) != 0 ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_UPDATE: {
@@ -247,10 +351,54 @@ int packAuthorizer(void*, int action, const char* argument1, const char* argumen
     }
 }
 
-// Ends a pack statement that runs past its time.
-int packProgress(void* deadline)
+// One budget for all of a pack's SQL: its time and its statements.
+struct PackSQLBudget {
+    std::chrono::steady_clock::time_point deadline;
+    long statementsLeft = 0;
+    bool exceeded = false;
+
+    bool over() const { return statementsLeft <= 0 || std::chrono::steady_clock::now() > deadline; }
+};
+
+// Ends a pack statement that runs past the budget's time. Called every
+// kProgressSteps steps of the virtual machine, a few microseconds apart.
+int packProgress(void* budget)
 {
-    return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point*>(deadline) ? 1 : 0;
+    auto* b = static_cast<PackSQLBudget*>(budget);
+    if (std::chrono::steady_clock::now() <= b->deadline) return 0;
+    b->exceeded = true;
+    return 1;
+}
+
+// Runs the statements one by one, each counted against the budget.
+bool executeCounted(sqlite3* db, const std::string& sql, const std::string& entryName, PackSQLBudget& budget)
+{
+    const char* tail = sql.c_str();
+    while (*tail != '\0') {
+        if (budget.over()) {
+            budget.exceeded = true;
+            Orvane::Log::errorf("content pack {%s}: its SQL ran past its budget of %d ms and %ld statements",
+                                entryName.c_str(), GameSettings::MaxPackSQLMilliseconds, kMaxPackStatements);
+            return false;
+        }
+        sqlite3_stmt* statement = nullptr;
+        const char* next = nullptr;
+        int result = sqlite3_prepare_v2(db, tail, -1, &statement, &next);
+        tail = next != nullptr ? next : tail + std::strlen(tail);
+        if (result == SQLITE_OK && statement != nullptr) {
+            --budget.statementsLeft;
+            while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+            }
+            if (result == SQLITE_DONE) result = SQLITE_OK;
+        }
+        if (result != SQLITE_OK) {
+            Orvane::Log::errorf("content pack {%s}: %s", entryName.c_str(),
+                                budget.exceeded ? "its SQL ran past its budget" : sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(statement);
+        if (result != SQLITE_OK) return false;
+    }
+    return true;
 }
 
 bool execute(sqlite3* db, const std::string& sql, const std::string& entryName)
@@ -265,18 +413,16 @@ bool execute(sqlite3* db, const std::string& sql, const std::string& entryName)
     return result == SQLITE_OK;
 }
 
-// The entry's statements under the authorizer, a time budget and a memory
-// cap; the connection's settings are put back afterwards.
-bool executeGuarded(sqlite3* db, const std::string& sql, const std::string& entryName)
+// The entry's statements under the authorizer, the pack's budget and a
+// memory cap; the connection's settings are put back afterwards.
+bool executeGuarded(sqlite3* db, const std::string& sql, const std::string& entryName, PackSQLBudget& budget)
 {
-    std::chrono::steady_clock::time_point deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(GameSettings::MaxPackSQLMilliseconds);
     const int oldLength = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxPackSQLValue);
     const sqlite3_int64 oldHeapLimit = sqlite3_hard_heap_limit64(-1);
     sqlite3_hard_heap_limit64(sqlite3_memory_used() + kPackSQLHeapAllowance);
-    sqlite3_progress_handler(db, 1000, packProgress, &deadline);
+    sqlite3_progress_handler(db, kProgressSteps, packProgress, &budget);
     sqlite3_set_authorizer(db, packAuthorizer, nullptr);
-    const bool ok = execute(db, sql, entryName);
+    const bool ok = executeCounted(db, sql, entryName, budget);
     sqlite3_set_authorizer(db, nullptr, nullptr);
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     sqlite3_hard_heap_limit64(oldHeapLimit);
@@ -286,7 +432,7 @@ bool executeGuarded(sqlite3* db, const std::string& sql, const std::string& entr
 
 // All of the entry's statements or none of them, and none that changed the
 // player's progress.
-bool runPackSQL(const std::string& sql, const std::string& entryName)
+bool runPackSQL(const std::string& sql, const std::string& entryName, PackSQLBudget& budget)
 {
     sqlite3* db = GameSettings::Database;
     if (db == nullptr) {
@@ -299,18 +445,17 @@ bool runPackSQL(const std::string& sql, const std::string& entryName)
     }
     std::map<std::string, std::string> before;
     if (!progressSnapshot(db, before)) return false;
+    const std::set<std::string> namesBefore = fileNameSnapshot(db);
     if (!execute(db, std::string("SAVEPOINT ") + kPackSavepoint, entryName)) return false;
-    bool ok = executeGuarded(db, sql, entryName);
+    bool ok = executeGuarded(db, sql, entryName, budget);
     if (ok) {
         std::map<std::string, std::string> after;
         ok = progressSnapshot(db, after);
-        for (const auto& row : before) {
-            if (!ok) break;
-            const auto now = after.find(row.first);
-            ok = now != after.end() && now->second == row.second;
-        }
-        if (!ok) {
-            Orvane::Log::errorf("content pack {%s}: it would change the player's progress", entryName.c_str());
+        const std::string fault = ok ? progressFault(before, after, namesBefore, fileNameSnapshot(db))
+                                     : std::string("its progress could not be read back");
+        if (!fault.empty()) {
+            Orvane::Log::errorf("content pack {%s}: %s", entryName.c_str(), fault.c_str());
+            ok = false;
         }
     }
     if (ok) return execute(db, std::string("RELEASE ") + kPackSavepoint, entryName);
@@ -366,6 +511,32 @@ int GameSettings::applyContentPack(const std::string& zipPath)
     };
     if (!packFitsCaps(zip, names, installs, zipPath)) return 0;
 
+    // The SQL entries first, all under one budget and inside one savepoint:
+    // a pack whose SQL runs past the budget is refused whole, its other
+    // entries too, with nothing applied.
+    std::set<std::string> sqlDone;
+    if (Database != nullptr) {
+        PackSQLBudget budget;
+        budget.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(MaxPackSQLMilliseconds);
+        budget.statementsLeft = kMaxPackStatements;
+        if (!execute(Database, std::string("SAVEPOINT ") + kPackSavepointAll, zipPath)) return 0;
+        for (const std::string& name : names) {
+            if (!installs(name) || destinationFor(Orvane::StringHelper::getExtension(name)).kind != EntryKind::SQL) {
+                continue;
+            }
+            std::string sql;
+            if (readEntry(zip, name, sql) && runPackSQL(sql, name, budget)) sqlDone.insert(name);
+            if (budget.exceeded) break;
+        }
+        if (budget.exceeded) {
+            execute(Database, std::string("ROLLBACK TO ") + kPackSavepointAll, zipPath);
+            execute(Database, std::string("RELEASE ") + kPackSavepointAll, zipPath);
+            Orvane::Log::errorf("content pack {%s}: its SQL ran past its budget; nothing installed", zipPath.c_str());
+            return 0;
+        }
+        if (!execute(Database, std::string("RELEASE ") + kPackSavepointAll, zipPath)) return 0;
+    }
+
     int installed = 0;
     for (const std::string& name : names) {
         if (isMacMetadata(name)) continue;
@@ -395,11 +566,10 @@ int GameSettings::applyContentPack(const std::string& zipPath)
             }
             break;
         }
-        case EntryKind::SQL: {
-            std::string sql;
-            done = readEntry(zip, name, sql) && runPackSQL(sql, name);
+        case EntryKind::SQL:
+            if (Database == nullptr) Orvane::Log::errorf("content pack {%s}: no database is open", name.c_str());
+            done = sqlDone.count(name) != 0;
             break;
-        }
         case EntryKind::Ignored:
             break;
         }

@@ -94,7 +94,8 @@ void SpringBody::_accumulateGlobalShapeMatching()
 {
 #if defined(__SSE2__)
     const std::vector<Vector2>& base = mBaseShape.getVertices();
-    if (mShapeSpringK > 0.0f && base.size() == mGlobalShape.size() &&
+    // A body of no points has no vertex data to address at all.
+    if (mShapeSpringK > 0.0f && mPointMassCount > 0 && base.size() == mGlobalShape.size() &&
         base.size() == static_cast<std::size_t>(mPointMassCount)) {
         _matchGlobalShapeFourAtATime();
         return;

@@ -152,6 +152,51 @@ void World::addBody(Body* body)
     // A static body is never refreshed by the step, so it gets its bands here.
     updateBodyBitmask(body);
     sortBodyBoundaries();
+    _reserveStepStorage();
+}
+
+namespace {
+
+// Capacity for at least need, grown at least twofold, so that a world
+// filled one body at a time reserves a logarithmic number of times.
+template <typename T>
+void reserveAtLeast(std::vector<T>& v, std::size_t need)
+{
+    if (v.capacity() < need) v.reserve(std::max(need, 2 * v.capacity()));
+}
+
+} // namespace
+
+void World::_reserveStepStorage()
+{
+    // The step then allocates nothing from its first call on: a level
+    // reserves while it loads, not while it is played.
+    const std::size_t bodies = mBodies.size();
+    std::size_t points = 0;
+    for (const Body* body : mBodies) points += static_cast<std::size_t>(std::max(body->mPointMassCount, 0));
+
+    // Two nodes per body and at most one marker after each, and a meeting of
+    // two walking bodies per body.
+    reserveAtLeast(mSweepNodes, 3 * bodies);
+    reserveAtLeast(mSweepEnds, 2 * bodies);
+    reserveAtLeast(mPairContacts, bodies);
+    while (mMarkerStore.size() < bodies + 1) {
+        mMarkerStore.push_back(std::make_unique<BodyBoundary>());
+        mFreeMarkers.push_back(mMarkerStore.back().get());
+    }
+    reserveAtLeast(mFreeMarkers, mMarkerStore.size());
+
+    // Every point that may derive a frame, and room for each point to touch
+    // two bodies, each meeting recorded twice; a pile deeper than that grows
+    // the list once, in the step that first needs it.
+    if (points > mAheadArcs.size()) _growAheadArcs(std::max(points, 2 * mAheadArcs.size()));
+    reserveAtLeast(mCollisionList, 2 * points);
+}
+
+void World::_growAheadArcs(std::size_t size)
+{
+    mAheadArcs.resize(size);
+    mAheadTurns.reset(new bool[size]);
 }
 
 void World::removeBody(Body* body)
@@ -422,10 +467,8 @@ void World::_deriveFramesAhead()
     for (const Body* body : mBodies) {
         if (body->derivesFrame()) total += static_cast<std::size_t>(body->mPointMassCount);
     }
-    if (total > mAheadArcs.size()) {
-        mAheadArcs.resize(total);
-        mAheadTurns.reset(new bool[total]);
-    }
+    // A body whose shape grew after it was registered.
+    if (total > mAheadArcs.size()) _growAheadArcs(total);
     std::size_t at = 0;
     for (Body* body : mBodies) {
         if (!body->derivesFrame()) continue;

@@ -136,6 +136,10 @@ private:
     void _linkBefore(BodyBoundary* node, BodyBoundary* before);
     BodyBoundary* _newMarker(float value);
     void _releaseMarker(BodyBoundary* marker);
+    // Sizes what a step fills (broad phase lists, markers, the frames'
+    // arcs, contact records) for the bodies registered now.
+    void _reserveStepStorage();
+    void _growAheadArcs(std::size_t size);
     // Unlinks every marker of the list.
     void killing();
     bool _isRegistered(const Body* body) const;
@@ -159,8 +163,8 @@ private:
     int mNonFiniteBodyCount = 0;
 
     // Every deriving body's direction cosines (then arc cosines) and turns,
-    // body after body; both grown, to the same size, when the bodies' points
-    // outgrow them.
+    // body after body; both grown, to the same size, as bodies register
+    // and, for a shape grown later, when the bodies' points outgrow them.
     std::vector<float> mAheadArcs;
     std::unique_ptr<bool[]> mAheadTurns;
 

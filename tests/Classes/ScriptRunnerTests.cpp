@@ -34,7 +34,8 @@ TEST(ScriptRunner, RunsEachFramesCommandsInFileOrder)
 TEST(ScriptRunner, RefusesMalformedLines)
 {
     for (const char* bad : {"0 quit", "-2 quit", "x quit", "3 jump", "3 tilt 1 2", "3 touch-down 0 a 1",
-                            "3 quit now", "3 tilt nan 0 0"}) {
+                            "3 quit now", "3 tilt nan 0 0", "3 touch-down 3e9 1 1", "3 touch-up -1 1 1",
+                            "3 touch-move 1.5 1 1", "3 touch-down 32 1 1"}) {
         ScriptRunner script;
         std::string error;
         EXPECT_FALSE(script.load(bad, error)) << bad;

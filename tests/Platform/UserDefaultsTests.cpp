@@ -1,5 +1,6 @@
 // User defaults in a property-list file, read back by Python's plistlib.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -38,10 +39,42 @@ TEST(UserDefaults, RegisteredDefaultsAnswerUntilSetAndSetValuesSurviveARestart)
     EXPECT_EQ(again.getString("app_version_number"), "1.2 (34)");
     EXPECT_FALSE(again.getBool("push_new_content")) << "defaults are registered per run";
 
-    std::ofstream(path) << "not a property list";
-    Platform::UserDefaults broken(path);
-    EXPECT_FALSE(broken.load());
-    EXPECT_FALSE(broken.getBool("force_fresh_load"));
+}
+
+// Each broken store is refused whole, moved aside (kept, not deleted) and
+// leaves the way clear for a fresh file; none may abort the process.
+TEST(UserDefaults, ABrokenFileIsMovedAsideAndIgnored)
+{
+    const std::string head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>force_fresh_load</key><true/>";
+    const std::string cases[] = {
+        "not a property list",
+        head + "<key>app_version_number</key><string>1.2" + std::string(1, '\0') + "x</string></dict></plist>",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>",
+        // A binary list whose key holds a NUL behind a non-ASCII letter (stored as UTF-16).
+        std::string("bplist00\xd1\x01\x02\x63\x00\xe9\x00\x00\x00\x62\x09\x08\x0b\x12\x00\x00\x00\x00\x00\x00"
+                    "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                    "\x00\x00\x00\x13",
+                    54),
+    };
+    for (const std::string& bytes : cases) {
+        TestSupport::TempFolder folder;
+        const std::string path = folder.path() + "/defaults.plist";
+        std::ofstream(path, std::ios::binary) << bytes;
+        Platform::UserDefaults broken(path);
+        EXPECT_FALSE(broken.load());
+        EXPECT_FALSE(broken.getBool("force_fresh_load")) << "nothing of a refused file is used";
+        std::ifstream original(path);
+        EXPECT_FALSE(original.is_open()) << "the broken file is moved aside";
+        int kept = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            kept += entry.path().filename().string().rfind("defaults.plist.backup-", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(kept, 1);
+        broken.setBool("force_fresh_load", true);
+        ASSERT_TRUE(broken.synchronize());
+        Platform::UserDefaults again(path);
+        EXPECT_TRUE(again.load());
+        EXPECT_TRUE(again.getBool("force_fresh_load"));
+    }
 }
 
 } // namespace UserDefaultsTests

@@ -458,6 +458,89 @@ TEST_F(Packs, PackSqlCannotReachThePlayersProgressTheSchemaOrTheVersion)
     EXPECT_EQ(database->query("SELECT count(*) FROM LevelInfo"), "2");
 }
 
+// One budget holds all of a pack's SQL: past it, the pack is refused whole
+// and nothing of it stays, however its time was spent.
+TEST_F(Packs, PackSqlOverItsBudgetIsRefusedWithNothingApplied)
+{
+    const std::string newRow = "INSERT INTO LevelInfo (Name, Filename, OneStarTime, TwoStarTime, ThreeStarTime,"
+                               " PackName) VALUES ('L_NEW', 'new.scene', 3, 2, 1, 'extra');";
+    const std::string endless = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n;";
+    std::string shortOnes;
+    for (int i = 0; i < 500000; ++i) shortOnes += "SELECT 1;";
+    Entries slowEntries = {{"a.sql", newRow}};
+    for (int i = 0; i < 30; ++i) slowEntries.push_back({"slow" + std::to_string(i) + ".sql", endless});
+    struct Case {
+        const char* what;
+        Entries entries;
+        const char* error;
+    };
+    const std::string text(100000, 'a');
+    const Case cases[] = {
+        {"500,000 short statements", {{"a.sql", newRow + shortOnes}}, "ran past its budget"},
+        {"thirty slow entries", slowEntries, "ran past its budget"},
+        {"one long pattern match",
+         {{"a.sql", newRow + "SELECT '" + text + "' LIKE '%" + std::string(40, 'a') + "%b';"}}, "not authorized"},
+        {"one long search", {{"a.sql", newRow + "SELECT instr('" + text + "', '" + text.substr(1) + "b');"}},
+         "not authorized"},
+    };
+    for (const Case& c : cases) {
+        Entries entries = c.entries;
+        entries.push_back({"level.scene", "<Scene/>"});
+        std::string out;
+        const auto start = std::chrono::steady_clock::now();
+        const int installed = applyContent(entries, &out);
+        const auto took = std::chrono::steady_clock::now() - start;
+        // The budget is one second; the old per-statement checks let these run for 9 to 67.
+        EXPECT_LT(took, std::chrono::seconds(5)) << c.what;
+        EXPECT_NE(out.find(c.error), std::string::npos) << c.what << "\n" << out.substr(0, 2000);
+        EXPECT_EQ(database->query("SELECT count(*) FROM LevelInfo WHERE Filename = 'new.scene'"), "0") << c.what;
+        if (std::string(c.error) == "ran past its budget") {
+            EXPECT_EQ(installed, 0) << c.what;
+            EXPECT_FALSE(exists(user("Scenes/level.scene"))) << c.what << ": refused whole";
+        }
+    }
+    // The connection is left as it was and the game's own writes go on.
+    EXPECT_TRUE(GameSettings::setLevelFieldInt("x", QuivoConstant::BestTime, 1));
+    EXPECT_EQ(applyContent({{"a.sql", newRow}}), 1);
+    EXPECT_EQ(database->query("SELECT count(*) FROM LevelInfo WHERE Filename = 'new.scene'"), "1");
+}
+
+// New rows carry authored content only: no progress planted with them, no
+// file name that is a path.
+TEST_F(Packs, RowsAPackAddsCarryNoProgressAndOnlyPlainFileNames)
+{
+    const std::string before = dumpOf(*database);
+    const char* const planted[] = {
+        "INSERT INTO LevelInfo (Name, Filename, BestTime, TimesFinished, OneStarTime, TwoStarTime, ThreeStarTime,"
+        " PackName) VALUES ('L_NEW', 'new.scene', 1, 99, 3, 2, 1, 'extra');",
+        "INSERT INTO LevelInfo (Name, Filename, NoBrakesFinishes, OneStarTime, TwoStarTime, ThreeStarTime, PackName)"
+        " VALUES ('L_NEW', 'new.scene', 4, 3, 2, 1, 'extra');",
+        "INSERT INTO Achievements (ID, Image, Points, PercentComplete, SortingGroup) VALUES ('ACH_P', 'p.png', 5, 100, 1);",
+        "INSERT INTO LevelPackInfo (PackName, StarsRequired, Unlocked) VALUES ('extra', 0, 1);",
+        "INSERT INTO CarMaterialInfo (Filename, BuiltIn) VALUES ('skin.png', 1);",
+        "INSERT INTO CarMaterialInfo (Filename) VALUES ('../../../../etc/passwd');",
+        "INSERT INTO CarInfo (Filename) VALUES ('sub/evil.car');",
+        "INSERT INTO BrushInfo VALUES ('../brush.png', 'icon.png', 1, 1);",
+        "INSERT INTO Achievements (ID, Image, Points, SortingGroup) VALUES ('ACH_Q', '/etc/passwd', 5, 1);",
+    };
+    for (const char* statement : planted) {
+        std::string out;
+        EXPECT_EQ(applyContent({{"update.sql", statement}}, &out), 0) << statement << "\n" << out;
+        EXPECT_NE(out.find("ERROR content pack {update.sql}: "), std::string::npos) << statement << "\n" << out;
+        ASSERT_EQ(dumpOf(*database), before) << statement;
+    }
+    // The same rows with only what a pack may set are taken.
+    EXPECT_EQ(applyContent({{"update.sql",
+                             "INSERT INTO LevelInfo (Name, Filename, OneStarTime, TwoStarTime, ThreeStarTime, PackName)"
+                             " VALUES ('L_NEW', 'new.scene', 3, 2, 1, 'extra');"
+                             "INSERT INTO Achievements (ID, Image, Points, SortingGroup) VALUES ('ACH_P', 'p.png', 5, 1);"
+                             "INSERT INTO LevelPackInfo (PackName, StarsRequired) VALUES ('extra', 3);"
+                             "INSERT INTO CarMaterialInfo (Filename) VALUES ('skin.png');"
+                             "INSERT INTO CarInfo (Filename) VALUES ('new.car');"}}),
+              1);
+    EXPECT_EQ(database->query("SELECT count(*) FROM CarMaterialInfo WHERE Filename = 'skin.png' AND Editable = 1"), "1");
+}
+
 // A zip of `count` entries named <prefix><n><suffix>, each `size` bytes of one
 // letter, made by python3's zipfile (quick for many or large entries).
 std::string zipByPython(const std::string& path, std::size_t count, const std::string& prefix,

@@ -337,6 +337,38 @@ TEST_F(StartUp, ACopyWithADamagedTableIsMovedAsideAtStart)
     EXPECT_TRUE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 3));
 }
 
+// The damaged copy is replaced by the seed, and what of it still reads goes
+// on: here the levels, packs and achievements, around a garbled menu table;
+// a garbled table of levels is left behind whole while the rest comes.
+TEST_F(StartUp, ProgressThatStillReadsIsCarriedOutOfADamagedCopy)
+{
+    for (const char* garbled : {"MainMenuInfo", "LevelInfo"}) {
+        fs::remove(userCopy);
+        for (const std::string& backup : filesStartingWith(folder.file("user"), "Zq3.db.backup-")) fs::remove(backup);
+        fs::copy_file(TestSupport::seedDatabasePath(), userCopy);
+        execOn(userCopy, "UPDATE LevelInfo SET BestTime = 41234, TimesFinished = 4 WHERE Filename = 'spiral.scene';"
+                         "UPDATE LevelPackInfo SET Unlocked = 1;"
+                         "UPDATE Achievements SET PercentComplete = 100 WHERE ID = 'ACH_FLIPPER_NAME';");
+        TestSupport::garbleTablePage(userCopy, garbled);
+
+        ASSERT_TRUE(prepare()) << log;
+        EXPECT_NE(log.find("is damaged"), std::string::npos) << log;
+        ASSERT_EQ(filesStartingWith(folder.file("user"), "Zq3.db.backup-").size(), 1u) << "the damaged copy is kept";
+        EXPECT_EQ(queryOn(userCopy, "PRAGMA quick_check"), "ok");
+        const bool levelsRead = std::string(garbled) != "LevelInfo";
+        EXPECT_EQ(queryOn(userCopy, "SELECT BestTime || '/' || TimesFinished FROM LevelInfo WHERE Filename = 'spiral.scene'"),
+                  levelsRead ? "41234/4" : "0/0")
+            << garbled;
+        EXPECT_EQ(queryOn(userCopy, "SELECT min(Unlocked) FROM LevelPackInfo"), "1") << garbled;
+        EXPECT_EQ(queryOn(userCopy, "SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_FLIPPER_NAME'"), "100.0")
+            << garbled;
+        EXPECT_EQ(queryOn(userCopy, "SELECT count(*) FROM MainMenuInfo"),
+                  queryOn(TestSupport::seedDatabasePath(), "SELECT count(*) FROM MainMenuInfo"));
+        EXPECT_EQ(GameSettings::getRowCountForQuery("PRAGMA database_list"), 1) << "the kept copy is let go";
+        GameSettings::closeDatabase();
+    }
+}
+
 } // namespace
 
 } // namespace ProgressDatabaseTests

@@ -99,9 +99,12 @@ TEST(SeedContent, FourPacksInPlayOrderWithLevelsAndStarTimes)
 
 TEST(SeedContent, GarageRows)
 {
-    EXPECT_EQ(rowsOf("SELECT Filename FROM CarInfo"), std::vector<std::string>{"8.car"});
-    EXPECT_EQ(rowsOf("SELECT Filename, BuiltIn, Hidden, Editable FROM CarMaterialInfo"),
-              std::vector<std::string>{"car_classic.jpg|1|0|0"});
+    EXPECT_EQ(rowsOf("SELECT Filename FROM CarInfo"),
+              (std::vector<std::string>{"8.car", "zippy.car", "bulldog.car", "stretch.car"}));
+    // Built in, shown, not editable; the chooser lists the newest first.
+    EXPECT_EQ(rowsOf("SELECT Filename, BuiltIn, Hidden, Editable FROM CarMaterialInfo ORDER BY CreationDate DESC"),
+              (std::vector<std::string>{"car_classic.jpg|1|0|0", "car_sky.jpg|1|0|0", "car_lime.jpg|1|0|0",
+                                        "car_sunny.jpg|1|0|0", "car_grape.jpg|1|0|0", "car_tiger.jpg|1|0|0"}));
     // The paint editor's six brushes, all usable.
     EXPECT_EQ(rowsOf("SELECT count(*) FROM BrushInfo WHERE Steps >= 1 AND Opacity > 0 AND Opacity <= 1"),
               std::vector<std::string>{"6"});

@@ -313,6 +313,20 @@ TEST_F(SpringBodyTest, CollapsedPressureBodyGetsNoPressure)
     EXPECT_EQ(largestForce(body), 0.0f);
 }
 
+// A description may name shape matching or pressure and no points: such a
+// body steps as the empty thing it is, touching no vertex data.
+TEST_F(SpringBodyTest, BodiesOfNoPointsStepInEveryMode)
+{
+    const ClosedShape none(std::vector<Vector2>{});
+    SpringBody global(&mWorld, none, 1.0f, 50.0f, 1.0f, 10.0f, 1.0f, Vector2(0, 0), 0.0f, Vector2::One, false);
+    SpringBody local(&mWorld, none, 1.0f, 50.0f, 1.0f, 10.0f, 1.0f, Vector2(0, 0), 0.0f, Vector2::One, false);
+    local.mShapeMatchingMode = SpringBody::LocalShapeMatching;
+    PressureBody gas(&mWorld, none, 1.0f, 20.0f, 50.0f, 1.0f, 10.0f, 1.0f, Vector2(0, 0), 0.0f, Vector2::One, false);
+    for (int i = 0; i < 3; ++i) mWorld.update(1.0f / 60.0f);
+    EXPECT_TRUE(global.mPointMasses.empty() && local.mPointMasses.empty() && gas.mPointMasses.empty());
+    EXPECT_EQ(gas.mVolume, 0.0f);
+}
+
 TEST_F(SpringBodyTest, ExternalSpringPullsBothEndsEquallyAndSlackOnlyPulls)
 {
     // Static bodies are never integrated, so the forces the step adds stay for inspection.

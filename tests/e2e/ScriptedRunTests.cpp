@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -120,7 +121,7 @@ std::string paintEditorSuspendFile()
     out += std::string("\x07\x00\x04\x04\x04\x08", 6); // version 7, sizes
     u32(1);
     str("ZQFUKUSEI");
-    out += '\x01'; // suspend file version
+    out += '\x02'; // suspend file version
     str("");        // level, its name
     str("");
     u32(0); // launched from, game mode
@@ -134,6 +135,13 @@ std::string paintEditorSuspendFile()
     u32(5);
     out += '\x01'; // its block: a new drawing, no skin name
     str("");
+    // The file ends with the CRC-32 of every byte before it (bit by bit, as zlib's).
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : out) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    u32(~crc);
     return out;
 }
 
@@ -249,7 +257,93 @@ int intoFirstPack(std::ostream& script)
     return frame;
 }
 
+// Script lines that drag the main menu one column (step -10: to the left,
+// the next column; +10: back), slowly and holding still before letting go.
+// Returns the frame the finger lifts.
+int dragColumn(std::ostream& script, int frame, int step)
+{
+    int x = step < 0 ? 400 : 100;
+    script << frame++ << " touch-down 0 " << x << " 200\n";
+    for (int i = 0; i < 30; ++i) script << frame++ << " touch-move 0 " << (x += step) << " 200\n";
+    for (int i = 0; i < 8; ++i) script << frame++ << " touch-move 0 " << x << " 200\n";
+    script << frame << " touch-up 0 " << x << " 200\n";
+    return frame;
+}
+
+void tapAt(std::ostream& script, int frame, int x, int y)
+{
+    script << frame << " touch-down 0 " << x << " " << y << "\n" << frame + 2 << " touch-up 0 " << x << " " << y << "\n";
+}
+
+// Pixels of a box of the picture counted by an independent PNG decoder:
+// first those far more blue than red and green, then those far more red
+// than green and blue.
+std::pair<int, int> blueAndRedPixels(const fs::path& png, int x0, int y0, int x1, int y1)
+{
+    const fs::path support = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "support";
+    const std::string code =
+        "import sys; sys.path.insert(0, sys.argv[1]); from pngdecode import decode; "
+        "w, h, bpp, rows = decode(sys.argv[2]); x0, y0, x1, y1 = map(int, sys.argv[3:7]); "
+        "px = [rows[y][x*bpp:x*bpp+3] for y in range(y0, y1) for x in range(x0, x1)]; "
+        "print(sum(1 for r, g, b in px if b > r + 50 and b > g + 10), sum(1 for r, g, b in px if r > g + 60 and r > b + 60))";
+    const std::string command = "python3 -c '" + code + "' '" + support.string() + "' '" + png.string() + "' " +
+                                std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " +
+                                std::to_string(y1);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, -1};
+    std::pair<int, int> counts(-1, -1);
+    if (std::fscanf(pipe, "%d %d", &counts.first, &counts.second) != 2) counts = {-1, -1};
+    pclose(pipe);
+    return counts;
+}
+
 } // namespace
+
+TEST_F(ScriptedRun, TheGarageChangesCarAndSkinAndTheNextLevelDrivesThem)
+{
+    // Two columns to the garage block, into the chooser; next car twice (the
+    // third, bulldog.car), the second skin (car_sky.jpg, the blue one); back
+    // to the menu, two columns back and Play: the level's car is blue.
+    launchOnce();
+    std::ostringstream script;
+    int frame = dragColumn(script, 130, -10);
+    frame = dragColumn(script, frame + 60, -10);
+    tapAt(script, frame + 70, 240, 142);
+    script << frame + 130 << " dump\n";
+    const int chooser = frame + 190;
+    tapAt(script, chooser, 288, 134);
+    tapAt(script, chooser + 30, 288, 134);
+    tapAt(script, chooser + 60, 428, 61);
+    tapAt(script, chooser + 160, 34, 27);
+    script << chooser + 220 << " dump\n";
+    frame = dragColumn(script, chooser + 240, 10);
+    frame = dragColumn(script, frame + 60, 10);
+    tapAt(script, frame + 70, 240, 142);
+    const int level = frame + 420;
+    script << level << " dump\n";
+    std::string out;
+    const fs::path png = dir / "level.png";
+    ASSERT_EQ(run(script.str(), "--frames " + std::to_string(level + 5) + " --png '" + png.string() +
+                                    "' --png-frame " + std::to_string(level),
+                  out),
+              0)
+        << out;
+    const std::string expected = "frame " + std::to_string(chooser - 60) + ": [4]\nframe " +
+                                 std::to_string(chooser + 220) + ": [0]\nframe " + std::to_string(level) +
+                                 ": [3]\nexit: [3]\n";
+    EXPECT_EQ(readAll(dir / "stack.txt"), expected) << out;
+    // The settings file names the chosen car and skin.
+    const std::string settings = readAll(user / "settings.bin");
+    EXPECT_NE(settings.find("bulldog.car"), std::string::npos);
+    EXPECT_NE(settings.find("car_sky.jpg"), std::string::npos);
+    // The car stands where the level's camera puts it at the start, just
+    // right of the middle of the 960 x 640 picture: blue paint, not the
+    // classic red (which shows some 440 red pixels there and 190 blue ones of
+    // its window).
+    const auto [blue, red] = blueAndRedPixels(png, 420, 285, 545, 350);
+    EXPECT_GT(blue, 250) << out;
+    EXPECT_LT(red, 60);
+}
 
 TEST_F(ScriptedRun, StartsOnTheSplashReachesTheMainMenuAndGoesIntoALevelPackAndBack)
 {

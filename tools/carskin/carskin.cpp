@@ -3,8 +3,11 @@
 // Draws the paint of a car as a 256 x 256 JPEG: the chassis outline of the
 // car file's first shape where the chassis's texture region puts it, and a
 // tire where the first tire's region puts it. STYLE is "classic" (red body,
-// window and headlight at the front, dark tires with light hubs) or "ghost"
-// (a pale wash with a dashed outline, for cars downloaded as ghosts).
+// window and headlight at the front, dark tires with light hubs), one of the
+// garage's paints "sky" (blue, white racing stripes), "lime" (green, yellow
+// spots), "sunny" (yellow, orange flames), "grape" (purple, paper stars) and
+// "tiger" (orange, ink stripes), or "ghost" (a pale wash with a dashed
+// outline, for cars downloaded as ghosts).
 // The same inputs give the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +41,22 @@ const Rgb kRed = hex(0xe04b3c);
 const Rgb kYellow = hex(0xf6d04d);
 const Rgb kBlue = hex(0x3e7fd1);
 const Rgb kGrey = hex(0x9a968c);
+const Rgb kOrange = hex(0xf29b38);
+const Rgb kGreen = hex(0x6bb851);
+const Rgb kPurple = hex(0x8a5cc2);
+
+enum class Pattern { None, Stripes, Spots, Flames, Stars, Tiger };
+
+struct Style {
+    const char* name;
+    Rgb body;
+    Pattern pattern;
+};
+
+const Style kStyles[] = {
+    {"classic", kRed, Pattern::None},     {"sky", kBlue, Pattern::Stripes},  {"lime", kGreen, Pattern::Spots},
+    {"sunny", kYellow, Pattern::Flames},  {"grape", kPurple, Pattern::Stars}, {"tiger", kOrange, Pattern::Tiger},
+};
 
 struct Pt {
     double x, y;
@@ -131,16 +150,88 @@ void hatch(cairo_t* cr, const Rgb& c, double spacing, double alpha)
     cairo_stroke(cr);
 }
 
-void drawBody(cairo_t* cr, const std::vector<Pt>& px, bool ghost)
+// The style's pattern over the body's box (the caller clips to the body).
+void drawPattern(cairo_t* cr, Pattern pattern, Pt lo, Pt hi)
 {
-    const Rgb body = ghost ? mix(kGrey, kBlue, 0.25) : kRed;
+    const double w = hi.x - lo.x, h = hi.y - lo.y;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    switch (pattern) {
+    case Pattern::None: break;
+    case Pattern::Stripes:
+        for (double off : {0.62, 0.76}) {
+            setColour(cr, kPaper);
+            cairo_set_line_width(cr, h * 0.08);
+            cairo_move_to(cr, lo.x - 4, lo.y + h * off);
+            cairo_line_to(cr, hi.x + 4, lo.y + h * off + wobble() * 2);
+            cairo_stroke(cr);
+        }
+        break;
+    case Pattern::Spots:
+        for (int i = 0; i < 9; ++i) {
+            const double x = lo.x + w * (0.08 + 0.1 * i), y = lo.y + h * (i % 2 == 0 ? 0.62 : 0.82);
+            cairo_arc(cr, x, y, h * (0.06 + 0.02 * (i % 3)), 0, 2 * M_PI);
+            setColour(cr, kYellow);
+            cairo_fill_preserve(cr);
+            setColour(cr, kInk);
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+        }
+        break;
+    case Pattern::Flames:
+        cairo_move_to(cr, lo.x, hi.y);
+        for (int i = 0; i <= 6; ++i) {
+            cairo_line_to(cr, lo.x + w * (0.05 + 0.09 * i), lo.y + h * (0.45 + 0.05 * (i % 2)));
+            cairo_line_to(cr, lo.x + w * (0.1 + 0.09 * i), lo.y + h * 0.75);
+        }
+        cairo_line_to(cr, lo.x + w * 0.7, hi.y);
+        cairo_close_path(cr);
+        setColour(cr, kOrange);
+        cairo_fill_preserve(cr);
+        setColour(cr, kRed);
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        break;
+    case Pattern::Stars:
+        for (int i = 0; i < 6; ++i) {
+            const double cx = lo.x + w * (0.1 + 0.15 * i), cy = lo.y + h * (i % 2 == 0 ? 0.66 : 0.84);
+            const double r = h * 0.09;
+            for (int k = 0; k < 10; ++k) {
+                const double a = -M_PI / 2 + k * M_PI / 5, rr = k % 2 == 0 ? r : r * 0.45;
+                if (k == 0) cairo_move_to(cr, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
+                else cairo_line_to(cr, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
+            }
+            cairo_close_path(cr);
+            setColour(cr, kPaper);
+            cairo_fill_preserve(cr);
+            setColour(cr, kInk);
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+        }
+        break;
+    case Pattern::Tiger:
+        setColour(cr, kInk);
+        cairo_set_line_width(cr, h * 0.05);
+        for (int i = 0; i < 8; ++i) {
+            const double x = lo.x + w * (0.06 + 0.12 * i);
+            cairo_move_to(cr, x, hi.y + 2);
+            cairo_line_to(cr, x + w * 0.03, lo.y + h * 0.72);
+            cairo_line_to(cr, x - w * 0.01, lo.y + h * (0.5 + 0.05 * (i % 2)));
+            cairo_stroke(cr);
+        }
+        break;
+    }
+}
+
+void drawBody(cairo_t* cr, const std::vector<Pt>& px, bool ghost, const Style& style)
+{
+    const Rgb body = ghost ? mix(kGrey, kBlue, 0.25) : style.body;
     cairo_save(cr);
     wobblyPath(cr, px, 1.2);
     setColour(cr, body, ghost ? 0.55 : 1.0);
     cairo_fill_preserve(cr);
     cairo_clip_preserve(cr);
     cairo_new_path(cr);
-    hatch(cr, ghost ? kPaper : mix(kRed, kInk, 0.35), 9.0, ghost ? 0.5 : 0.35);
+    hatch(cr, ghost ? kPaper : mix(body, kInk, 0.35), 9.0, ghost ? 0.5 : 0.35);
 
     // Box of the body in pixels: the window sits in the upper front part, the
     // headlight at the front (right) end, so the car shows which way it drives.
@@ -150,6 +241,7 @@ void drawBody(cairo_t* cr, const std::vector<Pt>& px, bool ghost)
         hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y)};
     }
     const double w = hi.x - lo.x, h = hi.y - lo.y;
+    if (!ghost) drawPattern(cr, style.pattern, lo, hi);
     const std::vector<Pt> window = {{lo.x + w * 0.36, lo.y + h * 0.42}, {lo.x + w * 0.34, lo.y + h * 0.12},
                                     {lo.x + w * 0.58, lo.y + h * 0.12}, {lo.x + w * 0.68, lo.y + h * 0.42}};
     wobblyPath(cr, window, 1.0);
@@ -275,10 +367,18 @@ bool writeJpeg(cairo_surface_t* surface, const char* path)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: carskin CAR_FILE classic|ghost OUT.jpg\n");
+        std::fprintf(stderr, "usage: carskin CAR_FILE classic|sky|lime|sunny|grape|tiger|ghost OUT.jpg\n");
         return 2;
     }
     const bool ghost = std::strcmp(argv[2], "ghost") == 0;
+    const Style* style = ghost ? &kStyles[0] : nullptr;
+    for (const Style& s : kStyles) {
+        if (std::strcmp(argv[2], s.name) == 0) style = &s;
+    }
+    if (style == nullptr) {
+        std::fprintf(stderr, "carskin: no style %s\n", argv[2]);
+        return 2;
+    }
     xmlDoc* doc = xmlReadFile(argv[1], nullptr, XML_PARSE_NONET);
     xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
     std::vector<Pt> shape;
@@ -299,7 +399,7 @@ int main(int argc, char** argv)
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
     cairo_t* cr = cairo_create(surface);
     paper(cr);
-    drawBody(cr, toPixels(shape, chassis), ghost);
+    drawBody(cr, toPixels(shape, chassis), ghost, *style);
     drawTire(cr, tire, ghost);
     cairo_destroy(cr);
     cairo_surface_flush(surface);

@@ -74,7 +74,7 @@ def cable_car():
     L.ground("gorge", smooth([(8, -10), (20, -12), (33, -10)]), "blue")
     # The cable: out over the gorge, up toward the far cliff, level again.
     cable = L.path("cable", [(11, -0.2), (16, -0.2), (26, 5.8), (30, 5.8)])
-    plank = [(-3, -0.2), (-3, 0.2), (3, 0.2), (3, -0.2)]
+    plank = [(-4, -0.2), (-4, 0.2), (4, 0.2), (4, -0.2)]
     L.block("gondola", plank, "yellow", mass=1, extra=KINEMATIC)
     # The gondola triggers itself: it waits at the near cliff and runs while
     # the car rides it. The rope loop hangs from portals on its roof.

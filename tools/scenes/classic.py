@@ -22,8 +22,8 @@ def quiet_valley():
 def long_jump():
     L = Level("Long Jump: build speed down the hill and fly the kicker over the gap; a secret waits in the gap. Yellow and red.")
     L.ground("run", smooth([(-12, 8), (-6, 8), (14, 0), (20, 0)], 1.0) + [(23, 1.2)], "yellow")
-    L.ground("gap", smooth([(23, -6), (26.5, -7), (30, -6)]), "red")
-    L.ground("landing", smooth([(30, 0.5), (38, 0), (60, 0)]), "yellow", depth=10)
+    L.ground("gap", smooth([(23, -6), (25.5, -7), (28, -6)]), "red")
+    L.ground("landing", smooth([(28, 0.5), (36, 0), (60, 0)]), "yellow", depth=10)
     L.obj("secret", 25, -6.3)
     L.obj("goal", 54, 0)
     L.car = (-9, 9.6)
@@ -33,7 +33,7 @@ def long_jump():
 
 def camel_humps():
     L = Level("Camel Humps: bounce over three big humps without losing the tyres. Orange.")
-    L.ground("humps", smooth([(-12, 0), (0, 0), (8, 3), (16, 0), (24, 4), (32, 0), (40, 3), (48, 0), (62, 0)], 1.0),
+    L.ground("humps", smooth([(-12, 0), (0, 0), (8, 2.5), (16, 0), (24, 3.5), (32, 0), (40, 2.5), (48, 0), (62, 0)], 1.0),
              "orange")
     L.obj("goal", 56, 0)
     L.car = (-6, 1.6)
@@ -73,12 +73,12 @@ def ski_jump():
 def big_dipper():
     L = Level("Big Dipper: three dips, each deeper than the last; keep the speed, then grab the sticky tyres "
               "for the wall at the end. Green and purple.")
-    L.ground("dips", smooth([(-12, 0), (0, 0), (8, -3), (16, 0), (25, -5), (34, 0), (44, -7), (54, 0), (60, 0)],
-                            1.0) + [(61, 1), (62, 3), (63, 5), (64, 7), (78, 7)], "green")
+    L.ground("dips", smooth([(-12, 0), (0, 0), (8, -3), (16, 0), (25, -5), (34, 0), (44, -6), (54, 0), (60, 0)],
+                            1.0) + [(62, 1), (65, 3), (68, 5), (71, 7), (84, 7)], "green")
     L.block("post", [(-0.25, 0), (-0.25, 1.6), (0.25, 1.6), (0.25, 0)], "purple")
     L.obj("post", -9, 0, colour="purple")
     L.obj("sticky", 56, 0)
-    L.obj("goal", 72, 7)
+    L.obj("goal", 78, 7)
     L.car = (-6, 1.6)
     L.fall = L.lowest - 6
     return L

@@ -35,12 +35,14 @@ def little_hill():
 
 def grow_tall():
     L = Level("Grow Tall: a ledge too high for small tyres; tap the car to grow and climb it, then shrink under the roof. Blue.")
-    L.ground("low", [(-12, 0), (10, 0)], "blue")
-    L.ground("ledge", [(10, 2.2), (40, 2.2)], "blue")
+    # A long run up, so a new player holding the drive has learnt it (and
+    # may grow) well before the ledge; room to shrink between ledge and roof.
+    L.ground("low", [(-12, 0), (30, 0)], "blue")
+    L.ground("ledge", [(29.8, 0), (30, 1.6), (74, 1.6)], "blue")
     L.block("roof", [(-6, 0), (-6, 1.2), (6, 1.2), (6, 0)], "teal")
-    L.obj("roof", 30, 4.8, colour="teal")
-    L.obj("goal", 44, 2.2)
-    L.ground("end", [(40, 2.2), (50, 2.2)], "blue")
+    L.obj("roof", 64, 4.2, colour="teal")
+    L.obj("goal", 78, 1.6)
+    L.ground("end", [(74, 1.6), (84, 1.6)], "blue")
     L.car = (-6, 1.6)
     L.fall = L.lowest - 6
     return L

@@ -184,4 +184,14 @@ std::int32_t BinaryReader::ReadCount(std::size_t minBytesPerElement)
     return count;
 }
 
+void BinaryReader::spendExpansion(std::uint64_t bytes, const char* what)
+{
+    if (bytes > mExpansionLeft) {
+        throw ArchiveException(ArchiveException::INPUT_STREAM_ERROR,
+                               std::string(what) + " would build " + std::to_string(bytes) + " bytes, " +
+                                   std::to_string(mExpansionLeft) + " are left to it");
+    }
+    mExpansionLeft -= bytes;
+}
+
 } // namespace Orvane

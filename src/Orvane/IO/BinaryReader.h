@@ -47,12 +47,22 @@ public:
     // Bytes between the read position and the end of the stream; the largest
     // value when the stream cannot tell its size.
     std::uint64_t getBytesLeft() const { return mBytesLeft; }
+
+    // What a decoder may build from this stream beyond one byte for each
+    // byte read (keys expanded to whole frames, say): a decoder spends from
+    // the budget before it allocates, and a spend past it throws
+    // INPUT_STREAM_ERROR. It starts at kMaxExpansionBytes.
+    void setExpansionBudget(std::uint64_t bytes) { mExpansionLeft = bytes; }
+    void spendExpansion(std::uint64_t bytes, const char* what);
+    std::uint64_t getExpansionLeft() const { return mExpansionLeft; }
+    static constexpr std::uint64_t kMaxExpansionBytes = 128ull * 1024 * 1024;
     // The library version the header carries.
     std::uint16_t getLibraryVersion() const { return mLibraryVersion; }
 
 private:
     std::istream* mStream;
     std::uint64_t mBytesLeft;
+    std::uint64_t mExpansionLeft = kMaxExpansionBytes;
     std::uint16_t mLibraryVersion = 0;
 };
 

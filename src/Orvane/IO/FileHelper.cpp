@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,6 +70,19 @@ bool FileHelper::replaceWholeFile(const std::string& path, const std::string& by
     } catch (const std::exception&) {
         return false;
     }
+}
+
+std::string FileHelper::moveAside(const std::string& path)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    std::string backup = path + ".backup-" + stamp;
+    for (int n = 2; fileExists(backup); ++n) backup = path + ".backup-" + stamp + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), backup.c_str()) != 0) return std::string();
+    return backup;
 }
 
 } // namespace Orvane

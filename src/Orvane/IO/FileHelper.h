@@ -23,6 +23,10 @@ public:
     // a temporary beside it, synced, renamed over it, the folder synced).
     // False, with the old file kept, on any failure; nothing is thrown.
     static bool replaceWholeFile(const std::string& path, const std::string& bytes);
+    // Renames a damaged file the player owns to path + ".backup-" + a local
+    // time stamp (and "-2", "-3"... when taken), keeping it for a look later.
+    // The new name, or "" when it could not be renamed.
+    static std::string moveAside(const std::string& path);
 
     // Above any file the game reads whole (levels, tables, scripts, packs' entries).
     static constexpr std::uint64_t kDefaultMaxReadBytes = 64ull * 1024 * 1024;

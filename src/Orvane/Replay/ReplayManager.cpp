@@ -16,6 +16,9 @@ namespace Orvane {
 namespace {
 
 const char* const kContainerTag = "RPLY";
+// The most a record may build from one byte: a delta key of five bytes for a
+// body of 255 points expands to a frame of about two kilobytes.
+constexpr std::uint64_t kExpansionPerByte = 512;
 
 } // namespace
 
@@ -112,6 +115,12 @@ void ReplayManager::overwriteWithStreamData(std::istream& stream)
 {
     if (stream.fail()) return;
     BinaryReader reader(stream);
+    // A record expands its keys to whole frames: what it may build is bound
+    // by the bytes it came from and by a fixed cap, whatever its counts say.
+    const std::uint64_t left = reader.getBytesLeft();
+    reader.setExpansionBudget(left < BinaryReader::kMaxExpansionBytes / kExpansionPerByte
+                                  ? left * kExpansionPerByte
+                                  : BinaryReader::kMaxExpansionBytes);
     if (reader.ReadString() != kContainerTag) return;
     unsigned char version = 0;
     reader.Read(version);

@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include "Orvane/Graphics/TextureManager.h"
-#include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Replay/ReplayManager.h"
+#include "Plonko/GhostFileSet.h"
 
 namespace Plonko {
 
@@ -24,32 +24,24 @@ std::string BestTimeGhostWriter::serializeReplay(const std::vector<Orvane::Repla
 void BestTimeGhostWriter::writeFiles(const Input& input)
 {
     const std::string png = input.mBase + ".png";
-    // Prepared together, published together: a ghost is never half replaced.
-    Orvane::BinaryOutputFile replay(input.mBase + ".carreplay");
-    replay.stream().write(input.mReplayBytes.data(), static_cast<std::streamsize>(input.mReplayBytes.size()));
-    std::unique_ptr<Orvane::BinaryOutputFile> picture;
+    std::vector<GhostFileSet::Member> members;
+    members.push_back({".carreplay", input.mReplayBytes});
     if (!input.mSkin.mBuiltIn) {
         std::string bytes;
         const std::string source = input.mMaterialsFolder + "/" + input.mSkin.mFilename;
         // A picture that cannot be read is left out: the ghost is then drawn with the default paint.
-        if (Orvane::FileHelper::readWholeFile(source, bytes)) {
-            picture = std::make_unique<Orvane::BinaryOutputFile>(png);
-            picture->stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        }
+        if (Orvane::FileHelper::readWholeFile(source, bytes)) members.push_back({".png", std::move(bytes)});
     }
-    Orvane::BinaryOutputFile info(input.mBase + ".carinfo");
+    std::ostringstream info(std::ios::binary);
     {
-        Orvane::BinaryWriter writer(info.stream());
+        Orvane::BinaryWriter writer(info);
         writer.Write(input.mCarFile);
         writer.Write(input.mSkin.mBuiltIn ? input.mSkin.mFilename : png);
         writer.Write(input.mSkin.mBuiltIn);
     }
-    replay.prepare();
-    if (picture != nullptr) picture->prepare();
-    info.prepare();
-    replay.commit();
-    if (picture != nullptr) picture->commit();
-    info.commit();
+    members.push_back({".carinfo", info.str()});
+    // The three go in as one unit: a kill leaves the old ghost or the new one.
+    GhostFileSet::write(input.mBase, members);
 }
 
 void BestTimeGhostWriter::start(Input input, Poster poster)

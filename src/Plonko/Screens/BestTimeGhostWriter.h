@@ -45,7 +45,7 @@ public:
 
     // Main thread: the replay container of these objects, as bytes.
     static std::string serializeReplay(const std::vector<Orvane::ReplayableObject*>& objects);
-    // The three files, written whole or not at all; throws on a failure.
+    // The three files, as one set (GhostFileSet); throws on a failure.
     static void writeFiles(const Input& input);
 
     // Starts the worker (once per writer). The poster is the main-thread queue's.

@@ -4,6 +4,7 @@
 
 #include "Orvane/IO/Log.h"
 #include "Plonko/Screens/Screen_Achievements.h"
+#include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_Credits.h"
@@ -22,6 +23,7 @@
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
 #include "Plonko/Screens/Screen_RewindPointChooser.h"
+#include "Plonko/Screens/Screen_Showroom.h"
 #include "Plonko/Screens/Screen_Splash.h"
 #include "Plonko/Screens/Screen_StarRewards.h"
 
@@ -45,6 +47,7 @@ const std::map<ScreenId, Maker>& makers()
         {SID_LEVEL_LIST, &made<Screen_LevelList>},
         {SID_REPLAY_LIST, &made<Screen_ReplayList>},
         {SID_GAME, &made<Screen_Game>},
+        {SID_CAR_CHOOSER, &made<Screen_CarChooser>},
         {SID_CAR_CUSTOMIZE, &made<Screen_CarCustomize>},
         {SID_OPTIONS, &made<Screen_Options>},
         {SID_OPTIONS_SHARING, &made<Screen_OptionsSharing>},
@@ -62,6 +65,7 @@ const std::map<ScreenId, Maker>& makers()
         {SID_ACHIEVEMENTS, &made<Screen_Achievements>},
         {SID_CREDITS, &made<Screen_Credits>},
         {SID_LEVEL_LEADERBOARDS, &made<Screen_LevelLeaderboards>},
+        {SID_SHOWROOM, &made<Screen_Showroom>},
     };
     return sMakers;
 }

@@ -25,7 +25,7 @@
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SafePath.h"
 #include "Plonko/Screens/DrawOnTop.h"
-#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
@@ -338,12 +338,9 @@ void Screen_CarCustomize::update(float dt, bool isTopmost)
 
 void Screen_CarCustomize::_goChooser()
 {
-    // Through the factory: it knows whether a chooser exists to go back to.
-    PlonkoScreen* chooser = ScreenFactory::make(SID_CAR_CHOOSER);
-    if (chooser == nullptr) return; // logged by the factory; the editor stays usable
     mLeaving = true;
     auto* loading = new Screen_Loading();
-    loading->setLoadScreens({chooser});
+    loading->setLoadScreens({new Screen_CarChooser()});
     ScreenManager::replaceAllScreens(loading);
 }
 

@@ -50,7 +50,7 @@ using Orvane::Vector2;
 
 Screen_Game::Screen_Game()
     : PlonkoScreen(kScreenId), Orvane::MessageReceiver(kMessageMask),
-      mBatch(GeometryBatch::GameScreenVertices, GeometryBatch::GameScreenIndices)
+      mLevel(std::make_unique<Level>()), mBatch(GeometryBatch::GameScreenVertices, GeometryBatch::GameScreenIndices)
 {
     if (Orvane::FontManager* fonts = Orvane::FontManager::getInstancePtr()) {
         mFontNormal = fonts->getFont("normal");
@@ -65,23 +65,8 @@ Screen_Game::~Screen_Game()
     }
     delete mCameraReplay;
     _destroyGhostCars();
-    while (!mPaths.empty()) {
-        delete mPaths.back();
-        mPaths.pop_back();
-    }
-    while (!mObjects.empty()) {
-        delete mObjects.back();
-        mObjects.pop_back();
-    }
-    for (Car*& car : mCars) {
-        delete car;
-        car = nullptr;
-    }
-    delete mWorld;
-    while (!mFlipbooks.empty()) {
-        delete mFlipbooks.back();
-        mFlipbooks.pop_back();
-    }
+    mCars.fill(nullptr);
+    mLevel.reset();
     // exit() normally stops and deletes the sounds; a screen deleted without it must not leak them.
     delete mEngineSound;
     delete mTimerWarnSound;
@@ -96,7 +81,7 @@ void Screen_Game::exit()
         if (car != nullptr) car->pauseSounds();
     }
     if (mTimerWarnSound != nullptr) mTimerWarnSound->stop();
-    for (GameSoftBody* object : mObjects) object->pauseSounds();
+    for (const auto& object : mLevel->objects()) object->pauseSounds();
     delete mEngineSound;
     mEngineSound = nullptr;
     delete mTimerWarnSound;
@@ -116,7 +101,7 @@ void Screen_Game::beingStacked()
     for (Car* car : mCars) {
         if (car != nullptr) car->pauseSounds();
     }
-    for (GameSoftBody* object : mObjects) object->pauseSounds();
+    for (const auto& object : mLevel->objects()) object->pauseSounds();
     if (!mWidgetMgr->isCustomizeMode()) {
         mWidgetMgr->setActive(false);
         mWidgetMgr->_clearFingers();
@@ -402,6 +387,8 @@ void Screen_Game::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRe
         break;
     case W_CAR:
     case W_TRANSFORM:
+        // A new player learns to drive before the car grows under a stray tap.
+        if (mTutorial != nullptr && !mTutorial->mAccelerateLearnt) break;
         if (ret.mFlag && car != nullptr) car->Transform();
         break;
     case W_BALLOON:
@@ -448,15 +435,8 @@ void Screen_Game::addBody(QuivoPhysics::Body& body, const std::uint16_t* polyInd
                           float outlineWidth, Orvane::PositionTextureColorVert*, int&, std::uint16_t*, int&,
                           float insideFraction, int alpha)
 {
-    if (uvs != nullptr) {
-        DrawBodyHelper::addBodyVertsAndIndices(&body, polyIndices, polyIndexCount, uvs, fill, outline, outlineWidth,
-                                               mBatch, insideFraction, alpha);
-    } else {
-        DrawBodyHelper::addBodyVertsAndIndices(&body, polyIndices, polyIndexCount, fill, outline, outlineWidth,
-                                               mBatch, insideFraction, alpha);
-    }
-    // The balloon writes its tether (4 vertices, 6 indices) straight after its body.
-    mBatch.makeRoom(4, 6);
+    DrawBodyHelper::addCarPart(&body, polyIndices, polyIndexCount, uvs, fill, outline, outlineWidth, mBatch,
+                               insideFraction, alpha);
 }
 
 void Screen_Game::addBodyOutline(QuivoPhysics::Body& body, const Orvane::Color& color, float width,

@@ -19,6 +19,7 @@
 #include "Plonko/World/CarOwner.h"
 #include "Plonko/World/GeometryBatch.h"
 #include "Plonko/World/HappyStar.h"
+#include "Plonko/World/Level.h"
 
 namespace Orvane {
 class BitmapFont;
@@ -42,34 +43,27 @@ class GameSoftBody;
 class GhostCar;
 class TutorialHelper;
 
-// The gameplay screen: one level's physics world with its objects, paths and
-// the player's car, the camera, the level clock, the controls and the
+// The gameplay screen: one Level (the physics world with its objects, paths
+// and the player's car, stepped in fixed 0.005 s sub-steps, recording what
+// the car touches), the camera, the level clock, the controls and the
 // heads-up display. It loads in five preload states (through the loading
-// screen, or all at once in enter for a watched replay), steps the physics
-// in fixed 0.005 s sub-steps, and learns what the car touches through the
-// world's collision filters.
+// screen, or all at once in enter for a watched replay).
 class Screen_Game : public PlonkoScreen, public Orvane::MessageReceiver, public CarOwner, public CarDrawer {
 public:
     static constexpr ScreenId kScreenId = SID_GAME;
     static constexpr int kMessageMask = 16;
     static constexpr int kCarSlots = 4;
-    static constexpr float kPhysicsStep = 0.005f;
-    static constexpr int kMaxSubSteps = 9;
+    static constexpr float kPhysicsStep = Level::kStep;
+    // A taken pickup fills its button with this much time.
+    static constexpr float kPickupButtonSeconds = 30.0f;
+    // Replays stop recording keyframes at this much game time.
+    static constexpr float kMaxReplaySeconds = 180.0f;
+    // A car whose up points within this angle (pi/4) of straight down lies on its roof.
+    static constexpr float kUpsideDownAngle = 0.785398f;
+    // Where a control that has nothing to show waits, off the screen.
+    static constexpr Orvane::Vector2 kOffScreen = Orvane::Vector2(-500.0f, -500.0f);
     static constexpr int kRetriesBeforeHelperGhost = 4;
 
-    // Body tags the collision filters dispatch on.
-    enum BodyTag : int {
-        TAG_OBJECT = 0,
-        TAG_CHASSIS = 1,
-        TAG_TIRE = 2,
-        TAG_BALLOON_BODY = 3,
-        TAG_BALLOON_PICKUP = 4,
-        TAG_STICKY_PICKUP = 5,
-        TAG_GOAL = 6,
-        TAG_SECRET_GOAL = 7,
-        TAG_SNOWBOARD = 8,
-        TAG_FLIPBOOK = 9,
-    };
     // Widget ids of the game layout.
     enum WidgetId : int {
         W_DRIVE = 0, W_CAR = 1, W_BALLOON = 2, W_BALLOON_BUTTON = 3, W_STICKY_BUTTON = 4, W_PAUSE = 5,
@@ -113,9 +107,6 @@ public:
                         int& indexCount, float insideFraction, int alpha) override;
     Orvane::Vector2 getCameraSize() const override { return mCameraSize; }
 
-    // Sub-steps a frame of dt seconds runs: trunc(dt x 1.2 / 0.005), at most
-    // 9, a third of that in the slow motion after a finish.
-    static int subStepsForFrame(float dt, bool slowMotion);
     // The tilt input of an accelerometer reading (dead zone, sensitivity, clamp).
     static float tiltFromAccel(float accelY, float sensitivity);
     // Velocity damping of the spin guard: none below 12 rad/s, then falling
@@ -132,16 +123,9 @@ public:
     void goCustomizeUI();
     void endCustomizeUI();
 
-    // Collision filters of the world (user data: the screen).
-    static bool _staticChassisCollision(void* self, QuivoPhysics::Body* a, int pmA, QuivoPhysics::Body* b,
-                                        int edgeA, int edgeB, Orvane::Vector2 hit, float normalVelocity);
-    static bool _staticTireCollision(void* self, QuivoPhysics::Body* a, int pmA, QuivoPhysics::Body* b, int edgeA,
-                                     int edgeB, Orvane::Vector2 hit, float normalVelocity);
-    static bool _staticTireTireCollision(void* self, QuivoPhysics::Body* a, int pmA, QuivoPhysics::Body* b,
-                                         int edgeA, int edgeB, Orvane::Vector2 hit, float normalVelocity);
-    bool _chassisCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, float normalVelocity);
-    bool _tireCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, float normalVelocity);
-    bool _tireTireCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b);
+    // The level being played: world, objects, paths, flipbooks, the player's car.
+    Level& level() { return *mLevel; }
+    const Level& level() const { return *mLevel; }
 
     // Load steps.
     float _loadCurveStep();
@@ -149,6 +133,8 @@ public:
     float _loadUITexturesStep();
     float _loadPhysicsStep();
     void _loadScene(const std::string& levelFile);
+    // A taken pickup gives the player its button.
+    void _pickupTaken(int tag);
     void _textureCar();
     MaterialInfo _loadReplayCarMaterial() const;
     std::string _loadReplayCarPath() const;
@@ -159,8 +145,7 @@ public:
     void helperGhostPromptResult(int button);
 
     // Fields, in the order the screen's data model lays them down.
-    QuivoPhysics::World* mWorld = nullptr;
-    Orvane::AABB mWorldLimits;
+    std::unique_ptr<Level> mLevel;
     std::vector<std::shared_ptr<Orvane::Texture>> mFillTextures;
     std::vector<std::shared_ptr<Orvane::Texture>> mTriggerFillTextures;
     std::shared_ptr<Orvane::Texture> mTriggerRopeTexture;
@@ -175,7 +160,7 @@ public:
     std::shared_ptr<Orvane::Texture> mTiltMeterFGTexture;
     std::shared_ptr<Orvane::Texture> mTiltPromptTexture; // fetched the first time the tilt help shows
     std::array<Orvane::Vector2, kCarSlots> mCarStartPositions{};
-    std::array<Car*, kCarSlots> mCars{};
+    std::array<Car*, kCarSlots> mCars{}; // slot 0 is the level's car; not owned
     std::array<float, kCarSlots> mCarTorque{};
     std::array<float, kCarSlots> mCarTilt{};
     float mAccelY = 0.0f;
@@ -186,8 +171,6 @@ public:
     Orvane::Vector2 mCameraPos;
     Orvane::Vector2 mCameraSize = Orvane::Vector2(1.0f, 1.0f);
     Orvane::AABB mCameraAABB;
-    Orvane::Curve mTiltGoalOmegaCurve;
-    Orvane::Curve mTiltMaxForceFactorCurve;
     Orvane::Curve mViewZoomCurve;
     Orvane::Curve mViewZoomSmoothingCurve;
     Orvane::Curve mViewLeadCurve;
@@ -197,10 +180,7 @@ public:
     float mTriggerFocusBlend = 0.0f;
     Orvane::AABB mTriggerFocusAABB;
     CameraReplay* mCameraReplay = nullptr;
-    float mFallLine = 0.0f;
     float mPhysicsTime = 0.0f;
-    std::vector<GameSoftBody*> mObjects;
-    std::vector<GamePath*> mPaths;
     float mScreenAspect = 1.5f;
     float mFullTiltTime = 0.0f;
     int mFillFrame = 0;
@@ -211,13 +191,9 @@ public:
     float mPauseReplayTime = 0.0f;
     int mKeyframeInterval = 0;
     int mKeyframeCountdown = 0;
-    float mMaxImpact = 0.0f;
     float mHitSoundCooldown = 0.0f;
-    bool mTouchedExit = false;
-    bool mTouchedSecretExit = false;
     bool mLevelOver = false;
     bool mNewBestTime = false;
-    int mExitObjectIndex = -1;
     float mLevelEndTimer = 0.0f;
     float mTimeSinceFinish = 0.0f;
     Orvane::Curve mBestTimeTextCurve;
@@ -231,12 +207,10 @@ public:
     Orvane::Curve mNotifyCurve;
     bool mUsedTorque = false;
     bool mUsedSticky = false;
-    bool mHasSnowboard = false;
     bool mNoBrakesStarted = false;
     bool mDriveReleased = false;
     Orvane::Widget* mCarWidget = nullptr;
     Orvane::Widget* mBalloonWidget = nullptr;
-    std::vector<Orvane::Flipbook*> mFlipbooks;
     GeometryBatch mBatch;
     bool mSnapshotInProgress = false;
     std::stringstream mRetrySnapshot;
@@ -343,16 +317,38 @@ public:
     std::unique_ptr<TutorialHelper> mTutorial; // null when the level has no tutorial
 
 private:
+    // The parts of a topmost frame, in order.
+    void _applyControls();
+    // Runs the frame's sub-steps and the clock; the simulated time.
+    float _stepLevel(float dt);
+    void _moveCarControls(float stepTime);
+    // Moves the camera after the car; the car's averaged velocity.
+    Orvane::Vector2 _followCar(float dt);
+    void _recordKeyframes();
+    void _updateSounds(float dt);
+    void _updateTiltHelp(float dt, const Orvane::Vector2& avgVel);
     void _playCamera(float dt, const Orvane::Vector2& avgVel, const Orvane::Vector2& avgPos);
     void _replayCamera();
+    // What the object pass saw of the roles drawn by later passes.
+    struct VisibleRoles {
+        int mBalloons = 0, mStickies = 0, mTriggers = 0;
+        const GameSoftBody* mVideo = nullptr; // the tutorial video in view
+    };
+    // The level (layer 0), back to front.
     void _drawBG();
+    void _drawBackground();
+    void _drawPaths(const std::shared_ptr<Orvane::Texture>& fill);
+    VisibleRoles _drawObjects(const std::shared_ptr<Orvane::Texture>& fill);
+    void _drawTriggers();
+    void _drawHappyStars(const std::shared_ptr<Orvane::Texture>& fill);
+    void _drawGoals();
+    void _drawCars(const std::shared_ptr<Orvane::Texture>& fill);
+    void _drawFallLine(const std::shared_ptr<Orvane::Texture>& fill);
+    void _drawPickups(const VisibleRoles& roles);
+    void _drawVideo(const GameSoftBody& video);
     void _drawFG();
     void _setWorldProjection() const;
     void _flushBatch(const std::shared_ptr<Orvane::Texture>& texture);
-    void _pickup(GameSoftBody* object, int widgetId);
-    // Pickups are taken and goals marked; true when the contact is one of those (and is skipped).
-    bool _touchedPickupOrGoal(QuivoPhysics::Body* a, QuivoPhysics::Body* b);
-    static GameSoftBody* _objectOf(QuivoPhysics::Body* body);
 };
 
 } // namespace Plonko

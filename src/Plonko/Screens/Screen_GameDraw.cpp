@@ -13,6 +13,7 @@
 #include "Orvane/Graphics/Rect.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/Texture.h"
+#include "Orvane/Math/VectorTools.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
@@ -87,23 +88,39 @@ void Screen_Game::_drawBG()
     mCameraAABB.expandToInclude(mCameraPos - mCameraSize * 0.5f);
     mCameraAABB.expandToInclude(mCameraPos + mCameraSize * 0.5f);
 
-    const float w = mCameraSize.X, h = mCameraSize.Y;
-    if (mBGTexture != nullptr) {
-        const Orvane::Rect uv(0.005f * mCameraPos.X - 0.005f * w, -0.005f * mCameraPos.Y - 0.005f * h, 0.01f * w,
-                              0.01f * h);
-        Orvane::QuadHelper::drawQuad(mBGTexture->getGLName(), mCameraPos, 0.0f, mCameraSize, uv, Color::White,
-                                     GL_REPEAT);
-    }
-
+    _drawBackground();
     const std::shared_ptr<Orvane::Texture>& fill = frameOf(mFillTextures, mFillFrame);
+    _drawPaths(fill);
+    const VisibleRoles roles = _drawObjects(fill);
+    if (roles.mTriggers > 0) _drawTriggers();
+    _drawHappyStars(fill);
+    _drawGoals();
+    _drawGhostCars();
+    _drawGhostBalloons();
+    _drawCars(fill);
+    _drawPickups(roles);
+    if (roles.mVideo != nullptr) _drawVideo(*roles.mVideo);
+}
+
+void Screen_Game::_drawBackground()
+{
+    const float w = mCameraSize.X, h = mCameraSize.Y;
+    if (mBGTexture == nullptr) return;
+    const Orvane::Rect uv(0.005f * mCameraPos.X - 0.005f * w, -0.005f * mCameraPos.Y - 0.005f * h, 0.01f * w,
+                          0.01f * h);
+    Orvane::QuadHelper::drawQuad(mBGTexture->getGLName(), mCameraPos, 0.0f, mCameraSize, uv, Color::White, GL_REPEAT);
+}
+
+void Screen_Game::_drawPaths(const std::shared_ptr<Orvane::Texture>& fill)
+{
     blend(false);
     mBatch.clear();
-    for (GamePath* path : mPaths) {
+    for (const auto& path : mLevel->paths()) {
         if (!path->mBounds.intersects(mCameraAABB) || path->mPoints.empty()) continue;
         DrawBodyHelper::addPathVertsAndIndices(path->mPoints.data(), static_cast<int>(path->mPoints.size()),
                                                path->mClosed, QuivoConstant::PathColor, 6.0f, mBatch);
     }
-    for (GameSoftBody* object : mObjects) {
+    for (const auto& object : mLevel->objects()) {
         auto* platform = dynamic_cast<GameSoftBody::KinematicPlatform*>(object->getKinematicControl(GameSoftBody::KCT_PLATFORM));
         if (platform == nullptr || platform->mPath != nullptr || !object->getIgnoreAABB().intersects(mCameraAABB)) {
             continue;
@@ -112,21 +129,23 @@ void Screen_Game::_drawBG()
                                                            6.0f, mBatch);
     }
     _flushBatch(fill);
+}
 
-    int balloons = 0, stickies = 0, triggers = 0;
-    GameSoftBody* video = nullptr;
-    for (GameSoftBody* object : mObjects) {
+Screen_Game::VisibleRoles Screen_Game::_drawObjects(const std::shared_ptr<Orvane::Texture>& fill)
+{
+    VisibleRoles roles;
+    for (const auto& object : mLevel->objects()) {
         QuivoPhysics::Body* body = object->mBody;
         const int tag = body->mTag;
-        if (tag == TAG_BALLOON_PICKUP) {
-            ++balloons;
-        } else if (tag == TAG_STICKY_PICKUP) {
-            ++stickies;
-        } else if (tag == TAG_GOAL || tag == TAG_SECRET_GOAL) {
-        } else if (tag >= TAG_FLIPBOOK && tag <= TAG_FLIPBOOK + 4) {
-            if (body->mAABB.intersects(mCameraAABB)) video = object;
+        if (tag == Level::TAG_BALLOON_PICKUP) {
+            ++roles.mBalloons;
+        } else if (tag == Level::TAG_STICKY_PICKUP) {
+            ++roles.mStickies;
+        } else if (tag == Level::TAG_GOAL || tag == Level::TAG_SECRET_GOAL) {
+        } else if (tag >= Level::TAG_FLIPBOOK && tag <= Level::TAG_FLIPBOOK + 4) {
+            if (body->mAABB.intersects(mCameraAABB)) roles.mVideo = object.get();
         } else if (!object->mTriggerTargets.empty()) {
-            ++triggers;
+            ++roles.mTriggers;
         } else if (body->mAABB.intersects(mCameraAABB)) {
             Color outline = QuivoConstant::LineColor;
             if (body->mMaterial == 5) {
@@ -140,70 +159,81 @@ void Screen_Game::_drawBG()
         }
     }
     _flushBatch(fill);
+    return roles;
+}
 
-    if (triggers > 0) {
-        mBatch.clear();
-        for (GameSoftBody* object : mObjects) {
-            if (object->mTriggerTargets.empty() || !object->getIgnoreAABB().intersects(mCameraAABB)) continue;
-            const Color outline = object->mTriggerFlash > 0 ? Color::Yellow : QuivoConstant::LineColor;
-            DrawBodyHelper::addBodyVertsAndIndices(object->mBody, object->mPolygonIndices.data(),
-                                                   object->mPolygonIndexCount, object->mColor, outline,
-                                                   GameSettings::LineWidth, mBatch, 0.5f, -1);
-        }
-        blend(true);
-        _flushBatch(frameOf(mTriggerFillTextures, mFillFrame));
-        blend(true);
-        if (mTriggerPortalTexture != nullptr) {
-            GraphicsGL::setTextureEnabled(true);
-            GraphicsGL::bindTexture(mTriggerPortalTexture->getGLName());
-            for (GameSoftBody* object : mObjects) {
-                if (!object->mTriggerTargets.empty()) object->drawTriggerPortals(mCameraAABB);
-            }
-        }
-        mBatch.clear();
-        for (GameSoftBody* object : mObjects) {
-            if (!object->mTriggerTargets.empty()) object->batchTriggerRopes(mCameraAABB, mBatch);
-        }
-        if (mBatch.vertCount() > 0) {
-            blend(true);
-            GraphicsGL::setTextureEnabled(true);
-            GraphicsGL::bindTexture(mTriggerRopeTexture != nullptr ? mTriggerRopeTexture->getGLName() : 0u);
-            GraphicsGL::setTextureWrap(GL_REPEAT, GL_REPEAT, true);
-            mBatch.flush();
+void Screen_Game::_drawTriggers()
+{
+    mBatch.clear();
+    for (const auto& object : mLevel->objects()) {
+        if (object->mTriggerTargets.empty() || !object->getIgnoreAABB().intersects(mCameraAABB)) continue;
+        const Color outline = object->mTriggerFlash > 0 ? Color::Yellow : QuivoConstant::LineColor;
+        DrawBodyHelper::addBodyVertsAndIndices(object->mBody, object->mPolygonIndices.data(),
+                                               object->mPolygonIndexCount, object->mColor, outline,
+                                               GameSettings::LineWidth, mBatch, 0.5f, -1);
+    }
+    blend(true);
+    _flushBatch(frameOf(mTriggerFillTextures, mFillFrame));
+    blend(true);
+    if (mTriggerPortalTexture != nullptr) {
+        GraphicsGL::setTextureEnabled(true);
+        GraphicsGL::bindTexture(mTriggerPortalTexture->getGLName());
+        for (const auto& object : mLevel->objects()) {
+            if (!object->mTriggerTargets.empty()) object->drawTriggerPortals(mCameraAABB);
         }
     }
+    mBatch.clear();
+    for (const auto& object : mLevel->objects()) {
+        if (!object->mTriggerTargets.empty()) object->batchTriggerRopes(mCameraAABB, mBatch);
+    }
+    if (mBatch.vertCount() > 0) {
+        blend(true);
+        GraphicsGL::setTextureEnabled(true);
+        GraphicsGL::bindTexture(mTriggerRopeTexture != nullptr ? mTriggerRopeTexture->getGLName() : 0u);
+        GraphicsGL::setTextureWrap(GL_REPEAT, GL_REPEAT, true);
+        mBatch.flush();
+    }
+}
 
+void Screen_Game::_drawHappyStars(const std::shared_ptr<Orvane::Texture>& fill)
+{
     const bool recording = GameSettings::ReplayManager == nullptr ||
                            GameSettings::ReplayManager->mMode == Orvane::ReplayManager::MODE_RECORD;
-    if (mLevelOver && recording) {
-        mBatch.clear();
-        for (const HappyStar& star : mHappyStars) {
-            star.addSpringVertsAndIndices(QuivoConstant::DefaultHappyStarLineColor, 0.25f, mBatch);
-        }
-        blend(false);
-        _flushBatch(fill);
-        blend(true);
-        for (const HappyStar& star : mHappyStars) {
-            mSpriteBatch.drawQuad(1, mHappyStarTexture, star.mPointMass.Position, 0.0f, Vector2(1.5f, -1.5f),
-                                  Color::White);
-        }
+    if (!mLevelOver || !recording) return;
+    mBatch.clear();
+    for (const HappyStar& star : mHappyStars) {
+        star.addSpringVertsAndIndices(QuivoConstant::DefaultHappyStarLineColor, 0.25f, mBatch);
     }
-
+    blend(false);
+    _flushBatch(fill);
     blend(true);
-    for (GameSoftBody* object : mObjects) {
+    for (const HappyStar& star : mHappyStars) {
+        mSpriteBatch.drawQuad(1, mHappyStarTexture, star.mPointMass.Position, 0.0f, Vector2(1.5f, -1.5f),
+                              Color::White);
+    }
+}
+
+void Screen_Game::_drawGoals()
+{
+    blend(true);
+    for (const auto& object : mLevel->objects()) {
         const int tag = object->mBody->mTag;
-        if ((tag != TAG_GOAL && tag != TAG_SECRET_GOAL) || !object->getIgnoreAABB().intersects(mCameraAABB)) continue;
+        if ((tag != Level::TAG_GOAL && tag != Level::TAG_SECRET_GOAL) ||
+            !object->getIgnoreAABB().intersects(mCameraAABB)) {
+            continue;
+        }
         const QuivoPhysics::Body* body = object->mBody;
         // Static and kinematic goals stand upright; a loose one turns with its body.
-        const float angle = body->mIsStatic || body->mKinematic ? 0.0f : body->mDerivedAngle * 57.29578f;
-        mSpriteBatch.drawQuad(1, tag == TAG_GOAL ? mGoalTexture : mSecretGoalTexture, body->mDerivedPosition, angle,
-                              Vector2(3.0f, -3.0f), Color::White);
+        const float angle = body->mIsStatic || body->mKinematic ? 0.0f : body->mDerivedAngle * Orvane::kRadiansToDegrees;
+        mSpriteBatch.drawQuad(1, tag == Level::TAG_GOAL ? mGoalTexture : mSecretGoalTexture, body->mDerivedPosition,
+                              angle, Vector2(3.0f, -3.0f), Color::White);
     }
     mSpriteBatch.flush();
     mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-    _drawGhostCars();
-    _drawGhostBalloons();
+}
 
+void Screen_Game::_drawCars(const std::shared_ptr<Orvane::Texture>& fill)
+{
     const bool ghostly = GameSettings::PlayingAll;
     const int alpha = ghostly ? 96 : -1;
     for (Car* car : mCars) {
@@ -214,19 +244,7 @@ void Screen_Game::_drawBG()
         _flushBatch(car->mTexture);
     }
 
-    if (mCameraAABB.Min.Y <= mFallLine && mFallLine <= mCameraAABB.Max.Y) {
-        mBatch.clear();
-        const int k = static_cast<int>(mCameraAABB.Min.X / 2.5f);
-        const int n = static_cast<int>((mCameraAABB.Max.X - mCameraAABB.Min.X) / 2.5f);
-        for (int i = k - 1; i <= k + n + 1; ++i) {
-            if (i % 2 != 0) continue;
-            const float x = 2.5f * static_cast<float>(i);
-            DrawBodyHelper::addPathVertsAndIndicesFromPlatform(Vector2(x, mFallLine), Vector2(x + 2.5f, mFallLine),
-                                                               Color::Red, 6.0f, mBatch);
-        }
-        blend(false);
-        _flushBatch(fill);
-    }
+    _drawFallLine(fill);
 
     mBatch.clear();
     for (Car* car : mCars) {
@@ -237,12 +255,32 @@ void Screen_Game::_drawBG()
     }
     blend(ghostly);
     _flushBatch(fill);
+}
 
+void Screen_Game::_drawFallLine(const std::shared_ptr<Orvane::Texture>& fill)
+{
+    const float fallLine = mLevel->fallLine();
+    if (mCameraAABB.Min.Y > fallLine || fallLine > mCameraAABB.Max.Y) return;
+    mBatch.clear();
+    const int k = static_cast<int>(mCameraAABB.Min.X / 2.5f);
+    const int n = static_cast<int>((mCameraAABB.Max.X - mCameraAABB.Min.X) / 2.5f);
+    for (int i = k - 1; i <= k + n + 1; ++i) {
+        if (i % 2 != 0) continue;
+        const float x = 2.5f * static_cast<float>(i);
+        DrawBodyHelper::addPathVertsAndIndicesFromPlatform(Vector2(x, fallLine), Vector2(x + 2.5f, fallLine),
+                                                           Color::Red, 6.0f, mBatch);
+    }
+    blend(false);
+    _flushBatch(fill);
+}
+
+void Screen_Game::_drawPickups(const VisibleRoles& roles)
+{
     blend(true);
     for (int pass = 0; pass < 2; ++pass) {
-        const int tag = pass == 0 ? TAG_BALLOON_PICKUP : TAG_STICKY_PICKUP;
-        if ((pass == 0 ? balloons : stickies) == 0) continue;
-        for (GameSoftBody* object : mObjects) {
+        const int tag = pass == 0 ? Level::TAG_BALLOON_PICKUP : Level::TAG_STICKY_PICKUP;
+        if ((pass == 0 ? roles.mBalloons : roles.mStickies) == 0) continue;
+        for (const auto& object : mLevel->objects()) {
             if (object->mBody->mTag != tag || !object->mInWorld ||
                 !object->getIgnoreAABB().intersects(mCameraAABB)) {
                 continue;
@@ -253,20 +291,22 @@ void Screen_Game::_drawBG()
     }
     mSpriteBatch.flush();
     mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
+}
 
-    if (video != nullptr) {
-        const std::size_t k = static_cast<std::size_t>(video->mBody->mTag - TAG_FLIPBOOK);
-        if (k < mFlipbooks.size() && mFlipbooks[k] != nullptr && mFlipbooks[k]->mTexture != nullptr &&
-            !mFlipbooks[k]->mFrames.empty()) {
-            const Orvane::Flipbook& book = *mFlipbooks[k];
-            const std::size_t frame = std::min(static_cast<std::size_t>(std::max(book.mCurrentFrame, 0)),
-                                               book.mFrames.size() - 1);
-            const Orvane::AABB& box = video->mBody->mAABB;
-            mSpriteBatch.drawQuad(4, mFlipbooks[k]->mTexture, video->mBody->mDerivedPosition, 0.0f,
-                                  Vector2(0.95f * (box.Max.X - box.Min.X), 0.95f * (box.Max.Y - box.Min.Y)),
-                                  book.mFrames[frame].uvs, Color::White);
-        }
+void Screen_Game::_drawVideo(const GameSoftBody& video)
+{
+    const std::size_t k = static_cast<std::size_t>(video.mBody->mTag - Level::TAG_FLIPBOOK);
+    const auto& books = mLevel->flipbooks();
+    if (k >= books.size() || books[k] == nullptr || books[k]->mTexture == nullptr || books[k]->mFrames.empty()) {
+        return;
     }
+    const Orvane::Flipbook& book = *books[k];
+    const std::size_t frame =
+        std::min(static_cast<std::size_t>(std::max(book.mCurrentFrame, 0)), book.mFrames.size() - 1);
+    const Orvane::AABB& box = video.mBody->mAABB;
+    mSpriteBatch.drawQuad(4, book.mTexture, video.mBody->mDerivedPosition, 0.0f,
+                          Vector2(0.95f * (box.Max.X - box.Min.X), 0.95f * (box.Max.Y - box.Min.Y)),
+                          book.mFrames[frame].uvs, Color::White);
 }
 
 void Screen_Game::_drawFG()

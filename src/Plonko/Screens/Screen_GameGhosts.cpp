@@ -19,6 +19,7 @@
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/GhostFileSet.h"
 #include "Plonko/GhostCarDescription.h"
 #include "Plonko/Message_NotifyLeaderboardFailed.h"
 #include "Plonko/Message_NotifyLeaderboardForLevel.h"
@@ -250,9 +251,13 @@ void Screen_Game::_loadGhostCar(int index)
         ghost.reset();
         if (isDisposableGhost(desc)) {
             // A broken copy of our own is not tried again.
-            removeQuietly(desc.mFile);
-            removeQuietly(withExtension(desc.mFile, ".carinfo"));
-            removeQuietly(withExtension(desc.mFile, ".png"));
+            if (desc.mLocal) {
+                GhostFileSet::remove(withExtension(desc.mFile, ""));
+            } else {
+                removeQuietly(desc.mFile);
+                removeQuietly(withExtension(desc.mFile, ".carinfo"));
+                removeQuietly(withExtension(desc.mFile, ".png"));
+            }
         }
         return;
     }

@@ -1,41 +1,23 @@
 // The game screen's level loading: the preload job lists, the load states,
 // the physics world and its material pairs, the scene, the car and its skin.
 #include <cstdlib>
-#include <map>
-#include <stdexcept>
 
-#include "Orvane/Graphics/Flipbook.h"
 #include "Orvane/Graphics/GUI/WidgetHelper.h"
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
-#include "Orvane/Math/VectorTools.h"
 #include "Orvane/Replay/ReplayManager.h"
-#include "Orvane/Text/StringHelper.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/Screen_Game.h"
-#include "Plonko/World/BooleanReplay.h"
 #include "Plonko/World/Car.h"
-#include "Plonko/World/CarChassis.h"
-#include "Plonko/World/GamePath.h"
-#include "Plonko/World/GameSoftBody.h"
-#include "Plonko/World/GameSoftBodyDescription.h"
-#include "Plonko/World/KinematicMotor.h"
-#include "Plonko/World/KinematicPlatform.h"
-#include "Plonko/World/LevelMaterials.h"
-#include "Plonko/World/SceneDescription.h"
-#include "Plonko/World/SoftBodyReplay.h"
-#include "QuivoPhysics/World.h"
 
 #include <fstream>
 
 namespace Plonko {
 
 using Orvane::Vector2;
-
-using Orvane::kDegreesToRadians;
 
 namespace {
 
@@ -51,25 +33,6 @@ std::string withoutExtension(const std::string& name)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-
-// The game's replay classes behind the car's replay seam.
-CarReplayFactory gameReplayFactory()
-{
-    CarReplayFactory factory;
-    factory.makeBodyReplay = [](QuivoPhysics::Body& body, float positionTolerance, float angleTolerance,
-                                const Vector2&, std::function<bool()> inWorld) {
-        auto replay = std::make_unique<SoftBodyReplay>(&body, positionTolerance, angleTolerance);
-        replay->mInWorldFunction = std::move(inWorld);
-        return std::unique_ptr<Orvane::ReplayableObject>(std::move(replay));
-    };
-    factory.makeBooleanReplay = [](bool& flag, int chunk) {
-        return std::unique_ptr<Orvane::ReplayableObject>(std::make_unique<BooleanReplay>(flag, chunk));
-    };
-    factory.forceFullKeyframe = [](Orvane::ReplayableObject& replay) {
-        if (auto* body = dynamic_cast<SoftBodyReplay*>(&replay)) body->mForceFullKeyframe = true;
-    };
-    return factory;
-}
 
 } // namespace
 
@@ -171,16 +134,7 @@ float Screen_Game::_loadUITexturesStep()
 
 float Screen_Game::_loadPhysicsStep()
 {
-    if (mWorld != nullptr) return 1.0f;
-    mWorld = new QuivoPhysics::World(100);
-    QuivoPhysics::World& w = *mWorld;
-    LevelMaterials::setUp(w);
-    for (int m : {0, 1, 4, 6}) {
-        w.setMaterialPairFilterCallback(m, 2, &Screen_Game::_staticChassisCollision, this);
-        w.setMaterialPairFilterCallback(m, 3, &Screen_Game::_staticTireCollision, this);
-    }
-    w.setMaterialPairFilterCallback(3, 3, &Screen_Game::_staticTireTireCollision, this);
-
+    if (mLevel->isLoaded()) return 1.0f;
     if (GameSettings::ReplayManager != nullptr) GameSettings::ReplayManager->reset();
     _loadScene(GameSettings::SelectedLevel);
     _textureCar();
@@ -191,175 +145,30 @@ void Screen_Game::_loadScene(const std::string& levelFile)
 {
     if (!GameSettings::IgnoreScoring) GameSettings::incLevelFieldInt(GameSettings::SelectedLevel, QuivoConstant::TimesPlayed);
 
-    std::string sceneFile = GameSettings::ContentBasePath + "/ScenesCompiled/" + levelFile;
-    if (!fileExists(sceneFile)) sceneFile = GameSettings::UserStoreBasePath + "/Scenes/" + levelFile;
-    std::unique_ptr<SceneDescription> scene;
-    try {
-        scene = std::make_unique<SceneDescription>(sceneFile);
-    } catch (const std::exception& e) {
-        Orvane::Log::error(std::string("Game screen: the scene cannot be read: ") + e.what());
-        scene = std::make_unique<SceneDescription>(levelFile + ".scenebin"); // the empty scene
-    }
-
-    std::map<std::string, GameSoftBodyDescription> cache;
-    std::vector<GameSoftBody*> objectOf(scene->mObjects.size(), nullptr);
-    std::vector<GamePath*> pathOf(scene->mObjects.size(), nullptr);
-    std::vector<std::pair<GameSoftBody*, int>> triggerLinks;
-    std::vector<std::pair<GameSoftBody*, int>> pathLinks;
-    triggerLinks.reserve(50);
-    pathLinks.reserve(25);
-
-    for (std::size_t i = 0; i < scene->mObjects.size(); ++i) {
-        const SceneDescription::ObjectInfo& info = scene->mObjects[i];
-        const GameSoftBodyDescription* desc = nullptr;
-        auto own = scene->mDescriptions.find(info.mName);
-        if (own != scene->mDescriptions.end()) {
-            desc = &own->second;
-        } else {
-            auto cached = cache.find(info.mName);
-            if (cached == cache.end()) {
-                std::string file = GameSettings::ContentBasePath + "/Scenes/" + info.mName + ".softbody";
-                if (!fileExists(file)) file = GameSettings::UserStoreBasePath + "/Scenes/" + info.mName + ".softbody";
-                try {
-                    cached = cache.emplace(info.mName, GameSoftBodyDescription(file)).first;
-                } catch (const std::exception& e) {
-                    Orvane::Log::error(std::string("Game screen: object skipped: ") + e.what());
-                    continue;
-                }
-            }
-            desc = &cached->second;
-        }
-
-        if (info.mIsPath) {
-            auto* path = new GamePath(*desc, info.mPosition, info.mAngle * kDegreesToRadians, info.mScale,
-                                      info.mClosed);
-            mPaths.push_back(path);
-            pathOf[i] = path;
-            continue;
-        }
-
-        auto* object = new GameSoftBody(*desc, mWorld, info.mPosition, info.mAngle * kDegreesToRadians, info.mScale,
-                                        info.mMaterial);
-        mObjects.push_back(object);
-        objectOf[i] = object;
-        if (info.mHasColor) object->mColor = info.mColor;
-        object->mTriggerIgnoreCam = info.mTriggerIgnoreCam;
-        if (info.mNoRope) object->mNoRope = true;
-        if (info.mRopeLength != -1.0f) object->mRopeLength = info.mRopeLength;
-        if (info.mHasChainOffset) {
-            try {
-                object->setTriggerChain(info.mChainID, info.mChainOffset);
-            } catch (const std::out_of_range&) {
-                Orvane::Log::warning("Game screen: a chain point names no point of its body; ropes keep point 0");
-            }
-        }
-
-        QuivoPhysics::Body* body = object->mBody;
-        const std::string name = withoutExtension(info.mName);
-        auto pickupRole = [&](const char* base, int tag) {
-            const std::string b(base);
-            if (name != b && name != b + "_kinematic" && name != b + "_dynamic") return false;
-            body->mTag = tag;
-            if (!Orvane::StringHelper::stringContains(name, "dynamic")) body->mMaterial = 6;
-            return true;
-        };
-        if (!pickupRole("balloon", TAG_BALLOON_PICKUP) && !pickupRole("sticky", TAG_STICKY_PICKUP) &&
-            !pickupRole("goal", TAG_GOAL) && !pickupRole("secret", TAG_SECRET_GOAL)) {
-            const std::size_t tutvid = name.find("tutvid");
-            if (tutvid != std::string::npos) {
-                body->mTag = TAG_FLIPBOOK + static_cast<int>(mFlipbooks.size());
-                const std::string file =
-                    GameSettings::ContentBasePath + "/Flipbooks/" + name.substr(tutvid) + ".flipbook";
-                try {
-                    mFlipbooks.push_back(new Orvane::Flipbook(file));
-                } catch (const std::exception& e) {
-                    // The object keeps its tag; a video that cannot be shown is drawn as nothing.
-                    Orvane::Log::error("Game screen: tutorial video " + file + " not loaded: " + e.what());
-                    mFlipbooks.push_back(nullptr);
-                }
-            } else if (Orvane::StringHelper::stringContains(name, "snowboard")) {
-                body->mTag = TAG_SNOWBOARD;
-                mHasSnowboard = true;
-            }
-        }
-
-        for (int target : info.mTriggerTargets) triggerLinks.emplace_back(object, target);
-        if (info.mIsPlatform) {
-            const SceneDescription::PlatformInfo& p = info.mPlatform;
-            auto* platform = new GameSoftBody::KinematicPlatform(body, p.mStart, p.mEnd, p.mSecondsPerLoop, p.mStartOffset,
-                                                   p.mPauseAtEnds);
-            platform->mTriggerBehavior = p.mTriggerBehavior;
-            object->mControls.push_back(platform);
-            if (p.mUsesPath) pathLinks.emplace_back(object, p.mPathIndex);
-        }
-        if (info.mIsMotor) {
-            auto* motor = new GameSoftBody::KinematicMotor(body);
-            for (const auto& c : info.mMotor.mCommands) {
-                GameSoftBody::KinematicMotor::MotorControlCommand command;
-                command.mType = c.mType;
-                command.mDuration = c.mDuration;
-                command.mAngle = c.mAngle;
-                command.mAmount = c.mAmount;
-                motor->mCommands.push_back(command);
-            }
-            motor->mTriggerBehavior = info.mMotor.mTriggerBehavior;
-            object->mControls.push_back(motor);
-        }
-        object->finalize();
-        body->updateAABB(0.0f, true);
-        const Orvane::AABB box = object->getIgnoreAABB();
-        mWorldLimits.expandToInclude(box.Min);
-        mWorldLimits.expandToInclude(box.Max);
-    }
-
-    mCarStartPositions[0] = scene->mCarStartPos;
-    std::string carFile = GameSettings::ContentBasePath + "/Cars/" + GameSettings::SelectedCar;
+    Level::Source source;
+    source.mContentBase = GameSettings::ContentBasePath;
+    source.mUserBase = GameSettings::UserStoreBasePath;
+    source.mLevelFile = levelFile;
+    source.mCarFile = GameSettings::ContentBasePath + "/Cars/" + GameSettings::SelectedCar;
     if (GameSettings::PlayingReplay) {
-        carFile = GameSettings::ContentBasePath + "/Cars/" + _loadReplayCarPath();
-    } else if (!fileExists(carFile)) {
-        carFile = GameSettings::UserStoreBasePath + "/Cars/" + GameSettings::SelectedCar;
+        source.mCarFile = GameSettings::ContentBasePath + "/Cars/" + _loadReplayCarPath();
+    } else if (!fileExists(source.mCarFile)) {
+        source.mCarFile = GameSettings::UserStoreBasePath + "/Cars/" + GameSettings::SelectedCar;
     }
-    auto car = Car::createWithFallback(carFile, GameSettings::ContentBasePath + "/Cars/8.car", mWorld,
-                                       mCarStartPositions[0], 2, 3, GameSettings::ReplayManager,
-                                       gameReplayFactory());
-    if (car == nullptr) {
-        if (mLoadError.empty()) mLoadError = "the car " + carFile + " has no bodies";
-        Orvane::Log::error("Game screen: " + mLoadError + "; the level cannot be played");
+    source.mFallbackCarFile = GameSettings::ContentBasePath + "/Cars/8.car";
+    source.mReplays = GameSettings::ReplayManager;
+    mLevel->setPickupListener([this](int tag) { _pickupTaken(tag); });
+    mLevel->load(source);
+
+    mCarStartPositions[0] = mLevel->carStart();
+    mCars[0] = mLevel->car();
+    if (mCars[0] == nullptr) {
+        if (mLoadError.empty()) mLoadError = mLevel->loadError();
     } else {
-        mCars[0] = car.release();
         mCars[0]->mOwner = this;
         mCars[0]->mDrawer = this;
-        mTiltGoalOmegaCurve = Orvane::Curve::loadFromXml(GameSettings::ContentBasePath + "/Curves/TiltGoalOmega.xml");
-        mTiltMaxForceFactorCurve =
-            Orvane::Curve::loadFromXml(GameSettings::ContentBasePath + "/Curves/TiltMaxForceFactor.xml");
-        mCars[0]->mChassis->mTiltGoalOmegaCurve = &mTiltGoalOmegaCurve;
-        mCars[0]->mChassis->mTiltMaxForceFactorCurve = &mTiltMaxForceFactorCurve;
     }
-    mFallLine = scene->mFallLine;
     _createTutorial(levelFile);
-
-    // The scene reader has checked every index; a null here is a skipped object.
-    for (const auto& link : triggerLinks) {
-        GameSoftBody* target = objectOf[static_cast<std::size_t>(link.second)];
-        if (target == nullptr) continue;
-        link.first->addTriggerTarget(target);
-        target->setTriggerPowered(true);
-    }
-    for (const auto& link : pathLinks) {
-        auto* platform = dynamic_cast<GameSoftBody::KinematicPlatform*>(link.first->getKinematicControl(GameSoftBody::KCT_PLATFORM));
-        GamePath* path = pathOf[static_cast<std::size_t>(link.second)];
-        if (platform == nullptr || path == nullptr) continue;
-        platform->mPath = path;
-        link.first->finalize();
-        link.first->mBody->updateAABB(0.0f, true);
-        const Orvane::AABB box = link.first->getIgnoreAABB();
-        mWorldLimits.expandToInclude(box.Min);
-        mWorldLimits.expandToInclude(box.Max);
-    }
-    if (mWorldLimits.Validity != 0) mWorld->setWorldLimits(mWorldLimits.Min, mWorldLimits.Max);
-    for (GameSoftBody* object : mObjects) {
-        if (!object->mBody->mIsStatic && !object->mBody->mKinematic) object->mIgnoreAABB = mWorldLimits;
-    }
 }
 
 void Screen_Game::_textureCar()

@@ -70,8 +70,8 @@ void Screen_Game::goNotification(const std::string& text, bool quick)
 bool Screen_Game::_updateOutcome(float dt)
 {
     // Touching both exits in one frame finishes through the exit.
-    const bool viaExit = mTouchedExit && !mLevelOver;
-    if (viaExit || (mTouchedSecretExit && !mLevelOver)) {
+    const bool viaExit = mLevel->mTouchedExit && !mLevelOver;
+    if (viaExit || (mLevel->mTouchedSecretExit && !mLevelOver)) {
         // Everything one finish writes lands together or not at all.
         ProgressTransaction finish(GameSettings::Database);
         const bool scoring = !GameSettings::IgnoreScoring && !mFinishCounted;
@@ -90,7 +90,7 @@ bool Screen_Game::_updateOutcome(float dt)
     _highSpeedTest(dt);
 
     Car* player = mCars[0];
-    if (player != nullptr && player->mChassis->mDerivedPosition.Y < mFallLine && !mLevelOver) {
+    if (player != nullptr && player->mChassis->mDerivedPosition.Y < mLevel->fallLine() && !mLevelOver) {
         _levelLost(Screen_PauseGameOver::SD_OUT_OF_BOUNDS);
         return true;
     }
@@ -152,7 +152,7 @@ void Screen_Game::_finishChecks()
         progress(GameSettings::LevelsFinishedUpsideDown, kProgressGoal, "UPSIDE_DOWN_FINISH_PROGRESS",
                  "ACH_UPSIDE_DOWN_NAME");
     }
-    if (!mUsedTorque && !mHasSnowboard) report("ACH_ROLLING_ALONG_NAME");
+    if (!mUsedTorque && !mLevel->hasSnowboard()) report("ACH_ROLLING_ALONG_NAME");
 }
 
 void Screen_Game::_highSpeedTest(float dt)
@@ -284,8 +284,9 @@ void Screen_Game::_checkLevelCompletionAchievements()
 
 void Screen_Game::_placeHappyStars()
 {
-    if (mExitObjectIndex < 0 || mExitObjectIndex >= static_cast<int>(mObjects.size())) return;
-    QuivoPhysics::Body* goal = mObjects[static_cast<std::size_t>(mExitObjectIndex)]->mBody;
+    const int exit = mLevel->mExitObjectIndex;
+    if (exit < 0 || exit >= static_cast<int>(mLevel->objects().size())) return;
+    QuivoPhysics::Body* goal = mLevel->objects()[static_cast<std::size_t>(exit)]->mBody;
     for (HappyStar& star : mHappyStars) {
         star.setPosition(goal->mDerivedPosition);
         star.mAnchorBody = goal;
@@ -307,11 +308,19 @@ void Screen_Game::_startBestTimeGhostWriter()
 {
     mBestTimeGhostSaved = false;
     if (mGhostWriter != nullptr) mGhostWriter->join();
-    mGhostWriter = std::make_unique<BestTimeGhostWriter>();
+    mGhostWriter.reset();
     BestTimeGhostWriter::Input input;
     input.mBase = GameSettings::UserStoreBasePath + "/GhostReplays/" +
                   Orvane::StringHelper::changeExtension(GameSettings::SelectedLevel, "");
-    if (mCars[0] != nullptr) input.mReplayBytes = BestTimeGhostWriter::serializeReplay(mCars[0]->getReplayObjects());
+    try {
+        if (mCars[0] != nullptr) input.mReplayBytes = BestTimeGhostWriter::serializeReplay(mCars[0]->getReplayObjects());
+    } catch (const std::exception& e) {
+        // The finish goes on without a new ghost; the last one stays.
+        Orvane::Log::error(std::string("Best-time ghost not saved: ") + e.what());
+        mBestTimeGhostSaved = true;
+        return;
+    }
+    mGhostWriter = std::make_unique<BestTimeGhostWriter>();
     input.mCarFile = GameSettings::SelectedCar;
     input.mSkin = GameSettings::SelectedMaterial;
     input.mMaterialsFolder = GameSettings::UserStoreBasePath + "/Materials";

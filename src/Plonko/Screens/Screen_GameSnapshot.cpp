@@ -1,5 +1,7 @@
 // The game screen's snapshot record: one format for the suspend file and the
 // in-memory pause, retry and rewind snapshots; pausing and resuming.
+#include <cmath>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +10,8 @@
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileChecksum.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -19,6 +23,7 @@
 #include "Plonko/World/CameraReplay.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/GameSoftBody.h"
+#include "Plonko/World/KeyframeSearch.h"
 
 namespace Plonko {
 
@@ -68,6 +73,60 @@ std::string restoreReplayPath()
     return GameSettings::UserStoreBasePath + "/" + QuivoConstant::RestoreReplayFile;
 }
 
+// The recording beside the suspend file: a tag, then the replay container.
+// The game screen's block holds the container's size and checksum, written
+// from the same bytes: the pair is used only when both agree, so a kill
+// between the two writes (or damage to either) is noticed. Derived from the
+// bytes, the tie keeps two runs that are the same giving the same record.
+const char kRecordingTag[8] = {'P', 'L', 'K', 'R', 'E', 'C', '0', '2'};
+
+struct RecordingTie {
+    std::uint32_t size = 0;
+    std::uint32_t checksum = 0;
+};
+
+std::string recordingBytes(Orvane::ReplayManager& replays)
+{
+    std::ostringstream container(std::ios::binary);
+    Orvane::ReplayManager::saveToStreamOnlyThese(replays.getReplayObjects(), container);
+    return container.str();
+}
+
+RecordingTie tieOf(const char* data, std::size_t size)
+{
+    return {static_cast<std::uint32_t>(size), Orvane::FileChecksum::of(data, size)};
+}
+
+void writeRecording(const std::string& bytes)
+{
+    if (!Orvane::FileHelper::replaceWholeFile(restoreReplayPath(), std::string(kRecordingTag, sizeof(kRecordingTag)) + bytes)) {
+        throw std::runtime_error("cannot write " + restoreReplayPath());
+    }
+}
+
+// Loads the recording tied to the block; anything else is refused with the reason.
+void readRecording(Orvane::ReplayManager& replays, const RecordingTie& tie)
+{
+    std::string file;
+    if (!Orvane::FileHelper::readWholeFile(restoreReplayPath(), file)) throw std::runtime_error("it is missing");
+    if (file.size() < sizeof(kRecordingTag) || file.compare(0, sizeof(kRecordingTag), kRecordingTag, sizeof(kRecordingTag)) != 0)
+        throw std::runtime_error("it is not a kept recording");
+    const RecordingTie its = tieOf(file.data() + sizeof(kRecordingTag), file.size() - sizeof(kRecordingTag));
+    if (its.size != tie.size || its.checksum != tie.checksum)
+        throw std::runtime_error("it belongs to another suspend or is damaged");
+    std::istringstream in(file.substr(sizeof(kRecordingTag)), std::ios::binary);
+    replays.overwriteWithStreamData(in);
+}
+
+// A value read from a suspend file: finite and within [low, high], or the file is refused.
+float checkedValue(float value, float low, float high, const char* what)
+{
+    if (!std::isfinite(value) || value < low || value > high) {
+        throw std::runtime_error(std::string("snapshot holds ") + what + " " + std::to_string(value));
+    }
+    return value;
+}
+
 } // namespace
 
 void Screen_Game::saveState(Orvane::BinaryWriter& writer)
@@ -85,7 +144,7 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
     saveHistory(mCarPositionHistory, writer);
     saveHistory(mCarVelocityHistory, writer);
 
-    for (GameSoftBody* object : mObjects) object->saveState(writer);
+    for (const auto& object : mLevel->objects()) object->saveState(writer);
     // A refused level has no car; it has nothing to run either.
     if (mCars[0] != nullptr) mCars[0]->saveState(writer);
 
@@ -95,13 +154,13 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
         writer.Write(button != nullptr ? button->getTimeRemaining() : 0.0f);
     }
 
-    for (bool flag : {mUsedTorque, mUsedSticky, mNoBrakesStarted, mDriveReleased, mLevelOver, mTouchedExit,
-                      mTouchedSecretExit, mNewBestTime, mBestTimeGhostSaved}) {
+    for (bool flag : {mUsedTorque, mUsedSticky, mNoBrakesStarted, mDriveReleased, mLevelOver, mLevel->mTouchedExit,
+                      mLevel->mTouchedSecretExit, mNewBestTime, mBestTimeGhostSaved}) {
         writer.Write(flag);
     }
     writer.Write(mTimeSinceFinish);
     writer.Write(mLevelEndTimer);
-    writer.Write(static_cast<std::int32_t>(mExitObjectIndex));
+    writer.Write(static_cast<std::int32_t>(mLevel->mExitObjectIndex));
     writer.Write(static_cast<std::int32_t>(mEndSetup));
 
     const bool suspendRecord = !GameSettings::PlayingReplay && !mSnapshotInProgress;
@@ -126,9 +185,13 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
     if (suspendRecord) {
         Orvane::ReplayManager* replays = GameSettings::ReplayManager;
         writer.Write(replays != nullptr ? replays->getTime() : 0.0f);
+        const std::string recording = replays != nullptr ? recordingBytes(*replays) : std::string();
+        const RecordingTie tie = tieOf(recording.data(), recording.size());
+        writer.Write(tie.size);
+        writer.Write(tie.checksum);
         if (replays != nullptr) {
             try {
-                replays->saveToFile(restoreReplayPath());
+                writeRecording(recording);
             } catch (const std::exception& e) {
                 // The level still comes back; only its recording is lost.
                 Orvane::Log::error(std::string("Game screen: the recording could not be kept: ") + e.what());
@@ -139,10 +202,16 @@ void Screen_Game::saveState(Orvane::BinaryWriter& writer)
 
 void Screen_Game::restoreState(Orvane::BinaryReader& reader)
 {
-    reader.Read(mCameraPos.X);
-    reader.Read(mCameraPos.Y);
-    reader.Read(mCameraSize.X);
-    reader.Read(mCameraSize.Y);
+    Vector2 cameraPos;
+    Vector2 cameraSize;
+    reader.Read(cameraPos.X);
+    reader.Read(cameraPos.Y);
+    reader.Read(cameraSize.X);
+    reader.Read(cameraSize.Y);
+    // A view far out or huge would cost the frame a hang drawing it.
+    if (!CameraReplay::isDrawableView(cameraPos, cameraSize)) throw std::runtime_error("snapshot holds no view to draw");
+    mCameraPos = cameraPos;
+    mCameraSize = cameraSize;
     if (mCameraReplay != nullptr) {
         mCameraReplay->mPosition = mCameraPos;
         mCameraReplay->setSize(mCameraSize);
@@ -154,13 +223,18 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
     reader.Read(value);
     mTriggerFocusDir = value;
     reader.Read(mTriggerFocusBlend);
+    checkedValue(mTriggerFocusBlend, -1.0f, 2.0f, "focus blend");
     reader.Read(mPhysicsTime);
+    checkedValue(mPhysicsTime, -1.0f, kMaxKeyframeTime, "physics time");
     reader.Read(value);
+    if (value < 0 || value > static_cast<std::int32_t>(kMaxKeyframeTime) * 1000) {
+        throw std::runtime_error("snapshot holds level time " + std::to_string(value) + " ms");
+    }
     mLevelTimeMs = value;
     restoreHistory(mCarPositionHistory, reader);
     restoreHistory(mCarVelocityHistory, reader);
 
-    for (GameSoftBody* object : mObjects) {
+    for (const auto& object : mLevel->objects()) {
         if (!object->restoreState(reader)) throw std::runtime_error("a level object could not be restored");
     }
     if (mCars[0] != nullptr && !mCars[0]->restoreState(reader)) {
@@ -172,6 +246,7 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
         float remaining = 0.0f;
         reader.Read(on);
         reader.Read(remaining);
+        checkedValue(remaining, -kMaxKeyframeTime, kMaxKeyframeTime, "button time");
         auto* button = dynamic_cast<Orvane::Widget_TimedButton*>(mWidgetMgr->getWidget(id));
         if (button == nullptr) continue;
         button->setRunning(on);
@@ -179,22 +254,25 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
         button->setVisible(button->getTimeRemaining() > 0.0f);
     }
 
-    for (bool* flag : {&mUsedTorque, &mUsedSticky, &mNoBrakesStarted, &mDriveReleased, &mLevelOver, &mTouchedExit,
-                       &mTouchedSecretExit, &mNewBestTime}) {
+    for (bool* flag : {&mUsedTorque, &mUsedSticky, &mNoBrakesStarted, &mDriveReleased, &mLevelOver, &mLevel->mTouchedExit,
+                       &mLevel->mTouchedSecretExit, &mNewBestTime}) {
         reader.Read(*flag);
     }
     bool ghostSaved = false;
     reader.Read(ghostSaved);
     mBestTimeGhostSaved = ghostSaved;
     reader.Read(mTimeSinceFinish);
+    checkedValue(mTimeSinceFinish, -kMaxKeyframeTime, kMaxKeyframeTime, "time since the finish");
     reader.Read(mLevelEndTimer);
+    checkedValue(mLevelEndTimer, -kMaxKeyframeTime, kMaxKeyframeTime, "finish timer");
     reader.Read(value);
-    mExitObjectIndex = value;
+    const int exit = value;
     reader.Read(value);
     mEndSetup = value;
-    if (mExitObjectIndex < -1 || mExitObjectIndex >= static_cast<int>(mObjects.size())) {
-        throw std::runtime_error("snapshot names exit object " + std::to_string(mExitObjectIndex));
+    if (exit < -1 || exit >= static_cast<int>(mLevel->objects().size())) {
+        throw std::runtime_error("snapshot names exit object " + std::to_string(exit));
     }
+    mLevel->mExitObjectIndex = exit;
     if (Orvane::Widget* pause = mWidgetMgr->getWidget(W_PAUSE)) pause->setEnabled(!mLevelOver);
 
     const bool suspendRecord = !GameSettings::PlayingReplay && !mSnapshotInProgress;
@@ -204,16 +282,21 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
         mRewindIndex = value;
         for (RewindPoint& point : mRewindPoints) {
             reader.Read(point.mTime);
+            checkedValue(point.mTime, -kMaxKeyframeTime, kMaxKeyframeTime, "rewind time");
             if (point.mTime < 0.0f) continue;
             reader.Read(point.mCarPos.X);
             reader.Read(point.mCarPos.Y);
             reader.Read(point.mCarAngle);
+            if (!CameraReplay::isDrawableView(point.mCarPos, Vector2(1.0f, 1.0f)) || !std::isfinite(point.mCarAngle)) {
+                throw std::runtime_error("snapshot holds a rewind point far out");
+            }
             const std::string bytes = reader.ReadString();
             if (point.mStream == nullptr) point.mStream = std::make_unique<std::stringstream>();
             rewindStream(*point.mStream);
             point.mStream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
         reader.Read(mPauseReplayTime);
+        checkedValue(mPauseReplayTime, -kMaxKeyframeTime, kMaxKeyframeTime, "pause time");
         const std::string pause = reader.ReadString();
         rewindStream(mPauseSnapshot);
         mPauseSnapshot.write(pause.data(), static_cast<std::streamsize>(pause.size()));
@@ -232,12 +315,16 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
     if (suspendRecord) {
         float time = 0.0f;
         reader.Read(time);
+        checkedValue(time, 0.0f, kMaxKeyframeTime, "replay time");
+        RecordingTie tie;
+        reader.Read(tie.size);
+        reader.Read(tie.checksum);
         if (Orvane::ReplayManager* replays = GameSettings::ReplayManager) {
             try {
-                replays->overwriteWithFileData(restoreReplayPath());
+                readRecording(*replays, tie);
             } catch (const std::exception& e) {
-                // A damaged recording is dropped; the level itself comes back.
-                Orvane::Log::error(std::string("Game screen: the kept recording is damaged: ") + e.what());
+                // The recording is dropped; the level itself comes back.
+                Orvane::Log::error(std::string("Game screen: the kept recording is not used: ") + e.what());
             }
             // Loading a recording leaves its time at its end. A time before
             // the end (a replay being scrubbed) is put back after it; at the
@@ -247,7 +334,7 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
         }
     }
     // A finished level shows its happy stars again.
-    if (mExitObjectIndex != -1) _placeHappyStars();
+    if (mLevel->mExitObjectIndex != -1) _placeHappyStars();
 }
 
 bool Screen_Game::canPause() const

@@ -28,15 +28,6 @@ namespace Plonko {
 
 using Orvane::Vector2;
 
-int Screen_Game::subStepsForFrame(float dt, bool slowMotion)
-{
-    const float exact = dt * 1.2f / kPhysicsStep;
-    int n = exact > 0.0f ? static_cast<int>(std::min(exact, static_cast<float>(kMaxSubSteps))) : 0;
-    n = std::min(n, kMaxSubSteps);
-    if (slowMotion) n /= 3;
-    return n;
-}
-
 float Screen_Game::tiltFromAccel(float accelY, float sensitivity)
 {
     if (std::fabs(accelY) < 0.08f) return 0.0f;
@@ -67,9 +58,31 @@ void Screen_Game::update(float dt, bool)
         DrawBodyHelper::setCameraSize(mCameraSize);
         return;
     }
-    Car* player = mCars[0];
-    if (player == nullptr) return;
+    if (mCars[0] == nullptr) return;
 
+    _applyControls();
+    const float stepTime = _stepLevel(dt);
+    _moveCarControls(stepTime);
+    const Vector2 avgVel = _followCar(dt);
+    mLevel->sleepOutOfView(Orvane::AABB(mCameraPos - mCameraSize * 0.5f, mCameraPos + mCameraSize * 0.5f));
+    _recordKeyframes();
+    _updateGhostCars();
+    _captureRewindPoint(dt);
+
+    if (_updateOutcome(dt)) return;
+
+    _updateSounds(dt);
+    for (const auto& book : mLevel->flipbooks()) {
+        if (book != nullptr) book->update(dt);
+    }
+    if (mNotificationActive) mNotificationTime += dt;
+    if (mLevelOver) _updateFinishSequence(dt);
+    _updateTiltHelp(dt, avgVel);
+    DrawBodyHelper::setCameraSize(mCameraSize);
+}
+
+void Screen_Game::_applyControls()
+{
     for (int i = 0; i < kCarSlots; ++i) {
         if (mCars[i] != nullptr) mCars[i]->setTorque(mCarTorque[i]);
     }
@@ -78,53 +91,44 @@ void Screen_Game::update(float dt, bool)
     for (int i = 0; i < kCarSlots; ++i) {
         if (mCars[i] != nullptr) mCars[i]->mChassis->mTiltInput = mCarTilt[i];
     }
+}
 
-    mMaxImpact = 0.0f;
-    mTouchedExit = false;
-    mTouchedSecretExit = false;
-    for (Car* car : mCars) {
-        if (car == nullptr) continue;
-        car->mTouchedTrigger = nullptr;
-        car->clearHitBodies();
-    }
-
+float Screen_Game::_stepLevel(float dt)
+{
+    // Only the level's own car drives in single play: the other slots stay empty.
     Orvane::ReplayManager* replays = GameSettings::ReplayManager;
     const bool recording = replays == nullptr || replays->mMode == Orvane::ReplayManager::MODE_RECORD;
-    const int steps = subStepsForFrame(dt, mLevelOver && recording);
-    const float stepTime = static_cast<float>(steps) * kPhysicsStep;
-    for (int s = 0; s < steps; ++s) {
-        mWorld->update(kPhysicsStep);
-        for (GameSoftBody* object : mObjects) object->update(kPhysicsStep);
-        for (Car* car : mCars) {
-            if (car == nullptr) continue;
-            car->clearForces();
-            car->update(kPhysicsStep);
-        }
+    const int steps = Level::subStepsForFrame(dt, mLevelOver && recording);
+    mLevel->frame(steps, [this] {
         if (mLevelOver) {
             for (HappyStar& star : mHappyStars) star.update(kPhysicsStep);
         }
         mPhysicsTime += kPhysicsStep;
-    }
-    for (Car* car : mCars) {
-        if (car != nullptr) car->updatePerFrame(stepTime);
-    }
-    // Whole milliseconds per sub-step, so no frame length loses time to rounding.
+    });
     if (!mLevelOver) {
-        mLevelTimeMs += steps * 5;
+        mLevelTimeMs += steps * Level::kStepMs;
     } else {
         mTimeSinceFinish += dt;
     }
+    return static_cast<float>(steps) * kPhysicsStep;
+}
 
-    CarChassis* chassis = player->mChassis;
-    if (mCarWidget != nullptr) mCarWidget->setPosition(_worldToScreen(chassis->mDerivedPosition));
+void Screen_Game::_moveCarControls(float stepTime)
+{
+    Car* player = mCars[0];
+    if (mCarWidget != nullptr) mCarWidget->setPosition(_worldToScreen(player->mChassis->mDerivedPosition));
     if (mBalloonWidget != nullptr) {
         const bool inflated = player->mBalloon != nullptr && player->mBalloon->getInflated();
         mBalloonWidget->setPosition(inflated ? _worldToScreen(player->mBalloon->mBody->mDerivedPosition)
-                                             : Vector2(-500.0f, -500.0f));
+                                             : kOffScreen);
     }
     mWidgetMgr->update(stepTime);
     if (mTutorial != nullptr) mTutorial->update(stepTime);
+}
 
+Vector2 Screen_Game::_followCar(float dt)
+{
+    const CarChassis* chassis = mCars[0]->mChassis;
     mCarVelocityHistory.push(chassis->mDerivedVelocity);
     mCarPositionHistory.push(chassis->mDerivedPosition);
     Vector2 avgVel, avgPos;
@@ -133,33 +137,28 @@ void Screen_Game::update(float dt, bool)
     for (int i = 0; i < mCarPositionHistory.getCount(); ++i) avgPos += mCarPositionHistory.goBack(i);
     avgPos = avgPos / static_cast<float>(std::max(1, mCarPositionHistory.getCount()));
     _playCamera(dt, avgVel, avgPos);
+    return avgVel;
+}
 
-    const Orvane::AABB view(mCameraPos - mCameraSize * 0.5f, mCameraPos + mCameraSize * 0.5f);
-    for (GameSoftBody* object : mObjects) {
-        if (object->mBody->mIsStatic) continue;
-        if (object->mBody->mMaterial == 1) {
-            object->setIgnore(false);
-        } else {
-            object->setIgnore(!object->getIgnoreAABB().intersects(view));
-        }
+void Screen_Game::_recordKeyframes()
+{
+    Orvane::ReplayManager* replays = GameSettings::ReplayManager;
+    if (replays == nullptr || replays->mMode != Orvane::ReplayManager::MODE_RECORD) return;
+    if (--mKeyframeCountdown >= 0 || mLevelOver) return;
+    mKeyframeCountdown = mKeyframeInterval;
+    const float t = replays->getTime();
+    if (t < kMaxReplaySeconds) {
+        const float delta = static_cast<float>(mLevelTimeMs) / 1000.0f - t;
+        if (t + delta >= kMaxReplaySeconds) goNotification(Orvane::TextManager::getString("REPLAY_MAX_REACHED"), false);
+        replays->addKeyframes(delta);
     }
+}
 
-    if (replays != nullptr && recording && --mKeyframeCountdown < 0 && !mLevelOver) {
-        mKeyframeCountdown = mKeyframeInterval;
-        const float t = replays->getTime();
-        if (t < 180.0f) {
-            const float delta = static_cast<float>(mLevelTimeMs) / 1000.0f - t;
-            if (t + delta >= 180.0f) goNotification(Orvane::TextManager::getString("REPLAY_MAX_REACHED"), false);
-            replays->addKeyframes(delta);
-        }
-    }
-    _updateGhostCars();
-    _captureRewindPoint(dt);
-
-    if (_updateOutcome(dt)) return;
-
-    if (mMaxImpact > 2.0f && !mLevelOver && mHitSoundCooldown <= 0.0f) {
-        const float v = (mMaxImpact - 2.0f) * 40.0f;
+void Screen_Game::_updateSounds(float dt)
+{
+    const float maxImpact = mLevel->mMaxImpact;
+    if (maxImpact > 2.0f && !mLevelOver && mHitSoundCooldown <= 0.0f) {
+        const float v = (maxImpact - 2.0f) * 40.0f;
         const float volume = v >= 100.0f ? 1.0f : v / 100.0f;
         if (volume > 0.3f) {
             GameSettings::playCustomizableSound("HIT", volume);
@@ -168,6 +167,7 @@ void Screen_Game::update(float dt, bool)
     }
     if (mHitSoundCooldown > 0.0f) mHitSoundCooldown -= dt;
 
+    Car* player = mCars[0];
     if (mEngineSound != nullptr && !player->mTires.empty()) {
         float omega = 0.0f, maxOmega = 0.0f;
         for (CarTire* tire : player->mTires) {
@@ -191,21 +191,20 @@ void Screen_Game::update(float dt, bool)
             mTimerWarnSound->pause();
         }
     }
-
-    for (GameSoftBody* object : mObjects) object->adjustSoundVolume(mCameraPos);
-    for (Orvane::Flipbook* book : mFlipbooks) {
-        if (book != nullptr) book->update(dt);
-    }
-    if (mNotificationActive) mNotificationTime += dt;
+    for (const auto& object : mLevel->objects()) object->adjustSoundVolume(mCameraPos);
     if (Orvane::SoundManager* sounds = Orvane::SoundManager::getInstancePtr()) {
         sounds->setListenerPosition(mCameraPos.X, mCameraPos.Y, 10.0f);
     }
-    if (mLevelOver) _updateFinishSequence(dt);
+}
 
+void Screen_Game::_updateTiltHelp(float dt, const Vector2& avgVel)
+{
+    const Car* player = mCars[0];
+    const CarChassis* chassis = player->mChassis;
     mFullTiltTime = std::fabs(chassis->mTiltInput) > 0.9f ? mFullTiltTime + dt : 0.0f;
     // A car lying on its roof, slow and not sticking, gets the tilt help after 2.5 s, and again 4.5 s later.
     const Vector2 up(-std::sin(chassis->mDerivedAngle), std::cos(chassis->mDerivedAngle));
-    const bool upsideDown = std::acos(std::clamp(-up.Y, -1.0f, 1.0f)) <= 0.785398f;
+    const bool upsideDown = std::acos(std::clamp(-up.Y, -1.0f, 1.0f)) <= kUpsideDownAngle;
     DrawOnTop* onTop = DrawOnTop::getInstancePtr();
     if (avgVel.length() >= 10.0f || !upsideDown || player->mStickyOn) {
         mUpsideDownTime = 0.0f;
@@ -220,7 +219,6 @@ void Screen_Game::update(float dt, bool)
             mUpsideDownTime = -2.0f;
         }
     }
-    DrawBodyHelper::setCameraSize(mCameraSize);
 }
 
 void Screen_Game::_playCamera(float dt, const Vector2& avgVel, const Vector2& avgPos)
@@ -279,8 +277,9 @@ void Screen_Game::_playCamera(float dt, const Vector2& avgVel, const Vector2& av
     mCameraSize.X += sizeEase * (targetSize.X - mCameraSize.X);
     mCameraSize.Y += sizeEase * (targetSize.Y - mCameraSize.Y);
 
-    if (mLevelOver && mExitObjectIndex >= 0 && mExitObjectIndex < static_cast<int>(mObjects.size())) {
-        const Orvane::AABB& goal = mObjects[static_cast<std::size_t>(mExitObjectIndex)]->mBody->mAABB;
+    const int exit = mLevel->mExitObjectIndex;
+    if (mLevelOver && exit >= 0 && exit < static_cast<int>(mLevel->objects().size())) {
+        const Orvane::AABB& goal = mLevel->objects()[static_cast<std::size_t>(exit)]->mBody->mAABB;
         const Vector2 g = (goal.Min + goal.Max) * 0.5f;
         const float w = std::clamp((4.0f - mLevelEndTimer) * 0.33f, 0.0f, 1.0f);
         mCameraPos = g * w + mCameraPos * (1.0f - w);
@@ -317,119 +316,16 @@ void Screen_Game::_replayCamera()
     mCameraSize.Y += 0.25f * (h - mCameraSize.Y);
 }
 
-// ---- collision filters
+// ---- pickups
 
-GameSoftBody* Screen_Game::_objectOf(QuivoPhysics::Body* body)
+void Screen_Game::_pickupTaken(int tag)
 {
-    return body != nullptr ? static_cast<GameSoftBody*>(body->mUserData) : nullptr;
-}
-
-namespace {
-
-QuivoPhysics::Body* tagged(QuivoPhysics::Body* a, QuivoPhysics::Body* b, int tag)
-{
-    if (a != nullptr && a->mTag == tag) return a;
-    if (b != nullptr && b->mTag == tag) return b;
-    return nullptr;
-}
-
-} // namespace
-
-bool Screen_Game::_staticChassisCollision(void* self, QuivoPhysics::Body* a, int, QuivoPhysics::Body* b, int, int,
-                                          Vector2, float normalVelocity)
-{
-    return static_cast<Screen_Game*>(self)->_chassisCollision(a, b, normalVelocity);
-}
-
-bool Screen_Game::_staticTireCollision(void* self, QuivoPhysics::Body* a, int, QuivoPhysics::Body* b, int, int,
-                                       Vector2, float normalVelocity)
-{
-    return static_cast<Screen_Game*>(self)->_tireCollision(a, b, normalVelocity);
-}
-
-bool Screen_Game::_staticTireTireCollision(void* self, QuivoPhysics::Body* a, int, QuivoPhysics::Body* b, int, int,
-                                           Vector2, float)
-{
-    return static_cast<Screen_Game*>(self)->_tireTireCollision(a, b);
-}
-
-void Screen_Game::_pickup(GameSoftBody* object, int widgetId)
-{
-    object->pickup(15.0f);
+    const int widgetId = tag == Level::TAG_BALLOON_PICKUP ? W_BALLOON_BUTTON : W_STICKY_BUTTON;
     if (auto* button = dynamic_cast<Orvane::Widget_TimedButton*>(mWidgetMgr->getWidget(widgetId))) {
-        button->setTimeRemaining(30.0f);
+        button->setTimeRemaining(kPickupButtonSeconds);
         button->setVisible(true);
     }
     GameSettings::playCustomizableSound("PICKUP_GET", 1.0f);
-}
-
-bool Screen_Game::_touchedPickupOrGoal(QuivoPhysics::Body* a, QuivoPhysics::Body* b)
-{
-    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_BALLOON_PICKUP))) {
-        _pickup(p, W_BALLOON_BUTTON);
-        return true;
-    }
-    if (GameSoftBody* p = _objectOf(tagged(a, b, TAG_STICKY_PICKUP))) {
-        _pickup(p, W_STICKY_BUTTON);
-        return true;
-    }
-    for (int tag : {TAG_GOAL, TAG_SECRET_GOAL}) {
-        if (GameSoftBody* goal = _objectOf(tagged(a, b, tag))) {
-            (tag == TAG_GOAL ? mTouchedExit : mTouchedSecretExit) = true;
-            auto it = std::find(mObjects.begin(), mObjects.end(), goal);
-            if (it != mObjects.end()) mExitObjectIndex = static_cast<int>(it - mObjects.begin());
-            return true;
-        }
-    }
-    return false;
-}
-
-bool Screen_Game::_chassisCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, float normalVelocity)
-{
-    mMaxImpact = std::max(mMaxImpact, std::fabs(normalVelocity));
-    QuivoPhysics::Body* chassisBody = tagged(a, b, TAG_CHASSIS);
-    Car* car = chassisBody != nullptr ? static_cast<CarChassis*>(chassisBody->mUserData)->mCar : nullptr;
-    GameSoftBody* obj = _objectOf(tagged(a, b, TAG_OBJECT));
-    if (obj != nullptr && !obj->mTriggerTargets.empty()) {
-        obj->triggerTargets();
-        if (car != nullptr) car->mTouchedTrigger = obj;
-    }
-    if (_touchedPickupOrGoal(a, b)) return false;
-    if (obj != nullptr && car != nullptr) car->mChassis->mLastHitBody = obj->mBody;
-    return true;
-}
-
-bool Screen_Game::_tireCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b, float)
-{
-    QuivoPhysics::Body* tireBody = tagged(a, b, TAG_TIRE);
-    CarTire* tire = tireBody != nullptr ? static_cast<CarTire*>(tireBody->mUserData) : nullptr;
-    Car* car = tire != nullptr ? tire->mCar : nullptr;
-    if (_touchedPickupOrGoal(a, b)) return false;
-    if (mCars[0] != nullptr && mCars[0]->mStickyOn) {
-        if (a->mTag == TAG_TIRE && b->mTag != TAG_BALLOON_BODY) {
-            static_cast<CarTire*>(a->mUserData)->stickTo(b);
-        } else if (b->mTag == TAG_TIRE && a->mTag != TAG_BALLOON_BODY) {
-            static_cast<CarTire*>(b->mUserData)->stickTo(a);
-        }
-    }
-    if (GameSoftBody* obj = _objectOf(tagged(a, b, TAG_OBJECT))) {
-        if (!obj->mTriggerTargets.empty()) {
-            obj->triggerTargets();
-            if (car != nullptr) car->mTouchedTrigger = obj;
-        }
-        if (tire != nullptr) tire->mLastHitBody = obj->mBody;
-    }
-    return true;
-}
-
-bool Screen_Game::_tireTireCollision(QuivoPhysics::Body* a, QuivoPhysics::Body* b)
-{
-    QuivoPhysics::Body* tireBody = tagged(b, a, TAG_TIRE);
-    QuivoPhysics::Body* board = tagged(b, a, TAG_SNOWBOARD);
-    if (tireBody != nullptr && board != nullptr) {
-        static_cast<CarTire*>(tireBody->mUserData)->mLastHitBody = _objectOf(board)->mBody;
-    }
-    return true;
 }
 
 } // namespace Plonko

@@ -31,11 +31,12 @@
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/DrawOnTop.h"
-#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_Achievements.h"
 #include "Plonko/Screens/Screen_Options.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_LevelList.h"
+#include "Plonko/Screens/Screen_MySounds.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "QuivoPhysics/World.h"
 
@@ -422,15 +423,13 @@ void Screen_MainMenu::_buttonTouched(MenuBlock* block)
         _replaceStackWithLoading(new Screen_Achievements());
         break;
     case BA_GARAGE:
-    case BA_MY_SOUNDS: {
-        // Until the garage's screens exist the tap only clicks.
-        const ScreenId target = block->mID == BA_GARAGE ? SID_CAR_CHOOSER : SID_MY_SOUNDS;
-        if (ScreenFactory::canMake(target)) {
-            _beginTransition();
-            _replaceStackWithLoading(ScreenFactory::make(target));
-        }
+        _beginTransition();
+        _replaceStackWithLoading(new Screen_CarChooser());
         break;
-    }
+    case BA_MY_SOUNDS:
+        _beginTransition();
+        _replaceStackWithLoading(new Screen_MySounds());
+        break;
     case BA_RECOMMEND:
         send(Message_SendRecommendEmail(GameSettings::UserName));
         break;

@@ -1,7 +1,10 @@
 #include "Plonko/World/CameraReplay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
+#include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Plonko/World/KeyframeSearch.h"
@@ -19,6 +22,14 @@ constexpr std::size_t kCameraKeyframeBytes = 20;
 CameraReplay::CameraReplay(int reserve)
 {
     mKeyframes.reserve(static_cast<std::size_t>(std::max(reserve, 0)));
+}
+
+bool CameraReplay::isDrawableView(const Vector2& centre, const Vector2& size)
+{
+    const auto within = [](float v, float low, float high) { return std::isfinite(v) && v >= low && v <= high; };
+    return within(centre.X, -kMaxViewCoordinate, kMaxViewCoordinate) &&
+           within(centre.Y, -kMaxViewCoordinate, kMaxViewCoordinate) && within(size.X, 0.0f, kMaxViewSize) &&
+           within(size.Y, 0.0f, kMaxViewSize) && size.X > 0.0f && size.Y > 0.0f;
 }
 
 void CameraReplay::setSize(Vector2 size)
@@ -87,6 +98,10 @@ float CameraReplay::buildFromBinary(Orvane::BinaryReader& reader)
         Keyframe key;
         key.mTime = checkedKeyframeTime(time, keys.empty() ? nullptr : &keys.back().mTime);
         key.mBox = Orvane::AABB(min, max);
+        if (!isDrawableView(key.mBox.getCenter(), key.mBox.getSize())) {
+            throw Orvane::ArchiveException(Orvane::ArchiveException::INPUT_STREAM_ERROR,
+                                           "camera replay keyframe " + std::to_string(i) + " is not a view to draw");
+        }
         keys.push_back(key);
     }
     mKeyframes.swap(keys);

@@ -21,6 +21,14 @@ public:
 
     explicit CameraReplay(int reserve);
 
+    // A view the game can draw in bounded time: a finite centre at most
+    // kMaxViewCoordinate from the origin and a size above 0 and at most
+    // kMaxViewSize each way (the game's views are 36 to 70 units wide).
+    // Views read from files are held to it.
+    static constexpr float kMaxViewCoordinate = 1.0e6f;
+    static constexpr float kMaxViewSize = 1000.0f;
+    static bool isDrawableView(const Orvane::Vector2& centre, const Orvane::Vector2& size);
+
     void setSize(Orvane::Vector2 size);
 
     void setTime(float previousTime, float time) override;

@@ -26,6 +26,7 @@
 #include "Plonko/World/CarDrawer.h"
 #include "Plonko/World/CarOwner.h"
 #include "Plonko/World/CarTire.h"
+#include "Plonko/World/GameSoftBodyDescription.h"
 #include "Plonko/World/RestoreBodyHelper.h"
 #include "QuivoPhysics/ClosedShape.h"
 
@@ -41,6 +42,13 @@ namespace {
 const float kPi = 3.14159265f;
 const float kKeyframePositionTolerance = 0.005f;
 const float kKeyframeAngleTolerance = 0.03f;
+
+// The points of a tyre outline: one every 360 / segments whole degrees.
+int tirePointCount(int segments)
+{
+    const int step = 360 / segments;
+    return (360 + step - 1) / step;
+}
 
 // A file the car refuses; the message says what is wrong.
 struct CarFileError : std::runtime_error {
@@ -187,6 +195,13 @@ TireDesc readTire(xmlNode* t)
     d.maxOmega2 = optionalFloat(t, "MaxOmega2", d.maxOmega2);
     if (d.segments < 1 || d.segments > 360) {
         throw CarFileError("tire Segments " + std::to_string(d.segments) + " is outside 1 to 360");
+    }
+    // The outline gets a point every 360 / Segments whole degrees, so 181 and
+    // more give 360 points, more than a body's recording holds.
+    const int tirePoints = tirePointCount(d.segments);
+    if (tirePoints > static_cast<int>(GameSoftBodyDescription::MaxPoints)) {
+        throw CarFileError("tire Segments " + std::to_string(d.segments) + " gives " + std::to_string(tirePoints) +
+                           " points; a tyre has at most " + std::to_string(GameSoftBodyDescription::MaxPoints));
     }
     // The spin limit divides the drive push.
     if (d.maxOmega1 == 0.0f || d.maxOmega2 == 0.0f) throw CarFileError("tire MaxOmega1 and MaxOmega2 must not be 0");
@@ -500,6 +515,9 @@ bool Car::restoreState(Orvane::BinaryReader& r)
     r.Read(state);
     if (state != TransformState_Shape1 && state != TransformState_Shape2) {
         throw std::runtime_error("car record holds transform state " + std::to_string(state));
+    }
+    for (float f : {triggerTime, carTime, timers[0], timers[1], timers[2], timers[3], timers[4]}) {
+        if (!std::isfinite(f)) throw std::runtime_error("car record holds the time " + std::to_string(f));
     }
     // The blend drives rest shapes and pressures; outside 0..1 it would make shapes no car file has.
     if (!(transformAmount >= 0.0f && transformAmount <= 1.0f) || !std::isfinite(transformSpeed)) {

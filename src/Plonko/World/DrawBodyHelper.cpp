@@ -101,6 +101,14 @@ bool DrawBodyHelper::addBodyVertsAndIndices(const QuivoPhysics::Body* body, cons
     return _addBody(body, polyIndices, polyIndexCount, uvs, fill, outline, outlineWidth, batch, insideFraction, alpha);
 }
 
+void DrawBodyHelper::addCarPart(const QuivoPhysics::Body* body, const unsigned short* polyIndices, int polyIndexCount,
+                                const Vector2* uvs, const Color& fill, const Color& outline, float outlineWidth,
+                                GeometryBatch& batch, float insideFraction, int alpha)
+{
+    _addBody(body, polyIndices, polyIndexCount, uvs, fill, outline, outlineWidth, batch, insideFraction, alpha);
+    batch.makeRoom(4, 6);
+}
+
 bool DrawBodyHelper::_addBody(const QuivoPhysics::Body* body, const unsigned short* polyIndices, int polyIndexCount,
                               const Vector2* uvs, const Color& fill, const Color& outline, float outlineWidth,
                               GeometryBatch& batch, float insideFraction, int alpha)

@@ -41,6 +41,12 @@ public:
                                        int polyIndexCount, const Orvane::Vector2* uvs, const Orvane::Color& fill,
                                        const Orvane::Color& outline, float outlineWidth, GeometryBatch& batch,
                                        float insideFraction, int alpha);
+    // A car part drawn for a CarDrawer: with its own texture coordinates
+    // when uvs is given, world ones otherwise; room is kept after it for the
+    // balloon's tether (4 vertices, 6 indices), which follows its body.
+    static void addCarPart(const QuivoPhysics::Body* body, const unsigned short* polyIndices, int polyIndexCount,
+                           const Orvane::Vector2* uvs, const Orvane::Color& fill, const Orvane::Color& outline,
+                           float outlineWidth, GeometryBatch& batch, float insideFraction, int alpha);
     // Only the outline band, along the body's point-mass normals.
     static bool addBodyVertsAndIndicesOutlineOnly(const QuivoPhysics::Body* body, const Orvane::Color& color,
                                                   float width, GeometryBatch& batch, float insideFraction, int alpha);

@@ -1,6 +1,7 @@
 #include "Plonko/World/FakeRope.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Plonko/World/GeometryBatch.h"
 
@@ -111,9 +112,14 @@ void FakeRope::setTailPos(Vector2 position)
 void FakeRope::forceScroll(float dt)
 {
     if (!mPowered) return;
+    if (!std::isfinite(dt)) return;
     mScroll += dt * 10.0f;
-    while (mScroll > 1.0f) mScroll -= 1.0f;
-    while (mScroll < 0.0f) mScroll += 1.0f;
+    // A jump of any size wraps in one step: subtracting 1 from a float past
+    // 2^24 changes nothing, so a loop would never end.
+    if (mScroll > 1.0f || mScroll < 0.0f) {
+        mScroll = std::fmod(mScroll, 1.0f);
+        if (mScroll < 0.0f) mScroll += 1.0f;
+    }
 }
 
 void FakeRope::updateAABB()

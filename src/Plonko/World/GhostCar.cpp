@@ -15,6 +15,7 @@
 #include "Orvane/Replay/ReplayManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/GhostCarDescription.h"
+#include "Plonko/GhostFileSet.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/World/Balloon.h"
 #include "Plonko/World/Car.h"
@@ -83,6 +84,10 @@ void GhostCar::load(GhostCarDescription& desc, Orvane::Vector2& position)
         if (!named.empty()) carFile = named;
         skin = QuivoConstant::RemoteGhostTextureFile;
     } else {
+        // A save cut short is finished first; files of two saves are refused.
+        if (!GhostFileSet::settle(withExtension(desc.mFile, ""))) {
+            throw std::runtime_error("the ghost's files do not belong together: " + desc.mFile);
+        }
         std::ifstream info(withExtension(desc.mFile, ".carinfo"), std::ios::binary);
         if (info.is_open()) {
             Orvane::BinaryReader r(info);

@@ -54,11 +54,16 @@ void cutKeyframesAfter(std::vector<Keyframe>& keyframes, float t, std::int32_t& 
     currentIndex = keyframes.empty() ? 0 : static_cast<std::int32_t>(keyframes.size()) - 1;
 }
 
-// A keyframe time read from a record: finite and not before the one before
-// it (the search relies on the order), or the record is refused.
+// The longest a recording may run, in seconds (a day): far beyond any level,
+// and small enough that float times still step by milliseconds.
+constexpr float kMaxKeyframeTime = 86400.0f;
+
+// A keyframe time read from a record: finite, within a day either side of
+// the start and not before the one before it (the search relies on the
+// order), or the record is refused.
 inline float checkedKeyframeTime(float time, const float* previous)
 {
-    if (!std::isfinite(time) || (previous != nullptr && time < *previous)) {
+    if (!std::isfinite(time) || std::fabs(time) > kMaxKeyframeTime || (previous != nullptr && time < *previous)) {
         throw Orvane::ArchiveException(Orvane::ArchiveException::INPUT_STREAM_ERROR,
                                        "replay keyframe time " + std::to_string(time) + " is out of order");
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -19,12 +20,29 @@ void write(Orvane::BinaryWriter& w, const Orvane::Vector2& v)
     w.Write(v.Y);
 }
 
-Orvane::Vector2 readVector(Orvane::BinaryReader& r)
+// Bodies never go this far from the origin; a record that says otherwise
+// is damaged (and the float-to-int steps downstream would overflow).
+constexpr float kMaxCoordinate = 1.0e6f;
+
+// A finite vector no larger than `limit` either way, or the record is refused.
+Orvane::Vector2 readVector(Orvane::BinaryReader& r, float limit = std::numeric_limits<float>::max())
 {
     Orvane::Vector2 v;
     r.Read(v.X);
     r.Read(v.Y);
+    if (!std::isfinite(v.X) || !std::isfinite(v.Y) || std::fabs(v.X) > limit || std::fabs(v.Y) > limit) {
+        throw std::runtime_error("body record holds the vector (" + std::to_string(v.X) + ", " + std::to_string(v.Y) +
+                                 ")");
+    }
     return v;
+}
+
+float readFinite(Orvane::BinaryReader& r)
+{
+    float value = 0.0f;
+    r.Read(value);
+    if (!std::isfinite(value)) throw std::runtime_error("body record holds " + std::to_string(value));
+    return value;
 }
 
 } // namespace
@@ -67,20 +85,19 @@ RestoreBodyHelper::BodyState RestoreBodyHelper::readBodyState(const QuivoPhysics
     s.mEmpty = false;
     s.mPoints.resize(body->mPointMasses.size());
     for (BodyState::Point& p : s.mPoints) {
-        p.mPosition = readVector(r);
+        p.mPosition = readVector(r, kMaxCoordinate);
         p.mVelocity = readVector(r);
         p.mForce = readVector(r);
     }
-    s.mPosition = readVector(r);
-    r.Read(s.mAngle);
-    if (std::isnan(s.mAngle)) s.mAngle = 0.0f;
-    s.mScale = readVector(r);
+    s.mPosition = readVector(r, kMaxCoordinate);
+    s.mAngle = readFinite(r);
+    s.mScale = readVector(r, kMaxCoordinate);
     s.mVelocity = readVector(r);
-    r.Read(s.mOmega);
+    s.mOmega = readFinite(r);
     unsigned char ignore = 0;
     r.Read(ignore);
     s.mIgnore = ignore != 0;
-    r.Read(s.mVelDamping);
+    s.mVelDamping = readFinite(r);
     std::int32_t tag = 0;
     r.Read(tag);
     s.mTag = tag;

@@ -266,6 +266,10 @@ float SoftBodyReplay::buildFromBinary(Orvane::BinaryReader& reader)
         badRecord(std::to_string(keyCount) + " keyframes do not fit in the bytes left");
     }
     const int points = static_cast<int>(pointCount);
+    // Every key becomes a whole frame, however few bytes it took.
+    reader.spendExpansion(static_cast<std::uint64_t>(keyCount) *
+                              (sizeof(Keyframe) + static_cast<std::uint64_t>(points) * sizeof(Orvane::Vector2)),
+                          "soft-body replay");
 
     // Decoded aside, so a record that breaks off leaves the keyframes as they were.
     const Orvane::Vector2 oldScale = mScale;

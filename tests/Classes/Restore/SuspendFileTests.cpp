@@ -1,6 +1,7 @@
 // The suspend file over the game's own screens: its bytes, the stack rebuilt
 // from it by screen id through the one screen factory and the loading screen,
 // and every way a file can be bad (each ends in a fresh game with the file gone).
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "Classes/Plonko3ViewController.h"
 #include "Classes/SuspendFile.h"
@@ -57,6 +59,19 @@ struct Bytes {
         return *this;
     }
 };
+
+// The bytes and, after them, their CRC-32 (zlib's) as the file ends.
+std::string sealed(const std::string& bytes)
+{
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                            static_cast<uInt>(bytes.size()));
+    return bytes + Bytes().i32(static_cast<std::int32_t>(crc)).b;
+}
+
+std::string unsealed(const std::string& file)
+{
+    return file.substr(0, file.size() - 4);
+}
 
 std::string archiveHeader()
 {
@@ -116,7 +131,7 @@ protected:
     {
         Bytes b;
         b.b = archiveHeader();
-        b.str("ZQFUKUSEI").u8(1).str("desert.lvl").str("DESERT").i32(1).i32(2).str("pack").str("Pack");
+        b.str("ZQFUKUSEI").u8(2).str("desert.lvl").str("DESERT").i32(1).i32(2).str("pack").str("Pack");
         b.f32(1.5f).f32(-2.0f).f32(3.0f).f32(4.0f).f32(5.0f).f32(6.0f).u8(10).u8(20).u8(30).u8(replay ? 1 : 0);
         if (replay) b.str("best.rpl");
         b.u8(1);
@@ -142,7 +157,7 @@ TEST_F(SuspendFileTest, WritesTheFieldsWithTheLevelListsPackThenAllIdsThenAllBlo
     expected.i32(2).i32(1).i32(21);
     expected.str("pack").str("Pack");   // the level list's block
     expected.str("Alpha").str("a.scene"); // the leaderboard's block
-    EXPECT_EQ(readFile(path), expected.b);
+    EXPECT_EQ(readFile(path), sealed(expected.b));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
     // A replay adds its name after the flag.
@@ -151,7 +166,7 @@ TEST_F(SuspendFileTest, WritesTheFieldsWithTheLevelListsPackThenAllIdsThenAllBlo
     ASSERT_TRUE(SuspendFile::save(path));
     Bytes replay = fields(true);
     replay.i32(2).i32(1).i32(21).str("pack").str("Pack").str("Alpha").str("a.scene");
-    EXPECT_EQ(readFile(path), replay.b);
+    EXPECT_EQ(readFile(path), sealed(replay.b));
 }
 
 TEST_F(SuspendFileTest, TheRebuiltLevelListShowsItsPackAndTheSelectionsComeBack)
@@ -205,7 +220,8 @@ TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
 {
     stackUp({new Plonko::Screen_MainMenu(), new Plonko::Screen_Options()});
     ASSERT_TRUE(SuspendFile::save(path));
-    const std::string good = readFile(path);
+    // The cases below are sealed with a checksum that holds: each reaches the reader.
+    const std::string good = unsealed(readFile(path));
     emptyStack();
     const std::size_t fieldsEnd = good.size() - 4 - 2 * 4;  // before the count and the ids; no blocks
 
@@ -219,7 +235,7 @@ TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
     std::string otherHeader = good;
     otherHeader[archiveHeader().size() + 4] = 'X';
     std::string otherVersion = good;
-    otherVersion[archiveHeader().size() + 4 + 9] = 2;
+    otherVersion[archiveHeader().size() + 4 + 9] = 3;
     std::string badArchive = good;
     badArchive[5] ^= 0x55;
 
@@ -228,22 +244,38 @@ TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
         bool present;
         std::string bytes;
     };
+    // The level menu's camera size, the third of the six floats that end the
+    // selections (then three colour bytes and the replay and play-all flags).
+    const std::size_t cameraSize = fieldsEnd - 1 - 1 - 3 - 6 * 4 + 2 * 4;
+    auto withFloat = [&](std::size_t at, float value) {
+        std::string b = good;
+        std::memcpy(&b[at], &value, 4);
+        return b;
+    };
     const Case cases[] = {
         {"no file", false, ""},
         {"empty file", true, ""},
-        {"bad archive header", true, badArchive},
-        {"other file header", true, otherHeader},
-        {"other version", true, otherVersion},
-        {"truncated in the fields", true, good.substr(0, fieldsEnd - 3)},
-        {"truncated in the ids", true, good.substr(0, fieldsEnd + 6)},
-        {"no screens", true, withCountAndIds({})},
-        {"a count beyond the file", true, good.substr(0, fieldsEnd) + Bytes().i32(100000).b},
-        {"a dialogue box", true, withCountAndIds({0, 14})},
-        {"the splash", true, withCountAndIds({16})},
-        {"the credits", true, withCountAndIds({0, 20})},
-        {"the showroom", true, withCountAndIds({22})},
-        {"a negative id", true, withCountAndIds({-1})},
-        {"an id past the list", true, withCountAndIds({0, 23})},
+        {"bad archive header", true, sealed(badArchive)},
+        {"other file header", true, sealed(otherHeader)},
+        {"other version", true, sealed(otherVersion)},
+        {"the last version, without a checksum", true, [&] {
+             std::string old = good;
+             old[archiveHeader().size() + 4 + 9] = 1;
+             return old;
+         }()},
+        {"truncated in the fields", true, sealed(good.substr(0, fieldsEnd - 3))},
+        {"truncated in the ids", true, sealed(good.substr(0, fieldsEnd + 6))},
+        {"no screens", true, sealed(withCountAndIds({}))},
+        {"a count beyond the file", true, sealed(good.substr(0, fieldsEnd) + Bytes().i32(100000).b)},
+        {"a dialogue box", true, sealed(withCountAndIds({0, 14}))},
+        {"the splash", true, sealed(withCountAndIds({16}))},
+        {"the credits", true, sealed(withCountAndIds({0, 20}))},
+        {"the showroom", true, sealed(withCountAndIds({22}))},
+        {"the shell's text entry", true, sealed(withCountAndIds({0, 23}))},
+        {"a negative id", true, sealed(withCountAndIds({-1}))},
+        {"an id past the list", true, sealed(withCountAndIds({0, 25}))},
+        {"a menu camera a billion wide", true, sealed(withFloat(cameraSize, 1e9f))},
+        {"a menu camera not a number", true, sealed(withFloat(cameraSize - 8, std::nanf("")))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,13 +292,38 @@ TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
     }
 }
 
+// One byte changed anywhere: the checksum catches it and the game starts
+// fresh, never rebuilt from the damaged values.
+TEST_F(SuspendFileTest, AFileDamagedAtAnyByteStartsAFreshGame)
+{
+    stackUp({new Screen_LevelList(), new Plonko::Screen_Options()});
+    ASSERT_TRUE(SuspendFile::save(path));
+    const std::string good = readFile(path);
+    emptyStack();
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (unsigned char flip : {0x01u, 0xFFu}) {
+            std::string damaged = good;
+            damaged[at] = static_cast<char>(damaged[at] ^ flip);
+            GameSettings::SelectedLevel = "mine";
+            writeFile(path, damaged);
+            ASSERT_FALSE(SuspendFile::restore(path)) << "byte " << at;
+            ASSERT_FALSE(SuspendFile::isRestoring()) << "byte " << at;
+            ASSERT_EQ(GameSettings::SelectedLevel, "mine") << "byte " << at;
+            ScreenManager::clearPrepScreens();
+        }
+    }
+    // A cut file as well.
+    writeFile(path, good.substr(0, good.size() - 1));
+    EXPECT_FALSE(SuspendFile::restore(path));
+}
+
 TEST_F(SuspendFileTest, ABlockThatFailsToReadAbandonsTheRebuildForAFreshGame)
 {
     stackUp({new Screen_LevelList(), new Plonko::Screen_Options()});
     ASSERT_TRUE(SuspendFile::save(path));
-    // Cut inside the level list's block: its second text is missing.
-    const std::string good = readFile(path);
-    writeFile(path, good.substr(0, good.size() - 3));
+    // Cut inside the level list's block (its second text is missing), sealed again.
+    const std::string good = unsealed(readFile(path));
+    writeFile(path, sealed(good.substr(0, good.size() - 3)));
     emptyStack();
     ASSERT_TRUE(SuspendFile::restore(path)) << "the ids are whole: the rebuild starts";
     EXPECT_TRUE(rebuiltAs({Plonko::SID_MAIN_MENU}));

@@ -9,6 +9,7 @@
 
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_Achievements.h"
+#include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_Credits.h"
@@ -27,6 +28,7 @@
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
 #include "Plonko/Screens/Screen_RewindPointChooser.h"
+#include "Plonko/Screens/Screen_Showroom.h"
 #include "Plonko/Screens/Screen_Splash.h"
 #include "Plonko/Screens/Screen_StarRewards.h"
 #include "ScreenHarness.h"
@@ -51,6 +53,7 @@ const Row kScreens[] = {
     {1, typeid(Plonko::Screen_LevelList), true},
     {2, typeid(Plonko::Screen_ReplayList), true},
     {3, typeid(Plonko::Screen_Game), true},
+    {4, typeid(Plonko::Screen_CarChooser), true},
     {5, typeid(Plonko::Screen_CarCustomize), true},
     {6, typeid(Plonko::Screen_Options), true},
     {7, typeid(Plonko::Screen_OptionsSharing), true},
@@ -68,6 +71,7 @@ const Row kScreens[] = {
     {19, typeid(Plonko::Screen_Achievements), false},
     {20, typeid(Plonko::Screen_Credits), false},
     {21, typeid(Plonko::Screen_LevelLeaderboards), true},
+    {22, typeid(Plonko::Screen_Showroom), false},
 };
 
 const Row* rowOf(int id)
@@ -105,11 +109,10 @@ TEST_F(ScreenFactoryTest, EveryIdMakesItsOwnScreenAndNoOther)
     }
 }
 
-TEST_F(ScreenFactoryTest, TheChooserRebuildsOnceItExistsButTheShowroomAndTheShellsOverlaysNever)
+TEST_F(ScreenFactoryTest, TheShellsOverlaysAreNeverRebuilt)
 {
-    EXPECT_TRUE(ScreenFactory::isRebuildable(4));
-    // The text entry and the car post preview are the shell's own overlays.
-    for (int id : {22, 23, 24}) EXPECT_FALSE(ScreenFactory::isRebuildable(id)) << id;
+    // The text entry and the car post preview: the shell makes them itself.
+    for (int id : {23, 24}) EXPECT_FALSE(ScreenFactory::isRebuildable(id)) << id;
 }
 
 } // namespace

@@ -143,32 +143,11 @@ protected:
         frame();
     }
 
-    // The editor left for the chooser through the loading screen; while the
-    // game has no chooser to make, it stays open, still taking touches.
+    // The editor left for the chooser through the loading screen.
     bool leftForChooser()
     {
-        if (!Plonko::ScreenFactory::canMake(Plonko::SID_CAR_CHOOSER)) {
-            frames(5);
-            const std::vector<unsigned> editorOnly{Screen_CarCustomize::kScreenId};
-            if (stackIds() != editorOnly) return false;
-            const int brush = GameSettings::SelectedBrush;
-            tapWidget(Screen_CarCustomize::W_NEXT_BRUSH);
-            frame();
-            return stackIds() == editorOnly && GameSettings::SelectedBrush != brush;
-        }
         const std::vector<unsigned> chooser{Plonko::SID_CAR_CHOOSER};
         return framesUntil([&] { return stackIds() == chooser; }, 30);
-    }
-
-    // The logged problems, but the factory's word that there is no chooser
-    // yet to leave for.
-    std::vector<std::string> problemsButNoChooser() const
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : loggedProblems()) {
-            if (line.find("No screen of id 4") == std::string::npos) out.push_back(line);
-        }
-        return out;
     }
 
     std::string achievementProgress()
@@ -208,8 +187,7 @@ TEST_F(CarCustomizeTest, ANewDrawingSavedBesideTwoSkinsBecomes2png)
     EXPECT_FALSE(GameSettings::SelectedMaterial.mBuiltIn);
     EXPECT_EQ(mSkinEvents, std::vector<int>{0});
     EXPECT_EQ(achievementProgress(), "100.0");
-    const std::vector<std::string> problems = problemsButNoChooser();
-    EXPECT_TRUE(problems.empty()) << "layout, pictures, car and brushes all load: " << problems.front();
+    EXPECT_TRUE(loggedProblems().empty()) << "layout, pictures, car and brushes all load: " << loggedProblems().front();
 }
 
 TEST_F(CarCustomizeTest, ATapPaintsOneStampCentredOnTheTouchedTexel)

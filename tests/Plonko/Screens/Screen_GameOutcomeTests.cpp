@@ -27,7 +27,9 @@
 #include "Plonko/Screens/Screen_StarRewards.h"
 #include "Plonko/Screens/TutorialHelper.h"
 #include "Plonko/World/Car.h"
+#include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GameSoftBody.h"
+#include "Plonko/World/SoftBodyReplay.h"
 #include "QuivoPhysics/Body.h"
 #include "ScreenHarness.h"
 
@@ -114,16 +116,16 @@ protected:
     }
     static int goalIndex(const Screen_Game& game)
     {
-        for (std::size_t i = 0; i < game.mObjects.size(); ++i) {
-            if (game.mObjects[i]->mBody->mTag == Screen_Game::TAG_GOAL) return static_cast<int>(i);
+        for (std::size_t i = 0; i < game.level().objects().size(); ++i) {
+            if (game.level().objects()[i]->mBody->mTag == Plonko::Level::TAG_GOAL) return static_cast<int>(i);
         }
         return -1;
     }
     // The collision filters mark the goal; here the mark is set by hand.
     static void touch(Screen_Game& game, bool secret)
     {
-        (secret ? game.mTouchedSecretExit : game.mTouchedExit) = true;
-        game.mExitObjectIndex = goalIndex(game);
+        (secret ? game.level().mTouchedSecretExit : game.level().mTouchedExit) = true;
+        game.level().mExitObjectIndex = goalIndex(game);
     }
 
     Orvane::ReplayManager mReplays;
@@ -177,7 +179,8 @@ TEST_F(OutcomeTest, EachEndingWritesWhatItShouldAndShowsItsOverlay)
             EXPECT_TRUE(game->mLevelOver);
             EXPECT_FALSE(game->mWidgetMgr->getWidget(Screen_Game::W_PAUSE)->isEnabled());
         } else if (c.kind == OUT) {
-            game->mFallLine = 1000.0f;
+            // The car's derived place below the fall line, as the frame would leave it.
+            game->mCars[0]->mChassis->mDerivedPosition.Y = game->level().fallLine() - 1.0f;
             EXPECT_TRUE(game->_updateOutcome(kStep));
             EXPECT_FALSE(game->mLevelOver) << "a loss does not finish the level";
         } else {
@@ -329,22 +332,42 @@ TEST_F(OutcomeTest, TheOverlaysWaitForTheGhostWritersReport)
     onTop->mCelebrationTime = -1.0f;
 }
 
+// Whatever stops the ghost, the failure is logged and the finish goes on:
+// a folder that cannot take it (on the worker), a recording that cannot be
+// written out (on the main thread, before the worker starts).
 TEST_F(OutcomeTest, AGhostThatCannotBeWrittenIsLoggedAndTheFinishGoesOn)
 {
-    // A file where the ghost folder should be: nothing can be written there.
-    fs::remove_all(userPath("GhostReplays"));
-    std::ofstream(userPath("GhostReplays")) << "not a folder";
-    Screen_Game* game = play();
-    frame();
-    game->mLevelTimeMs = 41000;
-    touch(*game, false);
-    game->_updateOutcome(kStep);
-    ASSERT_TRUE(untilCovered(game));
-    frame();
-    EXPECT_EQ(stack(), (std::vector<unsigned>{3, 8, 15}));
-    bool logged = false;
-    for (const std::string& line : loggedProblems()) logged = logged || line.find("Best-time ghost not saved") == 0;
-    EXPECT_TRUE(logged);
+    for (const bool folderBlocked : {true, false}) {
+        fs::remove_all(userPath("GhostReplays"));
+        // A file where the ghost folder should be: nothing can be written there.
+        if (folderBlocked) std::ofstream(userPath("GhostReplays")) << "not a folder";
+        else fs::create_directories(userPath("GhostReplays"));
+        const std::size_t seen = loggedProblems().size();
+        Screen_Game* game = play();
+        frame();
+        if (!folderBlocked) {
+            // A keyframe that does not fit the chassis: the record refuses to be written.
+            auto* chassis = dynamic_cast<Plonko::SoftBodyReplay*>(game->mCars[0]->getReplayObjects().front());
+            ASSERT_NE(chassis, nullptr);
+            chassis->mKeyframes.emplace_back();
+        }
+        // A new best time each round, so each writes a ghost.
+        game->mLevelTimeMs = folderBlocked ? 41000 : 40000;
+        touch(*game, false);
+        game->_updateOutcome(kStep);
+        ASSERT_TRUE(untilCovered(game)) << folderBlocked;
+        frame();
+        const std::vector<unsigned> shown = stack();
+        ASSERT_GE(shown.size(), 2u) << folderBlocked;
+        EXPECT_EQ(shown[1], 8u) << folderBlocked << ": the finish overlay";
+        bool logged = false;
+        for (std::size_t i = seen; i < loggedProblems().size(); ++i) {
+            logged = logged || loggedProblems()[i].find("Best-time ghost not saved") == 0;
+        }
+        EXPECT_TRUE(logged) << folderBlocked;
+        EXPECT_FALSE(fs::exists(userPath("GhostReplays/outcome_finish.carreplay"))) << folderBlocked;
+        emptyStack();
+    }
 }
 
 TEST_F(OutcomeTest, TheGhostWriterOutlivesNothingItDoesNotOwn)

@@ -2,6 +2,8 @@
 // round trip, the rewind ring and going back, and a level object's restore
 // that either completes or changes nothing.
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -14,10 +16,12 @@
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GameSoftBody.h"
+#include "support/TempFolder.h"
 
 namespace Screen_GameSnapshotTests {
 
@@ -140,11 +144,12 @@ TEST_F(GameSnapshotTest, SuspendRecordRoundTripsAndTheRestoredLevelGoesOnTheSame
 
         Screen_Game* restored = play();
         restoreInto(*restored, record);
-        // All but the closing replay time: a reloaded recording ends at its
-        // last keyframe, at most a frame before the time it was saved at.
+        // All but the closing replay time and the recording's size and
+        // checksum: a reloaded recording ends at its last keyframe, at most a
+        // frame before the time it was saved at, and writes out accordingly.
         const std::string again = suspendRecordOf(*restored);
         ASSERT_EQ(again.size(), record.size());
-        const std::size_t timeAt = record.size() - 4;
+        const std::size_t timeAt = record.size() - 4 - 8;
         EXPECT_TRUE(again.compare(0, timeAt, record, 0, timeAt) == 0)
             << before << " differs at byte " << firstDiffOf(again, record) << " of " << record.size();
         EXPECT_NEAR(mReplays.getTime(), savedTime, 1.5f * kStep) << before;
@@ -162,6 +167,101 @@ TEST_F(GameSnapshotTest, SuspendRecordRoundTripsAndTheRestoredLevelGoesOnTheSame
         // (the bodies' boxes and edges of the last step) only lets it drift a little.
         EXPECT_LT((restored->mCars[0]->mChassis->mDerivedPosition - expectedCar).length(), 0.2f) << before;
         EXPECT_NEAR(mReplays.getLength(), expectedLength, 0.05f) << before;
+        emptyStack();
+    }
+}
+
+// The recording beside the suspend file is used only with the block of the
+// same suspend: a kill between the two writes, a lost or damaged recording
+// bring the level back without it, never with another run's recording.
+TEST_F(GameSnapshotTest, TheKeptRecordingComesBackOnlyWithItsOwnSuspend)
+{
+    const std::string recording = userPath("restore_replay.bin");
+    Screen_Game* game = play();
+    drive(*game, 60);
+    game->_goPause();
+    const std::string older = suspendRecordOf(*game);
+    const std::string olderRecording = TestSupport::readFileBytes(recording);
+    frame();
+    resume(*game);
+    drive(*game, 30);
+    game->_goPause();
+    const float savedTime = mReplays.getTime();
+    const std::string record = suspendRecordOf(*game);
+    const std::string newer = TestSupport::readFileBytes(recording);
+    const Vector2 savedCar = game->mCars[0]->mChassis->mDerivedPosition;
+    emptyStack();
+    ASSERT_GT(savedTime, 1.0f);
+
+    std::string damaged = newer;
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x20);
+    struct Case {
+        const char* what;
+        std::string block;
+        std::string recording; // "" : none on the disk
+        bool used;
+    };
+    const Case cases[] = {
+        {"the matching pair", record, newer, true},
+        {"the recording of an earlier suspend", record, olderRecording, false},
+        {"a recording newer than the block", older, newer, false},
+        {"no recording", record, "", false},
+        {"a damaged recording", record, damaged, false},
+    };
+    for (const Case& c : cases) {
+        std::remove(recording.c_str());
+        if (!c.recording.empty()) {
+            ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(recording, c.recording));
+        }
+        Screen_Game* restored = play();
+        restoreInto(*restored, c.block);
+        if (c.used) {
+            EXPECT_NEAR(mReplays.getTime(), savedTime, 1.5f * kStep) << c.what;
+        } else {
+            EXPECT_LT(mReplays.getLength(), 0.5f) << c.what << ": another run's recording was taken";
+        }
+        // The level itself comes back from its block either way.
+        if (c.block == record) {
+            EXPECT_LT((restored->mCars[0]->mChassis->mDerivedPosition - savedCar).length(), 1e-4f) << c.what;
+        }
+        emptyStack();
+    }
+}
+
+// Values a damaged block may hold and no level could: refused before they
+// are used (a huge view would hang every frame drawing it).
+TEST_F(GameSnapshotTest, ABlockWithValuesOutOfRangeIsRefused)
+{
+    Screen_Game* game = play();
+    drive(*game, 20);
+    game->_goPause();
+    const std::string record = suspendRecordOf(*game);
+    emptyStack();
+    const std::size_t header = 36;
+    auto withFloat = [&](std::size_t at, float value) {
+        std::string bytes = record;
+        std::memcpy(&bytes[header + at], &value, 4);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"camera width", withFloat(8, 1e9f)},
+        {"camera height", withFloat(12, -3.0f)},
+        {"camera far out", withFloat(0, 3e9f)},
+        {"camera not a number", withFloat(4, std::nanf(""))},
+        {"the recording's time", withFloat(record.size() - header - 12, 1e20f)},
+    };
+    for (const Case& c : cases) {
+        Screen_Game* restored = play();
+        const Vector2 size = restored->mCameraSize;
+        EXPECT_THROW(restoreInto(*restored, c.bytes), std::runtime_error) << c.what;
+        // The view is the first thing read: a bad one is never taken.
+        if (std::string(c.what).rfind("camera", 0) == 0) {
+            EXPECT_EQ(restored->mCameraSize, size) << c.what;
+        }
         emptyStack();
     }
 }
@@ -292,15 +392,15 @@ TEST_F(GameSnapshotTest, LevelObjectRestoreCompletesOrChangesNothing)
 {
     Screen_Game* game = play();
     std::vector<std::string> earlier;
-    for (Plonko::GameSoftBody* object : game->mObjects) {
+    for (const auto& object : game->level().objects()) {
         std::ostringstream out;
         Orvane::BinaryWriter writer(out);
         object->saveState(writer);
         earlier.push_back(out.str());
     }
     drive(*game, 90);
-    for (std::size_t i = 0; i < game->mObjects.size(); ++i) {
-        Plonko::GameSoftBody* object = game->mObjects[i];
+    for (std::size_t i = 0; i < game->level().objects().size(); ++i) {
+        Plonko::GameSoftBody* object = game->level().objects()[i].get();
         auto bytesOf = [&] {
             std::ostringstream out;
             Orvane::BinaryWriter writer(out);

@@ -20,7 +20,9 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/World/Level.h"
 #include "Plonko/World/CameraReplay.h"
+#include "Plonko/Screens/TutorialHelper.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/CarTire.h"
@@ -70,10 +72,10 @@ TEST_F(GameTest, PreloadStatesReportTheirProgressInOrder)
     for (const auto& t : game.mFillTextures) EXPECT_NE(t, nullptr);
     EXPECT_FLOAT_EQ(game.preloadStep(2), 1.0f);
     EXPECT_FLOAT_EQ(game.preloadStep(3), 1.0f);
-    QuivoPhysics::World* world = game.mWorld;
-    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(game.level().isLoaded());
+    const std::size_t objects = game.level().objects().size();
     EXPECT_FLOAT_EQ(game.preloadStep(3), 1.0f); // a second physics step builds nothing
-    EXPECT_EQ(game.mWorld, world);
+    EXPECT_EQ(game.level().objects().size(), objects);
     EXPECT_FLOAT_EQ(game.preloadStep(4), 1.0f);
     EXPECT_FLOAT_EQ(game.preloadStep(9), 1.0f);
     EXPECT_TRUE(game.mLoadError.empty()) << game.mLoadError;
@@ -84,7 +86,7 @@ TEST_F(GameTest, MaterialPairsFollowTheGameRulesOverAll49Pairs)
     Screen_Game game;
     game.prepPreload();
     game.preloadStep(3);
-    ASSERT_EQ(game.mWorld->mMaterialCount, 7);
+    ASSERT_EQ(game.level().world().mMaterialCount, 7);
 
     // The rules as the design states them, written out independently of the load code.
     auto collides = [](int a, int b) {
@@ -98,7 +100,7 @@ TEST_F(GameTest, MaterialPairsFollowTheGameRulesOverAll49Pairs)
     };
     for (int a = 0; a < 7; ++a) {
         for (int b = 0; b < 7; ++b) {
-            const QuivoPhysics::MaterialPair* pair = game.mWorld->getMaterialPair(a, b);
+            const QuivoPhysics::MaterialPair* pair = game.level().world().getMaterialPair(a, b);
             ASSERT_NE(pair, nullptr);
             EXPECT_EQ(pair->Collide, collides(a, b)) << a << "-" << b;
         }
@@ -109,25 +111,25 @@ TEST_F(GameTest, MaterialPairsFollowTheGameRulesOverAll49Pairs)
     };
     for (const Data& d : {Data{0, 3, 1.0f, 0.0f}, Data{1, 3, 1.0f, 0.0f}, Data{0, 1, 0.4f, 1.0f},
                           Data{3, 4, 0.0f, 0.0f}, Data{2, 4, 0.0f, 0.0f}, Data{1, 4, 0.0f, 0.0f}}) {
-        const QuivoPhysics::MaterialPair* pair = game.mWorld->getMaterialPair(d.b, d.a);
+        const QuivoPhysics::MaterialPair* pair = game.level().world().getMaterialPair(d.b, d.a);
         EXPECT_FLOAT_EQ(pair->Friction, d.friction) << d.a << "-" << d.b;
         EXPECT_FLOAT_EQ(pair->Elasticity, d.elasticity) << d.a << "-" << d.b;
     }
     // The filters: chassis and tires against 0, 1, 4, 6 and tire against tire; nothing else.
     for (int a = 0; a < 7; ++a) {
         for (int b = 0; b < 7; ++b) {
-            const auto* pair = game.mWorld->getMaterialPair(a, b);
+            const auto* pair = game.level().world().getMaterialPair(a, b);
             const bool level = a == 0 || a == 1 || a == 4 || a == 6;
             const bool levelB = b == 0 || b == 1 || b == 4 || b == 6;
             QuivoPhysics::CollisionCallback wanted = nullptr;
-            if ((b == 2 && level) || (a == 2 && levelB)) wanted = &Screen_Game::_staticChassisCollision;
-            if ((b == 3 && level) || (a == 3 && levelB)) wanted = &Screen_Game::_staticTireCollision;
-            if (a == 3 && b == 3) wanted = &Screen_Game::_staticTireTireCollision;
+            if ((b == 2 && level) || (a == 2 && levelB)) wanted = &Plonko::Level::_staticChassisCollision;
+            if ((b == 3 && level) || (a == 3 && levelB)) wanted = &Plonko::Level::_staticTireCollision;
+            if (a == 3 && b == 3) wanted = &Plonko::Level::_staticTireTireCollision;
             if (wanted != nullptr) {
                 EXPECT_EQ(pair->Callback, wanted) << a << "-" << b;
-                EXPECT_EQ(pair->CallbackUserData, &game);
+                EXPECT_EQ(pair->CallbackUserData, &game.level());
             } else {
-                EXPECT_NE(pair->CallbackUserData, &game) << a << "-" << b;
+                EXPECT_NE(pair->CallbackUserData, &game.level()) << a << "-" << b;
             }
         }
     }
@@ -137,34 +139,35 @@ TEST_F(GameTest, PlaygroundAssemblesWithRolesLinksAndBounds)
 {
     Screen_Game* game = play();
     ASSERT_TRUE(game->mLoadError.empty()) << game->mLoadError;
-    ASSERT_EQ(game->mObjects.size(), 9u);
-    ASSERT_EQ(game->mPaths.size(), 1u);
+    ASSERT_EQ(game->level().objects().size(), 9u);
+    ASSERT_EQ(game->level().paths().size(), 1u);
     ASSERT_NE(game->mCars[0], nullptr);
     EXPECT_EQ(game->mCarStartPositions[0], Vector2(-7.0f, 2.0f));
-    EXPECT_FLOAT_EQ(game->mFallLine, -15.0f);
+    EXPECT_FLOAT_EQ(game->level().fallLine(), -15.0f);
     EXPECT_EQ(game->mCars[0]->mOwner, game);
-    EXPECT_EQ(game->mCars[0]->mChassis->mTiltGoalOmegaCurve, &game->mTiltGoalOmegaCurve);
+    ASSERT_NE(game->mCars[0]->mChassis->mTiltGoalOmegaCurve, nullptr);
+    EXPECT_FALSE(game->mCars[0]->mChassis->mTiltGoalOmegaCurve->getKeys().empty());
     EXPECT_NE(game->mCars[0]->mTexture, nullptr);
 
-    GameSoftBody* goal = game->mObjects[8];
-    EXPECT_EQ(goal->mBody->mTag, Screen_Game::TAG_GOAL);
+    GameSoftBody* goal = game->level().objects()[8].get();
+    EXPECT_EQ(goal->mBody->mTag, Plonko::Level::TAG_GOAL);
     EXPECT_EQ(goal->mBody->mMaterial, 6);
-    EXPECT_EQ(game->mObjects[0]->mBody->mTag, Screen_Game::TAG_OBJECT);
+    EXPECT_EQ(game->level().objects()[0].get()->mBody->mTag, Plonko::Level::TAG_OBJECT);
 
     // The switch crate (entry 8) drives the turning plank (entry 7).
-    GameSoftBody* source = game->mObjects[7];
+    GameSoftBody* source = game->level().objects()[7].get();
     ASSERT_EQ(source->mTriggerTargets.size(), 1u);
-    EXPECT_EQ(source->mTriggerTargets[0], game->mObjects[6]);
+    EXPECT_EQ(source->mTriggerTargets[0], game->level().objects()[6].get());
     // The swinging plank rides the oval path.
     auto* platform =
-        dynamic_cast<GameSoftBody::KinematicPlatform*>(game->mObjects[5]->getKinematicControl(GameSoftBody::KCT_PLATFORM));
+        dynamic_cast<GameSoftBody::KinematicPlatform*>(game->level().objects()[5].get()->getKinematicControl(GameSoftBody::KCT_PLATFORM));
     ASSERT_NE(platform, nullptr);
-    EXPECT_EQ(platform->mPath, game->mPaths[0]);
+    EXPECT_EQ(platform->mPath, game->level().paths()[0].get());
 
     // The bounds hold every object's reach, the path's sweep included, and
     // loose bodies are never ignored inside them.
-    const Orvane::AABB& limits = game->mWorldLimits;
-    for (GameSoftBody* object : game->mObjects) {
+    const Orvane::AABB& limits = game->level().worldLimits();
+    for (const auto& object : game->level().objects()) {
         const Orvane::AABB box = object->getIgnoreAABB();
         EXPECT_TRUE(limits.Min.X <= box.Min.X && limits.Min.Y <= box.Min.Y && box.Max.X <= limits.Max.X &&
                     box.Max.Y <= limits.Max.Y);
@@ -173,7 +176,7 @@ TEST_F(GameTest, PlaygroundAssemblesWithRolesLinksAndBounds)
             EXPECT_EQ(object->mIgnoreAABB.Max, limits.Max);
         }
     }
-    const Orvane::AABB& pathBox = game->mPaths[0]->mBounds;
+    const Orvane::AABB& pathBox = game->level().paths()[0]->mBounds;
     EXPECT_LE(limits.Min.X, pathBox.Min.X + 0.5f);
     EXPECT_GE(limits.Max.X, pathBox.Max.X - 0.5f);
 }
@@ -211,19 +214,19 @@ TEST_F(GameTest, RolesComeFromTheObjectNames)
     std::ofstream(userPath("Scenes/roles.scene")) << scene;
     GameSettings::SelectedLevel = "roles.scene";
     Screen_Game* game = play();
-    ASSERT_EQ(game->mObjects.size(), 6u);
+    ASSERT_EQ(game->level().objects().size(), 6u);
     struct Want {
         int tag, material;
     };
-    const Want want[] = {{Screen_Game::TAG_BALLOON_PICKUP, 6}, {Screen_Game::TAG_STICKY_PICKUP, 1},
-                         {Screen_Game::TAG_SECRET_GOAL, 6},    {Screen_Game::TAG_GOAL, 0},
-                         {Screen_Game::TAG_SNOWBOARD, 0},      {Screen_Game::TAG_OBJECT, 1}};
+    const Want want[] = {{Plonko::Level::TAG_BALLOON_PICKUP, 6}, {Plonko::Level::TAG_STICKY_PICKUP, 1},
+                         {Plonko::Level::TAG_SECRET_GOAL, 6},    {Plonko::Level::TAG_GOAL, 0},
+                         {Plonko::Level::TAG_SNOWBOARD, 0},      {Plonko::Level::TAG_OBJECT, 1}};
     for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(game->mObjects[i]->mBody->mTag, want[i].tag) << i;
-        EXPECT_EQ(game->mObjects[i]->mBody->mMaterial, want[i].material) << i;
+        EXPECT_EQ(game->level().objects()[i]->mBody->mTag, want[i].tag) << i;
+        EXPECT_EQ(game->level().objects()[i]->mBody->mMaterial, want[i].material) << i;
     }
-    EXPECT_TRUE(game->mHasSnowboard);
-    EXPECT_FLOAT_EQ(game->mFallLine, -20.0f);
+    EXPECT_TRUE(game->level().hasSnowboard());
+    EXPECT_FLOAT_EQ(game->level().fallLine(), -20.0f);
 }
 
 TEST_F(GameTest, SubStepsAndTheLevelClockOverFrameTimes)
@@ -237,14 +240,14 @@ TEST_F(GameTest, SubStepsAndTheLevelClockOverFrameTimes)
                           {0.0385f, false, 9},       {0.1f, false, 9},         {0.004f, false, 0},
                           {0.0f, false, 0},          {1.0f / 60.0f, true, 1},  {0.01f, true, 0},
                           {-0.5f, false, 0}};
-    for (const Case& c : cases) EXPECT_EQ(Screen_Game::subStepsForFrame(c.dt, c.slow), c.steps) << c.dt;
+    for (const Case& c : cases) EXPECT_EQ(Plonko::Level::subStepsForFrame(c.dt, c.slow), c.steps) << c.dt;
 
     Screen_Game* game = play();
     ASSERT_TRUE(game->mIsTopmost);
     const float frames[] = {1.0f / 60.0f, 0.0215f, 0.0385f, 1.0f / 30.0f, 0.003f, 0.0215f, 0.0385f, 0.1f, 0.017f};
     int steps = 0;
     for (float dt : frames) {
-        steps += Screen_Game::subStepsForFrame(dt, false);
+        steps += Plonko::Level::subStepsForFrame(dt, false);
         frame(dt);
         EXPECT_EQ(game->mLevelTimeMs, steps * 5) << dt;
     }
@@ -302,35 +305,35 @@ TEST_F(GameTest, CollisionFiltersRecordWhatTheCarTouched)
     Plonko::Car* car = game->mCars[0];
     QuivoPhysics::Body* chassis = car->mChassis;
     QuivoPhysics::Body* tire = car->mTires[0];
-    GameSoftBody* ground = game->mObjects[0];
-    GameSoftBody* trigger = game->mObjects[7];
-    GameSoftBody* goal = game->mObjects[8];
+    GameSoftBody* ground = game->level().objects()[0].get();
+    GameSoftBody* trigger = game->level().objects()[7].get();
+    GameSoftBody* goal = game->level().objects()[8].get();
 
     // The goal lets the car through and marks the exit, whichever side hits.
-    EXPECT_FALSE(Screen_Game::_staticChassisCollision(game, goal->mBody, 0, chassis, 0, 1, Vector2(), -3.5f));
-    EXPECT_TRUE(game->mTouchedExit);
-    EXPECT_EQ(game->mExitObjectIndex, 8);
-    EXPECT_FLOAT_EQ(game->mMaxImpact, 3.5f);
-    game->mTouchedExit = false;
-    EXPECT_FALSE(Screen_Game::_staticTireCollision(game, tire, 0, goal->mBody, 0, 1, Vector2(), 1.0f));
-    EXPECT_TRUE(game->mTouchedExit);
+    EXPECT_FALSE(Plonko::Level::_staticChassisCollision(&game->level(), goal->mBody, 0, chassis, 0, 1, Vector2(), -3.5f));
+    EXPECT_TRUE(game->level().mTouchedExit);
+    EXPECT_EQ(game->level().mExitObjectIndex, 8);
+    EXPECT_FLOAT_EQ(game->level().mMaxImpact, 3.5f);
+    game->level().mTouchedExit = false;
+    EXPECT_FALSE(Plonko::Level::_staticTireCollision(&game->level(), tire, 0, goal->mBody, 0, 1, Vector2(), 1.0f));
+    EXPECT_TRUE(game->level().mTouchedExit);
 
     // A trigger is switched and becomes the car's touched trigger and last hit body.
-    EXPECT_TRUE(Screen_Game::_staticChassisCollision(game, chassis, 0, trigger->mBody, 0, 1, Vector2(), 1.0f));
+    EXPECT_TRUE(Plonko::Level::_staticChassisCollision(&game->level(), chassis, 0, trigger->mBody, 0, 1, Vector2(), 1.0f));
     EXPECT_EQ(car->mTouchedTrigger, trigger);
     EXPECT_EQ(car->mChassis->mLastHitBody, trigger->mBody);
-    EXPECT_FLOAT_EQ(game->mMaxImpact, 3.5f);
+    EXPECT_FLOAT_EQ(game->level().mMaxImpact, 3.5f);
 
     // Plain ground: a normal contact, remembered as the tire's last hit body, no trigger.
     car->mTouchedTrigger = nullptr;
-    EXPECT_TRUE(Screen_Game::_staticTireCollision(game, ground->mBody, 0, tire, 0, 1, Vector2(), 2.0f));
+    EXPECT_TRUE(Plonko::Level::_staticTireCollision(&game->level(), ground->mBody, 0, tire, 0, 1, Vector2(), 2.0f));
     EXPECT_EQ(car->mTouchedTrigger, nullptr);
     EXPECT_EQ(car->mTires[0]->mLastHitBody, ground->mBody);
-    EXPECT_TRUE(Screen_Game::_staticTireTireCollision(game, tire, 0, car->mTires[1], 0, 1, Vector2(), 1.0f));
+    EXPECT_TRUE(Plonko::Level::_staticTireTireCollision(&game->level(), tire, 0, car->mTires[1], 0, 1, Vector2(), 1.0f));
 
     // A balloon pickup is taken: out of the world, the balloon button filled.
-    ground->mBody->mTag = Screen_Game::TAG_BALLOON_PICKUP;
-    EXPECT_FALSE(Screen_Game::_staticChassisCollision(game, chassis, 0, ground->mBody, 0, 1, Vector2(), 0.5f));
+    ground->mBody->mTag = Plonko::Level::TAG_BALLOON_PICKUP;
+    EXPECT_FALSE(Plonko::Level::_staticChassisCollision(&game->level(), chassis, 0, ground->mBody, 0, 1, Vector2(), 0.5f));
     EXPECT_FALSE(ground->mInWorld);
     Orvane::Widget* button = game->mWidgetMgr->getWidget(Screen_Game::W_BALLOON_BUTTON);
     ASSERT_NE(button, nullptr);
@@ -458,6 +461,26 @@ TEST_F(GameTest, DriveInputAndAchievementFlags)
         EXPECT_EQ(game->mDriveReleased, s.released) << s.side;
     }
     EXPECT_TRUE(game->mUsedTorque);
+}
+
+TEST_F(GameTest, TransformWaitsUntilTheTutorialSawDriving)
+{
+    Screen_Game* game = play();
+    Plonko::Car* car = game->mCars[0];
+    // Without a tutorial a tap transforms at once; with one, only once driving was learnt.
+    struct Case {
+        bool tutorial, learnt, transforms;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
+        if (!c.tutorial) game->mTutorial.reset();
+        ASSERT_EQ(game->mTutorial != nullptr, c.tutorial) << "the fixture has no level finished";
+        if (game->mTutorial != nullptr) game->mTutorial->mAccelerateLearnt = c.learnt;
+        // A small car at rest: a transform starts it growing.
+        car->mTransformAmount = 0.0f;
+        car->mTransformSpeed = 0.0f;
+        tapWidget(Screen_Game::W_TRANSFORM, 1);
+        EXPECT_EQ(car->mTransformSpeed > 0.0f, c.transforms) << c.tutorial << c.learnt;
+    }
 }
 
 TEST_F(GameTest, LevelAndHudAreDrawn)

@@ -12,7 +12,6 @@
 #include "Plonko/Message_NotifyFacebookLogin.h"
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
@@ -259,12 +258,6 @@ TEST_F(MainMenuTest, EachBlockSendsWhatItsIdSaysAndClicks)
 
 TEST_F(MainMenuTest, BlocksThatLeadToAnotherScreenLeadThere)
 {
-    // The garage's screens lead through the loading screen once they exist;
-    // until then their blocks only click.
-    const auto throughLoading = [](Plonko::ScreenId id) {
-        return ScreenFactory::canMake(id) ? std::vector<unsigned int>{SID_LOADING}
-                                          : std::vector<unsigned int>{SID_MAIN_MENU};
-    };
     struct Case {
         int id;
         std::vector<unsigned int> stackAfter;
@@ -272,8 +265,8 @@ TEST_F(MainMenuTest, BlocksThatLeadToAnotherScreenLeadThere)
     const Case cases[] = {
         {Screen_MainMenu::BA_OPTIONS, {SID_MAIN_MENU, SID_OPTIONS}},
         {Screen_MainMenu::BA_ACHIEVEMENTS, {SID_LOADING}},
-        {Screen_MainMenu::BA_GARAGE, throughLoading(SID_CAR_CHOOSER)},
-        {Screen_MainMenu::BA_MY_SOUNDS, throughLoading(SID_MY_SOUNDS)},
+        {Screen_MainMenu::BA_GARAGE, {SID_LOADING}},
+        {Screen_MainMenu::BA_MY_SOUNDS, {SID_LOADING}},
     };
     for (const Case& c : cases) menuRow(0, 100 - c.id, c.id, "MENU_PLAY", "InBundle=1");
     for (const Case& c : cases) {

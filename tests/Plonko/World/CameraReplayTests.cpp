@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "Orvane/IO/ArchiveException.h"
@@ -96,6 +98,12 @@ TEST(CameraReplay, MalformedRecordsAreRefusedAndChangeNothing)
         good.substr(0, good.size() - 3),                                        // cut short
         RR::u32(1000000) + good.substr(4),                                      // count beyond the data
         RR::u32(2) + RR::f32(1) + std::string(16, '\0') + RR::f32(0.5f) + std::string(16, '\0'), // out of order
+        // Views no frame could draw in time: a box a billion units wide, one
+        // far out, one turned inside out, one not a number.
+        RR::u32(1) + RR::f32(0) + RR::f32(-5e8f) + RR::f32(-1) + RR::f32(5e8f) + RR::f32(1),
+        RR::u32(1) + RR::f32(0) + RR::f32(3e9f) + RR::f32(0) + RR::f32(3e9f + 4096) + RR::f32(1),
+        RR::u32(1) + RR::f32(0) + RR::f32(1) + RR::f32(1) + RR::f32(-1) + RR::f32(-1),
+        RR::u32(1) + RR::f32(0) + RR::f32(std::nanf("")) + RR::f32(0) + RR::f32(1) + RR::f32(1),
     };
     for (const std::string& record : records) {
         EXPECT_THROW(RR::read(camera, record), ArchiveException);

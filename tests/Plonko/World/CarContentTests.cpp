@@ -58,6 +58,39 @@ TEST(CarContent, SkinsPaintWhereTheDefaultCarsTextureCoordinatesPoint)
     EXPECT_LT(rim.r + rim.g + rim.b, 3 * 110);
 }
 
+// Every garage car maps its chassis onto the same texture region, so each
+// built-in skin paints each car: the upper rear of every car's body lands on
+// the skin's own colour (clear of its window and its patterns).
+TEST(CarContent, EveryBuiltInSkinPaintsEveryCarsBody)
+{
+    struct Skin {
+        const char* file;
+        int r, g, b; // the palette colour of its body
+    };
+    const Skin skins[] = {{"car_classic.jpg", 0xe0, 0x4b, 0x3c}, {"car_sky.jpg", 0x3e, 0x7f, 0xd1},
+                          {"car_lime.jpg", 0x6b, 0xb8, 0x51},    {"car_sunny.jpg", 0xf6, 0xd0, 0x4d},
+                          {"car_grape.jpg", 0x8a, 0x5c, 0xc2},   {"car_tiger.jpg", 0xf2, 0x9b, 0x38}};
+    for (const char* file : {"8.car", "zippy.car", "bulldog.car", "stretch.car"}) {
+        QuivoPhysics::World world(10);
+        Plonko::Car car(kContent + "/Cars/" + file, &world, Orvane::Vector2::Zero, 2, 3, nullptr);
+        ASSERT_TRUE(car.isValid()) << file;
+        // Between the rear top corner (2), the rear end (1) and the floor's middle (9).
+        const std::vector<Orvane::Vector2>& uv = car.mChassis->mUVs;
+        const Orvane::Vector2 upperRear = uv[2] * 0.5f + uv[1] * 0.3f + uv[9] * 0.2f;
+        for (const Skin& skin : skins) {
+            Orvane::ImageFile::Image image;
+            ASSERT_EQ(Orvane::ImageFile::read(kContent + "/Textures/Cars/" + skin.file, 1024, image),
+                      Orvane::ImageFile::RESULT_OK);
+            ASSERT_EQ(image.Width, 256u);
+            ASSERT_EQ(image.Height, 256u);
+            const Pixel p = at(image, upperRear.X, upperRear.Y);
+            // The hatching darkens the wash a little; the hue stays.
+            const int distance = std::abs(p.r - skin.r) + std::abs(p.g - skin.g) + std::abs(p.b - skin.b);
+            EXPECT_LT(distance, 90) << file << " in " << skin.file << ": " << p.r << "," << p.g << "," << p.b;
+        }
+    }
+}
+
 TEST(CarContent, TiltCurvesGiveNoForceAtRestAndTurnBothWays)
 {
     const Orvane::Curve goal = Orvane::Curve::loadFromXml(kContent + "/Curves/TiltGoalOmega.xml");

@@ -127,6 +127,11 @@ TEST_F(CarFileTest, SegmentsStepTheCircleAndTheMass)
     ASSERT_TRUE(car->isValid());
     EXPECT_EQ(car->mTires[0]->mPointMassCount, 8);
     EXPECT_FLOAT_EQ(car->mTotalMass, 6.0f + 7.0f * 2.0f);
+
+    // The finest tyre a recording can hold: a point every 2 degrees.
+    auto fine = build(carXml(R"(<Tire Segments="180"/>)"));
+    ASSERT_TRUE(fine->isValid()) << fine->getError();
+    EXPECT_EQ(fine->mTires[0]->mPointMassCount, 180);
 }
 
 TEST_F(CarFileTest, FirstShapeWidthMeasure)
@@ -208,6 +213,7 @@ TEST_F(CarFileTest, MalformedCarsAreRefusedWithAReason)
     const std::vector<Case> cases = {
         {"segments above 360", carXml(R"(<Tire Segments="361"/>)"), "Segments 361"},
         {"segments 0", carXml(R"(<Tire Segments="0"/>)"), "Segments 0"},
+        {"segments past a recording's points", carXml(R"(<Tire Segments="181"/>)"), "gives 360 points"},
         {"spawn point outside", carXml(R"(<Balloon SpawnPoint="6"/>)"), "SpawnPoint 6"},
         {"negative spawn point", carXml(R"(<Balloon SpawnPoint="-1"/>)"), "SpawnPoint -1"},
         {"shock point outside",

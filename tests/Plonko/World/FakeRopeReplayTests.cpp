@@ -110,6 +110,7 @@ TEST(FakeRopeReplay, RefusesRecordsOfAnotherRopeOrMalformed)
         good.substr(0, good.size() - 1),                                          // cut short
         RR::u32(50000) + good.substr(4),                                          // count beyond the data
         RR::u32(1) + RR::u32(3) + RR::f32(0) + point + point + point + RR::u8(7), // not a bool
+        RR::u32(1) + RR::u32(3) + RR::f32(1e20f) + point + point + point + RR::u8(0), // time beyond a day
     };
     for (const std::string& record : bad) {
         EXPECT_THROW(RR::read(replay, record), ArchiveException);

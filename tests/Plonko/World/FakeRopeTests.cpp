@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,14 @@ TEST(FakeRope, PoweredRopeScrollsAndWraps)
     rope.mPowered = false;
     rope.forceScroll(0.03f);
     EXPECT_NEAR(rope.mScroll, 0.05f, 1e-5f);
+
+    // A jump far past float's whole-number precision (a broken recording's
+    // time) wraps at once instead of looping forever.
+    rope.mPowered = true;
+    for (float dt : {1e20f, -1e20f, 3e7f, std::numeric_limits<float>::infinity()}) {
+        rope.forceScroll(dt);
+        EXPECT_TRUE(rope.mScroll >= 0.0f && rope.mScroll <= 1.0f) << dt << " left " << rope.mScroll;
+    }
 }
 
 TEST(FakeRope, DegenerateRopesStayFinite)

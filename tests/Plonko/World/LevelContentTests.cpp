@@ -2,11 +2,9 @@
 // level table names a level file that loads, a text key the text table has,
 // star times in order and a difficulty order per pack; every level has a
 // goal, a fall line below all of its ground and a car start above it, and
-// the pictures and sounds of what it holds are in the built content. Each
-// level's recorded drive then plays it headless and must reach the goal (or
-// the secret exit, for a secret drive) within the three-star time plus a
-// margin, so that a change to the physics or the car that breaks a level
-// shows here.
+// the pictures and sounds of what it holds are in the built content. The
+// levels are assembled by the game's own Level; their recorded drives play
+// through the game screen (the level run tests).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "LevelDriveScene.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GameSoftBody.h"
 #include "Plonko/World/KinematicControl.h"
+#include "Plonko/World/Level.h"
 #include "Plonko/World/SceneDescription.h"
 
 namespace LevelContentTests {
@@ -34,8 +32,6 @@ namespace {
 
 const fs::path ContentDir(PLONKO_TEST_CONTENT_DIR);
 const fs::path SourceDir(PLONKO_CONTENT_SOURCE_DIR);
-// What a recorded drive may take beyond the level's three-star time.
-const int DriveMarginMs = 1500;
 // The sound group a pickup plays when the car takes it.
 const int PickupSoundGroup = 20;
 
@@ -103,14 +99,20 @@ fs::path levelFile(const std::string& file) { return ContentDir / "ScenesCompile
 std::vector<std::string> checkLevel(const std::string& file, bool wantSecret)
 {
     std::vector<std::string> problems;
-    LevelDrive::Level level(levelFile(file).string(), ContentDir.string());
+    Plonko::Level level;
+    Plonko::Level::Source source;
+    source.mContentBase = ContentDir.string();
+    source.mLevelFile = file;
+    source.mCarFile = (ContentDir / "Cars" / "8.car").string();
+    level.load(source);
+    if (!level.loadError().empty() || level.car() == nullptr) return {file + ": " + level.loadError()};
     const Plonko::SceneDescription scene(levelFile(file).string());
     int goals = 0, secrets = 0;
     float lowestGround = 1e9f;
     for (const auto& entry : scene.mObjects) {
-        const int tag = LevelDrive::Level::roleTag(entry.mName);
-        goals += tag == LevelDrive::Level::TagGoal;
-        secrets += tag == LevelDrive::Level::TagSecret;
+        const int tag = Plonko::Level::roleTag(entry.mName);
+        goals += tag == Plonko::Level::TAG_GOAL;
+        secrets += tag == Plonko::Level::TAG_SECRET_GOAL;
     }
     for (const auto& object : level.objects()) {
         if (!object->mBody->mIsStatic) continue;
@@ -119,8 +121,8 @@ std::vector<std::string> checkLevel(const std::string& file, bool wantSecret)
     if (goals == 0) problems.push_back(file + ": no goal");
     if (wantSecret && secrets == 0) problems.push_back(file + ": tagged secret but has no secret exit");
     if (!(level.fallLine() < lowestGround)) problems.push_back(file + ": fall line not below the ground");
-    if (!(level.carPosition().Y > level.fallLine())) problems.push_back(file + ": car starts below the fall line");
-    const float x = level.carPosition().X;
+    if (!(level.carStart().Y > level.fallLine())) problems.push_back(file + ": car starts below the fall line");
+    const float x = level.carStart().X;
     if (x < level.worldLimits().Min.X || x > level.worldLimits().Max.X) {
         problems.push_back(file + ": car starts beyond the level's ends");
     }
@@ -157,11 +159,11 @@ std::vector<std::string> checkResources(const std::string& file, const std::map<
     std::set<int> groups;
     const Plonko::SceneDescription scene(levelFile(file).string());
     for (const auto& entry : scene.mObjects) {
-        switch (LevelDrive::Level::roleTag(entry.mName)) {
-        case LevelDrive::Level::TagGoal: textures.insert("goal.png"); break;
-        case LevelDrive::Level::TagSecret: textures.insert("goal_secret.png"); break;
-        case LevelDrive::Level::TagSticky: textures.insert("stick_ingame.png"); groups.insert(PickupSoundGroup); break;
-        case LevelDrive::Level::TagBalloon:
+        switch (Plonko::Level::roleTag(entry.mName)) {
+        case Plonko::Level::TAG_GOAL: textures.insert("goal.png"); break;
+        case Plonko::Level::TAG_SECRET_GOAL: textures.insert("goal_secret.png"); break;
+        case Plonko::Level::TAG_STICKY_PICKUP: textures.insert("stick_ingame.png"); groups.insert(PickupSoundGroup); break;
+        case Plonko::Level::TAG_BALLOON_PICKUP:
             textures.insert("balloon_ingame.png");
             groups.insert(PickupSoundGroup);
             break;
@@ -221,87 +223,6 @@ TEST(LevelContent, SeedLevelsLoadAndReadAsLevels)
     }
     EXPECT_TRUE(difficulties.count("a_introduction"));
     for (const std::string& problem : checkLevel("tut.scene", false)) ADD_FAILURE() << problem;
-}
-
-// Plays file with its track; the result and the drive's car shapes seen.
-LevelDrive::Result drive(const std::string& file, const fs::path& track, float seconds,
-                         std::vector<std::pair<Orvane::Vector2, bool>>* path = nullptr)
-{
-    LevelDrive::Level level(levelFile(file).string(), ContentDir.string());
-    const auto events = LevelDrive::loadTrack(track.string());
-    LevelDrive::Result r;
-    for (float until = 0.1f; until < seconds + 0.05f; until += 0.1f) {
-        r = level.play(events, until);
-        if (path != nullptr) {
-            path->emplace_back(level.carPosition(),
-                               level.car().isMostlyTransformed(Plonko::Car::TransformState_Shape2));
-        }
-        if (r.mOutcome != LevelDrive::Outcome::TimedOut) break;
-    }
-    return r;
-}
-
-TEST(LevelDrive, EveryLevelsRecordedDriveReachesTheGoalInTime)
-{
-    const std::vector<LevelRow> rows = seedLevels();
-    for (const LevelRow& r : rows) {
-        SCOPED_TRACE(r.mFile);
-        const fs::path base = SourceDir / "scenes" / "levels" / fs::path(r.mFile).stem();
-        ASSERT_TRUE(fs::exists(base.string() + ".drive")) << "no recorded drive";
-        const int limit = r.mThree + DriveMarginMs;
-        const LevelDrive::Result result = drive(r.mFile, base.string() + ".drive", limit / 1000.0f);
-        EXPECT_EQ(result.mOutcome, LevelDrive::Outcome::Finished) << result.mMessage;
-        EXPECT_LE(result.mLevelTimeMs, limit);
-        if (fs::exists(base.string() + ".secret.drive")) {
-            const LevelDrive::Result secret = drive(r.mFile, base.string() + ".secret.drive", 60.0f);
-            EXPECT_EQ(secret.mOutcome, LevelDrive::Outcome::SecretExit) << secret.mMessage;
-        }
-    }
-}
-
-TEST(LevelDrive, TutorialDriveGrowsAndShrinksInItsHintRegions)
-{
-    // The regions the game's tutorial hints watch in this level.
-    const Orvane::AABB grow(Orvane::Vector2(25, -46), Orvane::Vector2(77, -19));
-    const Orvane::AABB shrink(Orvane::Vector2(85, -42), Orvane::Vector2(108, -19));
-    std::vector<std::pair<Orvane::Vector2, bool>> path;
-    const LevelDrive::Result r = drive("tut.scene", SourceDir / "scenes" / "levels" / "tut.drive", 40.0f, &path);
-    EXPECT_EQ(r.mOutcome, LevelDrive::Outcome::Finished) << r.mMessage;
-    bool grownInGrow = false, smallInShrink = false, grownInShrink = false;
-    for (const auto& [p, grown] : path) {
-        grownInGrow |= grow.contains(p) && grown;
-        smallInShrink |= shrink.contains(p) && !grown;
-        grownInShrink |= shrink.contains(p) && grown;
-    }
-    EXPECT_TRUE(grownInGrow);
-    EXPECT_TRUE(smallInShrink);
-    EXPECT_FALSE(grownInShrink) << "the roof is to be passed small";
-}
-
-TEST(LevelDrive, PickupButtonsNeedThePickupAndBadTracksAreRefused)
-{
-    const fs::path folder = fs::temp_directory_path() / "level_drive_tracks";
-    fs::create_directories(folder);
-    {
-        std::ofstream(folder / "early.drive") << "0 drive 1\n0.1 balloon\n";
-        std::ofstream(folder / "unknown.drive") << "0 jump\n";
-        std::ofstream(folder / "back.drive") << "1 drive 1\n0.5 drive 0\n";
-    }
-    const LevelDrive::Result r = drive("intro_balloon_hop.scene", folder / "early.drive", 5.0f);
-    EXPECT_EQ(r.mOutcome, LevelDrive::Outcome::BadInput);
-    EXPECT_THROW(LevelDrive::loadTrack((folder / "unknown.drive").string()), std::runtime_error);
-    EXPECT_THROW(LevelDrive::loadTrack((folder / "back.drive").string()), std::runtime_error);
-    fs::remove_all(folder);
-}
-
-TEST(LevelDrive, DrivingBackwardsFallsOffTheStartAndIsOutOfBounds)
-{
-    const fs::path folder = fs::temp_directory_path() / "level_drive_back";
-    fs::create_directories(folder);
-    std::ofstream(folder / "back.drive") << "0 drive -1\n";
-    const LevelDrive::Result r = drive("intro_balloon_hop.scene", folder / "back.drive", 20.0f);
-    EXPECT_EQ(r.mOutcome, LevelDrive::Outcome::OutOfBounds) << r.mMessage;
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -84,6 +84,12 @@ std::vector<std::string> checkContent()
             }
             for (const SceneDescription::ObjectInfo& entry : scene.mObjects) {
                 if (scene.mDescriptions.count(entry.mName) != 0) continue;
+                // The showroom's camera and logo markers build no body.
+                if (file.filename() == "show_room.scene" &&
+                    (entry.mName.find("cameraSize") != std::string::npos ||
+                     entry.mName.find("logoSize") != std::string::npos)) {
+                    continue;
+                }
                 if (files.count(entry.mName) == 0) {
                     problems.push_back(file.string() + ": no soft body named '" + entry.mName + "'");
                 }

@@ -332,6 +332,48 @@ TEST(SoftBodyReplayRecord, MalformedRecordsAreRefusedAndChangeNothing)
     }
 }
 
+// Keys of five bytes each expand to a whole frame of 255 points: what a
+// container may build is capped, so a few hundred kilobytes cannot ask for
+// gigabytes. Under the cap the same kind of record loads.
+TEST(SoftBodyReplayRecord, ExpansionIsBoundedThroughTheReplayManager)
+{
+    const std::string delta("\x01\x00\x00\x00\xFF", 5);
+    for (const std::uint32_t keys : {2000u, 70000u}) {
+        Rig rig(255);
+        rig.replay.mKeyframes = {rig.key(4.0f, Vector2(1, 2), 0.5f)};
+        Orvane::ReplayManager manager;
+        ASSERT_TRUE(manager.addReplayObject(&rig.replay));
+        const std::size_t own = rig.record().size(); // with the scale the keys were made at
+        std::ostringstream empty(std::ios::binary);
+        Orvane::ReplayManager::saveToStreamOnlyThese({&rig.replay}, empty);
+        // The container up to its one record, then a record of delta keys.
+        std::string container = empty.str();
+        container.resize(container.size() - own);
+        container += header(keys, 255) + fullKey(0) + "\xFF";
+        for (std::uint32_t k = 1; k < keys; ++k) container += delta;
+
+        std::istringstream in(container, std::ios::binary);
+        if (keys == 2000u) {
+            manager.overwriteWithStreamData(in);
+            EXPECT_EQ(rig.replay.mKeyframes.size(), keys);
+        } else {
+            EXPECT_THROW(manager.overwriteWithStreamData(in), Orvane::ArchiveException);
+            ASSERT_EQ(rig.replay.mKeyframes.size(), 1u) << "a refused load changes nothing";
+            EXPECT_EQ(rig.replay.mKeyframes[0].mTime, 4.0f);
+        }
+    }
+
+    // A reader's own budget binds a record read outside a container too.
+    Rig rig(255);
+    std::string record = header(50, 255) + fullKey(0) + "\xFF";
+    for (int k = 1; k < 50; ++k) record += delta;
+    std::istringstream in(archive(record), std::ios::binary);
+    Orvane::BinaryReader reader(in);
+    reader.setExpansionBudget(49 * 255 * sizeof(Vector2));
+    EXPECT_THROW(rig.replay.buildFromBinary(reader), Orvane::ArchiveException);
+    EXPECT_TRUE(rig.replay.mKeyframes.empty());
+}
+
 TEST(SoftBodyReplay, KeyframesFollowIntervalAndMovement)
 {
     Rig rig(6);

@@ -101,9 +101,9 @@ protected:
         EXPECT_TRUE(untilStack({3}, 400)) << "the countdown pops itself";
         return game;
     }
-    // The drive control, right of the middle: full speed ahead.
-    void holdDrive() { touchDown(Vector2(440.0f, 260.0f)); }
-    void releaseDrive() { touchUp(Vector2(440.0f, 260.0f)); }
+    // The drive control, right of the middle and clear of the buttons: full speed ahead.
+    void holdDrive() { touchDown(Vector2(360.0f, 305.0f)); }
+    void releaseDrive() { touchUp(Vector2(360.0f, 305.0f)); }
 
     struct Finish {
         int timeMs = 0;
@@ -131,7 +131,7 @@ protected:
         // The camera settles on the goal, where the flag stands.
         EXPECT_TRUE(framesUntil([&] { return game->mLevelEndTimer < 0.5f; }, 400));
         EXPECT_EQ(stack(), (std::vector<unsigned>{3}));
-        const Plonko::GameSoftBody* goal = game->mObjects[static_cast<std::size_t>(game->mExitObjectIndex)];
+        const Plonko::GameSoftBody* goal = game->level().objects()[static_cast<std::size_t>(game->level().mExitObjectIndex)].get();
         mGoalProbe = pixel(static_cast<int>(game->_worldToScreen(goal->mBody->mDerivedPosition + Vector2(0.0f, 1.0f)).X),
                            static_cast<int>(game->_worldToScreen(goal->mBody->mDerivedPosition + Vector2(0.0f, 1.0f)).Y));
         mBesideProbe = pixel(static_cast<int>(game->_worldToScreen(goal->mBody->mDerivedPosition + Vector2(-3.0f, 3.0f)).X),

@@ -45,6 +45,8 @@ public:
     void setText(const std::string& text) { mText = text; }
     BitmapFont* getFont() const { return mFont; }
     float getTextScale() const { return mTextScale; }
+    // A scale of its own (a pulsing button); _resizeFont fits it again.
+    void setTextScale(float scale) { mTextScale = scale; }
     const Color& getTextColor() const { return mTextColor; }
     void setTextColor(const Color& color) { mTextColor = color; }
     const Color& getHighlightColor() const { return mHighlightColor; }

@@ -1,0 +1,145 @@
+#include "Plonko/GhostFileSet.h"
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileChecksum.h"
+#include "Orvane/IO/FileHelper.h"
+#include "Orvane/IO/Log.h"
+
+namespace Plonko {
+
+const char* const GhostFileSet::kManifestExtension = ".ghostset";
+
+namespace {
+
+const char* const kStagedSuffix = ".next";
+const char* const kMemberExtensions[] = {".carreplay", ".carinfo", ".png"};
+// A ghost's files are a few hundred kilobytes; a manifest names at most three.
+constexpr std::uint64_t kMaxMemberBytes = 64ull * 1024 * 1024;
+constexpr std::uint64_t kMaxManifestBytes = 4096;
+
+struct Entry {
+    std::string extension;
+    std::uint32_t size = 0;
+    std::uint32_t checksum = 0;
+};
+
+bool knownExtension(const std::string& extension)
+{
+    for (const char* known : kMemberExtensions) {
+        if (extension == known) return true;
+    }
+    return false;
+}
+
+bool matches(const std::string& path, const Entry& entry)
+{
+    std::string bytes;
+    if (!Orvane::FileHelper::readWholeFile(path, bytes, kMaxMemberBytes)) return false;
+    return bytes.size() == entry.size && Orvane::FileChecksum::of(bytes) == entry.checksum;
+}
+
+// False for a manifest that cannot be read or names something else.
+bool readManifest(const std::string& path, std::vector<Entry>& entries)
+{
+    std::string bytes;
+    if (!Orvane::FileHelper::readWholeFile(path, bytes, kMaxManifestBytes)) return false;
+    try {
+        std::istringstream in(bytes, std::ios::binary);
+        Orvane::BinaryReader reader(in);
+        const std::int32_t count = reader.ReadCount(12);
+        if (count < 1 || count > 3) return false;
+        for (std::int32_t i = 0; i < count; ++i) {
+            Entry entry;
+            reader.Read(entry.extension);
+            reader.Read(entry.size);
+            reader.Read(entry.checksum);
+            if (!knownExtension(entry.extension)) return false;
+            entries.push_back(entry);
+        }
+        return reader.getBytesLeft() == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void GhostFileSet::write(const std::string& base, const std::vector<Member>& members)
+{
+    // A write cut short earlier is finished first, so its staged copies are
+    // not overwritten while the manifest still names them.
+    settle(base);
+
+    std::ostringstream manifest(std::ios::binary);
+    {
+        Orvane::BinaryWriter writer(manifest);
+        writer.Write(static_cast<std::int32_t>(members.size()));
+        for (const Member& member : members) {
+            if (!knownExtension(member.mExtension) || member.mBytes.size() > kMaxMemberBytes) {
+                throw std::runtime_error("not a ghost file: " + base + member.mExtension);
+            }
+            writer.Write(member.mExtension);
+            writer.Write(static_cast<std::uint32_t>(member.mBytes.size()));
+            writer.Write(Orvane::FileChecksum::of(member.mBytes));
+        }
+    }
+    for (const Member& member : members) {
+        const std::string staged = base + member.mExtension + kStagedSuffix;
+        if (!Orvane::FileHelper::replaceWholeFile(staged, member.mBytes)) {
+            throw std::runtime_error("cannot write " + staged);
+        }
+    }
+    if (!Orvane::FileHelper::replaceWholeFile(base + kManifestExtension, manifest.str())) {
+        throw std::runtime_error("cannot write " + base + kManifestExtension);
+    }
+    // From here on the new set counts; a reader finishes what is left.
+    for (const Member& member : members) {
+        const std::string path = base + member.mExtension;
+        if (std::rename((path + kStagedSuffix).c_str(), path.c_str()) != 0) {
+            throw std::runtime_error("cannot put " + path + " in place");
+        }
+    }
+    // A picture of the set before, when this one has none.
+    for (const char* extension : kMemberExtensions) {
+        bool member = false;
+        for (const Member& m : members) member = member || m.mExtension == extension;
+        if (!member) std::remove((base + extension).c_str());
+    }
+}
+
+bool GhostFileSet::settle(const std::string& base)
+{
+    const std::string manifestPath = base + kManifestExtension;
+    if (!Orvane::FileHelper::fileExists(manifestPath)) return true;
+    std::vector<Entry> entries;
+    if (!readManifest(manifestPath, entries)) {
+        Orvane::Log::errorf("the ghost set %s has a damaged manifest", base.c_str());
+        return false;
+    }
+    for (const Entry& entry : entries) {
+        const std::string path = base + entry.extension;
+        if (matches(path, entry)) continue;
+        const std::string staged = path + kStagedSuffix;
+        if (!matches(staged, entry) || std::rename(staged.c_str(), path.c_str()) != 0) {
+            Orvane::Log::errorf("the ghost file %s does not belong to its set", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void GhostFileSet::remove(const std::string& base)
+{
+    for (const char* extension : kMemberExtensions) {
+        std::remove((base + extension).c_str());
+        std::remove((base + extension + kStagedSuffix).c_str());
+    }
+    std::remove((base + kManifestExtension).c_str());
+}
+
+} // namespace Plonko

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Plonko {
+
+// The files of one best-time ghost (base + ".carreplay", ".carinfo" and,
+// for a custom skin, ".png") kept as one unit, so a kill while a new ghost
+// is saved leaves the old set or the new one, never a mix.
+//
+// A write stages every member beside its place (name + ".next", synced),
+// then writes the manifest base + ".ghostset" (each member's extension, size
+// and checksum) atomically: that rename is the moment the new set counts.
+// Only then are the staged members renamed into place. A reader first
+// settles the set: a member that does not match the manifest is replaced by
+// its staged copy when that one matches (finishing a write cut short), and
+// a set that still does not match is refused. A set without a manifest was
+// written before the manifest existed (or is a reference ghost) and is read
+// as it is.
+class GhostFileSet {
+public:
+    struct Member {
+        std::string mExtension; // ".carreplay", ".carinfo", ".png"
+        std::string mBytes;
+    };
+    static const char* const kManifestExtension; // ".ghostset"
+
+    // Throws std::runtime_error when a step fails; the set on the disk is
+    // then the old one or, past the manifest, the new one once settled.
+    static void write(const std::string& base, const std::vector<Member>& members);
+
+    // True when the files at base form a whole set (or one from before the
+    // manifest); false when they do not belong together.
+    static bool settle(const std::string& base);
+
+    // Deletes every file of the set, the manifest and staged copies included.
+    static void remove(const std::string& base);
+};
+
+} // namespace Plonko

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Orvane/Math/Vector2.h"
+#include "Plonko/Screens/GarageStage.h"
+#include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/ScreenId.h"
+
+namespace Orvane {
+class Texture;
+}
+
+namespace Plonko {
+
+// The photo stage for a post of the player's car: the selected car in the
+// selected skin dropped into the showroom scene with the game's logo, left
+// to run for just over five seconds. Then it asks the platform to post a
+// picture of the screen and hands over to a fresh car chooser through the
+// loading screen. No input, no widgets, no settings.
+class Screen_Showroom : public PlonkoScreen {
+public:
+    static constexpr ScreenId kScreenId = SID_SHOWROOM;
+    static constexpr float kPostAfterSeconds = 5.0f;
+
+    Screen_Showroom();
+    ~Screen_Showroom() override;
+
+    void enter() override;
+    void exit() override {}
+    void update(float dt, bool isTop) override;
+    void draw(int layer) override;
+    void saveState(Orvane::BinaryWriter& writer) override;
+    void restoreState(Orvane::BinaryReader& reader) override;
+    void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+
+    // The scene entries the showroom reads for itself: the camera and the logo.
+    bool takeMarker(const SceneDescription::ObjectInfo& entry);
+
+    GarageStage mStage;
+    float mTimer = 0.0f;
+    std::shared_ptr<Orvane::Texture> mLogoTexture;
+    Orvane::Vector2 mLogoPos;
+    Orvane::Vector2 mLogoSize;
+};
+
+} // namespace Plonko

@@ -1,0 +1,138 @@
+// The best-time ghost's files as one unit: a writer killed at any moment
+// leaves, for a fresh reader, the set before or the set it was writing.
+#include <csignal>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Orvane/IO/FileHelper.h"
+#include "Plonko/GhostFileSet.h"
+#include "support/TempFolder.h"
+
+namespace GhostFileSetTests {
+
+using Plonko::GhostFileSet;
+
+namespace {
+
+// A set whose every member names its generation; odd ones carry a picture,
+// and the sizes vary so no member of one set passes for another's.
+std::vector<GhostFileSet::Member> setOf(int generation)
+{
+    const std::string tag = "generation " + std::to_string(generation) + ";";
+    std::vector<GhostFileSet::Member> members;
+    members.push_back({".carreplay", tag + std::string(4000 + 37 * (generation % 50), 'r')});
+    if (generation % 2 == 1) members.push_back({".png", tag + std::string(900 + generation % 13, 'p')});
+    members.push_back({".carinfo", tag + std::string(20 + generation % 7, 'i')});
+    return members;
+}
+
+// The generation every member of the set at base names, or -1 for a set
+// that is not whole; read the way a reader reads it, settling first.
+int readGeneration(const std::string& base)
+{
+    if (!GhostFileSet::settle(base)) return -1;
+    int generation = -2;
+    for (const char* extension : {".carreplay", ".carinfo"}) {
+        std::string bytes;
+        if (!Orvane::FileHelper::readWholeFile(base + extension, bytes)) return -1;
+        const int g = std::atoi(bytes.c_str() + std::string("generation ").size());
+        if (generation != -2 && g != generation) return -1;
+        generation = g;
+        for (const GhostFileSet::Member& m : setOf(g)) {
+            if (m.mExtension == extension && m.mBytes != bytes) return -1;
+        }
+    }
+    return generation;
+}
+
+// Runs fn in a child process and gives its exit status (or -1).
+template <typename Fn>
+int inChild(Fn fn)
+{
+    const pid_t pid = fork();
+    if (pid == 0) _exit(fn());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(GhostFileSet, WritesReadBackAndAStaleStagedCopyIsIgnored)
+{
+    TestSupport::TempFolder folder;
+    const std::string base = folder.file("level1");
+    EXPECT_TRUE(GhostFileSet::settle(base)) << "nothing there is no torn set";
+    GhostFileSet::write(base, setOf(1));
+    EXPECT_EQ(readGeneration(base), 1);
+    EXPECT_TRUE(Orvane::FileHelper::fileExists(base + ".png"));
+    GhostFileSet::write(base, setOf(2));
+    EXPECT_EQ(readGeneration(base), 2);
+    EXPECT_FALSE(Orvane::FileHelper::fileExists(base + ".png")) << "the old set's picture goes";
+
+    // A member of another set in place, with no staged copy to finish from:
+    // refused, not read.
+    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(base + ".carinfo", setOf(3).back().mBytes));
+    EXPECT_FALSE(GhostFileSet::settle(base));
+    GhostFileSet::remove(base);
+    EXPECT_TRUE(GhostFileSet::settle(base));
+    EXPECT_FALSE(Orvane::FileHelper::fileExists(base + ".carreplay"));
+}
+
+// Kill a writer at random moments; a fresh process then reads the set:
+// always a whole set, never older than the last one seen.
+TEST(GhostFileSet, AWriterKilledAnywhereLeavesTheOldSetOrTheNew)
+{
+    TestSupport::TempFolder folder;
+    const std::string base = folder.file("level7");
+    GhostFileSet::write(base, setOf(0));
+    std::mt19937 random(40);
+    int seen = 0;
+    int advanced = 0;
+    for (int round = 0; round < 120; ++round) {
+        const int from = seen + 1;
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            // Says after each whole set, so the test can wait for one.
+            for (int g = from;; ++g) {
+                GhostFileSet::write(base, setOf(g));
+                if (::write(done[1], "x", 1) != 1) _exit(1);
+            }
+        }
+        close(done[1]);
+        // Every sixth round lets a set land first (however slow the disk);
+        // then the kill comes at a random moment, mostly inside a write.
+        char landed = 0;
+        if (round % 6 == 5) {
+            ASSERT_EQ(read(done[0], &landed, 1), 1);
+        }
+        usleep(std::uniform_int_distribution<int>(0, 4000)(random));
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        close(done[0]);
+
+        const int read = inChild([&base] {
+            const int g = readGeneration(base);
+            return g < 0 ? 255 : g % 200;
+        });
+        ASSERT_NE(read, 255) << "torn set after kill " << round;
+        ASSERT_NE(read, -1) << "the reader crashed after kill " << round;
+        // The reader's settling made the set whole on the disk: read it here too.
+        const int now = readGeneration(base);
+        ASSERT_EQ(now % 200, read);
+        ASSERT_GE(now, seen) << "an older set came back after kill " << round;
+        advanced += now > seen ? 1 : 0;
+        seen = now;
+    }
+    EXPECT_GT(advanced, 0) << "the writer should have finished sets between kills";
+}
+
+} // namespace GhostFileSetTests

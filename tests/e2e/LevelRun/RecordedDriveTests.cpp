@@ -1,0 +1,367 @@
+// Every shipped level played through the game's own screen with its recorded
+// drive, as a player plays it: started from the level list, through the
+// loading screen and the countdown, the drive area held on its right or left
+// side, the transform, balloon and sticky buttons tapped. Each drive must
+// reach the goal (the secret exit, for a secret drive) within the level's
+// three-star time and a margin, and must still do so when every input comes
+// a tenth of a second early or late, as a person's hand would give them.
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DriveTrack.h"
+#include "Orvane/Math/AABB.h"
+#include "Orvane/Replay/ReplayManager.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Platform/MainThreadQueue.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_LevelList.h"
+#include "Plonko/Screens/Screen_PauseGameOver.h"
+#include "Plonko/World/Balloon.h"
+#include "Plonko/World/Car.h"
+#include "Plonko/World/CarChassis.h"
+#include "ScreenHarness.h"
+
+namespace RecordedDriveTests {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Orvane::ScreenManager;
+using Orvane::Vector2;
+using Plonko::GameSettings;
+using Plonko::Screen_Game;
+using Plonko::Screen_PauseGameOver;
+
+const fs::path LevelSources = fs::path(PLONKO_CONTENT_SOURCE_DIR) / "scenes" / "levels";
+// What a recorded drive may take beyond the level's three-star time.
+const int DriveMarginMs = 1500;
+// Levels without star times (the tutorial) and secret drives get this long.
+const int UntimedLimitMs = 30000;
+
+struct Drive {
+    std::string mTrack;  // file name under the level sources
+    std::string mLevel;  // the level file it plays
+    bool mSecret = false;
+    float mShift = 0.0f; // seconds every input is moved by
+};
+
+std::vector<Drive> allDrives()
+{
+    std::vector<std::string> tracks;
+    for (const auto& entry : fs::directory_iterator(LevelSources)) {
+        if (entry.path().extension() == ".drive") tracks.push_back(entry.path().filename().string());
+    }
+    std::sort(tracks.begin(), tracks.end());
+    std::vector<Drive> drives;
+    for (const std::string& track : tracks) {
+        const bool secret = track.find(".secret.") != std::string::npos;
+        const std::string level = track.substr(0, track.find('.')) + ".scene";
+        for (float shift : {0.0f, -0.1f, 0.1f}) drives.push_back({track, level, secret, shift});
+    }
+    return drives;
+}
+
+std::string driveName(const ::testing::TestParamInfo<Drive>& info)
+{
+    std::string name = info.param.mTrack.substr(0, info.param.mTrack.rfind('.'));
+    std::replace(name.begin(), name.end(), '.', '_');
+    if (info.param.mShift < 0.0f) name += "_early";
+    if (info.param.mShift > 0.0f) name += "_late";
+    return name;
+}
+
+enum class Outcome { Finished, SecretExit, OutOfBounds, Broken, TimedOut, NoLevel };
+
+const char* outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Finished: return "finished";
+    case Outcome::SecretExit: return "secret exit";
+    case Outcome::OutOfBounds: return "out of bounds";
+    case Outcome::Broken: return "car broken";
+    case Outcome::TimedOut: return "timed out";
+    case Outcome::NoLevel: return "no level";
+    }
+    return "?";
+}
+
+class DriveHarness : public PlonkoTest::ScreenHarness {
+protected:
+    // Where a finger holds the drive area: low on the screen, clear of the
+    // buttons and of the car.
+    static constexpr Vector2 kAhead = Vector2(360.0f, 305.0f);
+    static constexpr Vector2 kBack = Vector2(120.0f, 305.0f);
+    static constexpr int kDriveFinger = 0;
+    static constexpr int kButtonFinger = 1;
+
+    void SetUp() override
+    {
+        ScreenHarness::SetUp();
+        GameSettings::ReplayManager = &mReplays;
+        GameSettings::SelectedCar = "8.car";
+        GameSettings::CurrentGameMode = 0;
+        mPerFrame.push_back([](float) { Platform::MainThreadQueue::getShared().drain(); });
+    }
+    void TearDown() override
+    {
+        ScreenHarness::TearDown();
+        Platform::MainThreadQueue::getShared().drain();
+        GameSettings::ReplayManager = nullptr;
+    }
+
+    // The level started as the level list starts it, the countdown waited out.
+    Screen_Game* start(const std::string& level)
+    {
+        std::string file = level;
+        Plonko::Screen_LevelList::goPlayLevel(file, false, false);
+        if (!framesUntil([] { return ScreenManager::getScreenCount() == 1 && ScreenManager::peekTop()->getName() ==
+                                                                                   Screen_Game::kScreenId; },
+                         600)) {
+            return nullptr;
+        }
+        return dynamic_cast<Screen_Game*>(ScreenManager::peekTop());
+    }
+
+    // Sets the drive finger for a drive value: held ahead, held back, or lifted.
+    void setDrive(float value)
+    {
+        if (mDrive == value) return;
+        if (mDrive != 0.0f) touchUp(mDrive > 0.0f ? kAhead : kBack, kDriveFinger);
+        if (value != 0.0f) touchDown(value > 0.0f ? kAhead : kBack, kDriveFinger);
+        mDrive = value;
+    }
+
+    // Presses a button with a second finger; it lets go in the next frame.
+    void press(Vector2 where)
+    {
+        touchDown(where, kButtonFinger);
+        mButtonDown = true;
+        mButtonAt = where;
+    }
+
+    // Gives the inputs due at the level clock's time.
+    void giveInputs(Screen_Game& game, const std::vector<DriveTrack::Event>& track)
+    {
+        if (mButtonDown) {
+            touchUp(mButtonAt, kButtonFinger);
+            mButtonDown = false;
+            return; // one button a frame, as one hand taps
+        }
+        const float now = static_cast<float>(game.mLevelTimeMs) / 1000.0f;
+        for (; mNext < track.size() && track[mNext].mTime <= now + 1e-4f; ++mNext) {
+            const DriveTrack::Event& e = track[mNext];
+            if (e.mCommand == "drive") {
+                setDrive(e.mValue);
+            } else if (e.mCommand == "tilt") {
+                tilt(0.0f, -e.mValue, 0.0f);
+            } else if (e.mCommand == "transform") {
+                press(topWidgetCentre(Screen_Game::W_TRANSFORM));
+                ++mNext;
+                return;
+            } else if (e.mCommand == "balloon" || e.mCommand == "deflate" || e.mCommand == "sticky") {
+                press(topWidgetCentre(e.mCommand == "sticky" ? Screen_Game::W_STICKY_BUTTON
+                                                             : Screen_Game::W_BALLOON_BUTTON));
+                ++mNext;
+                return;
+            }
+        }
+    }
+
+    struct Result {
+        Outcome mOutcome = Outcome::TimedOut;
+        int mLevelTimeMs = 0;
+        Vector2 mCarAt;
+    };
+
+    // onFrame, when given, sees the level after every frame.
+    Result play(const std::vector<DriveTrack::Event>& track, const std::string& level, int limitMs,
+                const std::function<void(const Screen_Game&)>& onFrame = {})
+    {
+        Result r;
+        Screen_Game* game = start(level);
+        if (game == nullptr || game->mCars[0] == nullptr) {
+            r.mOutcome = Outcome::NoLevel;
+            return r;
+        }
+        while (true) {
+            if (game->mLevelOver) {
+                r.mOutcome = game->mEndSetup == Screen_PauseGameOver::SD_SECRET_EXIT ? Outcome::SecretExit
+                                                                                    : Outcome::Finished;
+                break;
+            }
+            if (auto* overlay = dynamic_cast<Screen_PauseGameOver*>(ScreenManager::peekTop())) {
+                r.mOutcome = overlay->mSetup == Screen_PauseGameOver::SD_OUT_OF_BOUNDS ? Outcome::OutOfBounds
+                                                                                      : Outcome::Broken;
+                break;
+            }
+            if (game->mLevelTimeMs > limitMs) break;
+            giveInputs(*game, track);
+            frame();
+            if (onFrame) onFrame(*game);
+            // PLONKO_DRIVE_TRACE set: the car's way, for tuning a level by its drive.
+            // With PLONKO_SCREEN_SHOTS set, a picture every two seconds of the way.
+            if (game->mLevelTimeMs % 2000 == 0 && mShift == 0.0f) {
+                snapshot(mName + "_" + std::to_string(game->mLevelTimeMs / 1000));
+            }
+            if (std::getenv("PLONKO_DRIVE_TRACE") != nullptr && game->mLevelTimeMs % 500 == 0) {
+                const Plonko::Car& car = *game->mCars[0];
+                std::printf("%6.2f s (%7.2f, %7.2f) %s\n", game->mLevelTimeMs / 1000.0, car.mChassis->mDerivedPosition.X,
+                            car.mChassis->mDerivedPosition.Y,
+                            car.isMostlyTransformed(Plonko::Car::TransformState_Shape2) ? "grown" : "");
+            }
+        }
+        r.mLevelTimeMs = game->mLevelTimeMs;
+        r.mCarAt = game->mCars[0]->mChassis->mDerivedPosition;
+        setDrive(0.0f);
+        if (mButtonDown) touchUp(mButtonAt, kButtonFinger);
+        return r;
+    }
+
+    Orvane::ReplayManager mReplays;
+    float mDrive = 0.0f;
+    bool mButtonDown = false;
+    Vector2 mButtonAt;
+    std::size_t mNext = 0;
+    std::string mName;     // of the drive, for its pictures
+    float mShift = 0.0f;
+};
+
+class RecordedDrive : public DriveHarness, public ::testing::WithParamInterface<Drive> {};
+
+TEST_P(RecordedDrive, ReachesItsExitInTime)
+{
+    const Drive& d = GetParam();
+    mName = d.mTrack.substr(0, d.mTrack.rfind('.'));
+    mShift = d.mShift;
+    const auto track = DriveTrack::shifted(DriveTrack::load((LevelSources / d.mTrack).string()), d.mShift);
+    int one = 0, two = 0, three = 0;
+    GameSettings::getStarTimesForLevel(d.mLevel, one, two, three);
+    const int limit = d.mSecret || three <= 0 ? UntimedLimitMs : three + DriveMarginMs;
+    const Result r = play(track, d.mLevel, limit);
+    const Outcome wanted = d.mSecret ? Outcome::SecretExit : Outcome::Finished;
+    EXPECT_EQ(r.mOutcome, wanted) << outcomeName(r.mOutcome) << " at " << r.mLevelTimeMs << " ms with the car at ("
+                                  << r.mCarAt.X << ", " << r.mCarAt.Y << ")";
+    EXPECT_LE(r.mLevelTimeMs, limit);
+    std::printf("%s shift %+.1f: %s at %d ms\n", d.mTrack.c_str(), static_cast<double>(d.mShift),
+                outcomeName(r.mOutcome), r.mLevelTimeMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RecordedDrive, ::testing::ValuesIn(allDrives()), driveName);
+
+// The garage's cars each finish the tutorial and the first two levels of the
+// first pack within the level's one-star time, each with its own recorded
+// drive (content/cars/drives/<car>.<level>.drive) where the level's own does
+// not suit it.
+struct CarDrive {
+    std::string mCar;
+    std::string mLevel;
+};
+
+std::vector<CarDrive> garageCarDrives()
+{
+    std::vector<CarDrive> drives;
+    for (const char* car : {"zippy.car", "bulldog.car", "stretch.car"}) {
+        for (const char* level : {"tut.scene", "intro_first_roll.scene", "intro_little_hill.scene"}) {
+            drives.push_back({car, level});
+        }
+    }
+    return drives;
+}
+
+class GarageCarDrive : public DriveHarness, public ::testing::WithParamInterface<CarDrive> {};
+
+TEST_P(GarageCarDrive, FinishesWithinTheOneStarTime)
+{
+    const CarDrive& d = GetParam();
+    const std::string stem = fs::path(d.mLevel).stem().string();
+    fs::path track = fs::path(PLONKO_CONTENT_SOURCE_DIR) / "cars" / "drives" /
+                     (fs::path(d.mCar).stem().string() + "." + stem + ".drive");
+    if (!fs::exists(track)) track = LevelSources / (stem + ".drive");
+    GameSettings::SelectedCar = d.mCar;
+    int one = 0, two = 0, three = 0;
+    GameSettings::getStarTimesForLevel(d.mLevel, one, two, three);
+    const int limit = one <= 0 ? UntimedLimitMs : one;
+    mName = fs::path(d.mCar).stem().string() + "_" + stem;
+    const Result r = play(DriveTrack::load(track.string()), d.mLevel, limit);
+    EXPECT_EQ(r.mOutcome, Outcome::Finished) << outcomeName(r.mOutcome) << " at " << r.mLevelTimeMs << " ms ("
+                                             << track.string() << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, GarageCarDrive, ::testing::ValuesIn(garageCarDrives()),
+                         [](const ::testing::TestParamInfo<CarDrive>& info) {
+                             return fs::path(info.param.mCar).stem().string() + "_" +
+                                    fs::path(info.param.mLevel).stem().string();
+                         });
+
+using TutorialDrive = DriveHarness;
+
+// The tutorial's hints ask for a grown car in one stretch and a small one in
+// the next: its drive must show both where the hints are.
+TEST_F(TutorialDrive, GrowsAndShrinksWhereTheHintsAsk)
+{
+    const Orvane::AABB grow(Vector2(25, -46), Vector2(77, -19));
+    const Orvane::AABB shrink(Vector2(85, -42), Vector2(108, -19));
+    bool grownInGrow = false, smallInShrink = false, grownInShrink = false;
+    const Result r = play(DriveTrack::load((LevelSources / "tut.drive").string()), "tut.scene", UntimedLimitMs,
+                          [&](const Screen_Game& game) {
+                              const Plonko::Car& car = *game.mCars[0];
+                              const Vector2 p = car.mChassis->mDerivedPosition;
+                              const bool grown = car.isMostlyTransformed(Plonko::Car::TransformState_Shape2);
+                              grownInGrow |= grow.contains(p) && grown;
+                              smallInShrink |= shrink.contains(p) && !grown;
+                              grownInShrink |= shrink.contains(p) && grown;
+                          });
+    EXPECT_EQ(r.mOutcome, Outcome::Finished) << outcomeName(r.mOutcome);
+    EXPECT_TRUE(grownInGrow);
+    EXPECT_TRUE(smallInShrink);
+    EXPECT_FALSE(grownInShrink) << "the roof is to be passed small";
+}
+
+TEST(DriveTrackFile, OnlyAPlayersInputsAreRead)
+{
+    const fs::path folder = fs::temp_directory_path() / "drive_track_inputs";
+    fs::create_directories(folder);
+    struct Case {
+        const char* text;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"0 drive 1\n2 transform\n3.5 drive -1\n4 drive 0\n# a comment\n\n5 sticky 1\n6 balloon\n7 deflate\n", true},
+        {"0 drive 0.6\n", false},   // the drive area gives all or nothing
+        {"0 tilt 0.5\n", false},
+        {"0 sticky 2\n", false},
+        {"0 jump\n", false},
+        {"1 drive 1\n0.5 drive 0\n", false}, // times go back
+        {"drive 1\n", false},
+        {"0 drive\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(folder / "t.drive") << c.text;
+        if (c.readable) {
+            const auto track = DriveTrack::load((folder / "t.drive").string());
+            ASSERT_EQ(track.size(), 7u);
+            const auto early = DriveTrack::shifted(track, -0.1f);
+            EXPECT_FLOAT_EQ(early[0].mTime, 0.0f) << "nothing before the start";
+            EXPECT_FLOAT_EQ(early[1].mTime, 1.9f);
+            EXPECT_EQ(early[2].mCommand, "drive");
+            EXPECT_FLOAT_EQ(early[2].mValue, -1.0f);
+        } else {
+            EXPECT_THROW(DriveTrack::load((folder / "t.drive").string()), std::runtime_error);
+        }
+    }
+    fs::remove_all(folder);
+}
+
+} // namespace
+
+} // namespace RecordedDriveTests

@@ -437,7 +437,7 @@ TEST_F(ScriptedRun, TheFirstLevelLeadsToTheSecondAndItsOptionsAskBeforeDroppingI
     // rewards; Next level; in the second level pause, options, how to play.
     const std::string script =
         "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
-        "600 touch-down 0 420 250\n1300 touch-up 0 420 250\n"
+        "600 touch-down 0 360 305\n1300 touch-up 0 360 305\n"
         "1420 touch-down 0 240 60\n1422 touch-up 0 240 60\n1500 touch-down 0 240 60\n1502 touch-up 0 240 60\n"
         "1560 dump\n1580 touch-down 0 240 144\n1582 touch-up 0 240 144\n1700 dump\n2100 dump\n"
         "2150 touch-down 0 29 29\n2152 touch-up 0 29 29\n2200 dump\n"

@@ -95,50 +95,30 @@ def paper_lined(size):
     return px
 
 
-def stripes(size, c1, c2, period):
-    """Diagonal stripes; period divides size so the tile wraps."""
-    def px(x, y):
-        t = ((x + y) % period) / period
-        return opaque(c1 if t < 0.5 else c2)
-    return px
+def hatching(size, frame, base, ink, period, width, cross):
+    """Hand-drawn hatching, one frame of a small loop: diagonal strokes whose
+    position creeps and whose line wobbles a little from frame to frame, as
+    if redrawn by hand, over a faint grain that stays put. Every frame of a
+    set has the same colours and the same amount of ink, so the game's tint
+    keeps its colour family while the strokes come alive. Periods and wobble
+    cycles divide size, so every frame tiles."""
+    grain = WrappingNoise(51, 16, size)
+    wobble = WrappingNoise(52 + frame, 4, size)
+    shift = (0.0, 1.5, -1.5)[frame % 3]  # a boil, not a march
 
-
-def dots(size, background, dot, spacing, radius):
-    def px(x, y):
-        dx = (x % spacing) - spacing / 2 + 0.5
-        dy = (y % spacing) - spacing / 2 + 0.5
-        return opaque(mix(dot, background, (math.hypot(dx, dy) - radius + 0.5)))
-    return px
-
-
-def checks(size, c1, c2, cell):
-    noise = WrappingNoise(41, 8, size)
+    def coverage(d):
+        # Distance to the nearest stroke centre -> ink amount, soft edged.
+        d = d % period
+        d = min(d, period - d)
+        return max(0.0, min(1.0, width / 2.0 + 0.5 - d))
 
     def px(x, y):
-        base = c1 if ((x // cell) + (y // cell)) % 2 == 0 else c2
-        return opaque(mix(base, (255, 255, 255), 0.15 * noise(x, y)))
-    return px
-
-
-def zigzag(size, c1, c2, period):
-    def px(x, y):
-        phase = abs(((x % period) / period) * 2 - 1) * (period / 2)
-        return opaque(c1 if (y + int(phase)) % period < period // 2 else c2)
-    return px
-
-
-def diamonds(size, c1, c2, cell):
-    def px(x, y):
-        dx = abs((x % cell) - cell / 2 + 0.5)
-        dy = abs((y % cell) - cell / 2 + 0.5)
-        return opaque(c1 if dx + dy < cell / 2 - 1 else c2)
-    return px
-
-
-def waves(size, c1, c2, period):
-    def px(x, y):
-        offset = 4 * math.sin(2 * math.pi * x / size * 4)
-        return opaque(mix(c1, c2, 0.5 + 0.5 * math.sin(2 * math.pi * (y + offset) / period)))
+        w = 2.5 * (wobble(x, y) - 0.5)
+        ink_amount = coverage(x + y + shift + w)
+        if cross:
+            ink_amount = max(ink_amount, 0.7 * coverage(x - y + size - shift + w))
+        paper = mix(base, (255, 255, 255), 0.5 * grain(x, y))
+        return opaque(mix(paper, ink, ink_amount))
     return px
 
 
@@ -146,13 +126,14 @@ PATTERNS = {
     "paper-fibres": paper_fibres,
     "paper-grid": paper_grid,
     "paper-lined": paper_lined,
-    "fill-stripes": lambda s: stripes(s, (232, 142, 74), (246, 178, 104), s // 8),
-    "fill-dots": lambda s: dots(s, (96, 170, 222), (56, 120, 190), s // 8, s / 40),
-    "fill-checks": lambda s: checks(s, (120, 196, 108), (92, 168, 86), s // 8),
-    "trigger-zigzag": lambda s: zigzag(s, (250, 214, 70), (232, 120, 60), s // 8),
-    "trigger-diamonds": lambda s: diamonds(s, (214, 96, 200), (160, 70, 170), s // 8),
-    "trigger-waves": lambda s: waves(s, (80, 220, 210), (40, 150, 170), s // 8),
 }
+# The fills are near-grey so the body's own colour tints them: three frames
+# of one hatching for soft bodies, three of a cross-hatching for triggers.
+for _frame in range(3):
+    PATTERNS["fill-hatch-%d" % _frame] = (
+        lambda s, f=_frame: hatching(s, f, (236, 236, 232), (176, 176, 172), s // 8, 3.0, False))
+    PATTERNS["trigger-hatch-%d" % _frame] = (
+        lambda s, f=_frame: hatching(s, f, (244, 244, 240), (160, 160, 156), s // 8, 2.5, True))
 
 
 def main():

@@ -127,6 +127,23 @@ def tilt_prompt():
     c.fill_polygon(body, k.BLUE, 1.0, k.grain(71, 0.08))
     c.stroke(body, 2.5, k.INK)
     c.fill_polygon(k.rounded_rect(26, 46, 76, 36, 4), k.PAPER)
+    # On the screen, the car on a hill: what tilting the device leans.
+    c.fill_polygon([(26.0, 82.0), (26.0, 74.0), (64.0, 70.0), (102.0, 66.0), (102.0, 82.0)], k.GREEN)
+    c.stroke([(26.0, 74.0), (64.0, 70.0), (102.0, 66.0)], 1.5, k.INK, closed=False)
+    car = k.wobble(k.rounded_rect(50, 52, 28, 13, 5), 0.3, 72, step=3.0)
+    c.fill_polygon(car, k.RED)
+    c.stroke(car, 1.5, k.INK)
+    for wx in (56.0, 72.0):
+        c.fill_polygon(circle(wx, 67.0, 4.0, 16), k.INK)
+        c.fill_polygon(circle(wx, 67.0, 1.6, 12), k.PAPER)
+    # Curved arrows either side: rock it.
+    for side in (-1.0, 1.0):
+        arc = [(64.0 + side * 58.0 * math.sin(a), 64.0 - 58.0 * math.cos(a))
+               for a in [math.radians(t) for t in range(38, 66, 3)]]
+        c.stroke(arc, 3.0, k.INK, closed=False)
+        tip = arc[-1]
+        c.fill_polygon([(tip[0] + side * 2.0, tip[1] + 8.0), (tip[0] - side * 7.0, tip[1] - 1.0),
+                        (tip[0] + side * 7.0, tip[1] - 3.0)], k.INK)
     return c
 
 

@@ -7,6 +7,7 @@
 #include "Classes/URIQuery.h"
 #include "Orvane/IO/Log.h"
 #include "Platform/UserDefaults.h"
+#include "Vexo/Analytics/VexoAnalytics.h"
 
 using Orvane::Log;
 
@@ -26,6 +27,8 @@ void Plonko3AppDelegate::initSettingsDefaults(const std::string& shortVersion, c
 bool Plonko3AppDelegate::didFinishLaunching(const std::string& launchURL)
 {
     Log::info("Got into didFinishLaunchingWithOptions:");
+    // The analytics client, when the shell made one, reports every launch.
+    if (VexoAnalytics* analytics = VexoAnalytics::existing()) analytics->applicationDidFinishLaunching();
     if (!launchURL.empty()) openURL(launchURL);
     return true;
 }
@@ -49,11 +52,13 @@ void Plonko3AppDelegate::applicationWillResignActive()
 void Plonko3AppDelegate::applicationDidEnterBackground()
 {
     mViewController.applicationExiting();
+    if (VexoAnalytics* analytics = VexoAnalytics::existing()) analytics->applicationDidEnterBackground();
 }
 
 void Plonko3AppDelegate::applicationWillEnterForeground()
 {
     mViewController.backFromSuspension();
+    if (VexoAnalytics* analytics = VexoAnalytics::existing()) analytics->applicationWillEnterForeground();
     // No remote notifications here, so no notification switches to submit.
 }
 
@@ -68,6 +73,7 @@ void Plonko3AppDelegate::applicationWillTerminate()
     mViewController.stopAnimation();
     mViewController.stopAccelerometer();
     mViewController.applicationExiting();
+    if (VexoAnalytics* analytics = VexoAnalytics::existing()) analytics->applicationWillTerminate();
 }
 
 std::string Plonko3AppDelegate::deviceTokenText(const std::vector<std::uint8_t>& token)

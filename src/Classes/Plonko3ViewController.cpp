@@ -9,6 +9,7 @@
 
 #include <GLES/gl.h>
 
+#include "Classes/BackendBridge.h"
 #include "Classes/DeviceHelpers.h"
 #include "Classes/EAGLView.h"
 #include "Classes/GameCenterManager.h"
@@ -21,6 +22,8 @@
 #include "Platform/DisplayLink.h"
 #include "Platform/GLContext.h"
 #include "Platform/MainThreadQueue.h"
+#include <sqlite3.h>
+
 #include "Classes/AppLink.h"
 #include "Classes/SuspendFile.h"
 #include "Classes/ViewControllerMessageForwarder.h"
@@ -30,6 +33,7 @@
 #include "Orvane/Graphics/FontManager.h"
 #include "Orvane/Graphics/ImageFile.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Text/TextFormat.h"
@@ -326,7 +330,10 @@ void Plonko3ViewController::oneTimeInit()
 
     // Installs, upgrades or (when unreadable) moves aside and replaces the
     // player's database, then opens it for the rest of the run.
-    if (!GameSettings::prepareProgressDatabase()) Log::error("no progress database could be opened");
+    if (!GameSettings::prepareProgressDatabase()) {
+        Log::error("no progress database could be opened");
+        _explainMissingDatabase();
+    }
 
     mMessageForwarder = std::make_unique<ViewControllerMessageForwarder>(this);
 
@@ -360,6 +367,23 @@ void Plonko3ViewController::registerUpwardCalls()
         GameSettings::setCarChooserMaker(nullptr);
         Log::warning("no car chooser: a skin selected from outside leaves the screens as they are");
     }
+}
+
+void Plonko3ViewController::_explainMissingDatabase()
+{
+    const std::string seed = GameSettings::ContentBasePath + "/Data/Zq3.db";
+    std::string message;
+    if (!Orvane::FileHelper::fileExists(seed)) {
+        // Without the levels' own records there is nothing to list or play.
+        message = "The game's level records are missing (" + seed + "). Please reinstall the game.";
+    } else {
+        // The levels can still be played from the bundled records; nothing is kept.
+        message = "Your progress cannot be saved: the folder " + GameSettings::UserStoreBasePath +
+                  " cannot be written. You can play, but nothing will be kept.";
+        if (!GameSettings::openDatabase(seed, SQLITE_OPEN_READONLY)) Log::error("the bundled records cannot be read");
+    }
+    Log::warningf("%s", message.c_str());
+    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
 }
 
 void Plonko3ViewController::createUserFolders()
@@ -657,6 +681,10 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         if (mDialogPresenter) mDialogPresenter(dialog, texts);
         else Log::infof("no dialog %s on this platform", dialog.c_str());
     };
+
+    if (mBackendBridge != nullptr) {
+        if (const std::optional<bool> consumed = mBackendBridge->messageRx(msg)) return *consumed;
+    }
 
     switch (id) {
     case QC::MID_SPLASH_DONE:

@@ -16,6 +16,7 @@
 #include "Platform/TextInput.h"
 #include "Plonko/Screens/ScreenId.h"
 
+class BackendBridge;
 class EAGLView;
 class GameCenterManager;
 class ViewControllerMessageForwarder;
@@ -128,6 +129,9 @@ public:
     void setAnalyticsSink(std::function<void(const Orvane::Message&)> sink) { mAnalyticsSink = std::move(sink); }
     // Pushes the connection-error notice (the dialogue box of the screen kit).
     void setConnectionErrorNotice(std::function<void()> notice) { mConnectionErrorNotice = std::move(notice); }
+    // The publisher backend's side of the shell; it sees every request first.
+    void setBackendBridge(BackendBridge* bridge) { mBackendBridge = bridge; }
+    BackendBridge* getBackendBridge() const { return mBackendBridge; }
     void showConnectionErrorNotice();
 
     // --- One-time initialisation ---------------------------------------------
@@ -215,6 +219,8 @@ public:
 
 private:
     void _startPlay();
+    // Tells the player why progress cannot be kept and opens what can be played.
+    void _explainMissingDatabase();
     void _performLinkAction(const std::string& action, const std::map<std::string, std::string>& query,
                             const std::string& fileName, const std::string& extension);
     bool _installPack(const std::string& action, const std::string& tempName);
@@ -260,6 +266,7 @@ private:
     DialogPresenter mDialogPresenter;
     std::function<void(const Orvane::Message&)> mAnalyticsSink;
     std::function<void()> mConnectionErrorNotice;
+    BackendBridge* mBackendBridge = nullptr;
     std::unique_ptr<FacebookManager> mFacebookManager;
     Platform::AchievementService* mAchievementService = nullptr;
     std::unique_ptr<Platform::AchievementService> mOwnAchievementService;

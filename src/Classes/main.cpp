@@ -9,6 +9,9 @@
 #include <fstream>
 #include <map>
 
+#include <SDL.h>
+
+#include "Classes/BackendBridge.h"
 #include "Classes/DeviceHelpers.h"
 #include "Classes/Plonko3AppDelegate.h"
 #include "Classes/ScriptRunner.h"
@@ -38,6 +41,12 @@
 #include "Platform/TouchInput.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/Screen_Splash.h"
+#include "Platform/HttpClient.h"
+#include "Vexo/Analytics/VexoAnalytics.h"
+#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoDevice.h"
+#include "Vexo/Network/VexoDownloadHelper.h"
+#include "Vexo/User/VexoUser.h"
 
 namespace {
 
@@ -62,6 +71,22 @@ bool setUpFolders(const Platform::LaunchOptions& options)
                 user.c_str());
     return true;
 }
+
+// A backend on this machine (tests, the scripted runs) is reachable whatever
+// the machine's network says.
+bool isLoopbackHost(const std::string& host)
+{
+    return host.rfind("http://127.0.0.1", 0) == 0 || host.rfind("http://localhost", 0) == 0 ||
+           host.rfind("http://[::1]", 0) == 0;
+}
+
+// The shared HTTP client is pumped by the loop's timers while they exist.
+struct HttpTimers {
+    explicit HttpTimers(Platform::TimerQueue& timers) { Platform::HttpClient::getShared().setTimerQueue(&timers); }
+    ~HttpTimers() { Platform::HttpClient::getShared().setTimerQueue(nullptr); }
+    HttpTimers(const HttpTimers&) = delete;
+    HttpTimers& operator=(const HttpTimers&) = delete;
+};
 
 // The ids of the stack, bottom first, after the queued changes.
 std::string stackLine()
@@ -91,6 +116,12 @@ void closeScreens()
 int runGame(const Platform::LaunchOptions& options)
 {
     Platform::SdlSystem sdl;
+    if (!sdl.hasDisplay() && options.frames <= 0 && options.pngPath.empty()) {
+        // A window nobody sees would run until killed.
+        std::fprintf(stderr, "plonko3: no display was found (is DISPLAY or WAYLAND_DISPLAY set?); "
+                             "run it on a desktop, or with --frames or --png to draw offscreen\n");
+        return 1;
+    }
     if (!setUpFolders(options)) return 1;
     DeviceHelpers::setScreenScale(options.scale);
 
@@ -117,6 +148,7 @@ int runGame(const Platform::LaunchOptions& options)
     const Platform::Clock& clock = fixedStep ? static_cast<const Platform::Clock&>(stepped) : monotonic;
 
     Platform::TimerQueue timers(clock);
+    HttpTimers httpTimers(timers);
     Platform::MainLoop loop(clock, timers, Platform::MainThreadQueue::getShared());
     // Frames are capped at 60 a second: the loop paces itself where there is no vertical sync.
     loop.setPaced(!fixedStep);
@@ -132,6 +164,40 @@ int runGame(const Platform::LaunchOptions& options)
     Platform::UserDefaults defaults(Plonko::GameSettings::UserStoreBasePath + "/defaults.plist");
     defaults.load();
 
+    // The publisher backend: endpoints and keys from the configuration.
+    VexoAppSpecificSettings::load(Plonko::GameSettings::UserStoreBasePath);
+    const bool backendIsLocal = isLoopbackHost(VexoAppSpecificSettings::values().apiHost);
+    auto networkStatus = [&services, backendIsLocal] {
+        const int status = services.networkStatus();
+        return status == 0 && backendIsLocal ? 2 : status;
+    };
+    VexoDownloadHelper::Environment helperEnvironment;
+    helperEnvironment.timers = &timers;
+    helperEnvironment.mainQueue = &Platform::MainThreadQueue::getShared();
+    helperEnvironment.allowed = [&defaults] { return defaults.getBool(VexoDownloadHelper::kUserDefaultKey); };
+    helperEnvironment.networkStatus = networkStatus;
+    helperEnvironment.trafficHost = VexoAppSpecificSettings::values().apiHost;
+    VexoDownloadHelper downloadHelper(helperEnvironment);
+    VexoDownloadHelper::setShared(&downloadHelper);
+    struct SharedHelperReset {
+        ~SharedHelperReset() { VexoDownloadHelper::setShared(nullptr); }
+    } sharedHelperReset;
+
+    VexoAnalytics::Environment analyticsEnvironment;
+    analyticsEnvironment.defaults = &defaults;
+    analyticsEnvironment.timers = &timers;
+    analyticsEnvironment.cachesPath = Plonko::GameSettings::UserStoreBasePath + "/Caches";
+    analyticsEnvironment.networkStatus = networkStatus;
+    analyticsEnvironment.appVersion = PLONKO3_BUILD_VERSION;
+    analyticsEnvironment.bundleIdentifier = VexoAppSpecificSettings::kApplicationIdentifier;
+    analyticsEnvironment.model = DeviceHelpers::platform();
+    analyticsEnvironment.machine = VexoDevice::machineIdentifier();
+    VexoAnalytics::initWithAppKey(VexoAppSpecificSettings::analyticsKey(), VexoAppSpecificSettings::analyticsSecret(),
+                                  analyticsEnvironment);
+    struct AnalyticsEnd {
+        ~AnalyticsEnd() { VexoAnalytics::shutdown(); }
+    } analyticsEnd;
+
     // The splash's minimum time runs on the loop's clock, so a fixed-step run counts frames.
     Plonko::Screen_Splash::setClock([&clock] { return clock.nowSeconds(); });
 
@@ -139,6 +205,37 @@ int runGame(const Platform::LaunchOptions& options)
     controller.setServices(&services);
     controller.setUserDefaults(&defaults);
     controller.setBundleVersion(PLONKO3_BUILD_VERSION);
+
+    BackendBridge::Environment bridgeEnvironment;
+    bridgeEnvironment.defaults = &defaults;
+    bridgeEnvironment.networkStatus = networkStatus;
+    bridgeEnvironment.userStorePath = Plonko::GameSettings::UserStoreBasePath;
+    bridgeEnvironment.languageCode = services.preferredLanguage();
+    // The backend's pages show in the full-screen web view (the desktop's browser).
+    bridgeEnvironment.showWebPage = [&controller](const std::string& url) { controller.presentFullScreenWebView(url); };
+    bridgeEnvironment.webPageOpen = [&controller] { return controller.getFullScreenWebView() != nullptr; };
+    BackendBridge backend(bridgeEnvironment);
+    controller.setBackendBridge(&backend);
+    struct BridgeDetach {
+        Plonko3ViewController& c;
+        ~BridgeDetach() { c.setBackendBridge(nullptr); }
+    } bridgeDetach{controller};
+    // Without a configured backend there is no user: the requests get their offline answers.
+    if (VexoAppSpecificSettings::isConfigured()) backend.start();
+    // Files named by links come through the backend's downloads (https only,
+    // size-capped); the view controller installs them after the player agrees.
+    if (backend.user() != nullptr) {
+        controller.setContentDownloader([&backend, &controller](const std::string& url) {
+            if (url.rfind("https://", 0) != 0) {
+                controller.contentDownloadFinished(url, false, {});
+                return;
+            }
+            backend.user()->dataRequestWithURL(url);
+        });
+        backend.setOtherDownloadHandler([&controller](const std::string& url, bool ok, const std::string& data) {
+            controller.contentDownloadFinished(url, ok, std::vector<std::uint8_t>(data.begin(), data.end()));
+        });
+    }
     Plonko3AppDelegate delegate(controller, defaults);
     delegate.initSettingsDefaults(PLONKO3_SHORT_VERSION, PLONKO3_BUILD_VERSION);
     Platform::LifeCycleEvents lifeCycle(delegate);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <dlfcn.h>
+
 #include <SDL.h>
 
 #include "Platform/AudioFile.h"
@@ -12,6 +14,24 @@ namespace Platform {
 namespace {
 constexpr int MaxVoices = 4096;
 constexpr int MaxSampleRate = 192000;
+
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL's ALSA backend lets the library print its own diagnostics to stderr when
+// no card answers; the one warning the sound manager logs says it better. SDL
+// loads the same library, so a handler set here covers its calls.
+void quietAlsaMessages()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(&ignoreAlsaMessage);
+}
 } // namespace
 
 AudioSystem::~AudioSystem()
@@ -32,7 +52,12 @@ AudioResult AudioSystem::init(int maxChannels, AudioOutput output)
     auto mixer = std::make_shared<AudioMixer>(maxChannels, MixRate);
 
     if (output == AudioOutput::Device) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return AudioResult::NoDevice;
+        mDeviceError.clear();
+        quietAlsaMessages();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            mDeviceError = SDL_GetError();
+            return AudioResult::NoDevice;
+        }
         mSdlAudioStarted = true;
         SDL_AudioSpec want{};
         want.freq = MixRate;
@@ -45,6 +70,7 @@ AudioResult AudioSystem::init(int maxChannels, AudioOutput output)
         mMixer = std::move(mixer); // the callback may run as soon as the device opens
         mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (mDevice == 0) {
+            mDeviceError = SDL_GetError();
             mMixer.reset();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             mSdlAudioStarted = false;

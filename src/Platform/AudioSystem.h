@@ -55,6 +55,8 @@ public:
     // AudioOutput::Device, opens the default SDL playback device.
     AudioResult init(int maxChannels, AudioOutput output);
     bool isInitialized() const { return mMixer != nullptr; }
+    // Why the last init could not open the device (empty when it could).
+    const std::string& getDeviceError() const { return mDeviceError; }
     AudioResult getSoftwareFormat(AudioSoftwareFormat& format) const;
 
     AudioResult createChannelGroup(const std::string& name, AudioChannelGroup*& group);
@@ -103,6 +105,7 @@ private:
     AudioRecorder mRecorder;
     std::uint32_t mDevice = 0;
     bool mSdlAudioStarted = false;
+    std::string mDeviceError;
 };
 
 } // namespace Platform

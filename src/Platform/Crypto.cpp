@@ -26,6 +26,20 @@ std::string Crypto::hmacSha1(const std::string& key, const std::string& data)
     return std::string(reinterpret_cast<const char*>(mac), length);
 }
 
+std::string Crypto::md5Hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return std::string();
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(kHex[digest[i] >> 4]);
+        out.push_back(kHex[digest[i] & 0x0F]);
+    }
+    return out;
+}
+
 std::string Crypto::base64Encode(const std::string& bytes)
 {
     if (bytes.empty()) return std::string();

@@ -28,6 +28,10 @@ public:
     // multiple of 16 bytes; false otherwise or when the library fails.
     static bool aes128EcbEncrypt(const std::string& key, const std::string& data, std::string& out);
 
+    // The 32 lower-case hexadecimal digits of the MD5 of the bytes (a digest
+    // the backend's protocol fixes, not a protection); empty when the library fails.
+    static std::string md5Hex(const std::string& bytes);
+
     // A new random (version 4) UUID in its canonical upper-case text form,
     // 8-4-4-4-12 hexadecimal digits; empty when there is no random source.
     static std::string newUUIDString();

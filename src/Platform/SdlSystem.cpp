@@ -1,5 +1,7 @@
 #include "Platform/SdlSystem.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +22,15 @@ SdlSystem::SdlSystem()
     }
     mGameControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!mGameControllers) Orvane::Log::warningf("SdlSystem: no game controllers: %s", SDL_GetError());
+}
+
+bool SdlSystem::hasDisplay() const
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && std::strstr(asked, driver) != nullptr;
 }
 
 SdlSystem::~SdlSystem()

@@ -14,6 +14,9 @@ public:
     SdlSystem& operator=(const SdlSystem&) = delete;
 
     bool hasGameControllers() const { return mGameControllers; }
+    // False when SDL found no screen and fell back to a driver that draws
+    // nowhere without being asked for it (SDL_VIDEODRIVER).
+    bool hasDisplay() const;
 
 private:
     bool mGameControllers = false;

@@ -17,6 +17,9 @@ public:
     virtual bool openURL(const std::string& url) = 0;
     // Whether the internet can be reached (reachability).
     virtual bool isNetworkReachable() = 0;
+    // The reachability as a status: 0 none, 1 mobile network, 2 WiFi (a
+    // computer's own network counts as WiFi).
+    virtual int networkStatus() { return isNetworkReachable() ? 2 : 0; }
     // Whether a sound input device exists.
     virtual bool isMicrophoneAvailable() = 0;
     // Mail: whether a mail program is there, and handing it a message.

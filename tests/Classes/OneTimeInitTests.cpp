@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
 #include "Classes/ViewControllerMessageForwarder.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/ScreenId.h"
 #include "support/TempFolder.h"
 
@@ -66,6 +68,41 @@ TEST_F(ShellTest, FirstStartMakesTheFoldersInstallsTheDatabaseAndGoesOnPastAFold
     controller->drawFrame();
     ASSERT_EQ(ScreenManager::getScreenCount(), 1);
     EXPECT_EQ(ScreenManager::peekTop()->getName(), static_cast<unsigned>(Plonko::SID_MAIN_MENU));
+    GameSettings::closeDatabase();
+    GameSettings::UserStoreBasePath.clear();
+}
+
+// A user folder the game cannot write (here it lies under a plain file, which
+// refuses every write as a read-only folder would; root ignores permission
+// bits): the player is told which folder, and the bundled levels stay playable.
+TEST_F(ShellTest, AUserFolderThatCannotBeWrittenIsNamedInAnAlert)
+{
+    TestSupport::TempFolder folder;
+    std::ofstream(folder.path() + "/plain-file") << "not a folder";
+    const std::string user = folder.path() + "/plain-file/user";
+    GameSettings::UserStoreBasePath = user;
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+    RecordingServices services;
+    controller->setServices(&services);
+
+    controller->drawFrame();
+    controller->drawFrame();
+
+    int alerts = 0;
+    for (const std::string& call : services.calls) {
+        if (call.rfind("alert ", 0) != 0) continue;
+        ++alerts;
+        EXPECT_NE(call.find(user), std::string::npos) << call;
+        EXPECT_NE(call.find("cannot be saved"), std::string::npos) << call;
+        EXPECT_NE(call.find("[OK]"), std::string::npos) << call;
+    }
+    EXPECT_EQ(alerts, 1) << ::testing::PrintToString(services.calls);
+    ASSERT_NE(GameSettings::Database, nullptr) << "the bundled records are open";
+    int levels = 0;
+    Plonko::SQLStatement count(GameSettings::Database, "SELECT COUNT(*) FROM LevelInfo");
+    if (count.nextRow()) levels = count.columnInt(0);
+    EXPECT_GT(levels, 10) << "the level lists have their blocks";
+    controller->setServices(nullptr);
     GameSettings::closeDatabase();
     GameSettings::UserStoreBasePath.clear();
 }

@@ -166,4 +166,41 @@ TEST_F(Plonko3Executable, ClosingTheWindowEndsTheGameCleanly)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// What a first start tells when the machine lacks something: one plain line
+// each, and it stops only where going on makes no sense.
+TEST_F(Plonko3Executable, AMissingDisplayOrSoundDeviceIsNamedOnce)
+{
+    struct Case {
+        const char* environment; // set for this run only
+        const char* switches;
+        int exitCode;
+        const char* said;
+    };
+    const std::string user = " --user-folder '" + (dir / "user").string() + "'";
+    const Case cases[] = {
+        // No screen and nothing asked of the offscreen driver: no window nobody sees.
+        // (A machine whose console SDL can drive would open a window: the timeout ends that run.)
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60", "", 1, "no display was found"},
+        // No sound device: the game carries on without sound.
+        {"env PLONKO_LOG_LEVEL=warning SDL_AUDIODRIVER=no-such-driver", "--frames 30", 0,
+         "no sound: the SDL audio device did not open"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = std::string(c.environment) + " '" + kExecutable + "' " + c.switches + user;
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        const std::vector<std::string> out = readLines(pipe);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << c.said;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << ::testing::PrintToString(out);
+        int said = 0;
+        for (const std::string& line : out) {
+            said += line.find(c.said) != std::string::npos;
+            EXPECT_EQ(line.find("FMOD"), std::string::npos) << line;
+            EXPECT_EQ(line.find("ALSA lib"), std::string::npos) << line;
+        }
+        EXPECT_EQ(said, 1) << ::testing::PrintToString(out);
+    }
+}
+
 } // namespace Plonko3ExecutableTests

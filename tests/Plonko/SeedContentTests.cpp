@@ -1,5 +1,9 @@
 // The built seed database and text table agree with each other and with the
 // constant tables the code reads them by.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -156,6 +160,30 @@ TEST(SeedContent, EveryTextKeyIsInTheTextTable)
     }
     for (const std::string& key : keys) EXPECT_EQ(texts.count(key), 1u) << key;
     EXPECT_EQ(texts.at("ACHIEVEMENT_UNLOCKED_PREFIX").back(), ' ');
+
+    // Every key the sources name as a literal: a word in capitals joined by
+    // underscores. A missing one would show the player its raw name.
+    const std::set<std::string> notTexts(std::begin(QC::CustomizableSounds), std::end(QC::CustomizableSounds));
+    // Widget kinds, environment variables, the table's own header and a
+    // replay's default file name.
+    const std::vector<std::string> otherPrefixes = {"WT_", "XDG_", "LC_", "PLONKO", "TEXT_ID", "REPLAY_TEST"};
+    const std::regex literal("\"([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)\"");
+    std::set<std::string> named;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(PLONKO_CONTENT_SOURCE_DIR) + "/../src")) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(entry.path());
+        const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it) named.insert((*it)[1]);
+    }
+    EXPECT_GT(named.count("REPLAY_MAX_REACHED"), 0u) << "the scan found no sources";
+    for (const std::string& key : named) {
+        if (notTexts.count(key) != 0) continue;
+        bool other = false;
+        for (const std::string& prefix : otherPrefixes) other = other || key.rfind(prefix, 0) == 0;
+        if (!other) EXPECT_EQ(texts.count(key), 1u) << key << " is named in the sources";
+    }
 }
 
 } // namespace

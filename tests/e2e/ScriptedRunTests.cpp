@@ -476,7 +476,7 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
     // and Return save the replay under the shortened name.
     launchOnce();
     const std::string script =
-        "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 420 200\n1500 touch-up 1 420 200\n"
+        "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 360 305\n1500 touch-up 1 360 305\n"
         "1700 touch-down 0 240 160\n1702 touch-up 0 240 160\n1910 touch-down 0 320 191\n1912 touch-up 0 320 191\n"
         "2050 dump\n2060 touch-down 0 440 37\n2062 touch-up 0 440 37\n"
         "2100 key-down Backspace\n2101 key-up Backspace\n2102 key-down Backspace\n2103 key-up Backspace\n"

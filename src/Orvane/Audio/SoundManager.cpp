@@ -69,7 +69,10 @@ void SoundManager::init(const std::string& basePath, const std::string& listFile
 
     AudioResult r = mSystem->init(Channels, mOutput);
     if (r != AudioResult::Ok) {
-        Log::errorf("initializing FMOD sound system! [%s]", audioErrorString(r));
+        // One warning, then the game plays on without sound.
+        const std::string& why = mSystem->getDeviceError();
+        Log::warningf("no sound: the SDL audio device did not open [%s]",
+                      why.empty() ? audioErrorString(r) : why.c_str());
         return;
     }
     Platform::AudioSoftwareFormat format;

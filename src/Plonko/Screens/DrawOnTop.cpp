@@ -2,6 +2,8 @@
 
 #include <GLES/gl.h>
 
+#include <cstdint>
+
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/Color.h"
@@ -36,6 +38,16 @@ Vector2 screenAt(float x, float y)
     return ScreenCoord(Vector2(x, y), Vector2()).toScreen();
 }
 
+// The stars' scatter comes from the overlay's own generator, seeded at every
+// init, so nothing else drawing random numbers changes how they hang.
+constexpr std::uint32_t kCelebrationSeed = 20161;
+
+float scatter(std::minstd_rand& random, float center, float range)
+{
+    const float u = static_cast<float>(random() % 100) / 100.0f;
+    return center + (u - 0.5f) * 2.0f * range;
+}
+
 } // namespace
 
 DrawOnTop* DrawOnTop::getInstancePtr()
@@ -53,13 +65,14 @@ void DrawOnTop::init()
     mCloudUV = mCloudTexture ? mCloudTexture->getUVRect() : Orvane::Rect();
 
     mCelebrationStars.clear();
+    mRandom.seed(kCelebrationSeed);
     for (int i = 0; i < kCelebrationStarCount; ++i) {
         const bool even = i % 2 == 0;
         const Vector2 position = screenAt(0.125f * i, -0.05f);
         const Vector2 offset =
-            screenAt(GameSettings::randomRange(0.0f, 0.02f), GameSettings::randomRange(0.0f, 0.03f) + (even ? 0.2f : 0.25f));
-        const float k = GameSettings::randomRange(600.0f, 90.0f);
-        const float damp = GameSettings::randomRange(2.0f, 0.25f);
+            screenAt(scatter(mRandom, 0.0f, 0.02f), scatter(mRandom, 0.0f, 0.03f) + (even ? 0.2f : 0.25f));
+        const float k = scatter(mRandom, 600.0f, 90.0f);
+        const float damp = scatter(mRandom, 2.0f, 0.25f);
         HappyStar star(position, offset, k, damp);
         star.mCoilLength = (even ? 12.0f : 16.0f) * ScreenCoord::sResConvert.X;
         mCelebrationStars.push_back(star);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,7 @@ private:
     void _setStarCountText(int count);
 
     bool mInitialised = false;
+    std::minstd_rand mRandom;
 
     static DrawOnTop* mInstance;
 };

@@ -276,7 +276,8 @@ void Screen_Achievements::_drawFG()
                 Vector2 size;
                 std::string text = block->mText;
                 const float scale = _calcTextScaleForWorldSize(0.07f, 16.8f, font, text, size);
-                const Vector2 titleAt = title ? at(Vector2::Zero) - size * 0.5f : at(Vector2(-11.52f, 2.352f));
+                // The title hangs from just inside the block's top edge (y 2.1), not across it.
+                const Vector2 titleAt = title ? at(Vector2::Zero) - size * 0.5f : at(Vector2(-11.52f, 1.9f));
                 mSpriteBatch.drawString(2, font, text, titleAt, angle, scale, black,
                                         Orvane::SpriteBatch::JUSTIFY_LEFT);
                 if (title) continue;

@@ -29,15 +29,16 @@ void Screen_Countdown::_setLabel(int id, const std::string& text)
 void Screen_Countdown::enter()
 {
     loadLayout("/Data/SN_Countdown.xml", mWidgetMgr);
-    if (GameSettings::IgnoreScoring) {
+    int one = 0;
+    int two = 0;
+    int three = 0;
+    if (!GameSettings::IgnoreScoring) GameSettings::getStarTimesForLevel(GameSettings::SelectedLevel, one, two, three);
+    // A level with no star times (the tutorial) shows no goals rather than "0:00".
+    if (GameSettings::IgnoreScoring || (one <= 0 && two <= 0 && three <= 0)) {
         for (int id : {W_STAR_ONE, W_STAR_TWO, W_STAR_THREE}) {
             if (Orvane::Widget* widget = mWidgetMgr->getWidget(id)) widget->setVisible(false);
         }
     } else {
-        int one = 0;
-        int two = 0;
-        int three = 0;
-        GameSettings::getStarTimesForLevel(GameSettings::SelectedLevel, one, two, three);
         _setLabel(W_TIME_ONE, GameSettings::timeToString(one, true));
         _setLabel(W_TIME_TWO, GameSettings::timeToString(two, true));
         _setLabel(W_TIME_THREE, GameSettings::timeToString(three, true));

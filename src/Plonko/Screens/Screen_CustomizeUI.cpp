@@ -74,7 +74,7 @@ void Screen_CustomizeUI::handleEvent(int widgetId, const Orvane::Widget::WidgetA
         break;
     }
     case W_RESET:
-        if (Screen_Game* game = _gameScreen()) game->_resetUIPositions();
+        if (Screen_Game* game = _gameScreen()) game->resetCustomizeUI();
         break;
     default:
         break;

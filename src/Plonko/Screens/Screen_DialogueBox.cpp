@@ -110,6 +110,10 @@ void Screen_DialogueBox::enter()
 {
     _buildUI();
     switch (mKind) {
+    case DK_ONE_BUTTON:
+        // A notice has nothing to agree to: its one button acknowledges.
+        _labelButton(1, Orvane::TextManager::getString("OK"));
+        break;
     case DK_YES_NO:
         _labelButton(1, Orvane::TextManager::getString("YES"));
         _labelButton(2, Orvane::TextManager::getString("NO"));

@@ -18,14 +18,14 @@ public:
     static constexpr ScreenId kScreenId = SID_DIALOGUE_BOX;
 
     enum DialogueKind : int {
-        DK_ONE_BUTTON = 0,      // button 1 alone, centred
+        DK_ONE_BUTTON = 0,      // button 1 alone, centred, "OK"
         DK_LAYOUT_BUTTONS = 1,  // buttons 1 and 2 as the layout has them
         DK_GO_CLOSE = 2,        // "GO" and "CLOSE"
         DK_YES_NO = 3,          // "YES" and "NO", and button 3 with the extra text when it has one
         DK_CUSTOM = 4,          // only the buttons added with addCustomButton
     };
 
-    // The pressed button's widget id: 1 the first (YES, GO), 2 the second
+    // The pressed button's widget id: 1 the first (YES, GO, OK), 2 the second
     // (NO, CLOSE), 3 the extra text, 4 to 9 the added buttons.
     using ButtonName = int;
     static constexpr int kMaxButtonId = 9;

@@ -270,9 +270,10 @@ void Screen_Game::_buildUI(bool applySavedLayout)
     if (mTutorial != nullptr && transform != nullptr) mTutorial->mTouchCarPos = transform->getPosition();
 }
 
-// Every value of the file is checked before any widget moves: ids 0 to 6,
-// finite positions near the screen. A file that breaks any rule is
-// ignored as a whole, so the controls keep the layout's own places.
+// The file's shape is checked before any widget moves: a count that does
+// not fit or an entry cut short leaves the layout's own places. Within a
+// whole file, an entry for an id no control has, or with a position that is
+// not finite or far off the screen, is read and skipped alone.
 void Screen_Game::_loadUIPositions()
 {
     std::ifstream file(uiLayoutPath(), std::ios::binary);
@@ -285,26 +286,30 @@ void Screen_Game::_loadUIPositions()
     try {
         Orvane::BinaryReader reader(file);
         const std::int32_t count = reader.ReadCount(12);
-        if (count > 7) throw std::runtime_error("more than 7 entries");
-        const Vector2 screen = mWidgetMgr->getScreenSize();
         for (std::int32_t i = 0; i < count; ++i) {
             Entry e{};
             reader.Read(e.id);
             reader.Read(e.x);
             reader.Read(e.y);
-            // Controls may be parked off the screen (the balloon area waits at -500, -500).
-            const float margin = std::max(1000.0f, 2.0f * std::max(screen.X, screen.Y));
-            const bool inReach = std::isfinite(e.x) && std::isfinite(e.y) && e.x >= -margin && e.y >= -margin &&
-                                 e.x <= screen.X + margin && e.y <= screen.Y + margin;
-            if (e.id < 0 || e.id > W_TRANSFORM || !inReach) throw std::runtime_error("a value out of range");
             entries.push_back(e);
         }
     } catch (const std::exception& ex) {
         Orvane::Log::warning(std::string("Game screen: control layout file ignored: ") + ex.what());
         return;
     }
+    const Vector2 screen = mWidgetMgr->getScreenSize();
+    // Controls may be parked off the screen (the balloon area waits at -500, -500).
+    const float margin = std::max(1000.0f, 2.0f * std::max(screen.X, screen.Y));
     for (const Entry& e : entries) {
-        if (Orvane::Widget* widget = mWidgetMgr->getWidget(e.id)) widget->setPosition(Vector2(e.x, e.y));
+        const bool inReach = std::isfinite(e.x) && std::isfinite(e.y) && e.x >= -margin && e.y >= -margin &&
+                             e.x <= screen.X + margin && e.y <= screen.Y + margin;
+        Orvane::Widget* widget = e.id >= 0 && e.id <= W_TRANSFORM ? mWidgetMgr->getWidget(e.id) : nullptr;
+        if (widget == nullptr) continue;
+        if (!inReach) {
+            Orvane::Log::warning("Game screen: control layout entry " + std::to_string(e.id) + " skipped: off the screen");
+            continue;
+        }
+        widget->setPosition(Vector2(e.x, e.y));
     }
 }
 

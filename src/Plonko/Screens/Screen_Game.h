@@ -58,6 +58,10 @@ public:
     static constexpr float kPickupButtonSeconds = 30.0f;
     // Replays stop recording keyframes at this much game time.
     static constexpr float kMaxReplaySeconds = 180.0f;
+    // Watching every saved run: the widest view, and how far inside it the
+    // player's car stays once the view is that wide.
+    static constexpr float kWatchAllMaxWidth = 100.0f;
+    static constexpr float kWatchAllMargin = 5.0f;
     // A car whose up points within this angle (pi/4) of straight down lies on its roof.
     static constexpr float kUpsideDownAngle = 0.785398f;
     // Where a control that has nothing to show waits, off the screen.
@@ -120,6 +124,8 @@ public:
     void _loadUIPositions();
     void _saveUIPositions();
     void _resetUIPositions();
+    // The layout editor's reset button: the same as _resetUIPositions.
+    void resetCustomizeUI() { _resetUIPositions(); }
     void goCustomizeUI();
     void endCustomizeUI();
 

@@ -334,7 +334,9 @@ void Screen_Game::_drawFG()
         const Vector2 at = gameScreenAt(0.7f, 0.0f);
         mSpriteBatch.drawString(5, mFontNormal, time, at + Vector2(2.0f, 2.0f), 0.0f, 1.0f, Color::Black,
                                 Orvane::BitmapFont::JUSTIFY_LEFT);
-        mSpriteBatch.drawString(5, mFontNormal, time, at, 0.0f, 1.0f, Color::Green, Orvane::BitmapFont::JUSTIFY_LEFT);
+        // The palette's green, not a screen green: the timer sits on paper beside ink.
+        mSpriteBatch.drawString(5, mFontNormal, time, at, 0.0f, 1.0f, Color(0x6b, 0xb8, 0x51, 255),
+                                Orvane::BitmapFont::JUSTIFY_LEFT);
     }
     const int stars = GameSettings::getStarsForTimeAndStars(mLevelTimeMs, mStarTimes[0], mStarTimes[1], mStarTimes[2]);
     if (stars > 0 && stars <= 3) {

@@ -21,6 +21,7 @@
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/CarTire.h"
 #include "Plonko/World/DrawBodyHelper.h"
+#include "Plonko/World/GhostCar.h"
 #include "Plonko/World/GameSoftBody.h"
 #include "QuivoPhysics/World.h"
 
@@ -149,7 +150,7 @@ void Screen_Game::_recordKeyframes()
     const float t = replays->getTime();
     if (t < kMaxReplaySeconds) {
         const float delta = static_cast<float>(mLevelTimeMs) / 1000.0f - t;
-        if (t + delta >= kMaxReplaySeconds) goNotification(Orvane::TextManager::getString("REPLAY_MAX_REACHED"), false);
+        if (t + delta >= kMaxReplaySeconds) goNotification(Orvane::TextManager::getString("REPLAY_MAX_REACHED"), true);
         replays->addKeyframes(delta);
     }
 }
@@ -300,17 +301,35 @@ void Screen_Game::_replayCamera()
         mCameraSize = mCameraReplay->mSize;
         return;
     }
-    const Orvane::AABB box = mCars[0]->mChassis->mAABB;
+    // Watching every saved run: frame the player's car and the ghosts still running.
+    const Orvane::AABB car = mCars[0]->mChassis->mAABB;
+    Orvane::AABB box = car;
+    const float now = GameSettings::ReplayManager != nullptr ? GameSettings::ReplayManager->getTime() : 0.0f;
+    for (const GhostCar* ghost : mGhostCars) {
+        if (ghost == nullptr || ghost->mCar == nullptr || ghost->mCar->mChassis == nullptr) continue;
+        if (ghost->mReplayManager == nullptr || ghost->mReplayManager->getLength() < now) continue;
+        box.expandToInclude(ghost->mCar->mChassis->mAABB);
+    }
     const float w = (box.Max.X - box.Min.X) * 1.3f;
     float h = (box.Max.Y - box.Min.Y) * 1.3f;
     const float m = mViewZoomCurve.Evaluate(0.0f);
-    float W = w < m ? m : std::min(w, 100.0f);
+    float W = w < m ? m : std::min(w, kWatchAllMaxWidth);
     if (h > W / mScreenAspect) {
         W = h * mScreenAspect;
     } else {
         h = W / mScreenAspect;
     }
-    const Vector2 centre = (box.Min + box.Max) * 0.5f;
+    Vector2 centre = (box.Min + box.Max) * 0.5f;
+    if (W >= kWatchAllMaxWidth) {
+        // Too wide to hold everyone: keep the player's car in view.
+        const Vector2 half(W * 0.5f, h * 0.5f);
+        const Vector2 viewMin = centre - half;
+        const Vector2 viewMax = centre + half;
+        if (car.Max.X > viewMax.X) centre.X += car.Max.X + kWatchAllMargin - viewMax.X;
+        else if (car.Min.X < viewMin.X) centre.X += car.Min.X - kWatchAllMargin - viewMin.X;
+        if (car.Max.Y > viewMax.Y) centre.Y += car.Max.Y + kWatchAllMargin - viewMax.Y;
+        else if (car.Min.Y < viewMin.Y) centre.Y += car.Min.Y - kWatchAllMargin - viewMin.Y;
+    }
     mCameraPos += (centre - mCameraPos) * 0.25f;
     mCameraSize.X += 0.25f * (W - mCameraSize.X);
     mCameraSize.Y += 0.25f * (h - mCameraSize.Y);

@@ -433,6 +433,16 @@ void Screen_MainMenu::_buttonTouched(MenuBlock* block)
     case BA_RECOMMEND:
         send(Message_SendRecommendEmail(GameSettings::UserName));
         break;
+    // The shell opens these pages and the cross-promotion screen.
+    case BA_PROFILE:
+        sendPlain(QuivoConstant::MID_SHOW_USER_PROFILE);
+        break;
+    case BA_NEWS:
+        sendPlain(QuivoConstant::MID_SHOW_NEWS);
+        break;
+    case BA_MORE_GAMES:
+        sendPlain(QuivoConstant::MID_SHOW_MORE_GAMES);
+        break;
     case BA_LEVEL_PACK: {
         auto it = mLevelPackInfo.find(block);
         if (it == mLevelPackInfo.end()) {
@@ -451,8 +461,7 @@ void Screen_MainMenu::_buttonTouched(MenuBlock* block)
         mReloadBlocks = true;
         break;
     default:
-        // Plain and progress blocks; the web pages and more games, whose
-        // screens are not in the game yet.
+        // Plain and progress blocks.
         break;
     }
     _playSound(IS_RELEASE, 1.0f);

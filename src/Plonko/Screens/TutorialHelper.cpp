@@ -72,9 +72,10 @@ bool TutorialHelper::isRightHalf(float x)
 
 void TutorialHelper::notifyDriveFinger(Vector2 pos)
 {
-    // The hold counts toward one side: a finger that changes halves starts
-    // over, by the same split that tells accelerating from braking.
-    if (isRightHalf(mDriveFingerPos.X) != isRightHalf(pos.X)) mDriveHoldTime = 0.0f;
+    // A finger that crosses the line a quarter of the width from the left
+    // edge starts the hold over; moving between the halves elsewhere keeps it.
+    const float quarter = ScreenCoord::sScreenSize.X * 0.25f;
+    if ((mDriveFingerPos.X < quarter) != (pos.X < quarter)) mDriveHoldTime = 0.0f;
     mDriveFingerPos = pos;
     mDriveFingerDown = true;
 }

@@ -38,6 +38,7 @@ std::string describeElement(_xmlNode* node, const std::string& source)
 GameSoftBodyDescription::GameSoftBodyDescription(_xmlNode* node, const std::string& source)
 {
     _loadFromXMLNode(node);
+    _dropStrayMassOverrides(describeElement(node, source));
     _checkIndices(describeElement(node, source));
 }
 
@@ -55,6 +56,7 @@ void GameSoftBodyDescription::load(std::string file)
     } else {
         loaded._loadFromXML(file);
     }
+    loaded._dropStrayMassOverrides(file);
     loaded._checkIndices(file);
     *this = std::move(loaded);
 }
@@ -190,6 +192,23 @@ void GameSoftBodyDescription::_loadFromBinary(const std::string& file)
     }
 }
 
+void GameSoftBodyDescription::_dropStrayMassOverrides(const std::string& where)
+{
+    // The body ignores a mass for a point it does not have, so such an entry
+    // costs the rest of the description nothing.
+    const auto points = static_cast<std::int64_t>(mPoints.size());
+    for (std::size_t i = 0; i < mMassOverrides.size();) {
+        const std::int32_t index = mMassOverrides[i].index;
+        if (index >= 0 && index < points) {
+            ++i;
+            continue;
+        }
+        Orvane::Log::warning(where + ": mass override names point " + std::to_string(index) + " of " +
+                             std::to_string(points) + " points; ignored");
+        mMassOverrides.erase(mMassOverrides.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
 void GameSoftBodyDescription::_checkIndices(const std::string& where) const
 {
     const std::size_t count = mPoints.size();
@@ -199,12 +218,6 @@ void GameSoftBodyDescription::_checkIndices(const std::string& where) const
 
     if (count > MaxPoints) {
         fail(std::to_string(count) + " points; a body has at most " + std::to_string(MaxPoints));
-    }
-    for (std::size_t i = 0; i < mMassOverrides.size(); ++i) {
-        if (bad(mMassOverrides[i].index)) {
-            fail("mass override " + std::to_string(i) + " names point " + std::to_string(mMassOverrides[i].index) +
-                 ofPoints);
-        }
     }
     for (std::size_t i = 0; i < mSprings.size(); ++i) {
         for (std::int32_t end : {mSprings[i].pt1, mSprings[i].pt2}) {

@@ -70,6 +70,7 @@ private:
     void _loadFromBinary(const std::string& file);
     // Throws std::runtime_error "<where>: <what is wrong>" for a bad index.
     void _checkIndices(const std::string& where) const;
+    void _dropStrayMassOverrides(const std::string& where);
 };
 
 } // namespace Plonko

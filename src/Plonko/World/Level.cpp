@@ -11,7 +11,6 @@
 #include "Orvane/IO/Log.h"
 #include "Orvane/Math/VectorTools.h"
 #include "Orvane/Text/StringHelper.h"
-#include "Plonko/World/BooleanReplay.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/CarTire.h"
@@ -65,25 +64,6 @@ Body* taggedBody(Body* a, Body* b, int tag)
 }
 
 GameSoftBody* objectOfBody(Body* body) { return body != nullptr ? static_cast<GameSoftBody*>(body->mUserData) : nullptr; }
-
-// The game's replay classes behind the car's replay seam.
-CarReplayFactory gameReplayFactory()
-{
-    CarReplayFactory factory;
-    factory.makeBodyReplay = [](Body& body, float positionTolerance, float angleTolerance, const Vector2&,
-                                std::function<bool()> inWorld) {
-        auto replay = std::make_unique<SoftBodyReplay>(&body, positionTolerance, angleTolerance);
-        replay->mInWorldFunction = std::move(inWorld);
-        return std::unique_ptr<Orvane::ReplayableObject>(std::move(replay));
-    };
-    factory.makeBooleanReplay = [](bool& flag, int chunk) {
-        return std::unique_ptr<Orvane::ReplayableObject>(std::make_unique<BooleanReplay>(flag, chunk));
-    };
-    factory.forceFullKeyframe = [](Orvane::ReplayableObject& replay) {
-        if (auto* body = dynamic_cast<SoftBodyReplay*>(&replay)) body->mForceFullKeyframe = true;
-    };
-    return factory;
-}
 
 } // namespace
 
@@ -270,7 +250,7 @@ void Level::_makeCar(const Source& source, const Vector2& start)
 {
     mCar = Car::createWithFallback(source.mCarFile, source.mFallbackCarFile, mWorld.get(), start, kChassisMaterial,
                                    kTireMaterial, source.mReplays,
-                                   source.mReplays != nullptr ? gameReplayFactory() : CarReplayFactory());
+                                   source.mReplays != nullptr ? CarReplayFactory::gameReplays() : CarReplayFactory());
     if (mCar == nullptr) {
         mLoadError = "the car " + source.mCarFile + " has no bodies";
         Orvane::Log::error("Level: " + mLoadError + "; the level cannot be played");

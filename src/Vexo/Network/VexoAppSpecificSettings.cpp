@@ -70,6 +70,13 @@ bool VexoAppSpecificSettings::load(const std::string& userStorePath)
     get("api_secret", v.apiSecret);
     get("analytics_key", v.analyticsKey);
     get("analytics_secret", v.analyticsSecret);
+    get("score_hash_text", v.scoreHashText);
+    get("queue_signature_text", v.queueSignatureText);
+    // A configuration value is one line; the signature text has four.
+    for (std::size_t at = v.queueSignatureText.find("\\n"); at != std::string::npos;
+         at = v.queueSignatureText.find("\\n", at + 1)) {
+        v.queueSignatureText.replace(at, 2, "\n");
+    }
     std::string digestKey;
     get("device_digest_key", digestKey);
     if (!digestKey.empty() && !decodeHexKey(digestKey, v.deviceDigestKey)) {

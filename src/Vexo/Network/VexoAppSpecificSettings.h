@@ -13,6 +13,9 @@
 //   analytics_key, analytics_secret
 //   device_digest_key       32 hexadecimal digits: the 16-byte key of the
 //                           device digest ("token_info")
+//   score_hash_text         the fixed text in front of a score's hash
+//   queue_signature_text    the fixed text of the saved score queue's
+//                           signature ("\n" stands for a line feed)
 // A host must be https, or plain http to a loopback address (tests). Without
 // an API host, key and secret the client is off: every endpoint is empty and
 // every call fails at once through its failure path.
@@ -29,6 +32,8 @@ public:
         std::string deviceDigestKey; // 16 bytes
         // The device's identifier for the digest; empty: the machine's own.
         std::string deviceIdentifier;
+        std::string scoreHashText;
+        std::string queueSignatureText;
     };
 
     static const char* const kApplicationIdentifier; // "plonko3"
@@ -64,6 +69,8 @@ public:
     static std::string apiSecret() { return sValues.apiSecret; }
     static std::string analyticsKey() { return sValues.analyticsKey; }
     static std::string analyticsSecret() { return sValues.analyticsSecret; }
+    static std::string scoreHashText() { return sValues.scoreHashText; }
+    static std::string queueSignatureText() { return sValues.queueSignatureText; }
     // The scheme of the client's own link commands.
     static std::string defaultURLScheme() { return kDefaultURLScheme; }
 

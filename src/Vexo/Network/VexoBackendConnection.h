@@ -33,6 +33,13 @@ public:
     // text that differs replaces the stored one; nothing ever clears them.
     void processStandardResponseFields(const Platform::PropertyList& answer);
 
+    // Signing out: the user's name and id are forgotten at once.
+    void forgetAuthenticatedUser()
+    {
+        mAuthenticatedUsername.clear();
+        mAuthenticatedID.clear();
+    }
+
     void setURL(const std::string& url) { mApiURL = url; }
     const std::string& URL() const { return mApiURL; }
     const std::string& appKey() const { return mAppKey; }

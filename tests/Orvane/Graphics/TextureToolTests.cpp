@@ -1,6 +1,8 @@
 // The content tools (tools/pvrwrite, tools/atlaspack) and the textures they
 // made for the bundle, checked through the real loaders and the GL context.
 #include <cstdint>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -45,6 +47,23 @@ Color premultiplied(const std::uint8_t* p)
 {
     auto m = [p](int c) { return static_cast<int>(p[c] * p[3] / 255.0 + 0.5); };
     return Color(m(0), m(1), m(2), p[3]);
+}
+
+// Hue in degrees of a colour that has one (saturated enough to tell), else -1.
+double hueOf(const Color& c)
+{
+    const int hi = std::max({c.R, c.G, c.B}), lo = std::min({c.R, c.G, c.B});
+    if (hi - lo < 24) return -1.0;
+    const double d = hi - lo;
+    double h = hi == c.R ? std::fmod((c.G - c.B) / d, 6.0) : hi == c.G ? (c.B - c.R) / d + 2.0 : (c.R - c.G) / d + 4.0;
+    h *= 60.0;
+    return h < 0 ? h + 360.0 : h;
+}
+
+double hueDistance(double a, double b)
+{
+    const double d = std::fabs(a - b);
+    return std::min(d, 360.0 - d);
 }
 
 GLint minFilter()
@@ -275,6 +294,55 @@ TEST_F(TextureToolTest, BundleTexturesLoadUnderTheirGameNames)
         const std::vector<Color> small = draw(*t, 1, 1, Rect(0, 0, 1, 1), GL_NEAREST_MIPMAP_NEAREST);
         EXPECT_EQ(small[0].A, 255) << name;
         TextureManager::getManager()->clearTexture(name);
+    }
+    platform->setBasePath(savedBase);
+}
+
+// The fill frames are shown one after another on every soft body, tinted by
+// the body's colour: each frame must keep that colour (no strobing between
+// unrelated patterns) while the strokes still move from frame to frame.
+TEST_F(TextureToolTest, FillFramesKeepTheBodysColourAndMoveALittle)
+{
+    PlatformManager* platform = PlatformManager::getInstancePtr();
+    const std::string savedBase = platform->getBasePath();
+    platform->setBasePath(std::string(PLONKO_TEST_CONTENT_DIR) + "/../");
+    const std::vector<std::vector<const char*>> sets = {
+        {"Content/Textures/Fill/fill2.pvr4", "Content/Textures/Fill/fill3.pvr4", "Content/Textures/Fill/fill4.pvr4"},
+        {"Content/Textures/Fill/trigfill.pvr4", "Content/Textures/Fill/trigfill2.pvr4",
+         "Content/Textures/Fill/trigfill3.pvr4"}};
+    const Color tints[] = {Color(0x6b, 0xb8, 0x51, 255), Color(0xe0, 0x4b, 0x3c, 255), Color(0x3e, 0x7f, 0xd1, 255)};
+    constexpr int kSide = 48;
+    for (const auto& set : sets) {
+        for (const Color& tint : tints) {
+            const double tintHue = hueOf(tint);
+            std::vector<std::vector<Color>> frames;
+            for (const char* name : set) {
+                const std::shared_ptr<Texture> t = TextureManager::getManager()->getTexture(name, false);
+                ASSERT_NE(t->getGLName(), Texture::kNoGLName) << name;
+                gl().clear(Color(0, 0, 0, 0));
+                GraphicsGL::bindTexture(t->getGLName());
+                GraphicsGL::setMipMapFilters(GL_NEAREST, GL_NEAREST, true);
+                QuadHelper::drawQuad(t->getGLName(), Vector2(kSide / 2.0f, gl().height() - kSide / 2.0f), 0.0f,
+                                     Vector2(kSide, kSide), Rect(0, 0, 0.375f, 0.375f), GL_REPEAT, GL_REPEAT, tint);
+                frames.push_back(gl().readImage(0, gl().height() - kSide, kSide, kSide));
+                TextureManager::getManager()->clearTexture(name);
+            }
+            double means[3][3] = {};
+            for (std::size_t f = 0; f < frames.size(); ++f) {
+                for (const Color& p : frames[f]) {
+                    const double h = hueOf(p);
+                    if (h >= 0) ASSERT_LT(hueDistance(h, tintHue), 20.0) << set[f] << " pixel leaves its colour";
+                    means[f][0] += p.R, means[f][1] += p.G, means[f][2] += p.B;
+                }
+                for (double& m : means[f]) m /= kSide * kSide;
+            }
+            for (std::size_t f = 1; f < frames.size(); ++f) {
+                for (int c = 0; c < 3; ++c) EXPECT_NEAR(means[f][c], means[0][c], 6.0) << set[f] << " vs " << set[0];
+                int changed = 0;
+                for (std::size_t i = 0; i < frames[f].size(); ++i) changed += !near(frames[f][i], frames[0][i]);
+                EXPECT_GT(changed, kSide * kSide / 20) << set[f] << " does not move against " << set[0];
+            }
+        }
     }
     platform->setBasePath(savedBase);
 }

@@ -209,6 +209,38 @@ TEST_F(DrawOnTopTest, DrawsTheCelebrationTheNotificationAndTheCounter)
     EXPECT_TRUE(loggedProblems().empty()) << loggedProblems().front();
 }
 
+TEST_F(DrawOnTopTest, TheStarsHangTheSameWhateverTheSharedGeneratorHasDrawn)
+{
+    // Other code drawing from std::rand must not change how the stars hang,
+    // or the celebration's picture differs from run to run.
+    struct Hang {
+        float k;
+        float damp;
+        Vector2 offset;
+    };
+    const auto hangs = [this](unsigned seed, int draws) {
+        std::srand(seed);
+        for (int i = 0; i < draws; ++i) (void)std::rand();
+        mOverlay->init();
+        std::vector<Hang> out;
+        for (const auto& star : mOverlay->mCelebrationStars) out.push_back({star.mSpringK, star.mSpringDamp, star.mOffset});
+        return out;
+    };
+    const std::vector<Hang> first = hangs(1, 0);
+    const std::vector<Hang> second = hangs(977, 13);
+    ASSERT_EQ(first.size(), second.size());
+    bool scattered = false;
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].k, second[i].k) << i;
+        EXPECT_EQ(first[i].damp, second[i].damp) << i;
+        EXPECT_EQ(first[i].offset.X, second[i].offset.X) << i;
+        EXPECT_EQ(first[i].offset.Y, second[i].offset.Y) << i;
+        if (first[i].k != first[0].k) scattered = true;
+    }
+    // Still scattered: not every star on the same spring.
+    EXPECT_TRUE(scattered);
+}
+
 TEST_F(DrawOnTopTest, ACaptionWiderThanTheScreenIsShrunkToFit)
 {
     mOverlay->goCelebration(4.0f, std::string(120, 'W'), false);

@@ -215,13 +215,25 @@ TEST_F(CountdownTest, StarTimesShowOnlyForScoredLevels)
     snapshot("countdown");
     emptyStack();
 
-    GameSettings::IgnoreScoring = true;
-    countdown = start();
-    for (int id : {Screen_Countdown::W_STAR_ONE, Screen_Countdown::W_STAR_TWO, Screen_Countdown::W_STAR_THREE}) {
-        ASSERT_NE(countdown->mWidgetMgr->getWidget(id), nullptr);
-        EXPECT_FALSE(countdown->mWidgetMgr->getWidget(id)->isVisible());
+    // Unscored, or a level without star times (the tutorial has no row):
+    // no stars and no "0:00" goals.
+    struct Unscored {
+        bool ignoreScoring;
+        const char* level;
+    };
+    for (const Unscored& c : {Unscored{true, "intro_first_roll.scene"}, Unscored{false, "no_star_times.scene"}}) {
+        GameSettings::IgnoreScoring = c.ignoreScoring;
+        GameSettings::SelectedLevel = c.level;
+        countdown = start();
+        for (int id : {Screen_Countdown::W_STAR_ONE, Screen_Countdown::W_STAR_TWO, Screen_Countdown::W_STAR_THREE}) {
+            ASSERT_NE(countdown->mWidgetMgr->getWidget(id), nullptr);
+            EXPECT_FALSE(countdown->mWidgetMgr->getWidget(id)->isVisible()) << c.level;
+        }
+        for (int id : {Screen_Countdown::W_TIME_ONE, Screen_Countdown::W_TIME_TWO, Screen_Countdown::W_TIME_THREE}) {
+            EXPECT_EQ(label(countdown, id), "") << c.level;
+        }
+        emptyStack();
     }
-    EXPECT_EQ(label(countdown, Screen_Countdown::W_TIME_ONE), "");
     EXPECT_TRUE(loggedProblems().empty()) << loggedProblems().front();
 }
 

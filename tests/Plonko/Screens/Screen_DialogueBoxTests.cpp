@@ -91,7 +91,7 @@ TEST_F(DialogueBoxTest, KindsAndExtraTextsChooseTheButtons)
         std::string text[3]; // "" where not checked
     };
     const Case cases[] = {
-        {Screen_DialogueBox::DK_ONE_BUTTON, "", {true, false, false}, {"Yes", "", ""}},
+        {Screen_DialogueBox::DK_ONE_BUTTON, "", {true, false, false}, {"OK", "", ""}},
         {Screen_DialogueBox::DK_LAYOUT_BUTTONS, "Maybe", {true, true, false}, {"Yes", "No", ""}},
         {Screen_DialogueBox::DK_GO_CLOSE, "Maybe", {true, true, false}, {"Go!", "Close", ""}},
         {Screen_DialogueBox::DK_YES_NO, "", {true, true, false}, {"Yes", "No", ""}},

@@ -12,6 +12,7 @@
 
 #include "GameScreenFixture.h"
 #include "Orvane/IO/BinaryReader.h"
+#include "Orvane/Math/AABB.h"
 #include "Orvane/Messaging/Message.h"
 #include "Orvane/Messaging/MessageCategory.h"
 #include "Platform/MainThreadQueue.h"
@@ -127,6 +128,56 @@ TEST_F(GhostTest, SecondRunRacesTheFirstRunsGhostWithinTheCodecTolerance)
     // behind its run: at this car's 8 units/s, under 0.25 units.
     EXPECT_LT(worst, 0.25f) << "the ghost strays from the run it recorded";
     std::printf("ghost fidelity: %d frames compared, worst distance %.6f units \n", compared, worst);
+}
+
+TEST_F(GhostTest, WatchingAllFramesTheCarAndTheGhostsStillRunning)
+{
+    Screen_Game* first = play();
+    drive(*first, 120);
+    first->_startBestTimeGhostWriter();
+    first->mGhostWriter->join();
+    Platform::MainThreadQueue::getShared().drain();
+    ASSERT_TRUE(first->_bestTimeGhostSaved());
+    emptyStack();
+
+    GameSettings::PlayingAll = true;
+    GameSettings::GhostCarsToLoad = {localGhost(userPath("GhostReplays/playground.carreplay"), "Me")};
+    Screen_Game* game = play();
+    ASSERT_EQ(game->mGhostCars.size(), 1u);
+    Plonko::GhostCar* ghost = game->mGhostCars[0];
+    const float length = ghost->mReplayManager->getLength();
+    ASSERT_GT(length, 1.0f);
+    // Watching: the screen sits under the replay controls.
+    game->mIsTopmost = false;
+    const Orvane::AABB car(Orvane::Vector2(0.0f, 0.0f), Orvane::Vector2(2.0f, 1.0f));
+    struct Case {
+        const char* what;
+        float ghostX;    // left edge of the ghost's chassis box
+        bool ghostDone;  // the watched time is past the ghost's run
+        float centreX;   // where the view settles
+    };
+    const Case cases[] = {
+        {"a running ghost widens the view to hold both", 20.0f, false, 11.0f},
+        // Both boxes span 202 units: the view stops at 100 wide and keeps the
+        // car 5 units inside its left edge.
+        {"too far apart for one view", 200.0f, false, 45.0f},
+        {"a finished ghost is left out", 20.0f, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ghostDone && mReplays.getTime() <= length) mReplays.addKeyframes(length + 1.0f);
+        for (int i = 0; i < 90; ++i) {
+            game->mCars[0]->mChassis->mAABB = car;
+            ghost->mCar->mChassis->mAABB =
+                Orvane::AABB(Orvane::Vector2(c.ghostX, 0.0f), Orvane::Vector2(c.ghostX + 2.0f, 1.0f));
+            game->update(1.0f / 60.0f, false);
+        }
+        EXPECT_NEAR(game->mCameraPos.X, c.centreX, 0.05f);
+        if (c.ghostX > 100.0f) {
+            EXPECT_NEAR(game->mCameraSize.X, 100.0f, 0.05f);
+            EXPECT_NEAR(car.Min.X - (game->mCameraPos.X - 0.5f * game->mCameraSize.X), 5.0f, 0.05f);
+        }
+    }
 }
 
 TEST_F(GhostTest, ABrokenGhostIsDroppedAndOnlyTheGamesOwnCopiesGo)

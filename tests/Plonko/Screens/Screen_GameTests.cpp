@@ -3,6 +3,7 @@
 // filters, the retry and its helper-ghost offer, the control layout file,
 // and the level and heads-up display drawn in a real GL context.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_TimedButton.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
@@ -26,9 +29,11 @@
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/CarTire.h"
+#include "Plonko/World/Balloon.h"
 #include "Plonko/World/GamePath.h"
 #include "Plonko/World/GameSoftBody.h"
 #include "Plonko/World/KinematicPlatform.h"
+#include "Plonko/World/SoftBodyReplay.h"
 #include "QuivoPhysics/World.h"
 #include "GameScreenFixture.h"
 
@@ -299,6 +304,41 @@ TEST_F(GameTest, CameraFollowsTheCarAndTriggersNeedSixteenFrames)
     EXPECT_EQ(game->mCameraReplay->mPosition, game->mCameraPos);
 }
 
+TEST_F(GameTest, TheRecordedBalloonShowsAtFullSize)
+{
+    // The balloon body starts at scale 0; its replay must draw it at (1, 1)
+    // or a watched run shows the balloon collapsed to a point.
+    Screen_Game* game = play();
+    Plonko::Car* car = game->mCars[0];
+    ASSERT_NE(car->mBalloonReplay, nullptr);
+    const auto* replay = dynamic_cast<const Plonko::SoftBodyReplay*>(car->mBalloonReplay.get());
+    ASSERT_NE(replay, nullptr);
+    EXPECT_EQ(replay->mScale, Vector2(1.0f, 1.0f));
+}
+
+TEST_F(GameTest, TheReplayStopsAtThreeMinutesAndSaysSoOnce)
+{
+    Screen_Game* game = play();
+    mReplays.addKeyframes(179.99f - mReplays.getTime());
+    game->mLevelTimeMs = 179995;
+    // A line read for 3 s gives way to this short notice.
+    game->mNotificationText = "older";
+    game->mNotificationActive = true;
+    game->mNotificationTime = 3.0f;
+    frame();
+    const std::string notice = Orvane::TextManager::getString("REPLAY_MAX_REACHED");
+    EXPECT_NE(notice, "REPLAY_MAX_REACHED") << "the text table has it";
+    EXPECT_EQ(game->mNotificationText, notice);
+    // The frame that crosses 180 s is still recorded; later ones are not.
+    const float reached = mReplays.getTime();
+    EXPECT_GE(reached, 180.0f);
+    EXPECT_NEAR(reached, static_cast<float>(game->mLevelTimeMs) / 1000.0f, 1e-3f);
+    game->mNotificationText.clear();
+    frames(30);
+    EXPECT_EQ(mReplays.getTime(), reached);
+    EXPECT_TRUE(game->mNotificationText.empty());
+}
+
 TEST_F(GameTest, CollisionFiltersRecordWhatTheCarTouched)
 {
     Screen_Game* game = play();
@@ -394,7 +434,7 @@ TEST_F(GameTest, NoHelperGhostWithoutItsFile)
     EXPECT_EQ(ScreenManager::peekTop(), game);
 }
 
-TEST_F(GameTest, ControlLayoutRoundTripAndMalformedFilesFallBack)
+TEST_F(GameTest, ControlLayoutRoundTripAndBadEntriesAreSkipped)
 {
     Screen_Game* game = play();
     Orvane::WidgetManager& widgets = *game->mWidgetMgr;
@@ -422,24 +462,28 @@ TEST_F(GameTest, ControlLayoutRoundTripAndMalformedFilesFallBack)
         std::ofstream(Screen_Game::uiLayoutPath(), std::ios::binary | std::ios::trunc) << bytes;
     };
     const float nan = std::nanf("");
+    const Vector2 stored(10.0f, 10.0f);
     struct Bad {
         std::vector<std::tuple<int, float, float>> entries;
         int count;
         bool cut;
+        bool pauseMoves; // the good entry for the pause button still applies
     };
     const Bad bad[] = {
-        {{{5, 10.0f, 10.0f}, {42, 1.0f, 1.0f}}, 2, false}, // an id no control has
-        {{{5, 10.0f, 10.0f}, {3, nan, 1.0f}}, 2, false},   // not a number
-        {{{5, 10.0f, 10.0f}, {3, 1e9f, 1.0f}}, 2, false},  // far off the screen
-        {{{5, 10.0f, 10.0f}}, 2, false},                    // fewer entries than counted
-        {{{5, 10.0f, 10.0f}}, 1, true},                     // cut short
-        {{{5, 10.0f, 10.0f}}, -1, false},                   // a negative count
+        {{{42, 1.0f, 1.0f}, {5, 10.0f, 10.0f}}, 2, false, true}, // an id no control has: skipped alone
+        {{{5, 10.0f, 10.0f}, {3, nan, 1.0f}}, 2, false, true},   // not a number: skipped alone
+        {{{5, 10.0f, 10.0f}, {3, 1e9f, 1.0f}}, 2, false, true},  // far off the screen: skipped alone
+        {{{5, 10.0f, 10.0f}}, 2, false, false},                   // fewer entries than counted
+        {{{5, 10.0f, 10.0f}}, 1, true, false},                    // cut short
+        {{{5, 10.0f, 10.0f}}, -1, false, false},                  // a negative count
     };
     for (std::size_t i = 0; i < std::size(bad); ++i) {
-        widgets.getWidget(Screen_Game::W_PAUSE)->setPosition(home);
+        SCOPED_TRACE(i);
+        for (int id : {Screen_Game::W_PAUSE, Screen_Game::W_BALLOON_BUTTON}) widgets.getWidget(id)->setPosition(home);
         writeLayout(bad[i].entries, bad[i].count, bad[i].cut);
         game->_loadUIPositions();
-        EXPECT_EQ(widgets.getWidget(Screen_Game::W_PAUSE)->getPosition(), home) << i;
+        EXPECT_EQ(widgets.getWidget(Screen_Game::W_PAUSE)->getPosition(), bad[i].pauseMoves ? stored : home);
+        EXPECT_EQ(widgets.getWidget(Screen_Game::W_BALLOON_BUTTON)->getPosition(), home);
     }
 }
 
@@ -461,6 +505,67 @@ TEST_F(GameTest, DriveInputAndAchievementFlags)
         EXPECT_EQ(game->mDriveReleased, s.released) << s.side;
     }
     EXPECT_TRUE(game->mUsedTorque);
+}
+
+TEST_F(GameTest, BalloonAndStickyControlsSwitchTheCar)
+{
+    // Enough groups to hear the balloon's own sounds.
+    const std::string folder = mFolder.path() + "/sounds24";
+    std::filesystem::create_directories(folder);
+    mSounds.reset();
+    mSounds = std::make_unique<PlonkoTest::SoundRecorder>(folder, 24);
+    Screen_Game* game = play();
+    Plonko::Car* car = game->mCars[0];
+    ASSERT_NE(car->mBalloon, nullptr);
+    Orvane::WidgetManager& widgets = *game->mWidgetMgr;
+    auto* balloonButton = dynamic_cast<Orvane::Widget_TimedButton*>(widgets.getWidget(Screen_Game::W_BALLOON_BUTTON));
+    ASSERT_NE(balloonButton, nullptr);
+    // As a pickup leaves them: shown, with their time to run.
+    for (int id : {Screen_Game::W_BALLOON_BUTTON, Screen_Game::W_STICKY_BUTTON}) {
+        auto* button = dynamic_cast<Orvane::Widget_TimedButton*>(widgets.getWidget(id));
+        ASSERT_NE(button, nullptr);
+        button->setTimeRemaining(Screen_Game::kPickupButtonSeconds);
+        button->setVisible(true);
+    }
+    struct Step {
+        const char* what;
+        int widget;
+        bool flag;     // a press; otherwise the button's time ran out
+        bool inflated; // then out and not shrinking
+        bool running;  // the balloon button's clock
+        bool sticky;
+        bool sounds;   // the inflate or deflate sound
+        bool buttonsShown;
+    };
+    const Step steps[] = {
+        {"the balloon button inflates", Screen_Game::W_BALLOON_BUTTON, true, true, true, false, true, true},
+        {"a tap on the balloon lets it go", Screen_Game::W_BALLOON, true, false, false, false, true, true},
+        {"inflated again", Screen_Game::W_BALLOON_BUTTON, true, true, true, false, true, true},
+        {"the button again deflates", Screen_Game::W_BALLOON_BUTTON, true, false, false, false, true, true},
+        {"a tap where no balloon is", Screen_Game::W_BALLOON, true, false, false, false, false, true},
+        {"sticky on", Screen_Game::W_STICKY_BUTTON, true, false, false, true, false, true},
+        {"sticky off", Screen_Game::W_STICKY_BUTTON, true, false, false, false, false, true},
+        {"sticky on again", Screen_Game::W_STICKY_BUTTON, true, false, false, true, false, true},
+        {"the sticky time runs out", Screen_Game::W_STICKY_BUTTON, false, false, false, false, false, false},
+        {"inflated for the last time", Screen_Game::W_BALLOON_BUTTON, true, true, true, false, true, true},
+        {"the balloon time runs out", Screen_Game::W_BALLOON_BUTTON, false, false, false, false, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        mSounds->take();
+        Orvane::Widget::WidgetActionRet ret;
+        ret.mFlag = step.flag;
+        ret.mInt = 0;
+        game->handleEvent(step.widget, ret, widgets.getWidget(step.widget));
+        // A let-go balloon shrinks away over the next frames.
+        EXPECT_EQ(car->mBalloon->getInflated() && car->mBalloon->mScaleDir >= 0, step.inflated);
+        EXPECT_EQ(car->mStickyOn, step.sticky);
+        if (step.widget != Screen_Game::W_STICKY_BUTTON && step.flag) EXPECT_EQ(balloonButton->isRunning(), step.running);
+        EXPECT_EQ(!mSounds->take().empty(), step.sounds);
+        if (!step.flag) EXPECT_EQ(widgets.getWidget(step.widget)->isVisible(), step.buttonsShown);
+        frames(60); // a let-go balloon has shrunk away
+    }
+    EXPECT_TRUE(game->mUsedSticky);
 }
 
 TEST_F(GameTest, TransformWaitsUntilTheTutorialSawDriving)
@@ -511,12 +616,12 @@ TEST_F(GameTest, LevelAndHudAreDrawn)
         }
     }
     EXPECT_TRUE(carInk);
-    // The level time in green at the top, 70 % across.
+    // The level time in the palette's green (#6bb851) at the top, 70 % across.
     bool green = false;
     for (int y = 0; y < 24 && !green; ++y) {
         for (int x = static_cast<int>(0.7f * kWidth); x < kWidth && !green; ++x) {
             const Orvane::Color c = pixel(x, y);
-            green = c.G > 200 && c.R < 80 && c.B < 80;
+            green = std::abs(c.R - 0x6b) < 24 && std::abs(c.G - 0xb8) < 24 && std::abs(c.B - 0x51) < 24;
         }
     }
     EXPECT_TRUE(green);

@@ -10,6 +10,7 @@
 #include "Plonko/GameSettings.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Plonko/Message_NotifyFacebookLogin.h"
+#include "Plonko/Message_SendRecommendEmail.h"
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
@@ -229,11 +230,20 @@ TEST_F(MainMenuTest, EachBlockSendsWhatItsIdSaysAndClicks)
         int message; // -1: none beyond the analytics message
     };
     const std::vector<Case> cases = {
-        {0, -1},  {2, -1},  {7, -1},  {8, -1},  {9, QuivoConstant::MID_SEND_RECOMMEND_EMAIL},
-        {10, -1}, {13, -1}, {14, QuivoConstant::MID_OPEN_URL},
+        {0, -1},  {2, -1},  {7, QuivoConstant::MID_SHOW_USER_PROFILE}, {8, QuivoConstant::MID_SHOW_NEWS},
+        {9, QuivoConstant::MID_SEND_RECOMMEND_EMAIL},
+        {10, -1}, {13, QuivoConstant::MID_SHOW_MORE_GAMES}, {14, QuivoConstant::MID_OPEN_URL},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
         menuRow(0, 100 - static_cast<int>(i), cases[i].id, "MENU_PLAY", "InBundle=1");
+    // Recommend carries the player's own name.
+    const std::string oldName = Plonko::GameSettings::UserName;
+    Plonko::GameSettings::UserName = "mossy_wheel";
+    std::string recommended;
+    mPlatform.answer(QuivoConstant::MID_SEND_RECOMMEND_EMAIL, [&recommended](const Orvane::Message& msg) {
+        recommended = static_cast<const Plonko::Message_SendRecommendEmail&>(msg).mText;
+        return true;
+    });
     Screen_MainMenu* menu = open();
     ASSERT_EQ(menu->mColumns[0].size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -254,6 +264,26 @@ TEST_F(MainMenuTest, EachBlockSendsWhatItsIdSaysAndClicks)
         EXPECT_EQ(played[0].group, 1);
         EXPECT_EQ(ScreenManager::getScreenCount(), 1) << "no screen comes up";
     }
+    EXPECT_EQ(recommended, "mossy_wheel");
+    Plonko::GameSettings::UserName = oldName;
+}
+
+TEST_F(MainMenuTest, APlayALevelBlockStartsTheLevelItNames)
+{
+    pack("open", 0, true);
+    mDatabase->level("hill.scene", "open", 0, 0);
+    menuRow(0, 1, 4, "MENU_PLAY", "hill.scene");
+    Plonko::GameSettings::SelectedLevel.clear();
+    Plonko::GameSettings::IgnoreScoring = true;
+    Plonko::GameSettings::FreshLevelLoad = false;
+    Screen_MainMenu* menu = open();
+    mSounds->take();
+    menu->_buttonTouched(menu->mColumns[0][0]);
+    EXPECT_EQ(mSounds->take().size(), 1u);
+    EXPECT_EQ(Plonko::GameSettings::SelectedLevel, "hill.scene");
+    EXPECT_EQ(Plonko::GameSettings::LaunchedGameplayFromScreen, 0);
+    EXPECT_FALSE(Plonko::GameSettings::IgnoreScoring) << "a level from the menu counts";
+    EXPECT_TRUE(Plonko::GameSettings::FreshLevelLoad);
 }
 
 TEST_F(MainMenuTest, BlocksThatLeadToAnotherScreenLeadThere)

@@ -117,19 +117,21 @@ TEST_F(TutorialHelperTest, HoldingAHalfForFourSecondsOrDrivingFastLearnsIt)
     }
 }
 
-TEST_F(TutorialHelperTest, TheHoldStartsOverWhenTheFingerChangesHalvesOrLifts)
+TEST_F(TutorialHelperTest, TheHoldStartsOverWhenTheFingerCrossesTheQuarterLineOrLifts)
 {
     struct Case {
         float from;
         float to;
         bool restarts;
     };
-    // W = 480: the halves meet at 240.
+    // W = 480: the hold restarts across x = 120, a quarter of the width.
     const Case cases[] = {
-        {300.0f, 460.0f, false},  // within the right half
-        {200.0f, 300.0f, true},   // left half to right half
-        {300.0f, 200.0f, true},
-        {100.0f, 140.0f, false},  // across a quarter of the width, still the left half
+        {300.0f, 460.0f, false}, // within the right half
+        {200.0f, 300.0f, false}, // between the halves, away from the quarter line
+        {300.0f, 200.0f, false},
+        {100.0f, 140.0f, true},  // across the quarter line
+        {140.0f, 100.0f, true},
+        {20.0f, 460.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));

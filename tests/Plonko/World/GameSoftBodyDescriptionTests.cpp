@@ -6,6 +6,7 @@
 
 #include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryWriter.h"
+#include "support/LogCapture.h"
 #include "Plonko/World/GameSoftBodyDescription.h"
 #include "support/TempFolder.h"
 
@@ -149,7 +150,7 @@ TEST(GameSoftBodyDescription, UnreadableXmlKeepsTheValuesItHad)
 }
 
 // A compiled file in the layout the game reads, with all optional fields given.
-std::string compiled(bool withVelDamping, bool truncateCounts = false)
+std::string compiled(bool withVelDamping, bool truncateCounts = false, std::int32_t overrideIndex = 2)
 {
     std::ostringstream out(std::ios::binary);
     Orvane::BinaryWriter w(out);
@@ -170,7 +171,7 @@ std::string compiled(bool withVelDamping, bool truncateCounts = false)
     w.Write(std::int32_t(3));
     for (float v : {0.0f, 0.0f, 2.0f, 0.0f, 1.0f, 2.0f}) w.Write(v);
     w.Write(std::int32_t(1));
-    w.Write(std::int32_t(2));
+    w.Write(overrideIndex);
     w.Write(9.0f);
     w.Write(std::int32_t(truncateCounts ? 1000 : -4)); // a negative count reads nothing
     w.Write(std::int32_t(3));
@@ -200,6 +201,21 @@ TEST(GameSoftBodyDescription, CompiledFileIsReadField)
     EXPECT_EQ(GameSoftBodyDescription(folder.write("n.sbbin", compiled(false))).mVelDamping, 0.995f);
     // The extension test is exact: capitals mean XML, which this is not.
     EXPECT_TRUE(GameSoftBodyDescription(folder.write("c.SBBIN", compiled(true))).mPoints.empty());
+}
+
+TEST(GameSoftBodyDescription, AMassForAPointPastTheCountIsDroppedWithALogLine)
+{
+    TestSupport::TempFolder folder;
+    for (std::int32_t index : {3, 40, -1}) {
+        SCOPED_TRACE(index);
+        TestSupport::LogCapture log;
+        const GameSoftBodyDescription d(folder.write("b.sbbin", compiled(true, false, index)));
+        // The rest of the body is read as written.
+        EXPECT_EQ(d.mPoints.size(), 3u);
+        EXPECT_EQ(d.mPolygonIndices.size(), 3u);
+        EXPECT_TRUE(d.mMassOverrides.empty());
+        EXPECT_TRUE(log.has("b.sbbin: mass override names point " + std::to_string(index))) << log.text();
+    }
 }
 
 TEST(GameSoftBodyDescription, CompiledFileCutAnywhereIsRefused)

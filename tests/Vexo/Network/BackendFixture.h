@@ -16,6 +16,9 @@ namespace BackendTestSupport {
 
 constexpr const char* kDeviceIdentifier = "0123456789abcdef0123456789abcdef01234567";
 constexpr const char* kDigestKeyHex = "000102030405060708090a0b0c0d0e0f";
+// Stand-ins for the fixed texts the backend shares with the client.
+constexpr const char* kScoreHashText = "TestScoreHashTextOfThirtyOneLtr";
+constexpr const char* kQueueSignatureText = "test queue signature line one\nline two\nline three\nand four";
 
 inline std::string digestKeyBytes()
 {
@@ -58,6 +61,8 @@ protected:
         v.analyticsSecret = BackendPeer::kAnalyticsSecret;
         v.deviceDigestKey = digestKeyBytes();
         v.deviceIdentifier = kDeviceIdentifier;
+        v.scoreHashText = kScoreHashText;
+        v.queueSignatureText = kQueueSignatureText;
         ASSERT_TRUE(VexoAppSpecificSettings::configure(v));
         VexoBackendConnectionManager::resetShared();
     }

@@ -7,6 +7,7 @@ protocol.
 
 Start: python3 backend_peer.py [--api-key K] [--api-secret S]
                                [--analytics-key K] [--analytics-secret S]
+                               [--scoreboard NAME]
 It binds three HTTP servers on ephemeral ports of 127.0.0.1 (the API host, the
 web host and the analytics host) and prints one line:
     ports api=P web=P analytics=P
@@ -47,6 +48,17 @@ Control commands:
         Replies "hmac B64": Base64 of HMAC-SHA1(key, data) by Python's hmac.
     hmacfile key=PCT path=PCT
         The same over a file's bytes.
+    scoreboard name=PCT
+        From now on the default answers keep a scoreboard: "scores_add" stores
+        the entries of its JSON "scores" (a player's best per level, under
+        NAME), "get_leaderboard" answers content {"friends": [], "scores":
+        [{rank, name, score, ghost}, ...]} best first, "news_ticker" answers
+        data [{"title", "content"}] with the headlines set by "headline", and
+        "authentic_user" names NAME as "authenticated". Also --scoreboard.
+    headline text=PCT
+        Adds a news-ticker line for the scoreboard.
+    scores
+        The scoreboard, one line each: "score level=PCT name=PCT score=N".
     quit
 
 Checks made on every POST (a breach is logged and answered with status 400
@@ -64,11 +76,14 @@ and the text "bad request: ..." unless an answer is queued):
       point, file parts left out, each value with blanks turned to "+" then
       escaped for a parameter; base "POST&" + escaped URL + "&" + escaped
       pairs; HMAC-SHA1 under secret + "&", Base64, escaped for a parameter.
+On the analytics host calls carry no "format" (it is not required) and are
+signed the analytics way: the base is the escaped pairs alone.
 """
 
 import base64
 import hashlib
 import hmac
+import json
 import plistlib
 import socket
 import sys
@@ -86,6 +101,8 @@ keys = {"api_key": "", "api_secret": "", "analytics_key": "", "analytics_secret"
 lock = threading.Lock()
 log = []
 queued = {"api": [], "web": [], "analytics": []}
+# The scoreboard's player name (None: off), best times {level: {name: ms}}, headlines.
+board = {"name": None, "best": {}, "headlines": []}
 
 
 def pct(data):
@@ -108,13 +125,15 @@ def escape_url(text):
     return urllib.parse.quote(text.encode("utf-8"), safe="!*'();@$,")
 
 
-def signature(url, fields, secret):
+def signature(url, fields, secret, analytics=False):
     pairs = []
     for key in sorted(fields, key=lambda k: k.encode("utf-8")):
         if key == "api_sig":
             continue
         pairs.append(key + "=" + escape_parameter(fields[key].replace(" ", "+")))
-    base = "POST&" + escape_url(url) + "&" + escape_url("&".join(pairs))
+    base = escape_url("&".join(pairs))
+    if not analytics:
+        base = "POST&" + escape_url(url) + "&" + base
     digest = hmac.new((secret + "&").encode("utf-8"), base.encode("utf-8"), hashlib.sha1).digest()
     return escape_parameter(base64.b64encode(digest).decode("ascii"))
 
@@ -180,9 +199,37 @@ class Answer:
             self.body = plistlib.dumps(value, fmt=plistlib.FMT_XML if fmt == "xml" else plistlib.FMT_BINARY)
 
 
-def default_answer(method):
-    body = plistlib.dumps({"status": {"code": 1, "reason": "OK"}, "content": "", "method": method or ""})
-    return Answer({"status": "200", "body": pct(body)})
+def default_answer(method, fields=None):
+    answer = {"status": {"code": 1, "reason": "OK"}, "content": "", "method": method or ""}
+    if board["name"] is not None and fields is not None:
+        _scoreboard_answer(method, fields, answer)
+    return Answer({"status": "200", "body": pct(plistlib.dumps(answer))})
+
+
+def _scoreboard_answer(method, fields, answer):
+    name = board["name"]
+    if method == "scores_add":
+        try:
+            entries = json.loads(fields.get("scores", ""))
+        except ValueError:
+            answer["status"] = {"code": 2, "reason": "scores is not JSON"}
+            return
+        with lock:
+            for e in entries:
+                level, ms = e.get("level", ""), int(e.get("score", "0"))
+                best = board["best"].setdefault(level, {})
+                if name not in best or ms < best[name]:
+                    best[name] = ms
+    elif method == "get_leaderboard":
+        with lock:
+            rows = sorted(board["best"].get(fields.get("level", ""), {}).items(), key=lambda r: r[1])
+        answer["content"] = {"friends": [], "scores": [
+            {"rank": str(i + 1), "name": n, "score": str(ms), "ghost": ""} for i, (n, ms) in enumerate(rows)]}
+    elif method == "news_ticker":
+        answer["data"] = [{"title": t, "content": t} for t in board["headlines"]]
+    elif method == "authentic_user":
+        answer["authenticated"] = name
+        answer["authenticated_id"] = "1"
 
 
 def make_handler(host_name):
@@ -216,6 +263,8 @@ def make_handler(host_name):
                     else:
                         files.append((name, filename, value))
                 for name in REQUIRED:
+                    if name == "format" and host_name == "analytics":
+                        continue
                     if name not in fields:
                         errors.append("field " + name + " missing")
                 key_name = "analytics" if host_name == "analytics" else "api"
@@ -227,7 +276,7 @@ def make_handler(host_name):
                     errors.append("timestamp is not whole seconds")
                 if "api_sig" in fields:
                     url = "http://" + self.headers.get("Host", "") + self.path
-                    expected = signature(url, fields, keys[key_name + "_secret"])
+                    expected = signature(url, fields, keys[key_name + "_secret"], host_name == "analytics")
                     sig = "ok" if expected == fields["api_sig"] else "bad"
                     if sig == "bad":
                         errors.append("api_sig differs from " + expected)
@@ -241,7 +290,7 @@ def make_handler(host_name):
                 if errors:
                     answer = Answer({"status": "400", "body": pct("bad request: " + "; ".join(errors))})
                 elif self.command == "POST":
-                    answer = default_answer(fields.get("method"))
+                    answer = default_answer(fields.get("method"), fields)
                 else:
                     answer = Answer({"status": "200"})
             self._send(answer)
@@ -343,6 +392,15 @@ def command(line, servers):
         data = unpct(spec["data"]) if name == "hmac" else open(unpct(spec["path"]), "rb").read()
         digest = hmac.new(unpct(spec["key"]), data, hashlib.sha1).digest()
         out.append("hmac " + base64.b64encode(digest).decode("ascii"))
+    elif name == "scoreboard":
+        board["name"] = unpct(spec.get("name", "")).decode("utf-8")
+    elif name == "headline":
+        board["headlines"].append(unpct(spec.get("text", "")).decode("utf-8"))
+    elif name == "scores":
+        with lock:
+            for level, best in sorted(board["best"].items()):
+                for n, ms in sorted(best.items()):
+                    out.append("score level=%s name=%s score=%d" % (pct(level), pct(n), ms))
     elif name == "quit":
         raise SystemExit(0)
     else:
@@ -357,6 +415,8 @@ def main():
         spec[args[i].lstrip("-").replace("-", "_")] = args[i + 1]
     for k in keys:
         keys[k] = spec.get(k, "")
+    if "scoreboard" in spec:
+        board["name"] = spec["scoreboard"]
     servers = {}
     for host in ("api", "web", "analytics"):
         server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(host))

@@ -26,6 +26,16 @@
 #include "Plonko/World/GhostCar.h"
 #include "QuivoPhysics/Body.h"
 #include "ScreenHarness.h"
+#include "Classes/BackendBridge.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
+#include "Platform/HttpClient.h"
+#include "Platform/UserDefaults.h"
+#include "Plonko/PlonkoMessageID.h"
+#include "Plonko/Screens/Screen_LevelLeaderboards.h"
+#include "Vexo/Network/BackendPeer.h"
+#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoBackendConnectionManager.h"
+#include "Vexo/Network/VexoBackendResponse.h"
 
 namespace LevelRunTests {
 
@@ -206,5 +216,74 @@ TEST_F(LevelRun, APitEndsOutOfBoundsAndAPressBreaksTheCar)
 }
 
 } // namespace
+
+// The finished time travels to the loopback backend (which keeps a
+// scoreboard) through the shell's backend bridge, and the level's
+// leaderboard screen then shows it, fetched from that backend.
+TEST_F(LevelRun, AFinishedTimeReachesTheBackendAndItsLeaderboardShowsIt)
+{
+    BackendTestSupport::BackendPeer peer;
+    peer.command("scoreboard name=Tester");
+    VexoAppSpecificSettings::Values v;
+    v.apiHost = peer.apiHost();
+    v.webHost = peer.webHost();
+    v.apiKey = BackendTestSupport::BackendPeer::kApiKey;
+    v.apiSecret = BackendTestSupport::BackendPeer::kApiSecret;
+    v.scoreHashText = "run score hash text";
+    v.queueSignatureText = "run queue\nsignature";
+    ASSERT_TRUE(VexoAppSpecificSettings::configure(v));
+    VexoBackendConnectionManager::resetShared();
+
+    Platform::UserDefaults defaults(userPath("defaults.plist"));
+    BackendBridge::Environment env;
+    env.defaults = &defaults;
+    env.networkStatus = [] { return 2; };
+    env.userStorePath = mUserPath;
+    BackendBridge bridge(env);
+    bridge.start();
+    for (int id : {QuivoConstant::MID_POST_LEVEL_TIME, QuivoConstant::MID_LEADERBOARD_REQUEST}) {
+        mPlatform.answer(id, [&bridge](const Orvane::Message& m) { return bridge.messageRx(m).value_or(false); });
+    }
+    mPerFrame.push_back([](float) { Platform::HttpClient::getShared().pump(); });
+    auto pumpFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            Platform::HttpClient::getShared().waitForActivity(10);
+            Platform::HttpClient::getShared().pump();
+        }
+        return done();
+    };
+
+    const Finish run = finishRun();
+    ASSERT_GT(run.timeMs, 0);
+    const std::string stored = "score level=outcome_finish.scene name=Tester score=" + std::to_string(run.timeMs);
+    EXPECT_TRUE(pumpFor([&] {
+        const auto lines = peer.command("scores");
+        return std::find(lines.begin(), lines.end(), stored) != lines.end();
+    })) << "the backend keeps the new time";
+
+    emptyStack();
+    auto* board = new Plonko::Screen_LevelLeaderboards();
+    board->setLevelNameKey("outcome_finish.scene", "Finish");
+    ScreenManager::prepPushScreen(board);
+    ScreenManager::flushPrepScreens();
+    const std::string timeText = GameSettings::timeToString(run.timeMs, false);
+    auto shows = [&] {
+        for (const auto& [widget, centre] : board->mRowWidgets) {
+            auto* label = dynamic_cast<Orvane::Widget_Label*>(widget);
+            if (label != nullptr && !label->getTextLines().empty() && label->getTextLines()[0].mText == timeText)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(framesUntil([&] {
+        Platform::HttpClient::getShared().waitForActivity(5);
+        return shows();
+    }, 600)) << "the leaderboard shows " << timeText;
+    snapshot("level_run_leaderboard");
+
+    emptyStack();
+    VexoAppSpecificSettings::reset();
+    VexoBackendConnectionManager::resetShared();
+}
 
 } // namespace LevelRunTests

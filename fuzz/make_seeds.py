@@ -163,6 +163,21 @@ def main():
         put('scene', 'first.scene', f.read())
     put('music_stream', 'loop.wav', wav(2048))
 
+    # Control layouts: the screen size picked by the first byte, then the entries.
+    put('control_layout', 'three', b'\x01' + struct.pack('<i', 3) + b''.join(
+        struct.pack('<iff', i, x, y) for i, x, y in ((0, 60.0, 580.0), (4, -500.0, -500.0), (6, 480.0, 320.0))))
+    put('control_layout', 'empty', b'\x00' + struct.pack('<i', 0))
+
+    # Suspend files: sealed (first byte odd) with the selections and a stack
+    # of screens, each block a number and a string.
+    fields = header + s('ZQFUKUSEI') + b'\x02' + s('desert.lvl') + s('DESERT') + struct.pack('<ii', 1, 2) + \
+        s('pack1') + s('Pack One') + struct.pack('<6f', 1.5, -2.0, 3.0, 4.0, 5.0, 6.0) + bytes([10, 20, 30])
+    stack = struct.pack('<i', 3) + struct.pack('<3i', 0, 1, 3) + b''.join(
+        struct.pack('<i', v) + s(t) for v, t in ((1, 'menu'), (2, 'levels'), (3, 'game')))
+    put('suspend_file', 'stack', b'\x01' + fields + b'\x00\x01' + stack)
+    put('suspend_file', 'replay', b'\x01' + fields + b'\x01' + s('best.rpl') + b'\x00' + stack)
+    put('suspend_file', 'unsealed', b'\x00' + fields + b'\x00\x01' + stack + bytes(4))
+
     # An empty file, a database-looking header and the seed itself (when built).
     put('progress_database', 'empty', b'')
     put('progress_database', 'header', b'SQLite format 3\x00' + bytes(84))

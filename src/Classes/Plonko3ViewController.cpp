@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 
 #include "Classes/AppLink.h"
+#include "MoreGames/MoreGameController.h"
 #include "Classes/SuspendFile.h"
 #include "Classes/ViewControllerMessageForwarder.h"
 #include "Plonko/Achievements/Message_AchievementUnlocked.h"
@@ -759,7 +760,13 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         return false;
     case QC::MID_SHOW_MORE_GAMES:
         ScreenManager::resetFingers();
-        present("MoreGameController", {"MoreGames_Plonko3.xml"});
+        {
+            const std::string language = mServices != nullptr ? mServices->preferredLanguage() : std::string("en");
+            if (Plonko::PlonkoScreen* screen = MoreGameController::make({"MoreGames_Plonko3.xml", language})) {
+                ScreenManager::prepPushScreen(screen);
+                ScreenManager::flushPrepScreens();
+            }
+        }
         return false;
     case QC::MID_NETWORK_STATUS_REQUEST:
         send(Message_NotifyNetworkConnection(mServices != nullptr && mServices->isNetworkReachable()));

@@ -43,7 +43,7 @@
 #include "Plonko/Screens/Screen_Splash.h"
 #include "Platform/HttpClient.h"
 #include "Vexo/Analytics/VexoAnalytics.h"
-#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoDevice.h"
 #include "Vexo/Network/VexoDownloadHelper.h"
 #include "Vexo/User/VexoUser.h"
@@ -165,8 +165,8 @@ int runGame(const Platform::LaunchOptions& options)
     defaults.load();
 
     // The publisher backend: endpoints and keys from the configuration.
-    VexoAppSpecificSettings::load(Plonko::GameSettings::UserStoreBasePath);
-    const bool backendIsLocal = isLoopbackHost(VexoAppSpecificSettings::values().apiHost);
+    VexoAppSettings::load(Plonko::GameSettings::UserStoreBasePath);
+    const bool backendIsLocal = isLoopbackHost(VexoAppSettings::values().apiHost);
     auto networkStatus = [&services, backendIsLocal] {
         const int status = services.networkStatus();
         return status == 0 && backendIsLocal ? 2 : status;
@@ -176,7 +176,7 @@ int runGame(const Platform::LaunchOptions& options)
     helperEnvironment.mainQueue = &Platform::MainThreadQueue::getShared();
     helperEnvironment.allowed = [&defaults] { return defaults.getBool(VexoDownloadHelper::kUserDefaultKey); };
     helperEnvironment.networkStatus = networkStatus;
-    helperEnvironment.trafficHost = VexoAppSpecificSettings::values().apiHost;
+    helperEnvironment.trafficHost = VexoAppSettings::values().apiHost;
     VexoDownloadHelper downloadHelper(helperEnvironment);
     VexoDownloadHelper::setShared(&downloadHelper);
     struct SharedHelperReset {
@@ -189,10 +189,10 @@ int runGame(const Platform::LaunchOptions& options)
     analyticsEnvironment.cachesPath = Plonko::GameSettings::UserStoreBasePath + "/Caches";
     analyticsEnvironment.networkStatus = networkStatus;
     analyticsEnvironment.appVersion = PLONKO3_BUILD_VERSION;
-    analyticsEnvironment.bundleIdentifier = VexoAppSpecificSettings::kApplicationIdentifier;
+    analyticsEnvironment.bundleIdentifier = VexoAppSettings::kApplicationIdentifier;
     analyticsEnvironment.model = DeviceHelpers::platform();
     analyticsEnvironment.machine = VexoDevice::machineIdentifier();
-    VexoAnalytics::initWithAppKey(VexoAppSpecificSettings::analyticsKey(), VexoAppSpecificSettings::analyticsSecret(),
+    VexoAnalytics::initWithAppKey(VexoAppSettings::analyticsKey(), VexoAppSettings::analyticsSecret(),
                                   analyticsEnvironment);
     struct AnalyticsEnd {
         ~AnalyticsEnd() { VexoAnalytics::shutdown(); }
@@ -221,7 +221,7 @@ int runGame(const Platform::LaunchOptions& options)
         ~BridgeDetach() { c.setBackendBridge(nullptr); }
     } bridgeDetach{controller};
     // Without a configured backend there is no user: the requests get their offline answers.
-    if (VexoAppSpecificSettings::isConfigured()) backend.start();
+    if (VexoAppSettings::isConfigured()) backend.start();
     // Files named by links come through the backend's downloads (https only,
     // size-capped); the view controller installs them after the player agrees.
     if (backend.user() != nullptr) {

@@ -333,7 +333,7 @@ TEST_F(Bridge, FirstRunWaitsForTheSplashThenOpensOnce)
     EXPECT_TRUE(pages.empty());
     rx(Orvane::Message(Orvane::MC_PLATFORM, QC::MID_SPLASH_DONE));
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0], VexoAppSpecificSettings::firstRunEndpoint());
+    EXPECT_EQ(pages[0], VexoAppSettings::firstRunEndpoint());
     EXPECT_TRUE(bridge->gameCenterQueued());
     EXPECT_FALSE(bridge->firstRunQueued());
     // Shown once: a later score does not ask again.

@@ -1,6 +1,7 @@
 // The real game, headless, driven by scripts: start-up, suspend by going to
 // the background, quit, relaunch with the saved stack, and links handed in
 // from outside.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include "Vexo/Network/BackendPeer.h"
 
 extern char** environ;
 
@@ -473,18 +476,20 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
     // Play the first level from the main menu (hold the right side to
     // drive), close the star rewards, open the replay, press its save
     // button: the text entry comes up with the default name. Two Backspaces
-    // and Return save the replay under the shortened name.
+    // and Return save the replay under the shortened name. The level-end
+    // overlay waits for the best-time ghost's files to be written, which on
+    // a busy machine takes a while of real time: the taps leave it room.
     launchOnce();
     const std::string script =
         "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 360 305\n1500 touch-up 1 360 305\n"
-        "1700 touch-down 0 240 160\n1702 touch-up 0 240 160\n1910 touch-down 0 320 191\n1912 touch-up 0 320 191\n"
-        "2050 dump\n2060 touch-down 0 440 37\n2062 touch-up 0 440 37\n"
-        "2100 key-down Backspace\n2101 key-up Backspace\n2102 key-down Backspace\n2103 key-up Backspace\n"
-        "2150 dump\n2200 key-down Return\n2201 key-up Return\n2260 dump\n";
+        "2300 touch-down 0 240 160\n2302 touch-up 0 240 160\n2510 touch-down 0 320 191\n2512 touch-up 0 320 191\n"
+        "2650 dump\n2660 touch-down 0 440 37\n2662 touch-up 0 440 37\n"
+        "2700 key-down Backspace\n2701 key-up Backspace\n2702 key-down Backspace\n2703 key-up Backspace\n"
+        "2750 dump\n2800 key-down Return\n2801 key-up Return\n2860 dump\n";
     std::string out;
-    ASSERT_EQ(run(script, "--frames 2270", out), 0) << out;
+    ASSERT_EQ(run(script, "--frames 2870", out), 0) << out;
     EXPECT_EQ(readAll(dir / "stack.txt"),
-              "frame 2050: [3 8 9]\nframe 2150: [3 8 9 23]\nframe 2260: [3 8 9]\nexit: [3 8 9]\n")
+              "frame 2650: [3 8 9]\nframe 2750: [3 8 9 23]\nframe 2860: [3 8 9]\nexit: [3 8 9]\n")
         << out;
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((user / "Zq3.db").string().c_str(), &db), SQLITE_OK);
@@ -579,6 +584,57 @@ TEST_F(ScriptedRun, MySoundsRecordsTheMicrophoneAndSavesTheRecording)
     std::string read = std::fgets(line, sizeof(line), pipe) != nullptr ? line : "";
     pclose(pipe);
     EXPECT_EQ(read, "1 2 22050 66150 0\n");
+}
+
+} // namespace ScriptedRunTests
+
+namespace ScriptedRunTests {
+
+// The main menu's More Games block opens the more-games screen over the menu;
+// its feed and pictures come from the loopback peer, and a swipe to the left
+// brings the second game to the centre.
+TEST_F(ScriptedRun, MoreGamesOpensFromTheMenuAndSwipesAgainstThePeer)
+{
+    launchOnce();
+    BackendTestSupport::BackendPeer peer;
+    const std::string cover = readAll(fs::path(PLONKO_TEST_CONTENT_DIR) / "Textures" / "MoreGames" / "PuddleHop_cover.png");
+    ASSERT_FALSE(cover.empty());
+    std::string games;
+    for (const char* name : {"a", "b"}) {
+        games += std::string("<game enabled=\"true\"><language><languageCode>en</languageCode><coverTitle>") + name +
+                 "</coverTitle><coverImage>" + name + ".png</coverImage></language></game>";
+    }
+    peer.answer("web", "format=raw body=" + BackendTestSupport::percentEncoded("<moreGames>" + games + "</moreGames>"));
+    for (int i = 0; i < 4; ++i) peer.answer("web", "format=raw body=" + BackendTestSupport::percentEncoded(cover));
+    setenv("PLONKO_MORE_GAMES_URL", (peer.webHost() + "/MoreGames/").c_str(), 1);
+    // Along the menu to the Friends column, tap More Games, then swipe the carousel.
+    const std::string script = "100 touch-down 0 400 280\n102 touch-move 0 300 280\n104 touch-move 0 200 280\n"
+                               "106 touch-move 0 100 280\n108 touch-up 0 100 280\n"
+                               "200 touch-down 0 235 297\n202 touch-up 0 235 297\n"
+                               "400 touch-down 0 400 150\n402 touch-move 0 300 150\n404 touch-move 0 250 150\n"
+                               "406 touch-up 0 250 150\n450 dump\n";
+    const fs::path shot = dir / "moregames.png";
+    std::string out;
+    const int code = run(script, "--frames 500 --png '" + shot.string() + "'", out);
+    unsetenv("PLONKO_MORE_GAMES_URL");
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 450: [0 25]\nexit: [0 25]\n") << out;
+    std::vector<std::string> paths;
+    for (const auto& r : peer.log()) paths.push_back(r.path);
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), "/MoreGames/MoreGames_Plonko3.xml");
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "/MoreGames/b.png"), paths.end());
+
+    // Centre and left: covers (teal); right of the centre: the paper, as the last game is centred.
+    const std::vector<std::string> colours = pngColours(shot, "330,380 240,300 800,240");
+    ASSERT_EQ(colours.size(), 3u) << out;
+    auto teal = [](const std::string& c) {
+        int r = 0, g = 0, b = 0;
+        return std::sscanf(c.c_str(), "%d %d %d", &r, &g, &b) == 3 && g > r + 50 && b > r + 40;
+    };
+    EXPECT_TRUE(teal(colours[0])) << colours[0];
+    EXPECT_TRUE(teal(colours[1])) << colours[1];
+    EXPECT_FALSE(teal(colours[2])) << colours[2];
 }
 
 } // namespace ScriptedRunTests

@@ -35,12 +35,16 @@ bool fitsLimit(unsigned width, unsigned height, unsigned maxPaddedSide)
     return nextPowerOfTwo(width) <= maxPaddedSide && nextPowerOfTwo(height) <= maxPaddedSide;
 }
 
-ImageFile::Result readPNG(const std::string& path, unsigned maxPaddedSide, ImageFile::Image& out)
+// bytes non-null: the PNG is read from memory instead of the path.
+ImageFile::Result readPNG(const std::string& path, unsigned maxPaddedSide, ImageFile::Image& out,
+                          const std::string* bytes = nullptr)
 {
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return ImageFile::RESULT_UNREADABLE;
+    const int begun = bytes != nullptr ? png_image_begin_read_from_memory(&image, bytes->data(), bytes->size())
+                                       : png_image_begin_read_from_file(&image, path.c_str());
+    if (!begun) return ImageFile::RESULT_UNREADABLE;
     if (image.width == 0 || image.height == 0) {
         png_image_free(&image);
         return ImageFile::RESULT_UNREADABLE;
@@ -153,6 +157,24 @@ ImageFile::Result ImageFile::read(const std::string& path, unsigned maxPaddedSid
         return r;
     }
     return RESULT_UNREADABLE;
+}
+
+ImageFile::Result ImageFile::decode(const std::string& bytes, unsigned maxPaddedSide, Image& out)
+{
+    static const unsigned char kPNG[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (bytes.size() >= sizeof(kPNG) && std::memcmp(bytes.data(), kPNG, sizeof(kPNG)) == 0) {
+        return readPNG(std::string(), maxPaddedSide, out, &bytes);
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 3 || b[0] != 0xFF || b[1] != 0xD8 || b[2] != 0xFF) return RESULT_UNREADABLE;
+    // libjpeg reads a stream: the bytes are one (read-only, never written).
+    File file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
+    if (!file) return RESULT_UNREADABLE;
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> row;
+    const Result r = readJPEG(file.get(), maxPaddedSide, out, pixels, row);
+    if (r == RESULT_OK) out.Pixels.swap(pixels);
+    return r;
 }
 
 std::vector<std::uint8_t> ImageFile::padPremultiplied(const Image& image, unsigned paddedWidth,

@@ -35,6 +35,8 @@ public:
     // Sides are checked against maxPaddedSide from the file's header, before
     // any pixel memory is taken. A file cut short is RESULT_UNREADABLE.
     static Result read(const std::string& path, unsigned maxPaddedSide, Image& out);
+    // The same for a file's bytes already in memory (a downloaded picture).
+    static Result decode(const std::string& bytes, unsigned maxPaddedSide, Image& out);
 
     // The picture in the top-left corner of a zeroed paddedWidth x
     // paddedHeight buffer of RGBA bytes, colours premultiplied by alpha

@@ -99,6 +99,7 @@ bool ScreenFactory::isRebuildable(int id)
     case SID_SHOWROOM:
     case SID_TEXT_INPUT:
     case SID_CAR_POST_PREVIEW:
+    case SID_MORE_GAMES:
         return false;
     default:
         return true;

@@ -32,9 +32,10 @@ enum ScreenId : unsigned int {
     // The shell's overlays over any screen; the shell makes them itself.
     SID_TEXT_INPUT = 23,
     SID_CAR_POST_PREVIEW = 24,
+    SID_MORE_GAMES = 25,
 };
 
 // One past the highest id.
-constexpr unsigned int kScreenIdCount = SID_CAR_POST_PREVIEW + 1;
+constexpr unsigned int kScreenIdCount = SID_MORE_GAMES + 1;
 
 } // namespace Plonko

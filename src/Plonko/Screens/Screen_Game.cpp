@@ -271,45 +271,56 @@ void Screen_Game::_buildUI(bool applySavedLayout)
 }
 
 // The file's shape is checked before any widget moves: a count that does
-// not fit or an entry cut short leaves the layout's own places. Within a
-// whole file, an entry for an id no control has, or with a position that is
-// not finite or far off the screen, is read and skipped alone.
-void Screen_Game::_loadUIPositions()
+// not fit or an entry cut short refuses the file, so the controls keep the
+// layout's own places. Within a whole file, an entry for an id no control
+// has, or with a position that is not finite or far off the screen, is read
+// and skipped alone.
+bool Screen_Game::readUIPositions(std::istream& in, const Vector2& screen, std::vector<UIPosition>& out,
+                                  std::string& error)
 {
-    std::ifstream file(uiLayoutPath(), std::ios::binary);
-    if (!file) return;
-    struct Entry {
-        std::int32_t id;
-        float x, y;
-    };
-    std::vector<Entry> entries;
+    out.clear();
+    std::vector<UIPosition> entries;
     try {
-        Orvane::BinaryReader reader(file);
+        Orvane::BinaryReader reader(in);
         const std::int32_t count = reader.ReadCount(12);
         for (std::int32_t i = 0; i < count; ++i) {
-            Entry e{};
+            UIPosition e{};
             reader.Read(e.id);
             reader.Read(e.x);
             reader.Read(e.y);
             entries.push_back(e);
         }
     } catch (const std::exception& ex) {
-        Orvane::Log::warning(std::string("Game screen: control layout file ignored: ") + ex.what());
-        return;
+        error = ex.what();
+        return false;
     }
-    const Vector2 screen = mWidgetMgr->getScreenSize();
     // Controls may be parked off the screen (the balloon area waits at -500, -500).
     const float margin = std::max(1000.0f, 2.0f * std::max(screen.X, screen.Y));
-    for (const Entry& e : entries) {
+    for (const UIPosition& e : entries) {
         const bool inReach = std::isfinite(e.x) && std::isfinite(e.y) && e.x >= -margin && e.y >= -margin &&
                              e.x <= screen.X + margin && e.y <= screen.Y + margin;
-        Orvane::Widget* widget = e.id >= 0 && e.id <= W_TRANSFORM ? mWidgetMgr->getWidget(e.id) : nullptr;
-        if (widget == nullptr) continue;
+        if (e.id < 0 || e.id > W_TRANSFORM) continue;
         if (!inReach) {
             Orvane::Log::warning("Game screen: control layout entry " + std::to_string(e.id) + " skipped: off the screen");
             continue;
         }
-        widget->setPosition(Vector2(e.x, e.y));
+        out.push_back(e);
+    }
+    return true;
+}
+
+void Screen_Game::_loadUIPositions()
+{
+    std::ifstream file(uiLayoutPath(), std::ios::binary);
+    if (!file) return;
+    std::vector<UIPosition> entries;
+    std::string error;
+    if (!readUIPositions(file, mWidgetMgr->getScreenSize(), entries, error)) {
+        Orvane::Log::warning("Game screen: control layout file ignored: " + error);
+        return;
+    }
+    for (const UIPosition& e : entries) {
+        if (Orvane::Widget* widget = mWidgetMgr->getWidget(e.id)) widget->setPosition(Vector2(e.x, e.y));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -121,6 +122,15 @@ public:
 
     // Control layout file of the current game mode in the user folder.
     static std::string uiLayoutPath();
+    struct UIPosition {
+        std::int32_t id;
+        float x, y;
+    };
+    // Reads a control layout file for a screen of this size: false, with the
+    // reason, when the file's shape is broken (it is then ignored whole); an
+    // entry with an unknown id or a position out of reach is skipped alone.
+    static bool readUIPositions(std::istream& in, const Orvane::Vector2& screen, std::vector<UIPosition>& out,
+                                std::string& error);
     void _loadUIPositions();
     void _saveUIPositions();
     void _resetUIPositions();

@@ -1,7 +1,7 @@
 #include "Vexo/Analytics/VexoAnalytics.h"
 
 #include "Orvane/IO/Log.h"
-#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoBackendConnection.h"
 #include "Vexo/User/VexoJSON.h"
 
@@ -11,7 +11,7 @@ VexoAnalytics* VexoAnalytics::initWithAppKey(const std::string& key, const std::
                                              Environment environment)
 {
     sShared.reset();
-    const std::string host = VexoAppSpecificSettings::analyticsHost();
+    const std::string host = VexoAppSettings::analyticsHost();
     if (host.empty() || key.empty() || secret.empty()) {
         Orvane::Log::info("ERROR: No backend connection.");
         return nullptr;

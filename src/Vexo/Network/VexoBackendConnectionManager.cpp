@@ -1,6 +1,6 @@
 #include "Vexo/Network/VexoBackendConnectionManager.h"
 
-#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoBackendConnection.h"
 
 namespace {
@@ -26,10 +26,10 @@ void VexoBackendConnectionManager::resetShared()
 }
 
 VexoBackendConnectionManager::VexoBackendConnectionManager()
-    : mInitialURL(VexoAppSpecificSettings::appEndpoint())
+    : mInitialURL(VexoAppSettings::appEndpoint())
 {
-    mConnection = VexoBackendConnection::create(mInitialURL, VexoAppSpecificSettings::apiKey(),
-                                                VexoAppSpecificSettings::apiSecret());
+    mConnection = VexoBackendConnection::create(mInitialURL, VexoAppSettings::apiKey(),
+                                                VexoAppSettings::apiSecret());
 }
 
 std::shared_ptr<VexoBackendConnection> VexoBackendConnectionManager::_pointAt(const std::string& url)
@@ -47,7 +47,7 @@ std::shared_ptr<VexoBackendConnection> VexoBackendConnectionManager::defaultConn
 
 std::shared_ptr<VexoBackendConnection> VexoBackendConnectionManager::scoresConnection()
 {
-    const std::string url = VexoAppSpecificSettings::scoreEndpoint();
+    const std::string url = VexoAppSettings::scoreEndpoint();
     return url.empty() ? defaultConnection() : _pointAt(url);
 }
 
@@ -58,20 +58,20 @@ std::shared_ptr<VexoBackendConnection> VexoBackendConnectionManager::ghostConnec
 
 std::shared_ptr<VexoBackendConnection> VexoBackendConnectionManager::authenticationConnection()
 {
-    return _pointAt(VexoAppSpecificSettings::authenticateEndpoint());
+    return _pointAt(VexoAppSettings::authenticateEndpoint());
 }
 
 std::shared_ptr<VexoBackendConnection> VexoBackendConnectionManager::settingsConnection()
 {
-    return _pointAt(VexoAppSpecificSettings::settingsEndpoint());
+    return _pointAt(VexoAppSettings::settingsEndpoint());
 }
 
 std::shared_ptr<VexoBackendConnection> VexoBackendConnectionManager::newsConnection()
 {
-    return _pointAt(VexoAppSpecificSettings::newsEndpoint());
+    return _pointAt(VexoAppSettings::newsEndpoint());
 }
 
 std::shared_ptr<VexoBackendConnection> VexoBackendConnectionManager::tickerConnection()
 {
-    return _pointAt(VexoAppSpecificSettings::tickerEndpoint());
+    return _pointAt(VexoAppSettings::tickerEndpoint());
 }

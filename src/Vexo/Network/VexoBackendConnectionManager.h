@@ -10,7 +10,7 @@ class VexoBackendConnection;
 // keeps the URL it was built with). Main thread.
 class VexoBackendConnectionManager {
 public:
-    // Made on first use from the current settings (VexoAppSpecificSettings).
+    // Made on first use from the current settings (VexoAppSettings).
     static VexoBackendConnectionManager& sharedBackendConnectionManager();
     // Drops the singleton so that the next use reads the settings anew.
     static void resetShared();

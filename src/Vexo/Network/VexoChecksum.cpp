@@ -1,7 +1,7 @@
 #include "Vexo/Network/VexoChecksum.h"
 
 #include "Platform/Crypto.h"
-#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ int hexValue(char c)
 
 std::string VexoChecksum::hashFromString(const std::string& text)
 {
-    return hashFromString(text, VexoAppSpecificSettings::apiSecret());
+    return hashFromString(text, VexoAppSettings::apiSecret());
 }
 
 std::string VexoChecksum::hashFromString(const std::string& text, const std::string& key)
@@ -33,7 +33,7 @@ std::string VexoChecksum::hashFromData(const std::string& bytes)
 bool VexoChecksum::hashFromPath(const std::string& path, std::string& hash)
 {
     std::string mac;
-    if (!Platform::Crypto::hmacSha1OfFile(VexoAppSpecificSettings::apiSecret(), path, mac, 1024)) {
+    if (!Platform::Crypto::hmacSha1OfFile(VexoAppSettings::apiSecret(), path, mac, 1024)) {
         hash.clear();
         return false;
     }

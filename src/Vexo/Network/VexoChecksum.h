@@ -4,7 +4,7 @@
 
 // Keyed checksums of texts, bytes and files: the Base64 text (28 characters)
 // of their HMAC-SHA1. The key is the backend's API secret
-// (VexoAppSpecificSettings::apiSecret); the forms with a key argument are for
+// (VexoAppSettings::apiSecret); the forms with a key argument are for
 // callers that choose the key themselves (the game's content digests, which
 // use the same secret when one is configured). Thread-safe.
 class VexoChecksum {

@@ -5,7 +5,7 @@
 #include <sys/utsname.h>
 
 #include "Platform/Crypto.h"
-#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string firstLineOf(const char* path)
 
 std::string VexoDevice::uniqueIdentifier()
 {
-    const std::string& configured = VexoAppSpecificSettings::values().deviceIdentifier;
+    const std::string& configured = VexoAppSettings::values().deviceIdentifier;
     if (!configured.empty()) return configured;
     static const std::string derived = [] {
         std::string machineId = firstLineOf("/etc/machine-id");
@@ -42,14 +42,14 @@ std::string VexoDevice::uniqueIdentifier()
         if (machineId.empty()) return std::string();
         // Keyed by the machine id, so the id itself never leaves the machine
         // and other programs' identifiers cannot be matched with ours.
-        return lowerHex(Platform::Crypto::hmacSha1(machineId, VexoAppSpecificSettings::kApplicationIdentifier));
+        return lowerHex(Platform::Crypto::hmacSha1(machineId, VexoAppSettings::kApplicationIdentifier));
     }();
     return derived;
 }
 
 std::string VexoDevice::uidInfo(const std::string& text)
 {
-    const std::string& key = VexoAppSpecificSettings::values().deviceDigestKey;
+    const std::string& key = VexoAppSettings::values().deviceDigestKey;
     if (key.size() != 16) return std::string();
     std::string padded = text;
     padded.resize((text.size() + 15) / 16 * 16, '\0');

@@ -1,6 +1,6 @@
 #include "Vexo/Network/VexoURLCommandController.h"
 
-#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ bool VexoURLCommandController::handleCommandURL(const std::string& url)
     std::string scheme;
     std::string host;
     std::vector<std::string> components;
-    if (!splitURL(url, scheme, host, components) || scheme != VexoAppSpecificSettings::defaultURLScheme()) {
+    if (!splitURL(url, scheme, host, components) || scheme != VexoAppSettings::defaultURLScheme()) {
         return false;
     }
     const VexoURLCommandHandlers* const registries[] = {&mOwn, mDelegate.get(), applicationHandlers().get()};

@@ -13,7 +13,7 @@
 #include "Platform/Crypto.h"
 #include "Platform/HttpClient.h"
 #include "Platform/UserDefaults.h"
-#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoBackendConnection.h"
 #include "Vexo/Network/VexoBackendConnectionManager.h"
 #include "Vexo/Network/VexoBackendResponse.h"
@@ -171,7 +171,7 @@ bool VexoUser::shouldShowFirstRun() const
 bool VexoUser::showFirstRunIfNeeded()
 {
     if (!shouldShowFirstRun()) return false;
-    const std::string url = VexoAppSpecificSettings::firstRunEndpoint();
+    const std::string url = VexoAppSettings::firstRunEndpoint();
     if (mDelegate.wantsFirstRun) mDelegate.wantsFirstRun();
     if (mDelegate.willPresentFirstRunWithRequest) mDelegate.willPresentFirstRunWithRequest(url);
     return true;
@@ -180,14 +180,14 @@ bool VexoUser::showFirstRunIfNeeded()
 std::string VexoUser::firstRunURLRequest()
 {
     mFirstRunShown = true;
-    return VexoAppSpecificSettings::firstRunEndpoint();
+    return VexoAppSettings::firstRunEndpoint();
 }
 
 // --- Scores ----------------------------------------------------------------------
 
 std::string VexoUser::scoreHash(const std::string& score, const std::string& level)
 {
-    return Platform::Crypto::md5Hex(VexoAppSpecificSettings::scoreHashText() + score + "/" + level);
+    return Platform::Crypto::md5Hex(VexoAppSettings::scoreHashText() + score + "/" + level);
 }
 
 std::string VexoUser::dataDescription(const std::string& bytes)
@@ -206,7 +206,7 @@ std::string VexoUser::dataDescription(const std::string& bytes)
 
 std::string VexoUser::queueSignature(const std::string& qdata)
 {
-    return Platform::Crypto::md5Hex(dataDescription(qdata) + VexoAppSpecificSettings::queueSignatureText());
+    return Platform::Crypto::md5Hex(dataDescription(qdata) + VexoAppSettings::queueSignatureText());
 }
 
 std::string VexoUser::savedScoresPath() const
@@ -582,10 +582,10 @@ void VexoUser::setPreferredLanguage()
 
 std::string VexoUser::userProfileURL()
 {
-    return VexoAppSpecificSettings::profileEndpoint();
+    return VexoAppSettings::profileEndpoint();
 }
 
 std::string VexoUser::newsFeedURL()
 {
-    return VexoAppSpecificSettings::newsEndpoint();
+    return VexoAppSettings::newsEndpoint();
 }

@@ -331,7 +331,9 @@ TEST_F(TextureToolTest, FillFramesKeepTheBodysColourAndMoveALittle)
             for (std::size_t f = 0; f < frames.size(); ++f) {
                 for (const Color& p : frames[f]) {
                     const double h = hueOf(p);
-                    if (h >= 0) ASSERT_LT(hueDistance(h, tintHue), 20.0) << set[f] << " pixel leaves its colour";
+                    if (h >= 0) {
+                        ASSERT_LT(hueDistance(h, tintHue), 20.0) << set[f] << " pixel leaves its colour";
+                    }
                     means[f][0] += p.R, means[f][1] += p.G, means[f][2] += p.B;
                 }
                 for (double& m : means[f]) m /= kSide * kSide;

@@ -76,6 +76,7 @@ TEST_F(LayoutCheck, TextsStayOnTheirCardsAndClearOfEachOther)
         std::vector<Box> texts, pictures;
         for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
             if (w->getPosition().X < 0 || w->getPosition().Y < 0) continue; // placed by the screen
+            if (!w->isVisible()) continue; // shown by its screen alone, as a modal card
             if (auto* label = dynamic_cast<Orvane::Widget_Label*>(w)) {
                 if (label->getBGTexture() && label->getTextLines().empty()) {
                     pictures.push_back(boxOf(w));

@@ -235,7 +235,9 @@ TEST_F(AchievementsTest, PointsShowOnlyWithAGameServiceAlias)
         Screen_Achievements* s = open();
         frames(40);
         EXPECT_EQ(s->mSignedIn, !alias.empty());
-        if (alias.empty()) EXPECT_EQ(redPixels(), 0);
+        if (alias.empty()) {
+            EXPECT_EQ(redPixels(), 0);
+        }
         else EXPECT_GT(redPixels(), 20);
         snapshot(alias.empty() ? "achievements" : "achievements_signed_in");
 

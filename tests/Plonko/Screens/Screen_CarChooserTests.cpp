@@ -422,7 +422,9 @@ TEST_F(ChooserTest, DrawnChooserShowsTheSkinOnTheCarAndInTheIcons)
     for (int i = 0; i < 2; ++i) {
         const Vector2 centre = iconCentre(*list, i);
         const Orvane::Color p = pixel(static_cast<int>(centre.X - icon.X * 0.3f), static_cast<int>(centre.Y - icon.Y * 0.2f));
-        if (i == 0) EXPECT_GT(p.R, p.B + 60) << "classic icon " << int(p.R) << "," << int(p.G) << "," << int(p.B);
+        if (i == 0) {
+            EXPECT_GT(p.R, p.B + 60) << "classic icon " << int(p.R) << "," << int(p.G) << "," << int(p.B);
+        }
         else EXPECT_GT(p.B, p.R + 60) << "sky icon " << int(p.R) << "," << int(p.G) << "," << int(p.B);
     }
 

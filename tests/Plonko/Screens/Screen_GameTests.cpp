@@ -560,9 +560,13 @@ TEST_F(GameTest, BalloonAndStickyControlsSwitchTheCar)
         // A let-go balloon shrinks away over the next frames.
         EXPECT_EQ(car->mBalloon->getInflated() && car->mBalloon->mScaleDir >= 0, step.inflated);
         EXPECT_EQ(car->mStickyOn, step.sticky);
-        if (step.widget != Screen_Game::W_STICKY_BUTTON && step.flag) EXPECT_EQ(balloonButton->isRunning(), step.running);
+        if (step.widget != Screen_Game::W_STICKY_BUTTON && step.flag) {
+            EXPECT_EQ(balloonButton->isRunning(), step.running);
+        }
         EXPECT_EQ(!mSounds->take().empty(), step.sounds);
-        if (!step.flag) EXPECT_EQ(widgets.getWidget(step.widget)->isVisible(), step.buttonsShown);
+        if (!step.flag) {
+            EXPECT_EQ(widgets.getWidget(step.widget)->isVisible(), step.buttonsShown);
+        }
         frames(60); // a let-go balloon has shrunk away
     }
     EXPECT_TRUE(game->mUsedSticky);

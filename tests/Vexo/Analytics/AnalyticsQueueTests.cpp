@@ -97,10 +97,17 @@ TEST_F(Analytics, EventsAreSignedSentAndRemovedOnOk)
         EXPECT_EQ(r.field("onlineflag"), "2");
         EXPECT_FALSE(r.hasField("format"));
     }
-    EXPECT_EQ(sent[0].field("method"), "app_start");
-    EXPECT_EQ(sent[0].field("VexoLibVersion"), "2.00");
-    EXPECT_EQ(sent[1].field("data"), "{ \"Level\" : \"a \\\"b\\\"\"  }");
-    EXPECT_EQ(sent[2].field("method"), "nil_scope");
+    // The transfers run side by side, so the peer may see them in any order.
+    auto byMethod = [&sent](const std::string& method) {
+        for (const auto& r : sent) {
+            if (r.field("method") == method) return r;
+        }
+        ADD_FAILURE() << "no call " << method;
+        return sent[0];
+    };
+    EXPECT_EQ(byMethod("app_start").field("VexoLibVersion"), "2.00");
+    EXPECT_EQ(byMethod("Level").field("data"), "{ \"Level\" : \"a \\\"b\\\"\"  }");
+    EXPECT_TRUE(byMethod("nil_scope").hasField("method"));
     EXPECT_TRUE(manager->connection().queue().empty());
 
     // Restricted tracking keeps game events home; app_end goes once.

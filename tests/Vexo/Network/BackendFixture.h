@@ -6,7 +6,7 @@
 
 #include "BackendPeer.h"
 #include "Platform/NotificationCenter.h"
-#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoBackendConnectionManager.h"
 #include "Vexo/Network/VexoBackendResponse.h"
 #include "Vexo/Network/VexoHTTPRequest.h"
@@ -44,14 +44,14 @@ protected:
         Platform::NotificationCenter::getDefault().removeObserver(mObserver);
         VexoBackendConnection::setTimeSource({});
         VexoHTTPRequest::setTimeout(VexoHTTPRequest::kTimeoutSec);
-        VexoAppSpecificSettings::reset();
+        VexoAppSettings::reset();
         VexoBackendConnectionManager::resetShared();
         peer.reset();
     }
 
     static void configureFor(const BackendPeer& p)
     {
-        VexoAppSpecificSettings::Values v;
+        VexoAppSettings::Values v;
         v.apiHost = p.apiHost();
         v.webHost = p.webHost();
         v.analyticsHost = p.analyticsHost();
@@ -63,7 +63,7 @@ protected:
         v.deviceIdentifier = kDeviceIdentifier;
         v.scoreHashText = kScoreHashText;
         v.queueSignatureText = kQueueSignatureText;
-        ASSERT_TRUE(VexoAppSpecificSettings::configure(v));
+        ASSERT_TRUE(VexoAppSettings::configure(v));
         VexoBackendConnectionManager::resetShared();
     }
 

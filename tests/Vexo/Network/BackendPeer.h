@@ -196,7 +196,7 @@ public:
     }
 
     // Queues an answer: "status=404 format=xml body=..." (see the script).
-    void answer(const std::string& host, const std::string& spec) { command("answer " + host + " " + spec); }
+    void answer(const std::string& host, const std::string& options) { command("answer " + host + " " + options); }
     // Queues an answer whose body is a property list given as XML.
     void answerPlist(const std::string& host, const std::string& xml, const std::string& format = "xml",
                      const std::string& more = "")

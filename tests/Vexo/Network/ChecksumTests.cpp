@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BackendPeer.h"
-#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoChecksum.h"
 #include "support/TempFolder.h"
 
@@ -17,13 +17,13 @@ class Checksums : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VexoAppSpecificSettings::Values v;
+        VexoAppSettings::Values v;
         v.apiHost = "https://api.invalid";
         v.apiKey = BackendPeer::kApiKey;
         v.apiSecret = BackendPeer::kApiSecret;
-        ASSERT_TRUE(VexoAppSpecificSettings::configure(v));
+        ASSERT_TRUE(VexoAppSettings::configure(v));
     }
-    void TearDown() override { VexoAppSpecificSettings::reset(); }
+    void TearDown() override { VexoAppSettings::reset(); }
 
     BackendPeer peer;
     TestSupport::TempFolder folder;

@@ -15,9 +15,9 @@ using BackendTestSupport::BackendFixture;
 
 namespace {
 
-VexoAppSpecificSettings::Values hosts(const std::string& api, const std::string& web = std::string())
+VexoAppSettings::Values hosts(const std::string& api, const std::string& web = std::string())
 {
-    VexoAppSpecificSettings::Values v;
+    VexoAppSettings::Values v;
     v.apiHost = api;
     v.webHost = web;
     v.apiKey = "key";
@@ -33,7 +33,7 @@ protected:
                                  "PLONKO_DEVICE_DIGEST_KEY"}) {
             unsetenv(name);
         }
-        VexoAppSpecificSettings::reset();
+        VexoAppSettings::reset();
         VexoBackendConnectionManager::resetShared();
     }
 };
@@ -44,19 +44,19 @@ class Endpoints : public BackendFixture {};
 
 TEST_F(ConfiguredEndpoints, EveryEndpointIsItsPathOnItsHost)
 {
-    ASSERT_TRUE(VexoAppSpecificSettings::configure(hosts("https://api.example.net:8443/", "https://www.example.net")));
+    ASSERT_TRUE(VexoAppSettings::configure(hosts("https://api.example.net:8443/", "https://www.example.net")));
     const std::pair<std::string, const char*> cases[] = {
-        {VexoAppSpecificSettings::appEndpoint(), "https://api.example.net:8443/glimplications/plonko3/v3.0/index.php"},
-        {VexoAppSpecificSettings::scoreEndpoint(), "https://api.example.net:8443/glimplications/plonko3/index.php"},
-        {VexoAppSpecificSettings::settingsEndpoint(), "https://api.example.net:8443/glimplications/plonko3/index.php"},
-        {VexoAppSpecificSettings::leaderboardEndpoint(), "https://api.example.net:8443/glimplications/plonko3/index.php"},
-        {VexoAppSpecificSettings::authenticateEndpoint(), "https://api.example.net:8443/glimservices/v1/glimkinnet/index.php"},
-        {VexoAppSpecificSettings::ghostEndpoint(), "https://api.example.net:8443/glimplications/kinnet/plonko3/ghostfile/"},
-        {VexoAppSpecificSettings::newsEndpoint(), "https://www.example.net/plonko3/news/#news"},
-        {VexoAppSpecificSettings::tickerEndpoint(), "https://www.example.net/plonko3/news/news_data"},
-        {VexoAppSpecificSettings::profileEndpoint(), "https://www.example.net/plonko3/profile/#profile"},
-        {VexoAppSpecificSettings::firstRunEndpoint(), "https://www.example.net/plonko3/register/#step1"},
-        {VexoAppSpecificSettings::cookieSetURL("00ff"), "https://www.example.net/platform/auth/identcheck?d=00ff"},
+        {VexoAppSettings::appEndpoint(), "https://api.example.net:8443/glimplications/plonko3/v3.0/index.php"},
+        {VexoAppSettings::scoreEndpoint(), "https://api.example.net:8443/glimplications/plonko3/index.php"},
+        {VexoAppSettings::settingsEndpoint(), "https://api.example.net:8443/glimplications/plonko3/index.php"},
+        {VexoAppSettings::leaderboardEndpoint(), "https://api.example.net:8443/glimplications/plonko3/index.php"},
+        {VexoAppSettings::authenticateEndpoint(), "https://api.example.net:8443/glimservices/v1/glimkinnet/index.php"},
+        {VexoAppSettings::ghostEndpoint(), "https://api.example.net:8443/glimplications/kinnet/plonko3/ghostfile/"},
+        {VexoAppSettings::newsEndpoint(), "https://www.example.net/plonko3/news/#news"},
+        {VexoAppSettings::tickerEndpoint(), "https://www.example.net/plonko3/news/news_data"},
+        {VexoAppSettings::profileEndpoint(), "https://www.example.net/plonko3/profile/#profile"},
+        {VexoAppSettings::firstRunEndpoint(), "https://www.example.net/plonko3/register/#step1"},
+        {VexoAppSettings::cookieSetURL("00ff"), "https://www.example.net/platform/auth/identcheck?d=00ff"},
     };
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
 }
@@ -64,10 +64,10 @@ TEST_F(ConfiguredEndpoints, EveryEndpointIsItsPathOnItsHost)
 TEST_F(ConfiguredEndpoints, HostsMustBeHttpsOrLoopbackAndCredentialsPresent)
 {
     struct Case {
-        VexoAppSpecificSettings::Values values;
+        VexoAppSettings::Values values;
         bool on;
     };
-    VexoAppSpecificSettings::Values noSecret = hosts("https://api.example.net");
+    VexoAppSettings::Values noSecret = hosts("https://api.example.net");
     noSecret.apiSecret.clear();
     const Case cases[] = {
         {hosts("https://api.example.net"), true},
@@ -80,13 +80,13 @@ TEST_F(ConfiguredEndpoints, HostsMustBeHttpsOrLoopbackAndCredentialsPresent)
         {noSecret, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(VexoAppSpecificSettings::configure(c.values), c.on) << c.values.apiHost;
-        EXPECT_EQ(VexoAppSpecificSettings::isConfigured(), c.on) << c.values.apiHost;
-        EXPECT_EQ(VexoAppSpecificSettings::appEndpoint().empty(), !c.on) << c.values.apiHost;
+        EXPECT_EQ(VexoAppSettings::configure(c.values), c.on) << c.values.apiHost;
+        EXPECT_EQ(VexoAppSettings::isConfigured(), c.on) << c.values.apiHost;
+        EXPECT_EQ(VexoAppSettings::appEndpoint().empty(), !c.on) << c.values.apiHost;
     }
     // A refused web host leaves the remote calls on and the pages off.
-    ASSERT_TRUE(VexoAppSpecificSettings::configure(hosts("https://api.example.net", "http://www.example.net")));
-    EXPECT_EQ(VexoAppSpecificSettings::newsEndpoint(), "");
+    ASSERT_TRUE(VexoAppSettings::configure(hosts("https://api.example.net", "http://www.example.net")));
+    EXPECT_EQ(VexoAppSettings::newsEndpoint(), "");
 }
 
 TEST_F(ConfiguredEndpoints, ValuesComeFromTheUserFoldersFileOrTheEnvironment)
@@ -98,32 +98,32 @@ TEST_F(ConfiguredEndpoints, ValuesComeFromTheUserFoldersFileOrTheEnvironment)
                                 "api_key = 11111111-2222-3333-4444-555555555555\n"
                                 "api_secret = \"a secret \"\n"
                                 "device_digest_key = 000102030405060708090A0B0C0D0E0F\n");
-    ASSERT_TRUE(VexoAppSpecificSettings::load(folder.path()));
-    EXPECT_EQ(VexoAppSpecificSettings::apiSecret(), "a secret ");
-    EXPECT_EQ(VexoAppSpecificSettings::apiKey(), "11111111-2222-3333-4444-555555555555");
-    EXPECT_EQ(VexoAppSpecificSettings::values().deviceDigestKey, BackendTestSupport::digestKeyBytes());
-    EXPECT_EQ(VexoAppSpecificSettings::tickerEndpoint(), "https://www.example.net/plonko3/news/news_data");
+    ASSERT_TRUE(VexoAppSettings::load(folder.path()));
+    EXPECT_EQ(VexoAppSettings::apiSecret(), "a secret ");
+    EXPECT_EQ(VexoAppSettings::apiKey(), "11111111-2222-3333-4444-555555555555");
+    EXPECT_EQ(VexoAppSettings::values().deviceDigestKey, BackendTestSupport::digestKeyBytes());
+    EXPECT_EQ(VexoAppSettings::tickerEndpoint(), "https://www.example.net/plonko3/news/news_data");
 
     setenv("PLONKO_BACKEND_API_HOST", "https://other.example.net", 1);
     setenv("PLONKO_DEVICE_DIGEST_KEY", "not hex", 1);
-    ASSERT_TRUE(VexoAppSpecificSettings::load(folder.path()));
-    EXPECT_EQ(VexoAppSpecificSettings::appEndpoint(), "https://other.example.net/glimplications/plonko3/v3.0/index.php");
-    EXPECT_EQ(VexoAppSpecificSettings::values().deviceDigestKey, "");
+    ASSERT_TRUE(VexoAppSettings::load(folder.path()));
+    EXPECT_EQ(VexoAppSettings::appEndpoint(), "https://other.example.net/glimplications/plonko3/v3.0/index.php");
+    EXPECT_EQ(VexoAppSettings::values().deviceDigestKey, "");
 
     TestSupport::TempFolder empty;
     unsetenv("PLONKO_BACKEND_API_HOST");
-    EXPECT_FALSE(VexoAppSpecificSettings::load(empty.path()));
-    EXPECT_FALSE(VexoAppSpecificSettings::isConfigured());
+    EXPECT_FALSE(VexoAppSettings::load(empty.path()));
+    EXPECT_FALSE(VexoAppSettings::isConfigured());
 }
 
 TEST_F(Endpoints, TheOneConnectionIsPointedPerServiceAndCallsKeepTheirURL)
 {
     auto& manager = VexoBackendConnectionManager::sharedBackendConnectionManager();
     auto c = manager.scoresConnection();
-    EXPECT_EQ(c->URL(), VexoAppSpecificSettings::scoreEndpoint());
-    EXPECT_EQ(manager.defaultConnection()->URL(), VexoAppSpecificSettings::appEndpoint());
-    EXPECT_EQ(manager.authenticationConnection()->URL(), VexoAppSpecificSettings::authenticateEndpoint());
-    EXPECT_EQ(manager.tickerConnection()->URL(), VexoAppSpecificSettings::tickerEndpoint());
+    EXPECT_EQ(c->URL(), VexoAppSettings::scoreEndpoint());
+    EXPECT_EQ(manager.defaultConnection()->URL(), VexoAppSettings::appEndpoint());
+    EXPECT_EQ(manager.authenticationConnection()->URL(), VexoAppSettings::authenticateEndpoint());
+    EXPECT_EQ(manager.tickerConnection()->URL(), VexoAppSettings::tickerEndpoint());
     EXPECT_EQ(manager.settingsConnection(), c);
     EXPECT_EQ(VexoBackendConnection::sharedBackendConnection(), c);
 

@@ -380,7 +380,7 @@ TEST_F(RemoteCalls, TheInFlightCountFollowsAnswersAndCancels)
 
 TEST_F(RemoteCalls, WithoutConfigurationEveryCallFailsAtOnce)
 {
-    VexoAppSpecificSettings::reset();
+    VexoAppSettings::reset();
     VexoBackendConnectionManager::resetShared();
     auto c = VexoBackendConnectionManager::sharedBackendConnectionManager().scoresConnection();
     EXPECT_EQ(c->URL(), "");
@@ -397,12 +397,12 @@ TEST_F(RemoteCalls, WithoutConfigurationEveryCallFailsAtOnce)
 
 TEST(DeviceDigest, MatchesTheOpensslToolAndIsNothingWithoutAKey)
 {
-    VexoAppSpecificSettings::Values v;
+    VexoAppSettings::Values v;
     v.apiHost = "https://api.invalid";
     v.apiKey = "k";
     v.apiSecret = "s";
     v.deviceDigestKey = BackendTestSupport::digestKeyBytes();
-    ASSERT_TRUE(VexoAppSpecificSettings::configure(v));
+    ASSERT_TRUE(VexoAppSettings::configure(v));
     for (const std::string& text : {std::string("x"), std::string(16, 'a'), std::string("caf\xc3\xa9 40 chars long....")}) {
         std::string padded = text;
         padded.resize((text.size() + 15) / 16 * 16, '\0');
@@ -442,11 +442,11 @@ TEST(DeviceDigest, MatchesTheOpensslToolAndIsNothingWithoutAKey)
     EXPECT_FALSE(VexoDevice::isFirstGeneration());
 
     v.deviceDigestKey.clear();
-    ASSERT_TRUE(VexoAppSpecificSettings::configure(v));
+    ASSERT_TRUE(VexoAppSettings::configure(v));
     EXPECT_EQ(VexoDevice::uidInfo("x"), "");
     EXPECT_FALSE(VexoBackendConnection::create("https://api.invalid/", "k", "s")->callRemoteMethod("m")
                      ->params().count("token_info"));
-    VexoAppSpecificSettings::reset();
+    VexoAppSettings::reset();
 }
 
 } // namespace RemoteCallTests

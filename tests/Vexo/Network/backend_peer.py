@@ -181,19 +181,19 @@ def parse_multipart(body, errors):
 
 
 class Answer:
-    def __init__(self, spec):
-        self.status = int(spec.get("status", "200"))
-        self.delay = float(spec.get("delay", "0"))
-        self.drop_after = int(spec["drop_after"]) if "drop_after" in spec else None
-        self.no_length = spec.get("no_length") == "1"
-        self.trickle = max(1, int(spec.get("trickle", "1")))
-        self.trickle_delay = float(spec.get("trickle_delay", "0"))
-        self.content_type = unpct(spec.get("content_type", "")).decode() or "application/x-plist"
-        fmt = spec.get("format", "raw")
-        if "size" in spec:
-            self.body = b"x" * int(spec["size"])
+    def __init__(self, options):
+        self.status = int(options.get("status", "200"))
+        self.delay = float(options.get("delay", "0"))
+        self.drop_after = int(options["drop_after"]) if "drop_after" in options else None
+        self.no_length = options.get("no_length") == "1"
+        self.trickle = max(1, int(options.get("trickle", "1")))
+        self.trickle_delay = float(options.get("trickle_delay", "0"))
+        self.content_type = unpct(options.get("content_type", "")).decode() or "application/x-plist"
+        fmt = options.get("format", "raw")
+        if "size" in options:
+            self.body = b"x" * int(options["size"])
         else:
-            self.body = unpct(spec.get("body", ""))
+            self.body = unpct(options.get("body", ""))
         if fmt in ("xml", "binary"):
             value = plistlib.loads(self.body, fmt=plistlib.FMT_XML)
             self.body = plistlib.dumps(value, fmt=plistlib.FMT_XML if fmt == "xml" else plistlib.FMT_BINARY)
@@ -344,11 +344,11 @@ def make_handler(host_name):
 
 
 def parse_words(words):
-    spec = {}
+    options = {}
     for word in words:
         name, _, value = word.partition("=")
-        spec[name] = value
-    return spec
+        options[name] = value
+    return options
 
 
 def reply_log(out):
@@ -371,11 +371,11 @@ def command(line, servers):
     if not words:
         return []
     out = []
-    name, spec = words[0], parse_words(words[1:])
+    name, options = words[0], parse_words(words[1:])
     if name == "keys":
         for k in keys:
-            if k in spec:
-                keys[k] = unpct(spec[k]).decode("utf-8")
+            if k in options:
+                keys[k] = unpct(options[k]).decode("utf-8")
     elif name == "answer":
         host = words[1]
         answer = Answer(parse_words(words[2:]))
@@ -389,13 +389,13 @@ def command(line, servers):
             for q in queued.values():
                 q.clear()
     elif name in ("hmac", "hmacfile"):
-        data = unpct(spec["data"]) if name == "hmac" else open(unpct(spec["path"]), "rb").read()
-        digest = hmac.new(unpct(spec["key"]), data, hashlib.sha1).digest()
+        data = unpct(options["data"]) if name == "hmac" else open(unpct(options["path"]), "rb").read()
+        digest = hmac.new(unpct(options["key"]), data, hashlib.sha1).digest()
         out.append("hmac " + base64.b64encode(digest).decode("ascii"))
     elif name == "scoreboard":
-        board["name"] = unpct(spec.get("name", "")).decode("utf-8")
+        board["name"] = unpct(options.get("name", "")).decode("utf-8")
     elif name == "headline":
-        board["headlines"].append(unpct(spec.get("text", "")).decode("utf-8"))
+        board["headlines"].append(unpct(options.get("text", "")).decode("utf-8"))
     elif name == "scores":
         with lock:
             for level, best in sorted(board["best"].items()):
@@ -409,14 +409,14 @@ def command(line, servers):
 
 
 def main():
-    spec = {}
+    options = {}
     args = sys.argv[1:]
     for i in range(0, len(args) - 1, 2):
-        spec[args[i].lstrip("-").replace("-", "_")] = args[i + 1]
+        options[args[i].lstrip("-").replace("-", "_")] = args[i + 1]
     for k in keys:
-        keys[k] = spec.get(k, "")
-    if "scoreboard" in spec:
-        board["name"] = spec["scoreboard"]
+        keys[k] = options.get(k, "")
+    if "scoreboard" in options:
+        board["name"] = options["scoreboard"]
     servers = {}
     for host in ("api", "web", "analytics"):
         server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(host))

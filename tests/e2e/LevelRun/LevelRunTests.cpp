@@ -33,7 +33,7 @@
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Vexo/Network/BackendPeer.h"
-#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoBackendConnectionManager.h"
 #include "Vexo/Network/VexoBackendResponse.h"
 
@@ -224,14 +224,14 @@ TEST_F(LevelRun, AFinishedTimeReachesTheBackendAndItsLeaderboardShowsIt)
 {
     BackendTestSupport::BackendPeer peer;
     peer.command("scoreboard name=Tester");
-    VexoAppSpecificSettings::Values v;
+    VexoAppSettings::Values v;
     v.apiHost = peer.apiHost();
     v.webHost = peer.webHost();
     v.apiKey = BackendTestSupport::BackendPeer::kApiKey;
     v.apiSecret = BackendTestSupport::BackendPeer::kApiSecret;
     v.scoreHashText = "run score hash text";
     v.queueSignatureText = "run queue\nsignature";
-    ASSERT_TRUE(VexoAppSpecificSettings::configure(v));
+    ASSERT_TRUE(VexoAppSettings::configure(v));
     VexoBackendConnectionManager::resetShared();
 
     Platform::UserDefaults defaults(userPath("defaults.plist"));
@@ -282,7 +282,7 @@ TEST_F(LevelRun, AFinishedTimeReachesTheBackendAndItsLeaderboardShowsIt)
     snapshot("level_run_leaderboard");
 
     emptyStack();
-    VexoAppSpecificSettings::reset();
+    VexoAppSettings::reset();
     VexoBackendConnectionManager::resetShared();
 }
 

@@ -19,7 +19,7 @@
 // A host must be https, or plain http to a loopback address (tests). Without
 // an API host, key and secret the client is off: every endpoint is empty and
 // every call fails at once through its failure path.
-class VexoAppSpecificSettings {
+class VexoAppSettings {
 public:
     struct Values {
         std::string apiHost;

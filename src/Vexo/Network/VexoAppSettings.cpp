@@ -1,13 +1,13 @@
-#include "Vexo/Network/VexoAppSpecificSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 
 #include "Orvane/IO/Log.h"
 #include "Platform/Configuration.h"
 #include "Platform/HttpClient.h"
 
-const char* const VexoAppSpecificSettings::kApplicationIdentifier = "plonko3";
-const char* const VexoAppSpecificSettings::kDefaultURLScheme = "vexocmd";
-bool VexoAppSpecificSettings::sConfigured = false;
-VexoAppSpecificSettings::Values VexoAppSpecificSettings::sValues;
+const char* const VexoAppSettings::kApplicationIdentifier = "plonko3";
+const char* const VexoAppSettings::kDefaultURLScheme = "vexocmd";
+bool VexoAppSettings::sConfigured = false;
+VexoAppSettings::Values VexoAppSettings::sValues;
 
 namespace {
 
@@ -51,13 +51,13 @@ std::string withIdentifier(const std::string& format)
 {
     std::string out = format;
     const auto at = out.find("%@");
-    if (at != std::string::npos) out.replace(at, 2, VexoAppSpecificSettings::kApplicationIdentifier);
+    if (at != std::string::npos) out.replace(at, 2, VexoAppSettings::kApplicationIdentifier);
     return out;
 }
 
 } // namespace
 
-bool VexoAppSpecificSettings::load(const std::string& userStorePath)
+bool VexoAppSettings::load(const std::string& userStorePath)
 {
     Values v;
     auto get = [&](const char* name, std::string& into) {
@@ -86,7 +86,7 @@ bool VexoAppSpecificSettings::load(const std::string& userStorePath)
     return configure(v);
 }
 
-bool VexoAppSpecificSettings::configure(const Values& values)
+bool VexoAppSettings::configure(const Values& values)
 {
     reset();
     Values v = values;
@@ -103,34 +103,34 @@ bool VexoAppSpecificSettings::configure(const Values& values)
     return true;
 }
 
-void VexoAppSpecificSettings::reset()
+void VexoAppSettings::reset()
 {
     sConfigured = false;
     sValues = Values();
 }
 
-std::string VexoAppSpecificSettings::_api(const std::string& pathFormat)
+std::string VexoAppSettings::_api(const std::string& pathFormat)
 {
     return sConfigured ? sValues.apiHost + withIdentifier(pathFormat) : std::string();
 }
 
-std::string VexoAppSpecificSettings::_web(const std::string& pathFormat)
+std::string VexoAppSettings::_web(const std::string& pathFormat)
 {
     return sConfigured && !sValues.webHost.empty() ? sValues.webHost + withIdentifier(pathFormat) : std::string();
 }
 
-std::string VexoAppSpecificSettings::appEndpoint() { return _api("/glimplications/%@/v3.0/index.php"); }
-std::string VexoAppSpecificSettings::scoreEndpoint() { return _api("/glimplications/%@/index.php"); }
-std::string VexoAppSpecificSettings::settingsEndpoint() { return _api("/glimplications/%@/index.php"); }
-std::string VexoAppSpecificSettings::leaderboardEndpoint() { return _api("/glimplications/%@/index.php"); }
-std::string VexoAppSpecificSettings::authenticateEndpoint() { return _api("/glimservices/v1/glimkinnet/index.php"); }
-std::string VexoAppSpecificSettings::ghostEndpoint() { return _api("/glimplications/kinnet/%@/ghostfile/"); }
-std::string VexoAppSpecificSettings::newsEndpoint() { return _web("/%@/news/#news"); }
-std::string VexoAppSpecificSettings::tickerEndpoint() { return _web("/%@/news/news_data"); }
-std::string VexoAppSpecificSettings::profileEndpoint() { return _web("/%@/profile/#profile"); }
-std::string VexoAppSpecificSettings::firstRunEndpoint() { return _web("/%@/register/#step1"); }
+std::string VexoAppSettings::appEndpoint() { return _api("/glimplications/%@/v3.0/index.php"); }
+std::string VexoAppSettings::scoreEndpoint() { return _api("/glimplications/%@/index.php"); }
+std::string VexoAppSettings::settingsEndpoint() { return _api("/glimplications/%@/index.php"); }
+std::string VexoAppSettings::leaderboardEndpoint() { return _api("/glimplications/%@/index.php"); }
+std::string VexoAppSettings::authenticateEndpoint() { return _api("/glimservices/v1/glimkinnet/index.php"); }
+std::string VexoAppSettings::ghostEndpoint() { return _api("/glimplications/kinnet/%@/ghostfile/"); }
+std::string VexoAppSettings::newsEndpoint() { return _web("/%@/news/#news"); }
+std::string VexoAppSettings::tickerEndpoint() { return _web("/%@/news/news_data"); }
+std::string VexoAppSettings::profileEndpoint() { return _web("/%@/profile/#profile"); }
+std::string VexoAppSettings::firstRunEndpoint() { return _web("/%@/register/#step1"); }
 
-std::string VexoAppSpecificSettings::cookieSetURL(const std::string& deviceDigest)
+std::string VexoAppSettings::cookieSetURL(const std::string& deviceDigest)
 {
     // The digest is lower-case hexadecimal: nothing in it needs escaping.
     const std::string base = _web("/platform/auth/identcheck?d=");

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Orvane::FileHelper::fileExists(path)) std::abort();
     if (SuspendFile::isRestoring()) {
         // The loading screen's hand-over, one block for each rebuilt screen in turn.
-        auto* loading = dynamic_cast<Plonko::Screen_Loading*>(Orvane::ScreenManager::peekTop());
+        auto* loading = dynamic_cast<Plonko::Screen_Loading*>(
+            Orvane::ScreenManager::getPrepScreenWithName(Plonko::SID_LOADING));
         if (loading == nullptr) std::abort();
         const std::size_t count = loading->mLoadScreens.size();
         for (std::size_t i = 0; i < count && SuspendFile::isRestoring(); ++i) {

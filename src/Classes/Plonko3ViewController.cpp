@@ -678,10 +678,6 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
 {
     const int id = msg.getID();
     const bool analytics = msg.getCategory() == Orvane::MC_ANALYTICS;
-    auto present = [this](const std::string& dialog, const std::vector<std::string>& texts) {
-        if (mDialogPresenter) mDialogPresenter(dialog, texts);
-        else Log::infof("no dialog %s on this platform", dialog.c_str());
-    };
 
     if (mBackendBridge != nullptr) {
         if (const std::optional<bool> consumed = mBackendBridge->messageRx(msg)) return *consumed;

@@ -121,10 +121,6 @@ public:
     void setBundleIdentifier(const std::string& identifier) { mBundleIdentifier = identifier; }
     // The keyboard of the text boxes, fed by the run loop's events.
     Platform::TextInput& getTextInput() { return mTextInput; }
-    // A modal dialog of the app services that has no screen here yet
-    // ("MoreGameController") with its texts.
-    using DialogPresenter = std::function<void(const std::string& dialog, const std::vector<std::string>& texts)>;
-    void setDialogPresenter(DialogPresenter presenter) { mDialogPresenter = std::move(presenter); }
     // Where analytics events go (none here: they are dropped).
     void setAnalyticsSink(std::function<void(const Orvane::Message&)> sink) { mAnalyticsSink = std::move(sink); }
     // Pushes the connection-error notice (the dialogue box of the screen kit).
@@ -263,7 +259,6 @@ private:
     std::unique_ptr<Platform::SystemServices> mOwnServices;
     Platform::UserDefaults* mUserDefaults = nullptr;
     std::string mBundleVersion = "1";
-    DialogPresenter mDialogPresenter;
     std::function<void(const Orvane::Message&)> mAnalyticsSink;
     std::function<void()> mConnectionErrorNotice;
     BackendBridge* mBackendBridge = nullptr;

@@ -266,12 +266,19 @@ int runGame(const Platform::LaunchOptions& options)
         lifeCycle.becomeActive();
     };
     actions.quit = &Platform::SyntheticEvents::pushQuit;
+    actions.isOnTop = [](unsigned int id) {
+        const Orvane::GameScreen* top = Orvane::ScreenManager::peekTop();
+        return top != nullptr && top->getName() == id;
+    };
 
+    // The script's frames: the game's, less those an await held.
     std::uint64_t frame = 0;
+    bool held = false;
     auto onFrame = [&]() {
-        ++frame;
+        const bool newFrame = !held;
+        if (newFrame) ++frame;
         for (const std::string& url : links.poll()) delegate.openURL(url);
-        if (options.pngFrame > 0 && frame == static_cast<std::uint64_t>(options.pngFrame)) {
+        if (newFrame && options.pngFrame > 0 && frame == static_cast<std::uint64_t>(options.pngFrame)) {
             std::vector<std::uint8_t> rgba;
             std::string error = "no picture";
             if (!view.readPixels(rgba) ||
@@ -282,9 +289,9 @@ int runGame(const Platform::LaunchOptions& options)
             }
         }
         actions.dump = [&] { dumpStack(options.dumpStackPath, "frame " + std::to_string(frame)); };
-        script.runFrame(frame, actions);
+        held = !script.runFrame(frame, actions);
         if (fixedStep) {
-            if (options.frames > 0 && frame >= static_cast<std::uint64_t>(options.frames)) loop.stop();
+            if (!held && options.frames > 0 && frame >= static_cast<std::uint64_t>(options.frames)) loop.stop();
             stepped.advance(options.getStep());
         }
     };

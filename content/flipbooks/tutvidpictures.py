@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the tutorial level's little films as flipbook sheets: eight frames
 of 128 x 128 on a 512 x 256 sheet, four across and two down, read row by
-row from the top-left, as the .flipbook files beside this script list them.
+row from the top-left, as the .flipbook files beside this script list them
+(each frame stored upside down, as the level shows them turned over).
 
     tutvidpictures.py NAME OUTPUT.png
 
@@ -124,13 +125,25 @@ def shrink_frame(c, ox, oy, i):
         arrow_down(c, ox + xs[i] - 26, oy + 48)
 
 
+def turn_tiles_over(c):
+    """The level draws a film with its height up the world's y axis, which
+    turns each frame over: every tile is stored upside down in its place so
+    that it shows upright."""
+    rows = [c.px[y * c.w:(y + 1) * c.w] for y in range(c.h)]
+    out = []
+    for r in range(ROWS):
+        out.extend(reversed(rows[r * TILE:(r + 1) * TILE]))
+    c.px = [p for row in out for p in row]
+    return c
+
+
 def sheet(draw, seed):
     c = k.Canvas(TILE * COLUMNS, TILE * ROWS)
     for i in range(COLUMNS * ROWS):
         ox, oy = (i % COLUMNS) * TILE, (i // COLUMNS) * TILE
         frame_card(c, ox, oy, seed + i)
         draw(c, ox, oy, i)
-    return c
+    return turn_tiles_over(c)
 
 
 PICTURES = {

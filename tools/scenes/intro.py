@@ -97,8 +97,8 @@ def tutorial():
     # The little films (flipbooks named after the objects), hung above the
     # way where the car never reaches: drive at the start, grow in the
     # valley, shrink before the roof.
-    for name, x, y in (("tutvid_drive", -63, 7), ("tutvid_grow", 30, -31), ("tutvid_shrink", 80, -28.5)):
-        L.block(name, [(-2.5, -2.5), (-2.5, 2.5), (2.5, 2.5), (2.5, -2.5)], "paper")
+    for name, x, y in (("tutvid_drive", -63, 7.5), ("tutvid_grow", 30, -30.5), ("tutvid_shrink", 80, -28)):
+        L.block(name, [(-3, -3), (-3, 3), (3, 3), (3, -3)], "paper")
         L.obj(name, x, y)
     L.obj("goal", 116, -37.8)
     L.car = (-72, 1.6)

@@ -391,31 +391,42 @@ TEST_F(MainMenuPresentationTest, RatePromptAnswersAreSavedAtOnce)
     }
 }
 
-TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraWhenTheLevelIsThere)
+TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraAndStartsTheLevelUnscored)
 {
     Screen_MainMenu* menu = open();
     frame();
-    EXPECT_EQ(menu->mWidgetMgr->getWidget(1), nullptr) << "the game has no secret level yet";
-    EXPECT_EQ(menu->mWidgetMgr->getWidget(2), nullptr) << "and no test level button";
-    emptyStack();
-
-    // A content folder that has the level.
-    const std::string content = mFolder.file("content");
-    std::filesystem::create_directories(content + "/ScenesCompiled");
-    std::ofstream(content + "/ScenesCompiled/Three.scene") << "<Scene/>";
-    const std::string savedContent = GameSettings::ContentBasePath;
-    GameSettings::ContentBasePath = content;
-    menu = open();
-    frame();
-    GameSettings::ContentBasePath = savedContent;
     Orvane::Widget* button = menu->mWidgetMgr->getWidget(1);
-    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button, nullptr) << "the content has Three.scene: its button is there";
+    EXPECT_EQ(menu->mWidgetMgr->getWidget(2), nullptr) << "the content has no test level: no button";
     EXPECT_EQ(menu->mSecretLevels.at(1).sceneFile, "Three.scene");
     Screen_MenuBase::mCamPos.X = columnX(menu, 8);
     frames(2);
     const Vector2 expected = menu->_worldToScreen(menu->mSecretLevels.at(1).worldPosition);
     EXPECT_NEAR(button->getPosition().X, expected.X, 1.0f);
     EXPECT_NEAR(button->getPosition().Y, expected.Y, 1.0f);
+    snapshot("main_menu_secret_button");
+
+    // A content folder without the level gives no button.
+    emptyStack();
+    const std::string content = mFolder.file("content");
+    std::filesystem::create_directories(content + "/ScenesCompiled");
+    const std::string savedContent = GameSettings::ContentBasePath;
+    GameSettings::ContentBasePath = content;
+    menu = open();
+    frame();
+    GameSettings::ContentBasePath = savedContent;
+    EXPECT_EQ(menu->mWidgetMgr->getWidget(1), nullptr);
+    emptyStack();
+
+    // Found and tapped: the level is started for fun, its score not kept.
+    menu = open();
+    Screen_MenuBase::mCamPos.X = columnX(menu, 8);
+    frames(2);
+    GameSettings::LaunchedGameplayFromScreen = 5;
+    tap(widgetCentre(*menu->mWidgetMgr, 1));
+    EXPECT_EQ(GameSettings::SelectedLevel, "Three.scene");
+    EXPECT_TRUE(GameSettings::IgnoreScoring);
+    EXPECT_EQ(GameSettings::LaunchedGameplayFromScreen, 0);
 }
 
 int rowDifference(const std::vector<Orvane::Color>& a, const std::vector<Orvane::Color>& b)

@@ -399,7 +399,8 @@ TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraAndStarts
     ASSERT_NE(button, nullptr) << "the content has Three.scene: its button is there";
     EXPECT_EQ(menu->mWidgetMgr->getWidget(2), nullptr) << "the content has no test level: no button";
     EXPECT_EQ(menu->mSecretLevels.at(1).sceneFile, "Three.scene");
-    Screen_MenuBase::mCamPos.X = columnX(menu, 8);
+    // It hides right of the eighth column; the view goes there.
+    Screen_MenuBase::mCamPos.X = menu->mSecretLevels.at(1).worldPosition.X;
     frames(2);
     const Vector2 expected = menu->_worldToScreen(menu->mSecretLevels.at(1).worldPosition);
     EXPECT_NEAR(button->getPosition().X, expected.X, 1.0f);
@@ -420,7 +421,7 @@ TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraAndStarts
 
     // Found and tapped: the level is started for fun, its score not kept.
     menu = open();
-    Screen_MenuBase::mCamPos.X = columnX(menu, 8);
+    Screen_MenuBase::mCamPos.X = menu->mSecretLevels.at(1).worldPosition.X;
     frames(2);
     GameSettings::LaunchedGameplayFromScreen = 5;
     tap(widgetCentre(*menu->mWidgetMgr, 1));

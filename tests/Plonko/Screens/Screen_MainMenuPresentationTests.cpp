@@ -393,13 +393,29 @@ TEST_F(MainMenuPresentationTest, RatePromptAnswersAreSavedAtOnce)
 
 TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraAndStartsTheLevelUnscored)
 {
+    // A content folder without the level gives no button.
+    const std::string content = mFolder.file("content");
+    std::filesystem::create_directories(content + "/ScenesCompiled");
+    const std::string savedContent = GameSettings::ContentBasePath;
+    GameSettings::ContentBasePath = content;
     Screen_MainMenu* menu = open();
+    frame();
+    GameSettings::ContentBasePath = savedContent;
+    EXPECT_EQ(menu->mWidgetMgr->getWidget(1), nullptr);
+    emptyStack();
+
+    // The built content has Three.scene (and no test level).
+    menu = open();
     frame();
     Orvane::Widget* button = menu->mWidgetMgr->getWidget(1);
     ASSERT_NE(button, nullptr) << "the content has Three.scene: its button is there";
     EXPECT_EQ(menu->mWidgetMgr->getWidget(2), nullptr) << "the content has no test level: no button";
     EXPECT_EQ(menu->mSecretLevels.at(1).sceneFile, "Three.scene");
-    // It hides right of the eighth column; the view goes there.
+
+    // The cloud hides past the last column: a finger holds the menu dragged
+    // out there (the view would spring back to the last column when let go).
+    const Vector2 hold(20.0f, 310.0f);
+    touchDown(hold, 0);
     Screen_MenuBase::mCamPos.X = menu->mSecretLevels.at(1).worldPosition.X;
     frames(2);
     const Vector2 expected = menu->_worldToScreen(menu->mSecretLevels.at(1).worldPosition);
@@ -407,24 +423,28 @@ TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraAndStarts
     EXPECT_NEAR(button->getPosition().Y, expected.Y, 1.0f);
     snapshot("main_menu_secret_button");
 
-    // A content folder without the level gives no button.
-    emptyStack();
-    const std::string content = mFolder.file("content");
-    std::filesystem::create_directories(content + "/ScenesCompiled");
-    const std::string savedContent = GameSettings::ContentBasePath;
-    GameSettings::ContentBasePath = content;
-    menu = open();
+    // The cloud is drawn there: its pixels change when it is hidden.
+    const Vector2 centre = widgetCentre(*menu->mWidgetMgr, 1);
+    auto around = [&] {
+        std::vector<Orvane::Color> out;
+        for (int y = static_cast<int>(centre.Y) - 8; y <= static_cast<int>(centre.Y) + 8; ++y) {
+            for (int x = static_cast<int>(centre.X) - 12; x <= static_cast<int>(centre.X) + 12; ++x) out.push_back(pixel(x, y));
+        }
+        return out;
+    };
+    const std::vector<Orvane::Color> shown = around();
+    button->setVisible(false);
     frame();
-    GameSettings::ContentBasePath = savedContent;
-    EXPECT_EQ(menu->mWidgetMgr->getWidget(1), nullptr);
-    emptyStack();
+    const std::vector<Orvane::Color> hidden = around();
+    button->setVisible(true);
+    int changed = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) changed += !(shown[i] == hidden[i]);
+    EXPECT_GT(changed, 20) << "no cloud drawn where the button is";
 
-    // Found and tapped: the level is started for fun, its score not kept.
-    menu = open();
-    Screen_MenuBase::mCamPos.X = menu->mSecretLevels.at(1).worldPosition.X;
-    frames(2);
+    // Tapped with a second finger: the level starts for fun, its score not kept.
     GameSettings::LaunchedGameplayFromScreen = 5;
-    tap(widgetCentre(*menu->mWidgetMgr, 1));
+    tap(widgetCentre(*menu->mWidgetMgr, 1), 1);
+    touchUp(hold, 0);
     EXPECT_EQ(GameSettings::SelectedLevel, "Three.scene");
     EXPECT_TRUE(GameSettings::IgnoreScoring);
     EXPECT_EQ(GameSettings::LaunchedGameplayFromScreen, 0);

@@ -412,8 +412,8 @@ TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraAndStarts
     EXPECT_EQ(menu->mWidgetMgr->getWidget(2), nullptr) << "the content has no test level: no button";
     EXPECT_EQ(menu->mSecretLevels.at(1).sceneFile, "Three.scene");
 
-    // The cloud hides past the last column: a finger holds the menu dragged
-    // out there (the view would spring back to the last column when let go).
+    // A finger holds the menu dragged over the cloud (let go, the view would
+    // settle on the nearest column).
     const Vector2 hold(20.0f, 310.0f);
     touchDown(hold, 0);
     Screen_MenuBase::mCamPos.X = menu->mSecretLevels.at(1).worldPosition.X;

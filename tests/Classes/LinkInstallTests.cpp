@@ -17,11 +17,11 @@
 #include "Classes/BackendBridge.h"
 #include "Classes/ContentDownloads.h"
 #include "Classes/RecordingServices.h"
-#include "Classes/ScreenFactory.h"
 #include "Classes/ShellFixture.h"
 #include "Platform/HttpClient.h"
 #include "Platform/UserDefaults.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/Screens/ScreenId.h"
 #include "Vexo/Network/BackendFixture.h"
 #include "Vexo/Network/VexoBackendConnectionManager.h"
 #include "Vexo/Network/VexoBackendResponse.h"
@@ -36,16 +36,6 @@ using BackendTestSupport::BackendPeer;
 using BackendTestSupport::percentEncoded;
 using BackendTestSupport::pumpUntil;
 using Plonko::GameSettings;
-
-class Stub : public Orvane::GameScreen {
-public:
-    explicit Stub(unsigned id) : GameScreen(id) {}
-    void exit() override {}
-    void update(float, bool) override {}
-    void draw(int) override {}
-};
-
-constexpr unsigned kNoticeId = 99;
 
 std::string readAll(const std::string& path)
 {
@@ -116,9 +106,7 @@ protected:
 
         controller->setServices(&services);
         controller->setConnectionErrorNotice([this] { ++notices; });
-        ScreenFactory::reset();
-        for (int id : {0, 4, 11}) ScreenFactory::registerScreen(id, [id] { return new Stub(id); });
-        ScreenFactory::setNoticeMaker([](const std::string&, const std::string&) { return new Stub(kNoticeId); });
+        controller->registerUpwardCalls();  // as the start-up does: a chosen skin calls up the garage
 
         BackendBridge::Environment env;
         env.defaults = &defaults;
@@ -135,8 +123,9 @@ protected:
     void TearDown() override
     {
         bridge.reset();
+        closeScreens();
+        GameSettings::setCarChooserMaker(nullptr);
         GameSettings::closeDatabase();
-        ScreenFactory::reset();
         Platform::HttpClient::setTrustedCAFile(std::string());
         VexoAppSettings::reset();
         VexoBackendConnectionManager::resetShared();
@@ -215,12 +204,12 @@ TEST_F(LinkInstall, APackALevelAndASkinArriveOverHttpsAndInstallOnceThePlayerAgr
          {{"Scenes/linked.scene", folder.file("linked.scene")}},
          "SELECT Name, PackName FROM LevelInfo WHERE Filename = ?", "linked.scene",
          "[('LINKED_LEVEL', 'linked')]\n",
-         {0, kNoticeId}, 1},
+         {Plonko::SID_MAIN_MENU, Plonko::SID_DIALOGUE_BOX}, 1},
         {"a car pack", "contentpack?file=HOST/packs/car.zip&type=car", "/packs/car.zip", carPack,
-         {{"Cars/linked.car", folder.file("linked.car")}, {"Materials/linked_paint.png", skin}}, "", "", "", {4, kNoticeId}, 1},
+         {{"Cars/linked.car", folder.file("linked.car")}, {"Materials/linked_paint.png", skin}}, "", "", "", {Plonko::SID_LOADING, Plonko::SID_DIALOGUE_BOX}, 1},
         {"a skin", "carskin?file=HOST/skins/sky.png&editable=true", "/skins/sky.png", readAll(skin),
          {{"Materials/sky.png", skin}}, "SELECT Editable FROM CarMaterialInfo WHERE Filename = ?", "sky.png", "[(1,)]\n",
-         {}, 0},
+         {Plonko::SID_CAR_CHOOSER}, 0},  // chosen at once, shown in the garage
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

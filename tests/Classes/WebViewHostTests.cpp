@@ -40,6 +40,8 @@ protected:
         controller->viewWillAppear();
         runFrames(3);  // the white frame, the one-time initialisation, a first timed frame
         ASSERT_TRUE(controller->isInitialized());
+        // Only the recording screen: the start-up's splash goes before it can finish.
+        closeScreens();
         Orvane::ScreenManager::pushScreen(new RecordingScreen(), true);
         runFrames(1);
         gameService.calls.clear();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Classes/OverlayCard.h"
 #include "Classes/URIQuery.h"
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/Color.h"
@@ -175,15 +176,8 @@ void FacebookCarPostPreviewController::draw(int layer)
 {
     if (layer != 1 || !mActive) return;
     const Vector2 screen = Orvane::ScreenCoord::sScreenSize;
-    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-    setScreenProjection();
-    Orvane::QuadHelper::drawQuadColored(screen * 0.5f, 0.0f, screen, Color(0, 0, 0, 127));
-    mSpriteBatch.flush();
-
     // The panel first, then the picture and the text box on it, then the rest.
-    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-    if (Orvane::Widget* panel = mWidgetMgr->getWidget(W_PANEL)) panel->drawMe(mSpriteBatch, Vector2::Zero);
-    mSpriteBatch.flush();
+    OverlayCard::drawBackdrop(mSpriteBatch, mWidgetMgr->getWidget(W_PANEL));
 
     const float ink = std::max(2.0f, std::round(screen.Y * 0.008f));
     for (int id : {W_PICTURE, W_TEXT}) {
@@ -197,12 +191,7 @@ void FacebookCarPostPreviewController::draw(int layer)
             Orvane::QuadHelper::drawQuad(mPictureTexture, frame->getPosition(), 0.0f, frame->getSize(), Color::White);
     }
 
-    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-    for (int id : {W_POST, W_CANCEL, W_TEXT, W_LOGO, W_LABEL}) {
-        Orvane::Widget* widget = mWidgetMgr->getWidget(id);
-        if (widget != nullptr && widget->isVisible()) widget->drawMe(mSpriteBatch, Vector2::Zero);
-    }
-    mSpriteBatch.flush();
+    OverlayCard::drawWidgets(mSpriteBatch, *mWidgetMgr, {W_POST, W_CANCEL, W_TEXT, W_LOGO, W_LABEL});
 }
 
 void FacebookCarPostPreviewController::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Classes/OverlayCard.h"
 #include "Classes/URIQuery.h"
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/Color.h"
@@ -136,16 +137,8 @@ void TextInputViewController::update(float dt, bool isTopmost)
 void TextInputViewController::draw(int layer)
 {
     if (layer != 1 || !mActive) return;
-    const Vector2 screen = Orvane::ScreenCoord::sScreenSize;
-    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-    setScreenProjection();
-    Orvane::QuadHelper::drawQuadColored(screen * 0.5f, 0.0f, screen, Color(0, 0, 0, 127));
-    mSpriteBatch.flush();
-
     // The card first, then the line's box on it (paper inside an ink frame), then the rest.
-    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-    if (Orvane::Widget* panel = mWidgetMgr->getWidget(W_PANEL)) panel->drawMe(mSpriteBatch, Vector2::Zero);
-    mSpriteBatch.flush();
+    OverlayCard::drawBackdrop(mSpriteBatch, mWidgetMgr->getWidget(W_PANEL));
     auto* field = dynamic_cast<Orvane::Widget_Label*>(mWidgetMgr->getWidget(W_FIELD));
     if (field != nullptr) {
         const float ink = std::max(2.0f, std::round(field->getSize().Y * 0.06f));
@@ -153,12 +146,7 @@ void TextInputViewController::draw(int layer)
         Orvane::QuadHelper::drawQuadColored(field->getPosition(), 0.0f,
                                             field->getSize() - Vector2(2.0f * ink, 2.0f * ink), kPaper);
     }
-    mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-    for (int id : {W_LOGO, W_PROMPT, W_FIELD, W_OK_BUTTON}) {
-        Orvane::Widget* widget = mWidgetMgr->getWidget(id);
-        if (widget != nullptr && widget->isVisible()) widget->drawMe(mSpriteBatch, Vector2::Zero);
-    }
-    mSpriteBatch.flush();
+    OverlayCard::drawWidgets(mSpriteBatch, *mWidgetMgr, {W_LOGO, W_PROMPT, W_FIELD, W_OK_BUTTON});
 
     if (field != nullptr && !mFinished && mCaretTime < kCaretPeriod * 0.5f) {
         Orvane::BitmapFont* font = field->getFont();

@@ -16,6 +16,7 @@
 #include "Plonko/Message_ImportMaterialWithImg.h"
 #include "Plonko/Message_ShowImportMaterialRequest.h"
 #include "Plonko/Message_StartExportPDF.h"
+#include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 
 namespace shell {
@@ -25,17 +26,6 @@ namespace {
 namespace QC = QuivoConstant;
 using Orvane::Message;
 using Orvane::ScreenManager;
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-    pclose(pipe);
-    return out;
-}
 
 class Imports : public Orvane::MessageReceiver {
 public:
@@ -67,7 +57,7 @@ TEST_F(ShellTest, FlipbookOfTwentyOneCapturesHasTwoPagesWithTheDrawnPictureInEac
     bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_END));
     const std::string pdf = folder.path() + "/Documents/run-1.pdf";
     ASSERT_EQ(controller->getExportPDFPath(), pdf);
-    const std::string info = run("pdfinfo '" + pdf + "'");
+    const std::string info = TestSupport::ShellCommand::output("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
     EXPECT_NE(info.find(" 2\n", info.find("Pages:")), std::string::npos) << info;
 

@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "support/ShellCommand.h"
+
 namespace AudioTest {
 
 inline void putU16(std::string& b, unsigned v)
@@ -89,14 +91,7 @@ private:
 // Standard output of a shell command.
 inline std::string runCommand(const std::string& command)
 {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
+    return TestSupport::ShellCommand::output(command);
 }
 
 // Sets an environment variable for the life of the object.

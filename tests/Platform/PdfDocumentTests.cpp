@@ -8,22 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "Platform/PdfDocument.h"
+#include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 
 namespace PdfDocumentTests {
 
 namespace {
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-    pclose(pipe);
-    return out;
-}
 
 // The value of a "Key:   value" line of pdfinfo's report.
 std::string field(const std::string& report, const std::string& key)
@@ -85,7 +75,7 @@ TEST(PdfDocument, TwentyOnePicturesFillOnePageAndStartTheNextInTheirCells)
     ASSERT_TRUE(pdf.end());
     EXPECT_FALSE(pdf.isOpen());
 
-    const std::string info = run("pdfinfo '" + path + "'");
+    const std::string info = TestSupport::ShellCommand::output("pdfinfo '" + path + "'");
     EXPECT_EQ(field(info, "Pages"), "2") << info;
     EXPECT_EQ(field(info, "Title"), "Plonko3 Flipbook");
     EXPECT_EQ(field(info, "Creator"), "Vorlan");

@@ -34,4 +34,15 @@ void DragScroll::coast(float dt)
     mVelocity *= kFlickDecay;
 }
 
+void DragScroll::settleRows(float dt)
+{
+    if (isHeld() || !springBackFromTop(0.0f)) return;
+    if (mOffset > mMax) {
+        mOffset += (mMax - mOffset) * kSpringBack;
+        mVelocity = 0.0f;
+    } else {
+        coast(dt);
+    }
+}
+
 } // namespace Plonko

@@ -23,6 +23,9 @@ public:
     bool springBackFromTop(float top);
     // A frame of coasting after a flick.
     void coast(float dt);
+    // A frame of a list of rows without a finger: back from past either end
+    // by a spring step, else coasting.
+    void settleRows(float dt);
 
     float mOffset = 0.0f;   // pixels moved up
     float mMax = 0.0f;      // offset of the far end

@@ -275,14 +275,7 @@ void Screen_LevelLeaderboards::update(float dt, bool isTopmost)
             _ghostDownloadFailed();
         }
     }
-    if (!mScroll.isHeld() && mScroll.springBackFromTop(0.0f)) {
-        if (mScroll.mOffset > mScroll.mMax) {
-            mScroll.mOffset += (mScroll.mMax - mScroll.mOffset) * DragScroll::kSpringBack;
-            mScroll.mVelocity = 0.0f;
-        } else {
-            mScroll.coast(dt);
-        }
-    }
+    mScroll.settleRows(dt);
     _updateUIPositions();
     if (mSpinner != nullptr && mSpinner->isVisible()) {
         float rotation = mSpinner->getRotation() - 360.0f * dt;

@@ -153,14 +153,7 @@ void Screen_MySounds::regainedTop()
 void Screen_MySounds::update(float dt, bool isTopmost)
 {
     (void)isTopmost;
-    if (!mScroll.isHeld() && mScroll.springBackFromTop(0.0f)) {
-        if (mScroll.mOffset > mScroll.mMax) {
-            mScroll.mOffset += (mScroll.mMax - mScroll.mOffset) * DragScroll::kSpringBack;
-            mScroll.mVelocity = 0.0f;
-        } else {
-            mScroll.coast(dt);
-        }
-    }
+    mScroll.settleRows(dt);
     for (auto& entry : mRowWidgets) {
         entry.first->setPosition(Vector2(entry.second.X, entry.second.Y - mScroll.mOffset));
     }

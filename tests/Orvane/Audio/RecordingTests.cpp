@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Orvane/Audio/SoundManagerFixture.h"
+#include "Platform/PythonWave.h"
 
 namespace RecordingTests {
 
@@ -18,46 +19,7 @@ using Recordable = std::unique_ptr<RecordableSoundEffectInstance>;
 
 namespace {
 
-// What python3's wave module reads from a file: channels, sample width,
-// rate, frame count, then every sample.
-struct WaveInfo {
-    int channels = 0, width = 0, rate = 0, frames = -1;
-    std::vector<int> samples;
-};
-
-// One python3 run for all the files (it is slow to start).
-std::vector<WaveInfo> readWithPython(const std::vector<std::string>& paths)
-{
-    const std::string script =
-        "import sys, wave, struct\n"
-        "for p in sys.argv[1:]:\n"
-        "    w = wave.open(p, 'rb')\n"
-        "    n = w.getnframes()\n"
-        "    d = w.readframes(n)\n"
-        "    print(w.getnchannels(), w.getsampwidth(), w.getframerate(), n)\n"
-        "    print(' '.join(str(v) for v in struct.unpack('<%dh' % (len(d) // 2), d)))\n";
-    std::string command = "python3 -c \"" + script + "\"";
-    for (const std::string& p : paths) command += " '" + p + "'";
-    std::istringstream in(AudioTest::runCommand(command + " 2>&1"));
-    std::vector<WaveInfo> infos;
-    std::string header;
-    std::string samples;
-    while (std::getline(in, header) && std::getline(in, samples)) {
-        WaveInfo info;
-        std::istringstream(header) >> info.channels >> info.width >> info.rate >> info.frames;
-        std::istringstream values(samples);
-        int v;
-        while (values >> v) info.samples.push_back(v);
-        infos.push_back(info);
-    }
-    infos.resize(paths.size());
-    return infos;
-}
-
-WaveInfo readWithPython(const std::string& path)
-{
-    return readWithPython(std::vector<std::string>{path})[0];
-}
+using WaveInfo = AudioTest::PythonWave;
 
 std::uint32_t u32At(const std::string& path, std::streamoff at)
 {
@@ -122,7 +84,7 @@ TEST_F(SoundManagerFixture, SaveToWavWritesTheHeaderAndTheChosenSamples)
         EXPECT_EQ(u32At(path, 40), 2u * c.frames);
         EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     }
-    const std::vector<WaveInfo> infos = readWithPython(paths);
+    const std::vector<WaveInfo> infos = WaveInfo::read(paths);
     for (std::size_t k = 0; k < paths.size(); ++k) {
         const Case& c = cases[k];
         const WaveInfo& w = infos[k];
@@ -152,7 +114,7 @@ TEST_F(SoundManagerFixture, SaveToWavReportsAFileItCannotWrite)
     std::ofstream(existing) << "an older, longer file that must not leave bytes behind ............";
     ASSERT_TRUE(r->saveToWAV(existing, 0, 100));
     EXPECT_EQ(std::filesystem::file_size(existing), 244u);
-    EXPECT_EQ(readWithPython(existing).rate, 8000);
+    EXPECT_EQ(WaveInfo::read(existing).rate, 8000);
 }
 
 TEST_F(SoundManagerFixture, GetDataCopiesWithinTheSound)
@@ -273,7 +235,7 @@ TEST_F(SoundManagerFixture, RecordingTheMicrophoneIntoAWavFile)
 
     const std::string path = mDir.file("custom_hit0.wav");
     ASSERT_TRUE(r->saveToWAV(path, 0, 0));
-    const WaveInfo w = readWithPython(path);
+    const WaveInfo w = WaveInfo::read(path);
     EXPECT_EQ(w.rate, 22050);
     ASSERT_EQ(w.samples.size(), 22050u);
     for (std::size_t i = 0; i < w.samples.size(); ++i) ASSERT_EQ(w.samples[i], input[i]) << i;

@@ -11,6 +11,7 @@
 
 #include "FakeMicrophone.h"
 #include "GameScreenFixture.h"
+#include "MySoundsMenu.h"
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -73,12 +74,7 @@ protected:
 
 TEST_F(CustomSoundRun, ANewHitRecordedAndSwitchedOnIsWhatTheNextLevelPlaysOnImpact)
 {
-    mDatabase->exec("DELETE FROM MainMenuInfo");
-    mDatabase->row("MainMenuInfo", {{"Column", "0"}, {"Priority", "1"}, {"ID", "11"}, {"Name", "MENU_PLAY"}});
-    Plonko::Screen_MainMenu::mFirstLaunch = false;
-    auto* menu = new Plonko::Screen_MainMenu();
-    ScreenManager::prepPushScreen(menu);
-    ScreenManager::flushPrepScreens();
+    auto* menu = PlonkoTest::MySoundsMenu::push(*mDatabase);
     frame();
     menu->_buttonTouched(menu->mColumns[0].back());
     frame();

@@ -32,6 +32,7 @@
 #include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "ScreenHarness.h"
+#include "StubScreen.h"
 
 namespace Screen_LevelLeaderboardsTests {
 
@@ -49,15 +50,7 @@ namespace QC = QuivoConstant;
 
 const std::string kGhostURL = "https://ghosts.example/run1.dat";
 
-class StubScreen : public Plonko::PlonkoScreen {
-public:
-    explicit StubScreen(unsigned int id) : PlonkoScreen(id) {}
-    void exit() override {}
-    void update(float, bool) override {}
-    void draw(int) override {}
-    void saveState(Orvane::BinaryWriter&) override {}
-    void restoreState(Orvane::BinaryReader&) override {}
-};
+using PlonkoTest::StubScreen;
 
 class LevelLeaderboardsTest : public PlonkoTest::ScreenHarness {
 protected:

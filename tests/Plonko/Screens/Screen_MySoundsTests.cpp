@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MySoundsMenu.h"
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Toggle.h"
@@ -262,12 +263,7 @@ TEST_F(MySoundsTest, LeavingWritesTheSettingsOnlyWhenASwitchChanged)
 
 TEST_F(MySoundsTest, TheMainMenusBlockReachesTheListThroughTheLoadingScreen)
 {
-    mDatabase->exec("DELETE FROM MainMenuInfo");
-    mDatabase->row("MainMenuInfo", {{"Column", "0"}, {"Priority", "1"}, {"ID", "11"}, {"Name", "MENU_PLAY"}});
-    Plonko::Screen_MainMenu::mFirstLaunch = false;
-    auto* menu = new Plonko::Screen_MainMenu();
-    ScreenManager::prepPushScreen(menu);
-    ScreenManager::flushPrepScreens();
+    auto* menu = PlonkoTest::MySoundsMenu::push(*mDatabase);
     frame();
     ASSERT_FALSE(menu->mColumns.empty());
     const std::size_t menuProblems = loggedProblems().size(); // the one-column table is said

@@ -20,6 +20,7 @@
 #include "Plonko/Screens/Screen_Options.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 #include "ScreenHarness.h"
+#include "StubScreen.h"
 
 namespace Screen_PauseGameOverTests {
 
@@ -31,16 +32,7 @@ using Plonko::GameSettings;
 using Plonko::Screen_Game;
 using Overlay = Plonko::Screen_PauseGameOver;
 
-// A screen over the overlay that it does not lead to (the star rewards' place).
-class StubScreen : public Plonko::PlonkoScreen {
-public:
-    explicit StubScreen(unsigned int id) : PlonkoScreen(id) {}
-    void exit() override {}
-    void update(float, bool) override {}
-    void draw(int) override {}
-    void saveState(Orvane::BinaryWriter&) override {}
-    void restoreState(Orvane::BinaryReader&) override {}
-};
+using PlonkoTest::StubScreen;
 
 class PauseGameOverTest : public PlonkoTest::ScreenHarness {
 protected:
@@ -251,6 +243,7 @@ TEST_F(PauseGameOverTest, AFinishCelebratesOnceAndWhereItShould)
     // waits for them to go.
     Overlay* best = show(Overlay::SD_LEVEL_FINISHED, false);
     EXPECT_FALSE(best->mCelebrated);
+    // A screen over the overlay that it does not lead to (the star rewards' place).
     ScreenManager::prepPushScreen(new StubScreen(15));
     ScreenManager::flushPrepScreens();
     frame();

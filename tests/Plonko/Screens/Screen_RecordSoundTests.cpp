@@ -28,6 +28,7 @@
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/AudioTestFiles.h"
+#include "Platform/PythonWave.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_AnalyticsMySoundsEvent.h"
 #include "Plonko/PlonkoMessageID.h"
@@ -53,37 +54,7 @@ std::int16_t ramp(unsigned int i)
     return static_cast<std::int16_t>(static_cast<int>((i * 37u) % 60000u) - 30000);
 }
 
-// What python3's wave module reads: channels, sample width, rate, frames and the samples.
-struct Wave {
-    int channels = 0, width = 0, rate = 0, frames = -1;
-    std::vector<int> samples;
-};
-
-std::vector<Wave> readWaves(const std::vector<std::string>& paths)
-{
-    const std::string script = "import sys, wave, struct\n"
-                               "for p in sys.argv[1:]:\n"
-                               "    w = wave.open(p, 'rb')\n"
-                               "    n = w.getnframes()\n"
-                               "    d = w.readframes(n)\n"
-                               "    print(w.getnchannels(), w.getsampwidth(), w.getframerate(), n)\n"
-                               "    print(' '.join(str(v) for v in struct.unpack('<%dh' % (len(d) // 2), d)))\n";
-    std::string command = "python3 -c \"" + script + "\"";
-    for (const std::string& p : paths) command += " '" + p + "'";
-    std::istringstream in(AudioTest::runCommand(command + " 2>&1"));
-    std::vector<Wave> waves;
-    std::string header, values;
-    while (std::getline(in, header) && std::getline(in, values)) {
-        Wave w;
-        std::istringstream(header) >> w.channels >> w.width >> w.rate >> w.frames;
-        std::istringstream v(values);
-        int s;
-        while (v >> s) w.samples.push_back(s);
-        waves.push_back(w);
-    }
-    waves.resize(paths.size());
-    return waves;
-}
+using Wave = AudioTest::PythonWave;
 
 std::string bytesOf(const std::string& path)
 {
@@ -388,7 +359,7 @@ TEST_F(RecordSoundTest, SavingWritesTheNewAndReTrimmedVariationsAsTrimmedMonoWav
     EXPECT_EQ(bytesOf(Screen_RecordSound::variationPath(0, 3)), before3);
     std::vector<std::string> paths;
     for (int k : {0, 2, 4}) paths.push_back(Screen_RecordSound::variationPath(0, k));
-    const std::vector<Wave> waves = readWaves(paths);
+    const std::vector<Wave> waves = Wave::read(paths);
     const int sources[] = {0, 2, 4};
     for (int i = 0; i < 3; ++i) {
         const int k = sources[i];
@@ -440,7 +411,7 @@ TEST_F(RecordSoundTest, AFailedSaveKeepsTheOldFileSaysSoAndKeepsTheRecording)
     press(Screen_RecordSound::W_SAVE);
     answer(1);
     EXPECT_EQ(ScreenManager::getScreenCount(), 0);
-    EXPECT_EQ(readWaves({Screen_RecordSound::variationPath(1, 0)})[0].frames, static_cast<int>(kFull));
+    EXPECT_EQ(Wave::read(Screen_RecordSound::variationPath(1, 0)).frames, static_cast<int>(kFull));
 }
 
 TEST_F(RecordSoundTest, LeavingWithChangesAsksFirst)

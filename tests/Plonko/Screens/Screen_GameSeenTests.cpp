@@ -6,6 +6,7 @@
 // display through pixels read back from the real GL context.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -243,7 +244,9 @@ TEST_F(SeenTest, ImpactsThumpOncePerHalfSecondAndTheTimerWarnsInItsLastTenth)
         if (impact.downSpeed > 0.0f) setCarVelocity(in.car(), Vector2(0.0f, -impact.downSpeed));
         float volume = 0.0f;
         EXPECT_EQ(heardWithin(kHitGroup, impact.listen, &volume), impact.heard);
-        if (impact.heard) EXPECT_FLOAT_EQ(volume, 1.0f) << "a hard hit plays at full volume";
+        if (impact.heard) {
+            EXPECT_FLOAT_EQ(volume, 1.0f) << "a hard hit plays at full volume";
+        }
     }
 
     frames(60);

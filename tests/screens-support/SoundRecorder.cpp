@@ -1,5 +1,6 @@
 #include "SoundRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -14,14 +15,17 @@ namespace {
 constexpr int kSoundFrames = 64;
 }
 
-SoundRecorder::SoundRecorder(const std::string& folder, int groupCount) : mGroupCount(groupCount)
+SoundRecorder::SoundRecorder(const std::string& folder, int groupCount, const std::vector<int>& looping)
+    : mGroupCount(groupCount)
 {
     std::ofstream list(folder + "/recorder_sounds.xml");
     list << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SoundList>\n";
     for (int g = 0; g < groupCount; ++g) {
         const std::string name = "recorder" + std::to_string(g) + ".wav";
         AudioTest::writeWav(folder + "/" + name, 22050, 1, 16, std::vector<int>(kSoundFrames, valueOfGroup(g)));
-        list << "  <Group id=\"" << g << "\"><Sound filename=\"" << name << "\"/></Group>\n";
+        const bool loops = std::find(looping.begin(), looping.end(), g) != looping.end();
+        list << "  <Group id=\"" << g << "\"" << (loops ? " loop=\"true\"" : "") << "><Sound filename=\"" << name
+             << "\"/></Group>\n";
     }
     list << "</SoundList>\n";
     list.close();

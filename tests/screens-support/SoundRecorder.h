@@ -20,8 +20,10 @@ public:
     };
 
     // Writes the sounds and a sound list into folder and starts the manager
-    // with groups 0 .. groupCount - 1.
-    SoundRecorder(const std::string& folder, int groupCount = 4);
+    // with groups 0 .. groupCount - 1; the looping ones loop as the game's
+    // own loops do (a paused loop falls silent, a running one is heard at
+    // every take).
+    SoundRecorder(const std::string& folder, int groupCount = 4, const std::vector<int>& looping = {});
     ~SoundRecorder();
     SoundRecorder(const SoundRecorder&) = delete;
     SoundRecorder& operator=(const SoundRecorder&) = delete;

@@ -193,7 +193,7 @@ void Screen_Game::cleanupPreload()
     _buildUI(true);
 
     // Headless runs have no sound device: a missing instance is simply not played.
-    if (Orvane::SoundManager* sounds = Orvane::SoundManager::getInstancePtr()) {
+    if (Orvane::SoundManager* sounds = GameSettings::getSoundManager()) {
         mEngineSound = sounds->newSoundFromGroup(13);
         mTimerWarnSound = sounds->newSoundFromGroup(14);
         if (!GameSettings::FreshLevelLoad && !GameSettings::PlayingReplay && mEngineSound != nullptr) {

@@ -193,7 +193,7 @@ void Screen_Game::_updateSounds(float dt)
         }
     }
     for (const auto& object : mLevel->objects()) object->adjustSoundVolume(mCameraPos);
-    if (Orvane::SoundManager* sounds = Orvane::SoundManager::getInstancePtr()) {
+    if (Orvane::SoundManager* sounds = GameSettings::getSoundManager()) {
         sounds->setListenerPosition(mCameraPos.X, mCameraPos.Y, 10.0f);
     }
 }

@@ -577,6 +577,7 @@ TEST_F(GameTest, TransformWaitsUntilTheTutorialSawDriving)
     Screen_Game* game = play();
     Plonko::Car* car = game->mCars[0];
     // Without a tutorial a tap transforms at once; with one, only once driving was learnt.
+    // Both the transform button and a tap on the car itself.
     struct Case {
         bool tutorial, learnt, transforms;
     };
@@ -584,11 +585,13 @@ TEST_F(GameTest, TransformWaitsUntilTheTutorialSawDriving)
         if (!c.tutorial) game->mTutorial.reset();
         ASSERT_EQ(game->mTutorial != nullptr, c.tutorial) << "the fixture has no level finished";
         if (game->mTutorial != nullptr) game->mTutorial->mAccelerateLearnt = c.learnt;
-        // A small car at rest: a transform starts it growing.
-        car->mTransformAmount = 0.0f;
-        car->mTransformSpeed = 0.0f;
-        tapWidget(Screen_Game::W_TRANSFORM, 1);
-        EXPECT_EQ(car->mTransformSpeed > 0.0f, c.transforms) << c.tutorial << c.learnt;
+        for (int id : {Screen_Game::W_TRANSFORM, Screen_Game::W_CAR}) {
+            // A small car at rest: a transform starts it growing.
+            car->mTransformAmount = 0.0f;
+            car->mTransformSpeed = 0.0f;
+            tapWidget(id, 1);
+            EXPECT_EQ(car->mTransformSpeed > 0.0f, c.transforms) << c.tutorial << c.learnt << " widget " << id;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 // The main menu: columns from the menu table, pack blocks with progress and
 // locks, the unlock queue, and what each block does when tapped.
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,72 @@ TEST_F(MainMenuTest, PackBlocksTakeTheirProgressColourAndLockedOnesWhoseStarsAre
     EXPECT_TRUE(menu->mLevelPackInfo.at(blockOf("far")).locked);
     EXPECT_EQ(menu->mLevelPackInfo.at(blockOf("far")).starsRequired, 20);
     EXPECT_EQ(menu->mUnlockQueue, (std::vector<MenuBlock*>{blockOf("ready")}));
+}
+
+TEST_F(MainMenuTest, APacksProgressLinesShowItsStarsAndSecretsRightOfTheBlock)
+{
+    pack("p", 0, true);
+    mDatabase->level("p0.scene", "p", 40000, 1); // two stars
+    for (int i = 1; i < 12; ++i) mDatabase->level("p" + std::to_string(i) + ".scene", "p", 0, 0);
+    menuRow(0, 0, 12, "PACK_P", "p");
+    Screen_MainMenu* menu = open();
+    frames(30);
+    MenuBlock* block = menu->mColumns.at(0).at(0);
+    Screen_MainMenu::LevelListBlockInfo& info = menu->mLevelPackInfo.at(block);
+    ASSERT_EQ(info.levelCount, 12);
+    ASSERT_EQ(info.starCount, 2);
+    ASSERT_EQ(info.secretCount, 0);
+    const Vector2 starAnchor = menu->_blockPointToScreen(block, Vector2(11.52f, -0.42f));
+    const Vector2 secretAnchor = menu->_blockPointToScreen(block, Vector2(11.52f, 1.05f));
+    // The same frame drawn again with other progress: only what the lines say differs.
+    struct State {
+        const char* what;
+        int stars, secrets;
+    };
+    std::vector<std::vector<Orvane::Color>> images;
+    for (const State& state : {State{"2/36", 2, 0}, State{"3/36", 3, 0}, State{"3/36 and 1/12", 3, 1}}) {
+        info.starCount = state.stars;
+        info.secretCount = state.secrets;
+        context().setScreenProjection();
+        context().clear(mClearColor);
+        ScreenManager::draw();
+        images.push_back(context().readImage(0, 0, kWidth, kHeight));
+    }
+    ASSERT_GT(starAnchor.X, 0.0f);
+    ASSERT_LT(starAnchor.X, static_cast<float>(kWidth));
+    struct Box {
+        int count = 0, minX = kWidth, minY = kHeight, maxX = -1, maxY = -1;
+    };
+    const auto changes = [&](const std::vector<Orvane::Color>& a, const std::vector<Orvane::Color>& b) {
+        Box box;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Orvane::Color& p = a[static_cast<std::size_t>(y * kWidth + x)];
+                const Orvane::Color& q = b[static_cast<std::size_t>(y * kWidth + x)];
+                if (std::abs(p.R - q.R) + std::abs(p.G - q.G) + std::abs(p.B - q.B) <= 30) continue;
+                ++box.count;
+                box.minX = std::min(box.minX, x);
+                box.maxX = std::max(box.maxX, x);
+                box.minY = std::min(box.minY, y);
+                box.maxY = std::max(box.maxY, y);
+            }
+        }
+        return box;
+    };
+    // One more star: only the star line changes, its right edge and top on its anchor.
+    const Box stars = changes(images[0], images[1]);
+    EXPECT_GT(stars.count, 5);
+    EXPECT_LE(stars.maxX, static_cast<int>(starAnchor.X) + 3);
+    EXPECT_GE(stars.minX, static_cast<int>(starAnchor.X) - 60) << "the star count sits at the block's right";
+    EXPECT_GE(stars.minY, static_cast<int>(starAnchor.Y) - 3);
+    EXPECT_LE(stars.maxY, static_cast<int>(starAnchor.Y) + 20);
+    // A secret found adds the secret line with its icon above the star line.
+    const Box secrets = changes(images[1], images[2]);
+    EXPECT_GT(secrets.count, 5);
+    EXPECT_LE(secrets.maxX, static_cast<int>(secretAnchor.X) + 3);
+    EXPECT_GE(secrets.minX, static_cast<int>(secretAnchor.X) - 60);
+    EXPECT_GE(secrets.minY, static_cast<int>(secretAnchor.Y) - 3);
+    EXPECT_LT(secrets.minY, static_cast<int>(starAnchor.Y) - 3);
 }
 
 TEST_F(MainMenuTest, ALockedPackSaysHowManyStarsAreMissing)

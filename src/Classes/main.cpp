@@ -1,5 +1,6 @@
 // Program entry of plonko3: opens the window, runs the frame loop until the
 // window is closed (or for a given number of fixed-step frames) and exits.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -56,6 +57,13 @@ namespace {
 
 // A fixed-step run starts its clock well away from 0, as a host clock would be.
 constexpr std::uint64_t kFixedStepClockStart = 1000000000000ULL;  // 1000 s in nanoseconds
+
+const std::chrono::steady_clock::time_point gProgramStart = std::chrono::steady_clock::now();
+
+double secondsSinceStart()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - gProgramStart).count();
+}
 
 bool setUpFolders(const Platform::LaunchOptions& options)
 {
@@ -289,8 +297,18 @@ int runGame(const Platform::LaunchOptions& options)
     };
 
     std::uint64_t frame = 0;
+    bool playBeganLogged = false;
     auto onFrame = [&]() {
         ++frame;
+        // Start-up figures on the wall clock from the program's start, for
+        // measuring: the first frame shown, and the frame that began play
+        // (the main menu, or the restored stack, entered).
+        if (frame == 1) Orvane::Log::debugf("start-up: first frame after %.3f s", secondsSinceStart());
+        if (!playBeganLogged && controller.getSplashDone()) {
+            playBeganLogged = true;
+            Orvane::Log::debugf("start-up: play began after %.3f s, frame %llu", secondsSinceStart(),
+                                static_cast<unsigned long long>(frame));
+        }
         for (const std::string& url : links.poll()) delegate.openURL(url);
         // Until a splash screen exists, the start-up says itself that it has finished.
         if (!startAnnounced && controller.isInitialized() && !ScreenFactory::makeSplashAvailable()) {

@@ -1,16 +1,16 @@
 // "restore.bin" through SuspendFile::restore: the header, the selections, the
-// screen list and the handing of each block in turn. The screens here stand
-// in for the real ones (those need a GL context and the game's content): each
-// reads a block of a number and a string as a screen's block would. The first
-// byte's low bit seals the rest with a matching checksum so the reader gets
-// past it; without it the file is taken as it comes.
+// screen list and the handing of each block in turn. The rebuilt screens are
+// the game's own, made by the screen factory but never loaded (loading needs
+// a GL context and the game's content); the blocks are handed instead to
+// stand-ins that each read a number and a string as a screen's block would.
+// The first byte's low bit seals the rest with a matching checksum so the
+// reader gets past it; without it the file is taken as it comes.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <zlib.h>
 
-#include "Classes/ScreenFactory.h"
 #include "Classes/SuspendFile.h"
 #include "GameDataSupport.h"
 #include "Orvane/IO/BinaryReader.h"
@@ -19,6 +19,7 @@
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/Restorable.h"
+#include "Plonko/Screens/Screen_Loading.h"
 
 namespace {
 
@@ -39,14 +40,6 @@ public:
     std::string mText;
 };
 
-class PanelScreen : public Orvane::GameScreen {
-public:
-    explicit PanelScreen(unsigned id) : GameScreen(id) {}
-    void exit() override {}
-    void update(float, bool) override {}
-    void draw(int) override {}
-};
-
 void clearStack()
 {
     Orvane::ScreenManager::clearPrepScreens();
@@ -60,12 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzSupport::quiet();
     FuzzSupport::prepareGameData();
     if (size == 0) return 0;
-    static const bool registered = [] {
-        for (int id = 0; id <= 21; ++id) ScreenFactory::registerScreen(id, [id] { return new BlockScreen(id); });
-        ScreenFactory::setPausePanelMaker([] { return new PanelScreen(8); });
-        return true;
-    }();
-    (void)registered;
     std::string bytes = FuzzSupport::text(data + 1, size - 1);
     if (data[0] & 1) {
         const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
@@ -76,8 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A plain write: the atomic writer's sync would bound the run to a few dozen inputs a second.
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     SuspendFile::restore(path);
-    // The file is gone on every path, and no input is left for a later screen.
-    if (Orvane::FileHelper::fileExists(path) || SuspendFile::isRestoring()) std::abort();
+    // The file is gone on every path.
+    if (Orvane::FileHelper::fileExists(path)) std::abort();
+    if (SuspendFile::isRestoring()) {
+        // The loading screen's hand-over, one block for each rebuilt screen in turn.
+        auto* loading = dynamic_cast<Plonko::Screen_Loading*>(
+            Orvane::ScreenManager::getPrepScreenWithName(Plonko::SID_LOADING));
+        if (loading == nullptr) std::abort();
+        const std::size_t count = loading->mLoadScreens.size();
+        for (std::size_t i = 0; i < count && SuspendFile::isRestoring(); ++i) {
+            BlockScreen stand(static_cast<unsigned>(i));
+            SuspendFile::screenLoaded(&stand, static_cast<int>(i));
+        }
+        // No input is left for a later screen.
+        if (SuspendFile::isRestoring()) std::abort();
+    }
     clearStack();
     return 0;
 }

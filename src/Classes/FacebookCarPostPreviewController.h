@@ -5,6 +5,7 @@
 #include "Platform/SocialNetworkClient.h"
 #include "Platform/TextInput.h"
 #include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/ScreenId.h"
 
 // The overlay that shows the picture of the car about to be posted and lets
 // the player write a few lines to go with it. The text box starts with the
@@ -14,7 +15,7 @@
 // posts the untouched placeholder; Cancel reports (false, "").
 class FacebookCarPostPreviewController : public Plonko::PlonkoScreen, public Platform::TextInputSink {
 public:
-    static constexpr unsigned int kScreenId = 24;
+    static constexpr Plonko::ScreenId kScreenId = Plonko::SID_CAR_POST_PREVIEW;
     static constexpr const char* kPlaceholderKey = "FACEBOOK_CHECKOUT_ZQ3";
 
     enum WidgetId { W_PANEL = 0, W_POST = 1, W_CANCEL = 2, W_TEXT = 3, W_LOGO = 4, W_PICTURE = 5, W_LABEL = 6 };

@@ -25,8 +25,6 @@
 #include <sqlite3.h>
 
 #include "Classes/AppLink.h"
-#include "Classes/OptionsScreenMakers.h"
-#include "Classes/ScreenFactory.h"
 #include "MoreGames/MoreGameController.h"
 #include "Classes/SuspendFile.h"
 #include "Classes/ViewControllerMessageForwarder.h"
@@ -74,6 +72,14 @@
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SafePath.h"
+#include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_LevelLeaderboards.h"
+#include "Plonko/Screens/Screen_LevelList.h"
+#include "Plonko/Screens/Screen_Loading.h"
+#include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_Splash.h"
 
 using Orvane::ScreenCoord;
 using Orvane::ScreenManager;
@@ -101,10 +107,6 @@ namespace QC = QuivoConstant;
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kMainMenuId = 0;
-constexpr int kCarChooserId = 4;
-constexpr int kMySoundsId = 11;
-constexpr int kAchievementsId = 19;
 const char* const kPDFTitle = "Plonko3 Flipbook";
 const char* const kPDFCreator = "Vorlan";
 } // namespace
@@ -314,7 +316,6 @@ void Plonko3ViewController::oneTimeInit()
     ScreenCoord::setRealWorldScreenSize(DeviceHelpers::screenDimensionsInMMLandscape());
     GameSettings::LineWidth = ScreenCoord::sResConvert.X * 3.0f;
 
-    OptionsScreenMakers::registerAll();
     mGameCenterManager = std::make_unique<GameCenterManager>(_achievementService());
 
     // The user store is set by the program's start (the folder it was given).
@@ -343,6 +344,7 @@ void Plonko3ViewController::oneTimeInit()
     achievements->setDatabase(GameSettings::Database);
     achievements->setImageBasePath("Content/Textures/Achievements/");
     achievements->loadAchievements("Achievements");
+    registerUpwardCalls();
 
     ScreenManager::setLayerCount(2);
 
@@ -351,10 +353,20 @@ void Plonko3ViewController::oneTimeInit()
         Platform::MainThreadQueue::getShared().post(std::move(work));
     });
 
-    if (Orvane::GameScreen* splash = ScreenFactory::makeSplash()) {
-        ScreenManager::pushScreen(splash, true);
+    ScreenManager::pushScreen(new Plonko::Screen_Splash(), true);
+}
+
+void Plonko3ViewController::registerUpwardCalls()
+{
+    // The libraries below the screens reach them only through these.
+    Orvane::AchievementManager::getInstancePtr()->setAchievementNotificationEvent(
+        &Plonko::DrawOnTop::achievementCelebration, Plonko::DrawOnTop::getInstancePtr());
+    if (Plonko::ScreenFactory::canMake(Plonko::SID_CAR_CHOOSER)) {
+        GameSettings::setCarChooserMaker(
+            []() -> Orvane::GameScreen* { return Plonko::ScreenFactory::make(Plonko::SID_CAR_CHOOSER); });
     } else {
-        Log::info("no splash screen: play starts when the start-up is said to have finished (message 9)");
+        GameSettings::setCarChooserMaker(nullptr);
+        Log::warning("no car chooser: a skin selected from outside leaves the screens as they are");
     }
 }
 
@@ -437,18 +449,14 @@ void initNewGame()
 {
     Log::info("starting a new game...");
     ScreenManager::clearPrepScreens();
-    ScreenManager::prepPopAllScreens();
-    if (Orvane::GameScreen* menu = ScreenFactory::make(kMainMenuId)) ScreenManager::prepPushScreen(menu);
-    else Log::warning("no main menu to start a new game with");
-    ScreenManager::flushPrepScreens();
+    ScreenManager::replaceAllScreens(new Plonko::Screen_MainMenu());
 }
 
 // --- Life cycle ------------------------------------------------------------------
 
 void Plonko3ViewController::resigningActive()
 {
-    Orvane::GameScreen* top = ScreenManager::peekTop();
-    if (top != nullptr && top->getName() == 3 && ScreenFactory::getGamePauser()) ScreenFactory::getGamePauser()(top);
+    SuspendFile::pauseRunningLevel();
 }
 
 void Plonko3ViewController::applicationExiting()
@@ -550,21 +558,16 @@ void Plonko3ViewController::_popIfTop(Orvane::GameScreen* screen)
     ScreenManager::flushPrepScreens();
 }
 
-bool Plonko3ViewController::_presentTextInput(const std::string& prompt, const std::string& defaultText)
+void Plonko3ViewController::_presentTextInput(const std::string& prompt, const std::string& defaultText)
 {
-    Plonko::PlonkoScreen* screen = Plonko::ScreenFactory::make(TextInputViewController::kScreenId);
-    auto* entry = dynamic_cast<TextInputViewController*>(screen);
-    if (entry == nullptr) {
-        delete screen;
-        return false;
-    }
+    // The overlay lives in the shell, beside this controller: made here, not by id.
+    auto* entry = new TextInputViewController();
     entry->setDelegate(this);
     entry->setTextInput(&mTextInput);
     entry->setPrompt(prompt);
     entry->setText(defaultText);
     ScreenManager::prepPushScreen(entry);
     ScreenManager::flushPrepScreens();
-    return true;
 }
 
 void Plonko3ViewController::textInputFinished(TextInputViewController* screen, const std::string& text)
@@ -614,13 +617,7 @@ void Plonko3ViewController::dismissFullScreenWebViewBecauseOfTimeout(FullScreenW
 
 void Plonko3ViewController::_presentPostPreview()
 {
-    Plonko::PlonkoScreen* screen = Plonko::ScreenFactory::make(FacebookCarPostPreviewController::kScreenId);
-    auto* preview = dynamic_cast<FacebookCarPostPreviewController*>(screen);
-    if (preview == nullptr) {
-        delete screen;
-        Log::warning("no car post preview to show");
-        return;
-    }
+    auto* preview = new FacebookCarPostPreviewController();
     Platform::SocialNetworkClient::Picture picture;
     picture.rgba = captureScreen(picture.width, picture.height);
     preview->setPicture(picture);
@@ -645,13 +642,14 @@ void Plonko3ViewController::showConnectionErrorNotice()
         mConnectionErrorNotice();
         return;
     }
-    Orvane::GameScreen* notice =
-        ScreenFactory::makeNotice(Orvane::TextManager::getString("GENERIC_CONNECTION_ERROR_1"),
-                                  Orvane::TextManager::getString("GENERIC_CONNECTION_ERROR_2"));
-    if (notice == nullptr) {
-        Log::warning("no connection");
-        return;
-    }
+    _pushNotice("GENERIC_CONNECTION_ERROR_1", "GENERIC_CONNECTION_ERROR_2");
+}
+
+void Plonko3ViewController::_pushNotice(const std::string& key1, const std::string& key2)
+{
+    auto* notice = new Plonko::Screen_DialogueBox();
+    notice->mDialogueKind = Plonko::Screen_DialogueBox::DK_ONE_BUTTON;
+    notice->setText(Orvane::TextManager::getString(key1), Orvane::TextManager::getString(key2));
     ScreenManager::prepPushScreen(notice);
     ScreenManager::flushPrepScreens();
 }
@@ -680,10 +678,6 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
 {
     const int id = msg.getID();
     const bool analytics = msg.getCategory() == Orvane::MC_ANALYTICS;
-    auto present = [this](const std::string& dialog, const std::vector<std::string>& texts) {
-        if (mDialogPresenter) mDialogPresenter(dialog, texts);
-        else Log::infof("no dialog %s on this platform", dialog.c_str());
-    };
 
     if (mBackendBridge != nullptr) {
         if (const std::optional<bool> consumed = mBackendBridge->messageRx(msg)) return *consumed;
@@ -716,9 +710,7 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
     }
 
     if (const auto* m = payload<Message_TextRequest>(msg)) {
-        // Without a text-entry screen the default text is taken as typed, so
-        // whoever asked is never left waiting for an answer.
-        if (!_presentTextInput(m->mPrompt, m->mDefaultText)) send(Message_TextResult(m->mDefaultText));
+        _presentTextInput(m->mPrompt, m->mDefaultText);
         return true;
     }
     if (const auto* m = payload<Orvane::Message_AchievementUnlocked>(msg)) {
@@ -764,15 +756,12 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         return false;
     case QC::MID_SHOW_MORE_GAMES:
         ScreenManager::resetFingers();
-        if (Plonko::ScreenFactory::hasMaker(MoreGameController::kScreenId)) {
+        {
             const std::string language = mServices != nullptr ? mServices->preferredLanguage() : std::string("en");
-            if (Plonko::PlonkoScreen* screen =
-                    Plonko::ScreenFactory::make(MoreGameController::kScreenId, {"MoreGames_Plonko3.xml", language})) {
+            if (Plonko::PlonkoScreen* screen = MoreGameController::make({"MoreGames_Plonko3.xml", language})) {
                 ScreenManager::prepPushScreen(screen);
                 ScreenManager::flushPrepScreens();
             }
-        } else {
-            present("MoreGameController", {"MoreGames_Plonko3.xml"});
         }
         return false;
     case QC::MID_NETWORK_STATUS_REQUEST:
@@ -915,18 +904,19 @@ void Plonko3ViewController::contentDownloadFinished(const std::string& url, bool
     handleQueuedURL();
 }
 
-void Plonko3ViewController::_replaceScreensWith(int screenId)
+void Plonko3ViewController::_replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount)
 {
-    Orvane::GameScreen* screen = ScreenFactory::make(screenId);
-    if (screen == nullptr) {
-        Log::warningf("no screen %d to show", screenId);
-        return;
+    Plonko::PlonkoScreen* screen = Plonko::ScreenFactory::make(screenId);
+    if (screen == nullptr) return;
+    if (screenId == Plonko::SID_MAIN_MENU) {
+        ScreenManager::replaceAllScreens(screen);
+    } else {
+        // Every other screen of a link has heavy content: it comes through the loading screen.
+        auto* loading = new Plonko::Screen_Loading();
+        loading->setLoadScreens({screen});
+        ScreenManager::replaceAllScreens(loading);
     }
-    ScreenManager::prepPopAllScreens();
-    if (screenId != kMainMenuId && ScreenFactory::getLoaderMaker())
-        ScreenManager::prepPushScreen(ScreenFactory::getLoaderMaker()({screen}, nullptr));
-    else ScreenManager::prepPushScreen(screen);
-    ScreenManager::flushPrepScreens();
+    Plonko::DrawOnTop::getInstancePtr()->showHideStarCount(showStarCount);
 }
 
 bool Plonko3ViewController::_installPack(const std::string& action, const std::string& tempName)
@@ -1003,26 +993,15 @@ void Plonko3ViewController::_performLinkAction(const std::string& action,
         if (extension != "zip") {
             Log::error("level pack scheme: the file is not a ZIP file");
         } else if (_installPack(action, "tmp_contentpack.zip")) {
-            if (type == "level") {
-                _replaceScreensWith(kMainMenuId);
-                ScreenFactory::showStarCount(true);
-            } else if (type == "car" || type == "carskin") {
-                _replaceScreensWith(kCarChooserId);
-                ScreenFactory::showStarCount(false);
-            }
-            if (Orvane::GameScreen* notice =
-                    ScreenFactory::makeNotice(Orvane::TextManager::getString("DLC_GENERIC_SUCCESS1"),
-                                              Orvane::TextManager::getString("DLC_GENERIC_SUCCESS2"))) {
-                ScreenManager::prepPushScreen(notice);
-                ScreenManager::flushPrepScreens();
-            }
+            if (type == "level") _replaceScreensWith(Plonko::SID_MAIN_MENU, true);
+            else if (type == "car" || type == "carskin") _replaceScreensWith(Plonko::SID_CAR_CHOOSER, false);
+            _pushNotice("DLC_GENERIC_SUCCESS1", "DLC_GENERIC_SUCCESS2");
         }
     } else if (action == "soundpack" && mHasQueuedFileData) {
         if (extension != "zip") {
             Log::error("sound pack scheme: the file is not a ZIP file");
         } else if (_installPack(action, "tmp_soundpack.zip")) {
-            _replaceScreensWith(kMySoundsId);
-            ScreenFactory::showStarCount(false);
+            _replaceScreensWith(Plonko::SID_MY_SOUNDS, false);
         }
     } else if (action == "viewleaderboard" && query.count("levelfile") != 0) {
         const std::string levelFile = get("levelfile", "");
@@ -1031,27 +1010,30 @@ void Plonko3ViewController::_performLinkAction(const std::string& action,
             return;
         }
         const std::string name = GameSettings::getLevelFieldString(levelFile, QC::Name);
-        if (name.size() > 1 && ScreenFactory::getLeaderboardMaker()) {
-            Orvane::GameScreen* board = ScreenFactory::getLeaderboardMaker()(
-                levelFile, Orvane::TextManager::getString(name), get("show", "global"));
-            ScreenFactory::showStarCount(false);
-            ScreenManager::prepPopAllScreens();
-            ScreenManager::prepPushScreen(board);
-            ScreenManager::flushPrepScreens();
+        if (name.size() > 1) {
+            auto* board = new Plonko::Screen_LevelLeaderboards();
+            board->setLevelNameKey(levelFile, Orvane::TextManager::getString(name));
+            board->setState(get("show", "global"));
+            // Opened from outside: back leads to the main menu.
+            board->mBackToLevelList = false;
+            Plonko::DrawOnTop::getInstancePtr()->showHideStarCount(false);
+            ScreenManager::replaceAllScreens(board);
         }
     } else if (action == "mysounds" || action == "mycars" || action == "achievements") {
-        _replaceScreensWith(action == "mysounds" ? kMySoundsId : action == "mycars" ? kCarChooserId : kAchievementsId);
-        ScreenFactory::showStarCount(false);
+        _replaceScreensWith(action == "mysounds" ? Plonko::SID_MY_SOUNDS
+                            : action == "mycars" ? Plonko::SID_CAR_CHOOSER
+                                                 : Plonko::SID_ACHIEVEMENTS,
+                            false);
     } else if (action == "playlevel" && query.count("levelfile") != 0) {
         const std::string levelFile = get("levelfile", "");
         if (!Plonko::SafePath::isPlainFileName(levelFile)) {
             Log::warning("a play link names no plain level file");
             return;
         }
-        if (GameSettings::getRowCountForQuery("SELECT * FROM LevelInfo WHERE Filename=?", {levelFile}) > 0 &&
-            ScreenFactory::getLevelStarter()) {
-            GameSettings::LaunchedGameplayFromScreen = 0;
-            ScreenFactory::getLevelStarter()(levelFile);
+        if (GameSettings::getRowCountForQuery("SELECT * FROM LevelInfo WHERE Filename=?", {levelFile}) > 0) {
+            GameSettings::LaunchedGameplayFromScreen = Plonko::SID_MAIN_MENU;
+            std::string level = levelFile;
+            Plonko::Screen_LevelList::goPlayLevel(level, false, false);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "Classes/SimpleWebViewController.h"
 #include "Classes/TextInputViewController.h"
 #include "Platform/TextInput.h"
+#include "Plonko/Screens/ScreenId.h"
 
 class BackendBridge;
 class EAGLView;
@@ -100,6 +101,10 @@ public:
     void drawFrame();
     // Everything the game needs before its first screen, run by the second tick.
     void oneTimeInit();
+    // Hands the libraries below the screens what they call up: the on-top
+    // layer's achievement celebration and the garage's car chooser. Part of
+    // oneTimeInit.
+    static void registerUpwardCalls();
 
     // --- Services (set before the second tick) -------------------------------
     void setServices(Platform::SystemServices* services) { mServices = services; }
@@ -116,10 +121,6 @@ public:
     void setBundleIdentifier(const std::string& identifier) { mBundleIdentifier = identifier; }
     // The keyboard of the text boxes, fed by the run loop's events.
     Platform::TextInput& getTextInput() { return mTextInput; }
-    // A modal dialog of the app services that has no screen here yet
-    // ("MoreGameController") with its texts.
-    using DialogPresenter = std::function<void(const std::string& dialog, const std::vector<std::string>& texts)>;
-    void setDialogPresenter(DialogPresenter presenter) { mDialogPresenter = std::move(presenter); }
     // Where analytics events go (none here: they are dropped).
     void setAnalyticsSink(std::function<void(const Orvane::Message&)> sink) { mAnalyticsSink = std::move(sink); }
     // Pushes the connection-error notice (the dialogue box of the screen kit).
@@ -219,8 +220,12 @@ private:
     void _performLinkAction(const std::string& action, const std::map<std::string, std::string>& query,
                             const std::string& fileName, const std::string& extension);
     bool _installPack(const std::string& action, const std::string& tempName);
-    void _replaceScreensWith(int screenId);
-    bool _presentTextInput(const std::string& prompt, const std::string& defaultText);
+    // Replaces the stack by the screen of a link (through the loading screen
+    // but for the main menu); nothing when the screen does not exist yet.
+    void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount);
+    // A one-button notice with two texts of the text table.
+    void _pushNotice(const std::string& key1, const std::string& key2);
+    void _presentTextInput(const std::string& prompt, const std::string& defaultText);
     void _presentPostPreview();
     void _popIfTop(Orvane::GameScreen* screen);
     Platform::AchievementService& _achievementService();
@@ -254,7 +259,6 @@ private:
     std::unique_ptr<Platform::SystemServices> mOwnServices;
     Platform::UserDefaults* mUserDefaults = nullptr;
     std::string mBundleVersion = "1";
-    DialogPresenter mDialogPresenter;
     std::function<void(const Orvane::Message&)> mAnalyticsSink;
     std::function<void()> mConnectionErrorNotice;
     BackendBridge* mBackendBridge = nullptr;

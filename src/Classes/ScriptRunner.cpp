@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "Orvane/IO/Log.h"
+
 namespace {
 
 bool toFloat(const std::string& s, float& out)
@@ -37,8 +39,10 @@ bool ScriptRunner::load(const std::string& text, std::string& error)
 {
     static const std::map<std::string, std::size_t> argCounts = {
         {"touch-down", 3}, {"touch-move", 3}, {"touch-up", 3}, {"key-down", 1},   {"key-up", 1}, {"tilt", 3},
-        {"link", 1},       {"background", 0}, {"foreground", 0}, {"dump", 0}, {"quit", 0}};
+        {"link", 1},       {"background", 0}, {"foreground", 0}, {"dump", 0}, {"quit", 0}, {"await", 1}};
     mCommands.clear();
+    mNext = 0;
+    mHeldFrames = 0;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -82,6 +86,13 @@ bool ScriptRunner::load(const std::string& text, std::string& error)
                 return false;
             }
         }
+        if (c.name == "await") {
+            const unsigned long id = std::strtoul(c.args[0].c_str(), &end, 10);
+            if (*end != '\0' || c.args[0][0] == '-' || id > 0xFFFF) {
+                error = "line " + std::to_string(number) + ": " + c.args[0] + " is not a screen id";
+                return false;
+            }
+        }
         mCommands.push_back(c);
     }
     std::stable_sort(mCommands.begin(), mCommands.end(),
@@ -94,10 +105,10 @@ std::uint64_t ScriptRunner::getLastFrame() const
     return mCommands.empty() ? 0 : mCommands.back().frame;
 }
 
-void ScriptRunner::runFrame(std::uint64_t frame, const Actions& a) const
+bool ScriptRunner::runFrame(std::uint64_t frame, const Actions& a)
 {
-    for (const Command& c : mCommands) {
-        if (c.frame != frame) continue;
+    for (; mNext < mCommands.size() && mCommands[mNext].frame <= frame; ++mNext) {
+        const Command& c = mCommands[mNext];
         const std::vector<std::string>& v = c.args;
         auto num = [&v](std::size_t i) { return std::strtof(v[i].c_str(), nullptr); };
         if (c.name.rfind("touch-", 0) == 0) {
@@ -116,6 +127,15 @@ void ScriptRunner::runFrame(std::uint64_t frame, const Actions& a) const
             if (a.dump) a.dump();
         } else if (c.name == "quit") {
             if (a.quit) a.quit();
+        } else if (c.name == "await") {
+            const auto id = static_cast<unsigned int>(std::strtoul(v[0].c_str(), nullptr, 10));
+            if (a.isOnTop && !a.isOnTop(id)) {
+                if (++mHeldFrames <= kMaxAwaitFrames) return false;
+                Orvane::Log::warningf("script frame %llu: screen %u never came on top; going on",
+                                      static_cast<unsigned long long>(c.frame), id);
+            }
+            mHeldFrames = 0;
         }
     }
+    return true;
 }

@@ -15,11 +15,18 @@
 //   background | foreground
 //   dump
 //   quit
-// The commands of a frame run after that frame has been drawn.
+//   await SCREEN_ID                                          (holds the script)
+// The commands of a frame run after that frame has been drawn. The frame
+// numbers count the script's own frames: while an await waits for its screen
+// to come on top (a level end that waits on its file writers, in real time),
+// the game's frames go on but the script's clock stands still, so the
+// commands after it keep their distance from the screen they wait for.
 class ScriptRunner {
 public:
     // The highest finger id a touch may name.
     static constexpr int kMaxFinger = 31;
+    // The longest an await holds the script, in frames (a minute at 60 a second).
+    static constexpr int kMaxAwaitFrames = 3600;
 
     struct Command {
         std::uint64_t frame = 0;
@@ -37,17 +44,24 @@ public:
         std::function<void()> foreground;
         std::function<void()> dump;
         std::function<void()> quit;
+        // Whether the screen of that id is on top.
+        std::function<bool(unsigned int screenId)> isOnTop;
     };
 
     // False with the line's number and reason for a line that does not parse.
     bool load(const std::string& text, std::string& error);
     bool loadFile(const std::string& path, std::string& error);
 
-    // Runs the commands of that frame, in file order.
-    void runFrame(std::uint64_t frame, const Actions& actions) const;
+    // Runs the commands up to that script frame, in file order, from where
+    // the last call stopped. False while an await holds (the caller keeps the
+    // same frame and calls again on the next game frame); the await gives up,
+    // logged, after kMaxAwaitFrames calls and the script goes on.
+    bool runFrame(std::uint64_t frame, const Actions& actions);
     std::uint64_t getLastFrame() const;
     const std::vector<Command>& getCommands() const { return mCommands; }
 
 private:
     std::vector<Command> mCommands;  // sorted by frame, file order kept within a frame
+    std::size_t mNext = 0;           // the first command not yet run
+    int mHeldFrames = 0;             // how long the current await has held
 };

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "Classes/Plonko3ViewController.h"
-#include "Classes/ScreenFactory.h"
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
@@ -17,6 +16,11 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Restorable.h"
+#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_LevelList.h"
+#include "Plonko/Screens/Screen_Loading.h"
+#include "Plonko/Screens/Screen_PauseGameOver.h"
 
 using Orvane::GameScreen;
 using Orvane::Log;
@@ -24,7 +28,6 @@ using Orvane::ScreenManager;
 using Plonko::GameSettings;
 
 namespace {
-constexpr int kGameScreenId = 3;
 // Bounds of the selections a suspend file may carry: the level menu's
 // camera and root (far beyond its few hundred units) and the small ids of
 // screens and game modes.
@@ -33,8 +36,6 @@ constexpr float kMaxMenuViewSize = 1.0e4f;
 constexpr std::int32_t kMaxScreenId = 1000;
 } // namespace
 
-std::string SuspendFile::sLevelPackName;
-std::string SuspendFile::sLevelPackDisplayName;
 std::unique_ptr<std::istringstream> SuspendFile::sStream;
 std::unique_ptr<Orvane::BinaryReader> SuspendFile::sReader;
 int SuspendFile::sRestoreScreenCount = 0;
@@ -64,11 +65,15 @@ std::string SuspendFile::getPath()
     return GameSettings::UserStoreBasePath + "/" + QuivoConstant::RestoreFile;
 }
 
+void SuspendFile::pauseRunningLevel()
+{
+    auto* game = dynamic_cast<Plonko::Screen_Game*>(ScreenManager::peekTop());
+    if (game != nullptr && game->canPause()) game->_goPause();
+}
+
 bool SuspendFile::save(const std::string& path)
 {
-    GameScreen* top = ScreenManager::peekTop();
-    if (top != nullptr && top->getName() == kGameScreenId && ::ScreenFactory::getGamePauser())
-        ::ScreenFactory::getGamePauser()(top);
+    pauseRunningLevel();
 
     try {
         Orvane::BinaryOutputFile file(path);
@@ -85,8 +90,8 @@ bool SuspendFile::save(const std::string& path)
         writer.Write(GameSettings::SelectedLevelName);
         writer.Write(GameSettings::LaunchedGameplayFromScreen);
         writer.Write(GameSettings::CurrentGameMode);
-        writer.Write(sLevelPackName);
-        writer.Write(sLevelPackDisplayName);
+        writer.Write(Plonko::Screen_LevelList::mLevelPackName);
+        writer.Write(Plonko::Screen_LevelList::mLevelPackDisplayName);
         writer.Write(GameSettings::BlockMenuCameraPos.X);
         writer.Write(GameSettings::BlockMenuCameraPos.Y);
         writer.Write(GameSettings::BlockMenuCameraSize.X);
@@ -161,8 +166,8 @@ void SuspendFile::_applySelections(const Selections& in)
     GameSettings::SelectedLevelName = in.selectedLevelName;
     GameSettings::LaunchedGameplayFromScreen = in.launchedFrom;
     GameSettings::CurrentGameMode = in.gameMode;
-    sLevelPackName = in.packName;
-    sLevelPackDisplayName = in.packDisplayName;
+    Plonko::Screen_LevelList::mLevelPackName = in.packName;
+    Plonko::Screen_LevelList::mLevelPackDisplayName = in.packDisplayName;
     GameSettings::BlockMenuCameraPos = Orvane::Vector2(in.cameraPos[0], in.cameraPos[1]);
     GameSettings::BlockMenuCameraSize = Orvane::Vector2(in.cameraSize[0], in.cameraSize[1]);
     GameSettings::BlockMenuRootPosition = Orvane::Vector2(in.rootPos[0], in.rootPos[1]);
@@ -252,7 +257,7 @@ bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
 
     std::vector<GameScreen*> screens;
     for (std::int32_t id : ids) {
-        GameScreen* screen = ::ScreenFactory::makeForRebuild(id);
+        GameScreen* screen = Plonko::ScreenFactory::makeForRebuild(id);
         Log::infof("_restoreStateVer1 - screen id [%d], instance [%p]", id, static_cast<void*>(screen));
         if (screen == nullptr) {
             for (GameScreen* s : screens) delete s;
@@ -262,8 +267,10 @@ bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
     }
     sRestoreScreenCount = n;
     // A level always comes back paused.
-    if (ids.back() == kGameScreenId) {
-        if (GameScreen* panel = ::ScreenFactory::makePausePanel()) screens.push_back(panel);
+    if (ids.back() == static_cast<std::int32_t>(Plonko::SID_GAME)) {
+        auto* panel = new Plonko::Screen_PauseGameOver();
+        panel->setupWithDefault(Plonko::Screen_PauseGameOver::SD_PAUSE);
+        screens.push_back(panel);
     }
     sTotalRestoreScreenCount = static_cast<int>(screens.size());
 
@@ -276,20 +283,13 @@ bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
 void SuspendFile::_queueLoad(const std::vector<GameScreen*>& screens)
 {
     sFailed = false;
-    if (const ::ScreenFactory::LoaderMaker& makeLoader = ::ScreenFactory::getLoaderMaker()) {
-        ScreenManager::prepPushScreen(makeLoader(screens, &SuspendFile::screenLoaded));
-        ScreenManager::flushPrepScreens();
-        return;
-    }
-    // No loading screen: each screen preloads as it is queued, then gets its block.
-    for (std::size_t i = 0; i < screens.size(); ++i) {
-        if (sFailed) {
-            delete screens[i];
-            continue;
-        }
-        ScreenManager::prepPushScreen(screens[i]);
-        screenLoaded(screens[i], static_cast<int>(i));
-    }
+    // Every rebuilt screen is a game screen (the factory makes nothing else).
+    std::vector<Plonko::PlonkoScreen*> load;
+    for (GameScreen* screen : screens) load.push_back(static_cast<Plonko::PlonkoScreen*>(screen));
+    auto* loading = new Plonko::Screen_Loading();
+    loading->setLoadScreens(load);
+    loading->mScreenLoadedEvent = [](Plonko::PlonkoScreen* screen, int index) { screenLoaded(screen, index); };
+    ScreenManager::prepPushScreen(loading);
     ScreenManager::flushPrepScreens();
 }
 

@@ -23,12 +23,11 @@ public:
     // A suspend file is a few kilobytes; anything far larger is not ours.
     static constexpr std::size_t kMaxFileSize = 16u * 1024u * 1024u;
 
-    // The level list's pack selection (read and written by the level list).
-    static std::string sLevelPackName;
-    static std::string sLevelPackDisplayName;
-
     // GameSettings::UserStoreBasePath + "/restore.bin".
     static std::string getPath();
+
+    // Queues the pause panel when the top screen is a level that can pause.
+    static void pauseRunningLevel();
 
     // Queues the pause panel over a running level, then writes the file
     // atomically. False, leaving any earlier file in place, when it could not

@@ -4,6 +4,7 @@
 
 #include "Platform/TextInput.h"
 #include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/ScreenId.h"
 
 // The overlay in which the player types one short line (a replay's name):
 // the prompt on a paper card, the line in an inked box with a caret, and OK.
@@ -15,7 +16,7 @@
 // (message 3), gives the keyboard back, then tells the delegate.
 class TextInputViewController : public Plonko::PlonkoScreen, public Platform::TextInputSink {
 public:
-    static constexpr unsigned int kScreenId = 23;
+    static constexpr Plonko::ScreenId kScreenId = Plonko::SID_TEXT_INPUT;
     static constexpr std::size_t kMaxCharacters = 20;
 
     enum WidgetId { W_PANEL = 0, W_OK_BUTTON = 1, W_FIELD = 2, W_LOGO = 3, W_PROMPT = 4 };

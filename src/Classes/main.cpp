@@ -14,20 +14,15 @@
 
 #include "Classes/BackendBridge.h"
 #include "Classes/DeviceHelpers.h"
-#include "Classes/OverlayScreens.h"
 #include "Classes/Plonko3AppDelegate.h"
-#include "Classes/ScreenFactory.h"
-#include "Classes/ScreenRegistry.h"
 #include "Classes/ScriptRunner.h"
 #include "Orvane/IO/Log.h"
-#include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Platform/DisplayLink.h"
 #include "Platform/LifeCycleEvents.h"
 #include "Platform/LinkSocket.h"
 #include "Platform/LinuxSystemServices.h"
 #include "Platform/UserDefaults.h"
-#include "Plonko/PlonkoMessageID.h"
 #include "Classes/EAGLView.h"
 #include "Classes/Plonko3ViewController.h"
 #include "Orvane/Devices/PlatformManager.h"
@@ -42,6 +37,7 @@
 #include "Platform/MonotonicClock.h"
 #include "Platform/PngWriter.h"
 #include "Platform/SdlSystem.h"
+#include "Platform/SyntheticEvents.h"
 #include "Platform/TimerQueue.h"
 #include "Platform/TouchInput.h"
 #include "Plonko/GameSettings.h"
@@ -116,16 +112,6 @@ void dumpStack(const std::string& path, const std::string& when)
     if (path.empty()) return;
     std::ofstream out(path, std::ios::app);
     out << when << ": [" << stackLine() << "]\n";
-}
-
-void pushKey(bool down, const std::string& name)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
-    e.key.keysym.scancode = SDL_GetScancodeFromName(name.c_str());
-    SDL_PushEvent(&e);
 }
 
 // Screens still on the stack when the window closes are exited and deleted.
@@ -220,10 +206,8 @@ int runGame(const Platform::LaunchOptions& options)
         ~AnalyticsEnd() { VexoAnalytics::shutdown(); }
     } analyticsEnd;
 
-    OverlayScreens::registerMakers();
     // The splash's minimum time runs on the loop's clock, so a fixed-step run counts frames.
     Plonko::Screen_Splash::setClock([&clock] { return clock.nowSeconds(); });
-    ScreenRegistry::registerAll();
 
     Plonko3ViewController controller(view, loop, accelerometer, clock);
     controller.setServices(&services);
@@ -272,7 +256,6 @@ int runGame(const Platform::LaunchOptions& options)
     controller.viewWillAppear();
 
     bool pictureFailed = false;
-    bool startAnnounced = false;
     std::map<int, Orvane::Vector2> fingers;
     ScriptRunner::Actions actions;
     actions.touch = [&](const std::string& kind, int finger, float x, float y) {
@@ -282,7 +265,7 @@ int runGame(const Platform::LaunchOptions& options)
         else Orvane::ScreenManager::touchUp(finger, at);
         fingers[finger] = at;
     };
-    actions.key = pushKey;
+    actions.key = &Platform::SyntheticEvents::pushKey;
     actions.tilt = [&](float x, float y, float z) { controller.accelerometerDidAccelerate({x, y, z}); };
     actions.link = [&](const std::string& url) { delegate.openURL(url); };
     actions.background = [&] { lifeCycle.enterBackground(); };
@@ -290,33 +273,30 @@ int runGame(const Platform::LaunchOptions& options)
         lifeCycle.enterForeground();
         lifeCycle.becomeActive();
     };
-    actions.quit = [&] {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+    actions.quit = &Platform::SyntheticEvents::pushQuit;
+    actions.isOnTop = [](unsigned int id) {
+        const Orvane::GameScreen* top = Orvane::ScreenManager::peekTop();
+        return top != nullptr && top->getName() == id;
     };
 
+    // The script's frames: the game's, less those an await held.
     std::uint64_t frame = 0;
+    bool held = false;
     bool playBeganLogged = false;
     auto onFrame = [&]() {
-        ++frame;
+        const bool newFrame = !held;
+        if (newFrame) ++frame;
         // Start-up figures on the wall clock from the program's start, for
         // measuring: the first frame shown, and the frame that began play
         // (the main menu, or the restored stack, entered).
-        if (frame == 1) Orvane::Log::debugf("start-up: first frame after %.3f s", secondsSinceStart());
+        if (newFrame && frame == 1) Orvane::Log::debugf("start-up: first frame after %.3f s", secondsSinceStart());
         if (!playBeganLogged && controller.getSplashDone()) {
             playBeganLogged = true;
             Orvane::Log::debugf("start-up: play began after %.3f s, frame %llu", secondsSinceStart(),
                                 static_cast<unsigned long long>(frame));
         }
         for (const std::string& url : links.poll()) delegate.openURL(url);
-        // Until a splash screen exists, the start-up says itself that it has finished.
-        if (!startAnnounced && controller.isInitialized() && !ScreenFactory::makeSplashAvailable()) {
-            startAnnounced = true;
-            Orvane::BroadcastManager::getInstancePtr()->messageTx(
-                Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SPLASH_DONE));
-        }
-        if (options.pngFrame > 0 && frame == static_cast<std::uint64_t>(options.pngFrame)) {
+        if (newFrame && options.pngFrame > 0 && frame == static_cast<std::uint64_t>(options.pngFrame)) {
             std::vector<std::uint8_t> rgba;
             std::string error = "no picture";
             if (!view.readPixels(rgba) ||
@@ -327,9 +307,9 @@ int runGame(const Platform::LaunchOptions& options)
             }
         }
         actions.dump = [&] { dumpStack(options.dumpStackPath, "frame " + std::to_string(frame)); };
-        script.runFrame(frame, actions);
+        held = !script.runFrame(frame, actions);
         if (fixedStep) {
-            if (options.frames > 0 && frame >= static_cast<std::uint64_t>(options.frames)) loop.stop();
+            if (!held && options.frames > 0 && frame >= static_cast<std::uint64_t>(options.frames)) loop.stop();
             stepped.advance(options.getStep());
         }
     };

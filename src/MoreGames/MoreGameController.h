@@ -20,7 +20,7 @@
 // result of a worker reaches the screen through the main-thread queue.
 class MoreGameController : public Plonko::PlonkoScreen {
 public:
-    static constexpr unsigned int kScreenId = 25;
+    static constexpr Plonko::ScreenId kScreenId = Plonko::SID_MORE_GAMES;
     static constexpr float kFeedTimeoutSec = 20.0f;
     static constexpr std::size_t kMaxFeedBytes = 1024u * 1024u;
     static constexpr float kDragThreshold = 90.0f;

@@ -10,13 +10,16 @@
 
 namespace Plonko {
 
+// The state a run starts with; resetToDefaults gives it back. Paths, the
+// open database, the replay manager, the sound manager and the clock are the
+// run's own, as is the outline width, and are left to whoever set them.
 std::string GameSettings::SelectedLevel;
 std::string GameSettings::SelectedLevelName;
-std::string GameSettings::SelectedCar = "8.car";
+std::string GameSettings::SelectedCar;
 MaterialInfo GameSettings::SelectedMaterial("car_classic.jpg", true, false);
 std::string GameSettings::SelectedReplay;
 std::int32_t GameSettings::SelectedBrush = 0;
-Orvane::Color GameSettings::SelectedBrushColor(1.0f, 0.27f, 0.0f, 1.0f);
+Orvane::Color GameSettings::SelectedBrushColor;
 std::int32_t GameSettings::LaunchedGameplayFromScreen = 0;
 std::int32_t GameSettings::CurrentGameMode = 0;
 bool GameSettings::PlayingReplay = false;
@@ -27,8 +30,8 @@ bool GameSettings::IsRacingFriendGhost = false;
 std::vector<GhostCarDescription> GameSettings::GhostCarsToLoad;
 Orvane::ReplayManager* GameSettings::ReplayManager = new Orvane::ReplayManager();
 
-float GameSettings::AccelerometerSensitivity = 1.5f;
-bool GameSettings::ShareMyGhosts = true;
+float GameSettings::AccelerometerSensitivity = 0.0f;
+bool GameSettings::ShareMyGhosts = false;
 bool GameSettings::DownloadFriendGhosts = false;
 std::int32_t GameSettings::LongestWheelie = 0;
 std::int32_t GameSettings::LongestFreeFall = 0;
@@ -36,22 +39,68 @@ std::int32_t GameSettings::LevelsFinishedBig = 0;
 std::int32_t GameSettings::LevelsFinishedUpsideDown = 0;
 std::int32_t GameSettings::LaunchCount = 0;
 std::int32_t GameSettings::SignificantEventsCount = 0;
-bool GameSettings::ShouldPromptForRating = true;
+bool GameSettings::ShouldPromptForRating = false;
 std::map<std::string, bool> GameSettings::mCustomSoundSettings;
 std::vector<GameSettings::GhostQueueEntry> GameSettings::QueuedGhostUploads;
 bool GameSettings::GhostUploadInProgress = false;
 std::map<std::string, FriendGhostEntry> GameSettings::FriendGhostList;
 
-std::string GameSettings::UserName = "QuivoFan";
+std::string GameSettings::UserName;
 std::string GameSettings::ContentBasePath;
 std::string GameSettings::UserStoreBasePath;
-std::int32_t GameSettings::CurrentDeviceOrientation = 2;
+std::int32_t GameSettings::CurrentDeviceOrientation = 0;
 float GameSettings::LineWidth = 0.0f;
-Orvane::Vector2 GameSettings::BlockMenuCameraPos(0.0f, 0.0f);
-Orvane::Vector2 GameSettings::BlockMenuCameraSize(1.0f, 1.0f);
-Orvane::Vector2 GameSettings::BlockMenuRootPosition(0.0f, 0.0f);
-Orvane::Color GameSettings::BlockMenuRootColor(255, 255, 255, 255);
+Orvane::Vector2 GameSettings::BlockMenuCameraPos;
+Orvane::Vector2 GameSettings::BlockMenuCameraSize;
+Orvane::Vector2 GameSettings::BlockMenuRootPosition;
+Orvane::Color GameSettings::BlockMenuRootColor;
 sqlite3* GameSettings::Database = nullptr;
+
+void GameSettings::resetToDefaults()
+{
+    SelectedLevel.clear();
+    SelectedLevelName.clear();
+    SelectedCar = "8.car";
+    SelectedMaterial = MaterialInfo("car_classic.jpg", true, false);
+    SelectedReplay.clear();
+    SelectedBrush = 0;
+    SelectedBrushColor = Orvane::Color(1.0f, 0.27f, 0.0f, 1.0f);
+    LaunchedGameplayFromScreen = 0;
+    CurrentGameMode = 0;
+    PlayingReplay = false;
+    PlayingAll = false;
+    FreshLevelLoad = false;
+    IgnoreScoring = false;
+    IsRacingFriendGhost = false;
+    GhostCarsToLoad.clear();
+
+    AccelerometerSensitivity = 1.5f;
+    ShareMyGhosts = true;
+    DownloadFriendGhosts = false;
+    LongestWheelie = 0;
+    LongestFreeFall = 0;
+    LevelsFinishedBig = 0;
+    LevelsFinishedUpsideDown = 0;
+    LaunchCount = 0;
+    SignificantEventsCount = 0;
+    ShouldPromptForRating = true;
+    mCustomSoundSettings.clear();
+    QueuedGhostUploads.clear();
+    GhostUploadInProgress = false;
+    FriendGhostList.clear();
+
+    UserName = "QuivoFan";
+    CurrentDeviceOrientation = 2;
+    BlockMenuCameraPos = Orvane::Vector2(0.0f, 0.0f);
+    BlockMenuCameraSize = Orvane::Vector2(1.0f, 1.0f);
+    BlockMenuRootPosition = Orvane::Vector2(0.0f, 0.0f);
+    BlockMenuRootColor = Orvane::Color(255, 255, 255, 255);
+}
+
+namespace {
+// After every definition above in this file, so the run starts from the defaults.
+[[maybe_unused]] const bool sStartedFromDefaults = (GameSettings::resetToDefaults(), true);
+} // namespace
 
 std::string GameSettings::timeToString(int ms, bool withoutThousandths)
 {

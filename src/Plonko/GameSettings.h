@@ -114,6 +114,11 @@ public:
     // --- Helpers -----------------------------------------------------------
 
     // "m:ss.mmm", or "m:ss" with the flag; counts whole milliseconds.
+    // Every selection, saved setting and counter back to the value a run
+    // starts with. Paths, the open database, the replay, sound and clock
+    // hooks and the outline width are kept.
+    static void resetToDefaults();
+
     static std::string timeToString(int ms, bool withoutThousandths);
     // One of 100 evenly spaced values from center - range to center + 0.98 x range (rand()).
     static float randomRange(float center, float range);
@@ -321,8 +326,9 @@ public:
     // when the entry could not be read or written.
     static std::string _copyZipFileTo(Orvane::ZipArchiveReader& zip, std::string entryName, std::string folder);
 
-    // Makes the garage's car chooser screen for addCarMaterial; the garage
-    // sets it (this library cannot name its screens). Unset: no screen change.
+    // Makes the garage's car chooser screen for addCarMaterial: this library
+    // lies below the screens, so the shell sets it once at start-up. Unset or
+    // making nothing: no screen change.
     static void setCarChooserMaker(std::function<Orvane::GameScreen*()> maker);
 
 private:

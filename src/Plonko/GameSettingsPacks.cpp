@@ -651,11 +651,8 @@ bool GameSettings::addCarMaterial(const void* data, unsigned int size, std::stri
 
     if (select) {
         SelectedMaterial = MaterialInfo(name, false, editable);
-        if (sCarChooserMaker) {
-            Orvane::ScreenManager::prepPopAllScreens();
-            Orvane::ScreenManager::prepPushScreen(sCarChooserMaker());
-            Orvane::ScreenManager::flushPrepScreens();
-        }
+        // The chooser lives above this library; the shell hands its maker over at start-up.
+        if (sCarChooserMaker) Orvane::ScreenManager::replaceAllScreens(sCarChooserMaker());
     }
     return recorded;
 }

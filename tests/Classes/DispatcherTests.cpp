@@ -10,6 +10,7 @@
 #include "Classes/ViewControllerMessageForwarder.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Messaging/MessageReceiver.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_AnalyticsLevelEvent.h"
 #include "Plonko/Message_ExportMaterialToPhotos.h"
@@ -26,7 +27,6 @@
 #include "Plonko/Message_TextRequest.h"
 #include "Plonko/Message_TextResult.h"
 #include "Plonko/Message_VersionStringResult.h"
-#include "Plonko/Screens/ScreenFactory.h"
 
 namespace shell {
 namespace DispatcherTests {
@@ -59,19 +59,11 @@ public:
 
 TEST_F(ShellTest, DispatcherServesEachRequestAsItsTableRowSays)
 {
-    // No text-entry screen is registered: the request answers with its default.
-    Plonko::ScreenFactory::clear();
     RecordingServices services;
     controller->setServices(&services);
     FakeWebBrowser browser;
     controller->setWebBrowser(&browser);
     controller->setBundleVersion("34");
-    std::vector<std::string> dialogs;
-    controller->setDialogPresenter([&](const std::string& d, const std::vector<std::string>& texts) {
-        std::string all = d;
-        for (const std::string& t : texts) all += " " + t;
-        dialogs.push_back(all);
-    });
     std::vector<std::string> analytics;
     controller->setAnalyticsSink([&](const Message& m) { analytics.push_back(std::to_string(m.getID())); });
     Plonko::GameSettings::ContentBasePath = "/bundle/Content";
@@ -86,80 +78,86 @@ TEST_F(ShellTest, DispatcherServesEachRequestAsItsTableRowSays)
         std::function<Message*()> make;
         std::vector<std::string> screensGet;  // in order: answers first, then the request when it travels on
         std::vector<std::string> serviceCalls;
-        std::vector<std::string> dialogs;
         std::vector<std::string> analytics;
     };
     auto plain = [](int id, int category = Orvane::MC_PLATFORM) {
         return [id, category] { return new Message(category, id); };
     };
     const std::vector<Row> rows = {
-        {"splash done", nullptr, plain(QC::MID_SPLASH_DONE), {}, {}, {}, {}},
-        {"achievements view while signed out", nullptr, plain(QC::MID_SHOW_ACHIEVEMENTS), {"5"}, {}, {}, {}},
-        {"alias", nullptr, plain(QC::MID_PLAYER_ALIAS_REQUEST), {"3 ''", "4"}, {}, {}, {}},
-        {"network while offline", nullptr, plain(QC::MID_NETWORK_STATUS_REQUEST), {"32 no"}, {"reachable?"}, {}, {}},
+        {"splash done", nullptr, plain(QC::MID_SPLASH_DONE), {}, {}, {}},
+        {"achievements view while signed out", nullptr, plain(QC::MID_SHOW_ACHIEVEMENTS), {"5"}, {}, {}},
+        {"alias", nullptr, plain(QC::MID_PLAYER_ALIAS_REQUEST), {"3 ''", "4"}, {}, {}},
+        {"network while offline", nullptr, plain(QC::MID_NETWORK_STATUS_REQUEST), {"32 no"}, {"reachable?"}, {}},
         {"network while online", [&] { services.reachable = true; }, plain(QC::MID_NETWORK_STATUS_REQUEST),
-         {"32 yes"}, {"reachable?"}, {}, {}},
+         {"32 yes"}, {"reachable?"}, {}},
         {"microphone", [&] { services.microphone = true; }, plain(QC::MID_MICROPHONE_STATUS_REQUEST), {"34 yes"},
-         {"microphone?"}, {}, {}},
+         {"microphone?"}, {}},
         {"leaderboard while offline", [&] { services.reachable = false; },
-         [] { return new Message_RequestLeaderboardForLevel("a.lvl"); }, {"32 no"}, {"reachable?"}, {}, {}},
+         [] { return new Message_RequestLeaderboardForLevel("a.lvl"); }, {"32 no"}, {"reachable?"}, {}},
         {"progress indicator travels on", nullptr, [] { return new Message_ProgressIndicator(true); }, {"10"}, {},
-         {}, {}},
-        {"frame-rate notice travels on", nullptr, [] { return new Message_FramerateCritical(true); }, {"21"}, {}, {},
          {}},
-        {"more games travels on", nullptr, plain(QC::MID_SHOW_MORE_GAMES), {"29"}, {},
-         {"MoreGameController MoreGames_Plonko3.xml"}, {}},
-        {"simple web view", nullptr, [] { return new Message_ShowSimpleWebView("help.html"); }, {}, {}, {}, {}},
+        {"frame-rate notice travels on", nullptr, [] { return new Message_FramerateCritical(true); }, {"21"}, {},
+         {}},
+        {"more games travels on", nullptr, plain(QC::MID_SHOW_MORE_GAMES), {"29"}, {}, {}},
+        {"simple web view", nullptr, [] { return new Message_ShowSimpleWebView("help.html"); }, {}, {}, {}},
         {"open a link", nullptr, [] { return new Message_SendURL("https://example.org/", QC::MID_OPEN_URL); }, {},
-         {"openURL https://example.org/"}, {}, {}},
+         {"openURL https://example.org/"}, {}},
         {"mail", nullptr, [] { return new Message_SendRecommendEmail("hi"); }, {},
-         {"canSendMail?", "mail RECOMMEND_EMAIL_SUBJECT*L* | RECOMMEND_EMAIL_BODY*L* | /bundle/Content/icon@2x.png"}, {},
+         {"canSendMail?", "mail RECOMMEND_EMAIL_SUBJECT*L* | RECOMMEND_EMAIL_BODY*L* | /bundle/Content/icon@2x.png"},
          {}},
         {"mail without a mail program", [&] { services.mail = false; },
-         [] { return new Message_SendRecommendEmail("hi"); }, {}, {"canSendMail?"}, {}, {}},
+         [] { return new Message_SendRecommendEmail("hi"); }, {}, {"canSendMail?"}, {}},
         {"ghost download without a user", nullptr,
-         [] { return new Message_SendURL("http://x/g.rpl", QC::MID_DOWNLOAD_GHOST); }, {"48"}, {}, {}, {}},
-        {"social login fails and travels on", nullptr, plain(QC::MID_SOCIAL_LOGIN), {"57 no", "54"}, {}, {}, {}},
-        {"social logout while logged out", nullptr, plain(QC::MID_SOCIAL_LOGOUT), {"57 no", "55"}, {}, {}, {}},
-        {"social state", nullptr, plain(QC::MID_SOCIAL_LOGIN_STATE_REQUEST), {"57 no"}, {}, {}, {}},
-        {"version is the build number", nullptr, plain(QC::MID_VERSION_REQUEST), {"60 '34'"}, {}, {}, {}},
+         [] { return new Message_SendURL("http://x/g.rpl", QC::MID_DOWNLOAD_GHOST); }, {"48"}, {}, {}},
+        {"social login fails and travels on", nullptr, plain(QC::MID_SOCIAL_LOGIN), {"57 no", "54"}, {}, {}},
+        {"social logout while logged out", nullptr, plain(QC::MID_SOCIAL_LOGOUT), {"57 no", "55"}, {}, {}},
+        {"social state", nullptr, plain(QC::MID_SOCIAL_LOGIN_STATE_REQUEST), {"57 no"}, {}, {}},
+        {"version is the build number", nullptr, plain(QC::MID_VERSION_REQUEST), {"60 '34'"}, {}, {}},
         {"skin to the album", nullptr, [] { return new Message_ExportMaterialToPhotos("/u/Materials/a.png"); },
-         {"51 ok ''"}, {"album /u/Materials/a.png"}, {}, {}},
+         {"51 ok ''"}, {"album /u/Materials/a.png"}, {}},
         {"skin to the album fails with its reason",
          [&] {
              services.albumOk = false;
              services.albumError = "full";
          },
-         [] { return new Message_ExportMaterialToPhotos("/u/b.png"); }, {"51 failed 'full'"}, {"album /u/b.png"}, {},
+         [] { return new Message_ExportMaterialToPhotos("/u/b.png"); }, {"51 failed 'full'"}, {"album /u/b.png"},
          {}},
-        {"analytics", nullptr, [] { return new Message_AnalyticsLevelEvent("a.lvl", Message_AnalyticsLevelEvent::ET_WON); }, {}, {}, {}, {"11"}},
+        {"analytics", nullptr, [] { return new Message_AnalyticsLevelEvent("a.lvl", Message_AnalyticsLevelEvent::ET_WON); }, {}, {}, {"11"}},
         {"a category-32 message with a plain request's id is that request", nullptr,
-         plain(QC::MID_SHOW_ACHIEVEMENTS, Orvane::MC_ANALYTICS), {"5"}, {}, {}, {}},
+         plain(QC::MID_SHOW_ACHIEVEMENTS, Orvane::MC_ANALYTICS), {"5"}, {}, {}},
         {"a category-32 message reusing the text request's id is analytics, not a text request", nullptr,
-         plain(QC::MID_TEXT_REQUEST, Orvane::MC_ANALYTICS), {}, {}, {}, {"2"}},
+         plain(QC::MID_TEXT_REQUEST, Orvane::MC_ANALYTICS), {}, {}, {"2"}},
         {"a category-32 frame-rate id is analytics too", nullptr,
-         plain(QC::MID_FRAMERATE_CRITICAL, Orvane::MC_ANALYTICS), {}, {}, {}, {"21"}},
-        {"an unknown id travels on", nullptr, plain(99), {"99"}, {}, {}, {}},
-        {"text entry without its screen answers with the default", nullptr,
-         [] { return new Message_TextRequest("Name?", "Me"); }, {"3 'Me'"}, {}, {}, {}},
+         plain(QC::MID_FRAMERATE_CRITICAL, Orvane::MC_ANALYTICS), {}, {}, {"21"}},
+        {"an unknown id travels on", nullptr, plain(99), {"99"}, {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.setUp) row.setUp();
         screens.got.clear();
         services.calls.clear();
-        dialogs.clear();
         analytics.clear();
         std::unique_ptr<Message> msg(row.make());
         bus->messageTx(*msg);
         EXPECT_EQ(screens.got, row.screensGet);
         EXPECT_EQ(services.calls, row.serviceCalls);
-        EXPECT_EQ(dialogs, row.dialogs);
         EXPECT_EQ(analytics, row.analytics);
     }
     EXPECT_EQ(browser.loaded, std::vector<std::string>{"file:///bundle/Content/help.html"});
     EXPECT_TRUE(controller->getSplashDone());
     EXPECT_TRUE(controller->getGoGame());
+}
+
+// The main menu's more-games button reaches the more-games screen.
+TEST_F(ShellTest, MoreGamesPushesTheMoreGamesScreen)
+{
+    RecordingServices services;
+    controller->setServices(&services);
+    ViewControllerMessageForwarder forwarder(controller.get());
+    Message request(Orvane::MC_PLATFORM, QC::MID_SHOW_MORE_GAMES);
+    Orvane::BroadcastManager::getInstancePtr()->messageTx(request);
+    // Queued for the next frame, as every push is.
+    EXPECT_NE(Orvane::ScreenManager::getPrepScreenWithName(Plonko::SID_MORE_GAMES), nullptr);
 }
 
 } // namespace

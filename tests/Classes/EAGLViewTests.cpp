@@ -91,7 +91,8 @@ std::vector<std::uint8_t> windowPixels(Platform::GLWindow& window, int& width, i
 TEST_F(ShellTest, PresentingShowsThePictureUprightInTheWindow)
 {
     Orvane::ScreenManager::pushScreen(new RecordingScreen(), false);
-    for (int i = 0; i < 3; ++i) controller->drawFrame();
+    startUpWithoutSplash();
+    controller->drawFrame();
 
     int width = 0;
     int height = 0;

@@ -45,6 +45,8 @@ TEST_F(ShellTest, FirstTickClearsToWhiteAndSecondInitialisesWithoutDrawing)
     ScreenCoord::sScreenSize = Vector2();
     controller->drawFrame();
     EXPECT_EQ(take(), Log{"present"}) << "the second tick initialises and draws nothing";
+    EXPECT_EQ(ScreenManager::peekTop()->getName(), static_cast<unsigned>(Plonko::SID_SPLASH));
+    dropSplash();
     EXPECT_TRUE(controller->isInitialized());
     EXPECT_TRUE(allPixels(pixels(), 255, 255, 255));
     EXPECT_EQ(ScreenCoord::sScreenSize, Vector2(480.0f, 320.0f)) << "points, not pixels";

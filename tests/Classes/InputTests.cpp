@@ -69,6 +69,7 @@ std::vector<std::string> inputOnly(std::vector<std::string> log)
 TEST_F(ShellTest, TouchesReachTheTopScreenInOrderWithStableFingerIds)
 {
     ScreenManager::pushScreen(new RecordingScreen(), false);
+    startUpWithoutSplash();
     controller->viewWillAppear();
     loop.setAfterFrame([&](std::uint64_t) { clock.advance(1.0 / 60.0); });
 
@@ -95,6 +96,7 @@ TEST_F(ShellTest, TouchesReachTheTopScreenInOrderWithStableFingerIds)
 TEST_F(ShellTest, TiltReachesTheScreensThirtyTimesASecond)
 {
     ScreenManager::pushScreen(new RecordingScreen(), false);
+    startUpWithoutSplash();
     controller->viewWillAppear();
     SDL_Event right;
     SDL_zero(right);

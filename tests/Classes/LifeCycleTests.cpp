@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "Classes/Plonko3AppDelegate.h"
-#include "Classes/ScreenFactory.h"
 #include "Classes/ShellFixture.h"
 #include "Platform/LifeCycleEvents.h"
 #include "Platform/UserDefaults.h"

@@ -3,8 +3,9 @@
 #include <sqlite3.h>
 
 #include "Classes/AppLink.h"
+#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Classes/RecordingServices.h"
-#include "Classes/ScreenFactory.h"
 #include "Classes/ShellFixture.h"
 #include "Plonko/GameSettings.h"
 #include "support/TempFolder.h"
@@ -70,15 +71,9 @@ protected:
     {
         ShellTest::SetUp();
         controller->setServices(&services);
+        Plonko::GameSettings::resetToDefaults();
         Plonko::GameSettings::UserStoreBasePath = folder.path();
-        ScreenFactory::reset();
-        for (int id : {0, 4, 11, 19, 21}) ScreenFactory::registerScreen(id, [id] { return new StubScreen(id); });
-        ScreenFactory::setLevelStarter([this](const std::string& level) { started.push_back(level); });
-        ScreenFactory::setLeaderboardMaker([this](const std::string& file, const std::string& name,
-                                                  const std::string& list) {
-            boards.push_back(file + " " + name + " " + list);
-            return new StubScreen(21);
-        });
+        Plonko::GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
         controller->setContentDownloader([this](const std::string& url) { downloads.push_back(url); });
         controller->setConnectionErrorNotice([this] { ++notices; });
         ASSERT_EQ(sqlite3_open(":memory:", &Plonko::GameSettings::Database), SQLITE_OK);
@@ -91,7 +86,6 @@ protected:
     {
         sqlite3_close(Plonko::GameSettings::Database);
         Plonko::GameSettings::Database = nullptr;
-        ScreenFactory::reset();
         Plonko::GameSettings::UserStoreBasePath.clear();
         ShellTest::TearDown();
     }
@@ -112,8 +106,6 @@ protected:
 
     TestSupport::TempFolder folder;
     RecordingServices services;
-    std::vector<std::string> started;
-    std::vector<std::string> boards;
     std::vector<std::string> downloads;
     int notices = 0;
 };
@@ -125,20 +117,33 @@ TEST_F(LinkTest, NavigationActionsReplaceTheScreens)
         const char* url;
         std::vector<unsigned> stack;
     };
+    // A garage screen not written yet leaves the screens as they are.
+    const auto throughLoading = [](Plonko::ScreenId id) {
+        return Plonko::ScreenFactory::canMake(id) ? std::vector<unsigned>{Plonko::SID_LOADING} : std::vector<unsigned>{};
+    };
     const Case cases[] = {
-        {"plonko3://mycars", {4}},
-        {"plonko3://MYSOUNDS", {11}},
-        {"plonko3://achievements", {19}},
-        {"plonko3://unknownaction", {19}},
-        {"plonko3://viewleaderboard?levelfile=a.lvl&show=friends", {21}},
-        {"plonko3://viewleaderboard?levelfile=missing.lvl", {21}},
+        {"plonko3://mycars", throughLoading(Plonko::SID_CAR_CHOOSER)},
+        {"plonko3://MYSOUNDS", throughLoading(Plonko::SID_MY_SOUNDS)},
+        {"plonko3://achievements", {Plonko::SID_LOADING}},
+        {"plonko3://unknownaction", {}},
+        {"plonko3://viewleaderboard?levelfile=a.lvl&show=friends", {Plonko::SID_LEVEL_LEADERBOARDS}},
+        {"plonko3://viewleaderboard?levelfile=missing.lvl", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
+        closeScreens();
         EXPECT_TRUE(handle(c.url));
         EXPECT_EQ(stackAfterUpdate(), c.stack);
     }
-    EXPECT_EQ(boards, std::vector<std::string>{"a.lvl LEVEL_A*L* friends"});
+    // The last board opened: its level, its list, and back to the main menu.
+    closeScreens();
+    handle("plonko3://viewleaderboard?levelfile=a.lvl&show=friends");
+    stackAfterUpdate();
+    auto* board = dynamic_cast<Plonko::Screen_LevelLeaderboards*>(ScreenManager::peekTop());
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->mLevelKey, "a.lvl");
+    EXPECT_EQ(board->mListKey, Plonko::Screen_LevelLeaderboards::LK_FRIENDS);
+    EXPECT_FALSE(board->mBackToLevelList);
 }
 
 TEST_F(LinkTest, PlayLevelStartsOnlyAKnownPlainLevelFile)
@@ -146,10 +151,18 @@ TEST_F(LinkTest, PlayLevelStartsOnlyAKnownPlainLevelFile)
     for (const char* url : {"plonko3://playlevel?levelfile=a.lvl", "plonko3://playlevel?levelfile=b.lvl",
                             "plonko3://playlevel?levelfile=a.lvl'%20OR%20'1'='1",
                             "plonko3://playlevel?levelfile=../a.lvl", "plonko3://playlevel?levelfile=%2Fetc%2Fa.lvl",
-                            "plonko3://playlevel"})
+                            "plonko3://playlevel"}) {
+        SCOPED_TRACE(url);
+        Plonko::GameSettings::SelectedLevel.clear();
+        Plonko::GameSettings::LaunchedGameplayFromScreen = 1;
+        closeScreens();
         handle(url);
-    EXPECT_EQ(started, std::vector<std::string>{"a.lvl"});
-    EXPECT_EQ(Plonko::GameSettings::LaunchedGameplayFromScreen, 0);
+        const bool known = std::string(url) == "plonko3://playlevel?levelfile=a.lvl";
+        // Started as the level list starts every level: its loading screen in place of the stack.
+        EXPECT_EQ(ScreenManager::getPrepScreenWithName(Plonko::SID_LOADING) != nullptr, known);
+        EXPECT_EQ(Plonko::GameSettings::SelectedLevel, known ? "a.lvl" : "");
+        EXPECT_EQ(Plonko::GameSettings::LaunchedGameplayFromScreen, known ? 0 : 1);
+    }
 }
 
 TEST_F(LinkTest, FilesAreFetchedOnlyWhenPlainAndFailuresAreReported)

@@ -5,12 +5,12 @@
 
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
-#include "Classes/ScreenFactory.h"
 #include "Classes/ViewControllerMessageForwarder.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/SQLStatement.h"
+#include "Plonko/Screens/ScreenId.h"
 #include "support/TempFolder.h"
 
 namespace shell {
@@ -58,16 +58,16 @@ TEST_F(ShellTest, FirstStartMakesTheFoldersInstallsTheDatabaseAndGoesOnPastAFold
     EXPECT_TRUE(logged("loadDownloadedScripts - file sub/extra.script"));
     EXPECT_TRUE(logged("loadDownloadedScripts - file notes.txt"));
     EXPECT_FALSE(controller->getGoGame()) << "play waits for the splash";
+    ASSERT_EQ(ScreenManager::getScreenCount(), 1);
+    EXPECT_EQ(ScreenManager::peekTop()->getName(), static_cast<unsigned>(Plonko::SID_SPLASH));
 
     // Message 9 (the splash has finished) starts play on the next frame: no
     // suspend file, so a fresh game with the main menu.
-    ScreenFactory::registerScreen(0, [] { return new RecordingScreen(); });
     Orvane::BroadcastManager::getInstancePtr()->messageTx(Orvane::Message(Orvane::MC_PLATFORM, 9));
     controller->drawFrame();
     controller->drawFrame();
     ASSERT_EQ(ScreenManager::getScreenCount(), 1);
-    EXPECT_EQ(ScreenManager::peekTop()->getName(), 99u);
-    ScreenFactory::reset();
+    EXPECT_EQ(ScreenManager::peekTop()->getName(), static_cast<unsigned>(Plonko::SID_MAIN_MENU));
     GameSettings::closeDatabase();
     GameSettings::UserStoreBasePath.clear();
 }

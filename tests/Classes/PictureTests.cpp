@@ -55,8 +55,7 @@ TEST_F(ShellTest, FlipbookOfTwentyOneCapturesHasTwoPagesWithTheDrawnPictureInEac
     ViewControllerMessageForwarder forwarder(controller.get());
     auto* bus = Orvane::BroadcastManager::getInstancePtr();
     ScreenManager::pushScreen(new RecordingScreen(), false);
-    controller->drawFrame();
-    controller->drawFrame();
+    startUpWithoutSplash();
     controller->drawFrame();  // the screen's picture: the lower-left quarter red on white
 
     bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_ADD_PAGE));

@@ -35,12 +35,37 @@ TEST(ScriptRunner, RefusesMalformedLines)
 {
     for (const char* bad : {"0 quit", "-2 quit", "x quit", "3 jump", "3 tilt 1 2", "3 touch-down 0 a 1",
                             "3 quit now", "3 tilt nan 0 0", "3 touch-down 3e9 1 1", "3 touch-up -1 1 1",
-                            "3 touch-move 1.5 1 1", "3 touch-down 32 1 1"}) {
+                            "3 touch-move 1.5 1 1", "3 touch-down 32 1 1", "3 await x", "3 await -1",
+                            "3 await 8 9", "3 await 70000"}) {
         ScriptRunner script;
         std::string error;
         EXPECT_FALSE(script.load(bad, error)) << bad;
         EXPECT_NE(error.find("line 1"), std::string::npos) << error;
     }
+}
+
+// An await holds the script's clock until its screen is on top: the commands
+// after it keep their distance from that moment. One that never comes gives
+// up after a minute of frames and the script goes on.
+TEST(ScriptRunner, AwaitHoldsTheScriptUntilItsScreenIsOnTop)
+{
+    ScriptRunner script;
+    std::string error;
+    ASSERT_TRUE(script.load("1 dump\n2 await 8\n2 quit\n3 await 9\n4 dump\n", error)) << error;
+    int gameFrame = 0;
+    std::vector<std::string> got;
+    ScriptRunner::Actions a;
+    a.dump = [&] { got.push_back("dump at " + std::to_string(gameFrame)); };
+    a.quit = [&] { got.push_back("quit at " + std::to_string(gameFrame)); };
+    a.isOnTop = [&](unsigned int id) { return id == 8 && gameFrame >= 10; }; // 9 never comes
+    std::uint64_t frame = 0;
+    bool held = false;
+    for (gameFrame = 1; gameFrame <= 10 + ScriptRunner::kMaxAwaitFrames + 5; ++gameFrame) {
+        if (!held) ++frame;
+        held = !script.runFrame(frame, a);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"dump at 1", "quit at 10",
+                                             "dump at " + std::to_string(11 + ScriptRunner::kMaxAwaitFrames + 1)}));
 }
 
 } // namespace ScriptRunnerTests

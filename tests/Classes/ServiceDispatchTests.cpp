@@ -11,7 +11,6 @@
 #include "Classes/RecordingAchievementService.h"
 #include "Classes/RecordingServices.h"
 #include "Classes/RecordingSocialClient.h"
-#include "Classes/ServiceScreens.h"
 #include "Classes/ShellFixture.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
@@ -22,7 +21,6 @@
 #include "Plonko/Message_ShowSimpleWebView.h"
 #include "Plonko/Message_TextRequest.h"
 #include "Plonko/Message_TextResult.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "support/TempFolder.h"
 
 namespace shell {
@@ -63,16 +61,16 @@ protected:
         controller->setWebBrowser(&browser);
         controller->setBundleIdentifier("org.test.plonko");
         controller->setConnectionErrorNotice([this] { notices.push_back("connection error"); });
-        ServiceScreens::registerMakers();
         controller->drawFrame();
         controller->drawFrame();  // the one-time initialisation makes the game-service manager
+        // Start-up pushed the splash; the overlays are judged on an empty stack.
+        closeScreens();
         screens = std::make_unique<Screens>();
     }
     void TearDown() override
     {
         screens.reset();
         closeScreens();
-        Plonko::ScreenFactory::clear();
         ShellTest::TearDown();
     }
     void send(const Message& m)

@@ -26,6 +26,7 @@
 #include "Platform/SdlSystem.h"
 #include "Platform/TimerQueue.h"
 #include "Platform/TouchInput.h"
+#include "Plonko/Screens/ScreenId.h"
 
 namespace shell {
 
@@ -130,6 +131,21 @@ protected:
         view.reset();
         window.reset();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    // The start-up's two ticks (clear, then the one-time initialisation).
+    // Tests of the loop itself watch their own screen: the game's splash,
+    // which the initialisation puts on top, is taken off again.
+    void startUpWithoutSplash()
+    {
+        controller->drawFrame();
+        controller->drawFrame();
+        dropSplash();
+    }
+    static void dropSplash()
+    {
+        Orvane::GameScreen* top = Orvane::ScreenManager::peekTop();
+        if (top != nullptr && top->getName() == Plonko::SID_SPLASH) Orvane::ScreenManager::popScreen();
     }
 
     std::vector<std::string> take()

@@ -23,29 +23,6 @@
 namespace TestSupport {
 
 // Every static the settings file and the ghost queue keep, at its start-up value.
-inline void resetSavedGameState()
-{
-    using Plonko::GameSettings;
-    GameSettings::SelectedCar = "8.car";
-    GameSettings::SelectedMaterial = Plonko::MaterialInfo("car_classic.jpg", true, false);
-    GameSettings::SelectedBrush = 0;
-    GameSettings::SelectedBrushColor = Orvane::Color(1.0f, 0.27f, 0.0f, 1.0f);
-    GameSettings::AccelerometerSensitivity = 1.5f;
-    GameSettings::ShareMyGhosts = true;
-    GameSettings::DownloadFriendGhosts = false;
-    GameSettings::LongestWheelie = 0;
-    GameSettings::LongestFreeFall = 0;
-    GameSettings::LevelsFinishedBig = 0;
-    GameSettings::LevelsFinishedUpsideDown = 0;
-    GameSettings::LaunchCount = 0;
-    GameSettings::SignificantEventsCount = 0;
-    GameSettings::ShouldPromptForRating = true;
-    GameSettings::mCustomSoundSettings.clear();
-    GameSettings::QueuedGhostUploads.clear();
-    GameSettings::GhostUploadInProgress = false;
-    GameSettings::FriendGhostList.clear();
-}
-
 // Runs f with the log captured; returns what it logged, each line as
 // "<LEVEL> <text>\n".
 template <class F>
@@ -76,7 +53,7 @@ protected:
         unsetenv("PLONKO_API_SECRET");
         unsetenv("PLONKO_CONTENT_HASH_TEXT");
         Plonko::HashWrapper::clearKeys();
-        resetSavedGameState();
+        Plonko::GameSettings::resetToDefaults();
         Plonko::GameSettings::ContentBasePath = folder.file("content");
         Plonko::GameSettings::UserStoreBasePath = folder.file("user");
         for (const char* sub : {"GhostReplays", "Scenes", "Cars", "Materials", "ReferenceGhosts", "Scripts",
@@ -93,7 +70,7 @@ protected:
         Plonko::GameSettings::setTimeSource(nullptr);
         Plonko::GameSettings::setCarChooserMaker(nullptr);
         Plonko::HashWrapper::clearKeys();
-        resetSavedGameState();
+        Plonko::GameSettings::resetToDefaults();
     }
 
     std::string user(const std::string& relative) const { return folder.file("user/" + relative); }

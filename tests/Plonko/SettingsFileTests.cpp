@@ -113,7 +113,7 @@ protected:
     // Back to the start-up values, sound volumes included.
     void resetAll()
     {
-        TestSupport::resetSavedGameState();
+        Plonko::GameSettings::resetToDefaults();
         sounds.setSoundVolume(1.0f);
         sounds.setMusicVolume(0.3f);
     }

@@ -420,6 +420,47 @@ TEST_F(ScriptedRun, ADamagedSavedReplayFromTheLevelListIsToldAndTheListComesBack
     }
 }
 
+// The pixels of the celebration's stars in a picture of the run.
+int celebrationStarPixels(const fs::path& png)
+{
+    const fs::path script = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "e2e" / "count_colour.py";
+    const std::string command = "python3 '" + script.string() + "' '" + png.string() + "' 250 231 166 12";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof(line), pipe) != nullptr;
+    return pclose(pipe) == 0 && read ? std::atoi(line) : -1;
+}
+
+TEST_F(ScriptedRun, TheFirstLevelLeadsToTheSecondAndItsOptionsAskBeforeDroppingIt)
+{
+    // Play, then hold the right of the controls until the flag. The first
+    // finish unlocks an achievement, announced while the star rewards are up
+    // (the overlay's own celebration waits for them to go). Two taps close the
+    // rewards; Next level; in the second level pause, options, how to play.
+    const std::string script =
+        "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
+        "600 touch-down 0 360 305\n1300 touch-up 0 360 305\n"
+        "1420 touch-down 0 240 60\n1422 touch-up 0 240 60\n1500 touch-down 0 240 60\n1502 touch-up 0 240 60\n"
+        "1560 dump\n1580 touch-down 0 240 144\n1582 touch-up 0 240 144\n1700 dump\n2100 dump\n"
+        "2150 touch-down 0 29 29\n2152 touch-up 0 29 29\n2200 dump\n"
+        "2220 touch-down 0 158 163\n2222 touch-up 0 158 163\n2280 dump\n"
+        "2300 touch-down 0 115 256\n2302 touch-up 0 115 256\n2360 dump\n2380 background\n";
+    launchOnce();
+    std::string out;
+    const fs::path picture = dir / "celebration.png";
+    ASSERT_EQ(run(script, "--frames 2400 --png '" + picture.string() + "' --png-frame 1400", out), 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"),
+              "frame 1560: [3 8]\nframe 1700: [3 13]\nframe 2100: [3]\nframe 2200: [3 8]\nframe 2280: [3 8 6]\n"
+              "frame 2360: [3 8 6 14]\nexit: [3 8 6 14]\n")
+        << out;
+    EXPECT_GT(celebrationStarPixels(picture), 2000) << "the achievement's celebration is drawn";
+    // The suspend file holds the level played when the game went away.
+    const std::string saved = readAll(user / "restore.bin");
+    EXPECT_NE(saved.find("intro_little_hill.scene"), std::string::npos);
+    EXPECT_EQ(saved.find("intro_first_roll.scene"), std::string::npos);
+}
+
 TEST_F(ScriptedRun, AFirstLaunchToursTheStoryWithTouchesOff)
 {
     // The tour starts on the first story picture and takes no touches: a
@@ -437,11 +478,13 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
     // button: the text entry comes up with the default name. Two Backspaces
     // and Return save the replay under the shortened name. The level-end
     // overlay waits for the best-time ghost's files to be written, which on
-    // a busy machine takes a while of real time: the taps leave it room.
+    // a busy machine takes a while of real time: the script awaits the star
+    // rewards (15) and then the overlay (8) before it taps them.
     launchOnce();
     const std::string script =
         "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 360 305\n1500 touch-up 1 360 305\n"
-        "2300 touch-down 0 240 160\n2302 touch-up 0 240 160\n2510 touch-down 0 320 191\n2512 touch-up 0 320 191\n"
+        "2299 await 15\n2300 touch-down 0 240 160\n2302 touch-up 0 240 160\n"
+        "2509 await 8\n2510 touch-down 0 320 191\n2512 touch-up 0 320 191\n"
         "2650 dump\n2660 touch-down 0 440 37\n2662 touch-up 0 440 37\n"
         "2700 key-down Backspace\n2701 key-up Backspace\n2702 key-down Backspace\n2703 key-up Backspace\n"
         "2750 dump\n2800 key-down Return\n2801 key-up Return\n2860 dump\n";

@@ -70,6 +70,7 @@ void ScreenHarness::SetUp()
     });
 
     using Plonko::GameSettings;
+    GameSettings::resetToDefaults();
     mUserPath = mFolder.file("user");
     for (const char* sub : {"GhostReplays", "Replays", "Scenes", "Cars", "Materials", "CustomSounds"}) {
         std::filesystem::create_directories(userPath(sub));
@@ -144,6 +145,30 @@ bool ScreenHarness::framesUntil(const std::function<bool()>& done, int limit, fl
         frame(dt);
     }
     return done();
+}
+
+void ScreenHarness::_pushAndFrame(Orvane::GameScreen* screen)
+{
+    ScreenManager::prepPushScreen(screen);
+    ScreenManager::flushPrepScreens();
+    frame();
+}
+
+void ScreenHarness::selectLevel(const std::string& file, const std::string& name, bool scoring)
+{
+    using Plonko::GameSettings;
+    GameSettings::SelectedLevel = file;
+    GameSettings::SelectedLevelName = name;
+    GameSettings::PlayingReplay = false;
+    GameSettings::PlayingAll = false;
+    GameSettings::IgnoreScoring = !scoring;
+}
+
+std::vector<unsigned int> ScreenHarness::stackIds()
+{
+    std::vector<unsigned int> ids;
+    for (int i = 0; i < ScreenManager::getScreenCount(); ++i) ids.push_back(ScreenManager::getScreenAt(i)->getName());
+    return ids;
 }
 
 void ScreenHarness::touchDown(Vector2 p, int finger)

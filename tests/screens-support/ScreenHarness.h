@@ -17,8 +17,9 @@
 #include "support/TempFolder.h"
 
 namespace Orvane {
+class GameScreen;
 class WidgetManager;
-}
+} // namespace Orvane
 
 namespace PlonkoTest {
 
@@ -26,7 +27,8 @@ namespace PlonkoTest {
 // message bus (registered before anything else the test makes), a user
 // folder with a copy of the built seed database opened as the game's, the
 // built content as the content folder, the text table and the two fonts, a
-// recording sound manager, and an empty screen stack. Frames run as the
+// recording sound manager, the game's settings at their start-up values
+// (GameSettings::resetToDefaults), and an empty screen stack. Frames run as the
 // shell runs them: ScreenManager::update, the shell's per-frame updates, then
 // ScreenManager::draw into the offscreen context, with glGetError checked
 // after every frame. The screen is 480 x 320 pixels at the design resolution.
@@ -52,6 +54,20 @@ protected:
     void frames(int count, float dt = kStep);
     // Frames until done() holds (checked before each frame); false after limit frames.
     bool framesUntil(const std::function<bool()>& done, int limit, float dt = kStep);
+
+    // Queues the screen (it enters at once), flushes and runs one frame, so
+    // that it is on top of the stack.
+    template <typename Screen>
+    Screen* pushScreen(Screen* screen)
+    {
+        _pushAndFrame(screen);
+        return screen;
+    }
+    // The level the next game screen plays, as the level list selects it:
+    // its file and shown name, not a replay, scoring off unless asked.
+    static void selectLevel(const std::string& file, const std::string& name = "", bool scoring = false);
+    // The ids of the stack, bottom first.
+    static std::vector<unsigned int> stackIds();
 
     // Input through the screen manager, as the shell delivers it.
     void touchDown(Orvane::Vector2 p, int finger = 0);
@@ -96,6 +112,8 @@ protected:
     static GLTestContext& context();
 
 private:
+    void _pushAndFrame(Orvane::GameScreen* screen);
+
     std::vector<std::string> mLogged;
     Orvane::Log::Sink mOldSink;
 };

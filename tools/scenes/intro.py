@@ -94,6 +94,12 @@ def tutorial():
     L.obj("roof", 97, -35.4, colour="grey")
     L.block("sign", [(-0.3, 0), (-0.3, 2), (0.3, 2), (0.3, 0)], "yellow")
     L.obj("sign", -76, 0, colour="yellow")
+    # The little films (flipbooks named after the objects), hung above the
+    # way where the car never reaches: drive at the start, grow in the
+    # valley, shrink before the roof.
+    for name, x, y in (("tutvid_drive", -63, 7.5), ("tutvid_grow", 30, -30.5), ("tutvid_shrink", 80, -28)):
+        L.block(name, [(-3, -3), (-3, 3), (3, 3), (3, -3)], "paper")
+        L.obj(name, x, y)
     L.obj("goal", 116, -37.8)
     L.car = (-72, 1.6)
     L.fall = L.lowest - 8

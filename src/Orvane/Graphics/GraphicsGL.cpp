@@ -108,6 +108,22 @@ std::string GraphicsGL::drawingProblems()
     return problems;
 }
 
+void GraphicsGL::setOrthoProjection(float left, float right, float bottom, float top)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(left, right, bottom, top, -1.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void GraphicsGL::setCameraProjection(Vector2 centre, Vector2 size)
+{
+    const Vector2 lo = centre - size * 0.5f;
+    const Vector2 hi = centre + size * 0.5f;
+    setOrthoProjection(lo.X, hi.X, lo.Y, hi.Y);
+}
+
 void GraphicsGL::resetCache()
 {
     sBlendEnabled = false;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Orvane/Math/Vector2.h"
+
 namespace Orvane {
 
 struct PositionTextureColorVert;
@@ -27,6 +29,13 @@ public:
     static void deleteTexture(unsigned name);
     // Back to the starting values; call after a new GL context is made current.
     static void resetCache();
+
+    // An orthographic projection of the rectangle (bottom above top turns y
+    // down), depth -1 to 1, with an identity model-view: the one way screens
+    // set up their view.
+    static void setOrthoProjection(float left, float right, float bottom, float top);
+    // The same for a camera: its centre and size in world units, y up.
+    static void setCameraProjection(Vector2 centre, Vector2 size);
     // What drawing left behind, for ScreenManager's end-of-drawing check:
     // sprite batches opened and not flushed since the last ask, and the GL
     // errors pending (taken, so the next drawer is not blamed). Empty when none.

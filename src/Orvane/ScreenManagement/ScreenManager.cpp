@@ -39,7 +39,8 @@ void ScreenManager::prepPopScreen(int count)
 void ScreenManager::prepPopAllScreens()
 {
     // Play the queue forward on the stack's size, so screens already queued
-    // for a push in this frame are popped as well.
+    // for a push in this frame are popped as well. A queued removal is not
+    // counted: it may find its screen gone, and popping past the bottom does nothing.
     int size = static_cast<int>(mScreenStack.size());
     for (const ScreenOperationDetails& op : mPrepList) {
         if (op.mOperation == SO_PUSH) ++size;
@@ -49,13 +50,36 @@ void ScreenManager::prepPopAllScreens()
     mPrepList.push_back({SO_POP, size, nullptr});
 }
 
+void ScreenManager::prepRemoveScreen(GameScreen* s)
+{
+    if (s == nullptr) return;
+    mPrepList.push_back({SO_REMOVE, 1, s});
+}
+
+bool ScreenManager::isRemovalQueued(const GameScreen* s)
+{
+    return std::any_of(mPrepList.begin(), mPrepList.end(),
+                       [s](const ScreenOperationDetails& op) { return op.mOperation == SO_REMOVE && op.mScreen == s; });
+}
+
+void ScreenManager::replaceAllScreens(GameScreen* s)
+{
+    if (s == nullptr) {
+        Log::error("no screen to replace the stack with");
+        return;
+    }
+    prepPopAllScreens();
+    prepPushScreen(s);
+    flushPrepScreens();
+}
+
 void ScreenManager::clearPrepScreens()
 {
     // Take the list first: a screen's exit or destructor may queue again.
     std::vector<ScreenOperationDetails> withdrawn;
     withdrawn.swap(mPrepList);
     for (const ScreenOperationDetails& op : withdrawn) {
-        if (op.mScreen == nullptr) continue;
+        if (op.mScreen == nullptr || op.mOperation == SO_REMOVE) continue;
         op.mScreen->exit();
         delete op.mScreen;
     }
@@ -69,7 +93,7 @@ void ScreenManager::flushPrepScreens()
 GameScreen* ScreenManager::getPrepScreenWithName(int name)
 {
     for (const ScreenOperationDetails& op : mPrepList) {
-        if (op.mScreen != nullptr && op.mScreen->getName() == static_cast<unsigned int>(name)) return op.mScreen;
+        if (op.mScreen != nullptr && op.mOperation != SO_REMOVE && op.mScreen->getName() == static_cast<unsigned int>(name)) return op.mScreen;
     }
     return nullptr;
 }
@@ -86,6 +110,7 @@ void ScreenManager::popScreen()
     if (mScreenStack.empty()) return;
     GameScreen* top = mScreenStack.back();
     top->exit();
+    _forgetRemoval(top);
     delete top;
     mScreenStack.pop_back();
     if (!mScreenStack.empty()) mScreenStack.back()->regainedTop();
@@ -96,10 +121,33 @@ void ScreenManager::swapScreen(GameScreen* s, bool callEnter)
     if (!mScreenStack.empty()) {
         GameScreen* top = mScreenStack.back();
         top->exit();
+        _forgetRemoval(top);
         delete top;
         mScreenStack.pop_back();
     }
     pushScreen(s, callEnter);
+}
+
+void ScreenManager::_remove(GameScreen* s)
+{
+    auto it = std::find(mScreenStack.begin(), mScreenStack.end(), s);
+    if (it == mScreenStack.end()) return;
+    if (s == mScreenStack.back()) {
+        popScreen();
+        return;
+    }
+    // From below the top: the top screen stays on top and is told nothing.
+    mScreenStack.erase(it);
+    s->exit();
+    _forgetRemoval(s);
+    delete s;
+}
+
+void ScreenManager::_forgetRemoval(const GameScreen* s)
+{
+    for (ScreenOperationDetails& op : mPrepList) {
+        if (op.mOperation == SO_REMOVE && op.mScreen == s) op.mScreen = nullptr;
+    }
 }
 
 void ScreenManager::_carryOutQueue()
@@ -114,6 +162,10 @@ void ScreenManager::_carryOutQueue()
         case SO_SWAP: swapScreen(op.mScreen, false); break;
         case SO_POP:
             for (int n = 0; n < op.mCount; ++n) popScreen();
+            break;
+        case SO_REMOVE:
+            // Read from the list, not the copy: the target may have been deleted since it was queued.
+            if (mPrepList[i].mScreen != nullptr) _remove(mPrepList[i].mScreen);
             break;
         default: break;
         }

@@ -16,12 +16,12 @@ class GameScreen;
 // exited and deleted by the manager.
 class ScreenManager {
 public:
-    enum ScreenOperation { SO_PUSH = 0, SO_SWAP = 1, SO_POP = 2 };
+    enum ScreenOperation { SO_PUSH = 0, SO_SWAP = 1, SO_POP = 2, SO_REMOVE = 3 };
 
     struct ScreenOperationDetails {
         int mOperation;
         int mCount;           // screens to pop; 1 for push and swap
-        GameScreen* mScreen;  // null for a pop
+        GameScreen* mScreen;  // null for a pop; the screen to take out for a removal
     };
 
     using DrawCallback = void (*)(void* userData);
@@ -37,6 +37,14 @@ public:
     // Pops every screen the stack will hold when the entry is carried out,
     // counting the pushes already queued.
     static void prepPopAllScreens();
+    // Takes this screen out of the stack wherever it lies when the entry is
+    // carried out (not whichever screen is on top by then); nothing when it
+    // has left the stack before.
+    static void prepRemoveScreen(GameScreen* s);
+    static bool isRemovalQueued(const GameScreen* s);
+    // Replaces the whole stack by one screen: pop all, push, flush. A null
+    // screen changes nothing (logged).
+    static void replaceAllScreens(GameScreen* s);
     // Drops the queue; the screens it would have placed are exited and deleted.
     static void clearPrepScreens();
     static void flushPrepScreens();
@@ -82,6 +90,9 @@ public:
 
 private:
     static void _carryOutQueue();
+    static void _remove(GameScreen* s);
+    // A screen deleted now can no longer be the target of a queued removal.
+    static void _forgetRemoval(const GameScreen* s);
     static void _checkDrawing(const GameScreen* screen, unsigned int layer, const char* callback);
     template <typename Event>
     static void _routeInput(Event event);

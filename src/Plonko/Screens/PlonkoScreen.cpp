@@ -9,6 +9,7 @@
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/WidgetType.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
+#include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/Texture.h"
 #include "Orvane/Graphics/TextureManager.h"
@@ -108,12 +109,8 @@ bool PlonkoScreen::loadLayout(const std::string& relativePath, Orvane::WidgetMan
 
 void PlonkoScreen::setScreenProjection(float verticalOffset)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0.0f, ScreenCoord::sScreenSize.X, verticalOffset + ScreenCoord::sScreenSize.Y, verticalOffset, -1.0f,
-             1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Orvane::GraphicsGL::setOrthoProjection(0.0f, ScreenCoord::sScreenSize.X, verticalOffset + ScreenCoord::sScreenSize.Y,
+                                           verticalOffset);
 }
 
 } // namespace Plonko

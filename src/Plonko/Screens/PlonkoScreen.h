@@ -8,6 +8,7 @@
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Plonko/Restorable.h"
+#include "Plonko/Screens/ScreenId.h"
 
 namespace Orvane {
 class Texture;

@@ -1,30 +1,38 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
+#include "Plonko/Screens/ScreenId.h"
 
 namespace Plonko {
 
 class PlonkoScreen;
 
-// Makes screens by id for code that must start a screen whose class lives
-// elsewhere (the game and countdown screens started by the level list, the
-// main menu, the replay browser, the leaderboards). The owner of each class
-// registers its maker once at start-up; a screen without a maker is not made.
+// Makes any game screen from its id, with its default constructor: the one
+// way for code that knows a screen only by its id (the suspend file's
+// rebuild, the shell's links and new game, the data library's garage
+// call-up) and for screens that lead to one not written yet. Screens of this
+// library that know each other's class make each other directly.
+//
+// A new screen registers in four places: its id in ScreenId.h; in its class
+//     static constexpr ScreenId kScreenId = SID_CAR_CHOOSER;
+// one line (and its include) in the table in ScreenFactory.cpp:
+//     {SID_CAR_CHOOSER, &made<Screen_CarChooser>},
+// and one row in the screen factory's tests. The shell's overlays (text
+// entry, car post preview) have ids here but are made by the shell itself.
 class ScreenFactory {
 public:
-    // A new screen (made with new) from the given arguments; the meaning of
-    // the arguments is the screen's own.
-    using Maker = std::function<PlonkoScreen*(const std::vector<std::string>& args)>;
+    // Whether a screen of this id exists to be made.
+    static bool canMake(ScreenId id);
+    // A new screen (the caller owns it until it is handed to the screen
+    // manager); null, logged, for an id without a screen.
+    static PlonkoScreen* make(ScreenId id);
 
-    // Replaces any maker of the id; an empty maker removes it.
-    static void registerMaker(unsigned int screenId, Maker maker);
-    static bool hasMaker(unsigned int screenId);
-    // The new screen, or null (logged) when no maker is registered or it made none.
-    static PlonkoScreen* make(unsigned int screenId, const std::vector<std::string>& args = {});
-    // Forgets every maker.
-    static void clear();
+    // Whether a saved stack holding this id can be rebuilt: never the
+    // dialogue box, the splash, the loading screen, the achievements, the
+    // credits, the showroom, the shell's overlays or an id outside the list.
+    static bool isRebuildable(int id);
+    // The screen a saved id is rebuilt as; null for an id that never
+    // rebuilds or has no screen.
+    static PlonkoScreen* makeForRebuild(int id);
 };
 
 } // namespace Plonko

@@ -173,9 +173,7 @@ void Screen_Achievements::update(float dt, bool isTop)
         if (mZoomT >= 1.0f) {
             mZoomState = ZS_STILL;
             if (mBackRequested) {
-                ScreenManager::prepPopAllScreens();
-                ScreenManager::prepPushScreen(new Screen_MainMenu());
-                ScreenManager::flushPrepScreens();
+                ScreenManager::replaceAllScreens(new Screen_MainMenu());
                 // The stack is replaced at the next flush; nothing more to do here.
                 return;
             }

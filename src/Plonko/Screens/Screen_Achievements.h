@@ -25,7 +25,7 @@ namespace Plonko {
 // to the overview and goes to the main menu.
 class Screen_Achievements : public Screen_MenuBase, public Orvane::MessageReceiver {
 public:
-    static constexpr unsigned int kScreenId = 19;
+    static constexpr ScreenId kScreenId = SID_ACHIEVEMENTS;
     static constexpr int kBackButtonId = -99;
     static constexpr int kBlocksPerColumn = 15;
     static constexpr int kBlocksPerStep = 5;

@@ -34,9 +34,11 @@
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/DrawOnTop.h"
-#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Loading.h"
+#include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_Showroom.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/DrawBodyHelper.h"
@@ -292,9 +294,7 @@ void Screen_CarChooser::_changeCar(int step)
 
 void Screen_CarChooser::_replaceStack(PlonkoScreen* screen)
 {
-    ScreenManager::prepPopAllScreens();
-    ScreenManager::prepPushScreen(screen);
-    ScreenManager::flushPrepScreens();
+    ScreenManager::replaceAllScreens(screen);
 }
 
 void Screen_CarChooser::_showNotice(const std::string& line1Key, const std::string& line2Key)
@@ -308,8 +308,8 @@ void Screen_CarChooser::_showNotice(const std::string& line1Key, const std::stri
 
 void Screen_CarChooser::_goPaintEditor(bool newDrawing)
 {
-    PlonkoScreen* editor = ScreenFactory::make(kPaintEditorScreenId, {newDrawing ? "new" : "repaint"});
-    if (editor == nullptr) return; // logged by the factory; the chooser stays
+    auto* editor = new Screen_CarCustomize();
+    editor->mNewDrawing = newDrawing;
     _replaceStack(editor);
     mLeaving = true;
 }
@@ -329,10 +329,8 @@ void Screen_CarChooser::handleEvent(int widgetId, const Orvane::Widget::WidgetAc
         if (ret.mFlag && mStage.mCar != nullptr) mStage.mCar->Transform();
         break;
     case W_BACK:
-        if (PlonkoScreen* menu = ScreenFactory::make(kMainMenuScreenId)) {
-            _replaceStack(menu);
-            mLeaving = true;
-        }
+        _replaceStack(new Screen_MainMenu());
+        mLeaving = true;
         break;
     case W_IMPORT: {
         const Vector2 size = widget != nullptr ? widget->getSize() : Vector2();
@@ -432,7 +430,7 @@ void Screen_CarChooser::update(float dt, bool isTop)
     mStage.pauseSounds();
 
     if (mGoShowroom && !mLeaving) {
-        if (PlonkoScreen* showroom = ScreenFactory::make(kShowroomScreenId)) _replaceStack(showroom);
+        _replaceStack(new Screen_Showroom());
         mLeaving = true; // one hand-over, however many frames the flush waits
     }
     if (mShowNeedLogin && !mLeaving) {

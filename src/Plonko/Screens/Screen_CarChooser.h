@@ -10,6 +10,7 @@
 #include "Plonko/MaterialInfo.h"
 #include "Plonko/Screens/GarageStage.h"
 #include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/ScreenId.h"
 
 namespace Orvane {
 class Widget_Label;
@@ -27,10 +28,7 @@ namespace Plonko {
 // the car through the showroom, paints, or goes back to the main menu.
 class Screen_CarChooser : public PlonkoScreen, public Orvane::MessageReceiver {
 public:
-    static constexpr unsigned int kScreenId = 4;
-    static constexpr unsigned int kMainMenuScreenId = 0;
-    static constexpr unsigned int kShowroomScreenId = 22;
-    static constexpr unsigned int kPaintEditorScreenId = 5;
+    static constexpr ScreenId kScreenId = SID_CAR_CHOOSER;
 
     enum WidgetId : int {
         W_PREVIOUS = 0, W_NEXT = 1, W_SKINS = 2, W_EDIT = 3, W_NEW_PAINT = 4, W_TRANSFORM = 5, W_BACK = 6,

@@ -25,7 +25,7 @@
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SafePath.h"
 #include "Plonko/Screens/DrawOnTop.h"
-#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
@@ -338,14 +338,10 @@ void Screen_CarCustomize::update(float dt, bool isTopmost)
 
 void Screen_CarCustomize::_goChooser()
 {
-    PlonkoScreen* chooser = ScreenFactory::make(kCarChooserScreenId);
-    if (chooser == nullptr) return; // logged by the factory; the editor stays usable
     mLeaving = true;
     auto* loading = new Screen_Loading();
-    loading->setLoadScreens({chooser});
-    ScreenManager::prepPopAllScreens();
-    ScreenManager::prepPushScreen(loading);
-    ScreenManager::flushPrepScreens();
+    loading->setLoadScreens({new Screen_CarChooser()});
+    ScreenManager::replaceAllScreens(loading);
 }
 
 void Screen_CarCustomize::_syncUndoButton()

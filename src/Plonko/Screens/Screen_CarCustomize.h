@@ -12,6 +12,7 @@
 #include "Plonko/Screens/PaintStrokes.h"
 #include "Plonko/Screens/PaintSurface.h"
 #include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/ScreenId.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/World/GeometryBatch.h"
 
@@ -39,8 +40,7 @@ class Car;
 // dialogues and the files.
 class Screen_CarCustomize : public PlonkoScreen, public Orvane::MessageReceiver {
 public:
-    static constexpr unsigned int kScreenId = 5;
-    static constexpr unsigned int kCarChooserScreenId = 4;
+    static constexpr ScreenId kScreenId = SID_CAR_CUSTOMIZE;
     static constexpr int kStrokeSoundGroup = 21;
     enum WidgetId : int {
         W_NEXT_BRUSH = 0,

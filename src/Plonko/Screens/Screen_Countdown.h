@@ -10,7 +10,7 @@ namespace Plonko {
 // removes itself at 0, or at the next update after a tap.
 class Screen_Countdown : public PlonkoScreen {
 public:
-    static constexpr unsigned int kScreenId = 13;
+    static constexpr ScreenId kScreenId = SID_COUNTDOWN;
     static constexpr float kStartTime = 4.99f;
     // Sound groups: each whole second, the last second, the skipping tap.
     static constexpr int kBeepGroup = 18;

@@ -19,7 +19,7 @@ namespace Plonko {
 // from the options, which it swaps back to.
 class Screen_Credits : public PlonkoScreen, public Orvane::MessageReceiver {
 public:
-    static constexpr unsigned int kScreenId = 20;
+    static constexpr ScreenId kScreenId = SID_CREDITS;
 
     enum WidgetId : int { W_BACK = 0, W_TEXT = 1 };
 

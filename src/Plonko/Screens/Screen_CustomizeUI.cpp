@@ -52,7 +52,7 @@ void Screen_CustomizeUI::restoreState(Orvane::BinaryReader& reader)
 
 Screen_Game* Screen_CustomizeUI::_gameScreen()
 {
-    return dynamic_cast<Screen_Game*>(ScreenManager::getScreenWithName(kGameScreenId));
+    return dynamic_cast<Screen_Game*>(ScreenManager::getScreenWithName(SID_GAME));
 }
 
 void Screen_CustomizeUI::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)

@@ -12,8 +12,7 @@ class Screen_Game;
 // every other touch through to the game screen.
 class Screen_CustomizeUI : public PlonkoScreen {
 public:
-    static constexpr unsigned int kScreenId = 17;
-    static constexpr int kGameScreenId = 3;
+    static constexpr ScreenId kScreenId = SID_CUSTOMIZE_UI;
     enum WidgetId : int { W_DONE = 1, W_RESET = 2 };
 
     Screen_CustomizeUI();

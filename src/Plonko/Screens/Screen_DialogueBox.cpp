@@ -144,6 +144,9 @@ void Screen_DialogueBox::exit() {}
 void Screen_DialogueBox::update(float dt, bool isTopmost)
 {
     (void)isTopmost;
+    // Still here with no removal on its way (the queue was dropped): the
+    // press did not close the dialogue, so the next one may.
+    if (mDismissed && !Orvane::ScreenManager::isRemovalQueued(this)) mDismissed = false;
     mWidgetMgr->update(dt);
 }
 
@@ -163,14 +166,10 @@ void Screen_DialogueBox::handleEvent(int widgetId, const Orvane::Widget::WidgetA
     (void)ret;
     (void)widget;
     if (mDismissed) return;
-    // Only the top screen may pop itself: popping one screen from below would
-    // remove whichever screen lies above.
-    if (Orvane::ScreenManager::peekTop() != this) {
-        Orvane::Log::warningf("Dialogue button %d ignored: the dialogue is not the top screen", widgetId);
-        return;
-    }
     mDismissed = true;
-    Orvane::ScreenManager::prepPopScreen(1);
+    // Removed by identity: a pop would take whichever screen a change queued
+    // earlier puts on top.
+    Orvane::ScreenManager::prepRemoveScreen(this);
     Orvane::ScreenManager::flushPrepScreens();
     if (mDismissedEvent) {
         // A copy: the handler may bind another one.

@@ -9,13 +9,13 @@ namespace Plonko {
 
 // The one modal question or notice: two text lines on a card over the dimmed
 // screen and up to nine buttons. The asking screen binds one of its member
-// functions with setDismissedEvent; the first button pressed pops the
-// dialogue (itself, not whatever lies on top) and then reports the button's
-// id to that function. Later events are ignored, so two fingers never pop
-// two screens or report twice.
+// functions with setDismissedEvent; the first button pressed removes the
+// dialogue (itself, whatever is queued before it) and then reports the
+// button's id to that function. Later events are ignored while that removal
+// is on its way, so two fingers never close two screens or report twice.
 class Screen_DialogueBox : public PlonkoScreen {
 public:
-    static constexpr unsigned int kScreenId = 14;
+    static constexpr ScreenId kScreenId = SID_DIALOGUE_BOX;
 
     enum DialogueKind : int {
         DK_ONE_BUTTON = 0,      // button 1 alone, centred, "OK"

@@ -51,7 +51,7 @@ class TutorialHelper;
 // screen, or all at once in enter for a watched replay).
 class Screen_Game : public PlonkoScreen, public Orvane::MessageReceiver, public CarOwner, public CarDrawer {
 public:
-    static constexpr unsigned int kScreenId = 3;
+    static constexpr ScreenId kScreenId = SID_GAME;
     static constexpr int kMessageMask = 16;
     static constexpr int kCarSlots = 4;
     static constexpr float kPhysicsStep = Level::kStep;

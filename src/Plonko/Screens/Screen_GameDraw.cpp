@@ -63,13 +63,7 @@ void Screen_Game::draw(int layer)
 
 void Screen_Game::_setWorldProjection() const
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const Vector2 lo = mCameraPos - mCameraSize * 0.5f;
-    const Vector2 hi = mCameraPos + mCameraSize * 0.5f;
-    glOrthof(lo.X, hi.X, lo.Y, hi.Y, -1.0f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Orvane::GraphicsGL::setCameraProjection(mCameraPos, mCameraSize);
 }
 
 void Screen_Game::_flushBatch(const std::shared_ptr<Orvane::Texture>& texture)

@@ -311,11 +311,7 @@ void Screen_Game::_drawGhostCars()
         Orvane::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         _flushBatch(ghost->mCar->mTexture);
 
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0.0f, screen.X, screen.Y, 0.0f, -1.0f, 1.0f);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        Orvane::GraphicsGL::setOrthoProjection(0.0f, screen.X, screen.Y, 0.0f);
         if (mFontNormal == nullptr || ghost->mName.empty()) continue;
         const CarChassis* chassis = ghost->mCar->mChassis;
         const Vector2 anchor = _worldToScreen(Vector2(chassis->mDerivedPosition.X, chassis->mAABB.Max.Y + 0.5f));

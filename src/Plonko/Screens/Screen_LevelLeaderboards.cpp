@@ -457,7 +457,7 @@ void Screen_LevelLeaderboards::_raceDownloadedGhost()
     }
     GameSettings::GhostCarsToLoad.clear();
     GameSettings::GhostCarsToLoad.push_back(_downloadedGhost());
-    GameSettings::LaunchedGameplayFromScreen = 1;
+    GameSettings::LaunchedGameplayFromScreen = SID_LEVEL_LIST;
     std::string level = mLevelKey;
     Screen_LevelList::goPlayLevel(level, false, true);
     // goPlayLevel clears the flag; a friend of that name makes it a friend's ghost.
@@ -514,12 +514,8 @@ void Screen_LevelLeaderboards::_dismissedConnectionError(Screen_DialogueBox::But
 
 void Screen_LevelLeaderboards::_goBack()
 {
-    PlonkoScreen* next = nullptr;
-    if (mBackToLevelList) next = new Screen_LevelList();
-    else next = new Screen_MainMenu();
-    ScreenManager::prepPopAllScreens();
-    ScreenManager::prepPushScreen(next);
-    ScreenManager::flushPrepScreens();
+    if (mBackToLevelList) ScreenManager::replaceAllScreens(new Screen_LevelList());
+    else ScreenManager::replaceAllScreens(new Screen_MainMenu());
 }
 
 } // namespace Plonko

@@ -28,7 +28,7 @@ class Screen_LevelLeaderboards : public PlonkoScreen, public Orvane::MessageRece
 public:
     using Leaderboards = Message_NotifyLeaderboardForLevel::Leaderboards;
 
-    static constexpr unsigned int kScreenId = 21;
+    static constexpr ScreenId kScreenId = SID_LEVEL_LEADERBOARDS;
     enum WidgetId : int { W_TOGGLE = 0, W_TITLE = 1, W_BACK = 2, W_SPINNER = 3, W_FIRST_GHOST = 4 };
     enum ListKey : int { LK_EVERYBODY = 0, LK_FRIENDS = 1 };
     static constexpr float kRequestTimeout = 15.0f;

@@ -20,8 +20,12 @@
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/DrawOnTop.h"
-#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_Countdown.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Plonko/Screens/Screen_Loading.h"
+#include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_ReplayList.h"
 
 namespace Plonko {
 
@@ -307,17 +311,9 @@ void Screen_LevelList::_buttonTouched(MenuBlock* block)
     if (mLaunching || block == nullptr) return;
     mLaunching = true;
     _playSound(IS_RELEASE, 1.0f);
-    GameSettings::LaunchedGameplayFromScreen = 1;
+    GameSettings::LaunchedGameplayFromScreen = SID_LEVEL_LIST;
     std::string level = block->mData;
     goPlayLevel(level, false, false);
-}
-
-void Screen_LevelList::_replaceStackWith(PlonkoScreen* screen)
-{
-    if (screen == nullptr) return;
-    ScreenManager::prepPopAllScreens();
-    ScreenManager::prepPushScreen(screen);
-    ScreenManager::flushPrepScreens();
 }
 
 void Screen_LevelList::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)
@@ -328,20 +324,18 @@ void Screen_LevelList::handleEvent(int widgetId, const Orvane::Widget::WidgetAct
         MenuBlock* block = it->second;
         GameSettings::BlockMenuRootPosition = block->mDerivedPosition;
         GameSettings::BlockMenuRootColor = block->mColor;
-        _replaceStackWith(ScreenFactory::make(kReplayListScreenId, {block->mData, block->mText}));
+        // The browser shows the saved replays of this level, under its caption.
+        Screen_ReplayList::mWhereComponent = block->mData;
+        Screen_ReplayList::mLevelName = block->mText;
+        ScreenManager::replaceAllScreens(new Screen_ReplayList());
     } else if (auto board = mLeaderboardButtons.find(widgetId); board != mLeaderboardButtons.end()) {
         MenuBlock* block = board->second;
-        PlonkoScreen* screen = ScreenFactory::make(kLeaderboardsScreenId, {block->mData, block->mText});
-        if (screen == nullptr) return;
+        auto* leaderboards = new Screen_LevelLeaderboards();
+        leaderboards->setLevelNameKey(block->mData, block->mText);
         DrawOnTop::getInstancePtr()->showHideStarCount(false);
-        _replaceStackWith(screen);
+        ScreenManager::replaceAllScreens(leaderboards);
     } else if (widgetId == kBackButtonId) {
-        if (ScreenFactory::hasMaker(kMainMenuScreenId)) {
-            _replaceStackWith(ScreenFactory::make(kMainMenuScreenId));
-        } else {
-            ScreenManager::prepPopScreen(1);
-            ScreenManager::flushPrepScreens();
-        }
+        ScreenManager::replaceAllScreens(new Screen_MainMenu());
     }
 }
 
@@ -380,19 +374,9 @@ void Screen_LevelList::goPlayLevel(std::string& levelFile, bool ignoreScoring, b
         }
     }
 
-    PlonkoScreen* game = ScreenFactory::make(kGameScreenId);
-    PlonkoScreen* countdown = ScreenFactory::make(kCountdownScreenId);
-    if (game == nullptr || countdown == nullptr) {
-        Orvane::Log::errorf("Level %s cannot start without its screens", levelFile.c_str());
-        delete game;
-        delete countdown;
-        return;
-    }
     auto* loading = new Screen_Loading();
-    loading->setLoadScreens({game, countdown});
-    ScreenManager::prepPopAllScreens();
-    ScreenManager::prepPushScreen(loading);
-    ScreenManager::flushPrepScreens();
+    loading->setLoadScreens({new Screen_Game(), new Screen_Countdown()});
+    ScreenManager::replaceAllScreens(loading);
     DrawOnTop::getInstancePtr()->showHideStarCount(false);
 }
 

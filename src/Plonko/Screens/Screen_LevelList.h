@@ -15,20 +15,9 @@ namespace Plonko {
 // button. A pack of more than 16 levels goes on in further columns, each
 // under a root block of its own. The class also holds the two entry points
 // through which every screen starts a level.
-//
-// Screens it starts but does not know (game 3, countdown 13, replay browser
-// 2, leaderboards 21, main menu 0) come from ScreenFactory; the replay
-// browser and the leaderboards get the level file and the level's caption
-// as their two arguments. Without a main menu maker the back button pops
-// the list, back to whatever opened it.
 class Screen_LevelList : public Screen_MenuBase {
 public:
-    static constexpr unsigned int kScreenId = 1;
-    static constexpr unsigned int kGameScreenId = 3;
-    static constexpr unsigned int kCountdownScreenId = 13;
-    static constexpr unsigned int kReplayListScreenId = 2;
-    static constexpr unsigned int kLeaderboardsScreenId = 21;
-    static constexpr unsigned int kMainMenuScreenId = 0;
+    static constexpr ScreenId kScreenId = SID_LEVEL_LIST;
     static constexpr int kBackButtonId = -99;
     // Level blocks in one column.
     static constexpr int kLevelsPerColumn = 16;
@@ -79,7 +68,6 @@ private:
     void _loadLevels();
     void _buildUI();
     void _drawFG();
-    void _replaceStackWith(PlonkoScreen* screen);
 };
 
 } // namespace Plonko

@@ -18,7 +18,7 @@ namespace Plonko {
 // aborted), it deletes them.
 class Screen_Loading : public PlonkoScreen {
 public:
-    static constexpr unsigned int kScreenId = 18;
+    static constexpr ScreenId kScreenId = SID_LOADING;
 
     Screen_Loading();
     ~Screen_Loading() override;

@@ -31,9 +31,12 @@
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/DrawOnTop.h"
-#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_CarChooser.h"
+#include "Plonko/Screens/Screen_Achievements.h"
+#include "Plonko/Screens/Screen_Options.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_LevelList.h"
+#include "Plonko/Screens/Screen_MySounds.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "QuivoPhysics/World.h"
 
@@ -361,18 +364,11 @@ void Screen_MainMenu::_endTransition()
     mWidgetMgr->setActive(true);
 }
 
-void Screen_MainMenu::_replaceStackWithLoading(unsigned int screenId)
+void Screen_MainMenu::_replaceStackWithLoading(PlonkoScreen* target)
 {
-    PlonkoScreen* target = ScreenFactory::make(screenId);
-    if (target == nullptr) {
-        _endTransition();
-        return;
-    }
     auto* loading = new Screen_Loading();
     loading->setLoadScreens({target});
-    ScreenManager::prepPopAllScreens();
-    ScreenManager::prepPushScreen(loading);
-    ScreenManager::flushPrepScreens();
+    ScreenManager::replaceAllScreens(loading);
     DrawOnTop::getInstancePtr()->showHideStarCount(false);
 }
 
@@ -396,9 +392,7 @@ void Screen_MainMenu::_openLevelPack(MenuBlock* block)
     auto* list = new Screen_LevelList();
     Screen_LevelList::mLevelPackName = block->mData;
     Screen_LevelList::mLevelPackDisplayName = block->mText;
-    ScreenManager::prepPopAllScreens();
-    ScreenManager::prepPushScreen(list);
-    ScreenManager::flushPrepScreens();
+    ScreenManager::replaceAllScreens(list);
 }
 
 void Screen_MainMenu::_buttonTouched(MenuBlock* block)
@@ -408,41 +402,34 @@ void Screen_MainMenu::_buttonTouched(MenuBlock* block)
 
     switch (block->mID) {
     case BA_OPTIONS:
-        // The options screen comes with its own maker; until then the tap only clicks.
-        if (ScreenFactory::hasMaker(kOptionsScreenId)) {
-            ScreenManager::prepPushScreen(ScreenFactory::make(kOptionsScreenId));
-            ScreenManager::flushPrepScreens();
-            DrawOnTop::getInstancePtr()->showHideStarCount(false);
-        }
+        ScreenManager::prepPushScreen(new Screen_Options());
+        ScreenManager::flushPrepScreens();
+        DrawOnTop::getInstancePtr()->showHideStarCount(false);
         break;
     case BA_PLAY:
         _beginTransition();
-        GameSettings::LaunchedGameplayFromScreen = 0;
+        GameSettings::LaunchedGameplayFromScreen = SID_MAIN_MENU;
         if (!Screen_LevelList::goPlayNextPlaythroughLevel(std::string())) _endTransition();
         break;
     case BA_PLAY_LEVEL: {
         _beginTransition();
-        GameSettings::LaunchedGameplayFromScreen = 0;
+        GameSettings::LaunchedGameplayFromScreen = SID_MAIN_MENU;
         std::string level = block->mData;
         Screen_LevelList::goPlayLevel(level, false, false);
         break;
     }
     case BA_ACHIEVEMENTS:
-        if (ScreenFactory::hasMaker(kAchievementsScreenId)) {
-            _beginTransition();
-            _replaceStackWithLoading(kAchievementsScreenId);
-        }
+        _beginTransition();
+        _replaceStackWithLoading(new Screen_Achievements());
         break;
     case BA_GARAGE:
-    case BA_MY_SOUNDS: {
-        // Their screens come with their own makers; until then the tap only clicks.
-        const unsigned int target = block->mID == BA_GARAGE ? kCarChooserScreenId : kMySoundsScreenId;
-        if (ScreenFactory::hasMaker(target)) {
-            _beginTransition();
-            _replaceStackWithLoading(target);
-        }
+        _beginTransition();
+        _replaceStackWithLoading(new Screen_CarChooser());
         break;
-    }
+    case BA_MY_SOUNDS:
+        _beginTransition();
+        _replaceStackWithLoading(new Screen_MySounds());
+        break;
     case BA_RECOMMEND:
         send(Message_SendRecommendEmail(GameSettings::UserName));
         break;
@@ -522,7 +509,7 @@ void Screen_MainMenu::handleEvent(int widgetId, const Orvane::Widget::WidgetActi
 
 void Screen_MainMenu::_playSecretLevel(const SecretLevelInfo& level)
 {
-    GameSettings::LaunchedGameplayFromScreen = 0;
+    GameSettings::LaunchedGameplayFromScreen = SID_MAIN_MENU;
     std::string scene = level.sceneFile;
     // A secret level is played for fun: its score is not kept.
     Screen_LevelList::goPlayLevel(scene, true, false);

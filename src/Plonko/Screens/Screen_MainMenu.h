@@ -27,7 +27,7 @@ class Screen_MainMenu : public Screen_MenuBase, public Orvane::MessageReceiver {
 public:
     // The column the camera starts at on the first entry of a run.
     static constexpr std::size_t kPlayColumn = 7;
-    static constexpr unsigned int kScreenId = 0;
+    static constexpr ScreenId kScreenId = SID_MAIN_MENU;
     static constexpr float kColumnSpacing = 30.0f;
     static constexpr float kRowSpacing = 3.57f;
 
@@ -52,12 +52,6 @@ public:
         BA_SOCIAL_LOGOUT = 15,
         BA_CAPTION = 99,
     };
-
-    // Screens this one opens, by the ids other screens register under.
-    static constexpr unsigned int kOptionsScreenId = 6;
-    static constexpr unsigned int kCarChooserScreenId = 4;
-    static constexpr unsigned int kAchievementsScreenId = 19;
-    static constexpr unsigned int kMySoundsScreenId = 11;
 
     struct LevelListBlockInfo {
         int levelCount = 0;
@@ -169,7 +163,7 @@ private:
     void _endTransition();
     void _showLockedDialogue(const LevelListBlockInfo& info);
     void _openLevelPack(MenuBlock* block);
-    void _replaceStackWithLoading(unsigned int screenId);
+    void _replaceStackWithLoading(PlonkoScreen* target);
     void _updateTour(float dt);
     void _updateFingerHint(float dt);
     void _updateZoom(float dt);

@@ -44,7 +44,6 @@ constexpr float kTabletNarrow = 44.4f;
 constexpr float kTabletWide = 77.7f;
 constexpr float kTabletBlend = 0.2f;
 constexpr float kTickerSlide = 0.5f;
-constexpr float kStarCountMargin = 15.0f;
 constexpr std::size_t kWideFromColumn = 6;
 constexpr int kRatePromptEvents = 9;
 // The store's review page for the game.

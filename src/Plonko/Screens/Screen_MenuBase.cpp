@@ -328,12 +328,7 @@ void Screen_MenuBase::_updateCamera(float dt)
 
 void Screen_MenuBase::_setupMatrices() const
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(mCamPos.X - mCamSize.X / 2.0f, mCamPos.X + mCamSize.X / 2.0f, mCamPos.Y - mCamSize.Y / 2.0f,
-             mCamPos.Y + mCamSize.Y / 2.0f, -1.0f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Orvane::GraphicsGL::setCameraProjection(mCamPos, mCamSize);
 }
 
 void Screen_MenuBase::draw(int layer)

@@ -20,7 +20,7 @@
 #include "Plonko/Message_NotifyMicrophoneConnection.h"
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
-#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_MainMenu.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_RecordSound.h"
 
@@ -31,7 +31,6 @@ using Orvane::Vector2;
 
 namespace {
 
-constexpr unsigned int kHomeScreenId = 0;
 const Orvane::Color kRowInk(29, 35, 48, 255);
 
 Vector2 listScreenSize()
@@ -218,11 +217,7 @@ void Screen_MySounds::handleFocus(Orvane::Widget* widget, Orvane::FocusEvent eve
 void Screen_MySounds::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)
 {
     if (widgetId == W_BACK) {
-        PlonkoScreen* menu = ScreenFactory::make(kHomeScreenId);
-        if (menu == nullptr) return;
-        ScreenManager::prepPopAllScreens();
-        ScreenManager::prepPushScreen(menu);
-        ScreenManager::flushPrepScreens();
+        ScreenManager::replaceAllScreens(new Screen_MainMenu());
     } else if (widgetId >= W_PLAY && widgetId < W_PLAY + kSoundCount) {
         GameSettings::playCustomizableSound(QuivoConstant::CustomizableSounds[widgetId - W_PLAY], 1.0f);
     } else if (widgetId >= W_SWITCH && widgetId < W_SWITCH + kSoundCount) {

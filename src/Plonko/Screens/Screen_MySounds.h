@@ -19,7 +19,7 @@ namespace Plonko {
 // written to the settings file when the list is left, if one changed.
 class Screen_MySounds : public PlonkoScreen, public Orvane::MessageReceiver {
 public:
-    static constexpr unsigned int kScreenId = 11;
+    static constexpr ScreenId kScreenId = SID_MY_SOUNDS;
     static constexpr int kSoundCount = 9;
     static constexpr int kRowsPerStep = 3;
     // The click of a switch that was thrown.

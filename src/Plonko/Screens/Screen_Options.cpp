@@ -8,6 +8,7 @@
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/Screen_Credits.h"
+#include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_OptionsSharing.h"
 
 namespace Plonko {
@@ -16,7 +17,6 @@ using Orvane::ScreenManager;
 using Orvane::Vector2;
 
 const char* const Screen_Options::kHowToPlayLevel = "tut.scene";
-std::function<void(const std::string&)> Screen_Options::sPlayLevel;
 
 namespace {
 
@@ -120,13 +120,9 @@ void Screen_Options::_onHowToPlayAnswer(Screen_DialogueBox::ButtonName button)
 
 void Screen_Options::_playHowToPlay()
 {
-    if (!sPlayLevel) {
-        Orvane::Log::warning("How to play: no level starter is set");
-        return;
-    }
     // Replaces the whole stack by the loading of the tutorial level.
-    sPlayLevel(kHowToPlayLevel);
-    ScreenManager::flushPrepScreens();
+    std::string level = kHowToPlayLevel;
+    Screen_LevelList::goPlayLevel(level, false, false);
 }
 
 } // namespace Plonko

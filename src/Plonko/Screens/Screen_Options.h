@@ -1,8 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "Plonko/Screens/OptionsOverlay.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 
@@ -14,7 +11,7 @@ namespace Plonko {
 // lies below. Settings are written once, on leaving, and only when changed.
 class Screen_Options : public OptionsOverlay {
 public:
-    static constexpr unsigned int kScreenId = 6;
+    static constexpr ScreenId kScreenId = SID_OPTIONS;
 
     enum WidgetId : int {
         W_EFFECTS_VOLUME = 0,
@@ -32,10 +29,6 @@ public:
     // Tilt sensitivity = kTiltBase + kTiltRange x slider value.
     static constexpr float kTiltBase = 1.2f;
     static constexpr float kTiltRange = 1.3f;
-
-    // Starts a level by file through the level list's one entry point; set by
-    // the app shell. Without it how to play does nothing but log.
-    static std::function<void(const std::string& levelFile)> sPlayLevel;
 
     Screen_Options();
 

@@ -8,7 +8,7 @@ namespace Plonko {
 // friends' ghosts. Written to the settings file on leaving when changed.
 class Screen_OptionsSharing : public OptionsOverlay {
 public:
-    static constexpr unsigned int kScreenId = 7;
+    static constexpr ScreenId kScreenId = SID_OPTIONS_SHARING;
 
     enum WidgetId : int { W_SHARE_MY_GHOSTS = 0, W_DOWNLOAD_FRIEND_GHOSTS = 1, W_BACK = 2 };
 

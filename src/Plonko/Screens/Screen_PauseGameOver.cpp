@@ -21,7 +21,13 @@
 #include "Plonko/Message_AnalyticsLevelEvent.h"
 #include "Plonko/Message_AnalyticsReplayEvent.h"
 #include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/Screen_CustomizeUI.h"
 #include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_LevelList.h"
+#include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_Options.h"
+#include "Plonko/Screens/Screen_ReplayController.h"
+#include "Plonko/Screens/Screen_RewindPointChooser.h"
 
 namespace Plonko {
 
@@ -51,8 +57,8 @@ bool gameHasRewindPoints(Game* game)
 
 Screen_Game* findGameScreen()
 {
-    Orvane::GameScreen* screen = ScreenManager::getScreenWithName(Screen_PauseGameOver::kGameScreenId);
-    if (screen == nullptr) screen = ScreenManager::getPrepScreenWithName(Screen_PauseGameOver::kGameScreenId);
+    Orvane::GameScreen* screen = ScreenManager::getScreenWithName(SID_GAME);
+    if (screen == nullptr) screen = ScreenManager::getPrepScreenWithName(SID_GAME);
     return dynamic_cast<Screen_Game*>(screen);
 }
 
@@ -63,9 +69,6 @@ void broadcastLevelEvent(Message_AnalyticsLevelEvent::EventType type)
 }
 
 } // namespace
-
-Screen_PauseGameOver::ScreenMaker Screen_PauseGameOver::sScreenMaker;
-std::function<bool(const std::string&)> Screen_PauseGameOver::sPlayNextLevel;
 
 const char* Screen_PauseGameOver::layoutForSetup(int setup)
 {
@@ -83,13 +86,6 @@ Screen_PauseGameOver::Screen_PauseGameOver() : PlonkoScreen(kScreenId) {}
 void Screen_PauseGameOver::setupWithDefault(SetupDefault setup)
 {
     mSetup = setup;
-}
-
-Orvane::GameScreen* Screen_PauseGameOver::_make(int screenId, int setup)
-{
-    Orvane::GameScreen* screen = sScreenMaker ? sScreenMaker(screenId, setup) : nullptr;
-    if (screen == nullptr) Orvane::Log::errorf("Pause overlay: screen %d cannot be made here", screenId);
-    return screen;
 }
 
 void Screen_PauseGameOver::_buildUI()
@@ -224,23 +220,15 @@ void Screen_PauseGameOver::handleEvent(int widgetId, const Orvane::Widget::Widge
     }
     case PB_NEXT_LEVEL: {
         mActed = true;
-        if (sPlayNextLevel && sPlayNextLevel(GameSettings::SelectedLevel)) break;
-        Orvane::GameScreen* menu = _make(kMainMenuId, mSetup);
-        if (menu == nullptr) {
-            mActed = false;
-            break;
-        }
-        ScreenManager::prepPopAllScreens();
-        ScreenManager::prepPushScreen(menu);
-        ScreenManager::flushPrepScreens();
+        // The level list arranges the next level itself; with none left the game goes home.
+        if (Screen_LevelList::goPlayNextPlaythroughLevel(GameSettings::SelectedLevel)) break;
+        ScreenManager::replaceAllScreens(new Screen_MainMenu());
         break;
     }
     case PB_REPLAY: {
-        Orvane::GameScreen* controller = _make(kReplayControllerId, mSetup);
-        if (controller == nullptr) break;
         mActed = true;
         _resumeSound();
-        ScreenManager::pushScreen(controller, true);
+        ScreenManager::pushScreen(new Screen_ReplayController(), true);
         Orvane::BroadcastManager::getInstancePtr()->messageTx(Message_AnalyticsReplayEvent(
             GameSettings::SelectedLevel, Message_AnalyticsReplayEvent::ET_WATCHED, true));
         break;
@@ -260,22 +248,28 @@ void Screen_PauseGameOver::handleEvent(int widgetId, const Orvane::Widget::Widge
         ScreenManager::flushPrepScreens();
         break;
     }
-    case PB_OPTIONS:
-    case PB_CUSTOMIZE:
-    case PB_REWIND: {
-        const int id = widgetId == PB_OPTIONS ? kOptionsId : widgetId == PB_CUSTOMIZE ? kCustomizeUIId
-                                                                                     : kRewindChooserId;
-        Orvane::GameScreen* next = _make(id, mSetup);
-        if (next == nullptr) break;
+    case PB_OPTIONS: {
         mActed = true;
-        if (widgetId == PB_OPTIONS) {
-            ScreenManager::prepPushScreen(next);
-        } else {
-            if (widgetId == PB_CUSTOMIZE) {
-                if (Screen_Game* game = findGameScreen()) game->goCustomizeUI();
-            }
-            ScreenManager::prepSwapScreen(next);
-        }
+        auto* options = new Screen_Options();
+        // How to play then asks before it drops the level.
+        options->mOpenedFromGame = true;
+        ScreenManager::prepPushScreen(options);
+        ScreenManager::flushPrepScreens();
+        break;
+    }
+    case PB_CUSTOMIZE: {
+        mActed = true;
+        if (Screen_Game* game = findGameScreen()) game->goCustomizeUI();
+        ScreenManager::prepSwapScreen(new Screen_CustomizeUI());
+        ScreenManager::flushPrepScreens();
+        break;
+    }
+    case PB_REWIND: {
+        mActed = true;
+        auto* chooser = new Screen_RewindPointChooser();
+        // Going back rebuilds this overlay from its setup.
+        chooser->mPauseSetup = mSetup;
+        ScreenManager::prepSwapScreen(chooser);
         ScreenManager::flushPrepScreens();
         break;
     }
@@ -287,15 +281,13 @@ void Screen_PauseGameOver::handleEvent(int widgetId, const Orvane::Widget::Widge
 void Screen_PauseGameOver::exitConfirmation(Screen_DialogueBox::ButtonName button)
 {
     if (button != 1) return;
-    const int target = GameSettings::LaunchedGameplayFromScreen == 1 ? kLevelListId : kMainMenuId;
-    Orvane::GameScreen* next = _make(target, mSetup);
-    // Without a screen to go to, leaving would empty the stack.
-    if (next == nullptr) return;
     mActed = true;
     const SetupDefault setup = mSetup;
-    ScreenManager::prepPopAllScreens();
-    ScreenManager::prepPushScreen(next);
-    ScreenManager::flushPrepScreens();
+    if (GameSettings::LaunchedGameplayFromScreen == static_cast<std::int32_t>(SID_LEVEL_LIST)) {
+        ScreenManager::replaceAllScreens(new Screen_LevelList());
+    } else {
+        ScreenManager::replaceAllScreens(new Screen_MainMenu());
+    }
     if (setup == SD_PAUSE) broadcastLevelEvent(Message_AnalyticsLevelEvent::ET_EXIT);
 }
 

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "Orvane/Math/Vector2.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
@@ -19,14 +16,7 @@ namespace Plonko {
 // again, so two fingers never carry out two actions (two pops, two pushes).
 class Screen_PauseGameOver : public PlonkoScreen {
 public:
-    static constexpr unsigned int kScreenId = 8;
-    static constexpr int kGameScreenId = 3;
-    static constexpr int kMainMenuId = 0;
-    static constexpr int kLevelListId = 1;
-    static constexpr int kOptionsId = 6;
-    static constexpr int kReplayControllerId = 9;
-    static constexpr int kRewindChooserId = 10;
-    static constexpr int kCustomizeUIId = 17;
+    static constexpr ScreenId kScreenId = SID_PAUSE_GAME_OVER;
     static constexpr float kCelebrationTime = 3.5f;
 
     enum SetupDefault : int {
@@ -49,16 +39,6 @@ public:
     };
     static constexpr int kLevelNameLabel = 7;
     static constexpr int kRewindExtra = 100;
-
-    // The screens this overlay leads to that live with the menus and the
-    // replay screens: made from their screen id and this overlay's setup
-    // (the rewind chooser rebuilds the overlay from it; the options know
-    // they were opened from a level). Null when that screen cannot be made.
-    using ScreenMaker = std::function<Orvane::GameScreen*(int screenId, int setup)>;
-    static ScreenMaker sScreenMaker;
-    // Arranges the next level of the play-through after the given one; false
-    // when there is none to play.
-    static std::function<bool(const std::string& level)> sPlayNextLevel;
 
     // The layout file of a setup, under the content folder (the pause
     // layout for an unknown value).
@@ -98,7 +78,6 @@ private:
     void _buildUI();
     void _celebrate();
     static void _resumeSound();
-    static Orvane::GameScreen* _make(int screenId, int setup);
 
     // Set by the button that acted; cleared when the overlay is on top again.
     bool mActed = false;

@@ -26,7 +26,7 @@ namespace Plonko {
 // once. A recording made in this visit survives a suspension in side files.
 class Screen_RecordSound : public PlonkoScreen {
 public:
-    static constexpr unsigned int kScreenId = 12;
+    static constexpr ScreenId kScreenId = SID_RECORD_SOUND;
     static constexpr int kRecordSeconds = 3;
     static constexpr int kRecordRate = 22050;
     static constexpr unsigned int kRecordSamples = 66150; // three seconds at 22,050 Hz

@@ -102,7 +102,7 @@ void Screen_ReplayController::_buildUI()
 bool Screen_ReplayController::_loadSavedReplay()
 {
     Orvane::ReplayManager* replays = GameSettings::ReplayManager;
-    if (auto* game = dynamic_cast<Screen_Game*>(ScreenManager::getPrepScreenWithName(kGameScreenId))) {
+    if (auto* game = dynamic_cast<Screen_Game*>(ScreenManager::getPrepScreenWithName(SID_GAME))) {
         if (!game->mLoadError.empty()) {
             mLoadError = game->mLoadError;
             return false;
@@ -155,9 +155,7 @@ void Screen_ReplayController::_loadErrorDismissed(Screen_DialogueBox::ButtonName
 
 void Screen_ReplayController::_leaveToReplayList()
 {
-    ScreenManager::prepPopAllScreens();
-    ScreenManager::prepPushScreen(new Screen_ReplayList());
-    ScreenManager::flushPrepScreens();
+    ScreenManager::replaceAllScreens(new Screen_ReplayList());
 }
 
 void Screen_ReplayController::_setReplayTime(float t)
@@ -169,7 +167,7 @@ void Screen_ReplayController::_setReplayTime(float t)
 void Screen_ReplayController::update(float dt, bool isTopmost)
 {
     if (!isTopmost) return;
-    if (mGame == nullptr) mGame = dynamic_cast<Screen_Game*>(ScreenManager::getScreenWithName(kGameScreenId));
+    if (mGame == nullptr) mGame = dynamic_cast<Screen_Game*>(ScreenManager::getScreenWithName(SID_GAME));
     if (!mLoadError.empty()) {
         _showLoadError();
         return;

@@ -23,9 +23,8 @@ class Screen_Game;
 // through the game screen's setReplayTime.
 class Screen_ReplayController : public PlonkoScreen, public Orvane::MessageReceiver {
 public:
-    static constexpr unsigned int kScreenId = 9;
+    static constexpr ScreenId kScreenId = SID_REPLAY_CONTROLLER;
     static constexpr int kMessageMask = 16;
-    static constexpr unsigned int kGameScreenId = 3;
     static constexpr float kExportPageInterval = 0.25f;
     // The last picture is held this many pages more.
     static constexpr int kExportTrailingPages = 5;

@@ -319,9 +319,7 @@ void Screen_ReplayList::handleEvent(int widgetId, const Orvane::Widget::WidgetAc
     if (mLeaving) return;
     if (widgetId == kBackButtonId) {
         mLeaving = true;
-        ScreenManager::prepPopAllScreens();
-        ScreenManager::prepPushScreen(new Screen_LevelList());
-        ScreenManager::flushPrepScreens();
+        ScreenManager::replaceAllScreens(new Screen_LevelList());
     } else if (widgetId == kWatchAllButtonId) {
         if (!mDeleteButtons.empty()) goWatchReplayAll();
     } else if (auto bin = mDeleteButtons.find(widgetId); bin != mDeleteButtons.end()) {

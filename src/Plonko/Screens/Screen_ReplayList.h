@@ -19,7 +19,7 @@ namespace Plonko {
 // others as ghost cars).
 class Screen_ReplayList : public Screen_MenuBase {
 public:
-    static constexpr unsigned int kScreenId = 2;
+    static constexpr ScreenId kScreenId = SID_REPLAY_LIST;
     static constexpr int kBackButtonId = -99;
     static constexpr int kWatchAllButtonId = -100;
     static constexpr int kReplaysPerColumn = 16;

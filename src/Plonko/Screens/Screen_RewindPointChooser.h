@@ -16,7 +16,7 @@ class Screen_Game;
 // over the dimmed level and rewinds the game. Back returns to the pause card.
 class Screen_RewindPointChooser : public PlonkoScreen {
 public:
-    static constexpr unsigned int kScreenId = 10;
+    static constexpr ScreenId kScreenId = SID_REWIND_POINT_CHOOSER;
     static constexpr float kCountdownTime = 3.0f;
     // Replay seconds per second of frame time: the fastest and slowest approach.
     static constexpr float kFastSpeed = 10.0f;

@@ -15,7 +15,7 @@
 #include "Orvane/Text/StringHelper.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/PlonkoMessageID.h"
-#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/World/DrawBodyHelper.h"
 
@@ -25,7 +25,6 @@ using Orvane::Vector2;
 
 namespace {
 
-const unsigned int kShowroomChooserId = 4;
 
 float showroomAspect()
 {
@@ -89,13 +88,9 @@ void Screen_Showroom::update(float dt, bool isTop)
     if (!wasDue && mTimer > kPostAfterSeconds) {
         Orvane::BroadcastManager::getInstancePtr()->messageTx(
             Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SOCIAL_POST_CAR));
-        if (PlonkoScreen* chooser = ScreenFactory::make(kShowroomChooserId)) {
-            auto* loading = new Screen_Loading();
-            loading->setLoadScreens({chooser});
-            Orvane::ScreenManager::prepPopAllScreens();
-            Orvane::ScreenManager::prepPushScreen(loading);
-            Orvane::ScreenManager::flushPrepScreens();
-        }
+        auto* loading = new Screen_Loading();
+        loading->setLoadScreens({new Screen_CarChooser()});
+        Orvane::ScreenManager::replaceAllScreens(loading);
     }
     mStage.step(dt);
     mWidgetMgr->update(dt);

@@ -6,6 +6,7 @@
 #include "Orvane/Math/Vector2.h"
 #include "Plonko/Screens/GarageStage.h"
 #include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/ScreenId.h"
 
 namespace Orvane {
 class Texture;
@@ -20,7 +21,7 @@ namespace Plonko {
 // loading screen. No input, no widgets, no settings.
 class Screen_Showroom : public PlonkoScreen {
 public:
-    static constexpr unsigned int kScreenId = 22;
+    static constexpr ScreenId kScreenId = SID_SHOWROOM;
     static constexpr float kPostAfterSeconds = 5.0f;
 
     Screen_Showroom();

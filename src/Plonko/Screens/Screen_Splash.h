@@ -19,7 +19,7 @@ namespace Plonko {
 // broadcasts that start-up is done (once); the shell then replaces the stack.
 class Screen_Splash : public PlonkoScreen {
 public:
-    static constexpr unsigned int kScreenId = 16;
+    static constexpr ScreenId kScreenId = SID_SPLASH;
     static constexpr float kMinimumTime = 1.5f;
     static constexpr int kAtlasCount = 3;
     static constexpr int kFontCount = 2;

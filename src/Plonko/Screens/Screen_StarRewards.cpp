@@ -279,12 +279,7 @@ void Screen_StarRewards::draw(int layer)
     mSpriteBatch.flush();
 
     DrawBodyHelper::setCameraSize(mCamSize);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(mCamPos.X - mCamSize.X * 0.5f, mCamPos.X + mCamSize.X * 0.5f, mCamPos.Y - mCamSize.Y * 0.5f,
-             mCamPos.Y + mCamSize.Y * 0.5f, -1.0f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Orvane::GraphicsGL::setCameraProjection(mCamPos, mCamSize);
 
     mBatch.clear();
     for (const auto& star : mStars) {

@@ -22,7 +22,7 @@ namespace Plonko {
 // count-down; a tap after it closes the screen.
 class Screen_StarRewards : public PlonkoScreen {
 public:
-    static constexpr unsigned int kScreenId = 15;
+    static constexpr ScreenId kScreenId = SID_STAR_REWARDS;
 
     enum WidgetId : int { W_TIME = 1, W_GOAL_ICON = 2, W_GOAL_TIME = 3, W_RATING = 5 };
 

@@ -4,7 +4,6 @@
 #include <libxml/tree.h>
 
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 
 #include "Plonko/Achievements/AchievementManager.h"
@@ -33,6 +32,7 @@
 
 using Orvane::Vector2;
 using Orvane::XML;
+using Orvane::XMLDocument;
 using QuivoPhysics::ClosedShape;
 
 namespace Plonko {
@@ -55,24 +55,11 @@ struct CarFileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-bool named(xmlNode* node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-xmlNode* firstChild(xmlNode* parent, const char* name)
-{
-    for (xmlNode* n = parent->children; n != nullptr; n = n->next) {
-        if (named(n, name)) return n;
-    }
-    return nullptr;
-}
-
 std::vector<xmlNode*> children(xmlNode* parent, const char* name)
 {
     std::vector<xmlNode*> out;
-    for (xmlNode* n = parent->children; n != nullptr; n = n->next) {
-        if (named(n, name)) out.push_back(n);
+    for (xmlNode* n = XMLDocument::firstChild(parent, name); n != nullptr; n = XMLDocument::nextSibling(n, name)) {
+        out.push_back(n);
     }
     return out;
 }
@@ -219,7 +206,7 @@ TireDesc readTire(xmlNode* t)
     // The spin limit divides the drive push.
     if (d.maxOmega1 == 0.0f || d.maxOmega2 == 0.0f) throw CarFileError("tire MaxOmega1 and MaxOmega2 must not be 0");
     for (xmlNode* c = t->children; c != nullptr; c = c->next) {
-        if (named(c, "Shock")) {
+        if (XMLDocument::isElement(c, "Shock")) {
             ShockDesc s;
             s.pointMass = requiredInt(c, "PointMassID");
             s.d1 = requiredFloat(c, "SpringD1");
@@ -229,14 +216,14 @@ TireDesc readTire(xmlNode* t)
             s.damp1 = requiredFloat(c, "SpringDamp1");
             s.damp2 = requiredFloat(c, "SpringDamp2");
             d.shocks.push_back(s);
-        } else if (named(c, "StickySettings")) {
+        } else if (XMLDocument::isElement(c, "StickySettings")) {
             d.sticky = true;
             d.stickyK = requiredFloat(c, "SpringK");
             d.stickyDamp = requiredFloat(c, "SpringDamp");
             d.distFactor = requiredFloat(c, "DistFactor");
             d.distMinFactor = requiredFloat(c, "DistMinFactor");
             d.distMaxFactor = requiredFloat(c, "DistMaxFactor");
-        } else if (named(c, "UVregion")) {
+        } else if (XMLDocument::isElement(c, "UVregion")) {
             d.uvRegion = true;
             d.uvCenter = requiredVector(c, "center");
             d.uvSize = requiredVector(c, "size");
@@ -248,14 +235,14 @@ TireDesc readTire(xmlNode* t)
 CarDesc readCar(xmlNode* root)
 {
     CarDesc d;
-    d.shape1Width = readShape(firstChild(root, "Shape1"), d.shape1);
-    readShape(firstChild(root, "Shape2"), d.shape2);
+    d.shape1Width = readShape(XMLDocument::firstChild(root, "Shape1"), d.shape1);
+    readShape(XMLDocument::firstChild(root, "Shape2"), d.shape2);
     const int points = d.shape1.getVertexCount();
     if (d.shape2.getVertexCount() != points) {
         throw CarFileError("Shape1 has " + std::to_string(points) + " points and Shape2 " +
                            std::to_string(d.shape2.getVertexCount()) + "; they must match");
     }
-    if (xmlNode* c = firstChild(root, "Chassis")) {
+    if (xmlNode* c = XMLDocument::firstChild(root, "Chassis")) {
         d.massPerPoint = requiredFloat(c, "MassPerPoint");
         d.shapeK = requiredFloat(c, "ShapeK");
         d.shapeDamp = requiredFloat(c, "ShapeDamp");
@@ -263,19 +250,19 @@ CarDesc readCar(xmlNode* root)
         d.edgeDamp = requiredFloat(c, "EdgeDamp");
         d.torque1 = requiredFloat(c, "Torque1");
         d.torque2 = requiredFloat(c, "Torque2");
-        if (xmlNode* uv = firstChild(c, "UVregion")) {
+        if (xmlNode* uv = XMLDocument::firstChild(c, "UVregion")) {
             d.uvCenter = requiredVector(uv, "center");
             d.uvSize = requiredVector(uv, "size");
         }
     }
-    if (xmlNode* springs = firstChild(root, "InternalSprings")) {
+    if (xmlNode* springs = XMLDocument::firstChild(root, "InternalSprings")) {
         for (xmlNode* s : children(springs, "Spring")) {
             CarDesc::Spring sp{requiredInt(s, "pt1"), requiredInt(s, "pt2"), requiredFloat(s, "k"),
                                requiredFloat(s, "damp")};
             d.springs.push_back(sp);
         }
     }
-    if (xmlNode* polys = firstChild(root, "Polygons")) {
+    if (xmlNode* polys = XMLDocument::firstChild(root, "Polygons")) {
         for (xmlNode* p : children(polys, "Poly")) {
             for (const char* name : {"pt0", "pt1", "pt2"}) {
                 const int index = requiredInt(p, name);
@@ -284,7 +271,7 @@ CarDesc readCar(xmlNode* root)
             }
         }
     }
-    if (xmlNode* b = firstChild(root, "Balloon")) {
+    if (xmlNode* b = XMLDocument::firstChild(root, "Balloon")) {
         d.buoyancy = optionalFloat(b, "Buoyancy", d.buoyancy);
         d.movement = optionalFloat(b, "Movement", d.movement);
         d.spawnPoint = optionalInt(b, "SpawnPoint", d.spawnPoint);
@@ -350,7 +337,7 @@ void Car::_build(const std::string& carFile, const Vector2& position, int chassi
         mError = "no root element";
         return;
     }
-    if (!named(root, "Car")) {
+    if (!XMLDocument::isElement(root, "Car")) {
         Orvane::Log::errorf("Xml file is not a valid car file: %s", carFile.c_str());
         mError = "root element is not Car";
         return;

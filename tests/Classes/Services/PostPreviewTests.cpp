@@ -6,11 +6,9 @@
 #include <SDL.h>
 
 #include "Classes/FacebookCarPostPreviewController.h"
-#include "Classes/ServiceScreens.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/TextInput.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "ScreenHarness.h"
 
 namespace PostPreviewTests {
@@ -32,20 +30,9 @@ public:
 
 class PostPreview : public PlonkoTest::ScreenHarness {
 protected:
-    void SetUp() override
-    {
-        ScreenHarness::SetUp();
-        ServiceScreens::registerMakers();
-    }
-    void TearDown() override
-    {
-        ScreenHarness::TearDown();
-        Plonko::ScreenFactory::clear();
-    }
     Preview* open()
     {
-        auto* preview = dynamic_cast<Preview*>(Plonko::ScreenFactory::make(Preview::kScreenId));
-        EXPECT_NE(preview, nullptr);
+        auto* preview = new Preview();
         // A picture of the car: red on the left half, blue on the right.
         Platform::SocialNetworkClient::Picture picture;
         picture.width = 96;

@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 
-#include "Classes/ServiceScreens.h"
 #include "Classes/TextInputViewController.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Messaging/MessageReceiver.h"
@@ -17,7 +16,6 @@
 #include "Plonko/Message_TextRequest.h"
 #include "Plonko/Message_TextResult.h"
 #include "Plonko/Screens/DrawOnTop.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "ScreenHarness.h"
@@ -64,20 +62,9 @@ public:
 
 class TextInputOverlay : public PlonkoTest::ScreenHarness {
 protected:
-    void SetUp() override
-    {
-        ScreenHarness::SetUp();
-        ServiceScreens::registerMakers();
-    }
-    void TearDown() override
-    {
-        ScreenHarness::TearDown();
-        Plonko::ScreenFactory::clear();
-    }
     TextInputViewController* open(const std::string& prompt, const std::string& text)
     {
-        auto* entry = dynamic_cast<TextInputViewController*>(Plonko::ScreenFactory::make(TextInputViewController::kScreenId));
-        EXPECT_NE(entry, nullptr);
+        auto* entry = new TextInputViewController();
         entry->setTextInput(&input);
         entry->setDelegate(&answers);
         entry->setPrompt(prompt);
@@ -228,7 +215,7 @@ TEST_F(TextInputOverlay, SavingAReplayAsksForItsNameAndStoresTheTypedOne)
     // The platform puts the text entry up as the shell does.
     mPlatform.answer(QuivoConstant::MID_TEXT_REQUEST, [this](const Orvane::Message& m) {
         const auto* request = dynamic_cast<const Plonko::Message_TextRequest*>(&m);
-        auto* entry = dynamic_cast<TextInputViewController*>(Plonko::ScreenFactory::make(TextInputViewController::kScreenId));
+        auto* entry = new TextInputViewController();
         entry->setTextInput(&input);
         entry->setPrompt(request->mPrompt);
         entry->setText(request->mDefaultText);

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,12 +141,72 @@ TEST_F(ScreenManagerTest, ReplaceTheWholeStack)
     ScreenManager::pushScreen(new StubScreen("A"), false);
     ScreenManager::pushScreen(new StubScreen("B"), false);
     take();
-    ScreenManager::prepPopAllScreens();
-    ScreenManager::prepPushScreen(new StubScreen("S"));
-    ScreenManager::flushPrepScreens();
+    ScreenManager::replaceAllScreens(new StubScreen("S"));
     EXPECT_EQ(take(), J{"S.enter"}) << "the new screen enters while the old ones are still up";
+    EXPECT_TRUE(ScreenManager::isFlushRequested());
     ScreenManager::update(0.0f);
     EXPECT_EQ(take(), (J{"B.exit", "B.delete", "A.regained", "A.exit", "A.delete", "S.update*"}));
+
+    ScreenManager::replaceAllScreens(nullptr);
+    ScreenManager::update(0.0f);
+    EXPECT_EQ(take(), J{"S.update*"}) << "no screen: the stack stays";
+}
+
+TEST_F(ScreenManagerTest, ARemovalTakesItsOwnScreenWhateverWasQueuedBefore)
+{
+    struct Case {
+        const char* name;
+        std::function<void(StubScreen* target)> queueBefore;
+        std::vector<std::string> stackAfter;
+    };
+    const Case cases[] = {
+        {"nothing queued", [](StubScreen*) {}, {"A"}},
+        {"a push", [](StubScreen*) { ScreenManager::prepPushScreen(new StubScreen("P")); }, {"A", "P"}},
+        {"a swap of the target", [](StubScreen*) { ScreenManager::prepSwapScreen(new StubScreen("W")); }, {"A", "W"}},
+        {"a pop of the target", [](StubScreen*) { ScreenManager::prepPopScreen(1); }, {"A"}},
+        {"a pop of everything and a push",
+         [](StubScreen*) {
+             ScreenManager::prepPopAllScreens();
+             ScreenManager::prepPushScreen(new StubScreen("M"));
+         },
+         {"M"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearAll();
+        ScreenManager::pushScreen(new StubScreen("A"), false);
+        auto* target = new StubScreen("T");
+        ScreenManager::pushScreen(target, false);
+        c.queueBefore(target);
+        ScreenManager::prepRemoveScreen(target);
+        EXPECT_TRUE(ScreenManager::isRemovalQueued(target));
+        ScreenManager::flushPrepScreens();
+        ScreenManager::update(0.0f);
+        std::vector<std::string> labels;
+        for (int i = 0; i < ScreenManager::getScreenCount(); ++i) {
+            labels.push_back(static_cast<StubScreen*>(ScreenManager::getScreenAt(i))->mLabel);
+        }
+        EXPECT_EQ(labels, c.stackAfter);
+        EXPECT_FALSE(ScreenManager::isRemovalQueued(target));
+    }
+}
+
+TEST_F(ScreenManagerTest, ARemovalFromBelowTheTopLeavesTheTopUntold)
+{
+    auto* below = new StubScreen("B");
+    ScreenManager::pushScreen(below, false);
+    ScreenManager::pushScreen(new StubScreen("T"), false);
+    take();
+    ScreenManager::prepRemoveScreen(below);
+    ScreenManager::flushPrepScreens();
+    ScreenManager::update(0.0f);
+    EXPECT_EQ(take(), (J{"B.exit", "B.delete", "T.update*"}));
+    // Withdrawn with the queue, a removal deletes nothing.
+    auto* top = ScreenManager::peekTop();
+    ScreenManager::prepRemoveScreen(top);
+    ScreenManager::clearPrepScreens();
+    EXPECT_EQ(take(), J{});
+    EXPECT_EQ(ScreenManager::peekTop(), top);
 }
 
 TEST_F(ScreenManagerTest, PopAllAlsoPopsAPushQueuedEarlierInTheFrame)

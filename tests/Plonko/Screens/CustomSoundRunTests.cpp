@@ -17,7 +17,6 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_NotifyMicrophoneConnection.h"
 #include "Plonko/PlonkoMessageID.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
 #include "Plonko/Screens/Screen_MySounds.h"
@@ -42,11 +41,6 @@ protected:
     {
         GameScreenFixture::SetUp();
         GameSettings::mCustomSoundSettings.clear();
-        Plonko::ScreenFactory::clear();
-        Plonko::ScreenFactory::registerMaker(Plonko::Screen_MainMenu::kScreenId,
-                                             [](const std::vector<std::string>&) { return new Plonko::Screen_MainMenu(); });
-        Plonko::ScreenFactory::registerMaker(Screen_MySounds::kScreenId,
-                                             [](const std::vector<std::string>&) { return new Screen_MySounds(); });
         mMic = std::make_shared<PlonkoTest::FakeMicrophone>([](unsigned int) { return kVoice; });
         mSounds->manager().getAudioSystem()->setCaptureBackend(mMic);
         mPerFrame.push_back([this](float) { mMic->feed(6000); });
@@ -59,7 +53,6 @@ protected:
     void TearDown() override
     {
         GameScreenFixture::TearDown();
-        Plonko::ScreenFactory::clear();
         GameSettings::mCustomSoundSettings.clear();
     }
 

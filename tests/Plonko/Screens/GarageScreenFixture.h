@@ -10,7 +10,6 @@
 
 #include "Plonko/GameSettings.h"
 #include "Plonko/MaterialInfo.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_Showroom.h"
 #include "ScreenHarness.h"
@@ -27,18 +26,10 @@ protected:
         mSavedContent = Plonko::GameSettings::ContentBasePath;
         Plonko::GameSettings::SelectedCar = "8.car";
         Plonko::GameSettings::SelectedMaterial = Plonko::MaterialInfo("car_classic.jpg", true, false);
-        Plonko::ScreenFactory::clear();
-        Plonko::ScreenFactory::registerMaker(Plonko::Screen_CarChooser::kScreenId, [](const std::vector<std::string>&) {
-            return new Plonko::Screen_CarChooser();
-        });
-        Plonko::ScreenFactory::registerMaker(Plonko::Screen_Showroom::kScreenId, [](const std::vector<std::string>&) {
-            return new Plonko::Screen_Showroom();
-        });
     }
     void TearDown() override
     {
         ScreenHarness::TearDown();
-        Plonko::ScreenFactory::clear();
         Plonko::GameSettings::SelectedCar = mSavedCar;
         Plonko::GameSettings::SelectedMaterial = mSavedSkin;
         Plonko::GameSettings::ContentBasePath = mSavedContent;

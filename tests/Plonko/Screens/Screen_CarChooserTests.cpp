@@ -22,7 +22,7 @@
 #include "Plonko/Message_ImportMaterialWithImg.h"
 #include "Plonko/Message_NotifyFacebookLogin.h"
 #include "Plonko/PlonkoMessageID.h"
-#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Loading.h"
@@ -40,19 +40,7 @@ using Orvane::ScreenManager;
 using Orvane::Vector2;
 using Plonko::GameSettings;
 using Plonko::MaterialInfo;
-using Plonko::ScreenFactory;
 using Plonko::Screen_CarChooser;
-
-// Stands in for the main menu and the paint editor.
-class StubMenu : public Plonko::PlonkoScreen {
-public:
-    explicit StubMenu(unsigned int id = 0) : PlonkoScreen(id) {}
-    void exit() override {}
-    void update(float, bool) override {}
-    void draw(int) override {}
-    void saveState(Orvane::BinaryWriter&) override {}
-    void restoreState(Orvane::BinaryReader&) override {}
-};
 
 struct Skin {
     std::string file;
@@ -62,12 +50,6 @@ struct Skin {
 
 class ChooserTest : public PlonkoTest::GarageScreenFixture {
 protected:
-    void SetUp() override
-    {
-        GarageScreenFixture::SetUp();
-        ScreenFactory::registerMaker(0, [](const std::vector<std::string>&) { return new StubMenu(); });
-    }
-
     void cars(const std::vector<std::string>& files)
     {
         mDatabase->exec("DELETE FROM CarInfo");
@@ -373,19 +355,14 @@ TEST_F(ChooserTest, NewPaintPulsesUntilTheFirstOwnSkinAndNoChangeSendsNoChoice)
 }
 
 // Edit (on the player's editable skin) and new paint replace the stack by
-// the paint editor, asked through the factory for a repaint or a new skin.
+// the paint editor, opened for a repaint or a new skin.
 TEST_F(ChooserTest, PaintButtonsOpenTheEditorForARepaintOrANewSkin)
 {
     struct Case {
         int widget;
-        const char* arg;
+        bool newDrawing;
     };
-    for (const Case& c : {Case{Screen_CarChooser::W_EDIT, "repaint"}, Case{Screen_CarChooser::W_NEW_PAINT, "new"}}) {
-        std::vector<std::string> asked;
-        ScreenFactory::registerMaker(Screen_CarChooser::kPaintEditorScreenId, [&asked](const std::vector<std::string>& a) {
-            asked = a;
-            return new StubMenu(Screen_CarChooser::kPaintEditorScreenId);
-        });
+    for (const Case& c : {Case{Screen_CarChooser::W_EDIT, false}, Case{Screen_CarChooser::W_NEW_PAINT, true}}) {
         cars({"8.car"});
         skins({{"car_classic.jpg", 1, 0, 0, "2024-01-01 00:00:00"}, {"mine.png", 0, 0, 1, "2024-03-01 00:00:00"}});
         ownSkinFile("mine.png");
@@ -394,9 +371,10 @@ TEST_F(ChooserTest, PaintButtonsOpenTheEditorForARepaintOrANewSkin)
         ASSERT_TRUE(chooser->mWidgetMgr->getWidget(Screen_CarChooser::W_EDIT)->isEnabled()) << "own and editable";
         tapWidget(c.widget);
         frame();
-        EXPECT_EQ(asked, std::vector<std::string>{c.arg});
         ASSERT_EQ(ScreenManager::getScreenCount(), 1);
-        EXPECT_EQ(ScreenManager::peekTop()->getName(), Screen_CarChooser::kPaintEditorScreenId);
+        auto* editor = dynamic_cast<Plonko::Screen_CarCustomize*>(ScreenManager::peekTop());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->mNewDrawing, c.newDrawing);
         emptyStack();
     }
 }

@@ -48,17 +48,6 @@ using Plonko::Screen_DialogueBox;
 // The canvas on the 480 x 320 test screen: a texel a pixel from here.
 const Vector2 kCanvasOrigin(112.0f, 32.0f);
 
-// Stands in for the chooser the editor returns to.
-class ChooserStandIn : public Plonko::PlonkoScreen {
-public:
-    ChooserStandIn() : PlonkoScreen(Screen_CarCustomize::kCarChooserScreenId) {}
-    void exit() override {}
-    void update(float, bool) override {}
-    void draw(int) override {}
-    void saveState(Orvane::BinaryWriter&) override {}
-    void restoreState(Orvane::BinaryReader&) override {}
-};
-
 std::vector<Color> decodePNG(const std::string& path)
 {
     Orvane::ImageFile::Image image;
@@ -86,8 +75,6 @@ protected:
         mSounds.reset();
         mSounds = std::make_unique<PlonkoTest::SoundRecorder>(mFolder.path(),
                                                               Screen_CarCustomize::kStrokeSoundGroup + 1);
-        Plonko::ScreenFactory::registerMaker(Screen_CarCustomize::kCarChooserScreenId,
-                                             [](const std::vector<std::string>&) { return new ChooserStandIn(); });
         GameSettings::SelectedCar = "8.car";
         GameSettings::SelectedBrush = 0;
         GameSettings::SelectedBrushColor = Color(255, 0, 0, 255);
@@ -106,12 +93,6 @@ protected:
             return true;
         });
     }
-    void TearDown() override
-    {
-        ScreenHarness::TearDown();
-        Plonko::ScreenFactory::registerMaker(Screen_CarCustomize::kCarChooserScreenId, {});
-    }
-
     Screen_CarCustomize* open(bool newDrawing)
     {
         auto* editor = new Screen_CarCustomize();
@@ -165,7 +146,7 @@ protected:
     // The editor left for the chooser through the loading screen.
     bool leftForChooser()
     {
-        const std::vector<unsigned> chooser{Screen_CarCustomize::kCarChooserScreenId};
+        const std::vector<unsigned> chooser{Plonko::SID_CAR_CHOOSER};
         return framesUntil([&] { return stackIds() == chooser; }, 30);
     }
 

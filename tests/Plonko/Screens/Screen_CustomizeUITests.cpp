@@ -33,21 +33,11 @@ protected:
     {
         ScreenHarness::SetUp();
         GameSettings::ReplayManager = &mReplays;
-        GameSettings::SelectedLevel = "playground.scene";
-        GameSettings::SelectedLevelName = "Playground";
-        GameSettings::SelectedCar = "8.car";
-        GameSettings::PlayingReplay = false;
-        GameSettings::PlayingAll = false;
-        GameSettings::IgnoreScoring = true;
-        GameSettings::CurrentGameMode = 0;
-        Screen_PauseGameOver::sScreenMaker = [](int id, int) -> Orvane::GameScreen* {
-            return id == static_cast<int>(Screen_CustomizeUI::kScreenId) ? new Screen_CustomizeUI() : nullptr;
-        };
+        selectLevel("playground.scene", "Playground");
     }
     void TearDown() override
     {
         ScreenHarness::TearDown();
-        Screen_PauseGameOver::sScreenMaker = nullptr;
         GameSettings::ReplayManager = nullptr;
     }
 

@@ -176,6 +176,38 @@ TEST_F(DialogueBoxTest, TwoFingersOnTwoButtonsPopOneScreenAndReportOnce)
     EXPECT_EQ(ScreenManager::peekTop(), mAsker);
 }
 
+TEST_F(DialogueBoxTest, APressInTheFrameAPushIsQueuedClosesTheDialogueAndKeepsThePushedScreen)
+{
+    Screen_DialogueBox* dialogue = ask(Screen_DialogueBox::DK_YES_NO);
+    const Vector2 yes = widgetCentre(*dialogue->mWidgetMgr, 1);
+    touchDown(yes);
+    frame();
+    touchUp(yes);
+    // Queued before the press is seen in the next frame's update.
+    auto* pushed = new AskingScreen();
+    ScreenManager::prepPushScreen(pushed);
+    frames(2);
+    EXPECT_EQ(mAsker->mButtons, std::vector<int>({1}));
+    ASSERT_EQ(ScreenManager::getScreenCount(), 2);
+    EXPECT_EQ(ScreenManager::getScreenAt(0), mAsker);
+    EXPECT_EQ(ScreenManager::peekTop(), pushed);
+}
+
+TEST_F(DialogueBoxTest, APressWhoseCloseWasDroppedLetsTheNextPressClose)
+{
+    ask(Screen_DialogueBox::DK_YES_NO);
+    tapWidget(2);
+    // Something dropped every queued change (a new game does) before it was carried out.
+    ScreenManager::clearPrepScreens();
+    frame();
+    ASSERT_EQ(ScreenManager::peekTop()->getName(), Screen_DialogueBox::kScreenId);
+    tapWidget(1);
+    frame();
+    EXPECT_EQ(ScreenManager::getScreenCount(), 1);
+    EXPECT_EQ(ScreenManager::peekTop(), mAsker);
+    EXPECT_EQ(mAsker->mButtons, std::vector<int>({2, 1}));
+}
+
 TEST_F(DialogueBoxTest, WhatTheHandlerQueuesHappensAfterThePop)
 {
     ask(Screen_DialogueBox::DK_LAYOUT_BUTTONS);

@@ -28,7 +28,6 @@
 #include "Plonko/Message_SendURL.h"
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Plonko/Screens/Screen_LevelList.h"
@@ -71,13 +70,6 @@ protected:
         GameSettings::LaunchedGameplayFromScreen = 0;
         mDatabase->exec("DELETE FROM LevelInfo");
         mDatabase->level("a.scene", "a_pack", 0, 0);
-        Plonko::ScreenFactory::clear();
-        for (unsigned int id : {Plonko::Screen_LevelList::kGameScreenId, Plonko::Screen_LevelList::kCountdownScreenId}) {
-            Plonko::ScreenFactory::registerMaker(id, [this, id](const std::vector<std::string>&) {
-                mMade.push_back(id);
-                return new StubScreen(id);
-            });
-        }
         mPlatform.answer(QC::MID_LEADERBOARD_REQUEST, [this](const Orvane::Message& m) {
             if (const auto* r = dynamic_cast<const Plonko::Message_RequestLeaderboardForLevel*>(&m))
                 mRequestedLevels.push_back(r->mLevel);
@@ -87,7 +79,6 @@ protected:
     void TearDown() override
     {
         ScreenHarness::TearDown();
-        Plonko::ScreenFactory::clear();
         GameSettings::UserName = mSavedName;
         GameSettings::GhostCarsToLoad.clear();
         GameSettings::IsRacingFriendGhost = false;
@@ -182,7 +173,12 @@ protected:
 
     std::string mSavedName;
     std::vector<std::string> mRequestedLevels;
-    std::vector<unsigned int> mMade;
+    // The level list has started the level: its loading screen, or the game it loaded.
+    static bool levelStarting()
+    {
+        return ScreenManager::getScreenWithName(Plonko::SID_LOADING) != nullptr ||
+               ScreenManager::getScreenWithName(Plonko::SID_GAME) != nullptr;
+    }
 };
 
 TEST_F(LevelLeaderboardsTest, RowsShowPlacesInListOrderAndGhostButtonsOnlyForOthersWithAGhost)
@@ -373,7 +369,6 @@ TEST_F(LevelLeaderboardsTest, AGhostButtonDownloadsAndRacesTheGhostWithTheLevel)
     for (const Case& c : {Case{0, true}, Case{0, false}, Case{1, true}}) {
         SCOPED_TRACE(c.list * 10 + c.friendInList);
         emptyStack();
-        mMade.clear();
         sentURL.clear();
         Screen_LevelLeaderboards* s = open();
         if (c.list == 1) s->setState("friends");
@@ -399,7 +394,7 @@ TEST_F(LevelLeaderboardsTest, AGhostButtonDownloadsAndRacesTheGhostWithTheLevel)
         EXPECT_FALSE(GameSettings::IgnoreScoring);
         EXPECT_EQ(GameSettings::IsRacingFriendGhost, c.friendInList);
         frames(3);
-        EXPECT_EQ(mMade, (std::vector<unsigned int>{3, 13})) << "the level starts";
+        EXPECT_TRUE(levelStarting()) << "the level starts";
     }
 }
 
@@ -436,7 +431,7 @@ TEST_F(LevelLeaderboardsTest, AFailedBrokenOrLateGhostKeepsThePlayerOnTheList)
     Orvane::BroadcastManager::getInstancePtr()->messageTx(Orvane::Message(16, QC::MID_GHOST_DOWNLOADED));
     frame();
     dismissError();
-    EXPECT_TRUE(mMade.empty());
+    EXPECT_FALSE(levelStarting());
 
     // No answer at all: given up after the download's time limit; a late answer starts nothing.
     pressGhost();
@@ -448,7 +443,7 @@ TEST_F(LevelLeaderboardsTest, AFailedBrokenOrLateGhostKeepsThePlayerOnTheList)
     downloadedGhost(true);
     Orvane::BroadcastManager::getInstancePtr()->messageTx(Orvane::Message(16, QC::MID_GHOST_DOWNLOADED));
     frames(3);
-    EXPECT_TRUE(mMade.empty());
+    EXPECT_FALSE(levelStarting());
     EXPECT_EQ(ScreenManager::peekTop(), s);
 }
 

@@ -14,9 +14,10 @@
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
-#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
+#include "Plonko/Screens/Screen_ReplayList.h"
 #include "ScreenHarness.h"
 
 namespace Screen_LevelListTests {
@@ -26,7 +27,6 @@ namespace {
 using Orvane::ScreenManager;
 using Orvane::Vector2;
 using Plonko::GameSettings;
-using Plonko::ScreenFactory;
 using Plonko::Screen_LevelList;
 using MenuBlock = Plonko::Screen_MenuBase::MenuBlock;
 
@@ -57,19 +57,6 @@ protected:
         GameSettings::GhostCarsToLoad.clear();
         GameSettings::SelectedLevel.clear();
         Plonko::Screen_MenuBase::mCamPos = Vector2(0.0f, -10.0f);
-        ScreenFactory::clear();
-        for (unsigned int id : {Screen_LevelList::kGameScreenId, Screen_LevelList::kCountdownScreenId}) {
-            ScreenFactory::registerMaker(id, [this, id](const std::vector<std::string>& args) {
-                mMade.push_back(id);
-                return new StubScreen(id, args);
-            });
-        }
-    }
-
-    void TearDown() override
-    {
-        ScreenFactory::clear();
-        ScreenHarness::TearDown();
     }
 
     void pack(const std::string& name, bool unlocked)
@@ -108,7 +95,6 @@ protected:
         return nullptr;
     }
 
-    std::vector<unsigned int> mMade;
 };
 
 TEST_F(LevelListTest, TheSeedPacksRunWithoutErrors)
@@ -234,16 +220,15 @@ TEST_F(LevelListTest, ButtonsFollowTheBlocksReplayFirst)
     EXPECT_NEAR(at.X, expected.X, 1.0f);
     EXPECT_NEAR(at.Y, expected.Y, 1.0f);
 
-    // The leaderboard gets the level and its caption.
-    ScreenFactory::registerMaker(Screen_LevelList::kLeaderboardsScreenId,
-                                 [](const std::vector<std::string>& args) { return new StubScreen(21, args); });
+    // The leaderboard gets the level and its caption, and leads back here.
     const std::string caption = levelBlock(list, 2)->mText;
     tapWidget(2);
     frames(2);
-    auto* board = dynamic_cast<StubScreen*>(ScreenManager::peekTop());
+    auto* board = dynamic_cast<Plonko::Screen_LevelLeaderboards*>(ScreenManager::peekTop());
     ASSERT_NE(board, nullptr);
-    EXPECT_EQ(board->getName(), 21u);
-    EXPECT_EQ(board->mArgs, (std::vector<std::string>{"b.scene", caption}));
+    EXPECT_EQ(board->mLevelKey, "b.scene");
+    EXPECT_EQ(board->mLevelDisplayName, caption);
+    EXPECT_TRUE(board->mBackToLevelList);
     EXPECT_EQ(ScreenManager::getScreenCount(), 1);
 }
 
@@ -252,8 +237,6 @@ TEST_F(LevelListTest, TheReplayButtonOpensTheBrowserFromItsBlock)
     pack("p", true);
     level("a.scene", "p", 1, 25000, 1);
     mDatabase->row("SavedReplaysInfo", {{"Name", "run"}, {"ID", "r1"}, {"LevelName", "a.scene"}});
-    ScreenFactory::registerMaker(Screen_LevelList::kReplayListScreenId,
-                                 [](const std::vector<std::string>& args) { return new StubScreen(2, args); });
     Screen_LevelList* list = open("p");
     frames(30);
     MenuBlock* block = levelBlock(list, 1);
@@ -265,33 +248,28 @@ TEST_F(LevelListTest, TheReplayButtonOpensTheBrowserFromItsBlock)
     EXPECT_NEAR(GameSettings::BlockMenuRootPosition.Y, position.Y, 0.2f);
     EXPECT_EQ(GameSettings::BlockMenuRootColor, QuivoConstant::MenuBlockLevelPack3Star);
     frames(2);
-    auto* browser = dynamic_cast<StubScreen*>(ScreenManager::peekTop());
-    ASSERT_NE(browser, nullptr);
-    EXPECT_EQ(browser->getName(), 2u);
-    EXPECT_EQ(browser->mArgs, (std::vector<std::string>{"a.scene", caption}));
+    ASSERT_NE(dynamic_cast<Plonko::Screen_ReplayList*>(ScreenManager::peekTop()), nullptr);
+    EXPECT_EQ(Plonko::Screen_ReplayList::mWhereComponent, "a.scene");
+    EXPECT_EQ(Plonko::Screen_ReplayList::mLevelName, caption);
     EXPECT_EQ(ScreenManager::getScreenCount(), 1);
 }
 
-TEST_F(LevelListTest, BackPopsToWhatOpenedTheList)
+TEST_F(LevelListTest, BackLeadsToTheMainMenuAlone)
 {
     pack("p", true);
     level("a.scene", "p", 1);
-    auto* below = new StubScreen(50);
-    ScreenManager::prepPushScreen(below);
-    ScreenManager::flushPrepScreens();
-    frame();
+    pushScreen(new StubScreen(50));
     open("p");
     tapWidget(Screen_LevelList::kBackButtonId);
     frames(2);
-    EXPECT_EQ(ScreenManager::peekTop(), below);
-    EXPECT_EQ(ScreenManager::getScreenCount(), 1);
+    EXPECT_EQ(stackIds(), std::vector<unsigned int>{Plonko::SID_MAIN_MENU});
 }
 
 TEST_F(LevelListTest, ADoubleTapStartsOneLevel)
 {
     pack("p", true);
-    level("a.scene", "p", 1);
-    level("b.scene", "p", 2);
+    level("intro_first_roll.scene", "p", 1);
+    level("intro_little_hill.scene", "p", 2);
     Screen_LevelList* list = open("p");
     frames(120);
     mSounds->take();
@@ -301,8 +279,10 @@ TEST_F(LevelListTest, ADoubleTapStartsOneLevel)
     touchUp(a);
     touchDown(b);
     touchUp(b);
-    EXPECT_EQ(mMade, (std::vector<unsigned int>{3, 13}));
-    EXPECT_EQ(GameSettings::SelectedLevel, "a.scene");
+    // One replacement of the stack: a pop of everything and the loading screen.
+    EXPECT_EQ(ScreenManager::getPrepCount(), 2u);
+    EXPECT_NE(ScreenManager::getPrepScreenWithName(Plonko::SID_LOADING), nullptr);
+    EXPECT_EQ(GameSettings::SelectedLevel, "intro_first_roll.scene");
     EXPECT_EQ(GameSettings::LaunchedGameplayFromScreen, 1);
 
     // The loading screen hands over to the game and the countdown.
@@ -310,7 +290,7 @@ TEST_F(LevelListTest, ADoubleTapStartsOneLevel)
         return ScreenManager::getScreenWithName(Plonko::Screen_Loading::kScreenId) == nullptr &&
                ScreenManager::getScreenCount() == 2;
     };
-    ASSERT_TRUE(framesUntil(handedOver, 60));
+    ASSERT_TRUE(framesUntil(handedOver, 600));
     EXPECT_EQ(ScreenManager::getScreenAt(0)->getName(), 3u);
     EXPECT_EQ(ScreenManager::getScreenAt(1)->getName(), 13u);
 }
@@ -353,20 +333,9 @@ TEST_F(LevelListTest, GoPlayLevelPreparesTheSettingsAndTheBestTimeGhost)
     ASSERT_EQ(GameSettings::GhostCarsToLoad.size(), 1u);
     EXPECT_FALSE(GameSettings::GhostCarsToLoad[0].mLocal);
 
-    frames(3);
-    EXPECT_EQ(ScreenManager::getScreenCount(), 2);
-
-    // Without the game screens nothing is popped.
-    emptyStack();
-    ScreenFactory::clear();
-    auto* below = new StubScreen(50);
-    ScreenManager::prepPushScreen(below);
-    ScreenManager::flushPrepScreens();
+    // The stack becomes the loading screen of the game and its countdown.
     frame();
-    Screen_LevelList::goPlayLevel(file, false, false);
-    frames(2);
-    EXPECT_EQ(ScreenManager::peekTop(), below);
-    EXPECT_FALSE(loggedProblems().empty());
+    EXPECT_EQ(stackIds(), std::vector<unsigned int>{Plonko::SID_LOADING});
 }
 
 TEST_F(LevelListTest, ThePlayThroughPicksByItsRules)

@@ -25,7 +25,6 @@
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/DrawOnTop.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
 
@@ -52,7 +51,6 @@ protected:
         GameSettings::SignificantEventsCount = 0;
         Screen_MenuBase::mCamPos = Vector2(0.0f, -5.0f);
         GameSettings::BlockMenuCameraPos = Screen_MenuBase::mCamPos;
-        ScreenFactory::clear();
         DrawOnTop::getInstancePtr()->init();
         DrawOnTop::getInstancePtr()->mStarCountShown = false;
         // Nine columns of one fixed block each, as the real table has at least eight.
@@ -60,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        ScreenFactory::clear();
         GameSettings::LaunchCount = 0;
         ScreenHarness::TearDown();
     }
@@ -391,31 +388,63 @@ TEST_F(MainMenuPresentationTest, RatePromptAnswersAreSavedAtOnce)
     }
 }
 
-TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraWhenTheLevelIsThere)
+TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraAndStartsTheLevelUnscored)
 {
-    Screen_MainMenu* menu = open();
-    frame();
-    EXPECT_EQ(menu->mWidgetMgr->getWidget(1), nullptr) << "the game has no secret level yet";
-    EXPECT_EQ(menu->mWidgetMgr->getWidget(2), nullptr) << "and no test level button";
-    emptyStack();
-
-    // A content folder that has the level.
+    // A content folder without the level gives no button.
     const std::string content = mFolder.file("content");
     std::filesystem::create_directories(content + "/ScenesCompiled");
-    std::ofstream(content + "/ScenesCompiled/Three.scene") << "<Scene/>";
     const std::string savedContent = GameSettings::ContentBasePath;
     GameSettings::ContentBasePath = content;
-    menu = open();
+    Screen_MainMenu* menu = open();
     frame();
     GameSettings::ContentBasePath = savedContent;
+    EXPECT_EQ(menu->mWidgetMgr->getWidget(1), nullptr);
+    emptyStack();
+
+    // The built content has Three.scene (and no test level).
+    menu = open();
+    frame();
     Orvane::Widget* button = menu->mWidgetMgr->getWidget(1);
-    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button, nullptr) << "the content has Three.scene: its button is there";
+    EXPECT_EQ(menu->mWidgetMgr->getWidget(2), nullptr) << "the content has no test level: no button";
     EXPECT_EQ(menu->mSecretLevels.at(1).sceneFile, "Three.scene");
-    Screen_MenuBase::mCamPos.X = columnX(menu, 8);
+
+    // A finger holds the menu dragged over the cloud (let go, the view would
+    // settle on the nearest column).
+    const Vector2 hold(20.0f, 310.0f);
+    touchDown(hold, 0);
+    Screen_MenuBase::mCamPos.X = menu->mSecretLevels.at(1).worldPosition.X;
     frames(2);
     const Vector2 expected = menu->_worldToScreen(menu->mSecretLevels.at(1).worldPosition);
     EXPECT_NEAR(button->getPosition().X, expected.X, 1.0f);
     EXPECT_NEAR(button->getPosition().Y, expected.Y, 1.0f);
+    snapshot("main_menu_secret_button");
+
+    // The cloud is drawn there: its pixels change when it is hidden.
+    const Vector2 centre = widgetCentre(*menu->mWidgetMgr, 1);
+    auto around = [&] {
+        std::vector<Orvane::Color> out;
+        for (int y = static_cast<int>(centre.Y) - 8; y <= static_cast<int>(centre.Y) + 8; ++y) {
+            for (int x = static_cast<int>(centre.X) - 12; x <= static_cast<int>(centre.X) + 12; ++x) out.push_back(pixel(x, y));
+        }
+        return out;
+    };
+    const std::vector<Orvane::Color> shown = around();
+    button->setVisible(false);
+    frame();
+    const std::vector<Orvane::Color> hidden = around();
+    button->setVisible(true);
+    int changed = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) changed += !(shown[i] == hidden[i]);
+    EXPECT_GT(changed, 20) << "no cloud drawn where the button is";
+
+    // Tapped with a second finger: the level starts for fun, its score not kept.
+    GameSettings::LaunchedGameplayFromScreen = 5;
+    tap(widgetCentre(*menu->mWidgetMgr, 1), 1);
+    touchUp(hold, 0);
+    EXPECT_EQ(GameSettings::SelectedLevel, "Three.scene");
+    EXPECT_TRUE(GameSettings::IgnoreScoring);
+    EXPECT_EQ(GameSettings::LaunchedGameplayFromScreen, 0);
 }
 
 int rowDifference(const std::vector<Orvane::Color>& a, const std::vector<Orvane::Color>& b)

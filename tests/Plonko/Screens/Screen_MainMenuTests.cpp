@@ -13,7 +13,6 @@
 #include "Plonko/Message_SendRecommendEmail.h"
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
@@ -36,11 +35,9 @@ protected:
             mDatabase->exec(std::string("DELETE FROM ") + table);
         Screen_MainMenu::mFirstLaunch = false;
         Screen_MenuBase::mCamPos = Vector2(0.0f, -5.0f);
-        ScreenFactory::clear();
     }
     void TearDown() override
     {
-        ScreenFactory::clear();
         ScreenHarness::TearDown();
     }
 
@@ -233,10 +230,9 @@ TEST_F(MainMenuTest, EachBlockSendsWhatItsIdSaysAndClicks)
         int message; // -1: none beyond the analytics message
     };
     const std::vector<Case> cases = {
-        {0, -1},  {2, -1},  {5, -1},  {6, -1},  {7, QuivoConstant::MID_SHOW_USER_PROFILE},
-        {8, QuivoConstant::MID_SHOW_NEWS},
+        {0, -1},  {2, -1},  {7, QuivoConstant::MID_SHOW_USER_PROFILE}, {8, QuivoConstant::MID_SHOW_NEWS},
         {9, QuivoConstant::MID_SEND_RECOMMEND_EMAIL},
-        {10, -1}, {11, -1}, {13, QuivoConstant::MID_SHOW_MORE_GAMES}, {14, QuivoConstant::MID_OPEN_URL}, {1, -1},
+        {10, -1}, {13, QuivoConstant::MID_SHOW_MORE_GAMES}, {14, QuivoConstant::MID_OPEN_URL},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
         menuRow(0, 100 - static_cast<int>(i), cases[i].id, "MENU_PLAY", "InBundle=1");
@@ -288,6 +284,34 @@ TEST_F(MainMenuTest, APlayALevelBlockStartsTheLevelItNames)
     EXPECT_EQ(Plonko::GameSettings::LaunchedGameplayFromScreen, 0);
     EXPECT_FALSE(Plonko::GameSettings::IgnoreScoring) << "a level from the menu counts";
     EXPECT_TRUE(Plonko::GameSettings::FreshLevelLoad);
+}
+
+TEST_F(MainMenuTest, BlocksThatLeadToAnotherScreenLeadThere)
+{
+    struct Case {
+        int id;
+        std::vector<unsigned int> stackAfter;
+    };
+    const Case cases[] = {
+        {Screen_MainMenu::BA_OPTIONS, {SID_MAIN_MENU, SID_OPTIONS}},
+        {Screen_MainMenu::BA_ACHIEVEMENTS, {SID_LOADING}},
+        {Screen_MainMenu::BA_GARAGE, {SID_LOADING}},
+        {Screen_MainMenu::BA_MY_SOUNDS, {SID_LOADING}},
+    };
+    for (const Case& c : cases) menuRow(0, 100 - c.id, c.id, "MENU_PLAY", "InBundle=1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        emptyStack();
+        Screen_MainMenu* menu = open();
+        MenuBlock* block = nullptr;
+        for (MenuBlock* b : menu->mColumns[0]) {
+            if (b->mID == c.id) block = b;
+        }
+        ASSERT_NE(block, nullptr);
+        menu->_buttonTouched(block);
+        frame();
+        EXPECT_EQ(stackIds(), c.stackAfter);
+    }
 }
 
 TEST_F(MainMenuTest, LoggingOutRebuildsTheMenuWithoutTheLogOutBlock)

@@ -17,7 +17,6 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_NotifyMicrophoneConnection.h"
 #include "Plonko/PlonkoMessageID.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
@@ -43,17 +42,11 @@ protected:
     {
         ScreenHarness::SetUp();
         GameSettings::mCustomSoundSettings.clear();
-        Plonko::ScreenFactory::clear();
-        Plonko::ScreenFactory::registerMaker(Plonko::Screen_MainMenu::kScreenId,
-                                             [](const std::vector<std::string>&) { return new Plonko::Screen_MainMenu(); });
-        Plonko::ScreenFactory::registerMaker(Screen_MySounds::kScreenId,
-                                             [](const std::vector<std::string>&) { return new Screen_MySounds(); });
         for (int i = 0; i < 9; ++i) GameSettings::loadCustomizableSounds(i);
     }
     void TearDown() override
     {
         ScreenHarness::TearDown();
-        Plonko::ScreenFactory::clear();
         GameSettings::mCustomSoundSettings.clear();
     }
 

@@ -40,12 +40,10 @@ protected:
         mSavedSensitivity = GameSettings::AccelerometerSensitivity;
         mSavedShare = GameSettings::ShareMyGhosts;
         mSavedDownload = GameSettings::DownloadFriendGhosts;
-        Screen_Options::sPlayLevel = [this](const std::string& level) { mStarted.push_back(level); };
     }
     void TearDown() override
     {
         ScreenHarness::TearDown();
-        Screen_Options::sPlayLevel = nullptr;
         GameSettings::AccelerometerSensitivity = mSavedSensitivity;
         GameSettings::ShareMyGhosts = mSavedShare;
         GameSettings::DownloadFriendGhosts = mSavedDownload;
@@ -86,7 +84,12 @@ protected:
 
     bool settingsWritten() const { return std::filesystem::exists(userPath(QuivoConstant::GameSettingsFile)); }
 
-    std::vector<std::string> mStarted;
+    // The tutorial level is loading in place of every other screen.
+    static bool tutorialStarting()
+    {
+        return GameSettings::SelectedLevel == Screen_Options::kHowToPlayLevel &&
+               stackIds() == std::vector<unsigned int>{Plonko::SID_LOADING};
+    }
     float mSavedSensitivity = 1.5f;
     bool mSavedShare = true;
     bool mSavedDownload = false;
@@ -177,7 +180,9 @@ TEST_F(OptionsTest, HowToPlayFromTheMenuStartsTheTutorialAtOnce)
 {
     open(false);
     tapWidget(Screen_Options::W_HOW_TO_PLAY);
-    EXPECT_EQ(mStarted, std::vector<std::string>{"tut.scene"});
+    frame();
+    EXPECT_TRUE(tutorialStarting());
+    EXPECT_STREQ(Screen_Options::kHowToPlayLevel, "tut.scene");
 }
 
 TEST_F(OptionsTest, HowToPlayFromALevelAsksFirst)
@@ -188,16 +193,16 @@ TEST_F(OptionsTest, HowToPlayFromALevelAsksFirst)
     };
     for (const Case& c : {Case{2, false}, Case{1, true}}) {
         SCOPED_TRACE(c.button);
-        mStarted.clear();
+        GameSettings::SelectedLevel.clear();
         emptyStack();
         open(true);
         tapWidget(Screen_Options::W_HOW_TO_PLAY);
         frame();
         ASSERT_NE(dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr);
-        EXPECT_TRUE(mStarted.empty());
+        EXPECT_FALSE(tutorialStarting());
         tapWidget(c.button);
         frame();
-        EXPECT_EQ(mStarted.size(), c.starts ? 1u : 0u);
+        EXPECT_EQ(tutorialStarting(), c.starts);
         if (!c.starts) {
             EXPECT_NE(dynamic_cast<Screen_Options*>(ScreenManager::peekTop()), nullptr);
         }
@@ -225,7 +230,7 @@ TEST_F(OptionsTest, CreditsAndBackKeepWhereTheOptionsWereOpenedFrom)
     tapWidget(Screen_Options::W_HOW_TO_PLAY);
     frame();
     EXPECT_NE(dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr);
-    EXPECT_TRUE(mStarted.empty());
+    EXPECT_FALSE(tutorialStarting());
 }
 
 TEST_F(OptionsTest, AnOverlayCoveredByAnotherNeitherUpdatesNorDraws)

@@ -17,6 +17,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_Options.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 #include "ScreenHarness.h"
 
@@ -30,7 +31,7 @@ using Plonko::GameSettings;
 using Plonko::Screen_Game;
 using Overlay = Plonko::Screen_PauseGameOver;
 
-// A screen the overlay leads to (menus, options, replay controller).
+// A screen over the overlay that it does not lead to (the star rewards' place).
 class StubScreen : public Plonko::PlonkoScreen {
 public:
     explicit StubScreen(unsigned int id) : PlonkoScreen(id) {}
@@ -47,53 +48,29 @@ protected:
     {
         ScreenHarness::SetUp();
         GameSettings::ReplayManager = &mReplays;
-        GameSettings::SelectedLevel = "playground.scene";
-        GameSettings::SelectedLevelName = "Playground";
-        GameSettings::SelectedCar = "8.car";
-        GameSettings::PlayingReplay = false;
-        GameSettings::PlayingAll = false;
-        GameSettings::IgnoreScoring = true;
-        GameSettings::CurrentGameMode = 0;
-        GameSettings::LaunchedGameplayFromScreen = 0;
-        Overlay::sScreenMaker = [this](int id, int setup) {
-            mMade.push_back(id);
-            mMadeSetup = setup;
-            return new StubScreen(static_cast<unsigned int>(id));
-        };
-        Overlay::sPlayNextLevel = nullptr;
+        selectLevel("playground.scene", "Playground");
     }
     void TearDown() override
     {
         ScreenHarness::TearDown();
-        Overlay::sScreenMaker = nullptr;
-        Overlay::sPlayNextLevel = nullptr;
         GameSettings::ReplayManager = nullptr;
-        GameSettings::LaunchedGameplayFromScreen = 0;
     }
 
     // The level, and the overlay of the setup over it, on screen.
     Overlay* show(int setup, bool celebrateOnEnter = false)
     {
-        mGame = new Screen_Game();
-        ScreenManager::prepPushScreen(mGame);
-        ScreenManager::flushPrepScreens();
-        ScreenManager::update(0.0f);
+        mGame = pushScreen(new Screen_Game());
         auto* overlay = new Overlay();
         overlay->setupWithDefault(static_cast<Overlay::SetupDefault>(setup));
         overlay->mCelebrateOnEnter = celebrateOnEnter;
-        ScreenManager::prepPushScreen(overlay);
-        ScreenManager::flushPrepScreens();
-        frame();
-        return overlay;
+        return pushScreen(overlay);
     }
 
     // The ids of the stack, bottom first.
     static std::vector<int> stack()
     {
         std::vector<int> ids;
-        for (int i = 0; i < ScreenManager::getScreenCount(); ++i) {
-            ids.push_back(static_cast<int>(ScreenManager::getScreenAt(i)->getName()));
-        }
+        for (unsigned int id : stackIds()) ids.push_back(static_cast<int>(id));
         return ids;
     }
 
@@ -109,8 +86,6 @@ protected:
 
     Orvane::ReplayManager mReplays;
     Screen_Game* mGame = nullptr;
-    std::vector<int> mMade;
-    int mMadeSetup = -1;
 };
 
 TEST_F(PauseGameOverTest, EachSetupShowsItsButtonsAndTheLevelName)
@@ -156,6 +131,7 @@ TEST_F(PauseGameOverTest, ButtonsLeadWhereTheySay)
         {Overlay::SD_CAR_BROKEN, Overlay::PB_RETRY, 0, {3}, 2},
         {Overlay::SD_LEVEL_FINISHED, Overlay::PB_EXIT, 0, {0}, 0},
         {Overlay::SD_OUT_OF_BOUNDS, Overlay::PB_EXIT, 1, {1}, 0},
+        // A level outside the play-through has no next level: home.
         {Overlay::SD_LEVEL_FINISHED, Overlay::PB_NEXT_LEVEL, 0, {0}, 0},
         {Overlay::SD_PAUSE, Overlay::PB_OPTIONS, 0, {3, 8, 6}, 0},
         {Overlay::SD_PAUSE, Overlay::PB_CUSTOMIZE, 0, {3, 17}, 0},
@@ -199,19 +175,39 @@ TEST_F(PauseGameOverTest, ExitFromThePauseAsksFirst)
     EXPECT_EQ(stack(), std::vector<int>{0});
 }
 
-TEST_F(PauseGameOverTest, NextLevelLeavesItToThePlayThroughWhenThereIsOne)
+TEST_F(PauseGameOverTest, NextLevelStartsTheLevelAfterThisOneInThePlayThrough)
 {
-    std::vector<std::string> asked;
-    Overlay::sPlayNextLevel = [&](const std::string& level) {
-        asked.push_back(level);
-        return true;
-    };
-    show(Overlay::SD_SECRET_EXIT);
+    // The first two levels of the first pack, as the seed orders them.
+    selectLevel("intro_first_roll.scene", "First Roll");
+    show(Overlay::SD_LEVEL_FINISHED);
     tapWidget(Overlay::PB_NEXT_LEVEL);
     frame();
-    EXPECT_EQ(asked, std::vector<std::string>{"playground.scene"});
-    EXPECT_EQ(stack(), (std::vector<int>{3, 8}));
-    EXPECT_TRUE(mMade.empty());
+    EXPECT_EQ(stack(), std::vector<int>{Plonko::SID_LOADING});
+    EXPECT_EQ(GameSettings::SelectedLevel, "intro_little_hill.scene");
+    ASSERT_TRUE(framesUntil([] { return stackIds() == std::vector<unsigned int>{3, 13}; }, 600));
+}
+
+TEST_F(PauseGameOverTest, OptionsFromThePauseKnowTheLevelAndHowToPlayAsksFirst)
+{
+    show(Overlay::SD_PAUSE);
+    tapWidget(Overlay::PB_OPTIONS);
+    frame();
+    ASSERT_EQ(stack(), (std::vector<int>{3, 8, 6}));
+    auto* options = dynamic_cast<Plonko::Screen_Options*>(ScreenManager::peekTop());
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->mOpenedFromGame);
+    tapWidget(Plonko::Screen_Options::W_HOW_TO_PLAY);
+    frame();
+    ASSERT_EQ(stack(), (std::vector<int>{3, 8, 6, 14})) << "asked before the level is dropped";
+    tapWidget(2);  // NO
+    frame();
+    EXPECT_EQ(stack(), (std::vector<int>{3, 8, 6}));
+    tapWidget(Plonko::Screen_Options::W_HOW_TO_PLAY);
+    frame();
+    tapWidget(1);  // YES
+    frame();
+    EXPECT_EQ(stack(), std::vector<int>{Plonko::SID_LOADING});
+    EXPECT_EQ(GameSettings::SelectedLevel, Plonko::Screen_Options::kHowToPlayLevel);
 }
 
 TEST_F(PauseGameOverTest, TwoFingersOnTwoButtonsActOnce)

@@ -10,7 +10,6 @@
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/PlonkoMessageID.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_Showroom.h"
@@ -27,7 +26,6 @@ using Orvane::ScreenManager;
 using Orvane::Vector2;
 using Plonko::GameSettings;
 using Plonko::MaterialInfo;
-using Plonko::ScreenFactory;
 using Plonko::Screen_Showroom;
 
 class ShowroomTest : public PlonkoTest::GarageScreenFixture {

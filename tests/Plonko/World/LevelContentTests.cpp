@@ -17,12 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "Orvane/IO/BinaryReader.h"
+#include "Orvane/Replay/ReplayManager.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GameSoftBody.h"
 #include "Plonko/World/KinematicControl.h"
 #include "Plonko/World/Level.h"
 #include "Plonko/World/SceneDescription.h"
+#include "QuivoPhysics/World.h"
 
 namespace LevelContentTests {
 
@@ -222,7 +225,79 @@ TEST(LevelContent, SeedLevelsLoadAndReadAsLevels)
         EXPECT_GE(secretLevels[pack], 1) << "a pack needs a secret exit";
     }
     EXPECT_TRUE(difficulties.count("a_introduction"));
-    for (const std::string& problem : checkLevel("tut.scene", false)) ADD_FAILURE() << problem;
+    // The tutorial and the main menu's secret level are played outside the packs.
+    for (const char* file : {"tut.scene", "Three.scene"}) {
+        for (const std::string& problem : checkLevel(file, false)) ADD_FAILURE() << problem;
+    }
+}
+
+// A level's reference ghost (the helper ghost) as a ghost car reads it: the
+// default car in a world of its own, moved only by the replay. It must start
+// at the level's car start and end at one of its exits.
+std::vector<std::string> checkReferenceGhost(const std::string& file)
+{
+    const std::string stem = fs::path(file).stem().string();
+    const fs::path replay = ContentDir / "ReferenceGhosts" / (stem + ".carreplay");
+    const fs::path info = ContentDir / "ReferenceGhosts" / (stem + ".carinfo");
+    if (!fs::exists(replay) || !fs::exists(info)) return {file + ": no reference ghost"};
+    std::vector<std::string> problems;
+    std::ifstream infoStream(info, std::ios::binary);
+    Orvane::BinaryReader reader(infoStream);
+    const std::string car = reader.ReadString();
+    const std::string paint = reader.ReadString();
+    bool builtIn = false;
+    reader.Read(builtIn);
+    if (car != "8.car" || paint.empty() || !fs::exists(ContentDir / "Textures" / "Cars" / paint) || !builtIn) {
+        problems.push_back(file + ": the ghost's car info names " + car + " painted " + paint);
+    }
+
+    Plonko::Level level;
+    Plonko::Level::Source source;
+    source.mContentBase = ContentDir.string();
+    source.mLevelFile = file;
+    source.mCarFile = (ContentDir / "Cars" / "8.car").string();
+    level.load(source);
+    std::vector<Orvane::Vector2> exits;
+    for (const auto& object : level.objects()) {
+        const int tag = object->mBody->mTag;
+        if (tag == Plonko::Level::TAG_GOAL || tag == Plonko::Level::TAG_SECRET_GOAL) {
+            exits.push_back(object->mBody->mDerivedPosition);
+        }
+    }
+
+    QuivoPhysics::World world(5);
+    world.addMaterial();
+    Orvane::ReplayManager replays;
+    Orvane::Vector2 start = level.carStart();
+    Plonko::Car ghost((ContentDir / "Cars" / car).string(), &world, start, 0, 0, &replays,
+                      Plonko::CarReplayFactory::gameReplays());
+    replays.overwriteWithFileData(replay.string());
+    if (!(replays.getLength() > 1.0f) || replays.getLength() > 180.0f) {
+        problems.push_back(file + ": the ghost lasts " + std::to_string(replays.getLength()) + " s");
+        return problems;
+    }
+    replays.playbackSetTime(0.0f);
+    if ((ghost.mChassis->mDerivedPosition - start).length() > 2.0f) problems.push_back(file + ": the ghost starts away from the car start");
+    replays.playbackSetTime(replays.getLength());
+    const Orvane::Vector2 end = ghost.mChassis->mDerivedPosition;
+    float nearest = 1e9f;
+    for (const Orvane::Vector2& exit : exits) nearest = std::min(nearest, (end - exit).length());
+    if (nearest > 5.0f) {
+        problems.push_back(file + ": the ghost ends at (" + std::to_string(end.X) + ", " + std::to_string(end.Y) +
+                           "), " + std::to_string(nearest) + " from the nearest exit");
+    }
+    return problems;
+}
+
+TEST(LevelContent, EveryLevelHasAReferenceGhostThatEndsAtAnExit)
+{
+    std::vector<std::string> files = {"tut.scene", "Three.scene"};
+    for (const LevelRow& r : seedLevels()) files.push_back(r.mFile);
+    ASSERT_GT(files.size(), 8u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        for (const std::string& problem : checkReferenceGhost(file)) ADD_FAILURE() << problem;
+    }
 }
 
 } // namespace

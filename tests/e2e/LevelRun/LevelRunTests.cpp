@@ -17,7 +17,6 @@
 #include "Platform/MainThreadQueue.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/GhostCarDescription.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_LevelList.h"
@@ -57,12 +56,6 @@ protected:
         GameSettings::SelectedCar = "8.car";
         GameSettings::CurrentGameMode = 0;
         GameSettings::UserName = "Tester";
-        Plonko::ScreenFactory::clear();
-        Plonko::ScreenFactory::registerMaker(Screen_Game::kScreenId,
-                                             [](const std::vector<std::string>&) { return new Screen_Game(); });
-        Plonko::ScreenFactory::registerMaker(Plonko::Screen_Countdown::kScreenId, [](const std::vector<std::string>&) {
-            return new Plonko::Screen_Countdown();
-        });
         for (const char* level : {"outcome_finish.scene", "outcome_pit.scene", "outcome_crusher.scene"}) {
             fs::copy_file(std::string(PLONKO_TEST_FIXTURES_DIR) + "/scenes/" + level,
                           userPath(std::string("Scenes/") + level));
@@ -74,7 +67,6 @@ protected:
     {
         ScreenHarness::TearDown();
         Platform::MainThreadQueue::getShared().drain();
-        Plonko::ScreenFactory::clear();
         GameSettings::ReplayManager = nullptr;
     }
 

@@ -17,19 +17,25 @@
 #include <gtest/gtest.h>
 
 #include "DriveTrack.h"
+#include "Orvane/Graphics/Flipbook.h"
 #include "Orvane/Math/AABB.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
 #include "Platform/MainThreadQueue.h"
 #include "Plonko/GameSettings.h"
-#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_Countdown.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 #include "Plonko/World/Balloon.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
+#include "Plonko/World/GameSoftBody.h"
+#include "Plonko/World/GhostCar.h"
+#include "Plonko/World/Level.h"
+#include "QuivoPhysics/Body.h"
 #include "ScreenHarness.h"
 
 namespace RecordedDriveTests {
@@ -111,19 +117,12 @@ protected:
         GameSettings::ReplayManager = &mReplays;
         GameSettings::SelectedCar = "8.car";
         GameSettings::CurrentGameMode = 0;
-        Plonko::ScreenFactory::clear();
-        Plonko::ScreenFactory::registerMaker(Screen_Game::kScreenId,
-                                             [](const std::vector<std::string>&) { return new Screen_Game(); });
-        Plonko::ScreenFactory::registerMaker(Plonko::Screen_Countdown::kScreenId, [](const std::vector<std::string>&) {
-            return new Plonko::Screen_Countdown();
-        });
         mPerFrame.push_back([](float) { Platform::MainThreadQueue::getShared().drain(); });
     }
     void TearDown() override
     {
         ScreenHarness::TearDown();
         Platform::MainThreadQueue::getShared().drain();
-        Plonko::ScreenFactory::clear();
         GameSettings::ReplayManager = nullptr;
     }
 
@@ -333,6 +332,123 @@ TEST_F(TutorialDrive, GrowsAndShrinksWhereTheHintsAsk)
     EXPECT_TRUE(grownInGrow);
     EXPECT_TRUE(smallInShrink);
     EXPECT_FALSE(grownInShrink) << "the roof is to be passed small";
+}
+
+using HelperGhost = DriveHarness;
+
+// A player stuck on a level retries from the pause overlay; the fourth retry
+// offers the level's reference ghost (built with the content from the
+// level's recorded drive). Taking it races that ghost, which drives the
+// level's way: driven with the same inputs, the car and the ghost go side by
+// side to the goal.
+TEST_F(HelperGhost, OfferedOnTheFourthRetryAndRacedToTheGoal)
+{
+    const std::string level = "intro_first_roll.scene";
+    const auto track = DriveTrack::load((LevelSources / "intro_first_roll.drive").string());
+    Screen_Game* game = start(level);
+    ASSERT_NE(game, nullptr);
+    for (int retry = 1; retry <= Screen_Game::kRetriesBeforeHelperGhost; ++retry) {
+        SCOPED_TRACE(retry);
+        frames(20);
+        tapWidget(Screen_Game::W_PAUSE);
+        ASSERT_TRUE(framesUntil([] { return dynamic_cast<Screen_PauseGameOver*>(ScreenManager::peekTop()) != nullptr; },
+                                120));
+        tapWidget(Screen_PauseGameOver::PB_RETRY);
+        ASSERT_TRUE(framesUntil([] { return dynamic_cast<Screen_PauseGameOver*>(ScreenManager::peekTop()) == nullptr; },
+                                120));
+        EXPECT_EQ(game->mRetryCount, retry);
+        EXPECT_EQ(ScreenManager::peekTop() == game, retry < Screen_Game::kRetriesBeforeHelperGhost);
+    }
+    auto* offer = dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
+    ASSERT_NE(offer, nullptr) << "no helper-ghost offer on the fourth retry";
+    EXPECT_EQ(offer->mLine1, Orvane::TextManager::getString("HELPER_GHOST_PROMPT_LINE1"));
+    EXPECT_EQ(offer->mLine2, Orvane::TextManager::getString("HELPER_GHOST_PROMPT_LINE2"));
+    frames(30);
+    snapshot("helper_ghost_offer");
+    tapWidget(1); // YES
+    ASSERT_TRUE(framesUntil([game] { return ScreenManager::peekTop() == game; }, 120));
+    ASSERT_EQ(game->mGhostCars.size(), 1u);
+    Plonko::GhostCar& ghost = *game->mGhostCars[0];
+    ASSERT_NE(ghost.mCar, nullptr);
+    EXPECT_EQ(ghost.mName, Orvane::TextManager::getString("GHOST_HELPER_DISPLAYNAME"));
+    ASSERT_NE(ghost.mReplayManager, nullptr);
+    EXPECT_GT(ghost.mReplayManager->getLength(), 1.0f);
+
+    float widest = 0.0f;
+    const Vector2 start = ghost.mCar->mChassis->mDerivedPosition;
+    mName = "helper_ghost";
+    mNext = 0;
+    while (!game->mLevelOver && game->mLevelTimeMs < UntimedLimitMs &&
+           ScreenManager::peekTop() == static_cast<Orvane::GameScreen*>(game)) {
+        giveInputs(*game, track);
+        frame();
+        if (game->mLevelTimeMs == 3000) snapshot("helper_ghost_race");
+        const Vector2 apart = ghost.mCar->mChassis->mDerivedPosition - game->mCars[0]->mChassis->mDerivedPosition;
+        widest = std::max(widest, apart.length());
+    }
+    setDrive(0.0f);
+    EXPECT_TRUE(game->mLevelOver) << "the car did not finish beside its ghost";
+    EXPECT_GT(ghost.mCar->mChassis->mDerivedPosition.X - start.X, 30.0f) << "the ghost did not drive";
+    EXPECT_LT(widest, 3.0f) << "the ghost went its own way";
+}
+
+using TutorialFilms = DriveHarness;
+
+// The tutorial's films hang in the level: the first shows at the start and
+// plays its frames, a new picture every quarter second, in the place of its
+// object.
+TEST_F(TutorialFilms, TheFirstFilmShowsAndPlaysAtTheStart)
+{
+    Screen_Game* game = start("tut.scene");
+    ASSERT_NE(game, nullptr);
+    const auto& books = game->level().flipbooks();
+    ASSERT_EQ(books.size(), 3u);
+    for (const auto& book : books) {
+        ASSERT_NE(book, nullptr);
+        EXPECT_NE(book->mTexture, nullptr);
+        EXPECT_EQ(book->mFrames.size(), 8u);
+    }
+    const Plonko::GameSoftBody* film = nullptr;
+    for (const auto& object : game->level().objects()) {
+        if (object->mBody->mTag == Plonko::Level::TAG_FLIPBOOK) film = object.get();
+    }
+    ASSERT_NE(film, nullptr);
+    frames(30); // the car settles; nothing drives, so the view stands still
+
+    // The film's box on the screen, a little inside its edges.
+    const Orvane::AABB& box = film->mBody->mAABB;
+    const Vector2 a = game->_worldToScreen(box.Min), b = game->_worldToScreen(box.Max);
+    const int x0 = static_cast<int>(std::min(a.X, b.X)) + 4, x1 = static_cast<int>(std::max(a.X, b.X)) - 4;
+    const int y0 = static_cast<int>(std::min(a.Y, b.Y)) + 4, y1 = static_cast<int>(std::max(a.Y, b.Y)) - 4;
+    ASSERT_GT(x1 - x0, 10);
+    ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 < kWidth && y1 < kHeight) << "the film is not in view at the start";
+    auto picture = [&] {
+        std::vector<Orvane::Color> out;
+        for (int y = y0; y < y1; y += 2) {
+            for (int x = x0; x < x1; x += 2) out.push_back(pixel(x, y));
+        }
+        return out;
+    };
+    // Ink of the frame's card and of the car in it: dark pixels the paper
+    // background does not have.
+    auto inkPixels = [](const std::vector<Orvane::Color>& p) {
+        return std::count_if(p.begin(), p.end(), [](const Orvane::Color& c) { return c.R + c.G + c.B < 200; });
+    };
+    const std::vector<Orvane::Color> first = picture();
+    const int shown = books[0]->mCurrentFrame;
+    snapshot("tutorial_film");
+    EXPECT_GT(inkPixels(first), static_cast<long>(first.size() / 100)) << "no film drawn";
+
+    ASSERT_TRUE(framesUntil([&] { return books[0]->mCurrentFrame != shown; }, 20)) << "the film does not play";
+    frame();
+    const std::vector<Orvane::Color> next = picture();
+    long changed = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const Orvane::Color& p = first[i];
+        const Orvane::Color& q = next[i];
+        changed += std::abs(p.R - q.R) + std::abs(p.G - q.G) + std::abs(p.B - q.B) > 60;
+    }
+    EXPECT_GT(changed, 10) << "the next frame shows the same picture";
 }
 
 TEST(DriveTrackFile, OnlyAPlayersInputsAreRead)

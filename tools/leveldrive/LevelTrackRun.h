@@ -1,11 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "DriveTrack.h"
 #include "Plonko/World/CarOwner.h"
 #include "Plonko/World/Level.h"
+
+namespace Orvane {
+class ReplayManager;
+}
 
 // A shipped level played with a recorded drive on the game's Level, without
 // the game screen: for tuning and for pictures. The game screen also puts
@@ -15,14 +20,21 @@ class LevelTrackRun : public Plonko::CarOwner {
 public:
     enum class Outcome { Running, Finished, SecretExit, OutOfBounds, Broken, TimedOut };
     static const char* outcomeName(Outcome outcome);
+    // The car every run drives: the game's default car, under the content's Cars folder.
+    static constexpr const char* kCarFile = "8.car";
 
     // levelFile: a file name under the content's ScenesCompiled folder. Throws
     // when the level has no car.
-    LevelTrackRun(const std::string& contentDir, const std::string& levelFile);
+    // replays, when given, records the car as the game screen's does.
+    LevelTrackRun(const std::string& contentDir, const std::string& levelFile,
+                  Orvane::ReplayManager* replays = nullptr);
 
     // Plays the track until the level ends or the level clock reaches
-    // maxSeconds; a later call goes on from there.
-    Outcome play(const std::vector<DriveTrack::Event>& track, float maxSeconds);
+    // maxSeconds; a later call goes on from there. afterFrame, when given,
+    // runs after each frame's steps, before the level's end is looked for
+    // (where the game screen takes its replay keyframes).
+    Outcome play(const std::vector<DriveTrack::Event>& track, float maxSeconds,
+                 const std::function<void()>& afterFrame = {});
 
     Plonko::Level& level() { return mLevel; }
     int levelTimeMs() const { return mLevelTimeMs; }

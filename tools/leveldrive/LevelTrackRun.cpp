@@ -28,12 +28,14 @@ const char* LevelTrackRun::outcomeName(Outcome outcome)
     return "?";
 }
 
-LevelTrackRun::LevelTrackRun(const std::string& contentDir, const std::string& levelFile)
+LevelTrackRun::LevelTrackRun(const std::string& contentDir, const std::string& levelFile,
+                             Orvane::ReplayManager* replays)
 {
     Plonko::Level::Source source;
     source.mContentBase = contentDir;
     source.mLevelFile = levelFile;
-    source.mCarFile = contentDir + "/Cars/8.car";
+    source.mCarFile = contentDir + "/Cars/" + kCarFile;
+    source.mReplays = replays;
     mLevel.load(source);
     if (mLevel.car() == nullptr) throw std::runtime_error(levelFile + ": " + mLevel.loadError());
     mLevel.car()->mOwner = this;
@@ -41,7 +43,8 @@ LevelTrackRun::LevelTrackRun(const std::string& contentDir, const std::string& l
 
 Orvane::Vector2 LevelTrackRun::carPosition() const { return mLevel.car()->mChassis->mDerivedPosition; }
 
-LevelTrackRun::Outcome LevelTrackRun::play(const std::vector<DriveTrack::Event>& track, float maxSeconds)
+LevelTrackRun::Outcome LevelTrackRun::play(const std::vector<DriveTrack::Event>& track, float maxSeconds,
+                                           const std::function<void()>& afterFrame)
 {
     Plonko::Car& car = *mLevel.car();
     const int maxMs = static_cast<int>(maxSeconds * 1000.0f);
@@ -60,6 +63,7 @@ LevelTrackRun::Outcome LevelTrackRun::play(const std::vector<DriveTrack::Event>&
         const int steps = Plonko::Level::subStepsForFrame(kFrameSeconds, false);
         mLevel.frame(steps);
         mLevelTimeMs += steps * Plonko::Level::kStepMs;
+        if (afterFrame) afterFrame();
         // The order the game checks them in: exit, secret exit, fall line, broken.
         if (mLevel.mTouchedExit) return Outcome::Finished;
         if (mLevel.mTouchedSecretExit) return Outcome::SecretExit;

@@ -2,6 +2,8 @@
 // GL) with the drive held, and prints per-frame figures of the steady frames:
 // CPU time of the update and of the draw (glFinish included), GL draw calls,
 // vertices and indices the level batch submitted, and heap allocations.
+// Arguments: frames (600), width and height (960 x 640); at a quarter of
+// the pixels the part of the draw time that is filling pixels shows.
 #include <GLES/gl.h>
 
 #include <algorithm>
@@ -59,6 +61,16 @@ void* operator new(std::size_t size)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The aligned forms, which memory resources use, are counted too.
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    ++gAllocations;
+    const std::size_t a = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
+    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 #endif
 
@@ -69,7 +81,8 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
-// Ground over 200 units, 32 crates stacked in rows, a platform on a path, a
+// Ground from -10 to 110, the slabs (20 wide) end to end so that the car
+// does not drop out of the level and lose it, 32 crates stacked in rows, a platform on a path, a
 // motor plank, a switch with a rope to it, and the goal at the far end.
 std::string busyScene()
 {
@@ -78,18 +91,20 @@ std::string busyScene()
   <Settings fallLine="-30"/>
   <Objects>
     <Object name="ground" posX="0" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
-    <Object name="ground" posX="26" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
-    <Object name="ground" posX="52" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
-    <Object name="ground" posX="78" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
+    <Object name="ground" posX="20" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
+    <Object name="ground" posX="40" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
+    <Object name="ground" posX="60" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
+    <Object name="ground" posX="80" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
+    <Object name="ground" posX="100" posY="0" angle="0" scaleX="1" scaleY="1" material="0"/>
     <Path name="path_oval" posX="20" posY="6" angle="0" scaleX="1" scaleY="1" closed="true"/>
     <Object name="plank" posX="20" posY="6" angle="0" scaleX="1" scaleY="1" material="0">
-      <KinematicControls><PlatformMotion path="4" secondsPerLoop="6" pauseAtEnds="0"/></KinematicControls>
+      <KinematicControls><PlatformMotion path="6" secondsPerLoop="6" pauseAtEnds="0"/></KinematicControls>
     </Object>
     <Object name="plank" posX="40" posY="4" angle="0" scaleX="1" scaleY="1" material="0">
       <KinematicControls><Motor triggerBehavior="1"><MotorCommand type="Rotate" duration="2" angle="1.57"/>
       </Motor></KinematicControls>
     </Object>
-    <Object name="crate" posX="2" posY="1" angle="0" scaleX="0.6" scaleY="0.6" material="0" triggerTargets="6"/>
+    <Object name="crate" posX="2" posY="1" angle="0" scaleX="0.6" scaleY="0.6" material="0" triggerTargets="8"/>
 )";
     for (int i = 0; i < 32; ++i) {
         const float x = 5.0f + static_cast<float>(i % 8) * 1.1f;
@@ -115,7 +130,8 @@ struct Frame {
 int main(int argc, char** argv)
 {
     const int frameCount = argc > 1 ? std::max(60, std::atoi(argv[1])) : 600;
-    const int width = 960, height = 640;
+    const int width = argc > 3 ? std::max(16, std::atoi(argv[2])) : 960;
+    const int height = argc > 3 ? std::max(16, std::atoi(argv[3])) : 640;
     PlonkoTest::GLTestContext context(width, height);
     if (!context.ok()) {
         std::fprintf(stderr, "no GL context: %s\n", context.error().c_str());
@@ -141,7 +157,7 @@ int main(int argc, char** argv)
 
     auto* game = new Plonko::Screen_Game();
     game->enter();
-    if (!game->mLoadError.empty() || game->mCars[0] == nullptr) {
+    if (!game->mLoadError.empty() || game->mCars[0] == nullptr || game->level().objects().empty()) {
         std::fprintf(stderr, "level refused: %s\n", game->mLoadError.c_str());
         return 1;
     }
@@ -199,16 +215,19 @@ int main(int argc, char** argv)
     }
     const double n = static_cast<double>(total.size());
     std::sort(total.begin(), total.end());
-    std::printf("steady frames: %zu (car drove to x = %.1f)\n", total.size(), carX);
+    const auto percentile = [&total](double p) {
+        return total[std::min(total.size() - 1, static_cast<std::size_t>(p * static_cast<double>(total.size())))];
+    };
+    std::printf("%d x %d, steady frames: %zu (car drove to x = %.1f)\n", width, height, total.size(), carX);
     std::printf("update  mean %.3f ms\n", update / n);
     std::printf("draw    mean %.3f ms (glFinish included)\n", draw / n);
-    std::printf("frame   mean %.3f ms, median %.3f ms, 95th %.3f ms, worst %.3f ms\n", (update + draw) / n,
-                total[total.size() / 2], total[static_cast<std::size_t>(n * 0.95)], worst);
+    std::printf("frame   mean %.3f ms, median %.3f ms, 95th %.3f ms, 99th %.3f ms, worst %.3f ms\n",
+                (update + draw) / n, percentile(0.5), percentile(0.95), percentile(0.99), worst);
     std::printf("draw calls per frame: at most %u\n", maxCalls);
     std::printf("level batch per frame: at most %ld vertices, %ld indices\n", maxVerts, maxIndices);
     if (kCountsAllocations) {
-        std::printf("heap allocations: %ld in %ld of %zu steady frames\n", allocations, allocatingFrames,
-                    total.size());
+        std::printf("heap allocations: %.2f per frame (%ld in %ld of %zu steady frames)\n",
+                    static_cast<double>(allocations) / n, allocations, allocatingFrames, total.size());
     } else {
         std::printf("heap allocations: not counted in a sanitized build\n");
     }

@@ -1,5 +1,6 @@
 // Program entry of plonko3: opens the window, runs the frame loop until the
 // window is closed (or for a given number of fixed-step frames) and exits.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -53,6 +54,13 @@ namespace {
 
 // A fixed-step run starts its clock well away from 0, as a host clock would be.
 constexpr std::uint64_t kFixedStepClockStart = 1000000000000ULL;  // 1000 s in nanoseconds
+
+const std::chrono::steady_clock::time_point gProgramStart = std::chrono::steady_clock::now();
+
+double secondsSinceStart()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - gProgramStart).count();
+}
 
 bool setUpFolders(const Platform::LaunchOptions& options)
 {
@@ -266,9 +274,19 @@ int runGame(const Platform::LaunchOptions& options)
     // The script's frames: the game's, less those an await held.
     std::uint64_t frame = 0;
     bool held = false;
+    bool playBeganLogged = false;
     auto onFrame = [&]() {
         const bool newFrame = !held;
         if (newFrame) ++frame;
+        // Start-up figures on the wall clock from the program's start, for
+        // measuring: the first frame shown, and the frame that began play
+        // (the main menu, or the restored stack, entered).
+        if (newFrame && frame == 1) Orvane::Log::debugf("start-up: first frame after %.3f s", secondsSinceStart());
+        if (!playBeganLogged && controller.getSplashDone()) {
+            playBeganLogged = true;
+            Orvane::Log::debugf("start-up: play began after %.3f s, frame %llu", secondsSinceStart(),
+                                static_cast<unsigned long long>(frame));
+        }
         for (const std::string& url : links.poll()) delegate.openURL(url);
         if (newFrame && options.pngFrame > 0 && frame == static_cast<std::uint64_t>(options.pngFrame)) {
             std::vector<std::uint8_t> rgba;

@@ -45,6 +45,18 @@ void QuadHelper::drawQuad(unsigned texture, const Vector2& centre, float angle, 
 void QuadHelper::drawQuad(unsigned texture, const Vector2& centre, float angle, const Vector2& size,
                           const Rect& uv, unsigned wrapU, unsigned wrapV, const Color& color)
 {
+    _drawTextured(texture, centre, angle, size, uv, wrapU, wrapV, color, true);
+}
+
+void QuadHelper::drawOpaqueQuad(unsigned texture, const Vector2& centre, float angle, const Vector2& size,
+                                const Rect& uv, unsigned wrap)
+{
+    _drawTextured(texture, centre, angle, size, uv, wrap, wrap, Color(255, 255, 255, 255), false);
+}
+
+void QuadHelper::_drawTextured(unsigned texture, const Vector2& centre, float angle, const Vector2& size,
+                               const Rect& uv, unsigned wrapU, unsigned wrapV, const Color& color, bool blend)
+{
     const float x = uv.UpperLeft.X;
     const float y = uv.UpperLeft.Y;
     const float w = uv.Size.X;
@@ -54,7 +66,7 @@ void QuadHelper::drawQuad(unsigned texture, const Vector2& centre, float angle, 
     mCustomTexCoords[2] = Vector2(x, y);
     mCustomTexCoords[3] = Vector2(x + w, y);
     for (Color& c : mColors) c = color;
-    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GraphicsGL::setAlphaBlending(blend, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     GraphicsGL::setTextureEnabled(true);
     GraphicsGL::bindTexture(texture);
     GraphicsGL::setTextureWrap(wrapU, wrapV, true);

@@ -23,8 +23,14 @@ public:
                          const Rect& uv, unsigned wrapU, unsigned wrapV, const Color& color);
     static void drawQuad(unsigned texture, const Vector2& centre, float angle, const Vector2& size,
                          const Rect& uv, const Color& color, unsigned wrap);
+    // The same in white with blending off, for a texture without alpha (a
+    // full-screen background): the rasteriser then never reads what lies under it.
+    static void drawOpaqueQuad(unsigned texture, const Vector2& centre, float angle, const Vector2& size,
+                               const Rect& uv, unsigned wrap);
 
 private:
+    static void _drawTextured(unsigned texture, const Vector2& centre, float angle, const Vector2& size,
+                              const Rect& uv, unsigned wrapU, unsigned wrapV, const Color& color, bool blend);
     // texCoords nullptr: untextured.
     static void _draw(const Vector2& centre, float angle, const Vector2& size, const Vector2* texCoords);
 

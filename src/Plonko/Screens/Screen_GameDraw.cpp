@@ -108,7 +108,8 @@ void Screen_Game::_drawBackground()
     if (mBGTexture == nullptr) return;
     const Orvane::Rect uv(0.005f * mCameraPos.X - 0.005f * w, -0.005f * mCameraPos.Y - 0.005f * h, 0.01f * w,
                           0.01f * h);
-    Orvane::QuadHelper::drawQuad(mBGTexture->getGLName(), mCameraPos, 0.0f, mCameraSize, uv, Color::White, GL_REPEAT);
+    // The paper has no alpha and covers the whole view: drawn without blending.
+    Orvane::QuadHelper::drawOpaqueQuad(mBGTexture->getGLName(), mCameraPos, 0.0f, mCameraSize, uv, GL_REPEAT);
 }
 
 void Screen_Game::_drawPaths(const std::shared_ptr<Orvane::Texture>& fill)

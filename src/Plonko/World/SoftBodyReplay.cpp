@@ -65,6 +65,11 @@ float readFinite(Orvane::BinaryReader& reader, const char* what)
 SoftBodyReplay::SoftBodyReplay(QuivoPhysics::Body* body, float minMoveSquared, float minInterval)
     : mBody(body), mMinMoveSquared(minMoveSquared), mMinInterval(minInterval)
 {
+    // A still body keeps one keyframe.
+    const std::size_t firstKeys = mBody != nullptr && !mBody->mIsStatic ? 1024 : 1;
+    mPointChunks = std::make_unique<std::pmr::monotonic_buffer_resource>(
+        firstKeys * static_cast<std::size_t>(std::max(_pointCount(), 1)) * sizeof(Orvane::Vector2));
+    mPointPool = std::make_unique<std::pmr::unsynchronized_pool_resource>(mPointChunks.get());
     mShapePoints.assign(static_cast<std::size_t>(_pointCount()), Orvane::Vector2());
     if (mBody != nullptr && !mBody->mIsStatic) mKeyframes.reserve(mBody->mKinematic ? 5400 : 2700);
 }
@@ -91,7 +96,7 @@ void SoftBodyReplay::addKeyframe(float time)
         }
     }
     if (mScale.X == 0.0f && mScale.Y == 0.0f) mScale = mBody->mScale;
-    Keyframe key;
+    Keyframe key(mPointPool.get());
     key.mTime = time;
     key.mPosition = mBody->mDerivedPosition;
     key.mAngle = mBody->mDerivedAngle;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "Orvane/Math/Vector2.h"
@@ -29,15 +31,25 @@ namespace Plonko {
 // by the bytes left, checks every index and value, and throws
 // Orvane::ArchiveException on a bad record without changing its keyframes.
 class SoftBodyReplay : public Orvane::ReplayableObject {
+    // The recorded keyframes' point lists come from the pool: a freed list's
+    // block is used again, and the pool takes its chunks from one buffer,
+    // made at the first keyframe for the first thousand and grown twofold
+    // after, so that recording does not touch the heap every frame.
+    // Declared before the keyframes, which they must outlive.
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> mPointChunks;
+    std::unique_ptr<std::pmr::unsynchronized_pool_resource> mPointPool;
+
 public:
     struct Keyframe {
         Keyframe() = default;
         explicit Keyframe(int pointCount) : mPoints(static_cast<std::size_t>(pointCount)) {}
+        // No points yet; they will come from the pool.
+        explicit Keyframe(std::pmr::memory_resource* pool) : mPoints(pool) {}
 
         float mTime = 0.0f;                 // seconds
         Orvane::Vector2 mPosition;          // derived position
         float mAngle = 0.0f;                // derived angle, radians
-        std::vector<Orvane::Vector2> mPoints; // every point mass, body order
+        std::pmr::vector<Orvane::Vector2> mPoints; // every point mass, body order
         bool mFull = false;                 // stored whole in the record
     };
 

@@ -48,7 +48,8 @@ struct Rig {
         k.mTime = time;
         k.mPosition = position;
         k.mAngle = angle;
-        k.mPoints = body->transformShapeVertices(position, angle, Vector2(1, 1));
+        const std::vector<Vector2> placed = body->transformShapeVertices(position, angle, Vector2(1, 1));
+        k.mPoints.assign(placed.begin(), placed.end());
         return k;
     }
 

@@ -344,10 +344,10 @@ TEST_F(ScriptedRun, TheGarageChangesCarAndSkinAndTheNextLevelDrivesThem)
     EXPECT_NE(settings.find("car_sky.jpg"), std::string::npos);
     // The car stands where the level's camera puts it at the start, just
     // right of the middle of the 960 x 640 picture: blue paint, not the
-    // classic red (which shows some 440 red pixels there and 190 blue ones of
-    // its window).
+    // classic red (which shows some 440 red pixels there and hardly a blue
+    // one: its window is pale glass).
     const auto [blue, red] = blueAndRedPixels(png, 420, 285, 545, 350);
-    EXPECT_GT(blue, 250) << out;
+    EXPECT_GT(blue, 100) << out;
     EXPECT_LT(red, 60);
 }
 

@@ -44,6 +44,7 @@
 #include "Platform/LinuxSocialNetworkClient.h"
 #include "Platform/LinuxSystemServices.h"
 #include "Platform/MainLoop.h"
+#include "Platform/SyntheticEvents.h"
 #include "Platform/SystemWebBrowser.h"
 #include "Platform/TimerQueue.h"
 #include "Classes/URIQuery.h"
@@ -340,7 +341,10 @@ void Plonko3ViewController::oneTimeInit()
 
     mMessageForwarder = std::make_unique<ViewControllerMessageForwarder>(this);
 
-    loadTextScripts();
+    if (!loadTextScripts()) {
+        _refuseStartWithoutTexts();
+        return;
+    }
 
     Orvane::AchievementManager* achievements = Orvane::AchievementManager::getInstancePtr();
     achievements->setDatabase(GameSettings::Database);
@@ -389,6 +393,17 @@ void Plonko3ViewController::_explainMissingDatabase()
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
 }
 
+void Plonko3ViewController::_refuseStartWithoutTexts()
+{
+    // Every caption, button and notice comes from the text table: without it
+    // the screens would show bare keys, so the game says so and closes.
+    const std::string table = GameSettings::ContentBasePath + "/Script/Zq3.txt";
+    const std::string message = "The game's texts are missing or damaged (" + table + "). Please reinstall the game.";
+    Log::errorf("%s", message.c_str());
+    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
+    Platform::SyntheticEvents::pushQuit();
+}
+
 void Plonko3ViewController::createUserFolders()
 {
     for (const std::string& name : userFolderNames()) createDirectoryHere(GameSettings::UserStoreBasePath, name);
@@ -406,25 +421,29 @@ bool Plonko3ViewController::createDirectoryHere(const std::string& base, const s
     return true;
 }
 
-void Plonko3ViewController::updateLanguageSettings()
+bool Plonko3ViewController::updateLanguageSettings()
 {
     const std::string code = mServices != nullptr ? mServices->preferredLanguage() : std::string("en");
-    if (code == mLanguageStandardString) return;
+    if (code == mLanguageStandardString) return true;
     mLanguageStandardString = code;
     const std::vector<Orvane::Language> languages = {Orvane::TextManager::CountryInfoToLanguage(code)};
     Orvane::TextManager::mDictionary.clear();
-    Orvane::TextManager::loadScriptFromTSV(GameSettings::ContentBasePath + "/Script/Zq3.txt", languages);
+    const std::string table = GameSettings::ContentBasePath + "/Script/Zq3.txt";
+    if (Orvane::TextManager::loadScriptFromTSV(table, languages)) return true;
+    Log::errorf("the text table %s cannot be read", table.c_str());
+    mLanguageStandardString = "none";  // the next call tries again
+    return false;
 }
 
-void Plonko3ViewController::loadTextScripts()
+bool Plonko3ViewController::loadTextScripts()
 {
-    updateLanguageSettings();
+    if (!updateLanguageSettings()) return false;
     const std::string folder = GameSettings::UserStoreBasePath + "/Scripts";
     const std::vector<Orvane::Language> languages = {
         Orvane::TextManager::CountryInfoToLanguage(mLanguageStandardString)};
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, ec);
-    if (ec) return;
+    if (ec) return true;
     for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const fs::path relative = fs::relative(it->path(), folder, ec);
@@ -432,6 +451,7 @@ void Plonko3ViewController::loadTextScripts()
         if (it->is_regular_file(ec) && it->path().extension() == ".script")
             Orvane::TextManager::loadScriptFromTSV(it->path().string(), languages);
     }
+    return true;
 }
 
 void Plonko3ViewController::_startPlay()

@@ -134,8 +134,10 @@ public:
     // --- One-time initialisation ---------------------------------------------
     void createUserFolders();
     static bool createDirectoryHere(const std::string& base, const std::string& name);
-    void loadTextScripts();
-    void updateLanguageSettings();
+    // The text table of the player's language, then the downloaded ones;
+    // false (logged) when the game's own table cannot be read.
+    bool loadTextScripts();
+    bool updateLanguageSettings();
 
     // --- Life cycle ------------------------------------------------------------
     // Pauses a running level (the pause panel is queued).
@@ -230,6 +232,8 @@ private:
     void _startPlay();
     // Tells the player why progress cannot be kept and opens what can be played.
     void _explainMissingDatabase();
+    // Without its text table the game tells the player and closes.
+    void _refuseStartWithoutTexts();
     void _performLinkAction(const std::string& action, const std::map<std::string, std::string>& query,
                             const std::string& fileName, const std::string& extension);
     bool _installPack(const std::string& action, const std::string& tempName);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SDL.h>
+
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
 #include "Classes/ViewControllerMessageForwarder.h"
@@ -11,6 +13,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/ScreenId.h"
+#include "support/ContentMirror.h"
 #include "support/TempFolder.h"
 
 namespace shell {
@@ -105,6 +108,41 @@ TEST_F(ShellTest, AUserFolderThatCannotBeWrittenIsNamedInAnAlert)
     controller->setServices(nullptr);
     GameSettings::closeDatabase();
     GameSettings::UserStoreBasePath.clear();
+}
+
+// Without the game's text table every caption would be a bare key: the
+// player is told which file is missing and the game closes instead of
+// starting on screens it cannot label.
+TEST_F(ShellTest, AMissingTextTableRefusesTheStartWithAnAlertNamingIt)
+{
+    TestSupport::TempFolder folder;
+    ASSERT_TRUE(TestSupport::mirrorContentWithout(PLONKO_TEST_CONTENT_DIR, folder.path() + "/Content",
+                                                  {"Script/Zq3.txt"}));
+    std::filesystem::create_directories(folder.path() + "/user");
+    GameSettings::UserStoreBasePath = folder.path() + "/user";
+    GameSettings::ContentBasePath = folder.path() + "/Content";
+    RecordingServices services;
+    controller->setServices(&services);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    controller->drawFrame();
+    controller->drawFrame();
+
+    int alerts = 0;
+    for (const std::string& call : services.calls) {
+        if (call.rfind("alert ", 0) != 0) continue;
+        ++alerts;
+        EXPECT_NE(call.find(folder.path() + "/Content/Script/Zq3.txt"), std::string::npos) << call;
+        EXPECT_NE(call.find("[OK]"), std::string::npos) << call;
+    }
+    EXPECT_EQ(alerts, 1) << ::testing::PrintToString(services.calls);
+    EXPECT_EQ(ScreenManager::getScreenCount(), 0) << "no splash, no menu";
+    SDL_Event event{};
+    EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1) << "the game closes";
+    controller->setServices(nullptr);
+    GameSettings::closeDatabase();
+    GameSettings::UserStoreBasePath.clear();
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
 }
 
 } // namespace

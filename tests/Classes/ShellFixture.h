@@ -26,6 +26,7 @@
 #include "Platform/SdlSystem.h"
 #include "Platform/TimerQueue.h"
 #include "Platform/TouchInput.h"
+#include "Plonko/GameSettings.h"
 #include "Plonko/Screens/ScreenId.h"
 
 namespace shell {
@@ -109,6 +110,9 @@ protected:
         // The start-up loads the text tables; every test begins without them,
         // as a fresh process would, whichever test ran before in this one.
         Orvane::TextManager::mDictionary.clear();
+        // The built content, as the game finds it beside itself: without its
+        // text table the start-up refuses to start.
+        Plonko::GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
         Orvane::TextManager::mCurrentLanguage = Orvane::LANGUAGE_ENGLISH_NTSC;
         DeviceHelpers::setScreenScale(2.0f);
         window = std::make_unique<Platform::GLWindow>("test", 2.0f);

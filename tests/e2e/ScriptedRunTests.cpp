@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include "Vexo/Network/BackendPeer.h"
+#include "support/ContentMirror.h"
 
 extern char** environ;
 
@@ -64,7 +65,7 @@ protected:
     {
         const fs::path scriptFile = dir / "script.txt";
         std::ofstream(scriptFile) << script;
-        const std::string command = "'" + kExecutable + "' --fixed-dt 0.016666667 --script '" + scriptFile.string() +
+        const std::string command = "'" + executable + "' --fixed-dt 0.016666667 --script '" + scriptFile.string() +
                                     "' --dump-stack '" + (dir / "stack.txt").string() + "' --user-folder '" +
                                     user.string() + "' " + extra + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
@@ -87,6 +88,8 @@ protected:
 
     fs::path dir;
     fs::path user;
+    // The game run: the built one, or a copy beside content of a test's own.
+    std::string executable = kExecutable;
 };
 
 // The colour of each point of a PNG, as "R G B" lines, decoded by Python.
@@ -341,10 +344,10 @@ TEST_F(ScriptedRun, TheGarageChangesCarAndSkinAndTheNextLevelDrivesThem)
     EXPECT_NE(settings.find("car_sky.jpg"), std::string::npos);
     // The car stands where the level's camera puts it at the start, just
     // right of the middle of the 960 x 640 picture: blue paint, not the
-    // classic red (which shows some 440 red pixels there and 190 blue ones of
-    // its window).
+    // classic red (which shows some 440 red pixels there and hardly a blue
+    // one: its window is pale glass).
     const auto [blue, red] = blueAndRedPixels(png, 420, 285, 545, 350);
-    EXPECT_GT(blue, 250) << out;
+    EXPECT_GT(blue, 100) << out;
     EXPECT_LT(red, 60);
 }
 
@@ -505,6 +508,28 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
     EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << "one replay saved";
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+TEST_F(ScriptedRun, ALevelWhoseSceneIsMissingIsRefusedWithANoticeOverTheMenu)
+{
+    // The game installed beside a content folder that lost the first level's
+    // scene: Play loads it, the level is refused, the notice stands over the
+    // main menu and OK leaves the menu working (Play asks again).
+    const fs::path bundle = dir / "bundle";
+    fs::create_directories(bundle);
+    fs::copy_file(kExecutable, bundle / "plonko3");
+    ASSERT_TRUE(TestSupport::mirrorContentWithout(fs::path(PLONKO_TEST_CONTENT_DIR), bundle / "Content",
+                                                  {"ScenesCompiled/intro_first_roll.scene"}));
+    executable = (bundle / "plonko3").string();
+    unsetenv("PLONKO_LOG_LEVEL");  // the refusal's reason is read from the log
+    launchOnce();
+    const std::string script = "130 touch-down 0 240 142\n132 touch-up 0 240 142\n199 await 14\n200 dump\n"
+                               "210 touch-down 0 240 236\n212 touch-up 0 240 236\n260 dump\n";
+    std::string out;
+    ASSERT_EQ(run(script, "--frames 270", out), 0) << out;
+    EXPECT_EQ(readAll(dir / "stack.txt"), "frame 200: [0 14]\nframe 260: [0]\nexit: [0]\n") << out;
+    EXPECT_NE(out.find("the scene intro_first_roll.scene is missing"), std::string::npos) << out;
+    EXPECT_NE(out.find("cannot be played"), std::string::npos) << out;
 }
 
 TEST_F(ScriptedRun, APaintingSuspendedInThePaintEditorComesBackOnItsCanvas)

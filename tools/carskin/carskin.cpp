@@ -100,20 +100,37 @@ bool readRegion(xmlNode* element, Region& out)
     return true;
 }
 
-// The car's mapping from a shape's box to its texture region, in pixels.
-std::vector<Pt> toPixels(const std::vector<Pt>& shape, const Region& region)
+// The car's mapping from its own coordinates (y up) to texture pixels: the
+// shape's box onto the texture region. The box is stretched differently
+// across and up, so shapes meant to look round in the game are drawn in the
+// car's coordinates.
+struct Mapping {
+    Pt centre;  // of the shape's box
+    Pt perUnit; // pixels per car unit, across and down
+    Pt origin;  // the region's centre in pixels
+
+    Pt operator()(double x, double y) const
+    {
+        return {origin.x + (x - centre.x) * perUnit.x, origin.y - (y - centre.y) * perUnit.y};
+    }
+};
+
+Mapping mappingOf(const std::vector<Pt>& shape, const Region& region)
 {
     Pt lo = shape[0], hi = shape[0];
     for (const Pt& p : shape) {
         lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y)};
         hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y)};
     }
-    const Pt c{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2};
-    const Pt ratio{region.size.x / (hi.x - lo.x), region.size.y / (hi.y - lo.y)};
+    return {{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2},
+            {region.size.x / (hi.x - lo.x) * kSize, region.size.y / (hi.y - lo.y) * kSize},
+            {region.centre.x * kSize, region.centre.y * kSize}};
+}
+
+std::vector<Pt> toPixels(const std::vector<Pt>& shape, const Mapping& map)
+{
     std::vector<Pt> out;
-    for (const Pt& p : shape) {
-        out.push_back({(region.centre.x + (p.x - c.x) * ratio.x) * kSize, (region.centre.y - (p.y - c.y) * ratio.y) * kSize});
-    }
+    for (const Pt& p : shape) out.push_back(map(p.x, p.y));
     return out;
 }
 
@@ -222,49 +239,85 @@ void drawPattern(cairo_t* cr, Pattern pattern, Pt lo, Pt hi)
     }
 }
 
-void drawBody(cairo_t* cr, const std::vector<Pt>& px, bool ghost, const Style& style)
+// An ellipse of the given radii in car units, round in the game.
+void carEllipse(cairo_t* cr, const Mapping& map, double x, double y, double rx, double ry)
 {
+    const Pt c = map(x, y);
+    cairo_save(cr);
+    cairo_translate(cr, c.x, c.y);
+    cairo_scale(cr, rx * map.perUnit.x, ry * map.perUnit.y);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+}
+
+// A rounded rectangle in car units (left, bottom, right, top), round corners in the game.
+void carRoundedRect(cairo_t* cr, const Mapping& map, double x0, double y0, double x1, double y1, double r)
+{
+    const double corners[4][3] = {{x1 - r, y1 - r, 0.0}, {x0 + r, y1 - r, 0.5 * M_PI},
+                                  {x0 + r, y0 + r, M_PI}, {x1 - r, y0 + r, 1.5 * M_PI}};
+    cairo_new_path(cr);
+    for (const auto& c : corners) {
+        for (int k = 0; k <= 6; ++k) {
+            const double a = c[2] + k * (0.5 * M_PI) / 6;
+            const Pt p = map(c[0] + std::cos(a) * r, c[1] + std::sin(a) * r);
+            if (k == 0 && &c == &corners[0]) cairo_move_to(cr, p.x, p.y);
+            else cairo_line_to(cr, p.x, p.y);
+        }
+    }
+    cairo_close_path(cr);
+}
+
+// The squashy car of the menus and the tour, on this car's body: the paint
+// with a light hatching, and in the cabin's front a rounded window with a
+// happy face looking the way the car drives (right).
+void drawBody(cairo_t* cr, const std::vector<Pt>& shape, const Mapping& map, bool ghost, const Style& style)
+{
+    const std::vector<Pt> px = toPixels(shape, map);
     const Rgb body = ghost ? mix(kGrey, kBlue, 0.25) : style.body;
+    const double inkAlpha = ghost ? 0.5 : 1.0;
     cairo_save(cr);
     wobblyPath(cr, px, 1.2);
     setColour(cr, body, ghost ? 0.55 : 1.0);
     cairo_fill_preserve(cr);
     cairo_clip_preserve(cr);
     cairo_new_path(cr);
-    hatch(cr, ghost ? kPaper : mix(body, kInk, 0.35), 9.0, ghost ? 0.5 : 0.35);
+    hatch(cr, ghost ? kPaper : kInk, 10.0, ghost ? 0.5 : 0.18);
 
-    // Box of the body in pixels: the window sits in the upper front part, the
-    // headlight at the front (right) end, so the car shows which way it drives.
     Pt lo = px[0], hi = px[0];
     for (const Pt& p : px) {
         lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y)};
         hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y)};
     }
-    const double w = hi.x - lo.x, h = hi.y - lo.y;
     if (!ghost) drawPattern(cr, style.pattern, lo, hi);
-    const std::vector<Pt> window = {{lo.x + w * 0.36, lo.y + h * 0.42}, {lo.x + w * 0.34, lo.y + h * 0.12},
-                                    {lo.x + w * 0.58, lo.y + h * 0.12}, {lo.x + w * 0.68, lo.y + h * 0.42}};
-    wobblyPath(cr, window, 1.0);
-    setColour(cr, ghost ? kPaper : mix(kBlue, kPaper, 0.45), ghost ? 0.6 : 1.0);
+
+    // The window sits under the roof's front half, in car units from the top
+    // of the shape's box, so it fits any car drawn on these regions.
+    double top = shape[0].y, front = shape[0].x;
+    for (const Pt& p : shape) {
+        top = std::fmax(top, p.y);
+        front = std::fmax(front, p.x);
+    }
+    const double x0 = front - 2.05, x1 = front - 1.2, y1 = top - 0.12, y0 = top - 0.46;
+    const double ink = 0.06;  // the window's ink line, car units
+    carRoundedRect(cr, map, x0, y0, x1, y1, 0.13);
+    setColour(cr, ghost ? kPaper : hex(0xd8ecf7), ghost ? 0.6 : 1.0);
     cairo_fill_preserve(cr);
-    setColour(cr, kInk, ghost ? 0.5 : 1.0);
-    cairo_set_line_width(cr, 3.0);
+    setColour(cr, kInk, inkAlpha);
+    cairo_set_line_width(cr, ink * map.perUnit.x);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
-    // A glint on the glass.
-    setColour(cr, kPaper, 0.9);
-    cairo_set_line_width(cr, 3.0);
-    cairo_move_to(cr, lo.x + w * 0.42, lo.y + h * 0.36);
-    cairo_line_to(cr, lo.x + w * 0.46, lo.y + h * 0.18);
-    cairo_stroke(cr);
-    // Headlight and a door seam.
-    cairo_arc(cr, hi.x - w * 0.05, lo.y + h * 0.62, h * 0.09, 0, 2 * M_PI);
-    setColour(cr, kYellow, ghost ? 0.5 : 1.0);
-    cairo_fill_preserve(cr);
-    setColour(cr, kInk, ghost ? 0.5 : 1.0);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
-    cairo_move_to(cr, lo.x + w * 0.52, lo.y + h * 0.5);
-    cairo_line_to(cr, lo.x + w * 0.5, lo.y + h * 0.9);
+    // The face: an eye towards the front and a smile under it.
+    const double w = x1 - x0, h = y1 - y0;
+    carEllipse(cr, map, x0 + 0.7 * w, y1 - 0.36 * h, 0.07, 0.07);
+    setColour(cr, kInk, inkAlpha);
+    cairo_fill(cr);
+    const Pt smile[3] = {map(x0 + 0.36 * w, y1 - 0.56 * h), map(x0 + 0.5 * w, y1 - 0.75 * h),
+                         map(x0 + 0.68 * w, y1 - 0.7 * h)};
+    cairo_move_to(cr, smile[0].x, smile[0].y);
+    cairo_curve_to(cr, smile[1].x, smile[1].y, smile[1].x, smile[1].y, smile[2].x, smile[2].y);
+    cairo_set_line_width(cr, 0.055 * map.perUnit.x);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
     cairo_restore(cr);
 
@@ -281,38 +334,30 @@ void drawBody(cairo_t* cr, const std::vector<Pt>& px, bool ghost, const Style& s
     cairo_set_dash(cr, nullptr, 0, 0.0);
 }
 
+// The menus' tyre: ink rubber to the region's edge (so no paper shows at the
+// rim), a few faint tread marks that show it turning, a paper hub ringed in ink.
 void drawTire(cairo_t* cr, const Region& region, bool ghost)
 {
     const double cx = region.centre.x * kSize, cy = region.centre.y * kSize;
     const double r = std::fmin(region.size.x, region.size.y) * kSize * 0.5;
-    // The whole region is the tire's box: dark rubber to its edge so no paper shows at the rim.
     cairo_rectangle(cr, cx - r, cy - r, 2 * r, 2 * r);
-    setColour(cr, ghost ? mix(kInk, kGrey, 0.6) : mix(kInk, kGrey, 0.15));
+    setColour(cr, ghost ? mix(kInk, kGrey, 0.6) : mix(kInk, kGrey, 0.08));
     cairo_fill(cr);
-    // Tread marks, hub, spokes.
-    setColour(cr, ghost ? kPaper : kGrey, 0.6);
+    setColour(cr, ghost ? kPaper : kGrey, 0.35);
     cairo_set_line_width(cr, 3.0);
-    for (int i = 0; i < 12; ++i) {
-        const double a = i * M_PI / 6.0;
-        cairo_move_to(cr, cx + std::cos(a) * r * 0.82, cy + std::sin(a) * r * 0.82);
-        cairo_line_to(cr, cx + std::cos(a) * r * 0.98, cy + std::sin(a) * r * 0.98);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int i = 0; i < 6; ++i) {
+        const double a = i * M_PI / 3.0;
+        cairo_move_to(cr, cx + std::cos(a) * r * 0.7, cy + std::sin(a) * r * 0.7);
+        cairo_line_to(cr, cx + std::cos(a) * r * 0.86, cy + std::sin(a) * r * 0.86);
     }
     cairo_stroke(cr);
-    cairo_arc(cr, cx, cy, r * 0.5, 0, 2 * M_PI);
-    setColour(cr, ghost ? kPaper : mix(kPaper, kGrey, 0.25));
+    cairo_arc(cr, cx, cy, r * 0.46, 0, 2 * M_PI);
+    setColour(cr, kPaper, ghost ? 0.7 : 1.0);
     cairo_fill_preserve(cr);
     setColour(cr, kInk);
     cairo_set_line_width(cr, 3.0);
     cairo_stroke(cr);
-    for (int i = 0; i < 5; ++i) {
-        const double a = i * 2 * M_PI / 5 + 0.3;
-        cairo_move_to(cr, cx, cy);
-        cairo_line_to(cr, cx + std::cos(a) * r * 0.48, cy + std::sin(a) * r * 0.48);
-    }
-    cairo_stroke(cr);
-    cairo_arc(cr, cx, cy, r * 0.12, 0, 2 * M_PI);
-    setColour(cr, ghost ? kGrey : kRed);
-    cairo_fill(cr);
 }
 
 void paper(cairo_t* cr)
@@ -399,7 +444,7 @@ int main(int argc, char** argv)
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
     cairo_t* cr = cairo_create(surface);
     paper(cr);
-    drawBody(cr, toPixels(shape, chassis), ghost, *style);
+    drawBody(cr, shape, mappingOf(shape, chassis), ghost, *style);
     drawTire(cr, tire, ghost);
     cairo_destroy(cr);
     cairo_surface_flush(surface);

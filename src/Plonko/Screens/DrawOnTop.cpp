@@ -33,6 +33,13 @@ namespace {
 constexpr int kStarStepsPerFrame = 9;
 constexpr float kStarStep = 0.005f;
 
+// Where the celebration's stars hang from, in screen fractions: just above
+// the top edge, or (with no text bar) far enough above it that they rest
+// along the top edge.
+constexpr float kAnchorY = -0.05f;
+constexpr float kBareAnchorY = -0.22f;
+constexpr float kBareDrop = 0.04f;  // how far above its rest a star starts
+
 Vector2 screenAt(float x, float y)
 {
     return ScreenCoord(Vector2(x, y), Vector2()).toScreen();
@@ -68,7 +75,7 @@ void DrawOnTop::init()
     mRandom.seed(kCelebrationSeed);
     for (int i = 0; i < kCelebrationStarCount; ++i) {
         const bool even = i % 2 == 0;
-        const Vector2 position = screenAt(0.125f * i, -0.05f);
+        const Vector2 position = screenAt(0.125f * i, kAnchorY);
         const Vector2 offset =
             screenAt(scatter(mRandom, 0.0f, 0.02f), scatter(mRandom, 0.0f, 0.03f) + (even ? 0.2f : 0.25f));
         const float k = scatter(mRandom, 600.0f, 90.0f);
@@ -121,8 +128,15 @@ void DrawOnTop::goCelebration(float duration, std::string text, bool force)
     if (mCelebrationTime > 0.0f && !force) return;
     mCelebrationTime = duration;
     mCelebrationText = std::move(text);
+    // Under a text bar the stars drop from its edge and hang below it.
+    // Without one (a level's finish) they hang along the top edge and drop
+    // in from just above their rest, so even their first bounce stays clear
+    // of the title of the card below them.
+    const bool bare = mCelebrationText.empty();
     for (int i = 0; i < static_cast<int>(mCelebrationStars.size()); ++i) {
-        mCelebrationStars[i].setPosition(screenAt(0.125f * i, -0.05f));
+        HappyStar& star = mCelebrationStars[i];
+        star.mAnchor = screenAt(0.125f * i, bare ? kBareAnchorY : kAnchorY);
+        star.setPosition(bare ? star.mAnchor + star.mOffset - screenAt(0.0f, kBareDrop) : star.mAnchor);
     }
 }
 

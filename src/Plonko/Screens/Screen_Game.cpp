@@ -28,6 +28,7 @@
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/BestTimeGhostWriter.h"
 #include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/TutorialHelper.h"
@@ -245,6 +246,24 @@ void Screen_Game::accelerometerChanged(float, float y, float)
     mAccelY = GameSettings::CurrentDeviceOrientation == 2 ? -y : y;
 }
 
+void Screen_Game::_refuseLevel()
+{
+    mLoadRefused = true;
+    Orvane::Log::errorf("Game screen: the level %s cannot be played: %s", GameSettings::SelectedLevel.c_str(),
+                        mLoadError.c_str());
+    // Back where the level was started from, the notice over it.
+    const auto from = static_cast<ScreenId>(GameSettings::LaunchedGameplayFromScreen);
+    PlonkoScreen* back = ScreenFactory::make(from == SID_LEVEL_LIST || from == SID_REPLAY_LIST ? from : SID_MAIN_MENU);
+    auto* notice = new Screen_DialogueBox();
+    notice->mKind = Screen_DialogueBox::DK_ONE_BUTTON;
+    notice->setText(Orvane::TextManager::getString("LEVEL_LOAD_ERROR_LINE1"),
+                    Orvane::TextManager::getString("LEVEL_LOAD_ERROR_LINE2"));
+    Orvane::ScreenManager::prepPopAllScreens();
+    if (back != nullptr) Orvane::ScreenManager::prepPushScreen(back);
+    Orvane::ScreenManager::prepPushScreen(notice);
+    Orvane::ScreenManager::flushPrepScreens();
+}
+
 // ---- controls
 
 std::string Screen_Game::uiLayoutPath()
@@ -262,7 +281,10 @@ void Screen_Game::_buildUI(bool applySavedLayout)
     mTiltMeterBGTexture = loadTexture("Content/Textures/InGame/tilt_meter_bg.png");
     mTiltMeterFGTexture = loadTexture("Content/Textures/InGame/tilt_meter_fg.png");
     const int mode = std::clamp(GameSettings::CurrentGameMode, 0, 2);
-    loadLayout(QuivoConstant::GameWidgetLayoutFiles[mode], mWidgetMgr);
+    if (!loadLayout(QuivoConstant::GameWidgetLayoutFiles[mode], mWidgetMgr) && mLoadError.empty()) {
+        // Without its controls the level could neither be driven nor left.
+        mLoadError = std::string("the layout ") + QuivoConstant::GameWidgetLayoutFiles[mode] + " is missing or unreadable";
+    }
     mCarWidget = mWidgetMgr->getWidget(W_CAR);
     mBalloonWidget = mWidgetMgr->getWidget(W_BALLOON);
     if (applySavedLayout) _loadUIPositions();

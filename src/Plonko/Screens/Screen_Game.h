@@ -155,6 +155,9 @@ public:
     MaterialInfo _loadReplayCarMaterial() const;
     std::string _loadReplayCarPath() const;
     void _buildUI(bool applySavedLayout);
+    // A level that failed to load is refused: logged, the player told by a
+    // one-button notice over the screen the level was started from.
+    void _refuseLevel();
     void _restoreFromRetry();
 
     // The retry offers the helper ghost from this dialogue answer on.
@@ -238,9 +241,11 @@ public:
     std::vector<std::pair<std::shared_ptr<Orvane::Texture>*, std::string>> mTexturesToLoad;
     int mTextureLoadIndex = 0;
     std::vector<std::string> mUITextureNames;
-    // Why the load was refused (a missing view curve, a car without
-    // bodies); empty while the level is sound. A refused level runs nothing.
+    // Why the load was refused (a missing view curve, scene or layout, a
+    // car without bodies); empty while the level is sound. A refused level
+    // runs nothing; mLoadRefused once the player has been told.
     std::string mLoadError;
+    bool mLoadRefused = false;
     // Set when the helper-ghost dialogue was pushed by the latest retry.
     bool mHelperGhostOffered = false;
 

@@ -52,7 +52,11 @@ Vector2 Screen_Game::_worldToScreen(const Vector2& world) const
 
 void Screen_Game::update(float dt, bool)
 {
-    if (!mLoadError.empty()) return;
+    if (!mLoadError.empty()) {
+        // A replay's controller tells the player itself and goes back to the replays.
+        if (!mLoadRefused && !GameSettings::PlayingReplay) _refuseLevel();
+        return;
+    }
     if (!mIsTopmost) {
         _replayCamera();
         if (mWidgetMgr->isCustomizeMode()) mWidgetMgr->update(dt);

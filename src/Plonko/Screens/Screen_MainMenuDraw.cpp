@@ -123,8 +123,11 @@ void Screen_MainMenu::_drawBlockOverlay(MenuBlock* block, std::size_t column)
         // A locked pack's block is dimmed dark: its caption is written in white to stay legible.
         const bool locked = found != mLevelPackInfo.end() && found->second.locked;
         const float scale = _calcTextScaleForWorldSize(0.09f, 18.72f, font, caption, size);
-        mSpriteBatch.drawString(2, font, caption, _blockPointToScreen(block, Vector2(-2.4f, 0.84f)) - size * 0.5f,
-                                angle, scale, locked ? kWhite : kBlack, SpriteBatch::JUSTIFY_LEFT);
+        // A pack's caption leaves the right of its card to the lock; the
+        // progress card has no lock, so its caption is centred as a plain block's.
+        const Vector2 captionAt = block->mID == BA_PROGRESS ? Vector2(0.1f, 0.42f) : Vector2(-2.4f, 0.84f);
+        mSpriteBatch.drawString(2, font, caption, _blockPointToScreen(block, captionAt) - size * 0.5f, angle, scale,
+                                locked ? kWhite : kBlack, SpriteBatch::JUSTIFY_LEFT);
         if (found == mLevelPackInfo.end()) return;
         const LevelListBlockInfo& info = found->second;
         if (info.locked) {

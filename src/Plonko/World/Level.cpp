@@ -131,12 +131,25 @@ void Level::_assemble(const Source& source)
     // Shipped levels are compiled; a level of the user's own is a scene file.
     std::string sceneFile = source.mContentBase + "/ScenesCompiled/" + source.mLevelFile;
     if (!levelFileExists(sceneFile)) sceneFile = source.mUserBase + "/Scenes/" + source.mLevelFile;
+    // A level without its scene would drop the car into nothing: it is refused
+    // (no car is made), and the screen tells the player.
+    if (!levelFileExists(sceneFile)) {
+        mLoadError = "the scene " + source.mLevelFile + " is missing";
+        Orvane::Log::error("Level: " + mLoadError + "; the level cannot be played");
+        return;
+    }
     std::unique_ptr<SceneDescription> scene;
     try {
         scene = std::make_unique<SceneDescription>(sceneFile);
     } catch (const std::exception& e) {
-        Orvane::Log::error(std::string("Level: the scene cannot be read: ") + e.what());
-        scene = std::make_unique<SceneDescription>(source.mLevelFile + ".scenebin"); // the empty scene
+        mLoadError = "the scene " + sceneFile + " cannot be read: " + e.what();
+        Orvane::Log::error("Level: " + mLoadError + "; the level cannot be played");
+        return;
+    }
+    if (scene->mObjects.empty()) {
+        mLoadError = "the scene " + sceneFile + " holds no objects";
+        Orvane::Log::error("Level: " + mLoadError + "; the level cannot be played");
+        return;
     }
 
     std::map<std::string, GameSoftBodyDescription> cache;

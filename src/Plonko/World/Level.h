@@ -88,10 +88,10 @@ public:
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
 
-    // Builds the level. A scene that cannot be read gives an empty level and
-    // an object whose description cannot be read is skipped (both logged); a
-    // car that cannot be built leaves the level without a car and says why
-    // in loadError. Call once.
+    // Builds the level. A scene that is missing, cannot be read or holds no
+    // objects, or a car that cannot be built, leaves the level without a car
+    // and says why in loadError (logged); an object whose description cannot
+    // be read is skipped (logged). Call once.
     void load(const Source& source);
     bool isLoaded() const { return mLoaded; }
     const std::string& loadError() const { return mLoadError; }

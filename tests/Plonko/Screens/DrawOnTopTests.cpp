@@ -1,15 +1,18 @@
 // The on-top overlay: notification priorities, the celebration, the star
 // counter with its curves, and what each draws.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/GUI/TextLineInfo.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/PlonkoScreen.h"
 #include "ScreenHarness.h"
 
 namespace DrawOnTopTests {
@@ -108,6 +111,31 @@ TEST_F(DrawOnTopTest, ACelebrationRestartsOnlyWhenForced)
         EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPointMass.Position.X, 0.125f * i * kWidth);
         EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPointMass.Position.Y, -0.05f * kHeight);
     }
+}
+
+// A level's finish celebrates without a text bar over the level-finished
+// card: through the whole celebration, bounces included, no cloud reaches
+// down to the card's title.
+TEST_F(DrawOnTopTest, AFinishCelebrationsCloudsStayAboveTheLevelFinishedTitle)
+{
+    Orvane::WidgetManager widgets(nullptr, Vector2(kWidth, kHeight));
+    ASSERT_TRUE(Plonko::PlonkoScreen::loadLayout("/Data/SN_LevelFinished.xml", &widgets));
+    const Orvane::Widget* title = widgets.getWidget(10);
+    ASSERT_NE(title, nullptr);
+    const float titleTop = title->getPosition().Y - title->getSize().Y * 0.5f;
+    const float cloudHalfHeight = 18.0f;  // the cloud is 36 points tall
+    mOverlay->goCelebration(5.0f, "", true);
+    float lowest = -1000.0f;
+    float highestRest = 1000.0f;
+    for (int f = 0; f < 300; ++f) {
+        frame();
+        for (const auto& star : mOverlay->mCelebrationStars) lowest = std::max(lowest, star.mPointMass.Position.Y);
+    }
+    for (const auto& star : mOverlay->mCelebrationStars) {
+        highestRest = std::min(highestRest, star.mAnchor.Y + star.mOffset.Y);
+    }
+    EXPECT_LT(lowest + cloudHalfHeight, titleTop) << "a cloud crosses the title";
+    EXPECT_GT(highestRest + cloudHalfHeight, 0.0f) << "every cloud shows at rest";
 }
 
 TEST_F(DrawOnTopTest, TheStarsMoveAsMuchPerFrameAtThirtyAsAtSixtyFrames)

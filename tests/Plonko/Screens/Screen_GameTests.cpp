@@ -21,6 +21,7 @@
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/World/Level.h"
@@ -642,6 +643,36 @@ TEST_F(GameTest, MissingViewCurveRefusesTheLevel)
     game.preloadStep(0);
     EXPECT_FALSE(game.mLoadError.empty());
     EXPECT_NE(game.mLoadError.find("NoSuchCurve"), std::string::npos);
+}
+
+// The tilt help (a car lying on its roof) shows its picture, the blue
+// device with the car on a hill, rocking under the notice; not an empty box.
+TEST_F(GameTest, TheTiltHelpShowsItsPicture)
+{
+    Plonko::DrawOnTop* onTop = Plonko::DrawOnTop::getInstancePtr();
+    onTop->init();
+    play();
+    frames(2);
+    // The car stands upright, so the level takes the help back at once; the
+    // picture shows through the notice's half-second slide out.
+    onTop->goNotification(0, 6.0f, Orvane::TextManager::getString("HELP_TILT_PROMPT"), 0.5f);
+    frames(10);
+    snapshot("tilt_help");
+    // The picture's box: a fifth of the width, centred at (0.5, 0.72).
+    const int w = kWidth / 5, h = static_cast<int>(w / 1.5f);
+    const int x0 = kWidth / 2 - w / 2, y0 = static_cast<int>(0.72f * kHeight) - h / 2;
+    int blue = 0, red = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            const Orvane::Color c = pixel(x, y);
+            if (c.B > c.R + 80 && c.B > c.G + 30) ++blue;       // the device, #3e7fd1
+            if (c.R > c.G + 80 && c.R > c.B + 80) ++red;        // the little car, #e04b3c
+        }
+    }
+    EXPECT_GT(blue, w * h / 10) << "the device is drawn";
+    EXPECT_GT(red, 10) << "the car on its screen is drawn";
+    onTop->killNotification(0);
+    onTop->mNotifyTime = -1.0f;
 }
 
 } // namespace

@@ -130,6 +130,37 @@ TEST_F(MainMenuTest, ColumnsComeFromTheTableByPriorityUntilOneIsEmpty)
     EXPECT_EQ(menu->mColumns[2][0]->mID, Screen_MainMenu::BA_SOCIAL_LOGOUT);
 }
 
+// The progress card has no lock to leave room for: its caption's ink is
+// centred across the card (read back from the drawn frame, above the card's
+// middle where the star line does not reach).
+TEST_F(MainMenuTest, TheProgressCaptionIsCentredOnItsCard)
+{
+    menuRow(0, 10, Screen_MainMenu::BA_PROGRESS, "MENU_PROGRESS", "InBundle=1");
+    Screen_MainMenu* menu = open();
+    frames(30);
+    ASSERT_EQ(menu->mColumns.size(), 1u);
+    const MenuBlock* block = menu->mColumns[0][0];
+    const Vector2 a = menu->_worldToScreen(block->mAABB.Min);
+    const Vector2 b = menu->_worldToScreen(block->mAABB.Max);
+    const float left = std::min(a.X, b.X), right = std::max(a.X, b.X);
+    const float top = std::min(a.Y, b.Y), bottom = std::max(a.Y, b.Y);
+    ASSERT_GT(right - left, 40.0f) << "the card is in view";
+    const float middle = menu->_blockPointToScreen(block, Vector2(0.0f, 0.0f)).Y;
+    double sumX = 0.0;
+    int count = 0;
+    for (int y = static_cast<int>(top + 0.2f * (bottom - top)); y < static_cast<int>(middle); ++y) {
+        for (int x = static_cast<int>(left + 0.08f * (right - left)); x < static_cast<int>(right - 0.08f * (right - left)); ++x) {
+            const Orvane::Color c = pixel(x, y);
+            if (c.R < 90 && c.G < 90 && c.B < 90) {
+                sumX += x;
+                ++count;
+            }
+        }
+    }
+    ASSERT_GT(count, 20) << "the caption is drawn";
+    EXPECT_NEAR(sumX / count, (left + right) / 2.0f, 0.04f * (right - left));
+}
+
 TEST_F(MainMenuTest, PackBlocksTakeTheirProgressColourAndLockedOnesWhoseStarsAreMetQueue)
 {
     pack("done", 0, true);

@@ -484,11 +484,12 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
     // a busy machine takes a while of real time: the script awaits the star
     // rewards (15, on top from about frame 1260 when the disk is quick), so
     // its count has the same time to run before the tap that closes it, and
-    // then the overlay (8).
+    // then the overlay (8). The closing tap is on the time card, away from the
+    // stars' box: where the stars come to rest varies, and a tap on one drags it.
     launchOnce();
     const std::string script =
         "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 360 305\n1270 await 15\n"
-        "1500 touch-up 1 360 305\n2300 touch-down 0 240 160\n2302 touch-up 0 240 160\n"
+        "1500 touch-up 1 360 305\n2300 touch-down 0 240 20\n2302 touch-up 0 240 20\n"
         "2509 await 8\n2510 touch-down 0 320 191\n2512 touch-up 0 320 191\n"
         "2650 dump\n2660 touch-down 0 440 37\n2662 touch-up 0 440 37\n"
         "2700 key-down Backspace\n2701 key-up Backspace\n2702 key-down Backspace\n2703 key-up Backspace\n"

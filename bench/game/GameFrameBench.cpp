@@ -26,6 +26,7 @@
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
+#include "screens-support/GameScreenPeer.h"
 #include "support/GLTestContext.h"
 
 namespace {
@@ -157,12 +158,12 @@ int main(int argc, char** argv)
 
     auto* game = new Plonko::Screen_Game();
     game->enter();
-    if (!game->mLoadError.empty() || game->mCars[0] == nullptr || game->level().objects().empty()) {
-        std::fprintf(stderr, "level refused: %s\n", game->mLoadError.c_str());
+    if (!game->loadError().empty() || game->playerCar() == nullptr || game->level().objects().empty()) {
+        std::fprintf(stderr, "level refused: %s\n", game->loadError().c_str());
         return 1;
     }
     std::printf("level: %zu objects, %zu paths, car with %zu tires\n", game->level().objects().size(), game->level().paths().size(),
-                game->mCars[0]->mTires.size());
+                game->playerCar()->mTires.size());
 
     std::vector<Frame> frames;
     frames.reserve(static_cast<std::size_t>(frameCount));
@@ -170,10 +171,11 @@ int main(int argc, char** argv)
     using Clock = std::chrono::steady_clock;
     // A finger held on the right of the drive area, as a player drives.
     game->touchDown(0, Orvane::Vector2(0.8f * width, 0.55f * height));
+    Plonko::GeometryBatch& batch = Plonko::GameScreenPeer(game).batch();
     for (int i = 0; i < frameCount; ++i) {
         const long allocationsBefore = gAllocations.load();
         Orvane::GraphicsGL::resetDrawCallCount();
-        game->mBatch.resetSubmittedCounts();
+        batch.resetSubmittedCounts();
         const auto t0 = Clock::now();
         game->update(dt, true);
         const auto t1 = Clock::now();
@@ -186,10 +188,10 @@ int main(int argc, char** argv)
         const auto t2 = Clock::now();
         frames.push_back({std::chrono::duration<double, std::milli>(t1 - t0).count(),
                           std::chrono::duration<double, std::milli>(t2 - t1).count(),
-                          Orvane::GraphicsGL::getDrawCallCount(), game->mBatch.getSubmittedVertices(),
-                          game->mBatch.getSubmittedIndices(), gAllocations.load() - allocationsBefore});
+                          Orvane::GraphicsGL::getDrawCallCount(), batch.getSubmittedVertices(), batch.getSubmittedIndices(),
+                          gAllocations.load() - allocationsBefore});
     }
-    const float carX = game->mCars[0]->mChassis->mDerivedPosition.X;
+    const float carX = game->playerCar()->mChassis->mDerivedPosition.X;
     game->exit();
     delete game;
     GameSettings::ReplayManager = nullptr;

@@ -68,7 +68,7 @@ std::string SuspendFile::getPath()
 void SuspendFile::pauseRunningLevel()
 {
     auto* game = dynamic_cast<Plonko::Screen_Game*>(ScreenManager::peekTop());
-    if (game != nullptr && game->canPause()) game->_goPause();
+    if (game != nullptr && game->canPause()) game->goPause();
 }
 
 bool SuspendFile::save(const std::string& path)

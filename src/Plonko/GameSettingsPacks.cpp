@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "Orvane/Graphics/ImageFile.h"
+#include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/IO/ZipArchiveReader.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -105,17 +106,6 @@ bool packFitsCaps(Orvane::ZipArchiveReader& zip, const std::vector<std::string>&
     return true;
 }
 
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A check of the written bytes before they replace anything: the path names
 // the temporary file, the name the file being installed.
 using ContentCheck = std::function<bool(const std::string& path, const std::string& name)>;
@@ -159,16 +149,19 @@ bool installFile(const std::string& root, const std::string& relative, const std
         return false;
     }
     const std::string leaf = relative.substr(start);
-    const std::string temporary = leaf + ".tmp";
     bool ok = false;
-    const int fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd >= 0) {
-        ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
+    try {
+        // Owner-only, made afresh: a link planted at the temporary name is
+        // not followed.
+        Orvane::BinaryOutputFile file(leaf, Orvane::BinaryOutputFile::Private{0600, dir});
+        file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        file.prepare();
         // The folder's descriptor names the very folder opened, links or not.
-        if (ok && check) ok = check("/proc/self/fd/" + std::to_string(dir) + "/" + temporary, relative);
-        ok = ok && ::renameat(dir, temporary.c_str(), dir, leaf.c_str()) == 0;
-        if (!ok) ::unlinkat(dir, temporary.c_str(), 0);
+        ok = !check || check("/proc/self/fd/" + std::to_string(dir) + "/" + file.getTemporaryPath(), relative);
+        if (ok) file.commit();
+    } catch (const std::exception& e) {
+        Orvane::Log::errorf("{%s} could not be stored: %s", relative.c_str(), e.what());
+        ok = false;
     }
     ::close(dir);
     return ok;

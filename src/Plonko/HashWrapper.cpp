@@ -1,13 +1,12 @@
 #include "Plonko/HashWrapper.h"
 
-#include <cstdio>
-
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Platform/Crypto.h"
@@ -72,23 +71,18 @@ std::string toHex(const std::string& bytes)
     return out;
 }
 
-// Written owner-only to a temporary file made afresh (a stale one, whatever
-// its mode, is removed first) and renamed into place, so the key file is
-// whole or absent and never readable by others.
+// Owner-only, through a temporary file made afresh (BinaryOutputFile::Private),
+// so the key file is whole or absent and never readable by others.
 bool writeKeyFile(const std::string& path, const std::string& text)
 {
-    const std::string temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) {
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    try {
+        Orvane::BinaryOutputFile file(path, Orvane::BinaryOutputFile::Private{});
+        file.stream().write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.commit();
+    } catch (const std::exception&) {
+        return false; // the caller says which key could not be written
     }
-    if (fd < 0) return false;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool synced = written && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (written && synced && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
+    return true;
 }
 
 // The key file's text when it is a regular file of this user's, not a link.

@@ -1,7 +1,8 @@
 #include "Orvane/IO/BinaryOutputFile.h"
 
-#include <cstdio>
-#include <fcntl.h>
+#include <cerrno>
+#include <streambuf>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Orvane/IO/ArchiveException.h"
@@ -11,23 +12,25 @@ namespace Orvane {
 
 namespace {
 
-// Puts the file's bytes on the disk before the rename makes them the file,
-// so a crash cannot leave an empty file where the old one was.
-bool syncFile(const std::string& path)
+bool writeAllTo(int fd, const char* bytes, std::size_t size)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 // Puts the rename itself on the disk: until the folder is synced, a crash may
 // bring back the old name's entry.
-bool syncFolderOf(const std::string& path)
+bool syncFolderOf(int base, const std::string& path)
 {
     const std::string::size_type slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(base, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced;
@@ -35,48 +38,132 @@ bool syncFolderOf(const std::string& path)
 
 } // namespace
 
+// Buffers the bytes and hands them to write(2); after the first refused
+// write every further one fails too, so the stream stays bad.
+class BinaryOutputFile::DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd) : mFd(fd) { setp(mBuffer, mBuffer + sizeof(mBuffer)); }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!_drain()) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override
+    {
+        if (count < epptr() - pptr()) return std::streambuf::xsputn(bytes, count);
+        // Large writes skip the buffer.
+        if (!_drain() || !writeAllTo(mFd, bytes, static_cast<std::size_t>(count))) {
+            mFailed = true;
+            return 0;
+        }
+        return count;
+    }
+
+    int sync() override { return _drain() ? 0 : -1; }
+
+private:
+    bool _drain()
+    {
+        const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
+        if (mFailed || (pending > 0 && !writeAllTo(mFd, pbase(), pending))) {
+            mFailed = true;
+            return false;
+        }
+        setp(mBuffer, mBuffer + sizeof(mBuffer));
+        return true;
+    }
+
+    int mFd;
+    bool mFailed = false;
+    char mBuffer[8192];
+};
+
 BinaryOutputFile::BinaryOutputFile(const std::string& path)
-    : mPath(path), mTemporaryPath(path + ".tmp"),
-      mStream(mTemporaryPath, std::ios::out | std::ios::binary | std::ios::trunc)
+    : mPath(path), mTemporaryPath(path + ".tmp"), mFolder(AT_FDCWD), mStream(nullptr)
 {
+    _open(O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666, false);
+}
+
+BinaryOutputFile::BinaryOutputFile(const std::string& path, const Private& options)
+    : mPath(path), mTemporaryPath(path + ".tmp"), mFolder(options.folder), mStream(nullptr)
+{
+    // A stale temporary file (or a link planted at its name) is removed,
+    // never written through, whatever its mode.
+    _open(O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode, true);
+}
+
+void BinaryOutputFile::_open(int flags, mode_t mode, bool replaceStale)
+{
+    mFd = ::openat(mFolder, mTemporaryPath.c_str(), flags, mode);
+    if (mFd < 0 && replaceStale && errno == EEXIST && ::unlinkat(mFolder, mTemporaryPath.c_str(), 0) == 0) {
+        mFd = ::openat(mFolder, mTemporaryPath.c_str(), flags, mode);
+    }
+    if (mFd < 0) {
+        mStream.setstate(std::ios::badbit);
+        return;
+    }
+    // The mode asked for, whatever the umask left of it.
+    if (replaceStale && ::fchmod(mFd, mode) != 0) {
+        ::close(mFd);
+        mFd = -1;
+        _removeTemporary();
+        mStream.setstate(std::ios::badbit);
+        return;
+    }
+    mBuffer = std::make_unique<DescriptorBuffer>(mFd);
+    mStream.rdbuf(mBuffer.get());
+}
+
+void BinaryOutputFile::_removeTemporary()
+{
+    ::unlinkat(mFolder, mTemporaryPath.c_str(), 0);
 }
 
 BinaryOutputFile::~BinaryOutputFile()
 {
     if (mCommitted) return;
-    if (mStream.is_open()) mStream.close();
-    std::remove(mTemporaryPath.c_str());
+    if (mFd >= 0) ::close(mFd);
+    if (mFd >= 0 || mPrepared) _removeTemporary();
 }
 
 void BinaryOutputFile::prepare()
 {
     if (mCommitted) throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, mPath + " already written");
     if (mPrepared) return;
-    bool ok = mStream.is_open();
+    bool ok = mFd >= 0;
     if (ok) {
         mStream.flush();
         ok = static_cast<bool>(mStream);
-        mStream.close();
-        ok = ok && !mStream.fail();
+        // The bytes on the disk before the rename makes them the file, so a
+        // crash cannot leave an empty file where the old one was.
+        ok = ok && ::fsync(mFd) == 0;
+        ok = ::close(mFd) == 0 && ok;
+        mFd = -1;
+        mStream.rdbuf(nullptr);
+        if (!ok) _removeTemporary();
     }
-    ok = ok && syncFile(mTemporaryPath);
-    if (!ok) {
-        std::remove(mTemporaryPath.c_str());
-        throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, "could not write " + mPath);
-    }
+    if (!ok) throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, "could not write " + mPath);
     mPrepared = true;
 }
 
 void BinaryOutputFile::commit()
 {
     prepare();
-    if (std::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0) {
-        std::remove(mTemporaryPath.c_str());
+    if (::renameat(mFolder, mTemporaryPath.c_str(), mFolder, mPath.c_str()) != 0) {
+        _removeTemporary();
+        mPrepared = false;
+        mCommitted = true; // nothing left to remove
         throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, "could not write " + mPath);
     }
     mCommitted = true;
     // The new file is in place either way; only its survival of a power cut is in doubt.
-    if (!syncFolderOf(mPath)) Log::warningf("could not sync the folder of %s", mPath.c_str());
+    if (!syncFolderOf(mFolder, mPath)) Log::warningf("could not sync the folder of %s", mPath.c_str());
 }
 
 } // namespace Orvane

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <fstream>
+#include <fcntl.h>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <sys/types.h>
 
 namespace Orvane {
 
@@ -16,18 +19,32 @@ namespace Orvane {
 //     BinaryWriter writer(file.stream());   // throws when the file did not open
 //     ...
 //     file.commit();                        // throws when any byte did not reach the disk
+//
+// Private files (keys, files placed in the user store from outside) use
+// BinaryOutputFile::Private(): the temporary file is made afresh with the
+// given mode (owner-only by default), never through a link planted at its
+// name, and may be placed in a folder given by an open descriptor, so that a
+// folder reached without following links stays the one written to.
 class BinaryOutputFile {
 public:
+    struct Private {
+        mode_t mode = 0600;
+        // The folder the path is relative to, or AT_FDCWD. Not owned; it must
+        // stay open until the file is committed or dropped.
+        int folder = AT_FDCWD;
+    };
+
     explicit BinaryOutputFile(const std::string& path);
+    BinaryOutputFile(const std::string& path, const Private& options);
     ~BinaryOutputFile();
 
     BinaryOutputFile(const BinaryOutputFile&) = delete;
     BinaryOutputFile& operator=(const BinaryOutputFile&) = delete;
 
     // Binary, truncated. Not open when the temporary file could not be created;
-    // a BinaryWriter on it then throws at its first write.
-    std::ofstream& stream() { return mStream; }
-    bool isOpen() const { return mStream.is_open(); }
+    // the stream is then bad, and a BinaryWriter on it throws at once.
+    std::ostream& stream() { return mStream; }
+    bool isOpen() const { return mFd >= 0; }
 
     // Throws ArchiveException OUTPUT_STREAM_ERROR, naming the path, when
     // anything failed; the old file is then kept. At most once.
@@ -41,9 +58,17 @@ public:
     const std::string& getTemporaryPath() const { return mTemporaryPath; }
 
 private:
+    class DescriptorBuffer;
+
+    void _open(int flags, mode_t mode, bool replaceStale);
+    void _removeTemporary();
+
     std::string mPath;
     std::string mTemporaryPath;
-    std::ofstream mStream;
+    int mFolder;
+    int mFd = -1;
+    std::unique_ptr<DescriptorBuffer> mBuffer;
+    std::ostream mStream;
     bool mPrepared = false;
     bool mCommitted = false;
 };

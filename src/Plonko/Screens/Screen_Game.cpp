@@ -115,8 +115,8 @@ void Screen_Game::regainedTop()
     mIsTopmost = true;
     if (!mLevelOver && mEngineSound != nullptr) mEngineSound->resume();
     Orvane::ReplayManager* replays = GameSettings::ReplayManager;
-    if (mResumeAction == 1) {
-        mResumeAction = 0;
+    if (mResumeAction == RESUME_CONTINUE) {
+        mResumeAction = RESUME_NONE;
         if (!mLevelOver) {
             for (Car* car : mCars) {
                 if (car != nullptr) car->resumeSounds();
@@ -138,14 +138,14 @@ void Screen_Game::regainedTop()
             }
             _restoreFromPause();
         }
-    } else if (mResumeAction == 2) {
+    } else if (mResumeAction == RESUME_RETRY) {
         if (mReloadOnRetry) {
             // A beaten friend's ghost: the level is loaded anew; this screen is about to go.
             std::string level = GameSettings::SelectedLevel;
             Screen_LevelList::goPlayLevel(level, false, false);
             return;
         }
-        mResumeAction = 0;
+        mResumeAction = RESUME_NONE;
         ++mRetryCount;
         std::string helperGhost;
         if (mRetryCount == kRetriesBeforeHelperGhost &&
@@ -460,7 +460,7 @@ void Screen_Game::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRe
         mUsedSticky = true;
         break;
     case W_PAUSE:
-        _goPause();
+        goPause();
         break;
     default: break;
     }

@@ -118,7 +118,7 @@ public:
     // with speed, never below 0.
     static float spinDamping(float angularSpeed);
     // Pixels of a world point under the current camera (y down).
-    Orvane::Vector2 _worldToScreen(const Orvane::Vector2& world) const;
+    Orvane::Vector2 worldToScreen(const Orvane::Vector2& world) const;
 
     // Control layout file of the current game mode in the user folder.
     static std::string uiLayoutPath();
@@ -131,9 +131,6 @@ public:
     // entry with an unknown id or a position out of reach is skipped alone.
     static bool readUIPositions(std::istream& in, const Orvane::Vector2& screen, std::vector<UIPosition>& out,
                                 std::string& error);
-    void _loadUIPositions();
-    void _saveUIPositions();
-    void _resetUIPositions();
     // The layout editor's reset button: the same as _resetUIPositions.
     void resetCustomizeUI() { _resetUIPositions(); }
     void goCustomizeUI();
@@ -142,6 +139,49 @@ public:
     // The level being played: world, objects, paths, flipbooks, the player's car.
     Level& level() { return *mLevel; }
     const Level& level() const { return *mLevel; }
+
+    // The retry offers the helper ghost from this dialogue answer on.
+    void helperGhostPromptResult(int button);
+
+    // What the pause overlay and the rewind chooser ask of the level when it
+    // is on top again.
+    enum ResumeAction : int { RESUME_NONE = 0, RESUME_CONTINUE = 1, RESUME_RETRY = 2 };
+    void setResumeAction(ResumeAction action) { mResumeAction = action; }
+    // Why the load was refused; empty while the level is sound.
+    const std::string& loadError() const { return mLoadError; }
+    // The player's car; null before the level is loaded.
+    Car* playerCar() const { return mCars[0]; }
+
+    // ---- Snapshots, rewind and ghosts
+    static constexpr int kRewindSlots = 20;
+    // Load steps (one a frame, about 10 s) a fetch of the friend's ghost may
+    // wait for one answer of the platform layer before the level goes on
+    // without it.
+    static constexpr int kFriendGhostWaitLimit = 600;
+    // One moment of the run the player can go back to.
+    struct RewindPoint {
+        Orvane::Vector2 mCarPos;
+        float mCarAngle = 0.0f;
+        float mTime = -1.0f; // replay time; negative: an empty slot
+        std::unique_ptr<std::stringstream> mStream;
+    };
+    // A level can be paused: no level end and no screen change queued.
+    bool canPause() const;
+    // Stops the level and pushes the pause overlay (also on suspend).
+    void goPause();
+    // Times of the rewind points, newest first.
+    std::vector<float> getRewindPointTimeList() const;
+    void goRewindPoint(float time);
+    // Moves the ghost cars with a replay being scrubbed.
+    void setReplayTime(float time);
+
+private:
+    // Tests look inside through tests/screens-support/GameScreenPeer.h.
+    friend class GameScreenPeer;
+
+    void _loadUIPositions();
+    void _saveUIPositions();
+    void _resetUIPositions();
 
     // Load steps.
     float _loadCurveStep();
@@ -159,9 +199,6 @@ public:
     // one-button notice over the screen the level was started from.
     void _refuseLevel();
     void _restoreFromRetry();
-
-    // The retry offers the helper ghost from this dialogue answer on.
-    void helperGhostPromptResult(int button);
 
     // Fields, in the order the screen's data model lays them down.
     std::unique_ptr<Level> mLevel;
@@ -250,21 +287,6 @@ public:
     bool mHelperGhostOffered = false;
 
     // ---- Snapshots, rewind and ghosts
-    static constexpr int kRewindSlots = 20;
-    // Load steps (one a frame, about 10 s) a fetch of the friend's ghost may
-    // wait for one answer of the platform layer before the level goes on
-    // without it.
-    static constexpr int kFriendGhostWaitLimit = 600;
-    // One moment of the run the player can go back to.
-    struct RewindPoint {
-        Orvane::Vector2 mCarPos;
-        float mCarAngle = 0.0f;
-        float mTime = -1.0f; // replay time; negative: an empty slot
-        std::unique_ptr<std::stringstream> mStream;
-    };
-    // A level can be paused: no level end and no screen change queued.
-    bool canPause() const;
-    void _goPause();
     void _saveForPause();
     void _restoreFromPause();
     // Whether the level is still exactly as the pause snapshot holds it.
@@ -274,11 +296,6 @@ public:
     // from its start; a record that cannot be read is logged with what.
     void _writeSnapshot(std::ostream& stream);
     void _readSnapshot(std::istream& stream, const char* what);
-    // Times of the rewind points, newest first.
-    std::vector<float> getRewindPointTimeList() const;
-    void goRewindPoint(float time);
-    // Moves the ghost cars with a replay being scrubbed.
-    void setReplayTime(float time);
     // Gives every slot its stream and empties the ring (once per load).
     void _initRewindPoints();
     void _clearRewindPoints();
@@ -337,7 +354,7 @@ public:
     std::unique_ptr<BestTimeGhostWriter> mGhostWriter;
     std::unique_ptr<TutorialHelper> mTutorial; // null when the level has no tutorial
 
-private:
+
     // The parts of a topmost frame, in order.
     void _applyControls();
     // Runs the frame's sub-steps and the clock; the simulated time.

@@ -314,7 +314,7 @@ void Screen_Game::_drawGhostCars()
         Orvane::GraphicsGL::setOrthoProjection(0.0f, screen.X, screen.Y, 0.0f);
         if (mFontNormal == nullptr || ghost->mName.empty()) continue;
         const CarChassis* chassis = ghost->mCar->mChassis;
-        const Vector2 anchor = _worldToScreen(Vector2(chassis->mDerivedPosition.X, chassis->mAABB.Max.Y + 0.5f));
+        const Vector2 anchor = worldToScreen(Vector2(chassis->mDerivedPosition.X, chassis->mAABB.Max.Y + 0.5f));
         const Vector2 size = mFontNormal->measureString(ghost->mName, 1.0f) * 0.6667f;
         mSpriteBatch.drawString(2, mFontNormal, ghost->mName, Vector2(anchor.X - size.X * 0.5f, anchor.Y - size.Y * 0.9f),
                                 0.0f, 0.6667f, Orvane::Color::Grey, Orvane::BitmapFont::JUSTIFY_LEFT);

@@ -342,7 +342,7 @@ bool Screen_Game::canPause() const
     return !mLevelOver && Orvane::ScreenManager::getPrepCount() == 0;
 }
 
-void Screen_Game::_goPause()
+void Screen_Game::goPause()
 {
     if (Orvane::SoundManager* sounds = GameSettings::getSoundManager()) sounds->playSoundFromGroup(1, 1.0f);
     auto* overlay = new Screen_PauseGameOver();

@@ -42,7 +42,7 @@ float Screen_Game::spinDamping(float angularSpeed)
     return std::max(0.0f, 0.999f + (angularSpeed - 12.0f) * 0.125f * -0.027f);
 }
 
-Vector2 Screen_Game::_worldToScreen(const Vector2& world) const
+Vector2 Screen_Game::worldToScreen(const Vector2& world) const
 {
     const Vector2 screen = Orvane::ScreenCoord::sScreenSize;
     const float left = mCameraPos.X - mCameraSize.X * 0.5f;
@@ -121,10 +121,10 @@ float Screen_Game::_stepLevel(float dt)
 void Screen_Game::_moveCarControls(float stepTime)
 {
     Car* player = mCars[0];
-    if (mCarWidget != nullptr) mCarWidget->setPosition(_worldToScreen(player->mChassis->mDerivedPosition));
+    if (mCarWidget != nullptr) mCarWidget->setPosition(worldToScreen(player->mChassis->mDerivedPosition));
     if (mBalloonWidget != nullptr) {
         const bool inflated = player->mBalloon != nullptr && player->mBalloon->getInflated();
-        mBalloonWidget->setPosition(inflated ? _worldToScreen(player->mBalloon->mBody->mDerivedPosition)
+        mBalloonWidget->setPosition(inflated ? worldToScreen(player->mBalloon->mBody->mDerivedPosition)
                                              : kOffScreen);
     }
     mWidgetMgr->update(stepTime);

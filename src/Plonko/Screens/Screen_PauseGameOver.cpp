@@ -212,7 +212,9 @@ void Screen_PauseGameOver::handleEvent(int widgetId, const Orvane::Widget::Widge
     case PB_RETRY: {
         mActed = true;
         _resumeSound();
-        if (Screen_Game* game = findGameScreen()) game->mResumeAction = widgetId == PB_RESUME ? 1 : 2;
+        if (Screen_Game* game = findGameScreen()) {
+            game->setResumeAction(widgetId == PB_RESUME ? Screen_Game::RESUME_CONTINUE : Screen_Game::RESUME_RETRY);
+        }
         ScreenManager::prepPopScreen(1);
         ScreenManager::flushPrepScreens();
         if (widgetId == PB_RETRY) broadcastLevelEvent(Message_AnalyticsLevelEvent::ET_RETRY);

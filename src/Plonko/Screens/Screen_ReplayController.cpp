@@ -103,8 +103,8 @@ bool Screen_ReplayController::_loadSavedReplay()
 {
     Orvane::ReplayManager* replays = GameSettings::ReplayManager;
     if (auto* game = dynamic_cast<Screen_Game*>(ScreenManager::getPrepScreenWithName(SID_GAME))) {
-        if (!game->mLoadError.empty()) {
-            mLoadError = game->mLoadError;
+        if (!game->loadError().empty()) {
+            mLoadError = game->loadError();
             return false;
         }
     }
@@ -303,7 +303,7 @@ bool Screen_ReplayController::_saveReplay(const std::string& name)
 {
     mSavedReplayId.clear();
     Orvane::ReplayManager* replays = GameSettings::ReplayManager;
-    Car* car = mGame != nullptr ? mGame->mCars[0] : nullptr;
+    Car* car = mGame != nullptr ? mGame->playerCar() : nullptr;
     if (replays == nullptr || car == nullptr) {
         Orvane::Log::error("A replay cannot be saved without a level and its car");
         return false;

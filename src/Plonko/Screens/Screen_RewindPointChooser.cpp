@@ -183,7 +183,7 @@ void Screen_RewindPointChooser::handleEvent(int widgetId, const Orvane::Widget::
             }
             if (auto* game = dynamic_cast<Screen_Game*>(
                     ScreenManager::getScreenWithName(static_cast<int>(Screen_Game::kScreenId)))) {
-                game->mResumeAction = 1;
+                game->setResumeAction(Screen_Game::RESUME_CONTINUE);
             }
             ScreenManager::prepPopScreen(1);
             ScreenManager::flushPrepScreens();

@@ -191,7 +191,7 @@ void TutorialHelper::_drawTapCarHint()
     const bool grown = mCar->isMostlyTransformed(Car::TransformState_Shape2);
     if (!grown && !mCar->isMostlyTransformed(Car::TransformState_Shape1)) return;
     if (mScreen == nullptr) return;
-    const Vector2 c = mScreen->_worldToScreen(mCar->mChassis->mDerivedPosition);
+    const Vector2 c = mScreen->worldToScreen(mCar->mChassis->mDerivedPosition);
     if (f > 0.9f && mTouchCarTexture) {
         const float k = 128.0f * ScreenCoord::sResConvert.X * (grown ? 1.25f : 1.0f);
         mSpriteBatch.drawQuad(4, mTouchCarTexture, c, 0.0f, Vector2(k, k), Color::White);

@@ -2,8 +2,15 @@
 #include <stdexcept>
 #include <string>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryOutputFile.h"
@@ -89,6 +96,168 @@ TEST(BinaryOutputFile, ADiskThatFillsUpIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(threw, 2);
     EXPECT_EQ(readFileBytes(path), "old");
     EXPECT_FALSE(FileHelper::fileExists(path + ".tmp"));
+}
+
+unsigned modeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+}
+
+// Sets the umask for a scope, so modes read back do not depend on the shell's.
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask) : mOld(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(mOld); }
+    mode_t mOld;
+};
+
+TEST(BinaryOutputFile, FilesGetTheModeAskedForWhateverTheUmask)
+{
+    const struct {
+        const char* name;
+        bool isPrivate;
+        mode_t mode;
+        mode_t umask;
+        unsigned expected;
+    } cases[] = {
+        {"a plain file keeps the umask's mode", false, 0, 022, 0644},
+        {"a private file is owner-only", true, 0600, 022, 0600},
+        {"a private file is owner-only under an open umask", true, 0600, 0, 0600},
+        {"a private file gets its mode though the umask is tighter", true, 0640, 077, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        const std::string path = folder.write("key", "old");
+        ::chmod(path.c_str(), 0666);
+        ScopedUmask mask(c.umask);
+        {
+            std::unique_ptr<BinaryOutputFile> file =
+                c.isPrivate ? std::make_unique<BinaryOutputFile>(path, BinaryOutputFile::Private{c.mode})
+                            : std::make_unique<BinaryOutputFile>(path);
+            // Already while the bytes are written, not only once they are in place.
+            if (c.isPrivate) EXPECT_EQ(modeOf(file->getTemporaryPath()), c.expected);
+            file->stream() << "new";
+            file->commit();
+        }
+        EXPECT_EQ(modeOf(path), c.expected);
+        EXPECT_EQ(readFileBytes(path), "new");
+    }
+}
+
+TEST(BinaryOutputFile, APrivateFileIsNotWrittenThroughALinkAtItsTemporaryName)
+{
+    namespace fs = std::filesystem;
+    TestSupport::TempFolder folder;
+    const std::string victim = folder.write("victim", "theirs");
+    ::chmod(victim.c_str(), 0644);
+    const std::string path = folder.write("key", "old");
+    fs::create_symlink(victim, path + ".tmp");
+    {
+        BinaryOutputFile file(path, BinaryOutputFile::Private{});
+        ASSERT_TRUE(file.isOpen());
+        file.stream() << "new";
+        file.commit();
+    }
+    EXPECT_EQ(readFileBytes(victim), "theirs");
+    EXPECT_EQ(modeOf(victim), 0644u);
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(readFileBytes(path), "new");
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
+}
+
+TEST(BinaryOutputFile, APrivateFileInAFolderGivenByDescriptorStaysThere)
+{
+    // The folder is reached through its descriptor, so renaming the folder's
+    // path away mid-save does not move the write.
+    namespace fs = std::filesystem;
+    TestSupport::TempFolder folder;
+    fs::create_directory(folder.file("store"));
+    const int dir = ::open(folder.file("store").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    {
+        BinaryOutputFile file("skin.png", BinaryOutputFile::Private{0600, dir});
+        file.stream() << "bytes";
+        fs::rename(folder.file("store"), folder.file("moved"));
+        fs::create_directory(folder.file("store"));
+        file.commit();
+    }
+    ::close(dir);
+    EXPECT_EQ(readFileBytes(folder.file("moved/skin.png")), "bytes");
+    EXPECT_EQ(modeOf(folder.file("moved/skin.png")), 0600u);
+    EXPECT_FALSE(fs::exists(folder.file("store/skin.png")));
+}
+
+TEST(BinaryOutputFile, AFailedPrivateSaveKeepsTheOldFile)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> before; // sets the trap
+        std::size_t bytes;
+        bool commits;
+        bool temporaryStays; // something not ours stays at the temporary name
+    };
+    const Case cases[] = {
+        {"dropped before the commit", [](const std::string&) {}, 100, false, false},
+        {"a folder in the way of the temporary file",
+         [](const std::string& path) {
+             fs::create_directory(path + ".tmp");
+             std::ofstream(path + ".tmp/inside") << "x";
+         },
+         100, true, true},
+        {"the path is a folder that cannot be replaced",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_directory(path);
+             std::ofstream(path + "/inside") << "old";
+         },
+         100, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        const std::string path = folder.write("key", "old");
+        c.before(path);
+        const bool pathIsFolder = fs::is_directory(path);
+        bool threw = false;
+        try {
+            BinaryOutputFile file(path, BinaryOutputFile::Private{});
+            file.stream() << std::string(c.bytes, 'n');
+            if (c.commits) file.commit();
+        } catch (const ArchiveException& e) {
+            threw = e.getCode() == ArchiveException::OUTPUT_STREAM_ERROR;
+        }
+        EXPECT_EQ(threw, c.commits);
+        EXPECT_EQ(readFileBytes(pathIsFolder ? path + "/inside" : path), "old");
+        EXPECT_EQ(fs::exists(fs::symlink_status(path + ".tmp")), c.temporaryStays);
+    }
+
+    // A disk that fills up, in the buffer's flush and in a write past it.
+    TestSupport::TempFolder folder;
+    const std::string path = folder.write("key", "old");
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int threw = 0;
+    for (std::size_t size : {5000u, 20000u}) {
+        try {
+            BinaryOutputFile file(path, BinaryOutputFile::Private{});
+            file.stream() << std::string(size, 'x');
+            file.commit();
+        } catch (const ArchiveException& e) {
+            threw += e.getCode() == ArchiveException::OUTPUT_STREAM_ERROR;
+        }
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(threw, 2);
+    EXPECT_EQ(readFileBytes(path), "old");
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
 } // namespace BinaryOutputFileTests

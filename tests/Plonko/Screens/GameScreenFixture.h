@@ -13,8 +13,11 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "ScreenHarness.h"
+#include "GameScreenPeer.h"
 
 namespace PlonkoTest {
+
+using Plonko::GameScreenPeer;
 
 class GameScreenFixture : public ScreenHarness {
 protected:
@@ -55,7 +58,7 @@ protected:
     void drive(Plonko::Screen_Game& game, int count, float torque = 1.0f)
     {
         for (int i = 0; i < count; ++i) {
-            game.mCarTorque[0] = torque;
+            GameScreenPeer(game).carTorque()[0] = torque;
             frame();
         }
     }
@@ -64,12 +67,12 @@ protected:
     static std::string snapshotOf(Plonko::Screen_Game& game)
     {
         std::stringstream out;
-        game.mSnapshotInProgress = true;
+        GameScreenPeer(game).snapshotInProgress() = true;
         {
             Orvane::BinaryWriter writer(out);
             game.saveState(writer);
         }
-        game.mSnapshotInProgress = false;
+        GameScreenPeer(game).snapshotInProgress() = false;
         return out.str();
     }
 

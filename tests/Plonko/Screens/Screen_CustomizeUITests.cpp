@@ -15,6 +15,7 @@
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 #include "ScreenHarness.h"
+#include "GameScreenPeer.h"
 
 namespace Screen_CustomizeUITests {
 
@@ -22,6 +23,7 @@ namespace {
 
 using Orvane::ScreenManager;
 using Orvane::Vector2;
+using Plonko::GameScreenPeer;
 using Plonko::GameSettings;
 using Plonko::Screen_CustomizeUI;
 using Plonko::Screen_Game;
@@ -134,7 +136,7 @@ TEST_F(CustomizeUITest, DoneStoresTheLayoutAndBringsThePauseOverlayBack)
 
     // The next build of the controls applies the stored layout.
     mGame->mWidgetMgr->clearAndDestroyAllWidgets();
-    mGame->_buildUI(true);
+    GameScreenPeer(mGame).buildUI(true);
     EXPECT_NEAR(transformAt().X, moved.X, 0.01f);
     EXPECT_NEAR(transformAt().Y, moved.Y, 0.01f);
 }

@@ -25,11 +25,13 @@
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GhostCar.h"
+#include "GameScreenPeer.h"
 
 namespace Screen_GameGhostsTests {
 
 namespace {
 
+using Plonko::GameScreenPeer;
 using Plonko::GameSettings;
 using Plonko::GhostCarDescription;
 using Plonko::Screen_Game;
@@ -82,14 +84,14 @@ TEST_F(GhostTest, SecondRunRacesTheFirstRunsGhostWithinTheCodecTolerance)
     // Where the car was at each level time.
     std::map<int, Orvane::Vector2> firstRun;
     for (int i = 0; i < 150; ++i) {
-        first->mCarTorque[0] = 1.0f;
+        GameScreenPeer(first).carTorque()[0] = 1.0f;
         frame();
-        firstRun[first->mLevelTimeMs] = centreOf(*first->mCars[0]->mChassis);
+        firstRun[GameScreenPeer(first).levelTimeMs()] = centreOf(*GameScreenPeer(first).cars()[0]->mChassis);
     }
-    first->_startBestTimeGhostWriter();
-    first->mGhostWriter->join();
+    GameScreenPeer(first).startBestTimeGhostWriter();
+    GameScreenPeer(first).ghostWriter()->join();
     Platform::MainThreadQueue::getShared().drain();
-    EXPECT_TRUE(first->_bestTimeGhostSaved());
+    EXPECT_TRUE(GameScreenPeer(first).bestTimeGhostSaved());
     const std::string base = userPath("GhostReplays/playground");
     ASSERT_TRUE(fs::exists(base + ".carreplay"));
     EXPECT_FALSE(fs::exists(base + ".png")) << "a built-in skin is named, not copied";
@@ -107,16 +109,16 @@ TEST_F(GhostTest, SecondRunRacesTheFirstRunsGhostWithinTheCodecTolerance)
 
     GameSettings::GhostCarsToLoad = {localGhost(base + ".carreplay", "Me")};
     Screen_Game* second = play();
-    ASSERT_EQ(second->mGhostCars.size(), 1u);
-    Plonko::GhostCar* ghost = second->mGhostCars[0];
+    ASSERT_EQ(GameScreenPeer(second).ghostCars().size(), 1u);
+    Plonko::GhostCar* ghost = GameScreenPeer(second).ghostCars()[0];
     EXPECT_EQ(ghost->mName, "Me");
     float worst = 0.0f;
     int compared = 0;
     for (int i = 0; i < 140; ++i) {
-        second->mCarTorque[0] = i < 60 ? 1.0f : -1.0f; // the player does something else
+        GameScreenPeer(second).carTorque()[0] = i < 60 ? 1.0f : -1.0f; // the player does something else
         frame();
         if (i == 50) snapshot("game_ghost");
-        auto it = firstRun.find(second->mLevelTimeMs);
+        auto it = firstRun.find(GameScreenPeer(second).levelTimeMs());
         if (it == firstRun.end()) continue;
         worst = std::max(worst, (centreOf(*ghost->mCar->mChassis) - it->second).length());
         ++compared;
@@ -134,21 +136,21 @@ TEST_F(GhostTest, WatchingAllFramesTheCarAndTheGhostsStillRunning)
 {
     Screen_Game* first = play();
     drive(*first, 120);
-    first->_startBestTimeGhostWriter();
-    first->mGhostWriter->join();
+    GameScreenPeer(first).startBestTimeGhostWriter();
+    GameScreenPeer(first).ghostWriter()->join();
     Platform::MainThreadQueue::getShared().drain();
-    ASSERT_TRUE(first->_bestTimeGhostSaved());
+    ASSERT_TRUE(GameScreenPeer(first).bestTimeGhostSaved());
     emptyStack();
 
     GameSettings::PlayingAll = true;
     GameSettings::GhostCarsToLoad = {localGhost(userPath("GhostReplays/playground.carreplay"), "Me")};
     Screen_Game* game = play();
-    ASSERT_EQ(game->mGhostCars.size(), 1u);
-    Plonko::GhostCar* ghost = game->mGhostCars[0];
+    ASSERT_EQ(GameScreenPeer(game).ghostCars().size(), 1u);
+    Plonko::GhostCar* ghost = GameScreenPeer(game).ghostCars()[0];
     const float length = ghost->mReplayManager->getLength();
     ASSERT_GT(length, 1.0f);
     // Watching: the screen sits under the replay controls.
-    game->mIsTopmost = false;
+    GameScreenPeer(game).isTopmost() = false;
     const Orvane::AABB car(Orvane::Vector2(0.0f, 0.0f), Orvane::Vector2(2.0f, 1.0f));
     struct Case {
         const char* what;
@@ -167,15 +169,16 @@ TEST_F(GhostTest, WatchingAllFramesTheCarAndTheGhostsStillRunning)
         SCOPED_TRACE(c.what);
         if (c.ghostDone && mReplays.getTime() <= length) mReplays.addKeyframes(length + 1.0f);
         for (int i = 0; i < 90; ++i) {
-            game->mCars[0]->mChassis->mAABB = car;
+            GameScreenPeer(game).cars()[0]->mChassis->mAABB = car;
             ghost->mCar->mChassis->mAABB =
                 Orvane::AABB(Orvane::Vector2(c.ghostX, 0.0f), Orvane::Vector2(c.ghostX + 2.0f, 1.0f));
             game->update(1.0f / 60.0f, false);
         }
-        EXPECT_NEAR(game->mCameraPos.X, c.centreX, 0.05f);
+        EXPECT_NEAR(GameScreenPeer(game).cameraPos().X, c.centreX, 0.05f);
         if (c.ghostX > 100.0f) {
-            EXPECT_NEAR(game->mCameraSize.X, 100.0f, 0.05f);
-            EXPECT_NEAR(car.Min.X - (game->mCameraPos.X - 0.5f * game->mCameraSize.X), 5.0f, 0.05f);
+            EXPECT_NEAR(GameScreenPeer(game).cameraSize().X, 100.0f, 0.05f);
+            const GameScreenPeer peer(game);
+            EXPECT_NEAR(car.Min.X - (peer.cameraPos().X - 0.5f * peer.cameraSize().X), 5.0f, 0.05f);
         }
     }
 }
@@ -196,15 +199,15 @@ TEST_F(GhostTest, ABrokenGhostIsDroppedAndOnlyTheGamesOwnCopiesGo)
         writeJunk(c.file);
         writeJunk(fs::path(c.file).replace_extension(".carinfo").string());
         GameSettings::GhostCarsToLoad = {localGhost(userPath(c.file), "ghost")};
-        game->_loadGhostCar(0);
-        EXPECT_TRUE(game->mGhostCars.empty()) << c.file;
+        GameScreenPeer(game).loadGhostCar(0);
+        EXPECT_TRUE(GameScreenPeer(game).ghostCars().empty()) << c.file;
         EXPECT_EQ(fs::exists(userPath(c.file)), !c.deleted) << c.file;
         EXPECT_EQ(fs::exists(userPath(fs::path(c.file).replace_extension(".carinfo").string())), !c.deleted) << c.file;
     }
     // Out of range: nothing.
-    game->_loadGhostCar(5);
-    game->_loadGhostCar(-1);
-    EXPECT_TRUE(game->mGhostCars.empty());
+    GameScreenPeer(game).loadGhostCar(5);
+    GameScreenPeer(game).loadGhostCar(-1);
+    EXPECT_TRUE(GameScreenPeer(game).ghostCars().empty());
 }
 
 TEST_F(GhostTest, FriendRankedJustAboveThePlayerIsDownloadedAndRaced)
@@ -214,22 +217,22 @@ TEST_F(GhostTest, FriendRankedJustAboveThePlayerIsDownloadedAndRaced)
     GameSettings::UserName = "Pat";
     GameSettings::GhostCarsToLoad = {localGhost(userPath("GhostReplays/friends_next.carreplay"), "Pat")};
     Screen_Game game;
-    game._prepGhosts();
-    EXPECT_EQ(game.mFriendGhostState, 1);
-    EXPECT_FLOAT_EQ(game._loadGhostCarsStep(), 0.2f);
+    GameScreenPeer(game).prepGhosts();
+    EXPECT_EQ(GameScreenPeer(game).friendGhostState(), 1);
+    EXPECT_FLOAT_EQ(GameScreenPeer(game).loadGhostCarsStep(), 0.2f);
     EXPECT_EQ(mPlatform.count(QuivoConstant::MID_LEADERBOARD_REQUEST), 1);
-    EXPECT_FLOAT_EQ(game._loadGhostCarsStep(), 0.25f);
+    EXPECT_FLOAT_EQ(GameScreenPeer(game).loadGhostCarsStep(), 0.25f);
 
     EXPECT_TRUE(game.messageRx(Plonko::Message_NotifyLeaderboardForLevel(
         friends({{3, "Ann"}, {5, "Bo"}, {6, "Pat"}, {8, "Cy"}}))));
-    EXPECT_EQ(game.mFriendGhostState, 3);
+    EXPECT_EQ(GameScreenPeer(game).friendGhostState(), 3);
     EXPECT_EQ(GameSettings::friendGhostURLForLevel("friends_next.scene"), "https://ghosts.example/Bo");
-    EXPECT_FLOAT_EQ(game._loadGhostCarsStep(), 0.6f);
+    EXPECT_FLOAT_EQ(GameScreenPeer(game).loadGhostCarsStep(), 0.6f);
     EXPECT_EQ(mPlatform.count(QuivoConstant::MID_DOWNLOAD_GHOST), 1);
-    EXPECT_EQ(game.mFriendGhostState, 4);
+    EXPECT_EQ(GameScreenPeer(game).friendGhostState(), 4);
 
     game.messageRx(Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_GHOST_DOWNLOADED));
-    EXPECT_EQ(game.mFriendGhostState, 5);
+    EXPECT_EQ(GameScreenPeer(game).friendGhostState(), 5);
     ASSERT_EQ(GameSettings::GhostCarsToLoad.size(), 1u);
     EXPECT_FALSE(GameSettings::GhostCarsToLoad[0].mLocal);
     EXPECT_EQ(GameSettings::GhostCarsToLoad[0].mName, "Bo");
@@ -247,13 +250,13 @@ TEST_F(GhostTest, FriendRankedJustAboveThePlayerIsDownloadedAndRaced)
         GameSettings::SelectedLevel = c.level;
         GameSettings::GhostCarsToLoad.clear();
         Screen_Game other;
-        other._prepGhosts();
-        other._loadGhostCarsStep();
+        GameScreenPeer(other).prepGhosts();
+        GameScreenPeer(other).loadGhostCarsStep();
         EXPECT_TRUE(other.messageRx(Plonko::Message_NotifyLeaderboardForLevel(friends(c.ranks)))) << c.level;
         EXPECT_EQ(GameSettings::friendGhostURLForLevel(c.level), c.url) << c.level;
         Screen_Game again;
-        again._prepGhosts();
-        EXPECT_EQ(again.mFriendGhostState, std::string(c.url) == "ME" ? 0 : 3) << c.level;
+        GameScreenPeer(again).prepGhosts();
+        EXPECT_EQ(GameScreenPeer(again).friendGhostState(), std::string(c.url) == "ME" ? 0 : 3) << c.level;
     }
     GameSettings::DownloadFriendGhosts = false;
 }
@@ -266,14 +269,14 @@ TEST_F(GhostTest, WaitsEndAfterTheirLimitAndLateAnswersAreIgnored)
     const GhostCarDescription own = localGhost(userPath("GhostReplays/friends_silent.carreplay"), "Pat");
     GameSettings::GhostCarsToLoad = {own};
     Screen_Game game;
-    game._prepGhosts();
-    game._loadGhostCarsStep();
+    GameScreenPeer(game).prepGhosts();
+    GameScreenPeer(game).loadGhostCarsStep();
     int steps = 0;
-    while (game.mFriendGhostState == 2 && steps < 100000) {
-        game._loadGhostCarsStep();
+    while (GameScreenPeer(game).friendGhostState() == 2 && steps < 100000) {
+        GameScreenPeer(game).loadGhostCarsStep();
         ++steps;
     }
-    EXPECT_EQ(game.mFriendGhostState, 5);
+    EXPECT_EQ(GameScreenPeer(game).friendGhostState(), 5);
     EXPECT_EQ(steps, Screen_Game::kFriendGhostWaitLimit + 1);
 
     // The board arrives after all: it is not ours any more.
@@ -284,16 +287,16 @@ TEST_F(GhostTest, WaitsEndAfterTheirLimitAndLateAnswersAreIgnored)
     EXPECT_EQ(GameSettings::GhostCarsToLoad[0].mFile, own.mFile);
     EXPECT_FALSE(GameSettings::IsRacingFriendGhost);
     // With nothing to wait for, the own ghost (here a missing file) is tried and the step completes.
-    EXPECT_FLOAT_EQ(game._loadGhostCarsStep(), 1.0f);
+    EXPECT_FLOAT_EQ(GameScreenPeer(game).loadGhostCarsStep(), 1.0f);
 
     // While waiting, a failure for another level is someone else's.
     Screen_Game waiting;
-    waiting._prepGhosts();
-    waiting._loadGhostCarsStep();
+    GameScreenPeer(waiting).prepGhosts();
+    GameScreenPeer(waiting).loadGhostCarsStep();
     waiting.messageRx(Plonko::Message_NotifyLeaderboardFailed("offline", "other.scene"));
-    EXPECT_EQ(waiting.mFriendGhostState, 2);
+    EXPECT_EQ(GameScreenPeer(waiting).friendGhostState(), 2);
     waiting.messageRx(Plonko::Message_NotifyLeaderboardFailed("offline", "friends_silent.scene"));
-    EXPECT_EQ(waiting.mFriendGhostState, 5);
+    EXPECT_EQ(GameScreenPeer(waiting).friendGhostState(), 5);
     GameSettings::DownloadFriendGhosts = false;
 }
 

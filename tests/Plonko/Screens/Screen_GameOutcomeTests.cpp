@@ -32,6 +32,7 @@
 #include "Plonko/World/SoftBodyReplay.h"
 #include "QuivoPhysics/Body.h"
 #include "ScreenHarness.h"
+#include "GameScreenPeer.h"
 
 namespace Screen_GameOutcomeTests {
 
@@ -40,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using Orvane::ScreenManager;
 using Orvane::Vector2;
+using Plonko::GameScreenPeer;
 using Plonko::GameSettings;
 using Plonko::Screen_Game;
 using Plonko::Screen_PauseGameOver;
@@ -170,26 +172,26 @@ TEST_F(OutcomeTest, EachEndingWritesWhatItShouldAndShowsItsOverlay)
         fs::remove_all(userPath("GhostReplays"));
         fs::create_directories(userPath("GhostReplays"));
         Screen_Game* game = play();
-        ASSERT_TRUE(game->mLoadError.empty()) << game->mLoadError;
+        ASSERT_TRUE(GameScreenPeer(game).loadError().empty()) << GameScreenPeer(game).loadError();
         frames(2);
-        game->mLevelTimeMs = c.time;
+        GameScreenPeer(game).levelTimeMs() = c.time;
         if (c.kind == EXIT || c.kind == SECRET) {
             touch(*game, c.kind == SECRET);
-            EXPECT_TRUE(game->_updateOutcome(kStep));
-            EXPECT_TRUE(game->mLevelOver);
+            EXPECT_TRUE(GameScreenPeer(game).updateOutcome(kStep));
+            EXPECT_TRUE(GameScreenPeer(game).levelOver());
             EXPECT_FALSE(game->mWidgetMgr->getWidget(Screen_Game::W_PAUSE)->isEnabled());
         } else if (c.kind == OUT) {
             // The car's derived place below the fall line, as the frame would leave it.
-            game->mCars[0]->mChassis->mDerivedPosition.Y = game->level().fallLine() - 1.0f;
-            EXPECT_TRUE(game->_updateOutcome(kStep));
-            EXPECT_FALSE(game->mLevelOver) << "a loss does not finish the level";
+            GameScreenPeer(game).cars()[0]->mChassis->mDerivedPosition.Y = game->level().fallLine() - 1.0f;
+            EXPECT_TRUE(GameScreenPeer(game).updateOutcome(kStep));
+            EXPECT_FALSE(GameScreenPeer(game).levelOver()) << "a loss does not finish the level";
         } else {
-            game->_levelLost(Screen_PauseGameOver::SD_CAR_BROKEN);
+            GameScreenPeer(game).levelLost(Screen_PauseGameOver::SD_CAR_BROKEN);
         }
         ASSERT_TRUE(untilCovered(game));
         frame();
         EXPECT_EQ(stack(), c.stack);
-        EXPECT_EQ(game->mNewBestTime, c.newBest);
+        EXPECT_EQ(GameScreenPeer(game).newBestTime(), c.newBest);
         EXPECT_EQ(field("TimesFinished"), std::to_string(c.finished));
         EXPECT_EQ(std::stoi(field("BestTime")), c.best);
         EXPECT_EQ(field("TimesSecretFound"), std::to_string(c.secrets));
@@ -212,7 +214,7 @@ TEST_F(OutcomeTest, EachEndingWritesWhatItShouldAndShowsItsOverlay)
             EXPECT_EQ(rewards->mThreeStarTime, 30000);
             ASSERT_EQ(GameSettings::GhostCarsToLoad.size(), 1u);
             EXPECT_EQ(GameSettings::GhostCarsToLoad[0].mFile, userPath("GhostReplays/outcome_finish.carreplay"));
-            EXPECT_TRUE(game->mReloadGhostsOnRetry);
+            EXPECT_TRUE(GameScreenPeer(game).reloadGhostsOnRetry());
         }
         emptyStack();
     }
@@ -228,10 +230,10 @@ TEST_F(OutcomeTest, AFinishEarnsTheStarsOfItsTimeAtEachThreshold)
         mDatabase->exec("UPDATE LevelInfo SET BestTime=0, TimesFinished=0 WHERE Filename='" + kLevel + "'");
         Screen_Game* game = play();
         frame();
-        game->mLevelTimeMs = time;
+        GameScreenPeer(game).levelTimeMs() = time;
         touch(*game, false);
-        game->_updateOutcome(kStep);
-        EXPECT_EQ(GameSettings::getTotalStarCount() - game->mStarCountBefore, stars);
+        GameScreenPeer(game).updateOutcome(kStep);
+        EXPECT_EQ(GameSettings::getTotalStarCount() - GameScreenPeer(game).starCountBefore(), stars);
         EXPECT_EQ(GameSettings::getStarsForTimeAndStars(time, 60000, 45000, 30000), stars);
         emptyStack();
     }
@@ -243,29 +245,29 @@ TEST_F(OutcomeTest, APauseRestoredFromBeforeTheFinishDoesNotCountItTwice)
     frames(3);
     // The pause snapshot of the finish frame is taken before the finish is known.
     const std::string before = snapshotOf(*game);
-    game->mLevelTimeMs = 41000;
+    GameScreenPeer(game).levelTimeMs() = 41000;
     touch(*game, false);
-    game->_updateOutcome(kStep);
+    GameScreenPeer(game).updateOutcome(kStep);
     EXPECT_EQ(field("TimesFinished"), "1");
 
     std::stringstream in(before);
-    game->mSnapshotInProgress = true;
+    GameScreenPeer(game).snapshotInProgress() = true;
     {
         Orvane::BinaryReader reader(in);
         game->restoreState(reader);
     }
-    game->mSnapshotInProgress = false;
-    game->mLevelOver = false;
+    GameScreenPeer(game).snapshotInProgress() = false;
+    GameScreenPeer(game).levelOver() = false;
     touch(*game, false);
-    game->_updateOutcome(kStep);
+    GameScreenPeer(game).updateOutcome(kStep);
     EXPECT_EQ(field("TimesFinished"), "1");
-    EXPECT_TRUE(game->mLevelOver) << "the finish itself still runs";
+    EXPECT_TRUE(GameScreenPeer(game).levelOver()) << "the finish itself still runs";
 
     // A retry starts a new attempt, which counts again.
-    game->_restoreFromRetry();
+    GameScreenPeer(game).restoreFromRetry();
     EXPECT_TRUE(game->mWidgetMgr->getWidget(Screen_Game::W_PAUSE)->isEnabled());
     touch(*game, false);
-    game->_updateOutcome(kStep);
+    GameScreenPeer(game).updateOutcome(kStep);
     EXPECT_EQ(field("TimesFinished"), "2");
 }
 
@@ -274,17 +276,17 @@ TEST_F(OutcomeTest, ProgressLinesAreFilledSafelyAndTheFirstOneStays)
     Screen_Game* game = play();
     frame();
     GameSettings::LevelsFinishedBig = 13;
-    game->mCars[0]->forceTransform(Plonko::Car::TransformState_Shape2);
-    ASSERT_TRUE(framesUntil([&] { return game->mCars[0]->isMostlyTransformed(Plonko::Car::TransformState_Shape2); },
-                            120));
-    game->mNoBrakesStarted = true;
-    game->mDriveReleased = false;
+    GameScreenPeer(game).cars()[0]->forceTransform(Plonko::Car::TransformState_Shape2);
+    ASSERT_TRUE(framesUntil([&] { return game->playerCar()->isMostlyTransformed(Plonko::Car::TransformState_Shape2); }, 120));
+    GameScreenPeer(game).noBrakesStarted() = true;
+    GameScreenPeer(game).driveReleased() = false;
     touch(*game, false);
-    game->_updateOutcome(kStep);
+    GameScreenPeer(game).updateOutcome(kStep);
     EXPECT_EQ(GameSettings::LevelsFinishedBig, 14);
-    EXPECT_NE(game->mNotificationText.find("14"), std::string::npos) << game->mNotificationText;
-    EXPECT_NE(game->mNotificationText.find("15"), std::string::npos) << game->mNotificationText;
-    EXPECT_EQ(game->mNotificationText.find('%'), std::string::npos) << game->mNotificationText;
+    const std::string& notification = GameScreenPeer(game).notificationText();
+    EXPECT_NE(notification.find("14"), std::string::npos) << notification;
+    EXPECT_NE(notification.find("15"), std::string::npos) << notification;
+    EXPECT_EQ(notification.find('%'), std::string::npos) << notification;
     EXPECT_EQ(field("NoBrakesFinishes"), "1") << "counted, though its line waits behind the first";
     EXPECT_EQ(achievement("ACH_BIG_FINISH_NAME"), 0.0);
     GameSettings::LevelsFinishedBig = 0;
@@ -298,8 +300,8 @@ TEST_F(OutcomeTest, AFirstSecretExplainsItselfOnce)
     Screen_Game* game = play();
     frame();
     touch(*game, true);
-    game->_updateOutcome(kStep);
-    EXPECT_EQ(game->mFirstSecretFound, 1);
+    GameScreenPeer(game).updateOutcome(kStep);
+    EXPECT_EQ(GameScreenPeer(game).firstSecretFound(), 1);
     ASSERT_TRUE(untilCovered(game, 300));
     frame();
     EXPECT_EQ(stack(), (std::vector<unsigned>{3, Plonko::Screen_DialogueBox::kScreenId}));
@@ -313,12 +315,12 @@ TEST_F(OutcomeTest, TheOverlaysWaitForTheGhostWritersReport)
     onTop->mNotifyTime = -1.0f;
     Screen_Game* game = play();
     frame();
-    game->mLevelTimeMs = 41000;
+    GameScreenPeer(game).levelTimeMs() = 41000;
     touch(*game, false);
-    game->_updateOutcome(kStep);
+    GameScreenPeer(game).updateOutcome(kStep);
     frames(330); // past the 5 s of the finish
-    ASSERT_NE(game->mGhostWriter, nullptr);
-    game->mGhostWriter->join();
+    ASSERT_NE(GameScreenPeer(game).ghostWriter(), nullptr);
+    GameScreenPeer(game).ghostWriter()->join();
     frames(3);
     EXPECT_EQ(ScreenManager::peekTop(), game) << "written is not reported";
     EXPECT_EQ(onTop->mNotifyId, 2);
@@ -347,14 +349,14 @@ TEST_F(OutcomeTest, AGhostThatCannotBeWrittenIsLoggedAndTheFinishGoesOn)
         frame();
         if (!folderBlocked) {
             // A keyframe that does not fit the chassis: the record refuses to be written.
-            auto* chassis = dynamic_cast<Plonko::SoftBodyReplay*>(game->mCars[0]->getReplayObjects().front());
+            auto* chassis = dynamic_cast<Plonko::SoftBodyReplay*>(game->playerCar()->getReplayObjects().front());
             ASSERT_NE(chassis, nullptr);
             chassis->mKeyframes.emplace_back();
         }
         // A new best time each round, so each writes a ghost.
-        game->mLevelTimeMs = folderBlocked ? 41000 : 40000;
+        GameScreenPeer(game).levelTimeMs() = folderBlocked ? 41000 : 40000;
         touch(*game, false);
-        game->_updateOutcome(kStep);
+        GameScreenPeer(game).updateOutcome(kStep);
         ASSERT_TRUE(untilCovered(game)) << folderBlocked;
         frame();
         const std::vector<unsigned> shown = stack();
@@ -397,8 +399,8 @@ TEST_F(OutcomeTest, TheTutorialComesWithTheTutorialLevelOrANewPlayer)
     // The tutorial level: the helper with its two regions.
     GameSettings::SelectedLevel = "tut.scene";
     Screen_Game* game = play();
-    ASSERT_NE(game->mTutorial, nullptr);
-    Plonko::TutorialHelper& tut = *game->mTutorial;
+    ASSERT_NE(GameScreenPeer(game).tutorial(), nullptr);
+    Plonko::TutorialHelper& tut = *GameScreenPeer(game).tutorial();
     const std::vector<std::pair<Vector2, int>> points = {
         {Vector2(25.0f, -46.0f), 1}, {Vector2(77.0f, -19.0f), 1}, {Vector2(50.0f, -30.0f), 1},
         {Vector2(24.9f, -30.0f), 0}, {Vector2(77.1f, -30.0f), 0}, {Vector2(81.0f, -30.0f), 0},
@@ -414,15 +416,15 @@ TEST_F(OutcomeTest, TheTutorialComesWithTheTutorialLevelOrANewPlayer)
     GameSettings::SelectedLevel = kLevel;
     mDatabase->exec("UPDATE LevelInfo SET TimesFinished=0");
     game = play();
-    ASSERT_NE(game->mTutorial, nullptr);
-    EXPECT_FALSE(game->mTutorial->mInflateRegion.contains(Vector2(0.0f, 0.0f)));
-    EXPECT_EQ(game->mTutorial->mInflateRegion.Validity, 0);
+    ASSERT_NE(GameScreenPeer(game).tutorial(), nullptr);
+    EXPECT_FALSE(GameScreenPeer(game).tutorial()->mInflateRegion.contains(Vector2(0.0f, 0.0f)));
+    EXPECT_EQ(GameScreenPeer(game).tutorial()->mInflateRegion.Validity, 0);
     emptyStack();
 
     // Once any level is finished, other levels have no helper.
     mDatabase->exec("UPDATE LevelInfo SET TimesFinished=1 WHERE Filename='" + kLevel + "'");
     game = play();
-    EXPECT_EQ(game->mTutorial, nullptr);
+    EXPECT_EQ(GameScreenPeer(game).tutorial(), nullptr);
 }
 
 } // namespace

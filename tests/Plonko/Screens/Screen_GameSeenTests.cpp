@@ -31,6 +31,7 @@
 #include "Plonko/World/GameSoftBody.h"
 #include "Plonko/World/Level.h"
 #include "GameScreenFixture.h"
+#include "GameScreenPeer.h"
 
 namespace Screen_GameSeenTests {
 
@@ -38,6 +39,7 @@ namespace {
 
 using Orvane::Color;
 using Orvane::Vector2;
+using Plonko::GameScreenPeer;
 using Plonko::GameSettings;
 using Plonko::GameSoftBody;
 using Plonko::Level;
@@ -55,48 +57,48 @@ constexpr int kGoal = 8;
 // The game screen's own state these tests set or read, kept in one place.
 struct Inside {
     Screen_Game& game;
-    Plonko::Car& car() const { return *game.mCars[0]; }
+    Plonko::Car& car() const { return *GameScreenPeer(game).cars()[0]; }
     Level& level() const { return game.level(); }
     GameSoftBody& object(int i) const { return *game.level().objects()[static_cast<std::size_t>(i)]; }
-    Vector2 cameraPos() const { return game.mCameraPos; }
-    Vector2 cameraSize() const { return game.mCameraSize; }
+    Vector2 cameraPos() const { return GameScreenPeer(game).cameraPos(); }
+    Vector2 cameraSize() const { return GameScreenPeer(game).cameraSize(); }
     void setCamera(const Vector2& pos, const Vector2& size) const
     {
-        game.mCameraPos = pos;
-        game.mCameraSize = size;
+        GameScreenPeer(game).cameraPos() = pos;
+        GameScreenPeer(game).cameraSize() = size;
     }
     Orvane::Widget_TimedButton& timedButton(int id) const
     {
         return dynamic_cast<Orvane::Widget_TimedButton&>(*game.mWidgetMgr->getWidget(id));
     }
-    int triggerFocusDir() const { return game.mTriggerFocusDir; }
-    float triggerFocusBlend() const { return game.mTriggerFocusBlend; }
-    bool levelOver() const { return game.mLevelOver; }
-    float levelEndTimer() const { return game.mLevelEndTimer; }
+    int triggerFocusDir() const { return GameScreenPeer(game).triggerFocusDir(); }
+    float triggerFocusBlend() const { return GameScreenPeer(game).triggerFocusBlend(); }
+    bool levelOver() const { return GameScreenPeer(game).levelOver(); }
+    float levelEndTimer() const { return GameScreenPeer(game).levelEndTimer(); }
     // The fill animation steps with every level draw; pinned so that two draws compare.
     void pinFill() const
     {
-        game.mFillFrame = 0;
-        game.mFillFrameDelay = 4;
+        GameScreenPeer(game).fillFrame() = 0;
+        GameScreenPeer(game).fillFrameDelay() = 4;
     }
     void hud(bool levelOver, bool newBest, float sinceFinish, int timeMs) const
     {
-        game.mLevelOver = levelOver;
-        game.mNewBestTime = newBest;
-        game.mTimeSinceFinish = sinceFinish;
-        game.mLevelTimeMs = timeMs;
-        game.mStarTimes = {60000, 45000, 30000};
+        GameScreenPeer(game).levelOver() = levelOver;
+        GameScreenPeer(game).newBestTime() = newBest;
+        GameScreenPeer(game).timeSinceFinish() = sinceFinish;
+        GameScreenPeer(game).levelTimeMs() = timeMs;
+        GameScreenPeer(game).starTimes() = {60000, 45000, 30000};
     }
     void notification(bool active, const std::string& text, float time) const
     {
-        game.mNotificationActive = active;
-        game.mNotificationText = text;
-        game.mNotificationTime = time;
+        GameScreenPeer(game).notificationActive() = active;
+        GameScreenPeer(game).notificationText() = text;
+        GameScreenPeer(game).notificationTime() = time;
     }
     void tiltMeter(float tilt, float fullTiltTime) const
     {
         car().mChassis->mTiltInput = tilt;
-        game.mFullTiltTime = fullTiltTime;
+        GameScreenPeer(game).fullTiltTime() = fullTiltTime;
     }
 };
 
@@ -418,7 +420,7 @@ TEST_F(SeenTest, AfterTheFinishTheCameraGlidesToTheGoalAndHappyStarsShow)
     mReplays.mMode = Orvane::ReplayManager::MODE_RECORD;
     const Changes stars = changes(recording, playback);
     EXPECT_GT(stars.count, 100);
-    const Vector2 at = in.game._worldToScreen(goalCentre);
+    const Vector2 at = in.game.worldToScreen(goalCentre);
     EXPECT_LT(std::abs((stars.minX + stars.maxX) / 2 - static_cast<int>(at.X)), kWidth / 5);
 }
 
@@ -434,7 +436,7 @@ TEST_F(SeenTest, TheFallLineIsDashedInRedAtItsHeight)
     };
     for (const Probe& p : {Probe{1.25f, true}, Probe{3.75f, false}, Probe{6.25f, true}, Probe{8.75f, false},
                            Probe{11.25f, true}, Probe{-1.25f, false}}) {
-        const Vector2 at = in.game._worldToScreen(Vector2(p.x, line));
+        const Vector2 at = in.game.worldToScreen(Vector2(p.x, line));
         bool red = false;
         for (int dy = -3; dy <= 3; ++dy) {
             const int y = static_cast<int>(at.Y) + dy;
@@ -443,7 +445,7 @@ TEST_F(SeenTest, TheFallLineIsDashedInRedAtItsHeight)
         EXPECT_EQ(red, p.red) << p.x;
     }
     // Away from the line nothing is red.
-    const Vector2 above = in.game._worldToScreen(Vector2(1.25f, line + 3.0f));
+    const Vector2 above = in.game.worldToScreen(Vector2(1.25f, line + 3.0f));
     EXPECT_FALSE(reddish(image[static_cast<std::size_t>(above.Y) * kWidth + static_cast<std::size_t>(above.X)]));
 }
 
@@ -484,7 +486,7 @@ TEST_F(SeenTest, PickupAndGoalIconsShowWhereTheirBodiesAre)
         EXPECT_EQ(icon.count > 40, c.shown) << icon.count;
         if (!c.shown) continue;
         // A 3 x 3 icon on the body: 72 pixels wide at this zoom.
-        const Vector2 at = in.game._worldToScreen(object.mBody->mDerivedPosition);
+        const Vector2 at = in.game.worldToScreen(object.mBody->mDerivedPosition);
         const int half = static_cast<int>(1.5f * kWidth / 20.0f) + 2;
         EXPECT_GE(icon.minX, static_cast<int>(at.X) - half);
         EXPECT_LE(icon.maxX, static_cast<int>(at.X) + half);

@@ -22,6 +22,7 @@
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GameSoftBody.h"
 #include "support/TempFolder.h"
+#include "GameScreenPeer.h"
 
 namespace Screen_GameSnapshotTests {
 
@@ -29,6 +30,7 @@ namespace {
 
 using Orvane::ScreenManager;
 using Orvane::Vector2;
+using Plonko::GameScreenPeer;
 using Plonko::Screen_Game;
 
 std::size_t firstDiffOf(const std::string& a, const std::string& b)
@@ -44,7 +46,7 @@ protected:
     // is carried out by the next frame, which drives.
     void resume(Screen_Game& game)
     {
-        game.mResumeAction = 1;
+        GameScreenPeer(game).resumeAction() = 1;
         ScreenManager::prepPopScreen(1);
         ScreenManager::flushPrepScreens();
     }
@@ -58,7 +60,7 @@ protected:
 
     static std::string slotBytes(const Screen_Game& game, float time)
     {
-        for (const auto& point : game.mRewindPoints) {
+        for (const auto& point : GameScreenPeer(game).rewindPoints()) {
             if (point.mTime == time) return point.mStream->str();
         }
         return std::string();
@@ -75,13 +77,13 @@ TEST_F(GameSnapshotTest, PausedAndResumedRunEqualsAnUninterruptedOneBitwise)
         drive(*straight, c.before + c.after);
         const std::string expected = snapshotOf(*straight);
         const std::string expectedRecording = recordingOf("straight.replay");
-        const float expectedX = straight->mCars[0]->mChassis->mDerivedPosition.X;
+        const float expectedX = GameScreenPeer(straight).cars()[0]->mChassis->mDerivedPosition.X;
         emptyStack();
 
         Screen_Game* game = play();
         drive(*game, c.before);
         ASSERT_TRUE(game->canPause());
-        game->_goPause();
+        game->goPause();
         EXPECT_FALSE(game->canPause()); // the overlay's push is queued
         frames(c.paused);
         ASSERT_NE(dynamic_cast<Plonko::Screen_PauseGameOver*>(ScreenManager::peekTop()), nullptr);
@@ -89,7 +91,8 @@ TEST_F(GameSnapshotTest, PausedAndResumedRunEqualsAnUninterruptedOneBitwise)
         drive(*game, c.after);
         ASSERT_EQ(ScreenManager::peekTop(), game);
 
-        EXPECT_GT(std::fabs(expectedX - game->mCarStartPositions[0].X), 1.0f) << "the car should have moved";
+        EXPECT_GT(std::fabs(expectedX - GameScreenPeer(game).carStartPositions()[0].X), 1.0f)
+            << "the car should have moved";
         EXPECT_TRUE(snapshotOf(*game) == expected) << c.before << "+" << c.after;
         EXPECT_TRUE(recordingOf("paused.replay") == expectedRecording) << c.before << "+" << c.after;
         emptyStack();
@@ -100,8 +103,8 @@ TEST_F(GameSnapshotTest, ResumeAfterAWatchedReplayPutsThePausedMomentBack)
 {
     Screen_Game* game = play();
     drive(*game, 80);
-    game->_goPause();
-    const std::string paused = game->mPauseSnapshot.str();
+    game->goPause();
+    const std::string paused = GameScreenPeer(game).pauseSnapshot().str();
     const float pausedTime = mReplays.getTime();
     frame();
     // A replay watched from the pause moves the level's bodies.
@@ -110,7 +113,7 @@ TEST_F(GameSnapshotTest, ResumeAfterAWatchedReplayPutsThePausedMomentBack)
         frame();
     }
     ASSERT_FALSE(snapshotOf(*game) == paused);
-    game->mResumeAction = 1;
+    GameScreenPeer(game).resumeAction() = 1;
     game->regainedTop();
     EXPECT_TRUE(snapshotOf(*game) == paused);
     EXPECT_EQ(mReplays.getTime(), pausedTime);
@@ -122,11 +125,11 @@ TEST_F(GameSnapshotTest, SuspendRecordRoundTripsAndTheRestoredLevelGoesOnTheSame
     for (int before : {0, 45, 150}) {
         Screen_Game* game = play();
         // A point taken before the recording has advanced carries time 0.
-        game->mRewindTimer = 0.0f;
-        game->_captureRewindPoint(0.0f);
-        ASSERT_EQ(game->mRewindPoints[0].mTime, 0.0f);
+        GameScreenPeer(game).rewindTimer() = 0.0f;
+        GameScreenPeer(game).captureRewindPoint(0.0f);
+        ASSERT_EQ(GameScreenPeer(game).rewindPoints()[0].mTime, 0.0f);
         drive(*game, before);
-        game->_goPause(); // as the shell does before it writes the suspend file
+        game->goPause(); // as the shell does before it writes the suspend file
         const float savedTime = mReplays.getTime();
         const std::string record = suspendRecordOf(*game);
         const std::vector<float> times = game->getRewindPointTimeList();
@@ -134,11 +137,11 @@ TEST_F(GameSnapshotTest, SuspendRecordRoundTripsAndTheRestoredLevelGoesOnTheSame
         EXPECT_EQ(times.back(), 0.0f);
         const std::string zeroSlot = slotBytes(*game, 0.0f);
         ASSERT_GT(zeroSlot.size(), 1u);
-        const std::string paused = game->mPauseSnapshot.str();
+        const std::string paused = GameScreenPeer(game).pauseSnapshot().str();
         frame();
         resume(*game);
         drive(*game, 40);
-        const Vector2 expectedCar = game->mCars[0]->mChassis->mDerivedPosition;
+        const Vector2 expectedCar = GameScreenPeer(game).cars()[0]->mChassis->mDerivedPosition;
         const float expectedLength = mReplays.getLength();
         emptyStack();
 
@@ -165,7 +168,7 @@ TEST_F(GameSnapshotTest, SuspendRecordRoundTripsAndTheRestoredLevelGoesOnTheSame
         drive(*restored, 40);
         // The run goes on from the same moment; what the record does not hold
         // (the bodies' boxes and edges of the last step) only lets it drift a little.
-        EXPECT_LT((restored->mCars[0]->mChassis->mDerivedPosition - expectedCar).length(), 0.2f) << before;
+        EXPECT_LT((restored->playerCar()->mChassis->mDerivedPosition - expectedCar).length(), 0.2f) << before;
         EXPECT_NEAR(mReplays.getLength(), expectedLength, 0.05f) << before;
         emptyStack();
     }
@@ -179,17 +182,17 @@ TEST_F(GameSnapshotTest, TheKeptRecordingComesBackOnlyWithItsOwnSuspend)
     const std::string recording = userPath("restore_replay.bin");
     Screen_Game* game = play();
     drive(*game, 60);
-    game->_goPause();
+    game->goPause();
     const std::string older = suspendRecordOf(*game);
     const std::string olderRecording = TestSupport::readFileBytes(recording);
     frame();
     resume(*game);
     drive(*game, 30);
-    game->_goPause();
+    game->goPause();
     const float savedTime = mReplays.getTime();
     const std::string record = suspendRecordOf(*game);
     const std::string newer = TestSupport::readFileBytes(recording);
-    const Vector2 savedCar = game->mCars[0]->mChassis->mDerivedPosition;
+    const Vector2 savedCar = GameScreenPeer(game).cars()[0]->mChassis->mDerivedPosition;
     emptyStack();
     ASSERT_GT(savedTime, 1.0f);
 
@@ -222,7 +225,7 @@ TEST_F(GameSnapshotTest, TheKeptRecordingComesBackOnlyWithItsOwnSuspend)
         }
         // The level itself comes back from its block either way.
         if (c.block == record) {
-            EXPECT_LT((restored->mCars[0]->mChassis->mDerivedPosition - savedCar).length(), 1e-4f) << c.what;
+            EXPECT_LT((restored->playerCar()->mChassis->mDerivedPosition - savedCar).length(), 1e-4f) << c.what;
         }
         emptyStack();
     }
@@ -234,7 +237,7 @@ TEST_F(GameSnapshotTest, ABlockWithValuesOutOfRangeIsRefused)
 {
     Screen_Game* game = play();
     drive(*game, 20);
-    game->_goPause();
+    game->goPause();
     const std::string record = suspendRecordOf(*game);
     emptyStack();
     const std::size_t header = 36;
@@ -256,11 +259,11 @@ TEST_F(GameSnapshotTest, ABlockWithValuesOutOfRangeIsRefused)
     };
     for (const Case& c : cases) {
         Screen_Game* restored = play();
-        const Vector2 size = restored->mCameraSize;
+        const Vector2 size = GameScreenPeer(restored).cameraSize();
         EXPECT_THROW(restoreInto(*restored, c.bytes), std::runtime_error) << c.what;
         // The view is the first thing read: a bad one is never taken.
         if (std::string(c.what).rfind("camera", 0) == 0) {
-            EXPECT_EQ(restored->mCameraSize, size) << c.what;
+            EXPECT_EQ(GameScreenPeer(restored).cameraSize(), size) << c.what;
         }
         emptyStack();
     }
@@ -273,7 +276,7 @@ TEST_F(GameSnapshotTest, RewindRestoresThePointExactlyAndCutsTheRecording)
         ASSERT_TRUE(game->getRewindPointTimeList().empty());
         ASSERT_TRUE(framesUntil(
             [&] {
-                game->mCarTorque[0] = 1.0f;
+                GameScreenPeer(game).carTorque()[0] = 1.0f;
                 return game->getRewindPointTimeList().size() >= 3;
             },
             2000));
@@ -297,7 +300,7 @@ TEST_F(GameSnapshotTest, RewindRestoresThePointExactlyAndCutsTheRecording)
         EXPECT_EQ(mReplays.mMode, Orvane::ReplayManager::MODE_RECORD);
 
         // With the ring empty the next point is taken once the timer runs out, moved or not.
-        game->mRewindTimer = 0.05f;
+        GameScreenPeer(game).rewindTimer() = 0.05f;
         drive(*game, 2, 0.0f);
         EXPECT_TRUE(game->getRewindPointTimeList().empty());
         drive(*game, 2, 0.0f);
@@ -316,10 +319,11 @@ TEST_F(GameSnapshotTest, TimeListWalksTheRingNewestFirst)
     std::vector<float> lastTwenty;
     for (int t = 25; t >= 6; --t) lastTwenty.push_back(static_cast<float>(t));
     for (const Case& c : {Case{0, {}}, Case{3, {3.0f, 2.0f, 1.0f}}, Case{20, {}}, Case{25, lastTwenty}}) {
-        game->_clearRewindPoints();
+        GameScreenPeer(game).clearRewindPoints();
         for (int i = 0; i < c.captures; ++i) {
-            game->mRewindPoints[static_cast<std::size_t>(game->mRewindIndex)].mTime = static_cast<float>(i + 1);
-            game->mRewindIndex = (game->mRewindIndex + 1) % Screen_Game::kRewindSlots;
+            const GameScreenPeer peer(game);
+            peer.rewindPoints()[static_cast<std::size_t>(peer.rewindIndex())].mTime = static_cast<float>(i + 1);
+            peer.rewindIndex() = (peer.rewindIndex() + 1) % Screen_Game::kRewindSlots;
         }
         std::vector<float> expected = c.expected;
         if (c.captures == 20) {
@@ -339,18 +343,18 @@ TEST_F(GameSnapshotTest, ButtonsFlagsAndPauseRulesComeBackWithTheRecord)
     sticky->setTimeRemaining(12.0f);
     sticky->setRunning(true);
     balloon->setTimeRemaining(0.0f);
-    game->mLevelOver = true;
+    GameScreenPeer(game).levelOver() = true;
     EXPECT_FALSE(game->canPause());
     const std::string record = snapshotOf(*game);
 
     sticky->setTimeRemaining(0.0f);
     balloon->setTimeRemaining(20.0f);
     balloon->setVisible(true);
-    game->mLevelOver = false;
+    GameScreenPeer(game).levelOver() = false;
     game->mWidgetMgr->getWidget(Screen_Game::W_PAUSE)->setEnabled(true);
-    game->mSnapshotInProgress = true;
+    GameScreenPeer(game).snapshotInProgress() = true;
     restoreInto(*game, record);
-    game->mSnapshotInProgress = false;
+    GameScreenPeer(game).snapshotInProgress() = false;
     EXPECT_TRUE(sticky->isVisible());
     EXPECT_TRUE(sticky->isActive());
     EXPECT_TRUE(sticky->isRunning());
@@ -358,19 +362,19 @@ TEST_F(GameSnapshotTest, ButtonsFlagsAndPauseRulesComeBackWithTheRecord)
     EXPECT_FALSE(balloon->isVisible());
     EXPECT_FALSE(balloon->isActive());
     EXPECT_FALSE(balloon->isRunning());
-    EXPECT_TRUE(game->mLevelOver);
+    EXPECT_TRUE(GameScreenPeer(game).levelOver());
     EXPECT_FALSE(game->mWidgetMgr->getWidget(Screen_Game::W_PAUSE)->isEnabled());
 
-    game->_restoreFromRetry();
-    EXPECT_FALSE(game->mLevelOver);
+    GameScreenPeer(game).restoreFromRetry();
+    EXPECT_FALSE(GameScreenPeer(game).levelOver());
     EXPECT_TRUE(game->mWidgetMgr->getWidget(Screen_Game::W_PAUSE)->isEnabled());
     EXPECT_TRUE(game->canPause());
 
     // A pause snapshot of one byte counts as none.
     drive(*game, 20);
     const std::string now = snapshotOf(*game);
-    game->mPauseSnapshot.str(std::string(1, '\0'));
-    game->_restoreFromPause();
+    GameScreenPeer(game).pauseSnapshot().str(std::string(1, '\0'));
+    GameScreenPeer(game).restoreFromPause();
     EXPECT_TRUE(snapshotOf(*game) == now);
 }
 

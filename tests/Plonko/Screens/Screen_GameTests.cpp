@@ -37,6 +37,7 @@
 #include "Plonko/World/SoftBodyReplay.h"
 #include "QuivoPhysics/World.h"
 #include "GameScreenFixture.h"
+#include "GameScreenPeer.h"
 
 namespace Screen_GameTests {
 
@@ -44,6 +45,7 @@ namespace {
 
 using Orvane::ScreenManager;
 using Orvane::Vector2;
+using Plonko::GameScreenPeer;
 using Plonko::GameSettings;
 using Plonko::GameSoftBody;
 using Plonko::Screen_Game;
@@ -57,9 +59,9 @@ TEST_F(GameTest, PreloadStatesReportTheirProgressInOrder)
     for (int state : {0, 3, 4, 7, -1}) EXPECT_EQ(game.getPreloadStateString(state), "LOADING");
 
     game.prepPreload();
-    ASSERT_EQ(game.mTexturesToLoad.size(), 17u);
-    ASSERT_EQ(game.mCurvesToLoad.size(), 5u);
-    EXPECT_FALSE(game.mUITextureNames.empty());
+    ASSERT_EQ(GameScreenPeer(game).texturesToLoad().size(), 17u);
+    ASSERT_EQ(GameScreenPeer(game).curvesToLoad().size(), 5u);
+    EXPECT_FALSE(GameScreenPeer(game).uiTextureNames().empty());
 
     EXPECT_FLOAT_EQ(game.preloadStep(0), 1.0f);
     std::vector<float> progress;
@@ -70,12 +72,13 @@ TEST_F(GameTest, PreloadStatesReportTheirProgressInOrder)
     const std::vector<float> expected = {4.0f / 17, 8.0f / 17, 12.0f / 17, 16.0f / 17, 1.0f};
     ASSERT_EQ(progress.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_FLOAT_EQ(progress[i], expected[i]) << i;
-    EXPECT_TRUE(game.mTexturesToLoad.empty());
+    EXPECT_TRUE(GameScreenPeer(game).texturesToLoad().empty());
     // Every texture job found its picture, so the level draws what it names.
-    for (const auto* t : {&game.mGoalTexture, &game.mTriggerPortalTexture, &game.mHappyStarTexture, &game.mBGTexture}) {
+    const GameScreenPeer peer(game);
+    for (const auto* t : {&peer.goalTexture(), &peer.triggerPortalTexture(), &peer.happyStarTexture(), &game.mBGTexture}) {
         EXPECT_NE(*t, nullptr);
     }
-    for (const auto& t : game.mFillTextures) EXPECT_NE(t, nullptr);
+    for (const auto& t : GameScreenPeer(game).fillTextures()) EXPECT_NE(t, nullptr);
     EXPECT_FLOAT_EQ(game.preloadStep(2), 1.0f);
     EXPECT_FLOAT_EQ(game.preloadStep(3), 1.0f);
     ASSERT_TRUE(game.level().isLoaded());
@@ -84,7 +87,7 @@ TEST_F(GameTest, PreloadStatesReportTheirProgressInOrder)
     EXPECT_EQ(game.level().objects().size(), objects);
     EXPECT_FLOAT_EQ(game.preloadStep(4), 1.0f);
     EXPECT_FLOAT_EQ(game.preloadStep(9), 1.0f);
-    EXPECT_TRUE(game.mLoadError.empty()) << game.mLoadError;
+    EXPECT_TRUE(GameScreenPeer(game).loadError().empty()) << GameScreenPeer(game).loadError();
 }
 
 TEST_F(GameTest, MaterialPairsFollowTheGameRulesOverAll49Pairs)
@@ -144,16 +147,16 @@ TEST_F(GameTest, MaterialPairsFollowTheGameRulesOverAll49Pairs)
 TEST_F(GameTest, PlaygroundAssemblesWithRolesLinksAndBounds)
 {
     Screen_Game* game = play();
-    ASSERT_TRUE(game->mLoadError.empty()) << game->mLoadError;
+    ASSERT_TRUE(GameScreenPeer(game).loadError().empty()) << GameScreenPeer(game).loadError();
     ASSERT_EQ(game->level().objects().size(), 9u);
     ASSERT_EQ(game->level().paths().size(), 1u);
-    ASSERT_NE(game->mCars[0], nullptr);
-    EXPECT_EQ(game->mCarStartPositions[0], Vector2(-7.0f, 2.0f));
+    ASSERT_NE(GameScreenPeer(game).cars()[0], nullptr);
+    EXPECT_EQ(GameScreenPeer(game).carStartPositions()[0], Vector2(-7.0f, 2.0f));
     EXPECT_FLOAT_EQ(game->level().fallLine(), -15.0f);
-    EXPECT_EQ(game->mCars[0]->mOwner, game);
-    ASSERT_NE(game->mCars[0]->mChassis->mTiltGoalOmegaCurve, nullptr);
-    EXPECT_FALSE(game->mCars[0]->mChassis->mTiltGoalOmegaCurve->getKeys().empty());
-    EXPECT_NE(game->mCars[0]->mTexture, nullptr);
+    EXPECT_EQ(GameScreenPeer(game).cars()[0]->mOwner, game);
+    ASSERT_NE(GameScreenPeer(game).cars()[0]->mChassis->mTiltGoalOmegaCurve, nullptr);
+    EXPECT_FALSE(GameScreenPeer(game).cars()[0]->mChassis->mTiltGoalOmegaCurve->getKeys().empty());
+    EXPECT_NE(GameScreenPeer(game).cars()[0]->mTexture, nullptr);
 
     GameSoftBody* goal = game->level().objects()[8].get();
     EXPECT_EQ(goal->mBody->mTag, Plonko::Level::TAG_GOAL);
@@ -249,15 +252,15 @@ TEST_F(GameTest, SubStepsAndTheLevelClockOverFrameTimes)
     for (const Case& c : cases) EXPECT_EQ(Plonko::Level::subStepsForFrame(c.dt, c.slow), c.steps) << c.dt;
 
     Screen_Game* game = play();
-    ASSERT_TRUE(game->mIsTopmost);
+    ASSERT_TRUE(GameScreenPeer(game).isTopmost());
     const float frames[] = {1.0f / 60.0f, 0.0215f, 0.0385f, 1.0f / 30.0f, 0.003f, 0.0215f, 0.0385f, 0.1f, 0.017f};
     int steps = 0;
     for (float dt : frames) {
         steps += Plonko::Level::subStepsForFrame(dt, false);
         frame(dt);
-        EXPECT_EQ(game->mLevelTimeMs, steps * 5) << dt;
+        EXPECT_EQ(GameScreenPeer(game).levelTimeMs(), steps * 5) << dt;
     }
-    EXPECT_NEAR(game->mPhysicsTime, steps * 0.005f, 1e-4f);
+    EXPECT_NEAR(GameScreenPeer(game).physicsTime(), steps * 0.005f, 1e-4f);
 }
 
 TEST_F(GameTest, TiltSpinDampingAndWorldToScreen)
@@ -274,35 +277,35 @@ TEST_F(GameTest, TiltSpinDampingAndWorldToScreen)
     EXPECT_FLOAT_EQ(Screen_Game::spinDamping(1000.0f), 0.0f);
 
     Screen_Game game;
-    game.mCameraPos = Vector2(10.0f, -4.0f);
-    game.mCameraSize = Vector2(30.0f, 20.0f);
-    EXPECT_EQ(game._worldToScreen(Vector2(10.0f, -4.0f)), Vector2(kWidth / 2.0f, kHeight / 2.0f));
-    EXPECT_NEAR(game._worldToScreen(Vector2(10.0f, 6.0f)).Y, 0.0f, 1e-4f);
-    EXPECT_NEAR(game._worldToScreen(Vector2(-5.0f, -4.0f)).X, 0.0f, 1e-4f);
+    GameScreenPeer(game).cameraPos() = Vector2(10.0f, -4.0f);
+    GameScreenPeer(game).cameraSize() = Vector2(30.0f, 20.0f);
+    EXPECT_EQ(game.worldToScreen(Vector2(10.0f, -4.0f)), Vector2(kWidth / 2.0f, kHeight / 2.0f));
+    EXPECT_NEAR(game.worldToScreen(Vector2(10.0f, 6.0f)).Y, 0.0f, 1e-4f);
+    EXPECT_NEAR(game.worldToScreen(Vector2(-5.0f, -4.0f)).X, 0.0f, 1e-4f);
 
     GameSettings::CurrentDeviceOrientation = 2;
     game.accelerometerChanged(0.1f, 0.4f, 0.9f);
-    EXPECT_FLOAT_EQ(game.mAccelY, -0.4f);
+    EXPECT_FLOAT_EQ(GameScreenPeer(game).accelY(), -0.4f);
     GameSettings::CurrentDeviceOrientation = 3;
     game.accelerometerChanged(0.1f, 0.4f, 0.9f);
-    EXPECT_FLOAT_EQ(game.mAccelY, 0.4f);
+    EXPECT_FLOAT_EQ(GameScreenPeer(game).accelY(), 0.4f);
 }
 
 TEST_F(GameTest, CameraFollowsTheCarAndTriggersNeedSixteenFrames)
 {
     Screen_Game* game = play();
-    const float zoom = game->mViewZoomCurve.Evaluate(0.0f);
+    const float zoom = GameScreenPeer(game).viewZoomCurve().Evaluate(0.0f);
     EXPECT_GT(zoom, 1.0f);
-    EXPECT_NEAR(game->mCameraSize.X, zoom, 0.5f);
-    EXPECT_NEAR(game->mCameraSize.Y, game->mCameraSize.X * kHeight / kWidth, 0.5f);
-    EXPECT_LT((game->mCameraPos - Vector2(-7.0f, 2.0f)).length(), 1.0f);
+    EXPECT_NEAR(GameScreenPeer(game).cameraSize().X, zoom, 0.5f);
+    EXPECT_NEAR(GameScreenPeer(game).cameraSize().Y, GameScreenPeer(game).cameraSize().X * kHeight / kWidth, 0.5f);
+    EXPECT_LT((GameScreenPeer(game).cameraPos() - Vector2(-7.0f, 2.0f)).length(), 1.0f);
     frames(30);
-    Plonko::Car* car = game->mCars[0];
-    EXPECT_LT((game->mCameraPos - car->mChassis->mDerivedPosition).length(), 3.0f);
-    EXPECT_TRUE(std::isfinite(game->mCameraSize.X));
-    EXPECT_GT(game->mCameraSize.X, 1.0f);
+    Plonko::Car* car = GameScreenPeer(game).cars()[0];
+    EXPECT_LT((GameScreenPeer(game).cameraPos() - car->mChassis->mDerivedPosition).length(), 3.0f);
+    EXPECT_TRUE(std::isfinite(GameScreenPeer(game).cameraSize().X));
+    EXPECT_GT(GameScreenPeer(game).cameraSize().X, 1.0f);
     // The recorded camera follows the live one.
-    EXPECT_EQ(game->mCameraReplay->mPosition, game->mCameraPos);
+    EXPECT_EQ(GameScreenPeer(game).cameraReplay()->mPosition, GameScreenPeer(game).cameraPos());
 }
 
 TEST_F(GameTest, TheRecordedBalloonShowsAtFullSize)
@@ -310,7 +313,7 @@ TEST_F(GameTest, TheRecordedBalloonShowsAtFullSize)
     // The balloon body starts at scale 0; its replay must draw it at (1, 1)
     // or a watched run shows the balloon collapsed to a point.
     Screen_Game* game = play();
-    Plonko::Car* car = game->mCars[0];
+    Plonko::Car* car = GameScreenPeer(game).cars()[0];
     ASSERT_NE(car->mBalloonReplay, nullptr);
     const auto* replay = dynamic_cast<const Plonko::SoftBodyReplay*>(car->mBalloonReplay.get());
     ASSERT_NE(replay, nullptr);
@@ -321,29 +324,29 @@ TEST_F(GameTest, TheReplayStopsAtThreeMinutesAndSaysSoOnce)
 {
     Screen_Game* game = play();
     mReplays.addKeyframes(179.99f - mReplays.getTime());
-    game->mLevelTimeMs = 179995;
+    GameScreenPeer(game).levelTimeMs() = 179995;
     // A line read for 3 s gives way to this short notice.
-    game->mNotificationText = "older";
-    game->mNotificationActive = true;
-    game->mNotificationTime = 3.0f;
+    GameScreenPeer(game).notificationText() = "older";
+    GameScreenPeer(game).notificationActive() = true;
+    GameScreenPeer(game).notificationTime() = 3.0f;
     frame();
     const std::string notice = Orvane::TextManager::getString("REPLAY_MAX_REACHED");
     EXPECT_NE(notice, "REPLAY_MAX_REACHED") << "the text table has it";
-    EXPECT_EQ(game->mNotificationText, notice);
+    EXPECT_EQ(GameScreenPeer(game).notificationText(), notice);
     // The frame that crosses 180 s is still recorded; later ones are not.
     const float reached = mReplays.getTime();
     EXPECT_GE(reached, 180.0f);
-    EXPECT_NEAR(reached, static_cast<float>(game->mLevelTimeMs) / 1000.0f, 1e-3f);
-    game->mNotificationText.clear();
+    EXPECT_NEAR(reached, static_cast<float>(GameScreenPeer(game).levelTimeMs()) / 1000.0f, 1e-3f);
+    GameScreenPeer(game).notificationText().clear();
     frames(30);
     EXPECT_EQ(mReplays.getTime(), reached);
-    EXPECT_TRUE(game->mNotificationText.empty());
+    EXPECT_TRUE(GameScreenPeer(game).notificationText().empty());
 }
 
 TEST_F(GameTest, CollisionFiltersRecordWhatTheCarTouched)
 {
     Screen_Game* game = play();
-    Plonko::Car* car = game->mCars[0];
+    Plonko::Car* car = GameScreenPeer(game).cars()[0];
     QuivoPhysics::Body* chassis = car->mChassis;
     QuivoPhysics::Body* tire = car->mTires[0];
     GameSoftBody* ground = game->level().objects()[0].get();
@@ -384,21 +387,21 @@ TEST_F(GameTest, CollisionFiltersRecordWhatTheCarTouched)
 TEST_F(GameTest, RetrySnapshotRestoresTheStartAndResavesTheSameBytes)
 {
     Screen_Game* game = play();
-    const std::string start = game->mRetrySnapshot.str();
+    const std::string start = GameScreenPeer(game).retrySnapshot().str();
     ASSERT_FALSE(start.empty());
-    game->_restoreFromRetry();
+    GameScreenPeer(game).restoreFromRetry();
     EXPECT_TRUE(snapshotOf(*game) == start);
 
     touchDown(Vector2(0.8f * kWidth, 0.55f * kHeight));
     frames(40);
     touchUp(Vector2(0.8f * kWidth, 0.55f * kHeight));
-    EXPECT_GT(game->mLevelTimeMs, 0);
+    EXPECT_GT(GameScreenPeer(game).levelTimeMs(), 0);
     EXPECT_FALSE(snapshotOf(*game) == start);
 
-    game->mResumeAction = 2;
+    GameScreenPeer(game).resumeAction() = 2;
     game->regainedTop();
-    EXPECT_EQ(game->mLevelTimeMs, 0);
-    EXPECT_EQ(game->mRetryCount, 1);
+    EXPECT_EQ(GameScreenPeer(game).levelTimeMs(), 0);
+    EXPECT_EQ(GameScreenPeer(game).retryCount(), 1);
     EXPECT_TRUE(snapshotOf(*game) == start);
 }
 
@@ -408,10 +411,10 @@ TEST_F(GameTest, HelperGhostIsOfferedOnTheFourthRetryOfAnUnfinishedLevel)
     std::ofstream(userPath("ReferenceGhosts/playground.carreplay")) << "ghost";
     Screen_Game* game = play();
     for (int retry = 1; retry <= 5; ++retry) {
-        game->mResumeAction = 2;
+        GameScreenPeer(game).resumeAction() = 2;
         game->regainedTop();
         ScreenManager::update(0.0f);
-        EXPECT_EQ(game->mRetryCount, retry);
+        EXPECT_EQ(GameScreenPeer(game).retryCount(), retry);
         const bool offered = ScreenManager::peekTop() != game;
         EXPECT_EQ(offered, retry == 4) << retry;
         if (offered) {
@@ -428,7 +431,7 @@ TEST_F(GameTest, NoHelperGhostWithoutItsFile)
 {
     Screen_Game* game = play();
     for (int retry = 1; retry <= 4; ++retry) {
-        game->mResumeAction = 2;
+        GameScreenPeer(game).resumeAction() = 2;
         game->regainedTop();
         ScreenManager::update(0.0f);
     }
@@ -441,9 +444,9 @@ TEST_F(GameTest, ControlLayoutRoundTripAndBadEntriesAreSkipped)
     Orvane::WidgetManager& widgets = *game->mWidgetMgr;
     const Vector2 home = widgets.getWidget(Screen_Game::W_PAUSE)->getPosition();
     widgets.getWidget(Screen_Game::W_PAUSE)->setPosition(Vector2(300.0f, 40.0f));
-    game->_saveUIPositions();
+    GameScreenPeer(game).saveUIPositions();
     widgets.getWidget(Screen_Game::W_PAUSE)->setPosition(home);
-    game->_loadUIPositions();
+    GameScreenPeer(game).loadUIPositions();
     EXPECT_EQ(widgets.getWidget(Screen_Game::W_PAUSE)->getPosition(), Vector2(300.0f, 40.0f));
     for (const std::string& line : loggedProblems()) ADD_FAILURE() << line;
 
@@ -482,7 +485,7 @@ TEST_F(GameTest, ControlLayoutRoundTripAndBadEntriesAreSkipped)
         SCOPED_TRACE(i);
         for (int id : {Screen_Game::W_PAUSE, Screen_Game::W_BALLOON_BUTTON}) widgets.getWidget(id)->setPosition(home);
         writeLayout(bad[i].entries, bad[i].count, bad[i].cut);
-        game->_loadUIPositions();
+        GameScreenPeer(game).loadUIPositions();
         EXPECT_EQ(widgets.getWidget(Screen_Game::W_PAUSE)->getPosition(), bad[i].pauseMoves ? stored : home);
         EXPECT_EQ(widgets.getWidget(Screen_Game::W_BALLOON_BUTTON)->getPosition(), home);
     }
@@ -501,11 +504,11 @@ TEST_F(GameTest, DriveInputAndAchievementFlags)
                           Step{-1.0f, -1.0f, true, true}, Step{0.5f, 0.65f, true, true}}) {
         ret.mFloat1 = s.side;
         game->handleEvent(Screen_Game::W_DRIVE, ret, nullptr);
-        EXPECT_FLOAT_EQ(game->mCarTorque[0], s.torque) << s.side;
-        EXPECT_EQ(game->mNoBrakesStarted, s.started) << s.side;
-        EXPECT_EQ(game->mDriveReleased, s.released) << s.side;
+        EXPECT_FLOAT_EQ(GameScreenPeer(game).carTorque()[0], s.torque) << s.side;
+        EXPECT_EQ(GameScreenPeer(game).noBrakesStarted(), s.started) << s.side;
+        EXPECT_EQ(GameScreenPeer(game).driveReleased(), s.released) << s.side;
     }
-    EXPECT_TRUE(game->mUsedTorque);
+    EXPECT_TRUE(GameScreenPeer(game).usedTorque());
 }
 
 TEST_F(GameTest, BalloonAndStickyControlsSwitchTheCar)
@@ -516,7 +519,7 @@ TEST_F(GameTest, BalloonAndStickyControlsSwitchTheCar)
     mSounds.reset();
     mSounds = std::make_unique<PlonkoTest::SoundRecorder>(folder, 24);
     Screen_Game* game = play();
-    Plonko::Car* car = game->mCars[0];
+    Plonko::Car* car = GameScreenPeer(game).cars()[0];
     ASSERT_NE(car->mBalloon, nullptr);
     Orvane::WidgetManager& widgets = *game->mWidgetMgr;
     auto* balloonButton = dynamic_cast<Orvane::Widget_TimedButton*>(widgets.getWidget(Screen_Game::W_BALLOON_BUTTON));
@@ -570,22 +573,22 @@ TEST_F(GameTest, BalloonAndStickyControlsSwitchTheCar)
         }
         frames(60); // a let-go balloon has shrunk away
     }
-    EXPECT_TRUE(game->mUsedSticky);
+    EXPECT_TRUE(GameScreenPeer(game).usedSticky());
 }
 
 TEST_F(GameTest, TransformWaitsUntilTheTutorialSawDriving)
 {
     Screen_Game* game = play();
-    Plonko::Car* car = game->mCars[0];
+    Plonko::Car* car = GameScreenPeer(game).cars()[0];
     // Without a tutorial a tap transforms at once; with one, only once driving was learnt.
     // Both the transform button and a tap on the car itself.
     struct Case {
         bool tutorial, learnt, transforms;
     };
     for (const Case& c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
-        if (!c.tutorial) game->mTutorial.reset();
-        ASSERT_EQ(game->mTutorial != nullptr, c.tutorial) << "the fixture has no level finished";
-        if (game->mTutorial != nullptr) game->mTutorial->mAccelerateLearnt = c.learnt;
+        if (!c.tutorial) GameScreenPeer(game).tutorial().reset();
+        ASSERT_EQ(GameScreenPeer(game).tutorial() != nullptr, c.tutorial) << "the fixture has no level finished";
+        if (GameScreenPeer(game).tutorial() != nullptr) GameScreenPeer(game).tutorial()->mAccelerateLearnt = c.learnt;
         for (int id : {Screen_Game::W_TRANSFORM, Screen_Game::W_CAR}) {
             // A small car at rest: a transform starts it growing.
             car->mTransformAmount = 0.0f;
@@ -599,12 +602,12 @@ TEST_F(GameTest, TransformWaitsUntilTheTutorialSawDriving)
 TEST_F(GameTest, LevelAndHudAreDrawn)
 {
     Screen_Game* game = play();
-    const float startX = game->mCars[0]->mChassis->mDerivedPosition.X;
+    const float startX = GameScreenPeer(game).cars()[0]->mChassis->mDerivedPosition.X;
     touchDown(Vector2(0.8f * kWidth, 0.55f * kHeight)); // held on the right of the drive area
     frames(90);
     snapshot("game_playground");
-    EXPECT_GT(game->mCars[0]->mChassis->mDerivedPosition.X, startX + 2.0f);
-    EXPECT_TRUE(game->mUsedTorque);
+    EXPECT_GT(GameScreenPeer(game).cars()[0]->mChassis->mDerivedPosition.X, startX + 2.0f);
+    EXPECT_TRUE(GameScreenPeer(game).usedTorque());
     // No magenta of the clear colour survives: the paper covers the view.
     int magenta = 0;
     for (int y = 0; y < kHeight; y += 8) {
@@ -615,7 +618,7 @@ TEST_F(GameTest, LevelAndHudAreDrawn)
     }
     EXPECT_EQ(magenta, 0);
     // The car is drawn where the camera shows its chassis: dark outline or paint, not paper.
-    const Vector2 at = game->_worldToScreen(game->mCars[0]->mChassis->mDerivedPosition);
+    const Vector2 at = game->worldToScreen(GameScreenPeer(game).cars()[0]->mChassis->mDerivedPosition);
     bool carInk = false;
     for (int dy = -6; dy <= 6 && !carInk; ++dy) {
         for (int dx = -6; dx <= 6 && !carInk; ++dx) {
@@ -639,10 +642,10 @@ TEST_F(GameTest, MissingViewCurveRefusesTheLevel)
 {
     Screen_Game game;
     game.prepPreload();
-    game.mCurvesToLoad[0].second = "/Curves/NoSuchCurve.xml";
+    GameScreenPeer(game).curvesToLoad()[0].second = "/Curves/NoSuchCurve.xml";
     game.preloadStep(0);
-    EXPECT_FALSE(game.mLoadError.empty());
-    EXPECT_NE(game.mLoadError.find("NoSuchCurve"), std::string::npos);
+    EXPECT_FALSE(GameScreenPeer(game).loadError().empty());
+    EXPECT_NE(GameScreenPeer(game).loadError().find("NoSuchCurve"), std::string::npos);
 }
 
 // The tilt help (a car lying on its roof) shows its picture, the blue

@@ -19,6 +19,7 @@
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_Options.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
+#include "GameScreenPeer.h"
 #include "ScreenHarness.h"
 #include "StubScreen.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 using Orvane::ScreenManager;
 using Orvane::Vector2;
+using Plonko::GameScreenPeer;
 using Plonko::GameSettings;
 using Plonko::Screen_Game;
 using Overlay = Plonko::Screen_PauseGameOver;
@@ -134,7 +136,7 @@ TEST_F(PauseGameOverTest, ButtonsLeadWhereTheySay)
         SCOPED_TRACE(std::to_string(c.setup) + " button " + std::to_string(c.button));
         GameSettings::LaunchedGameplayFromScreen = c.launchedFrom;
         show(c.setup);
-        mGame->mResumeAction = 0;
+        GameScreenPeer(mGame).resumeAction() = 0;
         const Vector2 at = topWidgetCentre(c.button);
         touchDown(at);
         frame();
@@ -143,7 +145,7 @@ TEST_F(PauseGameOverTest, ButtonsLeadWhereTheySay)
         // The level acts on it (and clears it) when it is on top again, a
         // frame later.
         if (ScreenManager::getScreenWithName(3) == mGame) {
-            EXPECT_EQ(mGame->mResumeAction, c.resumeAction);
+            EXPECT_EQ(GameScreenPeer(mGame).resumeAction(), c.resumeAction);
         }
         frames(2);
         EXPECT_EQ(stack(), c.stackAfter);

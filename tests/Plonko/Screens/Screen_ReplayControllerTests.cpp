@@ -29,6 +29,7 @@
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "ScreenHarness.h"
+#include "GameScreenPeer.h"
 
 namespace Screen_ReplayControllerTests {
 
@@ -37,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using Orvane::ScreenManager;
 using Orvane::Vector2;
+using Plonko::GameScreenPeer;
 using Plonko::GameSettings;
 using Plonko::Screen_Game;
 using Controller = Plonko::Screen_ReplayController;
@@ -101,14 +103,14 @@ protected:
 
     std::string pose(Screen_Game* game) const
     {
-        const Plonko::CarChassis* chassis = game->mCars[0]->mChassis;
+        const Plonko::CarChassis* chassis = GameScreenPeer(game).cars()[0]->mChassis;
         std::ostringstream out;
         out.precision(9);
         out << chassis->mDerivedPosition.X << ' ' << chassis->mDerivedPosition.Y << ' ' << chassis->mDerivedAngle;
         return out.str();
     }
 
-    static Vector2 chassisAt(Screen_Game* game) { return game->mCars[0]->mChassis->mDerivedPosition; }
+    static Vector2 chassisAt(Screen_Game* game) { return GameScreenPeer(game).cars()[0]->mChassis->mDerivedPosition; }
 
     std::string savedCell(const std::string& column, const std::string& id) const
     {

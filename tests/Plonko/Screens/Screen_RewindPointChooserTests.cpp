@@ -17,12 +17,14 @@
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_RewindPointChooser.h"
+#include "GameScreenPeer.h"
 
 namespace Screen_RewindPointChooserTests {
 
 namespace {
 
 using Orvane::ScreenManager;
+using Plonko::GameScreenPeer;
 using Plonko::Screen_Game;
 using Plonko::Screen_RewindPointChooser;
 
@@ -44,12 +46,12 @@ protected:
         Screen_Game* game = play();
         EXPECT_TRUE(framesUntil(
             [&] {
-                game->mCarTorque[0] = 1.0f;
+                GameScreenPeer(game).carTorque()[0] = 1.0f;
                 return game->getRewindPointTimeList().size() >= 3;
             },
             2000));
         drive(*game, 10);
-        game->_goPause();
+        game->goPause();
         frame();
         return game;
     }
@@ -115,7 +117,7 @@ TEST_F(RewindChooserTest, ThePresentResumesAtOnceWithoutAQuestion)
     tapWidget(Screen_RewindPointChooser::W_GO);
     frame();
     EXPECT_EQ(ScreenManager::peekTop(), game);
-    EXPECT_EQ(game->mResumeAction, 0); // taken by regainedTop
+    EXPECT_EQ(GameScreenPeer(game).resumeAction(), 0); // taken by regainedTop
     EXPECT_EQ(mPlatform.count(QuivoConstant::MID_ANALYTICS_REWIND), 1);
     EXPECT_EQ(mReplays.mMode, Orvane::ReplayManager::MODE_RECORD);
     EXPECT_EQ(game->getRewindPointTimeList().size(), 3u) << "no rewind happened";

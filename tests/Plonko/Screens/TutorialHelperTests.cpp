@@ -20,6 +20,7 @@
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "ScreenHarness.h"
+#include "GameScreenPeer.h"
 
 namespace TutorialHelperTests {
 
@@ -29,6 +30,7 @@ using Orvane::ScreenManager;
 using Orvane::Vector2;
 using Plonko::Car;
 using Plonko::DrawOnTop;
+using Plonko::GameScreenPeer;
 using Plonko::GameSettings;
 using Plonko::Screen_Game;
 using Plonko::TutorialHelper;
@@ -51,8 +53,8 @@ protected:
         ScreenManager::prepPushScreen(mGame);
         ScreenManager::flushPrepScreens();
         ScreenManager::update(0.0f);
-        ASSERT_NE(mGame->mCars[0], nullptr);
-        mCar = mGame->mCars[0];
+        ASSERT_NE(GameScreenPeer(mGame).cars()[0], nullptr);
+        mCar = GameScreenPeer(mGame).cars()[0];
         mHelper = std::make_unique<TutorialHelper>(mCar, mGame);
         chassis().mDerivedVelocity = Vector2(0.0f, 0.0f);
         chassis().mDerivedPosition = Vector2(-500.0f, -500.0f);

@@ -36,6 +36,7 @@
 #include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoBackendConnectionManager.h"
 #include "Vexo/Network/VexoBackendResponse.h"
+#include "GameScreenPeer.h"
 
 namespace LevelRunTests {
 
@@ -44,6 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using Orvane::ScreenManager;
 using Orvane::Vector2;
+using Plonko::GameScreenPeer;
 using Plonko::GameSettings;
 using Plonko::Screen_Game;
 
@@ -105,9 +107,9 @@ protected:
         EXPECT_TRUE(untilStack({3, 13}, 120)) << "then the level under its countdown";
         auto* game = dynamic_cast<Screen_Game*>(ScreenManager::getScreenAt(0));
         if (game == nullptr) return nullptr;
-        EXPECT_TRUE(game->mLoadError.empty()) << game->mLoadError;
+        EXPECT_TRUE(GameScreenPeer(game).loadError().empty()) << GameScreenPeer(game).loadError();
         frames(30);
-        EXPECT_EQ(game->mLevelTimeMs, 0) << "the level stands under the countdown";
+        EXPECT_EQ(GameScreenPeer(game).levelTimeMs(), 0) << "the level stands under the countdown";
         EXPECT_TRUE(untilStack({3}, 400)) << "the countdown pops itself";
         return game;
     }
@@ -130,8 +132,8 @@ protected:
         }
         EXPECT_EQ(field("outcome_finish.scene", "TimesPlayed"), "1");
         holdDrive();
-        EXPECT_TRUE(framesUntil([&] { return game->mLevelOver; }, 1200)) << "the car reaches the goal";
-        result.timeMs = game->mLevelTimeMs;
+        EXPECT_TRUE(framesUntil([&] { return GameScreenPeer(game).levelOver(); }, 1200)) << "the car reaches the goal";
+        result.timeMs = GameScreenPeer(game).levelTimeMs();
         result.snapshot = snapshotOf(*game);
         EXPECT_GT(result.timeMs, 0);
         EXPECT_EQ(field("outcome_finish.scene", "TimesFinished"), "1");
@@ -139,13 +141,13 @@ protected:
         EXPECT_EQ(stack(), (std::vector<unsigned>{3}));
 
         // The camera settles on the goal, where the flag stands.
-        EXPECT_TRUE(framesUntil([&] { return game->mLevelEndTimer < 0.5f; }, 400));
+        EXPECT_TRUE(framesUntil([&] { return GameScreenPeer(game).levelEndTimer() < 0.5f; }, 400));
         EXPECT_EQ(stack(), (std::vector<unsigned>{3}));
         const Plonko::GameSoftBody* goal = game->level().objects()[static_cast<std::size_t>(game->level().mExitObjectIndex)].get();
-        mGoalProbe = pixel(static_cast<int>(game->_worldToScreen(goal->mBody->mDerivedPosition + Vector2(0.0f, 1.0f)).X),
-                           static_cast<int>(game->_worldToScreen(goal->mBody->mDerivedPosition + Vector2(0.0f, 1.0f)).Y));
-        mBesideProbe = pixel(static_cast<int>(game->_worldToScreen(goal->mBody->mDerivedPosition + Vector2(-3.0f, 3.0f)).X),
-                             static_cast<int>(game->_worldToScreen(goal->mBody->mDerivedPosition + Vector2(-3.0f, 3.0f)).Y));
+        const Vector2 goalAt = game->worldToScreen(goal->mBody->mDerivedPosition + Vector2(0.0f, 1.0f));
+        const Vector2 besideAt = game->worldToScreen(goal->mBody->mDerivedPosition + Vector2(-3.0f, 3.0f));
+        mGoalProbe = pixel(static_cast<int>(goalAt.X), static_cast<int>(goalAt.Y));
+        mBesideProbe = pixel(static_cast<int>(besideAt.X), static_cast<int>(besideAt.Y));
         snapshot("level_run_goal");
         releaseDrive();
 
@@ -204,7 +206,7 @@ TEST_F(LevelRun, APitEndsOutOfBoundsAndAPressBreaksTheCar)
         auto* overlay = dynamic_cast<Plonko::Screen_PauseGameOver*>(ScreenManager::peekTop());
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->mSetup, setup);
-        EXPECT_FALSE(game->mLevelOver);
+        EXPECT_FALSE(GameScreenPeer(game).levelOver());
         EXPECT_EQ(field(level, "TimesFinished"), "0");
         EXPECT_EQ(field(level, "BestTime"), "0");
         frames(5);

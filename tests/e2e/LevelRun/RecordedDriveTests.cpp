@@ -37,6 +37,7 @@
 #include "Plonko/World/Level.h"
 #include "QuivoPhysics/Body.h"
 #include "ScreenHarness.h"
+#include "GameScreenPeer.h"
 
 namespace RecordedDriveTests {
 
@@ -45,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 using Orvane::ScreenManager;
 using Orvane::Vector2;
+using Plonko::GameScreenPeer;
 using Plonko::GameSettings;
 using Plonko::Screen_Game;
 using Plonko::Screen_PauseGameOver;
@@ -164,7 +166,7 @@ protected:
             mButtonDown = false;
             return; // one button a frame, as one hand taps
         }
-        const float now = static_cast<float>(game.mLevelTimeMs) / 1000.0f;
+        const float now = static_cast<float>(GameScreenPeer(game).levelTimeMs()) / 1000.0f;
         for (; mNext < track.size() && track[mNext].mTime <= now + 1e-4f; ++mNext) {
             const DriveTrack::Event& e = track[mNext];
             if (e.mCommand == "drive") {
@@ -196,14 +198,15 @@ protected:
     {
         Result r;
         Screen_Game* game = start(level);
-        if (game == nullptr || game->mCars[0] == nullptr) {
+        if (game == nullptr || GameScreenPeer(game).cars()[0] == nullptr) {
             r.mOutcome = Outcome::NoLevel;
             return r;
         }
         while (true) {
-            if (game->mLevelOver) {
-                r.mOutcome = game->mEndSetup == Screen_PauseGameOver::SD_SECRET_EXIT ? Outcome::SecretExit
-                                                                                    : Outcome::Finished;
+            if (GameScreenPeer(game).levelOver()) {
+                r.mOutcome = GameScreenPeer(game).endSetup() == Screen_PauseGameOver::SD_SECRET_EXIT
+                                 ? Outcome::SecretExit
+                                 : Outcome::Finished;
                 break;
             }
             if (auto* overlay = dynamic_cast<Screen_PauseGameOver*>(ScreenManager::peekTop())) {
@@ -211,24 +214,25 @@ protected:
                                                                                       : Outcome::Broken;
                 break;
             }
-            if (game->mLevelTimeMs > limitMs) break;
+            if (GameScreenPeer(game).levelTimeMs() > limitMs) break;
             giveInputs(*game, track);
             frame();
             if (onFrame) onFrame(*game);
             // PLONKO_DRIVE_TRACE set: the car's way, for tuning a level by its drive.
             // With PLONKO_SCREEN_SHOTS set, a picture every two seconds of the way.
-            if (game->mLevelTimeMs % 2000 == 0 && mShift == 0.0f) {
-                snapshot(mName + "_" + std::to_string(game->mLevelTimeMs / 1000));
+            if (GameScreenPeer(game).levelTimeMs() % 2000 == 0 && mShift == 0.0f) {
+                snapshot(mName + "_" + std::to_string(GameScreenPeer(game).levelTimeMs() / 1000));
             }
-            if (std::getenv("PLONKO_DRIVE_TRACE") != nullptr && game->mLevelTimeMs % 500 == 0) {
-                const Plonko::Car& car = *game->mCars[0];
-                std::printf("%6.2f s (%7.2f, %7.2f) %s\n", game->mLevelTimeMs / 1000.0, car.mChassis->mDerivedPosition.X,
+            if (std::getenv("PLONKO_DRIVE_TRACE") != nullptr && GameScreenPeer(game).levelTimeMs() % 500 == 0) {
+                const Plonko::Car& car = *game->playerCar();
+                std::printf("%6.2f s (%7.2f, %7.2f) %s\n", GameScreenPeer(game).levelTimeMs() / 1000.0,
+                            car.mChassis->mDerivedPosition.X,
                             car.mChassis->mDerivedPosition.Y,
                             car.isMostlyTransformed(Plonko::Car::TransformState_Shape2) ? "grown" : "");
             }
         }
-        r.mLevelTimeMs = game->mLevelTimeMs;
-        r.mCarAt = game->mCars[0]->mChassis->mDerivedPosition;
+        r.mLevelTimeMs = GameScreenPeer(game).levelTimeMs();
+        r.mCarAt = GameScreenPeer(game).cars()[0]->mChassis->mDerivedPosition;
         setDrive(0.0f);
         if (mButtonDown) touchUp(mButtonAt, kButtonFinger);
         return r;
@@ -321,7 +325,7 @@ TEST_F(TutorialDrive, GrowsAndShrinksWhereTheHintsAsk)
     bool grownInGrow = false, smallInShrink = false, grownInShrink = false;
     const Result r = play(DriveTrack::load((LevelSources / "tut.drive").string()), "tut.scene", UntimedLimitMs,
                           [&](const Screen_Game& game) {
-                              const Plonko::Car& car = *game.mCars[0];
+                              const Plonko::Car& car = *game.playerCar();
                               const Vector2 p = car.mChassis->mDerivedPosition;
                               const bool grown = car.isMostlyTransformed(Plonko::Car::TransformState_Shape2);
                               grownInGrow |= grow.contains(p) && grown;
@@ -356,7 +360,7 @@ TEST_F(HelperGhost, OfferedOnTheFourthRetryAndRacedToTheGoal)
         tapWidget(Screen_PauseGameOver::PB_RETRY);
         ASSERT_TRUE(framesUntil([] { return dynamic_cast<Screen_PauseGameOver*>(ScreenManager::peekTop()) == nullptr; },
                                 120));
-        EXPECT_EQ(game->mRetryCount, retry);
+        EXPECT_EQ(GameScreenPeer(game).retryCount(), retry);
         EXPECT_EQ(ScreenManager::peekTop() == game, retry < Screen_Game::kRetriesBeforeHelperGhost);
     }
     auto* offer = dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
@@ -367,8 +371,8 @@ TEST_F(HelperGhost, OfferedOnTheFourthRetryAndRacedToTheGoal)
     snapshot("helper_ghost_offer");
     tapWidget(1); // YES
     ASSERT_TRUE(framesUntil([game] { return ScreenManager::peekTop() == game; }, 120));
-    ASSERT_EQ(game->mGhostCars.size(), 1u);
-    Plonko::GhostCar& ghost = *game->mGhostCars[0];
+    ASSERT_EQ(GameScreenPeer(game).ghostCars().size(), 1u);
+    Plonko::GhostCar& ghost = *GameScreenPeer(game).ghostCars()[0];
     ASSERT_NE(ghost.mCar, nullptr);
     EXPECT_EQ(ghost.mName, Orvane::TextManager::getString("GHOST_HELPER_DISPLAYNAME"));
     ASSERT_NE(ghost.mReplayManager, nullptr);
@@ -378,16 +382,16 @@ TEST_F(HelperGhost, OfferedOnTheFourthRetryAndRacedToTheGoal)
     const Vector2 start = ghost.mCar->mChassis->mDerivedPosition;
     mName = "helper_ghost";
     mNext = 0;
-    while (!game->mLevelOver && game->mLevelTimeMs < UntimedLimitMs &&
+    while (!GameScreenPeer(game).levelOver() && GameScreenPeer(game).levelTimeMs() < UntimedLimitMs &&
            ScreenManager::peekTop() == static_cast<Orvane::GameScreen*>(game)) {
         giveInputs(*game, track);
         frame();
-        if (game->mLevelTimeMs == 3000) snapshot("helper_ghost_race");
-        const Vector2 apart = ghost.mCar->mChassis->mDerivedPosition - game->mCars[0]->mChassis->mDerivedPosition;
+        if (GameScreenPeer(game).levelTimeMs() == 3000) snapshot("helper_ghost_race");
+        const Vector2 apart = ghost.mCar->mChassis->mDerivedPosition - game->playerCar()->mChassis->mDerivedPosition;
         widest = std::max(widest, apart.length());
     }
     setDrive(0.0f);
-    EXPECT_TRUE(game->mLevelOver) << "the car did not finish beside its ghost";
+    EXPECT_TRUE(GameScreenPeer(game).levelOver()) << "the car did not finish beside its ghost";
     EXPECT_GT(ghost.mCar->mChassis->mDerivedPosition.X - start.X, 30.0f) << "the ghost did not drive";
     EXPECT_LT(widest, 3.0f) << "the ghost went its own way";
 }
@@ -417,7 +421,7 @@ TEST_F(TutorialFilms, TheFirstFilmShowsAndPlaysAtTheStart)
 
     // The film's box on the screen, a little inside its edges.
     const Orvane::AABB& box = film->mBody->mAABB;
-    const Vector2 a = game->_worldToScreen(box.Min), b = game->_worldToScreen(box.Max);
+    const Vector2 a = game->worldToScreen(box.Min), b = game->worldToScreen(box.Max);
     const int x0 = static_cast<int>(std::min(a.X, b.X)) + 4, x1 = static_cast<int>(std::max(a.X, b.X)) - 4;
     const int y0 = static_cast<int>(std::min(a.Y, b.Y)) + 4, y1 = static_cast<int>(std::max(a.Y, b.Y)) - 4;
     ASSERT_GT(x1 - x0, 10);

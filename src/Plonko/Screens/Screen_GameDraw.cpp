@@ -52,6 +52,9 @@ Vector2 gameScreenAt(float x, float y) { return ScreenCoord(Vector2(x, y), Vecto
 void Screen_Game::draw(int layer)
 {
     if (layer != 0 && layer != 1) return;
+    // A refused level is on the stack until its refusal is carried out: it
+    // has no camera (a missing view curve leaves it no size) and shows nothing.
+    if (!mLoadError.empty()) return;
     mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
     if (layer == 0) {
         _drawBG();

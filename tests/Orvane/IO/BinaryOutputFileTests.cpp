@@ -136,7 +136,9 @@ TEST(BinaryOutputFile, FilesGetTheModeAskedForWhateverTheUmask)
                 c.isPrivate ? std::make_unique<BinaryOutputFile>(path, BinaryOutputFile::Private{c.mode})
                             : std::make_unique<BinaryOutputFile>(path);
             // Already while the bytes are written, not only once they are in place.
-            if (c.isPrivate) EXPECT_EQ(modeOf(file->getTemporaryPath()), c.expected);
+            if (c.isPrivate) {
+                EXPECT_EQ(modeOf(file->getTemporaryPath()), c.expected);
+            }
             file->stream() << "new";
             file->commit();
         }

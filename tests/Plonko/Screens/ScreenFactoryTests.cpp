@@ -92,7 +92,9 @@ TEST_F(ScreenFactoryTest, EveryIdMakesItsOwnScreenAndNoOther)
         const Row* row = rowOf(id);
         const auto sid = static_cast<Plonko::ScreenId>(id);
         if (id < 0 || row == nullptr) {
-            if (id >= 0) EXPECT_FALSE(ScreenFactory::canMake(sid));
+            if (id >= 0) {
+                EXPECT_FALSE(ScreenFactory::canMake(sid));
+            }
             EXPECT_EQ(ScreenFactory::makeForRebuild(id), nullptr);
             continue;
         }

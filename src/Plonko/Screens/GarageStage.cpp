@@ -323,6 +323,16 @@ void GarageStage::addBody(QuivoPhysics::Body& body, const std::uint16_t* polyInd
                                insideFraction, alpha);
 }
 
+void GarageStage::addRoundedPaintedBody(QuivoPhysics::Body& body, const std::vector<std::uint16_t>& polyIndices,
+                                 const std::vector<Orvane::Vector2>& uvs, float wheelY, float lineWidth,
+                                 Orvane::PositionTextureColorVert*, int&, std::uint16_t*, int&, float insideFraction,
+                                 int alpha)
+{
+    DrawBodyHelper::addRoundedCarPart(&body, polyIndices.data(), static_cast<int>(polyIndices.size()), uvs.data(),
+                                      static_cast<int>(uvs.size()), wheelY, Orvane::Color::White,
+                                      QuivoConstant::LineColor, lineWidth, mBatch, insideFraction, alpha);
+}
+
 void GarageStage::addBodyOutline(QuivoPhysics::Body& body, const Orvane::Color& color, float width,
                                  Orvane::PositionTextureColorVert*, int&, std::uint16_t*, int&, float insideFraction,
                                  int alpha)

@@ -118,6 +118,10 @@ public:
                  const Orvane::Vector2* uvs, const Orvane::Color& fill, const Orvane::Color& outline,
                  float outlineWidth, Orvane::PositionTextureColorVert* verts, int& vertCount,
                  std::uint16_t* indices, int& indexCount, float insideFraction, int alpha) override;
+    void addRoundedPaintedBody(QuivoPhysics::Body& body, const std::vector<std::uint16_t>& polyIndices,
+                               const std::vector<Orvane::Vector2>& uvs, float wheelY, float lineWidth,
+                               Orvane::PositionTextureColorVert* verts, int& vertCount, std::uint16_t* indices,
+                               int& indexCount, float insideFraction, int alpha) override;
     void addBodyOutline(QuivoPhysics::Body& body, const Orvane::Color& color, float width,
                         Orvane::PositionTextureColorVert* verts, int& vertCount, std::uint16_t* indices,
                         int& indexCount, float insideFraction, int alpha) override;

@@ -477,6 +477,16 @@ void Screen_Game::addBody(QuivoPhysics::Body& body, const std::uint16_t* polyInd
                                insideFraction, alpha);
 }
 
+void Screen_Game::addRoundedPaintedBody(QuivoPhysics::Body& body, const std::vector<std::uint16_t>& polyIndices,
+                                 const std::vector<Vector2>& uvs, float wheelY, float lineWidth,
+                                 Orvane::PositionTextureColorVert*, int&, std::uint16_t*, int&, float insideFraction,
+                                 int alpha)
+{
+    DrawBodyHelper::addRoundedCarPart(&body, polyIndices.data(), static_cast<int>(polyIndices.size()), uvs.data(),
+                                      static_cast<int>(uvs.size()), wheelY, Orvane::Color::White,
+                                      QuivoConstant::LineColor, lineWidth, mBatch, insideFraction, alpha);
+}
+
 void Screen_Game::addBodyOutline(QuivoPhysics::Body& body, const Orvane::Color& color, float width,
                                  Orvane::PositionTextureColorVert*, int&, std::uint16_t*, int&, float insideFraction,
                                  int alpha)

@@ -157,8 +157,17 @@ void CarChassis::batchDraw(Orvane::PositionTextureColorVert* verts, int& vertCou
                            int& indexCount, float lineWidth, float insideFraction, int alpha)
 {
     if (mCar == nullptr || mCar->mDrawer == nullptr) return;
-    mCar->mDrawer->addPaintedBody(*this, mIndices, mUVs, lineWidth, verts, vertCount, indices, indexCount,
-                                  insideFraction, alpha);
+    // The wheel centres' mean height in the body's own frame: the drawn body reaches down towards it.
+    float wheelY = 0.0f;
+    int wheels = 0;
+    for (const SuspensionShock& shock : mShocks) {
+        if (shock.mTire == nullptr) continue;
+        wheelY += Orvane::VectorTools::rotateVector(shock.mTire->mDerivedPosition - mDerivedPosition, -mDerivedAngle).Y;
+        ++wheels;
+    }
+    wheelY = wheels > 0 ? wheelY / static_cast<float>(wheels) : 0.0f;
+    mCar->mDrawer->addRoundedPaintedBody(*this, mIndices, mUVs, wheelY, lineWidth, verts, vertCount, indices,
+                                         indexCount, insideFraction, alpha);
 }
 
 } // namespace Plonko

@@ -15,4 +15,12 @@ void CarDrawer::addPaintedBody(QuivoPhysics::Body& body, const std::vector<std::
             QuivoConstant::LineColor, lineWidth, verts, vertCount, indices, indexCount, insideFraction, alpha);
 }
 
+void CarDrawer::addRoundedPaintedBody(QuivoPhysics::Body& body, const std::vector<std::uint16_t>& polyIndices,
+                                      const std::vector<Orvane::Vector2>& uvs, float, float lineWidth,
+                                      Orvane::PositionTextureColorVert* verts, int& vertCount,
+                                      std::uint16_t* indices, int& indexCount, float insideFraction, int alpha)
+{
+    addPaintedBody(body, polyIndices, uvs, lineWidth, verts, vertCount, indices, indexCount, insideFraction, alpha);
+}
+
 } // namespace Plonko

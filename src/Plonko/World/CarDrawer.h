@@ -33,6 +33,13 @@ public:
                         const std::vector<Orvane::Vector2>& uvs, float lineWidth,
                         Orvane::PositionTextureColorVert* verts, int& vertCount, std::uint16_t* indices,
                         int& indexCount, float insideFraction, int alpha);
+    // The chassis in its paint along its rounded outline, the tyres tucked
+    // under it (`wheelY`: the wheel centres' height in the body's frame). By
+    // default the painted body as it is.
+    virtual void addRoundedPaintedBody(QuivoPhysics::Body& body, const std::vector<std::uint16_t>& polyIndices,
+                                       const std::vector<Orvane::Vector2>& uvs, float wheelY, float lineWidth,
+                                       Orvane::PositionTextureColorVert* verts, int& vertCount,
+                                       std::uint16_t* indices, int& indexCount, float insideFraction, int alpha);
     // World units the camera shows across the screen (line widths are in pixels).
     virtual Orvane::Vector2 getCameraSize() const = 0;
 };

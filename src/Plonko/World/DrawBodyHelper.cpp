@@ -8,6 +8,7 @@
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/IO/Log.h"
 #include "Plonko/World/GeometryBatch.h"
+#include "Plonko/World/RoundOutline.h"
 #include "QuivoPhysics/Body.h"
 
 using Orvane::Color;
@@ -107,6 +108,78 @@ void DrawBodyHelper::addCarPart(const QuivoPhysics::Body* body, const unsigned s
 {
     _addBody(body, polyIndices, polyIndexCount, uvs, fill, outline, outlineWidth, batch, insideFraction, alpha);
     batch.makeRoom(4, 6);
+}
+
+void DrawBodyHelper::addRoundedCarPart(const QuivoPhysics::Body* body, const unsigned short* polyIndices,
+                                       int polyIndexCount, const Vector2* uvs, int uvCount, float wheelY,
+                                       const Color& fill, const Color& outline, float outlineWidth,
+                                       GeometryBatch& batch, float insideFraction, int alpha)
+{
+    if (body != nullptr && uvs != nullptr && uvCount >= body->mPointMassCount &&
+        _addRoundLoop(*body, uvs, wheelY, fill, outline, outlineWidth, batch, insideFraction, alpha)) {
+        batch.makeRoom(4, 6);
+        return;
+    }
+    addCarPart(body, polyIndices, polyIndexCount, uvs, fill, outline, outlineWidth, batch, insideFraction, alpha);
+}
+
+bool DrawBodyHelper::_addRoundLoop(const QuivoPhysics::Body& body, const Vector2* uvs, float wheelY,
+                                   const Color& fill, const Color& outline, float outlineWidth, GeometryBatch& batch,
+                                   float insideFraction, int alpha)
+{
+    // On the stack: the steady frame allocates nothing.
+    Vector2 points[RoundOutline::MaxCurvePoints];
+    Vector2 loopUVs[RoundOutline::MaxCurvePoints];
+    Vector2 centre;
+    Vector2 centreUV;
+    const int m = RoundOutline::build(body, uvs, wheelY, points, loopUVs, centre, centreUV);
+    if (m < 3 || !batch.makeRoom(1 + 3 * m, 9 * m)) return false;
+
+    alpha = usableAlpha(alpha);
+    const float factor = static_cast<float>(alpha >= 0 ? alpha : outline.A) / 255.0f;
+    const Color fillColor = premultiplied(fill, factor, alpha);
+    const Color outlineColor = premultiplied(outline, factor, alpha);
+    const float w = pixelsToWorld(outlineWidth);
+    const float inner = w * insideFraction;
+    const float outer = w * (1.0f - insideFraction);
+
+    // The band goes outwards whichever way the loop turns.
+    float area = 0.0f;
+    for (int i = 0; i < m; ++i) {
+        const Vector2& a = points[i];
+        const Vector2& b = points[(i + 1) % m];
+        area += a.X * b.Y - b.X * a.Y;
+    }
+    const float side = area < 0.0f ? 1.0f : -1.0f;
+
+    PositionTextureColorVert* verts = batch.verts();
+    unsigned short* indices = batch.indices();
+    int& vertCount = batch.vertCount();
+    int& indexCount = batch.indexCount();
+    const int b = vertCount;
+    // The centre, then for each loop point its fill vertex and the band's inner and outer edge.
+    put(verts[vertCount++], centre, centreUV, fillColor);
+    for (int i = 0; i < m; ++i) {
+        const Vector2& p = points[i];
+        const Vector2 in = (p - points[(i + m - 1) % m]).getNormalised();
+        const Vector2 out = (points[(i + 1) % m] - p).getNormalised();
+        const Vector2 normal = (leftNormal(in) + leftNormal(out)).getNormalised() * side;
+        put(verts[vertCount++], p, loopUVs[i], fillColor);
+        put(verts[vertCount++], p - normal * inner, loopUVs[i], outlineColor);
+        put(verts[vertCount++], p + normal * outer, loopUVs[i], outlineColor);
+    }
+    for (int i = 0; i < m; ++i) {
+        const int v = b + 1 + 3 * i;
+        const int q = b + 1 + 3 * ((i + 1) % m);
+        addTriangle(indices, indexCount, b, v, q);
+    }
+    for (int i = 0; i < m; ++i) {
+        const int v = b + 1 + 3 * i;
+        const int q = b + 1 + 3 * ((i + 1) % m);
+        addTriangle(indices, indexCount, v + 1, q + 1, v + 2);
+        addTriangle(indices, indexCount, v + 2, q + 1, q + 2);
+    }
+    return true;
 }
 
 bool DrawBodyHelper::_addBody(const QuivoPhysics::Body* body, const unsigned short* polyIndices, int polyIndexCount,

@@ -47,6 +47,15 @@ public:
     static void addCarPart(const QuivoPhysics::Body* body, const unsigned short* polyIndices, int polyIndexCount,
                            const Orvane::Vector2* uvs, const Orvane::Color& fill, const Orvane::Color& outline,
                            float outlineWidth, GeometryBatch& batch, float insideFraction, int alpha);
+    // The car's chassis along its rounded outline (RoundOutline; `wheelY` is
+    // the wheel centres' height in the body's frame, `uvs` one per point): a
+    // fan of fill from the loop's centre with the band outside, room kept for
+    // the balloon's tether. A body the outline cannot be made for is drawn
+    // as it is (addCarPart).
+    static void addRoundedCarPart(const QuivoPhysics::Body* body, const unsigned short* polyIndices,
+                                  int polyIndexCount, const Orvane::Vector2* uvs, int uvCount, float wheelY,
+                                  const Orvane::Color& fill, const Orvane::Color& outline, float outlineWidth,
+                                  GeometryBatch& batch, float insideFraction, int alpha);
     // Only the outline band, along the body's point-mass normals.
     static bool addBodyVertsAndIndicesOutlineOnly(const QuivoPhysics::Body* body, const Orvane::Color& color,
                                                   float width, GeometryBatch& batch, float insideFraction, int alpha);
@@ -65,6 +74,9 @@ public:
     static void flush(const Orvane::PositionTextureColorVert* verts, const unsigned short* indices, int indexCount);
 
 private:
+    static bool _addRoundLoop(const QuivoPhysics::Body& body, const Orvane::Vector2* uvs, float wheelY,
+                              const Orvane::Color& fill, const Orvane::Color& outline, float outlineWidth,
+                              GeometryBatch& batch, float insideFraction, int alpha);
     static bool _addBody(const QuivoPhysics::Body* body, const unsigned short* polyIndices, int polyIndexCount,
                          const Orvane::Vector2* uvs, const Orvane::Color& fill, const Orvane::Color& outline,
                          float outlineWidth, GeometryBatch& batch, float insideFraction, int alpha);

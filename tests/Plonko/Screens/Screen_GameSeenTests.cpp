@@ -424,6 +424,50 @@ TEST_F(SeenTest, AfterTheFinishTheCameraGlidesToTheGoalAndHappyStarsShow)
     EXPECT_LT(std::abs((stars.minX + stars.maxX) / 2 - static_cast<int>(at.X)), kWidth / 5);
 }
 
+TEST_F(SeenTest, TheCarIsDrawnAsARoundJellyBody)
+{
+    // The car seen close up, then drawn again moved out of view: the pixels
+    // that change are the car. Along its middle half, the top of that
+    // silhouette rises and falls smoothly (a round body), with no cabin
+    // corner or pillar.
+    Inside in = settled();
+    const float unitsAcross = 8.0f;
+    const Vector2 centre = in.car().mChassis->mDerivedPosition;
+    in.setCamera(centre, Vector2(unitsAcross, unitsAcross * kHeight / kWidth));
+    const Image withCar = drawn(in, true, false);
+    snapshot("round-car");
+    const Vector2 away(0.0f, 60.0f);
+    moveCar(in.car(), [&](const Vector2& p) { return p + away; });
+    const Image without = drawn(in, true, false);
+    moveCar(in.car(), [&](const Vector2& p) { return p - away; });
+
+    auto isCar = [&](int x, int y) {
+        const std::size_t i = static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
+        return differ(withCar[i], without[i]);
+    };
+    auto topOf = [&](int x) {
+        for (int y = 0; y < kHeight; ++y) {
+            if (isCar(x, y)) return y;
+        }
+        return -1;
+    };
+    const Changes car = changes(withCar, without);
+    ASSERT_GT(car.maxX - car.minX, kWidth / 4) << "the car shows large in the view";
+    const int step = 6;
+    int worst = 0;
+    int previous = -1;
+    for (int x = car.minX + (car.maxX - car.minX) / 4; x <= car.maxX - (car.maxX - car.minX) / 4; x += step) {
+        const int top = topOf(x);
+        ASSERT_GE(top, 0) << "column " << x;
+        if (previous >= 0) worst = std::max(worst, std::abs(top - previous));
+        previous = top;
+    }
+    // A straight slope of one unit in two across (the steepest a round top
+    // has away from its ends); the physics outline's pillars climb more than
+    // one in one.
+    EXPECT_LE(worst, step / 2 + 1) << "the top of the car steps " << worst << " pixels, like a corner";
+}
+
 TEST_F(SeenTest, TheFallLineIsDashedInRedAtItsHeight)
 {
     Inside in = settled();

@@ -197,6 +197,10 @@ void Body::setShape(ClosedShape shape)
         mPointMasses.reserve(count);
         for (int i = 0; i < count; ++i) mPointMasses.emplace_back(0.0f, mGlobalShape[i]);
         mEdgeInfo.assign(count, EdgeInfo());
+        // Whole groups of four: the tests read the last group whole.
+        const std::size_t padded = (static_cast<std::size_t>(count) + 3) & ~std::size_t(3);
+        mOutlineX.assign(padded, 0.0f);
+        mOutlineY.assign(padded, 0.0f);
         mPointMassCount = count;
         // A body without points keeps 0 here, so that nothing derived from it turns into NaN.
         mInvPointMassCount = count > 0 ? 1.0f / static_cast<float>(count) : 0.0f;
@@ -403,6 +407,7 @@ void Body::integrate(float elapsed)
 {
     if (mIsStatic || mIgnoreMe) return;
     for (PointMass& pm : mPointMasses) pm.integrateForce(elapsed);
+    mOutlineCurrent = false;
 }
 
 void Body::dampenVelocity()
@@ -446,7 +451,10 @@ void Body::updateEdgeInfo(bool forceUpdate)
     for (int i = 0; i < mPointMassCount; ++i) {
         const int next = i < mPointMassCount - 1 ? i + 1 : 0;
         setEdge(mEdgeInfo[i], mPointMasses[i].Position, mPointMasses[next].Position);
+        mOutlineX[i] = mPointMasses[i].Position.X;
+        mOutlineY[i] = mPointMasses[i].Position.Y;
     }
+    mOutlineCurrent = true;
 }
 
 void Body::integrateAndRefresh(float elapsed)
@@ -464,18 +472,68 @@ void Body::integrateAndRefresh(float elapsed)
     // every value comes from the same operands as in the separate passes.
     PointMass* points = mPointMasses.data();
     EdgeInfo* edges = mEdgeInfo.data();
+    float* outlineX = mOutlineX.data();
+    float* outlineY = mOutlineY.data();
     points[0].integrateForce(elapsed);
     Vector2 lo = points[0].Position;
     Vector2 hi = lo;
     includeInBox(points[0].Position + points[0].Velocity * elapsed, lo, hi);
+    outlineX[0] = points[0].Position.X;
+    outlineY[0] = points[0].Position.Y;
     for (int i = 1; i < count; ++i) {
         PointMass& pm = points[i];
         pm.integrateForce(elapsed);
         includeTwoInBox(pm.Position, pm.Position + pm.Velocity * elapsed, lo, hi);
         setEdge(edges[i - 1], points[i - 1].Position, pm.Position);
+        outlineX[i] = pm.Position.X;
+        outlineY[i] = pm.Position.Y;
     }
     setEdge(edges[count - 1], points[count - 1].Position, points[0].Position);
     mAABB = Orvane::AABB(lo, hi);
+    mOutlineCurrent = true;
+}
+
+bool Body::outlineContains(const Vector2& point) const
+{
+    const int count = mPointMassCount;
+#if defined(__SSE2__)
+    // Bit k of below is the test contains makes at point k; an edge can only
+    // count where the bits of its two ends differ, so only those edges are
+    // visited, in any order: the winding is a sum of whole numbers. A NaN
+    // height compares false both ways, as it does there.
+    if (count > 0 && count <= 64) {
+        const float* xs = mOutlineX.data();
+        const float* ys = mOutlineY.data();
+        const __m128 height = _mm_set1_ps(point.Y);
+        // The last group of four is read whole (the copy is padded); the
+        // bits past the last point are dropped.
+        std::uint64_t below = 0;
+        for (int k = 0; k < count; k += 4) {
+            const unsigned four = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(ys + k), height)));
+            below |= static_cast<std::uint64_t>(four) << k;
+        }
+        const std::uint64_t all = ~std::uint64_t(0) >> (64 - count);
+        below &= all;
+        // Bit k of startsBelow: the test at the edge's start, point k - 1 (the last for k = 0).
+        const std::uint64_t startsBelow = (below << 1) | (below >> (count - 1));
+        std::uint64_t crossings = (below ^ startsBelow) & all;
+        int winding = 0;
+        while (crossings != 0) {
+            const int end = __builtin_ctzll(crossings);
+            crossings &= crossings - 1;
+            const int start = end == 0 ? count - 1 : end - 1;
+            const Vector2 s(xs[start], ys[start]);
+            const Vector2 e(xs[end], ys[end]);
+            if ((startsBelow >> end) & 1) {
+                if (point.Y < e.Y && _isLeft(s, e, point) > 0.0f) ++winding;
+            } else {
+                if (_isLeft(s, e, point) < 0.0f) --winding;
+            }
+        }
+        return winding != 0;
+    }
+#endif
+    return contains(point);
 }
 
 void Body::getEdgeInfo(int edge, float& length, Vector2& dir) const

@@ -87,6 +87,7 @@ public:
     // may move a point mass in between. Only for a body that derivesFrame().
     void directionCosinesAhead(float* cosines, bool* counterClockwise);
     void holdDerivedFrame(const float* arcs, const bool* counterClockwise);
+    // Moves the point masses; the outline copy below is stale until the edges are refreshed.
     void integrate(float elapsed);
     void dampenVelocity();
     void updateAABB(float elapsed, bool forceUpdate);
@@ -130,6 +131,9 @@ public:
         }
         return winding != 0;
     }
+    // contains over the outline copy (mOutlineX, mOutlineY), with the same
+    // answer: only for a body whose copy is current (mOutlineCurrent).
+    bool outlineContains(const Orvane::Vector2& point) const;
     // Distance from the point to one edge, with the nearest point on it, the
     // edge normal and the fraction along the edge (0 at its first point mass).
     float getClosestPointOnEdge(const Orvane::Vector2& point, int edge, Orvane::Vector2& hitPoint,
@@ -179,6 +183,15 @@ public:
     BodyBoundary mBoundaryStart;
     BodyBoundary mBoundaryEnd;
     int mNewestMeeting = -1;                        // the world's during a step: where its meetings list starts
+    // The point masses' positions as of the last refresh of the edges, X and
+    // Y apart, for the collision tests, which read four points at a time.
+    // Written while the refresh has each point at hand, so they cost no pass
+    // of their own. Current while no point has moved since: the step's
+    // contacts clear the flag when they move one. Whoever moves point masses
+    // refreshes the edges (updateEdgeInfo(true)), which renews the copy too.
+    std::vector<float> mOutlineX;
+    std::vector<float> mOutlineY;
+    bool mOutlineCurrent = false;
 
 protected:
     // The cosine and sine of angle. Those of a held frame's angle are worked

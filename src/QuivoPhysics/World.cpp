@@ -633,11 +633,12 @@ void World::bodyCollide(Body* a, Body* b, std::vector<BodyCollisionInfo>& out)
     const PointMass* pointsA = a->mPointMasses.data();
     const PointMass* pointsB = b->mPointMasses.data();
     const Body::EdgeInfo* edgesB = b->mEdgeInfo.data();
+    const bool outlineB = b->mOutlineCurrent;
     for (int i = 0; i < countA; ++i) {
         const Vector2& p = pointsA[i].Position;
         // AABB::contains, written out: this runs for every point of every pair.
         if (!(boxB.Min.X <= p.X && p.X <= boxB.Max.X && boxB.Min.Y <= p.Y && p.Y <= boxB.Max.Y)) continue;
-        if (!b->contains(p)) continue;
+        if (!(outlineB ? b->outlineContains(p) : b->contains(p))) continue;
 
         const Vector2& prev = pointsA[i == 0 ? countA - 1 : i - 1].Position;
         const Vector2& next = pointsA[i < countA - 1 ? i + 1 : 0].Position;
@@ -750,17 +751,23 @@ void World::_handleCollisions()
         const float d = info.edgeD;
         const Vector2& n = info.normal;
         const float pen = info.penetration;
+        // A body whose point moves here has an outline copy out of date
+        // until its next refresh.
         if (a == 0.0f) {
             const float move = pen + 0.001f;
             if (b1.Mass != 0.0f) b1.Position -= n * ((1.0f - d) * move);
             if (b2.Mass != 0.0f) b2.Position -= n * (d * move);
+            if (b1.Mass != 0.0f || b2.Mass != 0.0f) bodyB->mOutlineCurrent = false;
         } else if (bMass != 0.0f) {
             p.Position += n * (pen * bMass / (a + bMass));
             const float bB = pen * a / (a + bMass);
             if (b1.Mass != 0.0f) b1.Position -= n * ((1.0f - d) * bB);
             if (b2.Mass != 0.0f) b2.Position -= n * (d * bB);
+            bodyA->mOutlineCurrent = false;
+            bodyB->mOutlineCurrent = false;
         } else {
             p.Position += n * (pen + 0.001f);
+            bodyA->mOutlineCurrent = false;
         }
 
         // Approaching or resting: an impulse with the pair's elasticity, and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -321,12 +322,25 @@ void addAngles(const float* arcs, const bool* counterClockwise, int count, bool 
 
 void Body::_deriveMeans(Vector2& position, Vector2& velocity) const
 {
+#if defined(__SSE2__)
+    // A point's position and velocity are four floats in a row: the four
+    // sums are kept in the lanes of one register, each added in point order.
+    static_assert(offsetof(PointMass, Velocity) == offsetof(PointMass, Position) + 2 * sizeof(float),
+                  "the velocity follows the position");
+    __m128 sums = _mm_setzero_ps();
+    for (const PointMass& pm : mPointMasses) sums = _mm_add_ps(sums, _mm_loadu_ps(&pm.Position.X));
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, sums);
+    const Vector2 positionSum(lanes[0], lanes[1]);
+    const Vector2 velocitySum(lanes[2], lanes[3]);
+#else
     Vector2 positionSum = Vector2::Zero;
     Vector2 velocitySum = Vector2::Zero;
     for (const PointMass& pm : mPointMasses) {
         positionSum += pm.Position;
         velocitySum += pm.Velocity;
     }
+#endif
     position = positionSum * mInvPointMassCount;
     velocity = velocitySum * mInvPointMassCount;
 }
@@ -419,12 +433,15 @@ void Body::dampenVelocity()
 bool Body::dampenVelocityAndCheckPositions()
 {
     if (mIsStatic || mIgnoreMe) return hasFinitePositions();
-    bool finite = true;
+    // x - x is 0 for a finite x and NaN for an infinity or a NaN; a sum of
+    // those stays 0 only while every coordinate is finite. No branch a point.
+    const float damping = mVelDamping;
+    float check = 0.0f;
     for (PointMass& pm : mPointMasses) {
-        pm.Velocity *= mVelDamping;
-        finite = finite && std::isfinite(pm.Position.X) && std::isfinite(pm.Position.Y);
+        pm.Velocity *= damping;
+        check += (pm.Position.X - pm.Position.X) + (pm.Position.Y - pm.Position.Y);
     }
-    return finite;
+    return check == 0.0f;
 }
 
 void Body::updateAABB(float elapsed, bool forceUpdate)

@@ -5,10 +5,18 @@
 // built keeps at 0. Each scene runs several times; the minimum is the figure
 // to compare with the targets (typical level 6 us, no allocation, and a time
 // per point mass that stays flat as the stress row grows from 25 to 800 bodies).
+// A summary at the end gives those figures in one place: the least processor
+// time a step of the typical level and of the stress scene, and the cost a
+// point of the 800-body row over that of the 25-body row. Instructions a
+// step, steadier than time on a shared machine: bench/physics/instructions.sh.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -20,6 +28,16 @@ namespace {
 // Every heap allocation of the program passes through here.
 long long gAllocations = 0;
 long long gContacts = 0;
+
+// The least processor seconds a step, over the repetitions, by scene name.
+std::map<std::string, double> gLeastStep;
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 bool countContact(void*, QuivoPhysics::Body*, int, QuivoPhysics::Body*, int, int, Orvane::Vector2, float)
 {
@@ -35,7 +53,8 @@ void countContactsOf(QuivoPhysics::World& world)
     }
 }
 
-void runScene(benchmark::State& state, std::unique_ptr<QuivoPhysics::Scenes::Scene> scene, int warmUpSteps)
+void runScene(benchmark::State& state, const std::string& name, std::unique_ptr<QuivoPhysics::Scenes::Scene> scene,
+              int warmUpSteps)
 {
     countContactsOf(*scene->world);
     const long long allocationsAtStart = gAllocations;
@@ -43,8 +62,12 @@ void runScene(benchmark::State& state, std::unique_ptr<QuivoPhysics::Scenes::Sce
 
     gContacts = 0;
     const long long allocationsBefore = gAllocations;
+    const double started = threadSeconds();
     for (auto _ : state) scene->world->update(QuivoPhysics::Scenes::kStep);
+    const double perStep = (threadSeconds() - started) / static_cast<double>(state.iterations());
     const long long allocations = gAllocations - allocationsBefore;
+    const auto least = gLeastStep.find(name);
+    if (least == gLeastStep.end() || perStep < least->second) gLeastStep[name] = perStep;
     state.counters["allocsFromStep0"] = static_cast<double>(gAllocations - allocationsAtStart);
 
     const double steps = static_cast<double>(state.iterations());
@@ -64,19 +87,20 @@ void runScene(benchmark::State& state, std::unique_ptr<QuivoPhysics::Scenes::Sce
 // The car drives for the 2 s of warm-up and the 10 s measured.
 void TypicalLevel(benchmark::State& state)
 {
-    runScene(state, QuivoPhysics::Scenes::makeTypicalLevel(), 400);
+    runScene(state, "TypicalLevel", QuivoPhysics::Scenes::makeTypicalLevel(), 400);
 }
 
 // The row settles during the warm-up; the measure is of bodies at rest.
 void StressScene(benchmark::State& state)
 {
-    runScene(state, QuivoPhysics::Scenes::makeStressScene(), 400);
+    runScene(state, "StressScene", QuivoPhysics::Scenes::makeStressScene(), 400);
 }
 
 // Rows of 25 to 800 bodies of the stress scene's kind, for how the step grows with the scene.
 void StressRow(benchmark::State& state)
 {
-    runScene(state, QuivoPhysics::Scenes::makeStressRow(static_cast<int>(state.range(0))), 400);
+    const int count = static_cast<int>(state.range(0));
+    runScene(state, "StressRow/" + std::to_string(count) + "/", QuivoPhysics::Scenes::makeStressRow(count), 400);
 }
 
 double minimum(const std::vector<double>& v)
@@ -120,7 +144,45 @@ const bool gStressRowsRegistered = registerStressRows();
 
 } // namespace
 
-BENCHMARK_MAIN();
+namespace {
+
+// Prints nothing for a scene the filter left out.
+void printSummary()
+{
+    const auto leastOf = [](const std::string& prefix, double& out) {
+        for (const auto& entry : gLeastStep) {
+            if (entry.first.compare(0, prefix.size(), prefix) == 0) {
+                out = entry.second;
+                return true;
+            }
+        }
+        return false;
+    };
+    double seconds = 0.0;
+    std::printf("\nSummary (least processor time a step over the repetitions):\n");
+    if (leastOf("TypicalLevel", seconds)) std::printf("  typical level  %8.3f us a step\n", seconds * 1e6);
+    if (leastOf("StressScene", seconds)) std::printf("  stress scene   %8.3f us a step\n", seconds * 1e6);
+    double small = 0.0;
+    double large = 0.0;
+    if (leastOf("StressRow/25/", small) && leastOf("StressRow/800/", large)) {
+        const double smallPoint = small / QuivoPhysics::Scenes::makeStressRow(25)->pointMassCount();
+        const double largePoint = large / QuivoPhysics::Scenes::makeStressRow(800)->pointMassCount();
+        std::printf("  cost a point   %8.2f ns at 25 bodies, %.2f ns at 800: ratio %.3f\n", smallPoint * 1e9,
+                    largePoint * 1e9, largePoint / smallPoint);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary();
+    return 0;
+}
 
 void* operator new(std::size_t size)
 {

@@ -517,4 +517,46 @@ TEST_F(BodyTest, GeometryMatchesBruteForce)
     EXPECT_GT(checkedInside, 300);
 }
 
+// The narrow phase asks the outline copy; it must answer as contains over the
+// live points does, for any outline: tangled ones (winding 2), points at a
+// vertex's exact height, an outline with a point that is not a number, and
+// more points than the copy's four-at-a-time path takes.
+TEST_F(BodyTest, OutlineCopyContainsAsTheLivePointsDo)
+{
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int inside = 0;
+    for (int shapeIndex = 0; shapeIndex < 60; ++shapeIndex) {
+        const int n = shapeIndex < 50 ? 1 + static_cast<int>(unit(rng) * 20.0f) : 60 + shapeIndex;
+        std::vector<Vector2> outline;
+        for (int i = 0; i < n; ++i) {
+            // Every third shape takes its angles at random: outlines that cross themselves.
+            const float a = shapeIndex % 3 == 0 ? 6.2831853f * unit(rng)
+                                                : -6.2831853f * (static_cast<float>(i) + 0.8f * unit(rng)) / n;
+            const float r = 0.5f + 2.0f * unit(rng);
+            outline.push_back(Vector2(r * std::cos(a), r * std::sin(a)));
+        }
+        Body body(&mWorld, ClosedShape(outline), 1.0f, Vector2::Zero, 0.0f, Vector2::One, false);
+        if (shapeIndex % 10 == 9) body.mPointMasses[0].Position.Y = std::numeric_limits<float>::quiet_NaN();
+        body.updateEdgeInfo(true);
+        ASSERT_TRUE(body.mOutlineCurrent);
+        for (int k = 0; k < 300; ++k) {
+            Vector2 q(-3.0f + 6.0f * unit(rng), -3.0f + 6.0f * unit(rng));
+            if (k % 4 == 0) q.Y = body.mPointMasses[k % n].Position.Y;
+            const bool expected = body.contains(q);
+            EXPECT_EQ(body.outlineContains(q), expected) << "shape " << shapeIndex << " point " << q.X << "," << q.Y;
+            if (expected) ++inside;
+        }
+    }
+    EXPECT_GT(inside, 2000);
+
+    // Moving the points outdates the copy until the edges are refreshed.
+    Body body(&mWorld, square(), 1.0f, Vector2::Zero, 0.0f, Vector2::One, false);
+    body.mPointMasses[0].Force = Vector2(1.0f, 0.0f);
+    body.integrate(0.01f);
+    EXPECT_FALSE(body.mOutlineCurrent);
+    body.integrateAndRefresh(0.01f);
+    EXPECT_TRUE(body.mOutlineCurrent);
+}
+
 } // namespace BodyTests

@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,32 @@ TEST(Scenes, SameSceneTwiceGivesTheSameBytes)
         first->step(500);
         second->step(500);
         EXPECT_EQ(snapshot(*first->world), snapshot(*second->world));
+    }
+}
+
+// A body's outline copy, which the narrow phase reads in place of its
+// points, is either the points to the bit or marked out of date: after every
+// step of scenes that push bodies into one another, and with bodies set
+// aside between steps (which then are not refreshed).
+TEST(Scenes, OutlineCopiesAreCurrentOrMarkedOutOfDate)
+{
+    for (auto make : {makeChaoticScene, makeTypicalLevel}) {
+        const auto scene = make();
+        int checked = 0;
+        for (int step = 0; step < 400; ++step) {
+            scene->step();
+            for (const auto& body : scene->bodies) {
+                if (step % 50 == 49 && !body->mIsStatic) body->mIgnoreMe = true;
+                if (!body->mOutlineCurrent) continue;
+                for (int i = 0; i < body->mPointMassCount; ++i) {
+                    const Vector2& p = body->mPointMasses[i].Position;
+                    ASSERT_EQ(std::memcmp(&body->mOutlineX[i], &p.X, sizeof p.X), 0) << "step " << step;
+                    ASSERT_EQ(std::memcmp(&body->mOutlineY[i], &p.Y, sizeof p.Y), 0) << "step " << step;
+                }
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 1000);
     }
 }
 

@@ -42,6 +42,7 @@
 #include "Platform/TimerQueue.h"
 #include "Platform/TouchInput.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/Screens/ScreenId.h"
 #include "Plonko/Screens/Screen_Splash.h"
 #include "Platform/Configuration.h"
 #include "Platform/HttpClient.h"
@@ -275,6 +276,7 @@ int runGame(const Platform::LaunchOptions& options)
     std::uint64_t frame = 0;
     bool held = false;
     bool playBeganLogged = false;
+    bool splashLogged = false;
     auto onFrame = [&]() {
         const bool newFrame = !held;
         if (newFrame) ++frame;
@@ -282,6 +284,11 @@ int runGame(const Platform::LaunchOptions& options)
         // measuring: the first frame shown, and the frame that began play
         // (the main menu, or the restored stack, entered).
         if (newFrame && frame == 1) Orvane::Log::debugf("start-up: first frame after %.3f s", secondsSinceStart());
+        if (!splashLogged && actions.isOnTop(Plonko::SID_SPLASH)) {
+            splashLogged = true;
+            Orvane::Log::debugf("start-up: splash shown after %.3f s, frame %llu", secondsSinceStart(),
+                                static_cast<unsigned long long>(frame));
+        }
         if (!playBeganLogged && controller.getSplashDone()) {
             playBeganLogged = true;
             Orvane::Log::debugf("start-up: play began after %.3f s, frame %llu", secondsSinceStart(),

@@ -5,15 +5,22 @@
 // built keeps at 0. Each scene runs several times; the minimum is the figure
 // to compare with the targets (typical level 6 us, no allocation, and a time
 // per point mass that stays flat as the stress row grows from 25 to 800 bodies).
+// Then every shipped level, loaded by the game's Level and played with its
+// recorded drive frame by frame from the first: allocations in the first 100
+// steps, from step 0 to the end, and per step after the first 100.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "LevelTrackRun.h"
 #include "PhysicsScenes.h"
+#include "Plonko/World/Level.h"
 
 namespace {
 
@@ -79,6 +86,35 @@ void StressRow(benchmark::State& state)
     runScene(state, QuivoPhysics::Scenes::makeStressRow(static_cast<int>(state.range(0))), 400);
 }
 
+// One frame at a time, as the game plays it (four sub-steps at 60 frames a
+// second); the level goes on stepping after its end is reached.
+void ShippedLevel(benchmark::State& state, const std::string& name)
+{
+    std::vector<DriveTrack::Event> track;
+    try {
+        track = DriveTrack::load(PLONKO_LEVEL_SOURCE_DIR "/" + name + ".drive");
+    } catch (const std::exception&) {
+        // A level without a recorded drive is played standing still.
+    }
+    LevelTrackRun run(PLONKO_CONTENT_DIR, name + ".scene");
+    const long long allocationsAtStart = gAllocations;
+    const int stepsPerFrame = Plonko::Level::subStepsForFrame(1.0f / 60.0f, false);
+    long long allocationsFirst100 = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        run.play(track, static_cast<float>(run.levelTimeMs()) / 1000.0f + 0.001f);
+        steps += stepsPerFrame;
+        if (steps <= 100) allocationsFirst100 = gAllocations - allocationsAtStart;
+    }
+    const long long allocations = gAllocations - allocationsAtStart;
+    state.counters["allocsFirst100Steps"] = static_cast<double>(allocationsFirst100);
+    state.counters["allocsFromStep0"] = static_cast<double>(allocations);
+    state.counters["allocs/step"] =
+        steps > 100 ? static_cast<double>(allocations - allocationsFirst100) / (steps - 100) : 0.0;
+    state.counters["bodies"] = static_cast<double>(run.level().world().mBodies.size());
+    state.counters["steps"] = steps;
+}
+
 double minimum(const std::vector<double>& v)
 {
     return *std::min_element(v.begin(), v.end());
@@ -117,6 +153,27 @@ bool registerStressRows()
 }
 
 const bool gStressRowsRegistered = registerStressRows();
+
+// Ten seconds of every shipped level with a recorded drive, once each.
+bool registerShippedLevels()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(PLONKO_LEVEL_SOURCE_DIR)) {
+        if (entry.path().extension() == ".drive" && entry.path().stem().extension().empty()) {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        benchmark::RegisterBenchmark(("ShippedLevel/" + name).c_str(),
+                                     [name](benchmark::State& state) { ShippedLevel(state, name); })
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(600);
+    }
+    return true;
+}
+
+const bool gShippedLevelsRegistered = registerShippedLevels();
 
 } // namespace
 

@@ -1,16 +1,21 @@
 // Plays a busy level on the game screen headless (960 x 640, Mesa's software
 // GL) with the drive held, and prints per-frame figures of the steady frames:
 // CPU time of the update and of the draw (glFinish included), GL draw calls,
-// vertices and indices the level batch submitted, and heap allocations.
+// vertices and indices the level batch submitted, and heap allocations; and
+// the allocations of every frame from the first after the load, the game's
+// apart from the GL driver's own (which sets itself up at its first draws).
 // Arguments: frames (600), width and height (960 x 640); at a quarter of
 // the pixels the part of the draw time that is filling pixels shows.
 #include <GLES/gl.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -32,6 +37,52 @@
 namespace {
 
 std::atomic<long> gAllocations{0};
+std::atomic<long> gDriverAllocations{0};
+thread_local bool tLookingUp = false;
+
+} // namespace
+
+// The bounds of the program's own code (the linker's symbols).
+extern "C" char __executable_start;
+extern "C" char etext;
+
+namespace {
+
+bool inProgram(const void* address)
+{
+    return address >= static_cast<const void*>(&__executable_start) && address < static_cast<const void*>(&etext);
+}
+
+// An allocation the program did not ask for: the nearest caller outside the
+// C++ library is in a shared library (the GL driver, SDL).
+bool askedByLibrary(const void* caller)
+{
+    if (inProgram(caller) || tLookingUp) return false;
+    tLookingUp = true;
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    bool library = true;
+    for (int k = 1; k < n; ++k) {
+        if (inProgram(frames[k])) {
+            library = false;
+            break;
+        }
+        Dl_info info;
+        if (dladdr(frames[k], &info) != 0 && info.dli_fname != nullptr && std::strstr(info.dli_fname, "libstdc++")) continue;
+        if (k > 1) break;
+    }
+    tLookingUp = false;
+    return library;
+}
+
+void countAllocation(const void* caller)
+{
+    if (askedByLibrary(caller)) {
+        ++gDriverAllocations;
+    } else {
+        ++gAllocations;
+    }
+}
 
 } // namespace
 
@@ -53,7 +104,7 @@ constexpr bool kCountsAllocations = true;
 
 void* operator new(std::size_t size)
 {
-    ++gAllocations;
+    countAllocation(__builtin_return_address(0));
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
@@ -65,7 +116,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 // The aligned forms, which memory resources use, are counted too.
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
-    ++gAllocations;
+    countAllocation(__builtin_return_address(0));
     const std::size_t a = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
     if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) return p;
     throw std::bad_alloc();
@@ -123,7 +174,7 @@ std::string busyScene()
 struct Frame {
     double updateMs, drawMs;
     unsigned drawCalls;
-    long vertices, indices, allocations;
+    long vertices, indices, allocations, driverAllocations;
 };
 
 } // namespace
@@ -174,6 +225,7 @@ int main(int argc, char** argv)
     Plonko::GeometryBatch& batch = Plonko::GameScreenPeer(game).batch();
     for (int i = 0; i < frameCount; ++i) {
         const long allocationsBefore = gAllocations.load();
+        const long driverAllocationsBefore = gDriverAllocations.load();
         Orvane::GraphicsGL::resetDrawCallCount();
         batch.resetSubmittedCounts();
         const auto t0 = Clock::now();
@@ -189,7 +241,7 @@ int main(int argc, char** argv)
         frames.push_back({std::chrono::duration<double, std::milli>(t1 - t0).count(),
                           std::chrono::duration<double, std::milli>(t2 - t1).count(),
                           Orvane::GraphicsGL::getDrawCallCount(), batch.getSubmittedVertices(), batch.getSubmittedIndices(),
-                          gAllocations.load() - allocationsBefore});
+                          gAllocations.load() - allocationsBefore, gDriverAllocations.load() - driverAllocationsBefore});
     }
     const float carX = game->playerCar()->mChassis->mDerivedPosition.X;
     game->exit();
@@ -228,6 +280,17 @@ int main(int argc, char** argv)
     std::printf("draw calls per frame: at most %u\n", maxCalls);
     std::printf("level batch per frame: at most %ld vertices, %ld indices\n", maxVerts, maxIndices);
     if (kCountsAllocations) {
+        long fromFirst = 0, fromFirstFrames = 0, driver = 0, driverSteady = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            fromFirst += frames[i].allocations;
+            if (frames[i].allocations > 0) ++fromFirstFrames;
+            driver += frames[i].driverAllocations;
+            if (i >= first) driverSteady += frames[i].driverAllocations;
+        }
+        std::printf("heap allocations from frame 0: %ld in %ld of %zu frames (%ld in frame 0); GL driver %ld (%ld in "
+                    "frame 0, %ld in the steady frames)\n",
+                    fromFirst, fromFirstFrames, frames.size(), frames[0].allocations, driver,
+                    frames[0].driverAllocations, driverSteady);
         std::printf("heap allocations: %.2f per frame (%ld in %ld of %zu steady frames)\n",
                     static_cast<double>(allocations) / n, allocations, allocatingFrames, total.size());
     } else {

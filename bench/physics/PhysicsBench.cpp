@@ -9,10 +9,14 @@
 // time a step of the typical level and of the stress scene, and the cost a
 // point of the 800-body row over that of the 25-body row. Instructions a
 // step, steadier than time on a shared machine: bench/physics/instructions.sh.
+// Then every shipped level, loaded by the game's Level and played with its
+// recorded drive frame by frame from the first: allocations in the first 100
+// steps, from step 0 to the end, and per step after the first 100.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
@@ -21,7 +25,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "LevelTrackRun.h"
 #include "PhysicsScenes.h"
+#include "Plonko/World/Level.h"
 
 namespace {
 
@@ -103,6 +109,35 @@ void StressRow(benchmark::State& state)
     runScene(state, "StressRow/" + std::to_string(count) + "/", QuivoPhysics::Scenes::makeStressRow(count), 400);
 }
 
+// One frame at a time, as the game plays it (four sub-steps at 60 frames a
+// second); the level goes on stepping after its end is reached.
+void ShippedLevel(benchmark::State& state, const std::string& name)
+{
+    std::vector<DriveTrack::Event> track;
+    try {
+        track = DriveTrack::load(PLONKO_LEVEL_SOURCE_DIR "/" + name + ".drive");
+    } catch (const std::exception&) {
+        // A level without a recorded drive is played standing still.
+    }
+    LevelTrackRun run(PLONKO_CONTENT_DIR, name + ".scene");
+    const long long allocationsAtStart = gAllocations;
+    const int stepsPerFrame = Plonko::Level::subStepsForFrame(1.0f / 60.0f, false);
+    long long allocationsFirst100 = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        run.play(track, static_cast<float>(run.levelTimeMs()) / 1000.0f + 0.001f);
+        steps += stepsPerFrame;
+        if (steps <= 100) allocationsFirst100 = gAllocations - allocationsAtStart;
+    }
+    const long long allocations = gAllocations - allocationsAtStart;
+    state.counters["allocsFirst100Steps"] = static_cast<double>(allocationsFirst100);
+    state.counters["allocsFromStep0"] = static_cast<double>(allocations);
+    state.counters["allocs/step"] =
+        steps > 100 ? static_cast<double>(allocations - allocationsFirst100) / (steps - 100) : 0.0;
+    state.counters["bodies"] = static_cast<double>(run.level().world().mBodies.size());
+    state.counters["steps"] = steps;
+}
+
 double minimum(const std::vector<double>& v)
 {
     return *std::min_element(v.begin(), v.end());
@@ -141,6 +176,27 @@ bool registerStressRows()
 }
 
 const bool gStressRowsRegistered = registerStressRows();
+
+// Ten seconds of every shipped level with a recorded drive, once each.
+bool registerShippedLevels()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(PLONKO_LEVEL_SOURCE_DIR)) {
+        if (entry.path().extension() == ".drive" && entry.path().stem().extension().empty()) {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        benchmark::RegisterBenchmark(("ShippedLevel/" + name).c_str(),
+                                     [name](benchmark::State& state) { ShippedLevel(state, name); })
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(600);
+    }
+    return true;
+}
+
+const bool gShippedLevelsRegistered = registerShippedLevels();
 
 } // namespace
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "Orvane/IO/Log.h"
 #include "Orvane/Math/VectorTools.h"
 #include "QuivoPhysics/ArcCosine.h"
 #include "QuivoPhysics/ExternalSpring.h"
@@ -33,10 +35,12 @@ World::World(int bodyCapacity)
     mBodies.reserve(capacity);
     // The broad phase's own lists, sized so that a world within its capacity
     // never grows them during a step: two nodes per body and at most one
-    // marker after each, and a meeting of two walking bodies per body.
+    // marker after each, and three meetings of two walking bodies per body.
     mSweepNodes.reserve(3 * capacity);
     mSweepEnds.reserve(2 * capacity);
-    mPairContacts.reserve(capacity);
+    mPairContacts.reserve(3 * capacity);
+    // Ropes and balloons tie themselves on during play.
+    mExternalSprings.reserve(capacity);
     mDefaultMaterialPair.Collide = true;
     mDefaultMaterialPair.Elasticity = 0.8f;
     mDefaultMaterialPair.Friction = 0.3f;
@@ -175,11 +179,13 @@ void World::_reserveStepStorage()
     std::size_t points = 0;
     for (const Body* body : mBodies) points += static_cast<std::size_t>(std::max(body->mPointMassCount, 0));
 
-    // Two nodes per body and at most one marker after each, and a meeting of
-    // two walking bodies per body.
+    // Two nodes per body and at most one marker after each. Bodies that do
+    // not pass through each other touch few neighbours: three meetings a
+    // body (the most a flat packing of outlines has) before the list grows,
+    // logged, in the step that first needs more.
     reserveAtLeast(mSweepNodes, 3 * bodies);
     reserveAtLeast(mSweepEnds, 2 * bodies);
-    reserveAtLeast(mPairContacts, bodies);
+    reserveAtLeast(mPairContacts, 3 * bodies);
     while (mMarkerStore.size() < bodies + 1) {
         mMarkerStore.push_back(std::make_unique<BodyBoundary>());
         mFreeMarkers.push_back(mMarkerStore.back().get());
@@ -191,6 +197,14 @@ void World::_reserveStepStorage()
     // the list once, in the step that first needs it.
     if (points > mAheadArcs.size()) _growAheadArcs(std::max(points, 2 * mAheadArcs.size()));
     reserveAtLeast(mCollisionList, 2 * points);
+}
+
+void World::_logContactGrowth() const
+{
+    // Every contact is still resolved; the log says the load reserved too little.
+    Orvane::Log::info("Physics: a step grew the contact lists to " + std::to_string(mCollisionList.capacity()) +
+                      " contacts and " + std::to_string(mPairContacts.capacity()) + " meetings (" +
+                      std::to_string(mBodies.size()) + " bodies)");
 }
 
 void World::_growAheadArcs(std::size_t size)
@@ -446,9 +460,12 @@ void World::update(float elapsed)
     // Broad phase: static and ignored bodies do not walk.
     mPairContacts.clear();
     for (Body* body : mBodies) body->mNewestMeeting = -1;
+    const std::size_t contactRoom = mCollisionList.capacity();
+    const std::size_t meetingRoom = mPairContacts.capacity();
     for (Body* a : mBodies) {
         if (!a->mIsStatic && !a->mIgnoreMe) _walkBroadPhase(a);
     }
+    if (mCollisionList.capacity() != contactRoom || mPairContacts.capacity() != meetingRoom) _logContactGrowth();
 
     _handleCollisions();
 

@@ -140,6 +140,8 @@ private:
     // arcs, contact records) for the bodies registered now.
     void _reserveStepStorage();
     void _growAheadArcs(std::size_t size);
+    // A step needed more contact records or meetings than were reserved.
+    void _logContactGrowth() const;
     // Unlinks every marker of the list.
     void killing();
     bool _isRegistered(const Body* body) const;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsScenes.h"
+#include "support/AllocationCounter.h"
 
 namespace SceneTests {
 
@@ -208,6 +209,34 @@ TEST(Scenes, BenchmarkScenesMatchTheirRecordedHashes)
         scene->step(c.steps);
         const std::uint64_t actual = hashState(*scene->world);
         EXPECT_EQ(actual, c.expected) << c.name << ": determinism hash is 0x" << std::hex << actual;
+    }
+}
+
+// A world reserves what its steps fill as bodies register: from the first
+// step on, nothing is allocated (counted, so exact in every build).
+TEST(Scenes, StepsAllocateNothingFromTheFirst)
+{
+    struct Case {
+        const char* name;
+        std::unique_ptr<Scene> (*make)();
+    };
+    const Case cases[] = {
+        {"typical level", &makeTypicalLevel},
+        {"stress scene", &makeStressScene},
+        {"chaotic scene", &makeChaoticScene},
+        {"random pit", [] { return makeRandomPit(60, 1234); }},
+    };
+    {
+        // The counter sees an allocation: one that saw none would pass anything.
+        const long long before = PlonkoTest::allocationCount();
+        std::vector<int> kept(64);
+        EXPECT_GT(PlonkoTest::allocationCount() - before, 0) << kept.size();
+    }
+    for (const Case& c : cases) {
+        const auto scene = c.make();
+        const long long before = PlonkoTest::allocationCount();
+        scene->step(200);
+        EXPECT_EQ(PlonkoTest::allocationCount() - before, 0) << c.name;
     }
 }
 

@@ -218,7 +218,6 @@ void Screen_Game::cleanupPreload()
     }
     mNewBestTimeText = Orvane::TextManager::getString("NEW_BEST_TIME");
 
-    _initRewindPoints();
     mSnapshotInProgress = true;
     mRetrySnapshot.str(std::string());
     mRetrySnapshot.clear();
@@ -229,6 +228,8 @@ void Screen_Game::cleanupPreload()
         saveState(writer);
     }
     mSnapshotInProgress = false;
+    // The rewind slots are sized from the level's own snapshot.
+    _initRewindPoints(static_cast<std::size_t>(std::max<std::streamoff>(mRetrySnapshot.tellp(), 0)));
 
     GameSettings::getStarTimesForLevel(GameSettings::SelectedLevel, mStarTimes[0], mStarTimes[1], mStarTimes[2]);
     mNewBestTime = false;

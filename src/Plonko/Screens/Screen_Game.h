@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Orvane/IO/MemoryStream.h"
 #include "Orvane/Math/AABB.h"
 #include "Orvane/Math/Curve.h"
 #include "Orvane/Math/RingBuffer.h"
@@ -167,7 +168,7 @@ public:
         Orvane::Vector2 mCarPos;
         float mCarAngle = 0.0f;
         float mTime = -1.0f; // replay time; negative: an empty slot
-        std::unique_ptr<std::stringstream> mStream;
+        std::unique_ptr<Orvane::MemoryStream> mStream;
     };
     // A level can be paused: no level end and no screen change queued.
     bool canPause() const;
@@ -301,7 +302,9 @@ private:
     void _writeSnapshot(std::ostream& stream);
     void _readSnapshot(std::istream& stream, const char* what);
     // Gives every slot its stream and empties the ring (once per load).
-    void _initRewindPoints();
+    // Every slot's buffer, sized for snapshots of snapshotBytes: the level
+    // loads them, so that taking a point never allocates.
+    void _initRewindPoints(std::size_t snapshotBytes);
     void _clearRewindPoints();
     // The frame's rewind capture.
     void _captureRewindPoint(float dt);

@@ -19,10 +19,15 @@ constexpr int kFirstRewindAchievement = 23;
 
 } // namespace
 
-void Screen_Game::_initRewindPoints()
+void Screen_Game::_initRewindPoints(std::size_t snapshotBytes)
 {
+    // A snapshot later in the run is the one at the start with fuller
+    // histories and a car that may have changed shape: twice the size and
+    // some room over is plenty; more grows the slot (logged).
+    const std::size_t capacity = 2 * snapshotBytes + 4096;
     for (RewindPoint& point : mRewindPoints) {
-        if (point.mStream == nullptr) point.mStream = std::make_unique<std::stringstream>();
+        if (point.mStream == nullptr) point.mStream = std::make_unique<Orvane::MemoryStream>();
+        point.mStream->reserve(capacity);
     }
     _clearRewindPoints();
     mRewindTimer = 1.0f;
@@ -31,11 +36,7 @@ void Screen_Game::_initRewindPoints()
 void Screen_Game::_clearRewindPoints()
 {
     for (RewindPoint& point : mRewindPoints) {
-        if (point.mStream != nullptr) {
-            point.mStream->clear();
-            point.mStream->seekp(0);
-            point.mStream->seekg(0);
-        }
+        if (point.mStream != nullptr) point.mStream->reset();
         point.mTime = -1.0f;
     }
     mRewindIndex = 0;
@@ -67,14 +68,11 @@ void Screen_Game::_captureRewindPoint(float dt)
     if (last.mTime >= 0.0f && (last.mCarPos - carPos).length() <= kCaptureDistance) return;
 
     RewindPoint& point = mRewindPoints[static_cast<std::size_t>(mRewindIndex)];
-    if (point.mStream == nullptr) point.mStream = std::make_unique<std::stringstream>();
-    std::stringstream& stream = *point.mStream;
-    // Emptied first, so the slot holds exactly this snapshot and no tail of an older one.
-    stream.str(std::string());
-    stream.clear();
-    stream.seekp(0);
-    stream.seekg(0);
-    _writeSnapshot(stream);
+    if (point.mStream == nullptr) point.mStream = std::make_unique<Orvane::MemoryStream>();
+    // Emptied first, so the slot holds exactly this snapshot and no tail of an
+    // older one; its buffer stays.
+    point.mStream->reset();
+    _writeSnapshot(*point.mStream);
     point.mCarPos = carPos;
     point.mCarAngle = car->mChassis->mDerivedAngle;
     point.mTime = GameSettings::ReplayManager != nullptr ? GameSettings::ReplayManager->getTime() : 0.0f;

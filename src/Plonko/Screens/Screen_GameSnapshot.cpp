@@ -291,8 +291,8 @@ void Screen_Game::restoreState(Orvane::BinaryReader& reader)
                 throw std::runtime_error("snapshot holds a rewind point far out");
             }
             const std::string bytes = reader.ReadString();
-            if (point.mStream == nullptr) point.mStream = std::make_unique<std::stringstream>();
-            rewindStream(*point.mStream);
+            if (point.mStream == nullptr) point.mStream = std::make_unique<Orvane::MemoryStream>();
+            point.mStream->reset();
             point.mStream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
         reader.Read(mPauseReplayTime);

@@ -70,6 +70,10 @@ Balloon::Balloon(QuivoPhysics::World* world, QuivoPhysics::Body* attachBody, int
     mBody = std::make_unique<BalloonBody>(world, mShape);
     if (mWorld != nullptr) mWorld->removeBody(mBody.get());
     mBody->mMaterial = 1;
+    // The rope is made with the balloon and tied on when it inflates, so
+    // that inflating does not allocate.
+    _makeRope();
+    if (mWorld != nullptr) mWorld->removeExternalSpring(mRope.get());
     if (replays != nullptr && !replays->empty()) {
         mReplays.push_back(replays->makeBooleanReplay(mInflated, 20));
         mReplays.push_back(replays->makeBooleanReplay(mTethered, 20));
@@ -159,13 +163,16 @@ void Balloon::inflate()
     mTethered = true;
 }
 
+void Balloon::_makeRope()
+{
+    mRope = std::make_unique<QuivoPhysics::ExternalSpring>(mWorld, mAttachBody, mSpawnPoint, mBody.get(), kRopePoint,
+                                                           mRopeLength, mRopeK, mRopeDamp);
+    mRope->mAllowSlack = true;
+}
+
 void Balloon::_tieRope()
 {
-    if (mRope == nullptr) {
-        mRope = std::make_unique<QuivoPhysics::ExternalSpring>(mWorld, mAttachBody, mSpawnPoint, mBody.get(),
-                                                               kRopePoint, mRopeLength, mRopeK, mRopeDamp);
-        mRope->mAllowSlack = true;
-    }
+    if (mRope == nullptr) _makeRope();
     mWorld->addExternalSpring(mRope.get());
 }
 

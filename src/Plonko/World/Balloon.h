@@ -105,7 +105,9 @@ public:
     std::vector<std::unique_ptr<Orvane::ReplayableObject>> mReplays;
 
 private:
-    // Makes the rope on first use, and puts it in the world.
+    // The rope between the spawn point and the balloon, in the world.
+    void _makeRope();
+    // Puts the rope in the world.
     void _tieRope();
 };
 

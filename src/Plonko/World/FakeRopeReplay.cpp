@@ -24,7 +24,9 @@ constexpr float kPlaybackScroll = 0.25f / 9.0f;
 
 FakeRopeReplay::FakeRopeReplay(FakeRope* rope, int reserve) : mRope(rope)
 {
-    mKeyframes.reserve(static_cast<std::size_t>(std::max(reserve, 0)));
+    const std::size_t keys = static_cast<std::size_t>(std::max(reserve, 0));
+    mPointPool = std::make_unique<KeyframePointPool>(static_cast<std::size_t>(_pointCount()) * sizeof(Vector2), keys);
+    mKeyframes.reserve(keys);
 }
 
 int FakeRopeReplay::_pointCount() const
@@ -53,7 +55,7 @@ void FakeRopeReplay::addKeyframe(float time)
         const Keyframe& last = mKeyframes.back();
         if (time - last.mTime < mMinInterval && mRope->mPowered == last.mPowered) return;
     }
-    Keyframe key;
+    Keyframe key(mPointPool.get());
     key.mTime = time;
     key.mPowered = mRope->mPowered;
     key.mPoints.reserve(mRope->mPoints.size());

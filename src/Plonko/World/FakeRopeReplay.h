@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "Orvane/Math/Vector2.h"
 #include "Orvane/Replay/ReplayableObject.h"
+#include "Plonko/World/KeyframePointPool.h"
 
 namespace Plonko {
 
@@ -15,10 +18,18 @@ class FakeRope;
 // while the rope is culled. Playback blends the points and switches the
 // state halfway between two keyframes.
 class FakeRopeReplay : public Orvane::ReplayableObject {
+    // The recorded keyframes' point lists, made with the replay for the
+    // keyframes it reserves. Declared before the keyframes, which it must outlive.
+    std::unique_ptr<KeyframePointPool> mPointPool;
+
 public:
     struct Keyframe {
+        Keyframe() = default;
+        // No points yet; they will come from the pool.
+        explicit Keyframe(std::pmr::memory_resource* pool) : mPoints(pool) {}
+
         float mTime = 0.0f;
-        std::vector<Orvane::Vector2> mPoints; // every rope point, head first
+        std::pmr::vector<Orvane::Vector2> mPoints; // every rope point, head first
         bool mPowered = false;
     };
 

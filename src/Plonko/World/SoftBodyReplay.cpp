@@ -67,11 +67,10 @@ SoftBodyReplay::SoftBodyReplay(QuivoPhysics::Body* body, float minMoveSquared, f
 {
     // A still body keeps one keyframe.
     const std::size_t firstKeys = mBody != nullptr && !mBody->mIsStatic ? 1024 : 1;
-    mPointChunks = std::make_unique<std::pmr::monotonic_buffer_resource>(
-        firstKeys * static_cast<std::size_t>(std::max(_pointCount(), 1)) * sizeof(Orvane::Vector2));
-    mPointPool = std::make_unique<std::pmr::unsynchronized_pool_resource>(mPointChunks.get());
+    mPointPool = std::make_unique<KeyframePointPool>(static_cast<std::size_t>(_pointCount()) * sizeof(Orvane::Vector2),
+                                                     firstKeys);
     mShapePoints.assign(static_cast<std::size_t>(_pointCount()), Orvane::Vector2());
-    if (mBody != nullptr && !mBody->mIsStatic) mKeyframes.reserve(mBody->mKinematic ? 5400 : 2700);
+    mKeyframes.reserve(mBody != nullptr && !mBody->mIsStatic ? (mBody->mKinematic ? 5400 : 2700) : 1);
 }
 
 int SoftBodyReplay::_pointCount() const

@@ -7,6 +7,7 @@
 
 #include "Orvane/Math/Vector2.h"
 #include "Orvane/Replay/ReplayableObject.h"
+#include "Plonko/World/KeyframePointPool.h"
 
 namespace QuivoPhysics {
 class Body;
@@ -31,13 +32,10 @@ namespace Plonko {
 // by the bytes left, checks every index and value, and throws
 // Orvane::ArchiveException on a bad record without changing its keyframes.
 class SoftBodyReplay : public Orvane::ReplayableObject {
-    // The recorded keyframes' point lists come from the pool: a freed list's
-    // block is used again, and the pool takes its chunks from one buffer,
-    // made at the first keyframe for the first thousand and grown twofold
-    // after, so that recording does not touch the heap every frame.
-    // Declared before the keyframes, which they must outlive.
-    std::unique_ptr<std::pmr::monotonic_buffer_resource> mPointChunks;
-    std::unique_ptr<std::pmr::unsynchronized_pool_resource> mPointPool;
+    // The recorded keyframes' point lists come from the pool, made with the
+    // replay for the first thousand keyframes of a body that moves. Declared
+    // before the keyframes, which it must outlive.
+    std::unique_ptr<KeyframePointPool> mPointPool;
 
 public:
     struct Keyframe {

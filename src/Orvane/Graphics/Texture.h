@@ -52,8 +52,6 @@ public:
     // False when the file could not be written; an existing file then stays.
     virtual bool writeToFile(const std::string& path);
     virtual void generateMipmap() {}
-    // Whether the GL texture has a complete mipmap chain (a mipmapped filter may be used).
-    virtual bool hasMipmaps() const { return false; }
 
     // The texture's file decoded again into a new buffer; empty when the file
     // cannot be decoded or no longer matches the texture's size.

@@ -113,7 +113,6 @@ void Texture2D::_deleteGLTexture()
     if (mGLName == kNoGLName) return;
     GraphicsGL::deleteTexture(mGLName);
     mGLName = kNoGLName;
-    mHasMipmaps = false;
 }
 
 std::shared_ptr<Texture> createTexture2D(const std::string& name)
@@ -230,7 +229,6 @@ void Texture2D::generateMipmap()
     }
     GraphicsGL::bindTexture(mGLName);
     generate(GL_TEXTURE_2D);
-    mHasMipmaps = true;
 }
 
 void Texture2D::initWithPVRFile(const std::string& path)
@@ -368,7 +366,6 @@ bool Texture2D::createGLTexture()
         // The file is the whole picture. Mipmapped filtering only with a
         // complete chain: GL would treat a partial one as an unusable texture.
         const bool fullChain = lastW == 1 && lastH == 1;
-        mHasMipmaps = fullChain;
         GraphicsGL::setMipMapFilters(fullChain ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR, GL_LINEAR, true);
         mMinUV = Vector2(0.0f, 0.0f);
         mMaxUV = Vector2(1.0f, 1.0f);

@@ -45,7 +45,6 @@ public:
     // Builds the mipmap chain from level 0. Throws PVRT_LOAD_FAILED_EXCEPTION
     // for sides that are not powers of two (a PVR file's own).
     void generateMipmap() override;
-    bool hasMipmaps() const override { return mHasMipmaps; }
 
     // The loading dispatch: the platform's variant of the name, then PVR or image.
     void initWithFileName(const std::string& name);
@@ -71,7 +70,6 @@ private:
 
     std::vector<std::vector<std::uint8_t>> mImageData; // pending PVR levels, largest first
     int mTableFormatIndex = -1;
-    bool mHasMipmaps = false;
 };
 
 // A new Texture2D; throws what its constructor throws.

@@ -53,20 +53,21 @@ constexpr float kPaperUVPerUnit = 0.01f;
 // Linear filtering for a texture drawn magnified, a texel over a pixel or
 // more, as the paper and the fills are at the usual window sizes: GL then
 // samples the full-size level only, whatever the filter, so the picture is
-// the same, and llvmpipe fills a pixel at about two thirds of the cost of
-// the mipmapped filter. Where the window is small enough to minify them
-// they keep their mipmaps. uvAcross: the texture coordinates spanned by the
-// width and the height of the screen.
-void filterForScale(const std::shared_ptr<Orvane::Texture>& texture, const Vector2& uvAcross)
+// the one the mipmapped filter gave, and llvmpipe fills a pixel at about
+// two thirds of its cost. Minified (a small window), a texture keeps the
+// filter it has. uvAcross: the texture coordinates spanned by the width and
+// the height of the screen.
+void linearIfMagnified(const std::shared_ptr<Orvane::Texture>& texture, const Vector2& uvAcross)
 {
     if (texture == nullptr || texture->getGLName() == Orvane::Texture::kNoGLName) return;
     const Vector2 screen = ScreenCoord::sScreenSize;
-    const bool magnified = uvAcross.X * static_cast<float>(texture->getWidth()) <= screen.X &&
-                           uvAcross.Y * static_cast<float>(texture->getHeight()) <= screen.Y;
+    if (uvAcross.X * static_cast<float>(texture->getWidth()) > screen.X ||
+        uvAcross.Y * static_cast<float>(texture->getHeight()) > screen.Y) {
+        return;
+    }
     GraphicsGL::bindTexture(texture->getGLName());
     // Forced: filters belong to the texture, which the cache does not follow.
-    GraphicsGL::setMipMapFilters(magnified || !texture->hasMipmaps() ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR,
-                                 GL_LINEAR, true);
+    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, true);
 }
 
 } // namespace
@@ -120,8 +121,8 @@ void Screen_Game::_drawBG()
     const float bodies = DrawBodyHelper::CameraUVScale;
     const float paths = DrawBodyHelper::PathUVPerUnit;
     const Vector2 fillUV(std::max(bodies, paths * mCameraSize.X), std::max(bodies, paths * mCameraSize.Y));
-    filterForScale(fill, fillUV);
-    filterForScale(frameOf(mTriggerFillTextures, mFillFrame), fillUV);
+    linearIfMagnified(fill, fillUV);
+    linearIfMagnified(frameOf(mTriggerFillTextures, mFillFrame), fillUV);
     _drawPaths(fill);
     const VisibleRoles roles = _drawObjects(fill);
     if (roles.mTriggers > 0) _drawTriggers();
@@ -141,7 +142,7 @@ void Screen_Game::_drawBackground()
     const float k = kPaperUVPerUnit;
     const Orvane::Rect uv(0.5f * k * mCameraPos.X - 0.5f * k * w, -0.5f * k * mCameraPos.Y - 0.5f * k * h, k * w,
                           k * h);
-    filterForScale(mBGTexture, uv.Size);
+    linearIfMagnified(mBGTexture, uv.Size);
     // The paper has no alpha and covers the whole view: drawn without blending.
     Orvane::QuadHelper::drawOpaqueQuad(mBGTexture->getGLName(), mCameraPos, 0.0f, mCameraSize, uv, GL_REPEAT);
 }

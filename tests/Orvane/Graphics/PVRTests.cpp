@@ -105,7 +105,6 @@ TEST_F(PVRTest, EveryUncompressedPixelTypeUploadsAllItsLevels)
         EXPECT_EQ(t.getMaxUV(), Vector2(1, 1));
         EXPECT_EQ(t.getContentSize(), Vector2(4, 4));
         EXPECT_EQ(t.getPixelFormat(), kCCTexture2DPixelFormat_None);
-        EXPECT_TRUE(t.hasMipmaps()) << c.layout;
         GraphicsGL::bindTexture(t.getGLName());
         EXPECT_EQ(texParam(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR) << c.layout;
         for (int level = 0; level < 3; ++level) {
@@ -122,7 +121,6 @@ TEST_F(PVRTest, PartialChainFiltersWithoutMipmaps)
     ASSERT_TRUE(TestFiles::writeBytes(mDir.path("part.pvr4"),
                                       TestFiles::pvrFile(4, 4, 0x12, {repeat(red, 16), repeat(red, 4)})));
     Texture2D t(mDir.path("part.pvr4"));
-    EXPECT_FALSE(t.hasMipmaps());
     GraphicsGL::bindTexture(t.getGLName());
     EXPECT_EQ(texParam(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
     EXPECT_EQ(texParam(GL_TEXTURE_MAG_FILTER), GL_LINEAR);

@@ -1,5 +1,7 @@
 #include "Platform/GLContext.h"
 
+#include <cmath>
+
 #include <GLES/gl.h>
 #include <SDL.h>
 
@@ -102,6 +104,15 @@ bool GLContext::presentRenderbuffer(const ColorFramebuffer& framebuffer)
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, framebuffer.getColorTexture());
+    // Shown at its own size on whole pixels (the usual window), the picture
+    // is copied pixel for pixel: at each pixel centre linear filtering weighs
+    // one texel alone, so nearest sampling shows the same, and llvmpipe does
+    // it in about two thirds of the time. Scaled, it is filtered.
+    const bool oneToOne = r.Size.X == picture.X && r.Size.Y == picture.Y && left == std::floor(left) &&
+                          top == std::floor(top);
+    const GLint filter = oneToOne ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -109,4 +109,47 @@ TEST_F(ShellTest, PresentingShowsThePictureUprightInTheWindow)
     EXPECT_TRUE(controller->getContext()->makeCurrent());
 }
 
+TEST_F(ShellTest, PresentingAtItsOwnSizeShowsEveryPixelAsDrawn)
+{
+    // Lines a pixel wide in many colours, across and down the 960 x 640
+    // picture: a window of the same size shows each pixel where it was
+    // drawn, unblurred and not shifted by half a pixel.
+    view->setFramebuffer();
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    for (int x = 0; x < 960; x += 3) {
+        glScissor(x, 0, 1, 640);
+        glClearColor(static_cast<float>(x % 251) / 255.0f, 0.2f, static_cast<float>((x * 7) % 256) / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    for (int y = 1; y < 640; y += 5) {
+        glScissor(0, y, 960, 1);
+        glClearColor(0.0f, static_cast<float>((y * 3) % 256) / 255.0f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    std::vector<std::uint8_t> drawn;
+    ASSERT_TRUE(view->readPixels(drawn));
+    ASSERT_TRUE(view->presentFramebuffer());
+
+    int width = 0;
+    int height = 0;
+    const std::vector<std::uint8_t> shown = windowPixels(*window, width, height);
+    ASSERT_EQ(width, 960);
+    ASSERT_EQ(height, 640);
+    ASSERT_EQ(drawn.size(), shown.size());
+    int differing = 0;
+    for (int y = 0; y < 640; ++y) {
+        // The picture's rows come top first, the window's bottom first.
+        const std::size_t a = static_cast<std::size_t>(y) * 960 * 4;
+        const std::size_t b = static_cast<std::size_t>(639 - y) * 960 * 4;
+        for (std::size_t i = 0; i < 960 * 4; i += 4) {
+            for (std::size_t c = 0; c < 3; ++c) differing += drawn[a + i + c] == shown[b + i + c] ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(controller->getContext()->makeCurrent());
+}
+
 } // namespace EAGLViewTests

@@ -17,6 +17,7 @@ public:
     explicit GameScreenPeer(const Screen_Game& game) : mGame(const_cast<Screen_Game&>(game)) {}
 
     auto& fillTextures() const { return mGame.mFillTextures; }
+    auto& backgroundTexture() const { return mGame.mBGTexture; }
     auto& triggerPortalTexture() const { return mGame.mTriggerPortalTexture; }
     auto& goalTexture() const { return mGame.mGoalTexture; }
     auto& happyStarTexture() const { return mGame.mHappyStarTexture; }

@@ -59,6 +59,25 @@ void stopUnless(bool condition, const char* assertion)
 
 using GenerateMipmapFn = void (*)(GLenum);
 
+constexpr std::uint32_t kPVRTypeRGB565 = 0x13;
+
+// RGB 565 texels (little-endian) widened to opaque RGBA 8888 by bit
+// replication: the very values GL reads from the 565 texels.
+std::vector<std::uint8_t> widenRGB565(const std::vector<std::uint8_t>& level, std::uint32_t w, std::uint32_t h)
+{
+    const std::size_t count = static_cast<std::size_t>(w) * h;
+    std::vector<std::uint8_t> rgba(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned v = static_cast<unsigned>(level[2 * i]) | static_cast<unsigned>(level[2 * i + 1]) << 8;
+        const unsigned r = v >> 11, g = (v >> 5) & 63u, b = v & 31u;
+        rgba[4 * i] = static_cast<std::uint8_t>(r << 3 | r >> 2);
+        rgba[4 * i + 1] = static_cast<std::uint8_t>(g << 2 | g >> 4);
+        rgba[4 * i + 2] = static_cast<std::uint8_t>(b << 3 | b >> 2);
+        rgba[4 * i + 3] = 255;
+    }
+    return rgba;
+}
+
 } // namespace
 
 const Texture2D::PVRFormat Texture2D::tableFormats[10] = {
@@ -319,6 +338,14 @@ bool Texture2D::createGLTexture()
         if (format.Compressed) {
             glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), format.InternalFormat, static_cast<GLsizei>(w),
                                    static_cast<GLsizei>(h), 0, static_cast<GLsizei>(level.size()), level.data());
+        } else if (format.Type == kPVRTypeRGB565 && level.size() >= std::size_t(w) * h * 2) {
+            // Mesa's software renderer samples 8-bit texels on its fast path
+            // and converts 16-bit ones at every fetch: the paper, across the
+            // whole screen each frame, fills a fifth faster widened. Same
+            // picture, twice the memory of a level.
+            const std::vector<std::uint8_t> rgba = widenRGB565(level, w, h);
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA, static_cast<GLsizei>(w),
+                         static_cast<GLsizei>(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         } else {
             glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(format.InternalFormat),
                          static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, format.Format, format.GLType,

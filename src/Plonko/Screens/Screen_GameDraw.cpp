@@ -47,6 +47,29 @@ void blend(bool on) { GraphicsGL::setAlphaBlending(on, GL_ONE, GL_ONE_MINUS_SRC_
 
 Vector2 gameScreenAt(float x, float y) { return ScreenCoord(Vector2(x, y), Vector2()).toScreen(); }
 
+// The paper's texture coordinates run 0.01 a world unit.
+constexpr float kPaperUVPerUnit = 0.01f;
+
+// Linear filtering for a texture drawn magnified, a texel over a pixel or
+// more, as the paper and the fills are at the usual window sizes: GL then
+// samples the full-size level only, whatever the filter, so the picture is
+// the one the mipmapped filter gave, and llvmpipe fills a pixel at about
+// two thirds of its cost. Minified (a small window), a texture keeps the
+// filter it has. uvAcross: the texture coordinates spanned by the width and
+// the height of the screen.
+void linearIfMagnified(const std::shared_ptr<Orvane::Texture>& texture, const Vector2& uvAcross)
+{
+    if (texture == nullptr || texture->getGLName() == Orvane::Texture::kNoGLName) return;
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    if (uvAcross.X * static_cast<float>(texture->getWidth()) > screen.X ||
+        uvAcross.Y * static_cast<float>(texture->getHeight()) > screen.Y) {
+        return;
+    }
+    GraphicsGL::bindTexture(texture->getGLName());
+    // Forced: filters belong to the texture, which the cache does not follow.
+    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, true);
+}
+
 } // namespace
 
 void Screen_Game::draw(int layer)
@@ -93,6 +116,13 @@ void Screen_Game::_drawBG()
 
     _drawBackground();
     const std::shared_ptr<Orvane::Texture>& fill = frameOf(mFillTextures, mFillFrame);
+    // Bodies take the fill at the same density whatever the zoom; paths, the
+    // fall line and the celebration's stars at 0.1 a world unit.
+    const float bodies = DrawBodyHelper::CameraUVScale;
+    const float paths = DrawBodyHelper::PathUVPerUnit;
+    const Vector2 fillUV(std::max(bodies, paths * mCameraSize.X), std::max(bodies, paths * mCameraSize.Y));
+    linearIfMagnified(fill, fillUV);
+    linearIfMagnified(frameOf(mTriggerFillTextures, mFillFrame), fillUV);
     _drawPaths(fill);
     const VisibleRoles roles = _drawObjects(fill);
     if (roles.mTriggers > 0) _drawTriggers();
@@ -109,8 +139,10 @@ void Screen_Game::_drawBackground()
 {
     const float w = mCameraSize.X, h = mCameraSize.Y;
     if (mBGTexture == nullptr) return;
-    const Orvane::Rect uv(0.005f * mCameraPos.X - 0.005f * w, -0.005f * mCameraPos.Y - 0.005f * h, 0.01f * w,
-                          0.01f * h);
+    const float k = kPaperUVPerUnit;
+    const Orvane::Rect uv(0.5f * k * mCameraPos.X - 0.5f * k * w, -0.5f * k * mCameraPos.Y - 0.5f * k * h, k * w,
+                          k * h);
+    linearIfMagnified(mBGTexture, uv.Size);
     // The paper has no alpha and covers the whole view: drawn without blending.
     Orvane::QuadHelper::drawOpaqueQuad(mBGTexture->getGLName(), mCameraPos, 0.0f, mCameraSize, uv, GL_REPEAT);
 }

@@ -23,7 +23,7 @@ Vector2 DrawBodyHelper::CameraUVSize(10.0f, 7.0f);
 
 namespace {
 
-constexpr float kPathUVPerUnit = 0.1f;
+constexpr float kPathUVPerUnit = DrawBodyHelper::PathUVPerUnit;
 
 Vector2 leftNormal(const Vector2& d)
 {

@@ -26,6 +26,7 @@ public:
     static Orvane::Vector2 CameraSize;       // world size of the view, (10, 7) until set
     static float CameraUVScale;              // fill repeats across the view, 3
     static Orvane::Vector2 CameraUVSize;     // texture coordinate per world unit, (10, 7) until set
+    static constexpr float PathUVPerUnit = 0.1f; // texture coordinate per world unit of tracks and paths
 
     static void setCameraSize(Orvane::Vector2 size);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Orvane/Math/VectorTools.h"
+#include "Plonko/World/DrawBodyHelper.h"
 #include "Plonko/World/GeometryBatch.h"
 #include "QuivoPhysics/Body.h"
 
@@ -14,7 +15,8 @@ namespace Plonko {
 namespace {
 
 constexpr float kVelocityKeep = 0.997f;
-constexpr float kUVPerUnit = 0.1f;
+// The fill at the density of paths (the game screen picks its filter by it).
+constexpr float kUVPerUnit = DrawBodyHelper::PathUVPerUnit;
 
 } // namespace
 

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <GLES/gl.h>
@@ -126,6 +128,55 @@ TEST_F(PVRTest, PartialChainFiltersWithoutMipmaps)
     gl().clear(Color(0, 0, 0, 0));
     QuadHelper::drawQuad(t.getGLName(), Vector2(10, 10), 0.0f, Vector2(2, 2), Color(255, 255, 255, 255));
     EXPECT_EQ(gl().readPixel(9, 9), Color(255, 0, 0, 255));
+}
+
+TEST_F(PVRTest, RGB565DrawsWhatGLDrawsFromThe565TexelsItself)
+{
+    // The loader widens 565 levels to 8 bits a channel; the oracle is GL's
+    // own 565 texture of the same bytes. Extremes, mid values and the
+    // lowest bits of each channel, drawn at 1:1 and magnified with linear
+    // filtering: every pixel the same.
+    const unsigned texels[16] = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x7BEF, 0x0821,
+                                 0x1234, 0xFEDC, 0xA5A5, 0x5A5A, 0x0001, 0x0020, 0x0800, 0xC618};
+    Bytes level0;
+    for (unsigned v : texels) {
+        const Bytes b = u16(v);
+        level0.insert(level0.end(), b.begin(), b.end());
+    }
+    ASSERT_TRUE(TestFiles::writeBytes(mDir.path("mix.pvr4"),
+                                      TestFiles::pvrFile(4, 4, 0x13, {level0, repeat(u16(0x8410), 4),
+                                                                      repeat(u16(0x8410), 4)})));
+    Texture2D widened(mDir.path("mix.pvr4"));
+    ASSERT_NE(widened.getGLName(), Texture::kNoGLName);
+    GLuint raw = 0;
+    glGenTextures(1, &raw);
+    glBindTexture(GL_TEXTURE_2D, raw);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, level0.data());
+    GraphicsGL::resetCache();
+    const auto draw = [this](unsigned name, GLenum filter, float side) {
+        gl().clear(Color(0, 0, 0, 0));
+        GraphicsGL::bindTexture(name);
+        GraphicsGL::setMipMapFilters(filter, filter, true);
+        GraphicsGL::setTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, true);
+        QuadHelper::drawQuad(name, Vector2(side / 2, side / 2), 0.0f, Vector2(side, side), Color(255, 255, 255, 255));
+        return gl().readImage(0, 0, static_cast<int>(side), static_cast<int>(side));
+    };
+    for (const auto& [filter, side] : {std::pair<GLenum, float>{GL_NEAREST, 4.0f}, {GL_LINEAR, 28.0f}}) {
+        const std::vector<Color> expected = draw(raw, filter, side);
+        const std::vector<Color> shown = draw(widened.getGLName(), filter, side);
+        ASSERT_EQ(shown.size(), expected.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] == expected[i] ? 0 : 1;
+        EXPECT_EQ(differing, 0) << "filter 0x" << std::hex << filter;
+        // The oracle draws a picture worth comparing: every texel shows.
+        std::vector<Color> distinct;
+        for (const Color& c : expected) {
+            if (std::find(distinct.begin(), distinct.end(), c) == distinct.end()) distinct.push_back(c);
+        }
+        EXPECT_GE(distinct.size(), 16u);
+    }
+    GraphicsGL::deleteTexture(raw);
 }
 
 TEST_F(PVRTest, LevelsAreCutByTheBlockRules)

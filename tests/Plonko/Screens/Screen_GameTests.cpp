@@ -12,10 +12,14 @@
 #include <tuple>
 #include <vector>
 
+#include <GLES/gl.h>
 #include <gtest/gtest.h>
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
+#include "Orvane/Graphics/GraphicsGL.h"
+#include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/Graphics/Texture.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -636,6 +640,41 @@ TEST_F(GameTest, LevelAndHudAreDrawn)
         }
     }
     EXPECT_TRUE(green);
+}
+
+// The paper and the fills filter linearly where they are drawn magnified
+// (GL then reads only their full-size level, so the picture is the one the
+// mipmapped filter gives, for less work) and keep their mipmaps where the
+// window minifies them: at 480 x 320 the fills' 384 texels span 320 rows.
+TEST_F(GameTest, PaperAndFillsDropTheirMipmapsOnlyWhereTheWindowMagnifiesThem)
+{
+    Screen_Game* game = play();
+    frames(2);
+    const GameScreenPeer peer(game);
+    const auto minFilter = [](const std::shared_ptr<Orvane::Texture>& t) {
+        Orvane::GraphicsGL::bindTexture(t->getGLName());
+        GLint v = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &v);
+        return v;
+    };
+    const auto fill = [&peer]() { return peer.fillTextures()[static_cast<std::size_t>(peer.fillFrame())]; };
+    ASSERT_NE(peer.backgroundTexture(), nullptr);
+    ASSERT_NE(fill(), nullptr);
+    EXPECT_EQ(minFilter(peer.backgroundTexture()), GL_LINEAR);
+    EXPECT_EQ(minFilter(fill()), GL_LINEAR_MIPMAP_LINEAR);
+
+    // The picture a 960 x 640 window shows.
+    const Vector2 window = Orvane::ScreenCoord::sScreenSize;
+    Orvane::ScreenCoord::sScreenSize = Vector2(960.0f, 640.0f);
+    frame();
+    EXPECT_EQ(minFilter(peer.backgroundTexture()), GL_LINEAR);
+    EXPECT_EQ(minFilter(fill()), GL_LINEAR);
+    Orvane::ScreenCoord::sScreenSize = window;
+    // The fills as they were loaded, for the tests after this one.
+    for (const auto& t : peer.fillTextures()) {
+        Orvane::GraphicsGL::bindTexture(t->getGLName());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
 }
 
 TEST_F(GameTest, MissingViewCurveRefusesTheLevel)

@@ -83,8 +83,9 @@ function(plonko_add_test name)
     PLONKO_TEST_CONTENT_DIR="${PLONKO_CONTENT_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} plonko_test_support plonko_test_main GTest::gtest GTest::gmock)
   if(PLONKO_PCH)
-    # The test framework's headers are most of what each test file compiles.
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    # The test framework's headers are most of what each test file compiles;
+    # every program uses the one precompiled with the test main.
+    target_precompile_headers(${name} REUSE_FROM plonko_test_main)
   endif()
   if(PLONKO_UNITY)
     # As for the libraries: file-local names must differ between the files of
@@ -118,6 +119,11 @@ function(plonko_add_test name)
       add_test(NAME ${name}/${index} COMMAND ${name})
       set_tests_properties(${name}/${index} PROPERTIES LABELS ${ARG_LABEL}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+      if(ARG_LABEL STREQUAL "e2e")
+        # The longest shards: ctest starts them first (a fresh build has no
+        # timings of its own), so that none is left running alone at the end.
+        set_tests_properties(${name}/${index} PROPERTIES COST 100)
+      endif()
     endforeach()
   else()
     gtest_discover_tests(${name}
@@ -147,9 +153,9 @@ endfunction()
 function(plonko_add_fuzz_target name)
   cmake_parse_arguments(ARG "GL" "" "LIBS" ${ARGN})
   set(target fuzz_${name})
-  add_executable(${target} ${PLONKO_FUZZ_DIR}/${name}.cpp ${PLONKO_FUZZ_DIR}/FuzzSupport.cpp)
-  target_include_directories(${target} PRIVATE ${PLONKO_FUZZ_DIR})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} orvane_core platform)
+  # The support code is compiled once, in fuzz/, for every program.
+  add_executable(${target} ${PLONKO_FUZZ_DIR}/${name}.cpp)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} fuzz_support orvane_core platform)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzz ${target})
   set(seeds ${PLONKO_FUZZ_DIR}/corpus/${name})

@@ -53,6 +53,9 @@ protected:
         GameSettings::BlockMenuCameraPos = Screen_MenuBase::mCamPos;
         DrawOnTop::getInstancePtr()->init();
         DrawOnTop::getInstancePtr()->mStarCountShown = false;
+        // The overlay outlives a test: a celebration or notification an earlier one started would cover the top.
+        DrawOnTop::getInstancePtr()->mCelebrationTime = -1.0f;
+        DrawOnTop::getInstancePtr()->mNotifyTime = -1.0f;
         // Nine columns of one fixed block each, as the real table has at least eight.
         for (int c = 0; c < 9; ++c) menuRow(c, 10, -1, "MENU_PLAY");
     }

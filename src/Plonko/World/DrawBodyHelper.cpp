@@ -55,6 +55,24 @@ int usableAlpha(int alpha)
     return alpha == -1 ? -1 : std::clamp(alpha, 0, 255);
 }
 
+// A filled body's colours, premultiplied by the alpha in use, and how far its
+// outline band reaches inside and outside the outline, in world units.
+struct BodyBand {
+    Color fill;
+    Color outline;
+    float inner;
+    float outer;
+};
+
+BodyBand bodyBand(const Color& fill, const Color& outline, float outlineWidth, float insideFraction, int alpha)
+{
+    alpha = usableAlpha(alpha);
+    const float factor = static_cast<float>(alpha >= 0 ? alpha : outline.A) / 255.0f;
+    const float w = pixelsToWorld(outlineWidth);
+    return {premultiplied(fill, factor, alpha), premultiplied(outline, factor, alpha), w * insideFraction,
+            w * (1.0f - insideFraction)};
+}
+
 void put(PositionTextureColorVert& v, const Vector2& p, const Vector2& uv, const Color& c)
 {
     v.setPosition(p.X, p.Y);
@@ -135,13 +153,7 @@ bool DrawBodyHelper::_addRoundLoop(const QuivoPhysics::Body& body, const Vector2
     const int m = RoundOutline::build(body, uvs, wheelY, points, loopUVs, centre, centreUV);
     if (m < 3 || !batch.makeRoom(1 + 3 * m, 9 * m)) return false;
 
-    alpha = usableAlpha(alpha);
-    const float factor = static_cast<float>(alpha >= 0 ? alpha : outline.A) / 255.0f;
-    const Color fillColor = premultiplied(fill, factor, alpha);
-    const Color outlineColor = premultiplied(outline, factor, alpha);
-    const float w = pixelsToWorld(outlineWidth);
-    const float inner = w * insideFraction;
-    const float outer = w * (1.0f - insideFraction);
+    const BodyBand band = bodyBand(fill, outline, outlineWidth, insideFraction, alpha);
 
     // The band goes outwards whichever way the loop turns.
     float area = 0.0f;
@@ -158,15 +170,15 @@ bool DrawBodyHelper::_addRoundLoop(const QuivoPhysics::Body& body, const Vector2
     int& indexCount = batch.indexCount();
     const int b = vertCount;
     // The centre, then for each loop point its fill vertex and the band's inner and outer edge.
-    put(verts[vertCount++], centre, centreUV, fillColor);
+    put(verts[vertCount++], centre, centreUV, band.fill);
     for (int i = 0; i < m; ++i) {
         const Vector2& p = points[i];
         const Vector2 in = (p - points[(i + m - 1) % m]).getNormalised();
         const Vector2 out = (points[(i + 1) % m] - p).getNormalised();
         const Vector2 normal = (leftNormal(in) + leftNormal(out)).getNormalised() * side;
-        put(verts[vertCount++], p, loopUVs[i], fillColor);
-        put(verts[vertCount++], p - normal * inner, loopUVs[i], outlineColor);
-        put(verts[vertCount++], p + normal * outer, loopUVs[i], outlineColor);
+        put(verts[vertCount++], p, loopUVs[i], band.fill);
+        put(verts[vertCount++], p - normal * band.inner, loopUVs[i], band.outline);
+        put(verts[vertCount++], p + normal * band.outer, loopUVs[i], band.outline);
     }
     for (int i = 0; i < m; ++i) {
         const int v = b + 1 + 3 * i;
@@ -203,14 +215,7 @@ bool DrawBodyHelper::_addBody(const QuivoPhysics::Body* body, const unsigned sho
     }
     if (!batch.makeRoom(5 * n, polyIndexCount + 12 * n)) return false;
 
-    alpha = usableAlpha(alpha);
-    const float factor = static_cast<float>(alpha >= 0 ? alpha : outline.A) / 255.0f;
-    const Color fillColor = premultiplied(fill, factor, alpha);
-    const Color outlineColor = premultiplied(outline, factor, alpha);
-
-    const float w = pixelsToWorld(outlineWidth);
-    const float inner = w * insideFraction;
-    const float outer = w * (1.0f - insideFraction);
+    const BodyBand band = bodyBand(fill, outline, outlineWidth, insideFraction, alpha);
 
     PositionTextureColorVert* verts = batch.verts();
     unsigned short* indices = batch.indices();
@@ -226,10 +231,10 @@ bool DrawBodyHelper::_addBody(const QuivoPhysics::Body* body, const unsigned sho
         const Vector2& p = body->mPointMasses[static_cast<std::size_t>(i)].Position;
         const Vector2 e = body->getEdgeNormal(i);
         const Vector2 m = (e + prev).getNormalised();
-        const Vector2 ring[5] = {p, p - m * inner, p + prev * outer, p + m * outer, p + e * outer};
+        const Vector2 ring[5] = {p, p - m * band.inner, p + prev * band.outer, p + m * band.outer, p + e * band.outer};
         for (int r = 0; r < 5; ++r) {
             const Vector2 uv = uvs != nullptr ? uvs[i] : cameraUV(ring[r]);
-            put(verts[vertCount++], ring[r], uv, r == 0 ? fillColor : outlineColor);
+            put(verts[vertCount++], ring[r], uv, r == 0 ? band.fill : band.outline);
         }
         prev = e;
     }

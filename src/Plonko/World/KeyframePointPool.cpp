@@ -32,28 +32,32 @@ bool KeyframePointPool::_isBlock(std::size_t bytes, std::size_t alignment) const
 
 void KeyframePointPool::_addArena(std::size_t blocks)
 {
-    const std::size_t stride = roundedBlock(mBlockBytes);
-    mArenas.push_back(std::make_unique<std::byte[]>(stride * blocks));
-    std::byte* arena = mArenas.back().get();
-    // Linked back to front, so blocks are handed out in address order.
-    for (std::size_t i = blocks; i-- > 0;) {
-        auto* block = ::new (static_cast<void*>(arena + i * stride)) FreeBlock{mFree};
-        mFree = block;
-    }
+    // Blocks are handed out from the new arena in address order as they are
+    // first asked for: making the pool does not touch its memory.
+    // Not zeroed either (new without make_unique's value-initialisation).
+    mArenas.push_back(std::unique_ptr<std::byte[]>(new std::byte[roundedBlock(mBlockBytes) * blocks]));
+    mFresh = mArenas.back().get();
+    mFreshLeft = blocks;
     mBlockCount += blocks;
 }
 
 void* KeyframePointPool::do_allocate(std::size_t bytes, std::size_t alignment)
 {
     if (!_isBlock(bytes, alignment)) return std::pmr::new_delete_resource()->allocate(bytes, alignment);
-    if (mFree == nullptr) {
+    if (mFree != nullptr) {
+        FreeBlock* block = mFree;
+        mFree = block->next;
+        return block;
+    }
+    if (mFreshLeft == 0) {
         const std::size_t more = std::max<std::size_t>(mBlockCount, 16);
         // The recording ran longer than the room made for it.
         Orvane::Log::infof("Replay: keyframe points outgrew %zu keyframes; room for %zu more", mBlockCount, more);
         _addArena(more);
     }
-    FreeBlock* block = mFree;
-    mFree = block->next;
+    std::byte* block = mFresh;
+    mFresh += roundedBlock(mBlockBytes);
+    --mFreshLeft;
     return block;
 }
 

@@ -33,7 +33,9 @@ private:
     std::size_t mBlockBytes;
     std::size_t mBlockCount = 0;
     std::vector<std::unique_ptr<std::byte[]>> mArenas;
-    FreeBlock* mFree = nullptr;
+    FreeBlock* mFree = nullptr;        // blocks given back
+    std::byte* mFresh = nullptr;       // the newest arena's first block never handed out
+    std::size_t mFreshLeft = 0;        // blocks from there to the arena's end
 };
 
 } // namespace Plonko

@@ -14,12 +14,10 @@
 // steps, from step 0 to the end, and per step after the first 100.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -27,12 +25,11 @@
 
 #include "LevelTrackRun.h"
 #include "PhysicsScenes.h"
+#include "support/AllocationCounter.h"
 #include "Plonko/World/Level.h"
 
 namespace {
 
-// Every heap allocation of the program passes through here.
-long long gAllocations = 0;
 long long gContacts = 0;
 
 // The least processor seconds a step, over the repetitions, by scene name.
@@ -63,18 +60,18 @@ void runScene(benchmark::State& state, const std::string& name, std::unique_ptr<
               int warmUpSteps)
 {
     countContactsOf(*scene->world);
-    const long long allocationsAtStart = gAllocations;
+    const long long allocationsAtStart = PlonkoTest::allocationCount();
     scene->step(warmUpSteps);
 
     gContacts = 0;
-    const long long allocationsBefore = gAllocations;
+    const long long allocationsBefore = PlonkoTest::allocationCount();
     const double started = threadSeconds();
     for (auto _ : state) scene->world->update(QuivoPhysics::Scenes::kStep);
     const double perStep = (threadSeconds() - started) / static_cast<double>(state.iterations());
-    const long long allocations = gAllocations - allocationsBefore;
+    const long long allocations = PlonkoTest::allocationCount() - allocationsBefore;
     const auto least = gLeastStep.find(name);
     if (least == gLeastStep.end() || perStep < least->second) gLeastStep[name] = perStep;
-    state.counters["allocsFromStep0"] = static_cast<double>(gAllocations - allocationsAtStart);
+    state.counters["allocsFromStep0"] = static_cast<double>(PlonkoTest::allocationCount() - allocationsAtStart);
 
     const double steps = static_cast<double>(state.iterations());
     state.counters["contacts/step"] = static_cast<double>(gContacts) / steps;
@@ -120,16 +117,16 @@ void ShippedLevel(benchmark::State& state, const std::string& name)
         // A level without a recorded drive is played standing still.
     }
     LevelTrackRun run(PLONKO_CONTENT_DIR, name + ".scene");
-    const long long allocationsAtStart = gAllocations;
+    const long long allocationsAtStart = PlonkoTest::allocationCount();
     const int stepsPerFrame = Plonko::Level::subStepsForFrame(1.0f / 60.0f, false);
     long long allocationsFirst100 = 0;
     int steps = 0;
     for (auto _ : state) {
         run.play(track, static_cast<float>(run.levelTimeMs()) / 1000.0f + 0.001f);
         steps += stepsPerFrame;
-        if (steps <= 100) allocationsFirst100 = gAllocations - allocationsAtStart;
+        if (steps <= 100) allocationsFirst100 = PlonkoTest::allocationCount() - allocationsAtStart;
     }
-    const long long allocations = gAllocations - allocationsAtStart;
+    const long long allocations = PlonkoTest::allocationCount() - allocationsAtStart;
     state.counters["allocsFirst100Steps"] = static_cast<double>(allocationsFirst100);
     state.counters["allocsFromStep0"] = static_cast<double>(allocations);
     state.counters["allocs/step"] =
@@ -238,36 +235,4 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     printSummary();
     return 0;
-}
-
-void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
 }

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Orvane/IO/Log.h"
 #include "Orvane/Math/VectorTools.h"
@@ -651,85 +656,127 @@ void World::bodyCollide(Body* a, Body* b, std::vector<BodyCollisionInfo>& out)
     const PointMass* pointsB = b->mPointMasses.data();
     const Body::EdgeInfo* edgesB = b->mEdgeInfo.data();
     const bool outlineB = b->mOutlineCurrent;
-    for (int i = 0; i < countA; ++i) {
-        const Vector2& p = pointsA[i].Position;
-        // AABB::contains, written out: this runs for every point of every pair.
-        if (!(boxB.Min.X <= p.X && p.X <= boxB.Max.X && boxB.Min.Y <= p.Y && p.Y <= boxB.Max.Y)) continue;
-        if (!(outlineB ? b->outlineContains(p) : b->contains(p))) continue;
+    // A's points in B's box, up to 64 at a time as bits, visited in order.
+    for (int first = 0; first < countA; first += 64) {
+        const int inChunk = countA - first < 64 ? countA - first : 64;
+        std::uint64_t inBox = _pointsInBox(*a, first, inChunk, boxB);
+        while (inBox != 0) {
+            const int i = first + __builtin_ctzll(inBox);
+            inBox &= inBox - 1;
+            const Vector2& p = pointsA[i].Position;
+            if (!(outlineB ? b->outlineContains(p) : b->contains(p))) continue;
 
-        const Vector2& prev = pointsA[i == 0 ? countA - 1 : i - 1].Position;
-        const Vector2& next = pointsA[i < countA - 1 ? i + 1 : 0].Position;
-        const Vector2 pointNormal(-(next.Y - prev.Y), next.X - prev.X);
+            const Vector2& prev = pointsA[i == 0 ? countA - 1 : i - 1].Position;
+            const Vector2& next = pointsA[i < countA - 1 ? i + 1 : 0].Position;
+            const Vector2 pointNormal(-(next.Y - prev.Y), next.X - prev.X);
 
-        // The nearest edge facing against the point's normal (away), and the
-        // nearest facing along it (same), by Body::getClosestPointOnEdgeSquared
-        // written out: the squared distance picks the edge, and the hit point
-        // is worked out afterwards for the chosen edge only, from the same
-        // projection x.
-        float bestAway = 100000.0f;
-        float bestSame = 100000.0f;
-        int edgeAway = -1;
-        int edgeSame = -1;
-        float xAway = 0.0f;
-        float xSame = 0.0f;
-        for (int j = 0; j < countB; ++j) {
-            const Body::EdgeInfo& edge = edgesB[j];
-            const Vector2& start = pointsB[j].Position;
-            const Vector2 toPoint = p - start;
-            const float x = toPoint.dot(edge.dir);
-            float d2;
-            if (x <= 0.0f) {
-                d2 = toPoint.lengthSquared();
-            } else if (x >= edge.length) {
-                d2 = (p - pointsB[j < countB - 1 ? j + 1 : 0].Position).lengthSquared();
-            } else {
-                const float cross = toPoint.X * edge.dir.Y - toPoint.Y * edge.dir.X;
-                d2 = cross * cross;
-            }
-            const Vector2 normal(-edge.dir.Y, edge.dir.X);
-            if (pointNormal.dot(normal) <= 0.0f) {
-                if (d2 < bestAway) {
-                    bestAway = d2;
-                    edgeAway = j;
-                    xAway = x;
+            // The nearest edge facing against the point's normal (away), and the
+            // nearest facing along it (same), by Body::getClosestPointOnEdgeSquared
+            // written out: the squared distance picks the edge, and the hit point
+            // is worked out afterwards for the chosen edge only, from the same
+            // projection x.
+            float bestAway = 100000.0f;
+            float bestSame = 100000.0f;
+            int edgeAway = -1;
+            int edgeSame = -1;
+            float xAway = 0.0f;
+            float xSame = 0.0f;
+            for (int j = 0; j < countB; ++j) {
+                const Body::EdgeInfo& edge = edgesB[j];
+                const Vector2& start = pointsB[j].Position;
+                const Vector2 toPoint = p - start;
+                const float x = toPoint.dot(edge.dir);
+                float d2;
+                if (x <= 0.0f) {
+                    d2 = toPoint.lengthSquared();
+                } else if (x >= edge.length) {
+                    d2 = (p - pointsB[j < countB - 1 ? j + 1 : 0].Position).lengthSquared();
+                } else {
+                    const float cross = toPoint.X * edge.dir.Y - toPoint.Y * edge.dir.X;
+                    d2 = cross * cross;
                 }
-            } else if (d2 < bestSame) {
-                bestSame = d2;
-                edgeSame = j;
-                xSame = x;
+                const Vector2 normal(-edge.dir.Y, edge.dir.X);
+                if (pointNormal.dot(normal) <= 0.0f) {
+                    if (d2 < bestAway) {
+                        bestAway = d2;
+                        edgeAway = j;
+                        xAway = x;
+                    }
+                } else if (d2 < bestSame) {
+                    bestSame = d2;
+                    edgeSame = j;
+                    xSame = x;
+                }
             }
-        }
 
-        // The threshold meets a squared distance here.
-        const bool useSame = edgeAway >= 0 && mPenetrationThreshold < bestAway && bestSame < bestAway;
-        const int j = useSame ? edgeSame : edgeAway;
-        // Without an edge (positions that are not numbers, a degenerate
-        // outline) there is nothing to resolve against.
-        if (j < 0) continue;
-        const float x = useSame ? xSame : xAway;
-        const Body::EdgeInfo& edge = edgesB[j];
-        const int jNext = j < countB - 1 ? j + 1 : 0;
+            // The threshold meets a squared distance here.
+            const bool useSame = edgeAway >= 0 && mPenetrationThreshold < bestAway && bestSame < bestAway;
+            const int j = useSame ? edgeSame : edgeAway;
+            // Without an edge (positions that are not numbers, a degenerate
+            // outline) there is nothing to resolve against.
+            if (j < 0) continue;
+            const float x = useSame ? xSame : xAway;
+            const Body::EdgeInfo& edge = edgesB[j];
+            const int jNext = j < countB - 1 ? j + 1 : 0;
 
-        BodyCollisionInfo info;
-        info.bodyA = a;
-        info.bodyB = b;
-        info.bodyApm = i;
-        info.bodyBpmA = j;
-        info.bodyBpmB = jNext;
-        if (x <= 0.0f) {
-            info.hitPt = pointsB[j].Position;
-            info.edgeD = 0.0f;
-        } else if (x >= edge.length) {
-            info.hitPt = pointsB[jNext].Position;
-            info.edgeD = 1.0f;
-        } else {
-            info.hitPt = pointsB[j].Position + edge.dir * x;
-            info.edgeD = x / edge.length;
+            BodyCollisionInfo info;
+            info.bodyA = a;
+            info.bodyB = b;
+            info.bodyApm = i;
+            info.bodyBpmA = j;
+            info.bodyBpmB = jNext;
+            if (x <= 0.0f) {
+                info.hitPt = pointsB[j].Position;
+                info.edgeD = 0.0f;
+            } else if (x >= edge.length) {
+                info.hitPt = pointsB[jNext].Position;
+                info.edgeD = 1.0f;
+            } else {
+                info.hitPt = pointsB[j].Position + edge.dir * x;
+                info.edgeD = x / edge.length;
+            }
+            info.normal = Vector2(-edge.dir.Y, edge.dir.X);
+            info.penetration = std::sqrt(useSame ? bestSame : bestAway);
+            out.push_back(info);
         }
-        info.normal = Vector2(-edge.dir.Y, edge.dir.X);
-        info.penetration = std::sqrt(useSame ? bestSame : bestAway);
-        out.push_back(info);
     }
+}
+
+std::uint64_t World::_pointsInBox(const Body& body, int first, int count, const Orvane::AABB& box)
+{
+    std::uint64_t inBox = 0;
+#if defined(__SSE2__)
+    // Four points at once from the outline copy (the same floats as the
+    // points while it is current): a mask in place of a branch a point,
+    // which the processor would often guess wrong. The copy is padded to
+    // whole fours, and first is a whole number of fours.
+    if (body.mOutlineCurrent) {
+        const float* xs = body.mOutlineX.data() + first;
+        const float* ys = body.mOutlineY.data() + first;
+        const __m128 minX = _mm_set1_ps(box.Min.X);
+        const __m128 maxX = _mm_set1_ps(box.Max.X);
+        const __m128 minY = _mm_set1_ps(box.Min.Y);
+        const __m128 maxY = _mm_set1_ps(box.Max.Y);
+        for (int k = 0; k < count; k += 4) {
+            const __m128 x = _mm_loadu_ps(xs + k);
+            const __m128 y = _mm_loadu_ps(ys + k);
+            const __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(minX, x), _mm_cmple_ps(x, maxX)),
+                                         _mm_and_ps(_mm_cmple_ps(minY, y), _mm_cmple_ps(y, maxY)));
+            inBox |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_ps(in))) << k;
+        }
+        // The padding is no point.
+        return inBox & (~std::uint64_t(0) >> (64 - count));
+    }
+#endif
+    const PointMass* points = body.mPointMasses.data() + first;
+    for (int k = 0; k < count; ++k) {
+        const Vector2& p = points[k].Position;
+        // AABB::contains, written out: a NaN coordinate is in no box.
+        if (box.Min.X <= p.X && p.X <= box.Max.X && box.Min.Y <= p.Y && p.Y <= box.Max.Y) {
+            inBox |= std::uint64_t(1) << k;
+        }
+    }
+    return inBox;
 }
 
 void World::_handleCollisions()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,8 @@ private:
     void _copyContacts(std::size_t begin, std::size_t end);
     void _walkBroadPhase(Body* a);
     void _goNarrowCheck(Body* a, Body* b);
+    // Bit k: point first + k of body lies in box (count at most 64).
+    static std::uint64_t _pointsInBox(const Body& body, int first, int count, const Orvane::AABB& box);
     // This step's meeting of a and b, in either order; null when they have not met.
     const PairContacts* _findMeeting(const Body* a, const Body* b) const;
     // The frame of every body that derives one, worked out ahead of the

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -249,6 +250,69 @@ TEST_F(CollisionTest, ContactWithoutAFacingEdgeIsDropped)
     // Reported, and still a member of the step.
     EXPECT_EQ(mWorld.getNonFiniteBodyCount(), 1);
     EXPECT_EQ(mWorld.mBodies.size(), 2u);
+}
+
+// The narrow phase takes the points of A that lie in B's box from A's outline
+// copy, four at a time, when the copy is current, and from the points
+// themselves otherwise. Both must find the points a plain box-and-outline
+// test finds, in point order and with the same records: for bodies of up to
+// 130 points (past one 64-bit mask), points on the box's very edge, and
+// points that are not numbers.
+TEST_F(CollisionTest, PointsInTheOtherBodysBoxAreFoundAlikeFromTheCopyOrThePoints)
+{
+    std::mt19937 rng(9090);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    Body* b = add({{-1.3f, -0.9f}, {-1.1f, 1.2f}, {0.2f, 0.7f}, {1.4f, 1.1f}, {1.0f, -1.2f}, {0.1f, -0.4f}}, 1.0f);
+    const Orvane::AABB box = b->mAABB;
+    int found = 0;
+    for (int n : {3, 4, 7, 63, 64, 65, 127, 130}) {
+        std::vector<Vector2> outline;
+        for (int i = 0; i < n; ++i) {
+            const float angle = -6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+            const float r = 0.3f + 1.6f * unit(rng);
+            outline.push_back(Vector2(r * std::cos(angle), r * std::sin(angle)));
+        }
+        Body* a = add(outline, 1.0f);
+        // Points exactly on the box's sides, and one that is not a number.
+        a->mPointMasses[0].Position.X = box.Min.X;
+        a->mPointMasses[n / 2].Position.Y = box.Max.Y;
+        const int notANumber = n / 3 + 1;
+        a->mPointMasses[notANumber].Position.X = std::numeric_limits<float>::quiet_NaN();
+        a->updateEdgeInfo(true);
+
+        // The neighbours of that point have no normal, so no edge faces them.
+        std::vector<int> expected;
+        for (int i = 0; i < n; ++i) {
+            const Vector2& p = a->mPointMasses[i].Position;
+            const bool besideNaN = (i + 1) % n == notANumber || (notANumber + 1) % n == i;
+            if (box.contains(p) && b->contains(p) && !besideNaN) expected.push_back(i);
+        }
+
+        std::vector<World::BodyCollisionInfo> fromCopy;
+        ASSERT_TRUE(a->mOutlineCurrent);
+        mWorld.bodyCollide(a, b, fromCopy);
+        std::vector<World::BodyCollisionInfo> fromPoints;
+        a->mOutlineCurrent = false;
+        mWorld.bodyCollide(a, b, fromPoints);
+
+        std::vector<int> seen;
+        for (const World::BodyCollisionInfo& info : fromPoints) seen.push_back(info.bodyApm);
+        EXPECT_EQ(seen, expected) << n << " points";
+        ASSERT_EQ(fromCopy.size(), fromPoints.size()) << n << " points";
+        for (std::size_t k = 0; k < fromCopy.size(); ++k) {
+            const World::BodyCollisionInfo& c = fromCopy[k];
+            const World::BodyCollisionInfo& p = fromPoints[k];
+            EXPECT_EQ(c.bodyApm, p.bodyApm);
+            EXPECT_EQ(c.bodyBpmA, p.bodyBpmA);
+            EXPECT_EQ(c.bodyBpmB, p.bodyBpmB);
+            EXPECT_EQ(c.hitPt, p.hitPt);
+            EXPECT_EQ(c.normal, p.normal);
+            EXPECT_EQ(c.edgeD, p.edgeD);
+            EXPECT_EQ(c.penetration, p.penetration);
+        }
+        found += static_cast<int>(expected.size());
+    }
+    EXPECT_GT(found, 40);
 }
 
 } // namespace CollisionTests

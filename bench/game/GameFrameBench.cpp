@@ -162,7 +162,9 @@ namespace {
 // so their calls come here first). While a profile is on, each draw call is
 // timed alone with glFinish on both sides and the window pixels its
 // triangles cover are summed (a pixel covered twice counts twice: that is
-// what llvmpipe fills).
+// what llvmpipe fills). A call timed alone starts on cold caches, where in
+// the frame llvmpipe runs every call of a 64 x 64 tile together: small
+// blended calls (the heads-up display) show about twice their share a pixel.
 
 struct TextureInfo {
     int width = 0, height = 0;

@@ -5,13 +5,16 @@
 // the allocations of every frame from the first after the load, the game's
 // apart from the GL driver's own (which sets itself up at its first draws).
 //
-//   game_frame_bench [--one-core | --all-cores] [--core N] [--per-call] [--png PREFIX] [frames [width height]]
+//   game_frame_bench [--one-core | --all-cores] [--core N] [--per-call] [--png PREFIX] [--timed-clear]
+//                    [frames [width height]]
 //
 // By default it runs twice: first pinned to one core with llvmpipe on no
 // threads of its own (the figure that moves with what we draw), then on all
 // cores as the game runs. --per-call then times each draw call of the last
 // frames with glFinish on both sides and counts the pixels it covers;
 // --png writes a few frames' pictures (PREFIX-FRAME.png) to compare builds.
+// Each frame starts on a magenta picture, cleared before the clock starts
+// (the game does not clear); --timed-clear counts the clear in the draw.
 // At a quarter of the pixels the part of the draw time that is filling
 // pixels shows.
 #include <GLES/gl.h>
@@ -159,7 +162,9 @@ namespace {
 // so their calls come here first). While a profile is on, each draw call is
 // timed alone with glFinish on both sides and the window pixels its
 // triangles cover are summed (a pixel covered twice counts twice: that is
-// what llvmpipe fills).
+// what llvmpipe fills). A call timed alone starts on cold caches, where in
+// the frame llvmpipe runs every call of a 64 x 64 tile together: small
+// blended calls (the heads-up display) show about twice their share a pixel.
 
 struct TextureInfo {
     int width = 0, height = 0;
@@ -394,10 +399,11 @@ struct Options {
     int core = -1; // the last core this process may run on
     int profileFrames = 0;
     std::string pngPrefix;
+    bool timedClear = false;
 };
 
 const char* usage = "usage: game_frame_bench [--one-core | --all-cores] [--core N] [--per-call] [--png PREFIX] "
-                    "[frames [width height]]\n";
+                    "[--timed-clear] [frames [width height]]\n";
 
 bool parse(int argc, char** argv, Options& o)
 {
@@ -408,6 +414,8 @@ bool parse(int argc, char** argv, Options& o)
             o.cores = Options::ONE_CORE;
         } else if (a == "--all-cores") {
             o.cores = Options::ALL_CORES;
+        } else if (a == "--timed-clear") {
+            o.timedClear = true;
         } else if (a == "--per-call") {
             o.profileFrames = 60;
         } else if ((a == "--core" || a == "--png") && i + 1 < argc) {
@@ -627,13 +635,23 @@ int run(const Options& o)
         const long driverAllocationsBefore = gDriverAllocations.load();
         Orvane::GraphicsGL::resetDrawCallCount();
         batch.resetSubmittedCounts();
+        // Magenta shows in the pictures where nothing was drawn. The game
+        // itself never clears (its paper covers the picture), so the clear is
+        // done before the frame's clock starts unless --timed-clear asks.
+        const auto clear = [width, height] {
+            glViewport(0, 0, width, height);
+            glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        };
+        if (!o.timedClear) {
+            clear();
+            glFinish();
+        }
         const double c0 = cpuMs();
         const auto t0 = Clock::now();
         game->update(dt, true);
         const auto t1 = Clock::now();
-        glViewport(0, 0, width, height);
-        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        if (o.timedClear) clear();
         game->draw(0);
         game->draw(1);
         glFinish();

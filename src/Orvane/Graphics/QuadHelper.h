@@ -25,6 +25,7 @@ public:
                          const Rect& uv, const Color& color, unsigned wrap);
     // The same in white with blending off, for a texture without alpha (a
     // full-screen background): the rasteriser then never reads what lies under it.
+    // The texture environment is MODULATE again afterwards.
     static void drawOpaqueQuad(unsigned texture, const Vector2& centre, float angle, const Vector2& size,
                                const Rect& uv, unsigned wrap);
 

@@ -101,4 +101,35 @@ TEST_F(QuadHelperTest, RectangleFormSetsTheWrapModes)
     GraphicsGL::deleteTexture(tex);
 }
 
+TEST_F(QuadHelperTest, OpaqueQuadShowsWhatAWhiteBlendedQuadShowsAndLeavesTintingOn)
+{
+    // Opaque texels of four colours, magnified with linear filtering: the
+    // opaque quad (drawn with the texels as they are) and the ordinary white
+    // quad over the same ground give the same pixels, blends and all.
+    const std::vector<Color> texels = {kRed, Color(0, 255, 0, 255), Color(10, 60, 250, 255), Color(240, 230, 20, 255)};
+    const GLuint tex = makeTexture(2, 2, texels);
+    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, true);
+    const Rect uv(0.1f, 0.2f, 1.7f, 1.3f);
+    gl().clear(Color(200, 100, 40, 255));
+    QuadHelper::drawOpaqueQuad(tex, Vector2(100, 100), 10.0f, Vector2(120, 90), uv, GL_REPEAT);
+    const std::vector<Color> opaque = gl().readImage(20, 20, 160, 160);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    gl().clear(Color(200, 100, 40, 255));
+    QuadHelper::drawQuad(tex, Vector2(100, 100), 10.0f, Vector2(120, 90), uv, Color(255, 255, 255, 255), GL_REPEAT);
+    const std::vector<Color> white = gl().readImage(20, 20, 160, 160);
+    ASSERT_EQ(opaque.size(), white.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < opaque.size(); ++i) differing += opaque[i] == white[i] ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(opaque[80 * 160 + 80], Color(200, 100, 40, 255)) << "the quad was drawn";
+    // Later quads are tinted by their colour again.
+    GLint env = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    EXPECT_EQ(env, GL_MODULATE);
+    GraphicsGL::setMipMapFilters(GL_NEAREST, GL_NEAREST, true);
+    QuadHelper::drawQuad(tex, Vector2(100, 100), 0.0f, Vector2(40, 40), Color(128, 128, 128, 255));
+    EXPECT_TRUE(near(gl().readPixel(90, 110), Color(128, 0, 0, 255)));
+    GraphicsGL::deleteTexture(tex);
+}
+
 } // namespace QuadHelperTests

@@ -768,13 +768,10 @@ std::uint64_t World::_pointsInBox(const Body& body, int first, int count, const 
         return inBox & (~std::uint64_t(0) >> (64 - count));
     }
 #endif
+    // A stale copy is rare: the points themselves, one at a time.
     const PointMass* points = body.mPointMasses.data() + first;
     for (int k = 0; k < count; ++k) {
-        const Vector2& p = points[k].Position;
-        // AABB::contains, written out: a NaN coordinate is in no box.
-        if (box.Min.X <= p.X && p.X <= box.Max.X && box.Min.Y <= p.Y && p.Y <= box.Max.Y) {
-            inBox |= std::uint64_t(1) << k;
-        }
+        if (box.contains(points[k].Position)) inBox |= std::uint64_t(1) << k;
     }
     return inBox;
 }

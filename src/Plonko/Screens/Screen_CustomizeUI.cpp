@@ -15,6 +15,11 @@ Screen_CustomizeUI::Screen_CustomizeUI() : PlonkoScreen(kScreenId) {}
 void Screen_CustomizeUI::enter()
 {
     loadLayout("/Data/SN_CustomizeUI.xml", mWidgetMgr);
+    // The pause overlay put the controls into their dragging mode before it
+    // swapped this overlay in; a stack rebuilt after a restart has not, and
+    // without it the controls would stay hidden and no drag would move them.
+    Screen_Game* game = _gameScreen();
+    if (game != nullptr && !game->mWidgetMgr->isCustomizeMode()) game->goCustomizeUI();
 }
 
 void Screen_CustomizeUI::exit() {}
@@ -52,7 +57,10 @@ void Screen_CustomizeUI::restoreState(Orvane::BinaryReader& reader)
 
 Screen_Game* Screen_CustomizeUI::_gameScreen()
 {
-    return dynamic_cast<Screen_Game*>(ScreenManager::getScreenWithName(SID_GAME));
+    Orvane::GameScreen* screen = ScreenManager::getScreenWithName(SID_GAME);
+    // A rebuilt stack queues the game screen's push together with this overlay's.
+    if (screen == nullptr) screen = ScreenManager::getPrepScreenWithName(SID_GAME);
+    return dynamic_cast<Screen_Game*>(screen);
 }
 
 void Screen_CustomizeUI::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)

@@ -27,7 +27,7 @@ public:
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
 
 private:
-    // The game screen on the stack, or null (a rebuilt stack may lack it).
+    // The game screen on the stack or queued for it, or null (a rebuilt stack may lack it).
     static Screen_Game* _gameScreen();
 
     // Set by "done": a second press before the swap does nothing.

@@ -14,9 +14,11 @@
 
 #include "Classes/Plonko3ViewController.h"
 #include "Classes/SuspendFile.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/Screens/Screen_CustomizeUI.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Plonko/Screens/Screen_LevelList.h"
@@ -214,6 +216,48 @@ TEST_F(SuspendFileTest, SuspendingALevelPausesItAndTheRebuildEndsWithThePausePan
     emptyStack();
     ASSERT_TRUE(SuspendFile::restore(path));
     EXPECT_TRUE(rebuiltAs({Plonko::SID_LEVEL_LIST, Plonko::SID_GAME, Plonko::SID_PAUSE_GAME_OVER}));
+}
+
+TEST_F(SuspendFileTest, ControlsBeingArrangedAtARestartCanStillBeDraggedAndAreStored)
+{
+    selectLevel("intro_first_roll.scene", "First Roll");
+    pushScreen(new Plonko::Screen_Game());
+    frames(3);
+    tapWidget(Plonko::Screen_Game::W_PAUSE);
+    frame();
+    tapWidget(Plonko::Screen_PauseGameOver::PB_CUSTOMIZE);
+    frame();
+    ASSERT_EQ(stackIds(), (std::vector<unsigned int>{Plonko::SID_GAME, Plonko::SID_CUSTOMIZE_UI}));
+    ASSERT_TRUE(SuspendFile::save(path));
+    emptyStack();
+
+    ASSERT_TRUE(SuspendFile::restore(path));
+    ASSERT_TRUE(rebuiltAs({Plonko::SID_GAME, Plonko::SID_CUSTOMIZE_UI}));
+    auto* game = dynamic_cast<Plonko::Screen_Game*>(ScreenManager::getScreenWithName(Plonko::SID_GAME));
+    ASSERT_NE(game, nullptr);
+
+    // The player drags the transform button across, as before the restart.
+    const Orvane::Vector2 from = widgetCentre(*game->mWidgetMgr, Plonko::Screen_Game::W_TRANSFORM);
+    const Orvane::Vector2 to(240.0f, 200.0f);
+    touchDown(from);
+    frame();
+    Orvane::Vector2 previous = from;
+    for (int i = 1; i <= 4; ++i) {
+        const Orvane::Vector2 p = from + (to - from) * (static_cast<float>(i) / 4.0f);
+        touchMoved(p, previous);
+        previous = p;
+        frame();
+    }
+    touchUp(to);
+    frame();
+    const Orvane::Vector2 moved = game->mWidgetMgr->getWidget(Plonko::Screen_Game::W_TRANSFORM)->getPosition();
+    EXPECT_NEAR(moved.X, to.X, 1.0f) << "the rebuilt overlay lets the controls be dragged";
+    EXPECT_NEAR(moved.Y, to.Y, 1.0f);
+
+    tapWidget(Plonko::Screen_CustomizeUI::W_DONE);
+    frame();
+    EXPECT_EQ(stackIds(), (std::vector<unsigned int>{Plonko::SID_GAME, Plonko::SID_PAUSE_GAME_OVER}));
+    EXPECT_TRUE(std::filesystem::exists(Plonko::Screen_Game::uiLayoutPath())) << "done stores the new layout";
 }
 
 TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)

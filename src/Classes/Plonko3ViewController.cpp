@@ -277,6 +277,7 @@ void Plonko3ViewController::drawFrame()
     ScreenManager::update(dt);
     if (mAchievementUpdate) mAchievementUpdate(dt);
     ScreenManager::draw();
+    _takeDueFlipbookPictures();
     mLoadingIndicator.advance(dt);
     mLoadingIndicator.draw(mView.getBoundsSize().X, mView.getBoundsSize().Y);
 
@@ -761,11 +762,14 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
             send(Orvane::Message(Orvane::MC_PLATFORM, QC::MID_NOT_SIGNED_IN));
         else if (!mGameCenterManager->showAchievements()) Log::warning("the game service's achievements cannot be shown");
         return true;
+    // Asked for inside the update, before this frame is drawn: taken after the draw.
     case QC::MID_PDF_ADD_PAGE:
-        exportPDFAddImage();
+        if (mExportPDF && mExportPDF->isOpen()) ++mExportPDFPicturesDue;
+        else exportPDFAddImage();  // refused, and said so
         return true;
     case QC::MID_PDF_END:
-        exportPDFEnd();
+        if (mExportPDF && mExportPDF->isOpen()) mExportPDFEndDue = true;
+        else exportPDFEnd();  // refused, and said so
         return true;
     default:
         break;
@@ -1140,6 +1144,15 @@ bool Plonko3ViewController::exportPDFAddImage()
                               ? static_cast<double>(ScreenCoord::sScreenSize.X) / ScreenCoord::sScreenSize.Y
                               : 1.5;
     return mExportPDF->addImage(rgba, width, height, aspect);
+}
+
+void Plonko3ViewController::_takeDueFlipbookPictures()
+{
+    for (; mExportPDFPicturesDue > 0; --mExportPDFPicturesDue) exportPDFAddImage();
+    if (mExportPDFEndDue) {
+        mExportPDFEndDue = false;
+        exportPDFEnd();
+    }
 }
 
 bool Plonko3ViewController::exportPDFEnd()

@@ -249,6 +249,9 @@ private:
     Platform::WebBrowser& _browser();
     // The last picture again, with the indicator as it is now, while the frame loop stands.
     void _redrawStill();
+    // The flipbook pictures and end asked for since the last frame: the
+    // screens just drawn, before the busy indicator covers them.
+    void _takeDueFlipbookPictures();
 
     EAGLView& mView;
     Platform::MainLoop& mRunLoop;
@@ -306,6 +309,10 @@ private:
 
     std::unique_ptr<Platform::PdfDocument> mExportPDF;
     std::string mExportPDFPath;
+    // Flipbook pictures asked for during a frame's update, taken once that
+    // frame's screens are drawn; the end of the document waits for them.
+    int mExportPDFPicturesDue = 0;
+    bool mExportPDFEndDue = false;
 };
 
 // Starts a fresh game: whatever is on the screen stack (and queued for it) is

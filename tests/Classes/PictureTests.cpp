@@ -14,6 +14,7 @@
 #include "Platform/PdfDocument.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_ImportMaterialWithImg.h"
+#include "Plonko/Message_ProgressIndicator.h"
 #include "Plonko/Message_ShowImportMaterialRequest.h"
 #include "Plonko/Message_StartExportPDF.h"
 #include "support/ShellCommand.h"
@@ -38,23 +39,42 @@ public:
     std::vector<std::string> files;
 };
 
-TEST_F(ShellTest, FlipbookOfTwentyOneCapturesHasTwoPagesWithTheDrawnPictureInEachCell)
+// A screen that paints the whole frame, as the game's screens do: white, the
+// lower-left quarter red.
+class WholeFrameScreen : public RecordingScreen {
+public:
+    void draw(int layer) override
+    {
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        RecordingScreen::draw(layer);
+    }
+};
+
+TEST_F(ShellTest, FlipbookOfTwentyOneCapturesHasTwoPagesWithTheDrawnPictureUnderTheBusyIndicatorInEachCell)
 {
     TestSupport::TempFolder folder;
     Plonko::GameSettings::UserStoreBasePath = folder.path();
     ViewControllerMessageForwarder forwarder(controller.get());
     auto* bus = Orvane::BroadcastManager::getInstancePtr();
-    ScreenManager::pushScreen(new RecordingScreen(), false);
+    ScreenManager::pushScreen(new WholeFrameScreen(), false);
     startUpWithoutSplash();
-    controller->drawFrame();  // the screen's picture: the lower-left quarter red on white
+    controller->drawFrame();
 
     bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_ADD_PAGE));
     bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_END));
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/Documents")) << "out of order: refused, nothing made";
 
+    // As the replay controller exports: the busy indicator shows the whole
+    // time, pictures are asked for during a frame's update and taken of that
+    // frame's screens, without the indicator over them.
     bus->messageTx(Plonko::Message_StartExportPDF("run.1"));
+    bus->messageTx(Plonko::Message_ProgressIndicator(true));
+    controller->drawFrame();
     for (int i = 0; i < 21; ++i) bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_ADD_PAGE));
     bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_END));
+    controller->drawFrame();
+    bus->messageTx(Plonko::Message_ProgressIndicator(false));
     const std::string pdf = folder.path() + "/Documents/run-1.pdf";
     ASSERT_EQ(controller->getExportPDFPath(), pdf);
     const std::string info = TestSupport::ShellCommand::output("pdfinfo '" + pdf + "'");
@@ -75,7 +95,7 @@ TEST_F(ShellTest, FlipbookOfTwentyOneCapturesHasTwoPagesWithTheDrawnPictureInEac
     // lower-left quarter is red, the rest white.
     EXPECT_GT(at(175, 62)[0], 200);
     EXPECT_LT(at(175, 62)[1], 60) << "lower left of the picture is red";
-    EXPECT_GT(at(250, 20)[1], 200) << "upper right of the picture is white";
+    EXPECT_GT(at(250, 20)[1], 200) << "upper right of the picture is white, not dimmed by the busy indicator";
     Plonko::GameSettings::UserStoreBasePath.clear();
 }
 

@@ -105,7 +105,11 @@ bool SuspendFile::save(const std::string& path)
         if (GameSettings::PlayingReplay) writer.Write(GameSettings::SelectedReplay);
         writer.Write(GameSettings::PlayingAll);
 
-        const int n = ScreenManager::getScreenCount();
+        // A question, the text entry or another overlay that is never rebuilt
+        // is left off the top: the screens beneath it (a painting, a recording)
+        // come back, where a stack holding it would give a fresh game.
+        int n = ScreenManager::getScreenCount();
+        while (n > 0 && !Plonko::ScreenFactory::isRebuildable(static_cast<int>(ScreenManager::getScreenAt(n - 1)->getName()))) --n;
         writer.Write(static_cast<std::int32_t>(n));
         for (int i = 0; i < n; ++i) writer.Write(static_cast<std::int32_t>(ScreenManager::getScreenAt(i)->getName()));
         for (int i = 0; i < n; ++i) {

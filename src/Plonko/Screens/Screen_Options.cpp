@@ -50,6 +50,12 @@ void Screen_Options::enter()
     _entered();
 }
 
+void Screen_Options::regainedTop()
+{
+    OptionsOverlay::regainedTop();
+    mGoing = false;
+}
+
 void Screen_Options::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)
 {
     (void)ret;
@@ -80,6 +86,8 @@ void Screen_Options::handleEvent(int widgetId, const Orvane::Widget::WidgetActio
         mSettingsChanged = true;
         break;
     case W_HOW_TO_PLAY:
+        if (mGoing) return;
+        mGoing = true;
         if (!mOpenedFromGame) {
             _playHowToPlay();
             return;
@@ -94,10 +102,14 @@ void Screen_Options::handleEvent(int widgetId, const Orvane::Widget::WidgetActio
         }
         break;
     case W_SHARING:
+        if (mGoing) return;
+        mGoing = true;
         ScreenManager::prepPushScreen(new Screen_OptionsSharing());
         ScreenManager::flushPrepScreens();
         break;
     case W_CREDITS: {
+        if (mGoing) return;
+        mGoing = true;
         auto* credits = new Screen_Credits();
         credits->mOpenedFromGame = mOpenedFromGame;
         ScreenManager::prepSwapScreen(credits);
@@ -105,6 +117,8 @@ void Screen_Options::handleEvent(int widgetId, const Orvane::Widget::WidgetActio
         break;
     }
     case W_BACK:
+        if (mGoing) return;
+        mGoing = true;
         ScreenManager::prepPopScreen(1);
         ScreenManager::flushPrepScreens();
         break;

@@ -33,6 +33,7 @@ public:
     Screen_Options();
 
     void enter() override;
+    void regainedTop() override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
 
     float mLastEffectsVolume;
@@ -42,6 +43,10 @@ public:
     bool mMusicAvailable = true;
 
 private:
+    // A button has sent the player on (or asked first): two thumbs on two
+    // buttons in one frame change the stack once, until this screen is on top again.
+    bool mGoing = false;
+
     void _onHowToPlayAnswer(Screen_DialogueBox::ButtonName button);
     static void _playHowToPlay();
 };

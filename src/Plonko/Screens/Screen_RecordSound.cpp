@@ -257,13 +257,22 @@ void Screen_RecordSound::_updateTrimSettings()
 void Screen_RecordSound::_record()
 {
     Orvane::RecordableSoundEffectInstance* recording = _recording(mVariation);
-    if (recording == nullptr) {
+    const bool made = recording == nullptr;
+    if (made) {
         recording = recorderSounds()->createRecordableSound(kRecordSeconds, kRecordRate);
         if (recording == nullptr) return;
-        mRecordings[mVariation] = recording;
     }
     recording->stop();
     recorderSounds()->startRecording(recording, false);
+    if (!recorderSounds()->isRecording(recording)) {
+        // The microphone would not open (listed but unplugged, or held by
+        // another program): three seconds of silence are no recording, so
+        // nothing changes and the player is told why.
+        if (made) delete recording;
+        _tell("MYSOUND_NO_MICROPHONE_LINE1", "MYSOUND_NO_MICROPHONE_LINE2");
+        return;
+    }
+    mRecordings[mVariation] = recording;
     mRecordingTarget = recording;
     mSamplesCopied = 0;
     std::fill(mWaveform.begin(), mWaveform.end(), std::int16_t(0));
@@ -409,10 +418,14 @@ void Screen_RecordSound::saveConfirmation(Screen_DialogueBox::ButtonName button)
         return;
     }
     // The recordings stay here, so the player can try again.
+    _tell("MYSOUNDS_SAVE_FAILED_LINE1", "MYSOUNDS_SAVE_FAILED_LINE2");
+}
+
+void Screen_RecordSound::_tell(const char* line1, const char* line2)
+{
     auto* notice = new Screen_DialogueBox();
     notice->mDialogueKind = Screen_DialogueBox::DK_ONE_BUTTON;
-    notice->setText(Orvane::TextManager::getString("MYSOUNDS_SAVE_FAILED_LINE1"),
-                    Orvane::TextManager::getString("MYSOUNDS_SAVE_FAILED_LINE2"));
+    notice->setText(Orvane::TextManager::getString(line1), Orvane::TextManager::getString(line2));
     ScreenManager::prepPushScreen(notice);
     ScreenManager::flushPrepScreens();
 }

@@ -114,6 +114,8 @@ private:
     void _moveEndHandle(float x);
     void _ask(const char* key, void (Screen_RecordSound::*answer)(Screen_DialogueBox::ButtonName));
     void _leave();
+    // A one-button notice over the recorder with the texts of two keys.
+    void _tell(const char* line1, const char* line2);
     // Writes every new or re-trimmed variation and reloads the sound's group;
     // false when a file could not be written (the old one is kept then).
     bool _saveSounds();

@@ -14,11 +14,14 @@
 
 #include "Classes/Plonko3ViewController.h"
 #include "Classes/SuspendFile.h"
+#include "Classes/TextInputViewController.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_CustomizeUI.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Plonko/Screens/Screen_LevelList.h"
@@ -258,6 +261,47 @@ TEST_F(SuspendFileTest, ControlsBeingArrangedAtARestartCanStillBeDraggedAndAreSt
     frame();
     EXPECT_EQ(stackIds(), (std::vector<unsigned int>{Plonko::SID_GAME, Plonko::SID_PAUSE_GAME_OVER}));
     EXPECT_TRUE(std::filesystem::exists(Plonko::Screen_Game::uiLayoutPath())) << "done stores the new layout";
+}
+
+TEST_F(SuspendFileTest, AQuestionOnTopIsLeftOutSoThePaintingBeneathItComesBack)
+{
+    using Plonko::Screen_CarCustomize;
+    auto* editor = new Screen_CarCustomize();
+    editor->mNewDrawing = true;
+    pushScreen(editor);
+    // A stroke across the canvas, then Done: the save question is up when the game goes away.
+    const Orvane::Vector2 from(150.0f, 100.0f), to(330.0f, 120.0f);
+    touchDown(from);
+    frame();
+    touchMoved(to, from);
+    frame();
+    touchUp(to);
+    frame();
+    tapWidget(Screen_CarCustomize::W_FINISH);
+    frame();
+    ASSERT_EQ(stackIds(), (std::vector<unsigned int>{Plonko::SID_CAR_CUSTOMIZE, Plonko::SID_DIALOGUE_BOX}));
+    const std::vector<Orvane::Color> painted = *editor->mCanvasTexture->getData();
+    ASSERT_NE(painted, std::vector<Orvane::Color>(painted.size(), Orvane::Color::White));
+    ASSERT_TRUE(SuspendFile::save(path));
+    emptyStack();
+
+    ASSERT_TRUE(SuspendFile::restore(path));
+    ASSERT_TRUE(rebuiltAs({Plonko::SID_CAR_CUSTOMIZE})) << "the painting, not a fresh game";
+    auto* back = dynamic_cast<Screen_CarCustomize*>(ScreenManager::peekTop());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(*back->mCanvasTexture->getData() == painted);
+    tapWidget(Screen_CarCustomize::W_FINISH);
+    frame();
+    EXPECT_EQ(stackIds(), (std::vector<unsigned int>{Plonko::SID_CAR_CUSTOMIZE, Plonko::SID_DIALOGUE_BOX}))
+        << "the unsaved painting is asked about again";
+
+    // The shell's text entry is left out the same way.
+    emptyStack();
+    stackUp({new Plonko::Screen_MainMenu(), new Plonko::Screen_Options(), new TextInputViewController()});
+    ASSERT_TRUE(SuspendFile::save(path));
+    emptyStack();
+    ASSERT_TRUE(SuspendFile::restore(path));
+    EXPECT_TRUE(rebuiltAs({Plonko::SID_MAIN_MENU, Plonko::SID_OPTIONS}));
 }
 
 TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)

@@ -3,6 +3,7 @@
 // from a level, and the round trip through the credits.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/Screen_Credits.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_MainMenu.h"
 #include "Plonko/Screens/Screen_Options.h"
 #include "Plonko/Screens/Screen_OptionsSharing.h"
 #include "Plonko/Screens/Screen_StarRewards.h"
@@ -231,6 +233,46 @@ TEST_F(OptionsTest, CreditsAndBackKeepWhereTheOptionsWereOpenedFrom)
     frame();
     EXPECT_NE(dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr);
     EXPECT_FALSE(tutorialStarting());
+}
+
+TEST_F(OptionsTest, TwoButtonsPressedTogetherChangeTheScreensOnce)
+{
+    // Two thumbs at once: the first button (in the layout's order) is the one that counts.
+    struct Case {
+        int first, second;
+        std::vector<unsigned int> stack;
+    };
+    const Case cases[] = {
+        {Screen_Options::W_SHARING, Screen_Options::W_CREDITS,
+         {Plonko::SID_MAIN_MENU, Plonko::SID_OPTIONS, Plonko::SID_OPTIONS_SHARING}},
+        {Screen_Options::W_CREDITS, Screen_Options::W_BACK, {Plonko::SID_MAIN_MENU, Plonko::SID_CREDITS}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        emptyStack();
+        pushScreen(new Plonko::Screen_MainMenu());
+        open();
+        const Vector2 a = topWidgetCentre(c.first);
+        const Vector2 b = topWidgetCentre(c.second);
+        touchDown(a, 0);
+        touchDown(b, 1);
+        frame();
+        touchUp(a, 0);
+        touchUp(b, 1);
+        frames(2);
+        EXPECT_EQ(stackIds(), c.stack);
+    }
+    // Back on top, the options take a button again.
+    emptyStack();
+    pushScreen(new Plonko::Screen_MainMenu());
+    open();
+    tapWidget(Screen_Options::W_SHARING);
+    frame();
+    tapWidget(Screen_OptionsSharing::W_BACK);
+    frame();
+    tapWidget(Screen_Options::W_CREDITS);
+    frame();
+    EXPECT_EQ(stackIds(), (std::vector<unsigned int>{Plonko::SID_MAIN_MENU, Plonko::SID_CREDITS}));
 }
 
 TEST_F(OptionsTest, AnOverlayCoveredByAnotherNeitherUpdatesNorDraws)

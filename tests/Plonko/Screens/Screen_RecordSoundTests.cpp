@@ -414,6 +414,41 @@ TEST_F(RecordSoundTest, AFailedSaveKeepsTheOldFileSaysSoAndKeepsTheRecording)
     EXPECT_EQ(Wave::read(Screen_RecordSound::variationPath(1, 0)).frames, static_cast<int>(kFull));
 }
 
+TEST_F(RecordSoundTest, AMicrophoneThatWillNotOpenIsNamedAndRecordsNoSilence)
+{
+    // The list saw a microphone, but it is gone (or taken) when record is tapped.
+    store(1, 0, std::vector<int>(3000, 777));
+    const std::string before = bytesOf(Screen_RecordSound::variationPath(1, 0));
+    mMic->setAvailable(false);
+    Screen_RecordSound* recorder = open(1);
+    press(Screen_RecordSound::W_RECORD);
+    auto* notice = dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop());
+    ASSERT_NE(notice, nullptr) << "the player is told";
+    EXPECT_EQ(notice->mKind, Screen_DialogueBox::DK_ONE_BUTTON);
+    EXPECT_EQ(notice->mLine1, Orvane::TextManager::getString("MYSOUND_NO_MICROPHONE_LINE1"));
+    EXPECT_EQ(notice->mLine2, Orvane::TextManager::getString("MYSOUND_NO_MICROPHONE_LINE2"));
+    press(1);
+    ASSERT_EQ(ScreenManager::peekTop(), recorder);
+    EXPECT_EQ(recorder->mRecordings.count(0), 0u);
+    EXPECT_EQ(recorder->mWaveform[0], 777) << "the stored recording is still shown";
+    // Nothing changed: save leaves at once and the player's sound stays.
+    press(Screen_RecordSound::W_SAVE);
+    EXPECT_EQ(ScreenManager::getScreenCount(), 0) << "no question, no silence saved";
+    EXPECT_EQ(bytesOf(Screen_RecordSound::variationPath(1, 0)), before);
+
+    // A take already made survives a second try that cannot open the microphone.
+    mMic->setAvailable(true);
+    mMicPerFrame = 6000;
+    recorder = open(1);
+    recordWhole(recorder);
+    mMic->setAvailable(false);
+    press(Screen_RecordSound::W_RECORD);
+    press(1);
+    ASSERT_EQ(recorder->mRecordings.count(0), 1u);
+    EXPECT_EQ(samplesOf(*recorder->mRecordings[0], 3), (std::vector<int>{ramp(0), ramp(1), ramp(2)}));
+    EXPECT_EQ(recorder->mWaveform[kFull - 1], ramp(kFull - 1));
+}
+
 TEST_F(RecordSoundTest, LeavingWithChangesAsksFirst)
 {
     struct Case {

@@ -362,7 +362,7 @@ bool DrawBodyHelper::addPathVertsAndIndices(const Vector2* points, int count, bo
 void DrawBodyHelper::flush(const PositionTextureColorVert* verts, const unsigned short* indices, int indexCount)
 {
     if (verts == nullptr || indices == nullptr || indexCount <= 0) return;
-    Orvane::GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, false);
+    Orvane::GraphicsGL::setLinearFilters();
     Orvane::GraphicsGL::setTextureWrap(GL_REPEAT, GL_REPEAT, false);
     Orvane::GraphicsGL::drawVertexTriangles(verts, indices, indexCount);
 }

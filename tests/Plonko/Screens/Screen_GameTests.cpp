@@ -646,6 +646,8 @@ TEST_F(GameTest, LevelAndHudAreDrawn)
 // (GL then reads only their full-size level, so the picture is the one the
 // mipmapped filter gives, for less work) and keep their mipmaps where the
 // window minifies them: at 480 x 320 the fills' 384 texels span 320 rows.
+// The filter follows the window of the frame alone: back at the small
+// window, the fills have their mipmaps again.
 TEST_F(GameTest, PaperAndFillsDropTheirMipmapsOnlyWhereTheWindowMagnifiesThem)
 {
     Screen_Game* game = play();
@@ -670,11 +672,18 @@ TEST_F(GameTest, PaperAndFillsDropTheirMipmapsOnlyWhereTheWindowMagnifiesThem)
     EXPECT_EQ(minFilter(peer.backgroundTexture()), GL_LINEAR);
     EXPECT_EQ(minFilter(fill()), GL_LINEAR);
     Orvane::ScreenCoord::sScreenSize = window;
-    // The fills as they were loaded, for the tests after this one.
-    for (const auto& t : peer.fillTextures()) {
-        Orvane::GraphicsGL::bindTexture(t->getGLName());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    }
+    frame();
+    EXPECT_EQ(minFilter(peer.backgroundTexture()), GL_LINEAR);
+    EXPECT_EQ(minFilter(fill()), GL_LINEAR_MIPMAP_LINEAR);
+
+    // Leaving the level from the big window: the screens after it, which
+    // share these textures, find them as they loaded.
+    Orvane::ScreenCoord::sScreenSize = Vector2(960.0f, 640.0f);
+    frame();
+    Orvane::ScreenCoord::sScreenSize = window;
+    const auto fills = peer.fillTextures();
+    emptyStack();
+    for (const auto& t : fills) EXPECT_EQ(minFilter(t), GL_LINEAR_MIPMAP_LINEAR) << t->getName();
 }
 
 TEST_F(GameTest, MissingViewCurveRefusesTheLevel)

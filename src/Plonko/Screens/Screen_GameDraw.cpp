@@ -289,6 +289,8 @@ void Screen_Game::_drawCars(const std::shared_ptr<Orvane::Texture>& fill)
 {
     const bool ghostly = GameSettings::PlayingAll;
     const int alpha = ghostly ? 96 : -1;
+    // A car's skin is one picture, not a tile.
+    mBatch.setTiled(false);
     for (Car* car : mCars) {
         if (car == nullptr) continue;
         mBatch.clear();
@@ -296,6 +298,7 @@ void Screen_Game::_drawCars(const std::shared_ptr<Orvane::Texture>& fill)
         blend(ghostly);
         _flushBatch(car->mTexture);
     }
+    mBatch.setTiled(true);
 
     _drawFallLine(fill);
 

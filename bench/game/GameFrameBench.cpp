@@ -607,6 +607,12 @@ int run(const Options& o)
     GameSettings::SelectedLevel = "busy.scene";
     GameSettings::SelectedCar = "8.car";
     GameSettings::IgnoreScoring = true;
+    // The game plays with its progress database open (a fresh copy of the seed
+    // in the bench's own user folder); without it every query logs a failure.
+    if (!GameSettings::prepareProgressDatabase()) {
+        std::fprintf(stderr, "no progress database in %s\n", user.c_str());
+        return 1;
+    }
 
     auto* game = new Plonko::Screen_Game();
     game->enter();
@@ -674,6 +680,7 @@ int run(const Options& o)
     game->exit();
     delete game;
     GameSettings::ReplayManager = nullptr;
+    GameSettings::closeDatabase();
     fs::remove_all(user);
 
     // The first second settles the level (and fills the texture caches); the rest is the steady frame.

@@ -10,6 +10,7 @@
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/QuadHelper.h"
 #include "Orvane/Graphics/ScreenCoord.h"
@@ -34,7 +35,7 @@ FacebookCarPostPreviewController::FacebookCarPostPreviewController() : PlonkoScr
 FacebookCarPostPreviewController::~FacebookCarPostPreviewController()
 {
     if (mTextInput != nullptr) mTextInput->release(this);
-    if (mPictureTexture != 0) glDeleteTextures(1, &mPictureTexture);
+    if (mPictureTexture != 0) Orvane::GraphicsGL::deleteTexture(mPictureTexture);
 }
 
 void FacebookCarPostPreviewController::beginEditing()
@@ -121,11 +122,10 @@ void FacebookCarPostPreviewController::_uploadPicture()
         Platform::ImageScaler::scale(mPicture.rgba, mPicture.width, mPicture.height, kPictureSide, kPictureSide);
     if (square.empty()) return;
     glGenTextures(1, &mPictureTexture);
-    glBindTexture(GL_TEXTURE_2D, mPictureTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Bound and set up through the state cache, which then knows this texture.
+    Orvane::GraphicsGL::bindTexture(mPictureTexture);
+    Orvane::GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, true);
+    Orvane::GraphicsGL::setTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, true);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPictureSide, kPictureSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, square.data());
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/IO/Log.h"
 
 namespace {
@@ -28,8 +29,7 @@ MoreGameView::~MoreGameView()
 {
     removeAllAnimations();
     for (auto& entry : mTextures) {
-        const GLuint name = entry.second.second;
-        glDeleteTextures(1, &name);
+        Orvane::GraphicsGL::deleteTexture(entry.second.second);
     }
 }
 
@@ -297,12 +297,12 @@ unsigned MoreGameView::_texture(const MoreGameImage& image)
     const std::vector<std::uint8_t> pixels = Orvane::ImageFile::padPremultiplied(*image, pw, ph);
     GLuint name = 0;
     glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    // Switches go through the state cache, so the drawing after the carousel
+    // (the screen's widgets) does not find it stale.
+    Orvane::GraphicsGL::bindTexture(name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    Orvane::GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, true);
+    Orvane::GraphicsGL::setTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, true);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(pw), static_cast<GLsizei>(ph), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, pixels.data());
     // The record holds the picture alive while its texture is cached.
@@ -340,7 +340,7 @@ void MoreGameView::_drawLayer(const MoreGameLayer& layer, double opacityScale)
         vertices[k * 4 + 2] = 0.0f;
         vertices[k * 4 + 3] = static_cast<GLfloat>(w);
     }
-    glBindTexture(GL_TEXTURE_2D, _texture(layer.contents));
+    Orvane::GraphicsGL::bindTexture(_texture(layer.contents));
     const auto a = static_cast<GLfloat>(opacity);
     glColor4f(a, a, a, a); // premultiplied pictures
     glVertexPointer(4, GL_FLOAT, 0, vertices);
@@ -357,9 +357,8 @@ void MoreGameView::draw()
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    Orvane::GraphicsGL::setTextureEnabled(true);
+    Orvane::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -373,9 +372,9 @@ void MoreGameView::draw()
         back.model.positionY = mBounds.height / 2.0;
         back.from = back.model;
         // Flat (no perspective at depth 0) and opaque: nothing of the screen below shows.
-        glDisable(GL_BLEND);
+        Orvane::GraphicsGL::setAlphaBlending(false, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         _drawLayer(back, 1.0);
-        glEnable(GL_BLEND);
+        Orvane::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
     std::vector<std::size_t> order(mSublayers.size());
     std::iota(order.begin(), order.end(), std::size_t{0});

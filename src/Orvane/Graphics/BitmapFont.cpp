@@ -334,7 +334,7 @@ void BitmapFont::flush()
         if (name == Texture::kNoGLName) continue;
         const std::vector<PositionTextureColorVert>& list = mPageVerts[i];
         GraphicsGL::bindTexture(name);
-        GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, false);
+        GraphicsGL::setLinearFilters();
         GraphicsGL::drawVertexStrip(list.data(), static_cast<int>(list.size()));
     }
 }

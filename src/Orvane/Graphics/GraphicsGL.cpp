@@ -9,17 +9,11 @@
 
 namespace Orvane {
 
-// The filter and wrap starting values are not GL's own defaults: the first
-// call that asks for other values, or forces, sets them on the bound texture.
 bool GraphicsGL::sBlendEnabled = false;
 unsigned GraphicsGL::sBlendSrc = 0;
 unsigned GraphicsGL::sBlendDst = 0;
 bool GraphicsGL::sTextureEnabled = false;
 unsigned GraphicsGL::sBoundTexture = 0;
-unsigned GraphicsGL::sMinFilter = GL_NEAREST;
-unsigned GraphicsGL::sMagFilter = GL_NEAREST;
-unsigned GraphicsGL::sWrapU = GL_CLAMP_TO_EDGE;
-unsigned GraphicsGL::sWrapV = GL_CLAMP_TO_EDGE;
 unsigned GraphicsGL::sDrawCallCount = 0;
 
 void GraphicsGL::setAlphaBlending(bool enabled, unsigned src, unsigned dst)
@@ -58,28 +52,56 @@ void GraphicsGL::bindTexture(unsigned name)
     glBindTexture(GL_TEXTURE_2D, name);
 }
 
+std::unordered_map<unsigned, GraphicsGL::TextureParams>& GraphicsGL::_textureParams()
+{
+    static std::unordered_map<unsigned, TextureParams> sParams = [] {
+        std::unordered_map<unsigned, TextureParams> params;
+        params.reserve(512);
+        return params;
+    }();
+    return sParams;
+}
+
+GraphicsGL::TextureParams& GraphicsGL::_boundParams()
+{
+    return _textureParams()[sBoundTexture];
+}
+
+namespace {
+
+// Sets one parameter of the bound texture when it differs from what the
+// texture was last given, or when forced.
+void setTextureParameter(unsigned& cached, unsigned wanted, GLenum parameter, bool force)
+{
+    if (wanted == cached && !force) return;
+    cached = wanted;
+    glTexParameteri(GL_TEXTURE_2D, parameter, static_cast<GLint>(wanted));
+}
+
+} // namespace
+
 void GraphicsGL::setMipMapFilters(unsigned minFilter, unsigned magFilter, bool force)
 {
-    if (minFilter != sMinFilter || force) {
-        sMinFilter = minFilter;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-    }
-    if (magFilter != sMagFilter || force) {
-        sMagFilter = magFilter;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
-    }
+    TextureParams& params = _boundParams();
+    setTextureParameter(params.minFilter, minFilter, GL_TEXTURE_MIN_FILTER, force);
+    setTextureParameter(params.magFilter, magFilter, GL_TEXTURE_MAG_FILTER, force);
 }
 
 void GraphicsGL::setTextureWrap(unsigned wrapU, unsigned wrapV, bool force)
 {
-    if (wrapU != sWrapU || force) {
-        sWrapU = wrapU;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapU));
-    }
-    if (wrapV != sWrapV || force) {
-        sWrapV = wrapV;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapV));
-    }
+    TextureParams& params = _boundParams();
+    setTextureParameter(params.wrapU, wrapU, GL_TEXTURE_WRAP_S, force);
+    setTextureParameter(params.wrapV, wrapV, GL_TEXTURE_WRAP_T, force);
+}
+
+void GraphicsGL::setLinearFilters()
+{
+    TextureParams& params = _boundParams();
+    const bool linearThroughMipmaps =
+        params.minFilter == GL_LINEAR_MIPMAP_LINEAR || params.minFilter == GL_LINEAR_MIPMAP_NEAREST;
+    setTextureParameter(params.minFilter, linearThroughMipmaps ? params.minFilter : GL_LINEAR, GL_TEXTURE_MIN_FILTER,
+                        false);
+    setTextureParameter(params.magFilter, GL_LINEAR, GL_TEXTURE_MAG_FILTER, false);
 }
 
 void GraphicsGL::deleteTexture(unsigned name)
@@ -87,6 +109,7 @@ void GraphicsGL::deleteTexture(unsigned name)
     const GLuint n = name;
     glDeleteTextures(1, &n);
     if (name == sBoundTexture) sBoundTexture = 0;
+    _textureParams().erase(name);
 }
 
 std::string GraphicsGL::drawingProblems()
@@ -131,10 +154,7 @@ void GraphicsGL::resetCache()
     sBlendDst = 0;
     sTextureEnabled = false;
     sBoundTexture = 0;
-    sMinFilter = GL_NEAREST;
-    sMagFilter = GL_NEAREST;
-    sWrapU = GL_CLAMP_TO_EDGE;
-    sWrapV = GL_CLAMP_TO_EDGE;
+    _textureParams().clear();
     // The context is put in the state the cache now claims, or the next
     // untextured draw would skip turning texturing off and sample a stale texture.
     glDisable(GL_BLEND);

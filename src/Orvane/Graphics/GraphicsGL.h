@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "Orvane/Math/Vector2.h"
 
@@ -8,26 +9,35 @@ namespace Orvane {
 
 struct PositionTextureColorVert;
 
-// Process-wide cache of the GL switches every draw asks for. Each setter
-// remembers the last value it gave GL and skips calls that would change
-// nothing. Code that changes this state through GL directly leaves the cache
-// stale; callers that cannot vouch for a texture's parameters pass force.
-// Main thread only, with the GL context current.
+// Cache of the GL switches every draw asks for. Each setter remembers the
+// last value it gave GL and skips calls that would change nothing. Blending,
+// texturing and the binding are context state, cached once; filters and wrap
+// modes belong to a texture object and are cached per texture name. Code that
+// changes this state through GL directly leaves the cache stale; force sends
+// a call whatever the cache says. Main thread only, with the GL context current.
 class GraphicsGL {
 public:
     static void setAlphaBlending(bool enabled, unsigned src, unsigned dst);
     static void setTextureEnabled(bool enabled);
     static void bindTexture(unsigned name);
-    // Filters and wrap modes belong to the texture bound when they are set;
-    // the cache does not follow texture changes.
+    // Filters and wrap modes of the bound texture, compared with what this
+    // texture was last given: what another texture has does not matter. A
+    // texture the cache has not seen yet takes the first request of each.
     static void setMipMapFilters(unsigned minFilter, unsigned magFilter, bool force);
     static void setTextureWrap(unsigned wrapU, unsigned wrapV, bool force);
+    // For draws that only need the bound texture sampled smoothly (the sprite
+    // batch, the fonts, the soft bodies): linear magnification, and linear
+    // minification unless the texture already minifies linearly through its
+    // mipmaps, which it keeps.
+    static void setLinearFilters();
 
     // Deletes a texture object. GL unbinds a deleted texture, and the driver
     // hands its name out again, so the cache forgets it too: otherwise the
-    // first bind of the new texture with the recycled name would be skipped.
+    // first bind of the new texture with the recycled name would be skipped,
+    // and it would seem to have the old texture's filters.
     static void deleteTexture(unsigned name);
-    // Back to the starting values; call after a new GL context is made current.
+    // Back to the starting values, every texture forgotten; call after a new
+    // GL context is made current.
     static void resetCache();
 
     // An orthographic projection of the rectangle (bottom above top turns y
@@ -55,15 +65,23 @@ public:
     static void resetDrawCallCount() { sDrawCallCount = 0; }
 
 private:
+    // What a texture was last given; 0 where it has not been given anything.
+    struct TextureParams {
+        unsigned minFilter = 0;
+        unsigned magFilter = 0;
+        unsigned wrapU = 0;
+        unsigned wrapV = 0;
+    };
+    // Entries are made when a texture is first given filters or wrap modes
+    // (as it loads), so draws only look them up.
+    static std::unordered_map<unsigned, TextureParams>& _textureParams();
+    static TextureParams& _boundParams();
+
     static bool sBlendEnabled;
     static unsigned sBlendSrc;
     static unsigned sBlendDst;
     static bool sTextureEnabled;
     static unsigned sBoundTexture;
-    static unsigned sMinFilter;
-    static unsigned sMagFilter;
-    static unsigned sWrapU;
-    static unsigned sWrapV;
     static unsigned sDrawCallCount;
 };
 

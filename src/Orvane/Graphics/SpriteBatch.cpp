@@ -236,7 +236,7 @@ void SpriteBatch::_flushToGL()
     GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     GraphicsGL::setTextureEnabled(true);
     GraphicsGL::bindTexture(mDrawBufferTexture);
-    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, false);
+    GraphicsGL::setLinearFilters();
     GraphicsGL::drawVertexStrip(mDrawBuffer.data(), static_cast<int>(mDrawBuffer.size()));
     mDrawBuffer.clear();
 }

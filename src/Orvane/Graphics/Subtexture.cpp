@@ -10,7 +10,10 @@ Subtexture::Subtexture(const std::string& name, std::shared_ptr<Texture> parent,
 {
     if (mParent) mParentName = mParent->getName();
     initWithTextureData(data);
-    if (mParent) mGLName = mParent->getGLName();
+    if (mParent) {
+        mGLName = mParent->getGLName();
+        mMinFilter = mParent->getMinFilter();
+    }
 }
 
 std::shared_ptr<Texture> createSubtexture(const std::string& name, std::shared_ptr<Texture> parent,
@@ -47,6 +50,7 @@ void Subtexture::reloadParent()
 {
     mParent = TextureManager::getManager()->getTexture(mParentName, false);
     mGLName = mParent ? mParent->getGLName() : kNoGLName;
+    mMinFilter = mParent ? mParent->getMinFilter() : 0;
 }
 
 void Subtexture::releaseParent()

@@ -75,6 +75,10 @@ public:
     Rect getUVRect() const { return Rect(mMinUV, mMaxUV - mMinUV); }
     const Vector2& getContentSize() const { return mContentSize; }
     CCTexture2DPixelFormat getPixelFormat() const { return mPixelFormat; }
+    // The minification filter the texture was given as it loaded (a
+    // mipmapped one when it loaded with all its mipmaps); 0 before that.
+    // Drawing that changes the filter for a while gives this one back.
+    unsigned getMinFilter() const { return mMinFilter; }
     bool isCustomPixelsLoaded() const { return mCustomPixelsLoaded; }
 
 protected:
@@ -85,6 +89,7 @@ protected:
     unsigned mGLName = kNoGLName;
     unsigned width_ = 0;
     unsigned height_ = 0;
+    unsigned mMinFilter = 0;
     Vector2 mMaxUV;
     Vector2 mMinUV;
     Vector2 mContentSize;

@@ -203,8 +203,9 @@ void Texture2D::setTexParameters(const _ccTexParams& params)
                "(texParams.wrapS == 0x812F && texParams.wrapT == 0x812F)");
     GraphicsGL::bindTexture(mGLName);
     GraphicsGL::setMipMapFilters(params.minFilter, params.magFilter, true);
-    // Forced like the filters: wrap modes belong to this texture object, and a
-    // new texture starts with GL's REPEAT whatever the process-wide cache says.
+    mMinFilter = params.minFilter;
+    // Forced like the filters: the texture's parameters are set as it loads,
+    // whatever the cache remembers of an earlier texture of the same name.
     GraphicsGL::setTextureWrap(params.wrapS, params.wrapT, true);
 }
 
@@ -366,7 +367,8 @@ bool Texture2D::createGLTexture()
         // The file is the whole picture. Mipmapped filtering only with a
         // complete chain: GL would treat a partial one as an unusable texture.
         const bool fullChain = lastW == 1 && lastH == 1;
-        GraphicsGL::setMipMapFilters(fullChain ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR, GL_LINEAR, true);
+        mMinFilter = fullChain ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+        GraphicsGL::setMipMapFilters(mMinFilter, GL_LINEAR, true);
         mMinUV = Vector2(0.0f, 0.0f);
         mMaxUV = Vector2(1.0f, 1.0f);
         mContentSize = Vector2(static_cast<float>(width_), static_cast<float>(height_));

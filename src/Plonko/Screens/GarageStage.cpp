@@ -306,9 +306,11 @@ void GarageStage::draw(const std::shared_ptr<Orvane::Texture>& worldBackground)
     if (mCar != nullptr) {
         garageBlend(false);
         Orvane::GraphicsGL::bindTexture(mCar->mTexture != nullptr ? mCar->mTexture->getGLName() : 0u);
+        mBatch.setTiled(false); // the skin is one picture, not a tile
         mCar->batchDraw(mBatch.verts(), mBatch.vertCount(), mBatch.indices(), mBatch.indexCount(),
                         GameSettings::LineWidth, 0.5f, -1);
         _flush(mCar->mTexture);
+        mBatch.setTiled(true);
     }
 }
 

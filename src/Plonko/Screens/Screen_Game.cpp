@@ -91,6 +91,7 @@ void Screen_Game::exit()
         broadcast->messageTx(Message_FramerateCritical(false));
     }
     if (mTutorial != nullptr) mTutorial->killNotifications();
+    _restoreTextureFilters();
 }
 
 void Screen_Game::beingStacked()

@@ -382,6 +382,9 @@ private:
     // The level (layer 0), back to front.
     void _drawBG();
     void _drawBackground();
+    // The paper and the fills get back the filters they loaded with, for the
+    // screens that draw them after this one.
+    void _restoreTextureFilters();
     void _drawPaths(const std::shared_ptr<Orvane::Texture>& fill);
     VisibleRoles _drawObjects(const std::shared_ptr<Orvane::Texture>& fill);
     void _drawTriggers();

@@ -54,20 +54,25 @@ constexpr float kPaperUVPerUnit = 0.01f;
 // more, as the paper and the fills are at the usual window sizes: GL then
 // samples the full-size level only, whatever the filter, so the picture is
 // the one the mipmapped filter gave, and llvmpipe fills a pixel at about
-// two thirds of its cost. Minified (a small window), a texture keeps the
-// filter it has. uvAcross: the texture coordinates spanned by the width and
-// the height of the screen.
+// two thirds of its cost. Minified (a small window, the camera drawn back),
+// a texture has the filter it loaded with, mipmaps and all. Decided afresh
+// each frame, so the filter follows the view alone, not what was drawn
+// before. uvAcross: the texture coordinates spanned by the width and the
+// height of the screen.
+// Textures whose filters the game screen changes: loaded, with filters of their own.
+bool filtersChangeable(const std::shared_ptr<Orvane::Texture>& texture)
+{
+    return texture != nullptr && texture->getGLName() != Orvane::Texture::kNoGLName && texture->getMinFilter() != 0;
+}
+
 void linearIfMagnified(const std::shared_ptr<Orvane::Texture>& texture, const Vector2& uvAcross)
 {
-    if (texture == nullptr || texture->getGLName() == Orvane::Texture::kNoGLName) return;
+    if (!filtersChangeable(texture)) return;
     const Vector2 screen = ScreenCoord::sScreenSize;
-    if (uvAcross.X * static_cast<float>(texture->getWidth()) > screen.X ||
-        uvAcross.Y * static_cast<float>(texture->getHeight()) > screen.Y) {
-        return;
-    }
+    const bool minified = uvAcross.X * static_cast<float>(texture->getWidth()) > screen.X ||
+                          uvAcross.Y * static_cast<float>(texture->getHeight()) > screen.Y;
     GraphicsGL::bindTexture(texture->getGLName());
-    // Forced: filters belong to the texture, which the cache does not follow.
-    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, true);
+    GraphicsGL::setMipMapFilters(minified ? texture->getMinFilter() : GL_LINEAR, GL_LINEAR, false);
 }
 
 } // namespace
@@ -145,6 +150,18 @@ void Screen_Game::_drawBackground()
     linearIfMagnified(mBGTexture, uv.Size);
     // The paper has no alpha and covers the whole view: drawn without blending.
     Orvane::QuadHelper::drawOpaqueQuad(mBGTexture->getGLName(), mCameraPos, 0.0f, mCameraSize, uv, GL_REPEAT);
+}
+
+void Screen_Game::_restoreTextureFilters()
+{
+    const auto restore = [](const std::shared_ptr<Orvane::Texture>& texture) {
+        if (!filtersChangeable(texture)) return;
+        GraphicsGL::bindTexture(texture->getGLName());
+        GraphicsGL::setMipMapFilters(texture->getMinFilter(), GL_LINEAR, false);
+    };
+    restore(mBGTexture);
+    for (const auto& t : mFillTextures) restore(t);
+    for (const auto& t : mTriggerFillTextures) restore(t);
 }
 
 void Screen_Game::_drawPaths(const std::shared_ptr<Orvane::Texture>& fill)
@@ -272,6 +289,8 @@ void Screen_Game::_drawCars(const std::shared_ptr<Orvane::Texture>& fill)
 {
     const bool ghostly = GameSettings::PlayingAll;
     const int alpha = ghostly ? 96 : -1;
+    // A car's skin is one picture, not a tile.
+    mBatch.setTiled(false);
     for (Car* car : mCars) {
         if (car == nullptr) continue;
         mBatch.clear();
@@ -279,6 +298,7 @@ void Screen_Game::_drawCars(const std::shared_ptr<Orvane::Texture>& fill)
         blend(ghostly);
         _flushBatch(car->mTexture);
     }
+    mBatch.setTiled(true);
 
     _drawFallLine(fill);
 

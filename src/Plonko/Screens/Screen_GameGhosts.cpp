@@ -305,11 +305,13 @@ void Screen_Game::_drawGhostCars()
     for (GhostCar* ghost : mGhostCars) {
         if (ghost->mCar == nullptr) continue;
         mBatch.clear();
+        mBatch.setTiled(false); // the skin is one picture, not a tile
         ghost->mCar->batchDraw(mBatch.verts(), mBatch.vertCount(), mBatch.indices(), mBatch.indexCount(),
                                GameSettings::LineWidth, 0.5f, 96);
         _setWorldProjection();
         Orvane::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         _flushBatch(ghost->mCar->mTexture);
+        mBatch.setTiled(true);
 
         Orvane::GraphicsGL::setOrthoProjection(0.0f, screen.X, screen.Y, 0.0f);
         if (mFontNormal == nullptr || ghost->mName.empty()) continue;

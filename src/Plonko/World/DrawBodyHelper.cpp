@@ -359,11 +359,13 @@ bool DrawBodyHelper::addPathVertsAndIndices(const Vector2* points, int count, bo
     return true;
 }
 
-void DrawBodyHelper::flush(const PositionTextureColorVert* verts, const unsigned short* indices, int indexCount)
+void DrawBodyHelper::flush(const PositionTextureColorVert* verts, const unsigned short* indices, int indexCount,
+                           bool tiled)
 {
     if (verts == nullptr || indices == nullptr || indexCount <= 0) return;
-    Orvane::GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, false);
-    Orvane::GraphicsGL::setTextureWrap(GL_REPEAT, GL_REPEAT, false);
+    Orvane::GraphicsGL::setLinearFilters();
+    const unsigned wrap = tiled ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    Orvane::GraphicsGL::setTextureWrap(wrap, wrap, false);
     Orvane::GraphicsGL::drawVertexTriangles(verts, indices, indexCount);
 }
 

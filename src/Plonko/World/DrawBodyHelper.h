@@ -71,8 +71,11 @@ public:
     static bool addPathVertsAndIndices(const Orvane::Vector2* points, int count, bool closed,
                                        const Orvane::Color& color, float width, GeometryBatch& batch);
 
-    // Draws `indexCount` indices of the arrays as one triangle list.
-    static void flush(const Orvane::PositionTextureColorVert* verts, const unsigned short* indices, int indexCount);
+    // Draws `indexCount` indices of the arrays as one triangle list, the
+    // bound texture filtered smoothly and repeated when `tiled`, clamped to
+    // its edges otherwise.
+    static void flush(const Orvane::PositionTextureColorVert* verts, const unsigned short* indices, int indexCount,
+                      bool tiled);
 
 private:
     static bool _addRoundLoop(const QuivoPhysics::Body& body, const Orvane::Vector2* uvs, float wheelY,

@@ -27,7 +27,7 @@ bool GeometryBatch::makeRoom(int vertices, int indices)
 void GeometryBatch::flush()
 {
     if (mIndexCount > 0) {
-        DrawBodyHelper::flush(mVerts.data(), mIndices.data(), mIndexCount);
+        DrawBodyHelper::flush(mVerts.data(), mIndices.data(), mIndexCount, mTiled);
         mSubmittedVertices += mVertCount;
         mSubmittedIndices += mIndexCount;
     }

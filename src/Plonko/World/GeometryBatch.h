@@ -39,6 +39,11 @@ public:
 
     // Draws what is queued (nothing when empty) and empties the batch.
     void flush();
+    // Whether the bound texture repeats across what the batch draws, as the
+    // fills and ropes do (the default), or is one picture kept to its own
+    // edges, as a car's skin is: repeated, its far edge would bleed into
+    // its outline. Holds for the flushes until changed.
+    void setTiled(bool tiled) { mTiled = tiled; }
     // Empties the batch without drawing.
     void clear();
 
@@ -54,6 +59,7 @@ private:
     int mIndexCount = 0;
     long mSubmittedVertices = 0;
     long mSubmittedIndices = 0;
+    bool mTiled = true;
 };
 
 } // namespace Plonko

@@ -75,37 +75,120 @@ TEST_F(GraphicsGLTest, DeletingTheBoundTextureMakesTheCacheForgetIt)
     GraphicsGL::deleteTexture(name);
 }
 
-TEST_F(GraphicsGLTest, WrapAndFilterSetOnChangeOrForce)
+namespace {
+
+GLint texParam(GLenum parameter)
+{
+    GLint v = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, parameter, &v);
+    return v;
+}
+
+} // namespace
+
+// Filters and wrap modes belong to the texture: one texture given a value
+// must not make the same request for another texture skip. A new texture
+// starts with GL's own defaults (mipmapped minification, repeat).
+TEST_F(GraphicsGLTest, FiltersAndWrapModesAreRememberedPerTexture)
+{
+    GLuint names[2];
+    glGenTextures(2, names);
+    for (const GLuint name : names) {
+        GraphicsGL::bindTexture(name);
+        GraphicsGL::setMipMapFilters(GL_LINEAR, GL_NEAREST, false);
+        GraphicsGL::setTextureWrap(GL_CLAMP_TO_EDGE, GL_REPEAT, false);
+    }
+    for (const GLuint name : names) {
+        GraphicsGL::bindTexture(name);
+        EXPECT_EQ(texParam(GL_TEXTURE_MIN_FILTER), GL_LINEAR) << "texture " << name;
+        EXPECT_EQ(texParam(GL_TEXTURE_MAG_FILTER), GL_NEAREST) << "texture " << name;
+        EXPECT_EQ(texParam(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE) << "texture " << name;
+        EXPECT_EQ(texParam(GL_TEXTURE_WRAP_T), GL_REPEAT) << "texture " << name;
+    }
+
+    // A request equal to what this texture has is skipped (GL keeps what was
+    // changed behind the cache's back), whatever the other texture was given;
+    // each parameter is compared on its own, and force always reaches GL.
+    GraphicsGL::bindTexture(names[0]);
+    GraphicsGL::setMipMapFilters(GL_NEAREST, GL_LINEAR, false);
+    GraphicsGL::setTextureWrap(GL_REPEAT, GL_REPEAT, false);
+    GraphicsGL::bindTexture(names[1]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, false);
+    GraphicsGL::setTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false);
+    EXPECT_EQ(texParam(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(texParam(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(texParam(GL_TEXTURE_WRAP_S), GL_REPEAT);
+    EXPECT_EQ(texParam(GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, true);
+    GraphicsGL::setTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, true);
+    EXPECT_EQ(texParam(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(texParam(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+
+    GraphicsGL::bindTexture(names[0]);
+    EXPECT_EQ(texParam(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(texParam(GL_TEXTURE_WRAP_S), GL_REPEAT);
+    for (const GLuint name : names) GraphicsGL::deleteTexture(name);
+}
+
+// A texture that takes a deleted texture's name, and every texture after the
+// cache is reset, is new to the cache: its first request reaches GL.
+TEST_F(GraphicsGLTest, DeletionAndResetForgetWhatTexturesWereGiven)
 {
     GLuint name;
     glGenTextures(1, &name);
     GraphicsGL::bindTexture(name);
-    auto param = [](GLenum p) {
-        GLint v = 0;
-        glGetTexParameteriv(GL_TEXTURE_2D, p, &v);
-        return v;
-    };
-
-    // The cache starts at clamp-to-edge although a new texture repeats: a
-    // call asking for the cached value skips and leaves the texture as it is.
+    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, false);
     GraphicsGL::setTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false);
-    EXPECT_EQ(param(GL_TEXTURE_WRAP_S), GL_REPEAT);
-
-    GraphicsGL::setTextureWrap(GL_REPEAT, GL_CLAMP_TO_EDGE, false); // only U differs
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GraphicsGL::setTextureWrap(GL_REPEAT, GL_CLAMP_TO_EDGE, false);
-    EXPECT_EQ(param(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
-    EXPECT_EQ(param(GL_TEXTURE_WRAP_T), GL_REPEAT);
-    GraphicsGL::setTextureWrap(GL_REPEAT, GL_CLAMP_TO_EDGE, true);
-    EXPECT_EQ(param(GL_TEXTURE_WRAP_S), GL_REPEAT);
-    EXPECT_EQ(param(GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
-
-    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_NEAREST, false); // only min differs from the cache
-    EXPECT_EQ(param(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
-    EXPECT_EQ(param(GL_TEXTURE_MAG_FILTER), GL_LINEAR); // GL's own default, untouched
-    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_NEAREST, true);
-    EXPECT_EQ(param(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
     GraphicsGL::deleteTexture(name);
+    // Binding the unused name makes a new texture object with GL's defaults,
+    // as a driver that hands the name out again would.
+    GraphicsGL::bindTexture(name);
+    ASSERT_EQ(texParam(GL_TEXTURE_MIN_FILTER), GL_NEAREST_MIPMAP_LINEAR);
+    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, false);
+    GraphicsGL::setTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false);
+    EXPECT_EQ(texParam(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(texParam(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+
+    GraphicsGL::resetCache();
+    GraphicsGL::bindTexture(name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    GraphicsGL::setMipMapFilters(GL_LINEAR, GL_LINEAR, false);
+    GraphicsGL::setTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false);
+    EXPECT_EQ(texParam(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(texParam(GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+    GraphicsGL::deleteTexture(name);
+}
+
+// The smooth filtering draws ask for: linear, except that a texture already
+// minifying linearly through its mipmaps keeps them.
+TEST_F(GraphicsGLTest, LinearFiltersKeepLinearMipmappedMinification)
+{
+    struct Case {
+        GLint given; // 0: the texture is new to the cache
+        GLint minAfter;
+    };
+    const Case cases[] = {
+        {0, GL_LINEAR},
+        {GL_NEAREST, GL_LINEAR},
+        {GL_LINEAR, GL_LINEAR},
+        {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR},
+        {GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR},
+        {GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST},
+        {GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR},
+    };
+    for (const Case& c : cases) {
+        GLuint name;
+        glGenTextures(1, &name);
+        GraphicsGL::bindTexture(name);
+        if (c.given != 0) GraphicsGL::setMipMapFilters(static_cast<unsigned>(c.given), GL_NEAREST, true);
+        GraphicsGL::setLinearFilters();
+        EXPECT_EQ(texParam(GL_TEXTURE_MIN_FILTER), c.minAfter) << "given 0x" << std::hex << c.given;
+        EXPECT_EQ(texParam(GL_TEXTURE_MAG_FILTER), GL_LINEAR) << "given 0x" << std::hex << c.given;
+        GraphicsGL::deleteTexture(name);
+    }
 }
 
 TEST_F(GraphicsGLTest, IndexedTrianglesDrawInOneCountedCall)

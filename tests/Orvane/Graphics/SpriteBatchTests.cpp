@@ -242,6 +242,36 @@ TEST_F(SpriteBatchTest, OptimalModeDrawsOneLayerInTextureOrder)
     EXPECT_EQ(gl().readPixel(20, 20), kGreen);
 }
 
+// The batch asks for smooth filtering, which must not take a texture's
+// mipmaps away: minified, a texture keeps sampling its smaller levels,
+// whatever texture was drawn or given filters before it.
+TEST_F(SpriteBatchTest, MipmappedTextureKeepsItsMipmapsWhenDrawnMinified)
+{
+    const auto plain = solid(kBlue);
+    // 16 x 16 red at full size, green at every smaller level.
+    const GLuint name = makeTexture(16, 16, std::vector<Color>(16 * 16, kRed));
+    mNames.push_back(name);
+    for (GLint level = 1, side = 8; side >= 1; ++level, side /= 2) {
+        const std::vector<Color> green(static_cast<std::size_t>(side * side), kGreen);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, green.data());
+    }
+    GraphicsGL::setMipMapFilters(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, true);
+    const auto mipmapped = std::make_shared<NamedTexture>(name);
+
+    mBatch.start(SpriteBatch::BM_LAYERED);
+    mBatch.drawQuad(1, plain, Vector2(90, 90), 0.0f, Vector2(8, 8), kWhite);
+    mBatch.drawQuad(2, mipmapped, Vector2(21, 21), 0.0f, Vector2(2, 2), kWhite); // 8 texels a pixel
+    mBatch.drawQuad(2, mipmapped, Vector2(60, 60), 0.0f, Vector2(32, 32), kWhite); // magnified: full size
+    mBatch.flush();
+    EXPECT_EQ(gl().readPixel(90, 90), kBlue);
+    EXPECT_TRUE(near(gl().readPixel(20, 20), kGreen, 2));
+    EXPECT_TRUE(near(gl().readPixel(60, 60), kRed, 2));
+    GLint minFilter = 0;
+    GraphicsGL::bindTexture(name);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
+}
+
 TEST_F(SpriteBatchTest, NothingQueuedDrawsNothing)
 {
     TestFiles::TempDir dir;

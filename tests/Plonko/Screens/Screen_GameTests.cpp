@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <GLES/gl.h>
@@ -646,6 +647,8 @@ TEST_F(GameTest, LevelAndHudAreDrawn)
 // (GL then reads only their full-size level, so the picture is the one the
 // mipmapped filter gives, for less work) and keep their mipmaps where the
 // window minifies them: at 480 x 320 the fills' 384 texels span 320 rows.
+// The filter follows the window of the frame alone: back at the small
+// window, the fills have their mipmaps again.
 TEST_F(GameTest, PaperAndFillsDropTheirMipmapsOnlyWhereTheWindowMagnifiesThem)
 {
     Screen_Game* game = play();
@@ -670,10 +673,47 @@ TEST_F(GameTest, PaperAndFillsDropTheirMipmapsOnlyWhereTheWindowMagnifiesThem)
     EXPECT_EQ(minFilter(peer.backgroundTexture()), GL_LINEAR);
     EXPECT_EQ(minFilter(fill()), GL_LINEAR);
     Orvane::ScreenCoord::sScreenSize = window;
-    // The fills as they were loaded, for the tests after this one.
-    for (const auto& t : peer.fillTextures()) {
+    frame();
+    EXPECT_EQ(minFilter(peer.backgroundTexture()), GL_LINEAR);
+    EXPECT_EQ(minFilter(fill()), GL_LINEAR_MIPMAP_LINEAR);
+
+    // Leaving the level from the big window: the screens after it, which
+    // share these textures, find them as they loaded.
+    Orvane::ScreenCoord::sScreenSize = Vector2(960.0f, 640.0f);
+    frame();
+    Orvane::ScreenCoord::sScreenSize = window;
+    const auto fills = peer.fillTextures();
+    emptyStack();
+    for (const auto& t : fills) EXPECT_EQ(minFilter(t), GL_LINEAR_MIPMAP_LINEAR) << t->getName();
+}
+
+// The fills repeat across the world; a car's skin is one picture, clamped
+// at its edges (repeated, its far edge would bleed into the outline), the
+// same in every frame whatever was drawn before it.
+TEST_F(GameTest, FillsRepeatAndTheCarsSkinIsClamped)
+{
+    Screen_Game* game = play();
+    frames(2);
+    const GameScreenPeer peer(game);
+    const auto wraps = [](const std::shared_ptr<Orvane::Texture>& t) {
         Orvane::GraphicsGL::bindTexture(t->getGLName());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        GLint s = 0, w = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &s);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &w);
+        return std::make_pair(s, w);
+    };
+    const auto fill = peer.fillTextures()[static_cast<std::size_t>(peer.fillFrame())];
+    ASSERT_NE(peer.cars()[0], nullptr);
+    const auto skin = peer.cars()[0]->mTexture;
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(skin, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(wraps(fill), std::make_pair(GL_REPEAT, GL_REPEAT));
+        EXPECT_EQ(wraps(skin), std::make_pair(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE));
+        // A forced clamp on another texture, as a quad draws, changes nothing.
+        Orvane::GraphicsGL::bindTexture(peer.backgroundTexture()->getGLName());
+        Orvane::GraphicsGL::setTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, true);
+        frame();
     }
 }
 

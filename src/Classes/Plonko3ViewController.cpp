@@ -930,6 +930,8 @@ bool Plonko3ViewController::handleQueuedURL()
                 mContentDownloadURL = "https://" + file;
                 mContentDownloadDeferredURL = url;
                 mQueuedURL.clear();
+                // The player waits for the file: the indicator says so until it ends.
+                showLoadingIndicator();
                 if (mContentDownloader) {
                     mContentDownloader(mContentDownloadURL);
                 } else {
@@ -955,6 +957,7 @@ void Plonko3ViewController::contentDownloadFinished(const std::string& url, bool
     if (url != mContentDownloadURL) return;  // an earlier download, replaced since
     if (!ok) {
         Log::error("could not download the data");
+        hideLoadingIndicator();
         showConnectionErrorNotice();
         return;
     }
@@ -964,6 +967,7 @@ void Plonko3ViewController::contentDownloadFinished(const std::string& url, bool
     mContentDownloadDeferredURL.clear();
     Log::info("got file, now re-calling handleURL...");
     handleQueuedURL();
+    hideLoadingIndicator();
 }
 
 void Plonko3ViewController::_replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount)

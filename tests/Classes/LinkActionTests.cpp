@@ -178,10 +178,18 @@ TEST_F(LinkTest, FilesAreFetchedOnlyWhenPlainAndFailuresAreReported)
     handle("plonko3://dismiss?file=x.org/a.zip");
     EXPECT_EQ(downloads, std::vector<std::string>{"https://x.org/a.zip"}) << "any link with a file fetches it first";
     EXPECT_EQ(controller->getContentDownloadURL(), "https://x.org/a.zip");
+    EXPECT_TRUE(controller->getLoadingIndicator().isShown()) << "the player sees that a download runs";
     controller->contentDownloadFinished("https://other.org/b.zip", true, {1, 2});
     EXPECT_EQ(notices, 0) << "an answer for another download is ignored";
+    EXPECT_TRUE(controller->getLoadingIndicator().isShown());
     controller->contentDownloadFinished("https://x.org/a.zip", false, {});
     EXPECT_EQ(notices, 1) << "a failed download shows the connection notice";
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+
+    handle("plonko3://dismiss?file=x.org/b.zip");
+    EXPECT_TRUE(controller->getLoadingIndicator().isShown());
+    controller->contentDownloadFinished("https://x.org/b.zip", true, {1, 2});
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown()) << "a finished download hides it";
 }
 
 TEST_F(LinkTest, APackInstallsOnlyAfterThePlayerConfirms)

@@ -162,6 +162,8 @@ void Plonko3ViewController::awakeFromNib()
     mInitialized = false;
     mSplashDone = false;
     mGoGame = false;
+    mStartWaitsForLink = false;
+    mContentDownloadRunning = false;
     mGameCenterFromAuthUser = false;
     mCameBackFromSuspension = false;
     mLanguageStandardString = "none";
@@ -291,6 +293,9 @@ void Plonko3ViewController::drawFrame()
         }
         // A link handled on this frame decides what is shown instead.
         if (!linkTookOver) _startPlay();
+        else mStartWaitsForLink = true;
+    } else if (mStartWaitsForLink) {
+        _startPlayAfterLink();
     }
 
     mView.presentFramebuffer();
@@ -465,6 +470,23 @@ void Plonko3ViewController::_startPlay()
         return;
     }
     SuspendFile::restore(SuspendFile::getPath());
+}
+
+void Plonko3ViewController::_startPlayAfterLink()
+{
+    // A link that took over the start but showed nothing (a failed or
+    // declined download, a level that is not there) would leave the player
+    // on the splash screen for good: once nothing waits any more and the
+    // splash is on top again, play begins as it would have without the link.
+    if (mContentDownloadRunning || ScreenManager::getPrepCount() > 0 || ScreenManager::isFlushRequested()) return;
+    if (ScreenManager::getScreenWithName(Plonko::SID_SPLASH) == nullptr) {
+        mStartWaitsForLink = false;  // the link's screens replaced the splash
+        return;
+    }
+    const Orvane::GameScreen* top = ScreenManager::peekTop();
+    if (top == nullptr || top->getName() != Plonko::SID_SPLASH) return;  // a notice is still up
+    mStartWaitsForLink = false;
+    _startPlay();
 }
 
 void initNewGame()
@@ -932,6 +954,7 @@ bool Plonko3ViewController::handleQueuedURL()
                 mQueuedURL.clear();
                 // The player waits for the file: the indicator says so until it ends.
                 showLoadingIndicator();
+                mContentDownloadRunning = true;
                 if (mContentDownloader) {
                     mContentDownloader(mContentDownloadURL);
                 } else {
@@ -955,6 +978,7 @@ void Plonko3ViewController::contentDownloadFinished(const std::string& url, bool
                                                      const std::vector<std::uint8_t>& data)
 {
     if (url != mContentDownloadURL) return;  // an earlier download, replaced since
+    mContentDownloadRunning = false;
     if (!ok) {
         Log::error("could not download the data");
         hideLoadingIndicator();

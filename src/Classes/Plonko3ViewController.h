@@ -230,6 +230,7 @@ public:
 
 private:
     void _startPlay();
+    void _startPlayAfterLink();
     // Tells the player why progress cannot be kept and opens what can be played.
     void _explainMissingDatabase();
     // Without its text table the game tells the player and closes.
@@ -267,6 +268,10 @@ private:
     bool mFirstFrame = true;
     bool mSplashDone = false;
     bool mGoGame = false;
+    // A link took over the start of play; play begins after it if it shows nothing.
+    bool mStartWaitsForLink = false;
+    // The file of a link is being downloaded.
+    bool mContentDownloadRunning = false;
     bool mGameCenterFromAuthUser = false;
     bool mCameBackFromSuspension = false;
     std::string mLanguageStandardString = "none";

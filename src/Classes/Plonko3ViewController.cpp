@@ -729,12 +729,17 @@ void Plonko3ViewController::showConnectionErrorNotice()
     _pushNotice("GENERIC_CONNECTION_ERROR_1", "GENERIC_CONNECTION_ERROR_2");
 }
 
-void Plonko3ViewController::_pushNotice(const std::string& key1, const std::string& key2)
+Plonko::Screen_DialogueBox* Plonko3ViewController::_makeNotice(const std::string& key1, const std::string& key2)
 {
     auto* notice = new Plonko::Screen_DialogueBox();
     notice->mDialogueKind = Plonko::Screen_DialogueBox::DK_ONE_BUTTON;
     notice->setText(Orvane::TextManager::getString(key1), Orvane::TextManager::getString(key2));
-    ScreenManager::prepPushScreen(notice);
+    return notice;
+}
+
+void Plonko3ViewController::_pushNotice(const std::string& key1, const std::string& key2)
+{
+    ScreenManager::prepPushScreen(_makeNotice(key1, key2));
     ScreenManager::flushPrepScreens();
 }
 
@@ -994,16 +999,28 @@ void Plonko3ViewController::contentDownloadFinished(const std::string& url, bool
     hideLoadingIndicator();
 }
 
-void Plonko3ViewController::_replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount)
+void Plonko3ViewController::_replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount,
+                                                Plonko::PlonkoScreen* onTop)
 {
     Plonko::PlonkoScreen* screen = Plonko::ScreenFactory::make(screenId);
-    if (screen == nullptr) return;
+    if (screen == nullptr) {
+        delete onTop;
+        return;
+    }
     if (screenId == Plonko::SID_MAIN_MENU) {
         ScreenManager::replaceAllScreens(screen);
+        if (onTop != nullptr) {
+            ScreenManager::prepPushScreen(onTop);
+            ScreenManager::flushPrepScreens();
+        }
     } else {
-        // Every other screen of a link has heavy content: it comes through the loading screen.
+        // Every other screen of a link has heavy content: it comes through the
+        // loading screen, which replaces the whole stack when it is done, so a
+        // screen meant to be on top goes through it too.
+        std::vector<Plonko::PlonkoScreen*> screens = {screen};
+        if (onTop != nullptr) screens.push_back(onTop);
         auto* loading = new Plonko::Screen_Loading();
-        loading->setLoadScreens({screen});
+        loading->setLoadScreens(screens);
         ScreenManager::replaceAllScreens(loading);
     }
     Plonko::DrawOnTop::getInstancePtr()->showHideStarCount(showStarCount);
@@ -1084,9 +1101,15 @@ void Plonko3ViewController::_performLinkAction(const std::string& action,
         if (extension != "zip") {
             Log::error("level pack scheme: the file is not a ZIP file");
         } else if (_installPack(action, "tmp_contentpack.zip")) {
-            if (type == "level") _replaceScreensWith(Plonko::SID_MAIN_MENU, true);
-            else if (type == "car" || type == "carskin") _replaceScreensWith(Plonko::SID_CAR_CHOOSER, false);
-            _pushNotice("DLC_GENERIC_SUCCESS1", "DLC_GENERIC_SUCCESS2");
+            Plonko::Screen_DialogueBox* notice = _makeNotice("DLC_GENERIC_SUCCESS1", "DLC_GENERIC_SUCCESS2");
+            if (type == "level") {
+                _replaceScreensWith(Plonko::SID_MAIN_MENU, true, notice);
+            } else if (type == "car" || type == "carskin") {
+                _replaceScreensWith(Plonko::SID_CAR_CHOOSER, false, notice);
+            } else {
+                ScreenManager::prepPushScreen(notice);
+                ScreenManager::flushPrepScreens();
+            }
         }
     } else if (action == "soundpack" && mHasQueuedFileData) {
         if (extension != "zip") {

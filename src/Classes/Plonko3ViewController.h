@@ -26,6 +26,11 @@ namespace Orvane {
 class Message;
 }
 
+namespace Plonko {
+class PlonkoScreen;
+class Screen_DialogueBox;
+} // namespace Plonko
+
 namespace Platform {
 class AchievementService;
 class SocialNetworkClient;
@@ -240,8 +245,10 @@ private:
     bool _installPack(const std::string& action, const std::string& tempName);
     // Replaces the stack by the screen of a link (through the loading screen
     // but for the main menu); nothing when the screen does not exist yet.
-    void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount);
+    // onTop (owned from here on), when given, ends up above the new screen.
+    void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount, Plonko::PlonkoScreen* onTop = nullptr);
     // A one-button notice with two texts of the text table.
+    Plonko::Screen_DialogueBox* _makeNotice(const std::string& key1, const std::string& key2);
     void _pushNotice(const std::string& key1, const std::string& key2);
     void _presentTextInput(const std::string& prompt, const std::string& defaultText);
     void _presentPostPreview();

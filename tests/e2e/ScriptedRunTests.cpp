@@ -239,6 +239,12 @@ TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
     }
     EXPECT_TRUE(arrived) << readAll(log);
 
+    // A link too long to hand over is refused; no second game starts on the folder.
+    const std::string tooLong = "'" + kExecutable + "' --frames 5 --user-folder '" + userArg +
+                                "' --open-url 'plonko3://mycars?x=" + std::string(5000, 'A') + "' 2>/dev/null";
+    const int refused = std::system(tooLong.c_str());
+    EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == 2) << refused;
+
     kill(pid, SIGTERM);
     int status = 0;
     pid_t done = 0;

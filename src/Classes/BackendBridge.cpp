@@ -1,9 +1,11 @@
 #include "Classes/BackendBridge.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 #include "Orvane/IO/FileHelper.h"
@@ -236,14 +238,20 @@ void BackendBridge::_gotLeaderboard(const PropertyList& content, const std::stri
                 if (v->type() == PropertyList::Type::Integer) return std::to_string(v->asInteger());
                 return std::string();
             };
-            const long rank = std::strtol(textAt("rank").c_str(), nullptr, 10);
-            const int ms = static_cast<int>(std::strtol(textAt("score").c_str(), nullptr, 10));
+            // The backend's numbers are taken within range: a time past what an
+            // int holds must not wrap round to a negative one.
+            auto number = [&textAt](const char* k) {
+                return static_cast<int>(
+                    std::clamp<long>(std::strtol(textAt(k).c_str(), nullptr, 10), 0, std::numeric_limits<int>::max()));
+            };
+            const int rank = number("rank");
+            const int ms = number("score");
             Plonko::LeaderboardEntry entry;
             entry.mPlayerName = textAt("name");
             entry.mTimeText = GameSettings::timeToString(ms, false);
             entry.mGhostURL = textAt("ghost");
             // Equal ranks all stay, in arrival order (a multimap appends them).
-            list.emplace(static_cast<unsigned int>(rank < 0 ? 0 : rank), entry);
+            list.emplace(static_cast<unsigned int>(rank), entry);
         }
     };
     fill("friends", friends);

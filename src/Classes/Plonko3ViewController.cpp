@@ -162,6 +162,8 @@ void Plonko3ViewController::awakeFromNib()
     mInitialized = false;
     mSplashDone = false;
     mGoGame = false;
+    mStartWaitsForLink = false;
+    mContentDownloadRunning = false;
     mGameCenterFromAuthUser = false;
     mCameBackFromSuspension = false;
     mLanguageStandardString = "none";
@@ -292,6 +294,9 @@ void Plonko3ViewController::drawFrame()
         }
         // A link handled on this frame decides what is shown instead.
         if (!linkTookOver) _startPlay();
+        else mStartWaitsForLink = true;
+    } else if (mStartWaitsForLink) {
+        _startPlayAfterLink();
     }
 
     mView.presentFramebuffer();
@@ -466,6 +471,23 @@ void Plonko3ViewController::_startPlay()
         return;
     }
     SuspendFile::restore(SuspendFile::getPath());
+}
+
+void Plonko3ViewController::_startPlayAfterLink()
+{
+    // A link that took over the start but showed nothing (a failed or
+    // declined download, a level that is not there) would leave the player
+    // on the splash screen for good: once nothing waits any more and the
+    // splash is on top again, play begins as it would have without the link.
+    if (mContentDownloadRunning || ScreenManager::getPrepCount() > 0 || ScreenManager::isFlushRequested()) return;
+    if (ScreenManager::getScreenWithName(Plonko::SID_SPLASH) == nullptr) {
+        mStartWaitsForLink = false;  // the link's screens replaced the splash
+        return;
+    }
+    const Orvane::GameScreen* top = ScreenManager::peekTop();
+    if (top == nullptr || top->getName() != Plonko::SID_SPLASH) return;  // a notice is still up
+    mStartWaitsForLink = false;
+    _startPlay();
 }
 
 void initNewGame()
@@ -708,12 +730,17 @@ void Plonko3ViewController::showConnectionErrorNotice()
     _pushNotice("GENERIC_CONNECTION_ERROR_1", "GENERIC_CONNECTION_ERROR_2");
 }
 
-void Plonko3ViewController::_pushNotice(const std::string& key1, const std::string& key2)
+Plonko::Screen_DialogueBox* Plonko3ViewController::_makeNotice(const std::string& key1, const std::string& key2)
 {
     auto* notice = new Plonko::Screen_DialogueBox();
     notice->mDialogueKind = Plonko::Screen_DialogueBox::DK_ONE_BUTTON;
     notice->setText(Orvane::TextManager::getString(key1), Orvane::TextManager::getString(key2));
-    ScreenManager::prepPushScreen(notice);
+    return notice;
+}
+
+void Plonko3ViewController::_pushNotice(const std::string& key1, const std::string& key2)
+{
+    ScreenManager::prepPushScreen(_makeNotice(key1, key2));
     ScreenManager::flushPrepScreens();
 }
 
@@ -934,6 +961,9 @@ bool Plonko3ViewController::handleQueuedURL()
                 mContentDownloadURL = "https://" + file;
                 mContentDownloadDeferredURL = url;
                 mQueuedURL.clear();
+                // The player waits for the file: the indicator says so until it ends.
+                showLoadingIndicator();
+                mContentDownloadRunning = true;
                 if (mContentDownloader) {
                     mContentDownloader(mContentDownloadURL);
                 } else {
@@ -957,8 +987,10 @@ void Plonko3ViewController::contentDownloadFinished(const std::string& url, bool
                                                      const std::vector<std::uint8_t>& data)
 {
     if (url != mContentDownloadURL) return;  // an earlier download, replaced since
+    mContentDownloadRunning = false;
     if (!ok) {
         Log::error("could not download the data");
+        hideLoadingIndicator();
         showConnectionErrorNotice();
         return;
     }
@@ -968,18 +1000,31 @@ void Plonko3ViewController::contentDownloadFinished(const std::string& url, bool
     mContentDownloadDeferredURL.clear();
     Log::info("got file, now re-calling handleURL...");
     handleQueuedURL();
+    hideLoadingIndicator();
 }
 
-void Plonko3ViewController::_replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount)
+void Plonko3ViewController::_replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount,
+                                                Plonko::PlonkoScreen* onTop)
 {
     Plonko::PlonkoScreen* screen = Plonko::ScreenFactory::make(screenId);
-    if (screen == nullptr) return;
+    if (screen == nullptr) {
+        delete onTop;
+        return;
+    }
     if (screenId == Plonko::SID_MAIN_MENU) {
         ScreenManager::replaceAllScreens(screen);
+        if (onTop != nullptr) {
+            ScreenManager::prepPushScreen(onTop);
+            ScreenManager::flushPrepScreens();
+        }
     } else {
-        // Every other screen of a link has heavy content: it comes through the loading screen.
+        // Every other screen of a link has heavy content: it comes through the
+        // loading screen, which replaces the whole stack when it is done, so a
+        // screen meant to be on top goes through it too.
+        std::vector<Plonko::PlonkoScreen*> screens = {screen};
+        if (onTop != nullptr) screens.push_back(onTop);
         auto* loading = new Plonko::Screen_Loading();
-        loading->setLoadScreens({screen});
+        loading->setLoadScreens(screens);
         ScreenManager::replaceAllScreens(loading);
     }
     Plonko::DrawOnTop::getInstancePtr()->showHideStarCount(showStarCount);
@@ -1060,9 +1105,15 @@ void Plonko3ViewController::_performLinkAction(const std::string& action,
         if (extension != "zip") {
             Log::error("level pack scheme: the file is not a ZIP file");
         } else if (_installPack(action, "tmp_contentpack.zip")) {
-            if (type == "level") _replaceScreensWith(Plonko::SID_MAIN_MENU, true);
-            else if (type == "car" || type == "carskin") _replaceScreensWith(Plonko::SID_CAR_CHOOSER, false);
-            _pushNotice("DLC_GENERIC_SUCCESS1", "DLC_GENERIC_SUCCESS2");
+            Plonko::Screen_DialogueBox* notice = _makeNotice("DLC_GENERIC_SUCCESS1", "DLC_GENERIC_SUCCESS2");
+            if (type == "level") {
+                _replaceScreensWith(Plonko::SID_MAIN_MENU, true, notice);
+            } else if (type == "car" || type == "carskin") {
+                _replaceScreensWith(Plonko::SID_CAR_CHOOSER, false, notice);
+            } else {
+                ScreenManager::prepPushScreen(notice);
+                ScreenManager::flushPrepScreens();
+            }
         }
     } else if (action == "soundpack" && mHasQueuedFileData) {
         if (extension != "zip") {

@@ -26,6 +26,11 @@ namespace Orvane {
 class Message;
 }
 
+namespace Plonko {
+class PlonkoScreen;
+class Screen_DialogueBox;
+} // namespace Plonko
+
 namespace Platform {
 class AchievementService;
 class SocialNetworkClient;
@@ -230,6 +235,7 @@ public:
 
 private:
     void _startPlay();
+    void _startPlayAfterLink();
     // Tells the player why progress cannot be kept and opens what can be played.
     void _explainMissingDatabase();
     // Without its text table the game tells the player and closes.
@@ -239,8 +245,10 @@ private:
     bool _installPack(const std::string& action, const std::string& tempName);
     // Replaces the stack by the screen of a link (through the loading screen
     // but for the main menu); nothing when the screen does not exist yet.
-    void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount);
+    // onTop (owned from here on), when given, ends up above the new screen.
+    void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount, Plonko::PlonkoScreen* onTop = nullptr);
     // A one-button notice with two texts of the text table.
+    Plonko::Screen_DialogueBox* _makeNotice(const std::string& key1, const std::string& key2);
     void _pushNotice(const std::string& key1, const std::string& key2);
     void _presentTextInput(const std::string& prompt, const std::string& defaultText);
     void _presentPostPreview();
@@ -270,6 +278,10 @@ private:
     bool mFirstFrame = true;
     bool mSplashDone = false;
     bool mGoGame = false;
+    // A link took over the start of play; play begins after it if it shows nothing.
+    bool mStartWaitsForLink = false;
+    // The file of a link is being downloaded.
+    bool mContentDownloadRunning = false;
     bool mGameCenterFromAuthUser = false;
     bool mCameBackFromSuspension = false;
     std::string mLanguageStandardString = "none";

@@ -345,6 +345,13 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!options.openURL.empty() && !options.help) {
+        // A link the running game would not take must not start a second game
+        // on the same user folder instead.
+        if (options.openURL.size() > Platform::LinkSocket::kMaxLinkLength) {
+            std::fprintf(stderr, "plonko3: the link is longer than %zu characters; it is not opened\n",
+                         Platform::LinkSocket::kMaxLinkLength);
+            return 2;
+        }
         // A running game takes the link; otherwise this one starts with it queued.
         std::string user = options.userFolder.empty() ? Platform::AppPaths::userDataFolder()
                                                       : Platform::AppPaths::absolute(options.userFolder);

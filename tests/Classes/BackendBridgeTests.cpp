@@ -1,5 +1,6 @@
 // The shell's backend bridge against the loopback peer: requests from the
 // bus become backend calls, and the answers come back as messages.
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -177,6 +178,8 @@ TEST_F(Bridge, LeaderboardAnswerKeepsTiesAndBothLists)
           <dict><key>rank</key><string>2</string><key>name</key><string>Cy</string><key>score</key><string>70000</string></dict>
           <dict><key>rank</key><string>1</string><key>name</key><string>Bob</string><key>score</key><string>60000</string></dict>
           <dict><key>rank</key><string>2</string><key>name</key><string>Di</string><key>score</key><string>70000</string></dict>
+          <dict><key>rank</key><string>3</string><key>name</key><string>Ed</string><key>score</key><string>99999999999</string></dict>
+          <dict><key>rank</key><string>4</string><key>name</key><string>Flo</string><key>score</key><string>-5</string></dict>
         </array></dict></dict></plist>)");
     EXPECT_EQ(rx(Plonko::Message_RequestLeaderboardForLevel("L1.xml")), std::optional<bool>(true));
     pumpUntil([&] { return recorder.saw(QC::MID_LEADERBOARD_RESULT); });
@@ -189,7 +192,10 @@ TEST_F(Bridge, LeaderboardAnswerKeepsTiesAndBothLists)
     EXPECT_EQ(friends.begin()->second.mGhostURL, "https://g/a_ghost.dat");
     std::vector<std::string> order;
     for (const auto& [rank, entry] : recorder.board[0]) order.push_back(std::to_string(rank) + entry.mPlayerName);
-    EXPECT_EQ(order, (std::vector<std::string>{"1Bob", "2Cy", "2Di"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"1Bob", "2Cy", "2Di", "3Ed", "4Flo"}));
+    // A time out of range shows as the nearest time there is, never as a negative one.
+    EXPECT_EQ(recorder.board[0].find(3)->second.mTimeText, GameSettings::timeToString(INT_MAX, false));
+    EXPECT_EQ(recorder.board[0].find(4)->second.mTimeText, "0:00.000");
     EXPECT_EQ(peer->log().at(0).field("level"), "L1.xml");
 
     peer->answerPlist("api", kRefused);

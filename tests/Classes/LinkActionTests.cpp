@@ -178,10 +178,55 @@ TEST_F(LinkTest, FilesAreFetchedOnlyWhenPlainAndFailuresAreReported)
     handle("plonko3://dismiss?file=x.org/a.zip");
     EXPECT_EQ(downloads, std::vector<std::string>{"https://x.org/a.zip"}) << "any link with a file fetches it first";
     EXPECT_EQ(controller->getContentDownloadURL(), "https://x.org/a.zip");
+    EXPECT_TRUE(controller->getLoadingIndicator().isShown()) << "the player sees that a download runs";
     controller->contentDownloadFinished("https://other.org/b.zip", true, {1, 2});
     EXPECT_EQ(notices, 0) << "an answer for another download is ignored";
+    EXPECT_TRUE(controller->getLoadingIndicator().isShown());
     controller->contentDownloadFinished("https://x.org/a.zip", false, {});
     EXPECT_EQ(notices, 1) << "a failed download shows the connection notice";
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+
+    handle("plonko3://dismiss?file=x.org/b.zip");
+    EXPECT_TRUE(controller->getLoadingIndicator().isShown());
+    controller->contentDownloadFinished("https://x.org/b.zip", true, {1, 2});
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown()) << "a finished download hides it";
+}
+
+TEST_F(LinkTest, ALinkThatStartsTheGameButShowsNothingLetsPlayBeginAfterIt)
+{
+    for (int i = 0; i < 3; ++i) controller->drawFrame();
+    auto splashOnly = [this] {
+        ScreenManager::replaceAllScreens(new StubScreen(Plonko::SID_SPLASH));
+        ScreenManager::update(0.0f);
+        controller->setSplashDone(true);
+        controller->setGoGame(true);
+    };
+
+    // The game was started by a pack link whose download then failed.
+    splashOnly();
+    controller->setQueuedURL("plonko3://contentpack?file=x.org/a.zip");
+    controller->drawFrame();
+    EXPECT_EQ(downloads.size(), 1u);
+    for (int i = 0; i < 3; ++i) controller->drawFrame();
+    EXPECT_EQ(ScreenManager::peekTop()->getName(), unsigned{Plonko::SID_SPLASH}) << "play waits for the download";
+    controller->contentDownloadFinished("https://x.org/a.zip", false, {});
+    EXPECT_EQ(notices, 1);
+    for (int i = 0; i < 2; ++i) controller->drawFrame();
+    EXPECT_EQ(ScreenManager::getScreenWithName(Plonko::SID_SPLASH), nullptr) << "not left on the splash screen";
+
+    // A link for a level that is not there shows nothing either.
+    splashOnly();
+    controller->setQueuedURL("plonko3://playlevel?levelfile=missing.lvl");
+    for (int i = 0; i < 3; ++i) controller->drawFrame();
+    EXPECT_EQ(ScreenManager::getScreenWithName(Plonko::SID_SPLASH), nullptr);
+
+    // A link that opens its own screen keeps it: play does not start over it.
+    splashOnly();
+    controller->setQueuedURL("plonko3://achievements");
+    for (int i = 0; i < 3; ++i) controller->drawFrame();
+    EXPECT_TRUE(ScreenManager::getScreenWithName(Plonko::SID_LOADING) != nullptr ||
+                ScreenManager::getScreenWithName(Plonko::SID_ACHIEVEMENTS) != nullptr);
+    EXPECT_EQ(ScreenManager::getScreenWithName(Plonko::SID_MAIN_MENU), nullptr);
 }
 
 TEST_F(LinkTest, APackInstallsOnlyAfterThePlayerConfirms)

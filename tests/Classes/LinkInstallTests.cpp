@@ -154,6 +154,17 @@ protected:
         return ids;
     }
 
+    // The stack once the loading screen has handed over (at once without one).
+    std::vector<unsigned> settledStack()
+    {
+        std::vector<unsigned> ids = stack();
+        for (int i = 0; i < 600 && Orvane::ScreenManager::getScreenWithName(Plonko::SID_LOADING) != nullptr; ++i) {
+            Orvane::ScreenManager::update(1.0f / 60.0f);
+            ids = stack();
+        }
+        return ids;
+    }
+
     // Rows of a query with one value bound to "?", read by Python's sqlite3.
     std::string query(const std::string& sql, const std::string& value)
     {
@@ -206,7 +217,8 @@ TEST_F(LinkInstall, APackALevelAndASkinArriveOverHttpsAndInstallOnceThePlayerAgr
          "[('LINKED_LEVEL', 'linked')]\n",
          {Plonko::SID_MAIN_MENU, Plonko::SID_DIALOGUE_BOX}, 1},
         {"a car pack", "contentpack?file=HOST/packs/car.zip&type=car", "/packs/car.zip", carPack,
-         {{"Cars/linked.car", folder.file("linked.car")}, {"Materials/linked_paint.png", skin}}, "", "", "", {Plonko::SID_LOADING, Plonko::SID_DIALOGUE_BOX}, 1},
+         {{"Cars/linked.car", folder.file("linked.car")}, {"Materials/linked_paint.png", skin}}, "", "", "",
+         {Plonko::SID_CAR_CHOOSER, Plonko::SID_DIALOGUE_BOX}, 1},
         {"a skin", "carskin?file=HOST/skins/sky.png&editable=true", "/skins/sky.png", readAll(skin),
          {{"Materials/sky.png", skin}}, "SELECT Editable FROM CarMaterialInfo WHERE Filename = ?", "sky.png", "[(1,)]\n",
          {Plonko::SID_CAR_CHOOSER}, 0},  // chosen at once, shown in the garage
@@ -233,7 +245,8 @@ TEST_F(LinkInstall, APackALevelAndASkinArriveOverHttpsAndInstallOnceThePlayerAgr
         if (!c.sql.empty()) {
             EXPECT_EQ(query(c.sql, c.key), c.recorded);
         }
-        EXPECT_EQ(stack(), c.screens);
+        // What the player sees once any loading is over: the success notice stays on top.
+        EXPECT_EQ(settledStack(), c.screens);
         EXPECT_FALSE(fs::exists(store + "/tmp_contentpack.zip")) << "the download's temporary file goes";
         // A pack asks first; a skin is no pack and goes in without asking.
         EXPECT_EQ(services.calls.size(), c.asks);

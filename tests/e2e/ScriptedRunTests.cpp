@@ -193,6 +193,16 @@ TEST_F(ScriptedRun, ALinkGivenAtLaunchIsHandledOnceStartUpHasFinished)
     EXPECT_NE(out.find("a play link names no plain level file", launch), std::string::npos) << out;
 }
 
+TEST_F(ScriptedRun, ALinkAtLaunchThatShowsNothingStillLeadsPastTheSplash)
+{
+    launchOnce();
+    std::string out;
+    ASSERT_EQ(run("", "--frames 200 --open-url plonko3://playlevel?levelfile=missing.scene", out), 0) << out;
+    ASSERT_NE(out.find("handleQueuedURL! plonko3://playlevel"), std::string::npos) << out;
+    const std::string stack = readAll(dir / "stack.txt");
+    EXPECT_NE(stack.find("exit: [0]"), std::string::npos) << "the main menu, not the splash: " << stack;
+}
+
 TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
 {
     fs::create_directories(user);
@@ -228,6 +238,12 @@ TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
         arrived = readAll(log).find("handleQueuedURL! plonko3://achievements") != std::string::npos;
     }
     EXPECT_TRUE(arrived) << readAll(log);
+
+    // A link too long to hand over is refused; no second game starts on the folder.
+    const std::string tooLong = "'" + kExecutable + "' --frames 5 --user-folder '" + userArg +
+                                "' --open-url 'plonko3://mycars?x=" + std::string(5000, 'A') + "' 2>/dev/null";
+    const int refused = std::system(tooLong.c_str());
+    EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == 2) << refused;
 
     kill(pid, SIGTERM);
     int status = 0;

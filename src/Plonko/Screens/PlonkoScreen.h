@@ -54,7 +54,10 @@ public:
     Orvane::WidgetManager* mWidgetMgr;
     Orvane::SpriteBatch mSpriteBatch;
     std::shared_ptr<Orvane::Texture> mBGTexture;
-
+    // Made to rebuild a saved stack after a restart: what the screen counted
+    // or reported when it first came (a play, a level's outcome) was counted
+    // then, and is not counted again.
+    bool mRebuilt = false;
 };
 
 } // namespace Plonko

@@ -109,7 +109,9 @@ bool ScreenFactory::isRebuildable(int id)
 PlonkoScreen* ScreenFactory::makeForRebuild(int id)
 {
     if (!isRebuildable(id) || !canMake(static_cast<ScreenId>(id))) return nullptr;
-    return make(static_cast<ScreenId>(id));
+    PlonkoScreen* screen = make(static_cast<ScreenId>(id));
+    if (screen != nullptr) screen->mRebuilt = true;
+    return screen;
 }
 
 } // namespace Plonko

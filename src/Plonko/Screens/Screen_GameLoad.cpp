@@ -143,7 +143,10 @@ float Screen_Game::_loadPhysicsStep()
 
 void Screen_Game::_loadScene(const std::string& levelFile)
 {
-    if (!GameSettings::IgnoreScoring) GameSettings::incLevelFieldInt(GameSettings::SelectedLevel, QuivoConstant::TimesPlayed);
+    // A level rebuilt after a restart goes on with the play that was saved.
+    if (!GameSettings::IgnoreScoring && !mRebuilt) {
+        GameSettings::incLevelFieldInt(GameSettings::SelectedLevel, QuivoConstant::TimesPlayed);
+    }
 
     Level::Source source;
     source.mContentBase = GameSettings::ContentBasePath;

@@ -133,7 +133,8 @@ void Screen_PauseGameOver::enter()
     const bool finishCelebrates =
         mSetup == SD_SECRET_EXIT || (mSetup == SD_LEVEL_FINISHED && mCelebrateOnEnter);
     if (finishCelebrates && !mCelebrated) _celebrate();
-    switch (mSetup) {
+    // An end rebuilt after a restart reported its outcome when it first showed.
+    switch (mRebuilt ? SD_PAUSE : mSetup) {
     case SD_CAR_BROKEN: broadcastLevelEvent(Message_AnalyticsLevelEvent::ET_CAR_BROKEN); break;
     case SD_OUT_OF_BOUNDS: broadcastLevelEvent(Message_AnalyticsLevelEvent::ET_OUT_OF_BOUNDS); break;
     case SD_LEVEL_FINISHED: broadcastLevelEvent(Message_AnalyticsLevelEvent::ET_WON); break;

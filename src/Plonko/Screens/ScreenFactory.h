@@ -30,8 +30,8 @@ public:
     // dialogue box, the splash, the loading screen, the achievements, the
     // credits, the showroom, the shell's overlays or an id outside the list.
     static bool isRebuildable(int id);
-    // The screen a saved id is rebuilt as; null for an id that never
-    // rebuilds or has no screen.
+    // The screen a saved id is rebuilt as, marked rebuilt; null for an id
+    // that never rebuilds or has no screen.
     static PlonkoScreen* makeForRebuild(int id);
 };
 

@@ -1,10 +1,12 @@
 // fontgen: renders a TrueType face with FreeType into a bitmap font: the font
 // description (BMFont XML plus our `drawScale`) and its power-of-two page
 // PNGs. Glyphs are white with the coverage in alpha, rendered at twice the
-// design size and drawn at half scale. The character set is printable ASCII
-// plus every character of the given text files.
+// design size and drawn at half scale. The character set is printable ASCII,
+// every code point of the given ranges (hexadecimal, both ends included) and
+// every character of the given text files.
 //
-//   fontgen --face FILE.ttf --size DESIGN_PX --name NAME --out DIR [--text FILE]...
+//   fontgen --face FILE.ttf --size DESIGN_PX --name NAME --out DIR
+//           [--range FIRST-LAST]... [--text FILE]...
 //
 // Writes DIR/NAME.fnt and DIR/NAME_<page>.png.
 
@@ -19,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <ft2build.h>
@@ -40,6 +43,7 @@ struct Options {
     std::string name;
     std::string out;
     std::vector<std::string> texts;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
 };
 
 struct Glyph {
@@ -61,6 +65,34 @@ struct Glyph {
     std::exit(1);
 }
 
+// A whole hexadecimal code point, or false.
+bool parseCodePoint(const std::string& text, std::uint32_t& out)
+{
+    if (text.empty() || text.size() > 6) return false;
+    if (text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    out = static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
+    return out <= 0x10FFFF;
+}
+
+// "FIRST-LAST" in hexadecimal, FIRST not past LAST.
+std::pair<std::uint32_t, std::uint32_t> parseRange(const std::string& text)
+{
+    const std::size_t dash = text.find('-');
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    if (dash == std::string::npos || !parseCodePoint(text.substr(0, dash), first) ||
+        !parseCodePoint(text.substr(dash + 1), last) || first > last) {
+        fail("bad range " + text + " (hexadecimal FIRST-LAST, e.g. 00A0-017F)");
+    }
+    return {first, last};
+}
+
+// Control characters, line separators and the byte-order mark are never drawn.
+bool isDrawn(std::uint32_t cp)
+{
+    return !(cp < 0x20 || cp == 0x7F || cp == kLineSeparator || cp == 0x2029 || cp == 0xFEFF);
+}
+
 Options parseArgs(int argc, char** argv)
 {
     Options o;
@@ -78,12 +110,15 @@ Options parseArgs(int argc, char** argv)
             o.out = value;
         } else if (arg == "--text") {
             o.texts.push_back(value);
+        } else if (arg == "--range") {
+            o.ranges.push_back(parseRange(value));
         } else {
             fail("unknown option " + arg);
         }
     }
     if (o.face.empty() || o.name.empty() || o.out.empty() || o.size <= 0 || o.size > 256) {
-        fail("usage: fontgen --face FILE.ttf --size DESIGN_PX --name NAME --out DIR [--text FILE]...");
+        fail("usage: fontgen --face FILE.ttf --size DESIGN_PX --name NAME --out DIR [--range FIRST-LAST]... "
+             "[--text FILE]...");
     }
     return o;
 }
@@ -124,9 +159,7 @@ void addCodePoints(const std::string& bytes, std::set<std::uint32_t>& codes)
             continue;
         }
         i += static_cast<std::size_t>(n);
-        // Control characters, line separators and the byte-order mark are never drawn.
-        if (cp < 0x20 || cp == 0x7F || cp == kLineSeparator || cp == 0x2029 || cp == 0xFEFF) continue;
-        codes.insert(cp);
+        if (isDrawn(cp)) codes.insert(cp);
     }
 }
 
@@ -199,6 +232,11 @@ int main(int argc, char** argv)
 
     std::set<std::uint32_t> codes;
     for (std::uint32_t c = 0x20; c < 0x7F; ++c) codes.insert(c);
+    for (const auto& range : opt.ranges) {
+        for (std::uint32_t c = range.first; c <= range.second; ++c) {
+            if (isDrawn(c)) codes.insert(c);
+        }
+    }
     for (const std::string& path : opt.texts) addCodePoints(readFile(path), codes);
 
     FT_Library library = nullptr;

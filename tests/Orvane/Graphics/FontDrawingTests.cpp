@@ -193,7 +193,7 @@ TEST_F(ContentFontDrawingTest, SpriteBatchTextMatchesTheFontsOwnDrawing)
 TEST_F(ContentFontDrawingTest, EveryLitPixelLiesInsideTheMeasuredBox)
 {
     const char* texts[] = {"The quick brown fox", "jumps over\nthe lazy dog", "W_|gjpqy}@", "`'\"^~ ,.;:",
-                           "Level 12 - 01:23.456"};
+                           "Level 12 - 01:23.456", "J\u00FCrgen \u015Ct\u0119fan \u00C5\u00C7\u0122\u0178"};
     for (const char* file : {"FeltTipRoman-small.fnt", "FeltTipRoman-big.fnt", "DFPBrushRD-W7-small.fnt",
                              "DFPBrushRD-W7-big.fnt"}) {
         const auto font = contentFont(file);
@@ -228,6 +228,45 @@ TEST_F(ContentFontDrawingTest, EveryLitPixelLiesInsideTheMeasuredBox)
                 }
             }
         }
+    }
+}
+
+// Names typed by the player or sent by the leaderboards are in no text table:
+// their accented letters draw as themselves, not as the '?' that stands for a
+// character the font lacks.
+TEST_F(ContentFontDrawingTest, AccentedNamesDrawTheirOwnLetters)
+{
+    struct Letter {
+        const char* letter;
+        const char* bare; // the same letter without its mark
+    };
+    const Letter letters[] = {{"\u00FC", "u"}, {"\u015C", "S"}, {"\u0119", "e"}, {"\u00C5", "A"},
+                              {"\u00F1", "n"}, {"\u0141", "L"}, {"\u017E", "z"}, {"\u00E7", "c"}};
+    const auto drawn = [this](BitmapFont& font, const std::string& text) {
+        gl().clear(Color(0, 0, 0, 0));
+        SpriteBatch batch;
+        batch.start(SpriteBatch::BM_LAYERED);
+        batch.drawString(0, &font, text, Vector2(20, 20), 0.0f, 1.0f, kWhite, SpriteBatch::JUSTIFY_LEFT);
+        batch.flush();
+        return frame();
+    };
+    const auto differing = [](const std::vector<Color>& a, const std::vector<Color>& b) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += a[i].A != b[i].A;
+        return n;
+    };
+    for (const char* file : {"FeltTipRoman-small.fnt", "FeltTipRoman-big.fnt", "DFPBrushRD-W7-small.fnt",
+                             "DFPBrushRD-W7-big.fnt"}) {
+        const auto font = contentFont(file);
+        const std::vector<Color> fallback = drawn(*font, "?");
+        for (const Letter& l : letters) {
+            const std::vector<Color> letter = drawn(*font, l.letter);
+            EXPECT_GT(differing(letter, fallback), 20u) << file << " " << l.letter;
+            EXPECT_GT(differing(letter, drawn(*font, l.bare)), 5u) << file << " " << l.letter;
+        }
+        EXPECT_GT(differing(drawn(*font, "J\u00FCrgen \u015Ct\u0119fan"), drawn(*font, "J?rgen ?t?fan")), 50u) << file;
+        // A character beyond the font's ranges still stands as '?'.
+        EXPECT_EQ(differing(drawn(*font, "\u65E5"), fallback), 0u) << file;
     }
 }
 

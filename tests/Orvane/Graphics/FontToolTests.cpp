@@ -75,10 +75,14 @@ TEST(FontContentTest, BundleFontsHoldWhatTheGameDraws)
         EXPECT_EQ(font.getBase(), font.getLineHeight()) << name;
         EXPECT_GT(font.getLineHeight(), 8.0f) << name;
         for (std::uint32_t c = 32; c < 127; ++c) EXPECT_NE(font.findGlyph(c), nullptr) << name << " " << c;
+        // Player names are not in the text tables: the Latin-1 Supplement and
+        // Latin Extended-A are all there.
+        for (std::uint32_t c = 0xA0; c < 0x180; ++c) EXPECT_NE(font.findGlyph(c), nullptr) << name << " " << c;
         ASSERT_GE(font.getPageCount(), 1);
+        // Pages stay small enough for any GL ES 1.1 driver and for drawing cost.
         for (const std::string& page : font.getPageFileNames()) {
             const std::uint32_t side = pngSide(kFontFolder + page);
-            EXPECT_TRUE(side >= 64 && (side & (side - 1)) == 0) << page << " " << side;
+            EXPECT_TRUE(side >= 64 && side <= 1024 && (side & (side - 1)) == 0) << page << " " << side;
         }
     }
     // The big fonts are the larger ones.
@@ -118,6 +122,34 @@ TEST(FontToolTest, TakesEveryCharacterOfTheTextTables)
     EXPECT_EQ(glyphs, 95 + 2 + 4); // and the four control entries
 }
 
+TEST(FontToolTest, TakesTheGivenRanges)
+{
+    TestFiles::TempDir dir;
+    // A one-character range, a range of six, and one over the control
+    // characters, which adds the space and '!' only.
+    std::string out;
+    ASSERT_EQ(run(generator("--face " + kFace + " --size 12 --name r --out " + dir.root() +
+                            " --range 00e9-00E9 --range 0100-0105 --range 0-21"),
+                  &out),
+              0)
+        << out;
+    int status = -1;
+    const std::string problems = checkFont(dir.path("r.fnt"), status);
+    EXPECT_EQ(status, 0) << problems;
+
+    const BitmapFont font(dir.path("r.fnt"));
+    ASSERT_TRUE(font.isLoaded());
+    EXPECT_NE(font.findGlyph(0xE9), nullptr);
+    EXPECT_EQ(font.findGlyph(0xE8), nullptr);
+    EXPECT_EQ(font.findGlyph(0xEA), nullptr);
+    for (std::uint32_t c = 0x100; c <= 0x105; ++c) EXPECT_NE(font.findGlyph(c), nullptr) << c;
+    EXPECT_EQ(font.findGlyph(0x106), nullptr);
+    EXPECT_EQ(font.findGlyph('\t'), nullptr);
+    int glyphs = 0;
+    for (std::uint32_t c = 0; c < 0x10000; ++c) glyphs += font.findGlyph(c) != nullptr;
+    EXPECT_EQ(glyphs, 95 + 1 + 6 + 4); // and the four control entries
+}
+
 TEST(FontToolTest, SpreadsLargeFontsOverPagesAndRemovesStalePages)
 {
     TestFiles::TempDir dir;
@@ -148,6 +180,11 @@ TEST(FontToolTest, RefusesBadRequests)
     EXPECT_NE(run(generator("--face " + kFace + " --size 0" + out)), 0);
     EXPECT_NE(run(generator("--face " + kFace + " --size 12 --text " + dir.path("missing.txt") + out)), 0);
     EXPECT_NE(run(generator("--face " + kFace + " --size 12 --colour red" + out)), 0);
+    for (const char* range : {"017F-0100", "0100", "0100-", "-0100", "g-100", "0x41-0x42", "110000-110001",
+                              "+41-42", "41 -42"}) {
+        EXPECT_NE(run(generator("--face " + kFace + " --size 12 --range '" + std::string(range) + "'" + out)), 0)
+            << range;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.path("f.fnt")));
 }
 

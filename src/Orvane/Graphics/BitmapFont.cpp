@@ -180,6 +180,10 @@ Vector2 BitmapFont::measureString(const std::string& text, float scale) const
             width = 0.0f;
         } else if (const GlyphInfo* glyph = findGlyph(code)) {
             width += glyph->Advance;
+        } else if (const GlyphInfo* question = findGlyph(kQuestionMark)) {
+            // Drawn as '?' (getGlyph), so it takes that room: a centred name in
+            // letters the font lacks stays inside its box.
+            width += question->Advance;
         }
     }
     widest = std::max(widest, width);

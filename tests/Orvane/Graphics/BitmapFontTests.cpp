@@ -104,10 +104,11 @@ TEST_F(BitmapFontTest, MeasuresTexts)
         {"CR LF is two breaks", "AB\r\nBA", 1.0f, Vector2(16, 14 + 2 * 12)},
         {"line separator", "A\xE2\x80\xA8" "B", 1.0f, Vector2(10, 26)},
         {"trailing break", "A\n", 1.0f, Vector2(10, 26)},
-        {"missing characters add nothing", "AxB~", 1.0f, Vector2(16, 14)},
+        // Drawing shows '?' (advance 5) for a character the font lacks: it takes that room.
+        {"missing characters measure as the '?' drawn for them", "AxB~", 1.0f, Vector2(26, 14)},
         {"two, three and four bytes", "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", 1.0f, Vector2(24, 14)},
         {"stray continuation byte", "A\x80" "B", 1.0f, Vector2(19, 14)},
-        {"cut sequence at the end", "A\xE6\x97", 1.0f, Vector2(10, 14)},
+        {"cut sequence at the end", "A\xE6\x97", 1.0f, Vector2(15, 14)},
         {"stops at a zero byte", std::string("AB\0AAAA", 7), 1.0f, Vector2(16, 14)},
     };
     for (const Case& c : cases) {

@@ -193,7 +193,9 @@ TEST_F(ContentFontDrawingTest, SpriteBatchTextMatchesTheFontsOwnDrawing)
 TEST_F(ContentFontDrawingTest, EveryLitPixelLiesInsideTheMeasuredBox)
 {
     const char* texts[] = {"The quick brown fox", "jumps over\nthe lazy dog", "W_|gjpqy}@", "`'\"^~ ,.;:",
-                           "Level 12 - 01:23.456", "J\u00FCrgen \u015Ct\u0119fan \u00C5\u00C7\u0122\u0178"};
+                           "Level 12 - 01:23.456", "J\u00FCrgen \u015Ct\u0119fan \u00C5\u00C7\u0122\u0178",
+                           // Letters no font holds are drawn as '?', and measured so.
+                           "\u65E5\u672C\u65E5\u672C"};
     for (const char* file : {"FeltTipRoman-small.fnt", "FeltTipRoman-big.fnt", "DFPBrushRD-W7-small.fnt",
                              "DFPBrushRD-W7-big.fnt"}) {
         const auto font = contentFont(file);

@@ -399,13 +399,13 @@ TEST_F(SpriteBatchTextTest, JustificationPlacesTheBlockByItsWidestLine)
     }
 }
 
-TEST_F(SpriteBatchTextTest, MissingCharacterShowsAsQuestionMarkButIsNotMeasured)
+TEST_F(SpriteBatchTextTest, MissingCharacterShowsAsQuestionMarkAndIsMeasuredSo)
 {
-    // "A~A" centred on x 60: the measured width is 20 (the '~' counts
-    // nothing), so the text starts at 50; the '?' drawn for '~' pushes the
-    // second A right by its advance.
+    // "A~A" centred on x 62.5: the '?' drawn for '~' is measured too (width
+    // 10 + 5 + 10), so the text starts at 50 and the '?' pushes the second A
+    // right by its advance.
     mBatch.start(SpriteBatch::BM_LAYERED);
-    mBatch.drawString(0, mFont.get(), "A~A", Vector2(60, 10), 0.0f, 1.0f, kWhite, SpriteBatch::JUSTIFY_CENTER);
+    mBatch.drawString(0, mFont.get(), "A~A", Vector2(62.5f, 10), 0.0f, 1.0f, kWhite, SpriteBatch::JUSTIFY_CENTER);
     mBatch.flush();
     EXPECT_EQ(litRuns(17), (std::vector<std::pair<int, int>>{{50, 59}, {65, 74}}));
     EXPECT_EQ(litRuns(11), (std::vector<std::pair<int, int>>{{60, 63}})); // '?' starts higher

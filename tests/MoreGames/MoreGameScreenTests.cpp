@@ -71,15 +71,7 @@ protected:
         return done();
     }
 
-    void drag(float fromX, float toX, float y = 150.0f)
-    {
-        touchDown(Vector2(fromX, y));
-        frame();
-        touchMoved(Vector2(toX, y), Vector2(fromX, y));
-        frame();
-        touchUp(Vector2(toX, y));
-        frame();
-    }
+    void drag(float fromX, float toX, float y = 150.0f) { ScreenHarness::drag(Vector2(fromX, y), Vector2(toX, y)); }
 };
 
 TEST_F(MoreGameScreen, AGoodFeedShowsItsGamesInOrderAndTheirPicturesArrive)

@@ -194,6 +194,16 @@ void ScreenHarness::tap(Vector2 p, int finger)
     frame();
 }
 
+void ScreenHarness::drag(Vector2 from, Vector2 to, int finger)
+{
+    touchDown(from, finger);
+    frame();
+    touchMoved(to, from, finger);
+    frame();
+    touchUp(to, finger);
+    frame();
+}
+
 void ScreenHarness::tilt(float x, float y, float z)
 {
     ScreenManager::accelerometerChanged(x, y, z);

@@ -75,6 +75,8 @@ protected:
     void touchUp(Orvane::Vector2 p, int finger = 0);
     // Down, a frame, up, a frame.
     void tap(Orvane::Vector2 p, int finger = 0);
+    // Down, a frame, one move to the end, a frame, up there, a frame.
+    void drag(Orvane::Vector2 from, Orvane::Vector2 to, int finger = 0);
     void tilt(float x, float y, float z);
 
     // The centre of a widget's hit box; fails the test when there is no such widget.

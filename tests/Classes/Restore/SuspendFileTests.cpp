@@ -271,12 +271,7 @@ TEST_F(SuspendFileTest, AQuestionOnTopIsLeftOutSoThePaintingBeneathItComesBack)
     pushScreen(editor);
     // A stroke across the canvas, then Done: the save question is up when the game goes away.
     const Orvane::Vector2 from(150.0f, 100.0f), to(330.0f, 120.0f);
-    touchDown(from);
-    frame();
-    touchMoved(to, from);
-    frame();
-    touchUp(to);
-    frame();
+    drag(from, to);
     tapWidget(Screen_CarCustomize::W_FINISH);
     frame();
     ASSERT_EQ(stackIds(), (std::vector<unsigned int>{Plonko::SID_CAR_CUSTOMIZE, Plonko::SID_DIALOGUE_BOX}));

@@ -116,12 +116,7 @@ protected:
     void stroke(Vector2 fromTexel, Vector2 toTexel)
     {
         const Vector2 from = kCanvasOrigin + fromTexel, to = kCanvasOrigin + toTexel;
-        touchDown(from);
-        frame();
-        touchMoved(to, from);
-        frame();
-        touchUp(to);
-        frame();
+        drag(from, to);
     }
 
     std::vector<Color> canvasOf(Screen_CarCustomize* editor) { return *editor->mCanvasTexture->getData(); }

@@ -76,12 +76,7 @@ protected:
         const float track = s->getTrackSize().X;
         const Vector2 from(centre.X + (s->getHandlePosition() - 0.5f) * track, centre.Y);
         const Vector2 to(centre.X + (fraction - 0.5f) * track, centre.Y);
-        touchDown(from);
-        frame();
-        touchMoved(to, from);
-        frame();
-        touchUp(to);
-        frame();
+        drag(from, to);
     }
 
     bool settingsWritten() const { return std::filesystem::exists(userPath(QuivoConstant::GameSettingsFile)); }

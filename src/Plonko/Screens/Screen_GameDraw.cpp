@@ -50,6 +50,12 @@ Vector2 gameScreenAt(float x, float y) { return ScreenCoord(Vector2(x, y), Vecto
 // The paper's texture coordinates run 0.01 a world unit.
 constexpr float kPaperUVPerUnit = 0.01f;
 
+// Textures whose filters the game screen changes: loaded, with filters of their own.
+bool filtersChangeable(const std::shared_ptr<Orvane::Texture>& texture)
+{
+    return texture != nullptr && texture->getGLName() != Orvane::Texture::kNoGLName && texture->getMinFilter() != 0;
+}
+
 // Linear filtering for a texture drawn magnified, a texel over a pixel or
 // more, as the paper and the fills are at the usual window sizes: GL then
 // samples the full-size level only, whatever the filter, so the picture is
@@ -59,12 +65,6 @@ constexpr float kPaperUVPerUnit = 0.01f;
 // each frame, so the filter follows the view alone, not what was drawn
 // before. uvAcross: the texture coordinates spanned by the width and the
 // height of the screen.
-// Textures whose filters the game screen changes: loaded, with filters of their own.
-bool filtersChangeable(const std::shared_ptr<Orvane::Texture>& texture)
-{
-    return texture != nullptr && texture->getGLName() != Orvane::Texture::kNoGLName && texture->getMinFilter() != 0;
-}
-
 void linearIfMagnified(const std::shared_ptr<Orvane::Texture>& texture, const Vector2& uvAcross)
 {
     if (!filtersChangeable(texture)) return;

@@ -143,12 +143,11 @@ float Screen_Game::_loadPhysicsStep()
 
 void Screen_Game::_loadScene(const std::string& levelFile)
 {
-    // A level rebuilt after a restart goes on with the play that was saved;
-    // a later load on this screen is a new play again.
+    // A level rebuilt after a restart goes on with the play that was saved.
+    // (A game screen loads its level once: a new level or a reload is a new screen.)
     if (!GameSettings::IgnoreScoring && !mRebuilt) {
         GameSettings::incLevelFieldInt(GameSettings::SelectedLevel, QuivoConstant::TimesPlayed);
     }
-    mRebuilt = false;
 
     Level::Source source;
     source.mContentBase = GameSettings::ContentBasePath;

@@ -1,6 +1,7 @@
 // The shell's backend bridge against the loopback peer: requests from the
 // bus become backend calls, and the answers come back as messages.
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include "Orvane/Messaging/MessageReceiver.h"
 #include "Platform/UserDefaults.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/HashWrapper.h"
 #include "Plonko/Message_AnalyticsCarChoiceEvent.h"
 #include "Plonko/Message_AnalyticsLevelEvent.h"
 #include "Plonko/Message_AnalyticsRaceGhostEvent.h"
@@ -19,6 +21,7 @@
 #include "Plonko/Message_NotifyLeaderboardFailed.h"
 #include "Plonko/Message_NotifyLeaderboardForLevel.h"
 #include "Plonko/Message_NotifyNewsTickerStrings.h"
+#include "Plonko/Message_PostLevelTime.h"
 #include "Plonko/Message_RequestLeaderboardForLevel.h"
 #include "Plonko/Message_SendURL.h"
 #include "Plonko/Message_UploadGhostRequest.h"
@@ -329,6 +332,77 @@ TEST_F(Bridge, NewsTickerFetchedAndRefreshedAfterSixHours)
         settle();
         EXPECT_EQ(recorder.ticker.back().size(), 2u);
         EXPECT_EQ(tickerCalls(), calls) << at;
+    }
+}
+
+// A posted level time reaches the backend with the digests of the very car
+// and level it was driven with: HMAC-SHA1 under the API secret of the file's
+// text and the fixed text, as python's hmac computes them at the peer. Two
+// cars and two levels (one of each only in the user store), so a swapped,
+// constant or misplaced digest shows.
+TEST_F(Bridge, PostedTimeCarriesTheDigestsOfItsCarAndLevel)
+{
+    // Puts the settings and the keys back however the test ends.
+    struct Restore {
+        std::string content = GameSettings::ContentBasePath;
+        std::string level = GameSettings::SelectedLevel;
+        std::string car = GameSettings::SelectedCar;
+        ~Restore()
+        {
+            Plonko::HashWrapper::clearKeys();
+            unsetenv("PLONKO_API_SECRET");
+            unsetenv("PLONKO_CONTENT_HASH_TEXT");
+            GameSettings::ContentBasePath = content;
+            GameSettings::SelectedLevel = level;
+            GameSettings::SelectedCar = car;
+        }
+    } restore;
+    GameSettings::ContentBasePath = folder.file("content");
+    setenv("PLONKO_API_SECRET", BackendTestSupport::BackendPeer::kApiSecret, 1);
+    setenv("PLONKO_CONTENT_HASH_TEXT", BackendTestSupport::kQueueSignatureText, 1);
+    Plonko::HashWrapper::clearKeys();
+    auto put = [this](const std::string& relative, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(folder.file(relative)).parent_path());
+        std::ofstream(folder.file(relative), std::ios::binary) << text;
+        return text;
+    };
+    const struct {
+        const char* level;
+        const char* car;
+        std::string levelText;
+        std::string carText;
+    } cases[] = {
+        {"L1", "a.car", put("content/ScenesCompiled/L1", "level one\n"), put("content/Cars/a.car", "car a\n")},
+        {"L2", "b.car", put("Scenes/L2", "level two, from the user store\n"), put("Cars/b.car", "car b\n")},
+    };
+    // The value of a key in the one entry of a "scores" text.
+    auto valueOf = [](const std::string& scores, const std::string& key) {
+        const std::string quoted = "\"" + key + "\":\"";
+        const auto at = scores.find(quoted);
+        if (at == std::string::npos) return std::string("<absent>");
+        const auto from = at + quoted.size();
+        return scores.substr(from, scores.find('"', from) - from);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        peer->clear();
+        GameSettings::SelectedLevel = c.level;
+        GameSettings::SelectedCar = c.car;
+        rx(Plonko::Message_PostLevelTime(31250));
+        settle();
+        std::string scores;
+        for (const auto& r : peer->log()) {
+            if (r.field("method") == "scores_add") scores = r.field("scores");
+        }
+        ASSERT_FALSE(scores.empty());
+        EXPECT_EQ(valueOf(scores, "level"), c.level);
+        EXPECT_EQ(valueOf(scores, "car"), c.car);
+        const std::string secret = BackendTestSupport::BackendPeer::kApiSecret;
+        const std::string levelHash = peer->hmac(secret, c.levelText + BackendTestSupport::kQueueSignatureText);
+        const std::string carHash = peer->hmac(secret, c.carText + BackendTestSupport::kQueueSignatureText);
+        ASSERT_EQ(levelHash.size(), 28u);
+        EXPECT_EQ(valueOf(scores, "level_hash"), levelHash);
+        EXPECT_EQ(valueOf(scores, "car_hash"), carHash);
     }
 }
 

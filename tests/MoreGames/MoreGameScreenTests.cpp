@@ -3,6 +3,7 @@
 // pictures that follow, the touches, the cart and the back button.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -190,6 +191,40 @@ TEST_F(MoreGameScreen, TheCartOpensOnlyWebAddressesAndBackLeaves)
     tapWidget(MoreGameController::W_BACK);
     frames(2);
     EXPECT_EQ(Orvane::ScreenManager::getScreenCount(), 0);
+}
+
+// The cart buys the game whose cover is in the centre, wherever the player
+// swiped or walked to: not the first game's address.
+TEST_F(MoreGameScreen, TheCartOpensTheCentreGamesAddress)
+{
+    std::vector<std::string> opened;
+    mPlatform.answer(QuivoConstant::MID_OPEN_URL, [&](const Orvane::Message& m) {
+        if (const auto* url = dynamic_cast<const Plonko::Message_SendURL*>(&m)) opened.push_back(url->mURL);
+        return true;
+    });
+    MoreGameController* screen = open();
+    ASSERT_TRUE(screen->xmlIsLoaded());
+    const struct {
+        const char* gesture;
+        std::function<void()> move;
+        const char* title;
+        const char* url;
+    } cases[] = {
+        {"swipe one cover left", [&] { drag(400.0f, 300.0f); }, "Star Kite", "https://games.example.org/star-kite"},
+        {"swipe two more", [&] { drag(400.0f, 200.0f); }, "Paper Rocket", "https://games.example.org/paper-rocket"},
+        {"tap the cover left of the centre", [&] { tap(Vector2(60.0f, 120.0f)); }, "Pebble Roll",
+         "https://games.example.org/pebble-roll"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        opened.clear();
+        c.move();
+        frames(40);
+        ASSERT_EQ(screen->headerText(), c.title);
+        tapWidget(MoreGameController::W_CART);
+        frames(2);
+        EXPECT_EQ(opened, std::vector<std::string>{c.url});
+    }
 }
 
 } // namespace MoreGameScreenTests

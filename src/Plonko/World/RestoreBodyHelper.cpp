@@ -45,6 +45,18 @@ float readFinite(Orvane::BinaryReader& r)
     return value;
 }
 
+// A NaN angle is read as 0: a body that lost its angle can still take the
+// rest of its record, and refusing it would lose the whole snapshot. An
+// infinite angle is damage like any other and refuses the record.
+float readAngle(Orvane::BinaryReader& r)
+{
+    float value = 0.0f;
+    r.Read(value);
+    if (std::isnan(value)) return 0.0f;
+    if (!std::isfinite(value)) throw std::runtime_error("body record holds the angle " + std::to_string(value));
+    return value;
+}
+
 } // namespace
 
 void RestoreBodyHelper::saveBodyState(QuivoPhysics::Body* body, Orvane::BinaryWriter& w)
@@ -90,7 +102,7 @@ RestoreBodyHelper::BodyState RestoreBodyHelper::readBodyState(const QuivoPhysics
         p.mForce = readVector(r);
     }
     s.mPosition = readVector(r, kMaxCoordinate);
-    s.mAngle = readFinite(r);
+    s.mAngle = readAngle(r);
     s.mScale = readVector(r, kMaxCoordinate);
     s.mVelocity = readVector(r);
     s.mOmega = readFinite(r);

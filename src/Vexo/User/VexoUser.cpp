@@ -273,11 +273,16 @@ PropertyList VexoUser::queuedScoreSubmissions() const
     if (!PropertyList::parse(qdata->asText(), queue) || queue.type() != PropertyList::Type::Array) {
         return PropertyList::array();
     }
-    // Only dictionaries are entries; at most the queue's own limit of them.
-    PropertyList entries = PropertyList::array();
+    // Only dictionaries are entries. The whole queue counts, not only the
+    // kQueueLimit the game keeps: enqueueing drops the oldest, so reading
+    // just the first of a longer queue would lose the newest times.
+    std::vector<const PropertyList*> found;
     for (const PropertyList& item : queue.items()) {
-        if (item.isDictionary() && entries.items().size() < kQueueLimit) entries.append(item);
+        if (item.isDictionary()) found.push_back(&item);
     }
+    const std::size_t skipped = found.size() > kMaxQueueEntries ? found.size() - kMaxQueueEntries : 0;
+    PropertyList entries = PropertyList::array();
+    for (std::size_t i = skipped; i < found.size(); ++i) entries.append(*found[i]);
     return entries;
 }
 

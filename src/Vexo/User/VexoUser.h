@@ -32,8 +32,12 @@ public:
     // kQueueDropCount go.
     static constexpr std::size_t kQueueLimit = 50;
     static constexpr std::size_t kQueueDropCount = 41;
-    // A saved queue larger than this is not read (50 entries fit many times).
-    static constexpr std::size_t kMaxQueueFileBytes = 256u * 1024u;
+    // The signed file is read whole, but a file or queue beyond these bounds
+    // (far above the kQueueLimit entries the game itself keeps) is not taken
+    // as it is: a larger file is not read, and of a longer queue only the
+    // newest kMaxQueueEntries count.
+    static constexpr std::size_t kMaxQueueFileBytes = 4u * 1024u * 1024u;
+    static constexpr std::size_t kMaxQueueEntries = 4096;
     // The largest file a download may bring.
     static constexpr std::size_t kMaxDownloadBytes = 8u * 1024u * 1024u;
 

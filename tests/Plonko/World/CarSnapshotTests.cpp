@@ -215,6 +215,82 @@ TEST(CarSnapshot, StaticBodyWritesNothing)
     EXPECT_EQ(out.str().size(), header);
 }
 
+// A body record whose angle is NaN still restores, with angle 0 and every
+// other value of the record; any other value that is not finite refuses the
+// record and leaves the body as it was.
+TEST(CarSnapshot, BodyRecordTakesNaNAngleAsZeroAndRefusesOtherNonFinite)
+{
+    QuivoPhysics::World world(4);
+    QuivoPhysics::ClosedShape box({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    QuivoPhysics::Body source(&world, box, 1.0f, Orvane::Vector2(3, 2), 0.5f, Orvane::Vector2(1, 1), false);
+    source.setVelocity(Orvane::Vector2(1.5f, -0.5f));
+    source.mDerivedPosition = Orvane::Vector2(3.25f, 2.5f);
+    source.mDerivedVelocity = Orvane::Vector2(1.5f, -0.5f);
+    source.mDerivedOmega = 0.75f;
+    source.mVelDamping = 0.9f;
+    source.mTag = 7;
+    auto record = [](QuivoPhysics::Body& body) {
+        std::ostringstream out(std::ios::binary);
+        {
+            Orvane::BinaryWriter w(out);
+            Plonko::RestoreBodyHelper::saveBodyState(&body, w);
+        }
+        return out.str();
+    };
+    const std::string good = record(source);
+    std::size_t header = 0;
+    {
+        std::ostringstream out(std::ios::binary);
+        Orvane::BinaryWriter w(out);
+        header = out.str().size();
+    }
+    // Offsets in the record of a body of four point masses, after the stream's header.
+    const std::size_t pointPosition = header + 4, pointVelocity = header + 12, position = header + 100,
+                      angle = header + 108, velocity = header + 120;
+    ASSERT_EQ(good.size(), header + 141);
+    auto patch = [&good](std::size_t at, float value) {
+        std::string bytes = good;
+        std::memcpy(&bytes[at], &value, sizeof value);
+        return bytes;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool restores;
+    } cases[] = {
+        {"NaN angle", patch(angle, nan), true},
+        {"negative NaN angle", patch(angle, -nan), true},
+        {"infinite angle", patch(angle, inf), false},
+        {"negative infinite angle", patch(angle, -inf), false},
+        {"NaN point position", patch(pointPosition, nan), false},
+        {"NaN derived position", patch(position + 4, nan), false},
+        {"NaN point velocity", patch(pointVelocity, nan), false},
+        {"NaN derived velocity", patch(velocity, nan), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuivoPhysics::Body target(&world, box, 1.0f, Orvane::Vector2(0, 0), 0.0f, Orvane::Vector2(1, 1), false);
+        const std::string before = record(target);
+        std::istringstream in(c.bytes, std::ios::binary);
+        Orvane::BinaryReader r(in);
+        if (!c.restores) {
+            EXPECT_THROW(Plonko::RestoreBodyHelper::restoreBodyState(&target, r), std::exception);
+            EXPECT_EQ(record(target), before);
+            continue;
+        }
+        ASSERT_NO_THROW(Plonko::RestoreBodyHelper::restoreBodyState(&target, r));
+        EXPECT_EQ(target.mDerivedAngle, 0.0f);
+        // Everything but the angle is the source's, bit for bit.
+        EXPECT_EQ(record(target), patch(angle, 0.0f));
+        EXPECT_EQ(target.mPointMasses[0].Position.X, source.mPointMasses[0].Position.X);
+        EXPECT_EQ(target.mDerivedPosition.X, 3.25f);
+        EXPECT_EQ(target.mDerivedOmega, 0.75f);
+        EXPECT_EQ(target.mTag, 7);
+    }
+}
+
 // A snapshot that breaks off or does not fit is refused, and the car keeps
 // every bit of the state it had.
 TEST(CarSnapshot, MalformedSnapshotIsRefusedAndChangesNothing)

@@ -96,6 +96,25 @@ protected:
                           "'");
     }
 
+    // A signed queue of `count` entries "Q0".. (oldest first), written by python.
+    void writeQueue(int count) const
+    {
+        const std::string script = (std::filesystem::path(__FILE__).parent_path() / "queue_writer.py").string();
+        runCommand(python() + " '" + script + "' '" + folder.file(VexoUser::kSavedScoresFileName) + "' '" +
+                   BackendTestSupport::kQueueSignatureText + "' " + std::to_string(count));
+    }
+
+    // The levels of the saved queue as python reads it, in order.
+    std::string savedLevels() const
+    {
+        std::istringstream lines(savedQueue());
+        std::string out;
+        for (std::string line; std::getline(lines, line);) {
+            out += (out.empty() ? "" : " ") + line.substr(0, line.find(' '));
+        }
+        return out;
+    }
+
     std::vector<LoggedRequest> calls(const std::string& method)
     {
         std::vector<LoggedRequest> found;
@@ -116,6 +135,26 @@ protected:
     std::vector<std::string> downloads;
     std::vector<std::string> names;
 };
+
+// The levels of a "scores" text as the peer received it, in order.
+std::string levelsIn(const std::string& scores)
+{
+    const std::string key = "\"level\":\"";
+    std::string out;
+    for (std::size_t at = scores.find(key); at != std::string::npos; at = scores.find(key, at)) {
+        at += key.size();
+        out += (out.empty() ? "" : " ") + scores.substr(at, scores.find('"', at) - at);
+    }
+    return out;
+}
+
+// "Q<from> .. Q<to - 1>".
+std::string queueLevels(int from, int to)
+{
+    std::string out;
+    for (int i = from; i < to; ++i) out += (out.empty() ? "Q" : " Q") + std::to_string(i);
+    return out;
+}
 
 } // namespace
 
@@ -185,6 +224,79 @@ TEST_F(UserSession, QueueDropAndReplaceRules)
     EXPECT_EQ(left.items().front().find("level")->asText(), "l41");
     EXPECT_EQ(left.items().back().find("score_hash")->asText(),
               Platform::Crypto::md5Hex(std::string(BackendTestSupport::kScoreHashText) + "7/last"));
+}
+
+// A saved queue longer than the game keeps (left by another run) is read
+// whole: the next submission drops its oldest 41 and keeps the newest, and a
+// flush sends every entry.
+TEST_F(UserSession, LongSavedQueueKeepsItsNewestEntries)
+{
+    writeQueue(60);
+    ASSERT_EQ(savedLevels(), queueLevels(0, 60));
+    network = 0;
+    auto user = makeUser();
+    user->submitScore(7, "new");
+    EXPECT_EQ(savedLevels(), queueLevels(41, 60) + " new");
+
+    network = 2;
+    peer->clear();
+    user->flushScoreQueue();
+    settle();
+    auto sent = calls("scores_add");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(levelsIn(sent[0].field("scores")), queueLevels(41, 60) + " new");
+    EXPECT_EQ(savedQueue(), "none");
+
+    writeQueue(60);
+    peer->clear();
+    user->flushScoreQueue();
+    settle();
+    sent = calls("scores_add");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(levelsIn(sent[0].field("scores")), queueLevels(0, 60));
+    EXPECT_EQ(savedQueue(), "none");
+}
+
+// A score whose send fails stays in the saved queue, and the next flush
+// sends it again.
+TEST_F(UserSession, FailedSendKeepsTheScoreForTheNextFlush)
+{
+    const std::string ok = BackendTestSupport::percentEncoded(
+        "<plist><dict><key>status</key><dict><key>code</key><integer>1</integer></dict></dict></plist>");
+    const std::string refused = BackendTestSupport::percentEncoded(
+        "<plist><dict><key>status</key><dict><key>code</key><integer>0</integer>"
+        "<key>reason</key><string>try later</string></dict></dict></plist>");
+    const struct {
+        const char* name;
+        std::string answer;
+    } cases[] = {
+        {"transfer dropped", "format=xml drop_after=20 body=" + ok},
+        {"status 0", "format=xml body=" + refused},
+        {"server error", "status=500 format=raw body=oops"},
+    };
+    auto user = makeUser();
+    const std::string run = user->gameUniqueIdentifier().substr(0, 8);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string level = "fail" + std::to_string(n++);
+        peer->clear();
+        peer->answer("api", c.answer);
+        user->submitScore(4000, level);
+        settle();
+        auto sent = calls("scores_add");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(levelsIn(sent[0].field("scores")), level);
+        EXPECT_EQ(savedQueue(), level + " 4000 " + run + "\n");
+
+        peer->clear();
+        user->flushScoreQueue();
+        settle();
+        sent = calls("scores_add");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(levelsIn(sent[0].field("scores")), level);
+        EXPECT_EQ(savedQueue(), "none");
+    }
 }
 
 TEST_F(UserSession, TamperedQueueReadsEmpty)

@@ -164,7 +164,6 @@ void Plonko3ViewController::awakeFromNib()
     mGoGame = false;
     mStartWaitsForLink = false;
     mContentDownloadRunning = false;
-    mGameCenterFromAuthUser = false;
     mCameBackFromSuspension = false;
     mLanguageStandardString = "none";
 
@@ -288,10 +287,9 @@ void Plonko3ViewController::drawFrame()
 
     if (mGoGame) {
         mGoGame = false;
-        if (mGameCenterFromAuthUser) {
-            mGameCenterFromAuthUser = false;
-            if (mGameCenterManager) mGameCenterManager->authenticateLocalPlayer();
-        }
+        // The backend bridge holds the one flag: set when the backend user became known.
+        if (mBackendBridge != nullptr && mBackendBridge->takeGameCenterFromAuthUser() && mGameCenterManager)
+            mGameCenterManager->authenticateLocalPlayer();
         // A link handled on this frame decides what is shown instead.
         if (!linkTookOver) _startPlay();
         else mStartWaitsForLink = true;

@@ -216,8 +216,6 @@ public:
     void setSplashDone(bool done) { mSplashDone = done; }
     bool getGoGame() const { return mGoGame; }
     void setGoGame(bool go) { mGoGame = go; }
-    bool getGameCenterFromAuthUser() const { return mGameCenterFromAuthUser; }
-    void setGameCenterFromAuthUser(bool fromAuthUser) { mGameCenterFromAuthUser = fromAuthUser; }
     bool getCameBackFromSuspension() const { return mCameBackFromSuspension; }
     void setCameBackFromSuspension(bool cameBack) { mCameBackFromSuspension = cameBack; }
     const std::string& getLanguageStandardString() const { return mLanguageStandardString; }
@@ -282,7 +280,6 @@ private:
     bool mStartWaitsForLink = false;
     // The file of a link is being downloaded.
     bool mContentDownloadRunning = false;
-    bool mGameCenterFromAuthUser = false;
     bool mCameBackFromSuspension = false;
     std::string mLanguageStandardString = "none";
     bool mShouldQueueFirstRun = false;

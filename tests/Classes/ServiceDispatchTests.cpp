@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Classes/FacebookCarPostPreviewController.h"
 #include "Classes/FakeWebBrowser.h"
 #include "Classes/GameCenterManager.h"
 #include "Classes/RecordingAchievementService.h"
 #include "Classes/RecordingServices.h"
 #include "Classes/RecordingSocialClient.h"
 #include "Classes/ShellFixture.h"
+#include "Classes/TextInputViewController.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Messaging/MessageReceiver.h"

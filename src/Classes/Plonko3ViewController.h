@@ -294,7 +294,7 @@ private:
     Platform::WebBrowser* mBrowser = nullptr;
     std::unique_ptr<Platform::WebBrowser> mOwnBrowser;
     std::string mBundleIdentifier = "com.vorlan.plonko3";
-    // The text entry overlay and the keyboard every overlay writes with.
+    // The overlays: the text entry (with the keyboard every overlay writes with) and the car post preview.
     std::unique_ptr<TextEntryHost> mTextEntry;
     std::unique_ptr<PostPreviewHost> mPostPreview;
     std::unique_ptr<SimpleWebViewController> mSimpleWebView;

@@ -69,7 +69,10 @@ public:
     bool gameCenterQueued() const { return mGameCenterQueued; }
     // Whether a sign-in waited for the first-run page; it waits no more.
     bool takeGameCenterQueued() { return std::exchange(mGameCenterQueued, false); }
+    // The backend user is known: the frame that starts play signs in to the
+    // game service. Taken once.
     bool gameCenterFromAuthUser() const { return mGameCenterFromAuthUser; }
+    bool takeGameCenterFromAuthUser() { return std::exchange(mGameCenterFromAuthUser, false); }
     bool hasRegisteredForPush() const { return mHasRegisteredForPush; }
     void setHasRegisteredForPush(bool registered) { mHasRegisteredForPush = registered; }
 

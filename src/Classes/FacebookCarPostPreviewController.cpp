@@ -77,8 +77,8 @@ void FacebookCarPostPreviewController::deleteBackward()
 
 void FacebookCarPostPreviewController::postPressed()
 {
-    // The placeholder is our text, not the player's: it is never posted.
-    _finish(true, mPlaceholderShown ? std::string() : mText);
+    // Untouched, the box still holds the placeholder's translation: that is what goes with the picture.
+    _finish(true, mText);
 }
 
 void FacebookCarPostPreviewController::cancelPressed()

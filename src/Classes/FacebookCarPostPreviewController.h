@@ -11,8 +11,9 @@
 // the player write a few lines to go with it. The text box starts with the
 // placeholder ("FACEBOOK_CHECKOUT_ZQ3"), emptied when editing first begins;
 // a single line break (Return) closes the keyboard and is not added, while a
-// pasted text keeps its line breaks. Post reports (true, the text) and never
-// posts the untouched placeholder; Cancel reports (false, "").
+// pasted text keeps its line breaks. Post reports (true, the text), which is
+// the placeholder's translation when the player wrote nothing; Cancel
+// reports (false, "").
 class FacebookCarPostPreviewController : public Plonko::PlonkoScreen, public Platform::TextInputSink {
 public:
     static constexpr Plonko::ScreenId kScreenId = Plonko::SID_CAR_POST_PREVIEW;

@@ -6,6 +6,7 @@
 #include "Orvane/Graphics/QuadHelper.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/SpriteBatch.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 
 void OverlayCard::drawBackdrop(Orvane::SpriteBatch& batch, Orvane::Widget* panel)
@@ -29,4 +30,11 @@ void OverlayCard::drawWidgets(Orvane::SpriteBatch& batch, Orvane::WidgetManager&
         if (widget != nullptr && widget->isVisible()) widget->drawMe(batch, Orvane::Vector2::Zero);
     }
     batch.flush();
+}
+
+void OverlayCard::closeIfOnTop(Orvane::GameScreen* overlay)
+{
+    if (Orvane::ScreenManager::peekTop() != overlay) return;
+    Orvane::ScreenManager::prepPopScreen(1);
+    Orvane::ScreenManager::flushPrepScreens();
 }

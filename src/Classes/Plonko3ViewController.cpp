@@ -13,6 +13,8 @@
 #include "Classes/DeviceHelpers.h"
 #include "Classes/EAGLView.h"
 #include "Classes/GameCenterManager.h"
+#include "Classes/PostPreviewHost.h"
+#include "Classes/TextEntryHost.h"
 #include "Plonko/Achievements/AchievementManager.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/TextureManager.h"
@@ -127,14 +129,23 @@ Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop&
 {
     mOwnServices = std::make_unique<Platform::LinuxSystemServices>();
     mServices = mOwnServices.get();
-    mRunLoop.addEventHandler(&mTextInput);
+    mTextEntry = std::make_unique<TextEntryHost>(mRunLoop);
+    mPostPreview = std::make_unique<PostPreviewHost>(
+        mTextEntry->getTextInput(),
+        [this] {
+            Platform::SocialNetworkClient::Picture picture;
+            picture.rgba = captureScreen(picture.width, picture.height);
+            return picture;
+        },
+        [this] { return getFacebookManager(); });
+    SuspendFile::setFreshGameStarter(&initNewGame);
 }
 
 Plonko3ViewController::~Plonko3ViewController()
 {
     stopAnimation();
     stopAccelerometer();
-    mRunLoop.removeEventHandler(&mTextInput);
+    SuspendFile::setFreshGameStarter(nullptr);
     mMessageForwarder.reset();
     mFullScreenWebView.reset();
     mEndedFullScreenWebView.reset();
@@ -164,7 +175,6 @@ void Plonko3ViewController::awakeFromNib()
     mGoGame = false;
     mStartWaitsForLink = false;
     mContentDownloadRunning = false;
-    mGameCenterFromAuthUser = false;
     mCameBackFromSuspension = false;
     mLanguageStandardString = "none";
 
@@ -288,10 +298,9 @@ void Plonko3ViewController::drawFrame()
 
     if (mGoGame) {
         mGoGame = false;
-        if (mGameCenterFromAuthUser) {
-            mGameCenterFromAuthUser = false;
-            if (mGameCenterManager) mGameCenterManager->authenticateLocalPlayer();
-        }
+        // The backend bridge holds the one flag: set when the backend user became known.
+        if (mBackendBridge != nullptr && mBackendBridge->takeGameCenterFromAuthUser() && mGameCenterManager)
+            mGameCenterManager->authenticateLocalPlayer();
         // A link handled on this frame decides what is shown instead.
         if (!linkTookOver) _startPlay();
         else mStartWaitsForLink = true;
@@ -595,30 +604,9 @@ void Plonko3ViewController::logoutSuccess()
 
 // --- Dialogs ---------------------------------------------------------------------------
 
-void Plonko3ViewController::_popIfTop(Orvane::GameScreen* screen)
+Platform::TextInput& Plonko3ViewController::getTextInput()
 {
-    // Only the dialog itself goes: whatever was pushed over it meanwhile stays.
-    if (ScreenManager::peekTop() != screen) return;
-    ScreenManager::prepPopScreen(1);
-    ScreenManager::flushPrepScreens();
-}
-
-void Plonko3ViewController::_presentTextInput(const std::string& prompt, const std::string& defaultText)
-{
-    // The overlay lives in the shell, beside this controller: made here, not by id.
-    auto* entry = new TextInputViewController();
-    entry->setDelegate(this);
-    entry->setTextInput(&mTextInput);
-    entry->setPrompt(prompt);
-    entry->setText(defaultText);
-    ScreenManager::prepPushScreen(entry);
-    ScreenManager::flushPrepScreens();
-}
-
-void Plonko3ViewController::textInputFinished(TextInputViewController* screen, const std::string& text)
-{
-    (void)text;  // the game has it from the screen's own broadcast
-    _popIfTop(screen);
+    return mTextEntry->getTextInput();
 }
 
 void Plonko3ViewController::didDismissSimpleWebView(SimpleWebViewController* screen)
@@ -698,27 +686,6 @@ void Plonko3ViewController::dismissFullScreenWebViewBecauseOfTimeout(FullScreenW
     if (screen != mFullScreenWebView.get()) return;
     dismissFullScreenWebView();
     showConnectionErrorNotice();
-}
-
-void Plonko3ViewController::_presentPostPreview()
-{
-    auto* preview = new FacebookCarPostPreviewController();
-    Platform::SocialNetworkClient::Picture picture;
-    picture.rgba = captureScreen(picture.width, picture.height);
-    preview->setPicture(picture);
-    preview->setDelegate(this);
-    preview->setTextInput(&mTextInput);
-    ScreenManager::prepPushScreen(preview);
-    ScreenManager::flushPrepScreens();
-}
-
-void Plonko3ViewController::facebookPostFinished(FacebookCarPostPreviewController* screen, bool posted,
-                                                 const std::string& text)
-{
-    if (posted) {
-        if (FacebookManager* facebook = getFacebookManager()) facebook->postImageToWall(screen->getPicture(), text);
-    }
-    _popIfTop(screen);
 }
 
 void Plonko3ViewController::showConnectionErrorNotice()
@@ -803,7 +770,7 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
     }
 
     if (const auto* m = payload<Message_TextRequest>(msg)) {
-        _presentTextInput(m->mPrompt, m->mDefaultText);
+        mTextEntry->present(m->mPrompt, m->mDefaultText);
         return true;
     }
     if (const auto* m = payload<Orvane::Message_AchievementUnlocked>(msg)) {
@@ -883,7 +850,7 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         importMaterial();
         return true;
     case QC::MID_SOCIAL_POST_CAR:
-        if (getFacebookManager()->IsLoggedIn()) _presentPostPreview();
+        if (getFacebookManager()->IsLoggedIn()) mPostPreview->present();
         return true;
     case QC::MID_SOCIAL_LOGIN:
         if (getFacebookManager()->IsLoggedIn()) send(Message_NotifyFacebookLogin(true));

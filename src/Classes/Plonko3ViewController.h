@@ -8,18 +8,17 @@
 
 #include <vector>
 
-#include "Classes/FacebookCarPostPreviewController.h"
 #include "Classes/FacebookManager.h"
 #include "Classes/FullScreenWebViewController.h"
 #include "Classes/LoadingIndicator.h"
 #include "Classes/SimpleWebViewController.h"
-#include "Classes/TextInputViewController.h"
-#include "Platform/TextInput.h"
 #include "Plonko/Screens/ScreenId.h"
 
 class BackendBridge;
 class EAGLView;
 class GameCenterManager;
+class PostPreviewHost;
+class TextEntryHost;
 class ViewControllerMessageForwarder;
 
 namespace Orvane {
@@ -38,6 +37,7 @@ class WebBrowser;
 class Accelerometer;
 class PdfDocument;
 class SystemServices;
+class TextInput;
 class UserDefaults;
 class Clock;
 class DisplayLink;
@@ -52,10 +52,8 @@ struct Acceleration;
 // every later tick updates and draws the screens with the time since the
 // previous tick, capped at 0.1 s.
 class Plonko3ViewController : public FacebookManager::Delegate,
-                              public TextInputViewController::Delegate,
                               public SimpleWebViewController::Delegate,
-                              public FullScreenWebViewController::Delegate,
-                              public FacebookCarPostPreviewController::Delegate {
+                              public FullScreenWebViewController::Delegate {
 public:
     // The user folders, made in this order directly under the user store.
     static const std::vector<std::string>& userFolderNames();
@@ -126,7 +124,7 @@ public:
     // The application's identifier, the first part of every achievement's identifier.
     void setBundleIdentifier(const std::string& identifier) { mBundleIdentifier = identifier; }
     // The keyboard of the text boxes, fed by the run loop's events.
-    Platform::TextInput& getTextInput() { return mTextInput; }
+    Platform::TextInput& getTextInput();
     // Where analytics events go (none here: they are dropped).
     void setAnalyticsSink(std::function<void(const Orvane::Message&)> sink) { mAnalyticsSink = std::move(sink); }
     // Pushes the connection-error notice (the dialogue box of the screen kit).
@@ -216,8 +214,6 @@ public:
     void setSplashDone(bool done) { mSplashDone = done; }
     bool getGoGame() const { return mGoGame; }
     void setGoGame(bool go) { mGoGame = go; }
-    bool getGameCenterFromAuthUser() const { return mGameCenterFromAuthUser; }
-    void setGameCenterFromAuthUser(bool fromAuthUser) { mGameCenterFromAuthUser = fromAuthUser; }
     bool getCameBackFromSuspension() const { return mCameBackFromSuspension; }
     void setCameBackFromSuspension(bool cameBack) { mCameBackFromSuspension = cameBack; }
     const std::string& getLanguageStandardString() const { return mLanguageStandardString; }
@@ -228,10 +224,8 @@ public:
     void loginFailed(bool cancelled) override;
     void logoutSuccess() override;
     // The dialogs' answers.
-    void textInputFinished(TextInputViewController* screen, const std::string& text) override;
     void didDismissSimpleWebView(SimpleWebViewController* screen) override;
     void dismissFullScreenWebViewBecauseOfTimeout(FullScreenWebViewController* screen) override;
-    void facebookPostFinished(FacebookCarPostPreviewController* screen, bool posted, const std::string& text) override;
 
 private:
     void _startPlay();
@@ -250,9 +244,6 @@ private:
     // A one-button notice with two texts of the text table.
     Plonko::Screen_DialogueBox* _makeNotice(const std::string& key1, const std::string& key2);
     void _pushNotice(const std::string& key1, const std::string& key2);
-    void _presentTextInput(const std::string& prompt, const std::string& defaultText);
-    void _presentPostPreview();
-    void _popIfTop(Orvane::GameScreen* screen);
     Platform::AchievementService& _achievementService();
     Platform::WebBrowser& _browser();
     // The last picture again, with the indicator as it is now, while the frame loop stands.
@@ -282,7 +273,6 @@ private:
     bool mStartWaitsForLink = false;
     // The file of a link is being downloaded.
     bool mContentDownloadRunning = false;
-    bool mGameCenterFromAuthUser = false;
     bool mCameBackFromSuspension = false;
     std::string mLanguageStandardString = "none";
     bool mShouldQueueFirstRun = false;
@@ -304,7 +294,9 @@ private:
     Platform::WebBrowser* mBrowser = nullptr;
     std::unique_ptr<Platform::WebBrowser> mOwnBrowser;
     std::string mBundleIdentifier = "com.vorlan.plonko3";
-    Platform::TextInput mTextInput;
+    // The overlays: the text entry (with the keyboard every overlay writes with) and the car post preview.
+    std::unique_ptr<TextEntryHost> mTextEntry;
+    std::unique_ptr<PostPreviewHost> mPostPreview;
     std::unique_ptr<SimpleWebViewController> mSimpleWebView;
     std::unique_ptr<FullScreenWebViewController> mFullScreenWebView;
     // A page controller that ended inside one of its own calls: freed at the next frame.

@@ -5,7 +5,6 @@
 #include <exception>
 #include <fstream>
 
-#include "Classes/Plonko3ViewController.h"
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
@@ -41,6 +40,7 @@ std::unique_ptr<Orvane::BinaryReader> SuspendFile::sReader;
 int SuspendFile::sRestoreScreenCount = 0;
 int SuspendFile::sTotalRestoreScreenCount = 0;
 bool SuspendFile::sFailed = false;
+std::function<void()> SuspendFile::sStartFreshGame;
 
 // Fields 3 to 20, held until the whole stack is known to rebuild, so a broken
 // file changes no selection.
@@ -191,7 +191,7 @@ bool SuspendFile::restore(const std::string& path)
     if (!in.is_open()) {
         // No file (or one that cannot be opened): a fresh game.
         std::remove(path.c_str());
-        initNewGame();
+        _startFreshGame();
         return false;
     }
     // A file far larger than any suspend file is not read at all.
@@ -232,7 +232,7 @@ bool SuspendFile::restore(const std::string& path)
     }
     if (!queued) {
         _endInput();
-        initNewGame();
+        _startFreshGame();
     }
     return queued;
 }
@@ -315,13 +315,19 @@ void SuspendFile::screenLoaded(GameScreen* screen, int index)
     }
     if (error) {
         sFailed = true;
-        initNewGame();
+        _startFreshGame();
     }
 }
 
 void SuspendFile::closeInput()
 {
     _endInput();
+}
+
+void SuspendFile::_startFreshGame()
+{
+    if (sStartFreshGame) sStartFreshGame();
+    else Log::error("no fresh game can be started: the screens stay as they are");
 }
 
 void SuspendFile::_endInput()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Orvane {
@@ -22,6 +24,10 @@ public:
     static constexpr std::uint8_t kVersion = 2; // 2: the checksum at the end
     // A suspend file is a few kilobytes; anything far larger is not ours.
     static constexpr std::size_t kMaxFileSize = 16u * 1024u * 1024u;
+
+    // What starts a fresh game (the shell's; null: none is started, which is
+    // logged). Set before anything is restored.
+    static void setFreshGameStarter(std::function<void()> start) { sStartFreshGame = std::move(start); }
 
     // GameSettings::UserStoreBasePath + "/restore.bin".
     static std::string getPath();
@@ -57,10 +63,12 @@ private:
     static bool _restoreStateVer1(Orvane::BinaryReader& reader);
     static void _queueLoad(const std::vector<Orvane::GameScreen*>& screens);
     static void _endInput();
+    static void _startFreshGame();
 
     static std::unique_ptr<std::istringstream> sStream;
     static std::unique_ptr<Orvane::BinaryReader> sReader;
     static int sRestoreScreenCount;
     static int sTotalRestoreScreenCount;
     static bool sFailed;
+    static std::function<void()> sStartFreshGame;
 };

@@ -1,6 +1,19 @@
+#include <algorithm>
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include "Classes/BackendBridge.h"
 #include "Classes/GameCenterManager.h"
+#include "Classes/RecordingAchievementService.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/Messaging/Message.h"
+#include "Platform/UserDefaults.h"
+#include "Plonko/PlonkoMessageID.h"
+#include "Vexo/Network/BackendFixture.h"
+#include "Vexo/Network/VexoBackendConnectionManager.h"
+#include "Vexo/Network/VexoBackendResponse.h"
+#include "support/TempFolder.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Plonko/GameSettings.h"
 #include "ShellFixture.h"
@@ -151,15 +164,88 @@ TEST_F(ShellTest, FrameIntervalChangesRestartTheLinkAndBadValuesAreIgnored)
     EXPECT_EQ(loop.getDisplayLinkCount(), 0u);
 }
 
-TEST_F(ShellTest, PlayStartsOnceAndAsksTheGameServiceToSignIn)
+// The shell with its backend bridge on the loopback peer, which knows the
+// player, and a game service that notes its calls.
+class BackendUserSignIn : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        peer = std::make_unique<BackendTestSupport::BackendPeer>();
+        BackendTestSupport::configureClientFor(*peer);
+        peer->command("scoreboard name=Pip");  // the authentication check names the player
+        Plonko::GameSettings::UserStoreBasePath = folder.path();
+        BackendBridge::Environment env;
+        env.defaults = &defaults;
+        env.networkStatus = [] { return 2; };
+        env.userStorePath = folder.path();
+        env.showWebPage = [](const std::string&) {};
+        bridge = std::make_unique<BackendBridge>(env);
+        controller->setAchievementService(&gameService);
+        controller->setBackendBridge(bridge.get());
+    }
+
+    void TearDown() override
+    {
+        controller->setBackendBridge(nullptr);
+        bridge.reset();
+        Plonko::GameSettings::closeDatabase();
+        VexoAppSettings::reset();
+        VexoBackendConnectionManager::resetShared();
+        peer.reset();
+        Plonko::GameSettings::UserStoreBasePath.clear();
+        Plonko::GameSettings::UserName = mUserName;
+        ShellTest::TearDown();
+    }
+
+    int signIns() const
+    {
+        return static_cast<int>(std::count(gameService.calls.begin(), gameService.calls.end(), "authenticate"));
+    }
+
+    TestSupport::TempFolder folder;
+    Platform::UserDefaults defaults{folder.file("defaults.plist")};
+    RecordingAchievementService gameService;
+    std::unique_ptr<BackendTestSupport::BackendPeer> peer;
+    std::unique_ptr<BackendBridge> bridge;
+    const std::string mUserName = Plonko::GameSettings::UserName;
+};
+
+TEST_F(BackendUserSignIn, PlayStartsOnceAndSignsInToTheGameServiceOnceTheBackendKnowsThePlayer)
+{
+    controller->drawFrame();
+    controller->drawFrame();
+    ASSERT_TRUE(controller->isInitialized());
+    const int before = signIns();
+
+    // The backend's answer arrives on the main loop before the splash has ended.
+    bridge->start();
+    ASSERT_TRUE(BackendTestSupport::pumpUntil(
+        [this] { return VexoBackendResponse::inFlightCount() == 0 && bridge->gameCenterFromAuthUser(); }, 10.0));
+    EXPECT_EQ(Plonko::GameSettings::UserName, "Pip");
+    EXPECT_EQ(signIns(), before) << "not before play starts";
+
+    Orvane::BroadcastManager::getInstancePtr()->messageTx(
+        Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SPLASH_DONE));
+    EXPECT_TRUE(controller->getGoGame());
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(1.0 / 60.0);
+        controller->drawFrame();
+    }
+    EXPECT_FALSE(controller->getGoGame());
+    EXPECT_TRUE(controller->getSplashDone());
+    EXPECT_EQ(signIns(), before + 1) << "the frame that starts play signs in, once";
+    EXPECT_TRUE(controller->getGameCenterManager()->getIsPlayerAuthenticated());
+    EXPECT_FALSE(bridge->gameCenterFromAuthUser());
+}
+
+TEST_F(ShellTest, PlayStartsOnceWithoutABackendUserAndSignsInToNothing)
 {
     for (int i = 0; i < 3; ++i) controller->drawFrame();
     controller->setSplashDone(true);
     controller->setGoGame(true);
-    controller->setGameCenterFromAuthUser(true);
     controller->drawFrame();
     EXPECT_FALSE(controller->getGoGame());
-    EXPECT_FALSE(controller->getGameCenterFromAuthUser());
     EXPECT_TRUE(controller->getSplashDone());
     EXPECT_FALSE(controller->getGameCenterManager()->getIsPlayerAuthenticated()) << "no game service here";
 }

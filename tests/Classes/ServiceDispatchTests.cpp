@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Classes/FacebookCarPostPreviewController.h"
 #include "Classes/FakeWebBrowser.h"
 #include "Classes/GameCenterManager.h"
 #include "Classes/RecordingAchievementService.h"
 #include "Classes/RecordingServices.h"
 #include "Classes/RecordingSocialClient.h"
 #include "Classes/ShellFixture.h"
+#include "Classes/TextInputViewController.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Messaging/MessageReceiver.h"
@@ -130,7 +132,8 @@ TEST_F(ServiceDispatch, SocialRowsLogInPostThroughThePreviewAndLogOut)
     EXPECT_EQ(preview->getPicture().rgba.size(), 960u * 640u * 4u);
     preview->postPressed();
     ASSERT_EQ(social.requests.size(), 1u);
-    EXPECT_EQ(social.requests[0].parameters.at("message"), "") << "the untouched placeholder is not posted";
+    EXPECT_EQ(social.requests[0].parameters.at("message"), "Look at my car in Plonko 3!")
+        << "the untouched placeholder goes with the picture";
     EXPECT_EQ(top(), nullptr) << "the preview is gone";
 
     send(Message(Orvane::MC_PLATFORM, QC::MID_SOCIAL_LOGOUT));

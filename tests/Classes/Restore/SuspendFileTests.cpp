@@ -104,6 +104,8 @@ protected:
     void SetUp() override
     {
         ScreenHarness::SetUp();
+        // As the shell sets it up: a fault in the file ends in the main menu.
+        SuspendFile::setFreshGameStarter(&initNewGame);
         path = userPath("restore.bin");
         GameSettings::SelectedLevel = "desert.lvl";
         GameSettings::SelectedLevelName = "DESERT";
@@ -121,6 +123,7 @@ protected:
     {
         ScreenHarness::TearDown();
         SuspendFile::closeInput();
+        SuspendFile::setFreshGameStarter(nullptr);
         Screen_LevelList::mLevelPackName.clear();
         Screen_LevelList::mLevelPackDisplayName.clear();
     }

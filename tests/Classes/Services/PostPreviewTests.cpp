@@ -1,11 +1,15 @@
 // The car post preview in the screen harness: its events as a table (the
-// placeholder, Return, pastes, Post and Cancel) and what the player sees.
+// placeholder, Return, pastes, Post and Cancel), what the player sees, and
+// what the shell's host posts to the social network.
 #include <string>
 #include <vector>
 
 #include <SDL.h>
 
 #include "Classes/FacebookCarPostPreviewController.h"
+#include "Classes/FacebookManager.h"
+#include "Classes/PostPreviewHost.h"
+#include "Classes/RecordingSocialClient.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/TextInput.h"
@@ -28,22 +32,35 @@ public:
     Calls got;
 };
 
+// A picture of the car: red on the left half, blue on the right.
+Platform::SocialNetworkClient::Picture carPicture()
+{
+    Platform::SocialNetworkClient::Picture picture;
+    picture.width = 96;
+    picture.height = 64;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const bool left = x < 48;
+            picture.rgba.insert(picture.rgba.end(), {static_cast<std::uint8_t>(left ? 220 : 20), 30,
+                                                     static_cast<std::uint8_t>(left ? 20 : 220), 255});
+        }
+    return picture;
+}
+
+SDL_Event typed(const char* text)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+    return e;
+}
+
 class PostPreview : public PlonkoTest::ScreenHarness {
 protected:
     Preview* open()
     {
         auto* preview = new Preview();
-        // A picture of the car: red on the left half, blue on the right.
-        Platform::SocialNetworkClient::Picture picture;
-        picture.width = 96;
-        picture.height = 64;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 96; ++x) {
-                const bool left = x < 48;
-                picture.rgba.insert(picture.rgba.end(), {static_cast<std::uint8_t>(left ? 220 : 20), 30,
-                                                         static_cast<std::uint8_t>(left ? 20 : 220), 255});
-            }
-        preview->setPicture(picture);
+        preview->setPicture(carPicture());
         preview->setTextInput(&input);
         preview->setDelegate(&reports);
         ScreenManager::prepPushScreen(preview);
@@ -70,8 +87,8 @@ TEST_F(PostPreview, EventsAsATable)
     auto tapBox = [this](Preview&) { tapWidget(Preview::W_TEXT); };
     const std::vector<Case> cases = {
         {"nothing done", nullptr, placeholder, false, {}},
-        {"the untouched placeholder is never posted", [](Preview& p) { p.postPressed(); }, placeholder, false,
-         {"post ''"}},
+        {"the untouched placeholder is posted as the text", [](Preview& p) { p.postPressed(); }, placeholder, false,
+         {"post '" + placeholder + "'"}},
         {"a tap on the box empties the placeholder", tapBox, "", true, {}},
         {"typing empties it too", [](Preview& p) { p.insertText("Hi"); }, "Hi", true, {}},
         {"typed text is posted",
@@ -155,6 +172,53 @@ TEST_F(PostPreview, ThePlayerSeesTheCarPictureThePlaceholderAndBothButtons)
         const Vector2 b = topWidgetCentre(id);
         const Orvane::Color c = pixel(static_cast<int>(b.X), static_cast<int>(b.Y) - 8);
         EXPECT_FALSE(c.R > 200 && c.G > 200 && c.B > 200) << "button " << id << " is drawn";
+    }
+}
+
+// The preview as the shell hosts it, with a social network client that notes
+// what is posted.
+class HostedPostPreview : public PlonkoTest::ScreenHarness {
+protected:
+    Platform::TextInput input;
+    shell::RecordingSocialClient social;
+    FacebookManager facebook{social, "123456789012345", "key", ""};
+    PostPreviewHost host{input, [] { return carPicture(); }, [this] { return &facebook; }};
+};
+
+TEST_F(HostedPostPreview, PostTappedSendsThePictureWithThePlaceholderOrThePlayersText)
+{
+    const std::string placeholder = Orvane::TextManager::getString(Preview::kPlaceholderKey);
+    ASSERT_EQ(placeholder, "Look at my car in Plonko 3!");
+    struct Case {
+        const char* what;
+        std::vector<const char*> typing;  // after a tap on the box; none: the box is left alone
+        std::string posted;
+    };
+    const Case cases[] = {
+        {"not edited", {}, placeholder},
+        {"edited", {"Vroom", " vroom"}, "Vroom vroom"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        social.requests.clear();
+        host.present();
+        frame();
+        ASSERT_NE(dynamic_cast<Preview*>(ScreenManager::peekTop()), nullptr);
+        if (!c.typing.empty()) {
+            tapWidget(Preview::W_TEXT);
+            for (const char* text : c.typing) input.handleEvent(typed(text));
+            frame();
+        }
+        tapWidget(Preview::W_POST);
+        frame();
+        ASSERT_EQ(social.requests.size(), 1u);
+        const auto& request = social.requests[0];
+        EXPECT_EQ(request.path, "me/photos");
+        EXPECT_EQ(request.parameters.at("message"), c.posted);
+        EXPECT_EQ(request.source.width, 96);
+        EXPECT_EQ(request.source.rgba, carPicture().rgba) << "the picture the preview showed";
+        EXPECT_EQ(ScreenManager::getScreenCount(), 0) << "the preview is gone";
+        EXPECT_EQ(input.getSink(), nullptr);
     }
 }
 

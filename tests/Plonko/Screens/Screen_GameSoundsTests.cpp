@@ -57,8 +57,9 @@ protected:
 
     // Whether group at volume started in the last frame: alone, or mixed with
     // one other sound at full volume (a button's own click comes in the same
-    // frame as what the button does). Full-volume samples are odd thousands
-    // and differences of two are even, so no other single sound passes.
+    // frame as what the button does). A lone other sound at full volume never
+    // passes: with samples of 1000 + 2000 k and 1700 + 2000 k, no difference
+    // of it and the wanted one is a group's sample.
     bool heard(int group, float volume)
     {
         using PlonkoTest::SoundRecorder;

@@ -1,7 +1,8 @@
-// The level list: its rows from the progress database, the further columns
-// of a long pack, its buttons, one level per double tap, and the two entry
-// points that start levels, over small fixture databases.
+// The level list: its rows from the progress database and the stars drawn on
+// them, the further columns of a long pack, its buttons, one level per double
+// tap, and the two entry points that start levels, over small fixture databases.
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -157,6 +158,68 @@ TEST_F(LevelListTest, RowsShowProgressInOrderOfDifficulty)
     }
     frames(90);
     snapshot("level_list_rows");
+}
+
+// The stars a level's best time earns, as the game's progress calls store
+// them, drawn on its block: read back, each of the three stars of the picture
+// is filled (yellow) for an earned star and an empty outline otherwise.
+TEST_F(LevelListTest, EachBlockDrawsTheStarsItsBestTimeEarned)
+{
+    pack("p", true);
+    struct Progress {
+        const char* file;
+        int bestTime; // 0: never finished
+        int stars;
+    };
+    const Progress progress[] = {
+        {"never.scene", 0, 0}, {"slow.scene", 70000, 0}, {"one.scene", 50000, 1},
+        {"two.scene", 40000, 2}, {"three.scene", 25000, 3},
+    };
+    int difficulty = 0;
+    for (const Progress& p : progress) {
+        level(p.file, "p", ++difficulty);
+        if (p.bestTime == 0) continue;
+        GameSettings::incLevelFieldInt(p.file, QuivoConstant::TimesFinished);
+        ASSERT_TRUE(GameSettings::updateLevelFieldWithLowerNumber(p.file, QuivoConstant::BestTime,
+                                                                  static_cast<float>(p.bestTime)));
+    }
+    Plonko::Screen_MenuBase::mCamPos = Vector2(0.0f, -14.0f); // all five blocks in view
+    Screen_LevelList* list = open("p");
+    frames(120); // the blocks hang still
+    snapshot("level_list_stars");
+
+    // The star picture: 2.8 x 1.4 world units centred 3.12 right of and 0.63
+    // below the block's centre; its stars sit at 22, 64 and 106 of its 128
+    // pixels across, 34 of its 64 down.
+    const auto starOffset = [](int s) {
+        return Vector2(3.12f + (static_cast<float>(22 + 42 * s) / 128.0f - 0.5f) * 2.8f,
+                       -0.63f - (34.0f / 64.0f - 0.5f) * 1.4f);
+    };
+    // Yellow to orange: red high, green clearly below it, little blue; the
+    // blocks' own tints keep green at or above red.
+    const auto filled = [](const Orvane::Color& c) { return c.R > 190 && c.G + 20 < c.R && c.B < 140; };
+    const auto& column = list->mColumns[0];
+    ASSERT_EQ(column.size(), 1u + std::size(progress));
+    for (std::size_t i = 0; i < std::size(progress); ++i) {
+        const Progress& p = progress[i];
+        SCOPED_TRACE(p.file);
+        MenuBlock* block = column[i + 1];
+        ASSERT_EQ(block->mData, p.file);
+        for (int s = 0; s < 3; ++s) {
+            const Vector2 at = list->_blockPointToScreen(block, starOffset(s));
+            const int x = static_cast<int>(at.X);
+            const int y = static_cast<int>(at.Y);
+            ASSERT_TRUE(x > 0 && y > 0 && x < kWidth - 1 && y < kHeight - 1) << "in view: " << x << "," << y;
+            // The star's middle, a pixel either way for the filtering.
+            int yellow = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) yellow += filled(pixel(x + dx, y + dy)) ? 1 : 0;
+            }
+            const Orvane::Color c = pixel(x, y);
+            EXPECT_EQ(yellow >= 5, s < p.stars) << "star " << s + 1 << " at " << x << "," << y << ": " << int(c.R)
+                                                << "," << int(c.G) << "," << int(c.B);
+        }
+    }
 }
 
 TEST_F(LevelListTest, APackNameWithAQuoteListsItsLevels)

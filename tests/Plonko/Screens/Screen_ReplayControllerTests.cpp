@@ -365,7 +365,15 @@ TEST_F(ReplayControllerTest, TheReplayTimeSurvivesTheSuspendFile)
 }
 
 // A saved replay that cannot be played is told, not fatal, and nothing of it is deleted.
-class SavedReplayErrorTest : public ReplayControllerTest {};
+class SavedReplayErrorTest : public ReplayControllerTest {
+protected:
+    void SetUp() override
+    {
+        ReplayControllerTest::SetUp();
+        // The list's level filter outlives its screens: another test's level must not hide these replays.
+        Plonko::Screen_ReplayList::mWhereComponent.clear();
+    }
+};
 
 TEST_F(SavedReplayErrorTest, ADamagedOrForeignReplayShowsTheErrorAndKeepsTheFiles)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Orvane/Graphics/ImageFile.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Platform/ImagePicker.h"
@@ -17,7 +18,7 @@ using Platform::ImagePicker;
 struct PhotoImport::Job {
     std::string path;
     Decoded decoded = Decoded::Unreadable;
-    std::vector<std::uint8_t> rgba;
+    std::string png;  // the file's bytes
 };
 
 PhotoImport::PhotoImport(Environment environment) : mEnv(std::move(environment)) {}
@@ -68,7 +69,11 @@ void PhotoImport::_picked(const std::string& path)
     job->path = path;
     std::weak_ptr<State> alive = mState;
     mWorker = std::thread([this, job, alive, post = mEnv.post]() {
-        job->decoded = decodeForSkin(job->path, job->rgba);
+        std::vector<std::uint8_t> rgba;
+        job->decoded = decodeForSkin(job->path, rgba);
+        // Encoded here too: the main thread only writes the bytes.
+        if (job->decoded == Decoded::Ok && !ImageFile::encodePNG(kSkinSide, kSkinSide, rgba.data(), job->png))
+            job->png.clear();
         post([this, job, alive]() {
             if (!alive.expired()) _finished(*job);
         });
@@ -90,7 +95,7 @@ void PhotoImport::_finished(const Job& job)
         return;
     }
     const std::string path = importedPath();
-    if (!ImageFile::writePNG(path, kSkinSide, kSkinSide, job.rgba.data())) {
+    if (job.png.empty() || !Orvane::FileHelper::replaceWholeFile(path, job.png)) {
         Log::errorf("the picked picture could not be stored at %s", path.c_str());
         _refuse("SKIN_IMPORT_FAILED_LINE1", "SKIN_IMPORT_FAILED_LINE2");
         return;

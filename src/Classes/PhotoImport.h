@@ -12,9 +12,9 @@ class ImagePicker;
 }
 
 // A photo the player picks becomes a skin: the picker is asked, the picture
-// is decoded at a reduced size and scaled to 256 x 256 on a worker thread
-// while the frame loop goes on under the loading indicator, and back on the
-// main thread the result is written to the user folder's
+// is decoded at a reduced size, scaled to 256 x 256 and encoded as PNG on a
+// worker thread while the frame loop goes on under the loading indicator,
+// and back on the main thread the file is written to the user folder's
 // "Materials/imported.png" and broadcast (message 53) for the garage. A
 // cancel sends nothing; a picture that cannot be read or is too large, a
 // picker that cannot be shown and a file that cannot be written each give

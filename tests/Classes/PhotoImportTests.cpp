@@ -184,11 +184,18 @@ TEST_F(PhotoImport, APicked4000By3000PhotoArrivesAsA256SkinWhileFramesGoOnUnderT
     EXPECT_TRUE(controller->getLoadingIndicator().isShown());
     press();
     EXPECT_EQ(picker.picks, 1) << "a press while a photo is imported does nothing";
+    // The display link's frames go on, however long the decoding takes: the
+    // result waits in the main thread's queue, which these do not drain.
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1.0 / 60.0);
+        controller->drawFrame();
+        EXPECT_LT(redQuarter(), 150) << "the indicator is over the game";
+    }
+    EXPECT_TRUE(imports.files.empty()) << "the game draws on while the photo is decoded";
     int dimmed = 0;
     const int frames = framesUntilImported(dimmed);
     ASSERT_EQ(imports.files, std::vector<std::string>{folder.path() + "/Materials/imported.png"});
-    EXPECT_GE(frames, 1) << "the game draws on while the photo is decoded";
-    EXPECT_EQ(dimmed, frames) << "every frame meanwhile shows the indicator";
+    EXPECT_EQ(dimmed, frames) << "every frame of the main loop meanwhile shows the indicator";
     EXPECT_FALSE(controller->getLoadingIndicator().isShown());
     runFrames(1);
     EXPECT_EQ(redQuarter(), 255);

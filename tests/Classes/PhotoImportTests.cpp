@@ -9,6 +9,7 @@
 #include <iterator>
 #include <thread>
 
+#include "Classes/PhotoImport.h"
 #include "Classes/RecordingImagePicker.h"
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
@@ -65,16 +66,29 @@ void writeQuarters(const std::string& path, unsigned w, unsigned h)
     ASSERT_TRUE(TestFiles::writeJPEG(path, w, h, rgb));
 }
 
-// The skin's four quarters, read back by the PNG decoder, near the photo's colours.
-void expectQuarters(const std::string& png)
+// The same as a PNG (RGBA).
+void writeQuartersPNG(const std::string& path, unsigned w, unsigned h)
 {
-    Orvane::ImageFile::Image image;
-    ASSERT_EQ(Orvane::ImageFile::read(png, 4096, image), Orvane::ImageFile::RESULT_OK) << png;
-    ASSERT_EQ(image.Width, 256u);
-    ASSERT_EQ(image.Height, 256u);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x) {
+            const Rgb& c = kQuarters[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(c.r);
+            p[1] = static_cast<std::uint8_t>(c.g);
+            p[2] = static_cast<std::uint8_t>(c.b);
+            p[3] = 255;
+        }
+    ASSERT_TRUE(TestFiles::writePNG(path, w, h, rgba));
+}
+
+// 256 x 256 RGBA pixels near the photo's four colours, one in each quarter.
+void expectQuarterPixels(const std::vector<std::uint8_t>& pixels)
+{
+    ASSERT_EQ(pixels.size(), 256u * 256u * 4u);
     const int probes[4][2] = {{64, 64}, {192, 64}, {64, 192}, {192, 192}};
     for (int q = 0; q < 4; ++q) {
-        const std::uint8_t* p = &image.Pixels[(static_cast<std::size_t>(probes[q][1]) * 256u + probes[q][0]) * 4u];
+        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(probes[q][1]) * 256u + probes[q][0]) * 4u];
         SCOPED_TRACE("quarter " + std::to_string(q));
         EXPECT_NEAR(p[0], kQuarters[q].r, 12);
         EXPECT_NEAR(p[1], kQuarters[q].g, 12);
@@ -83,10 +97,50 @@ void expectQuarters(const std::string& png)
     }
 }
 
+// The skin's four quarters, read back by the PNG decoder, near the photo's colours.
+void expectQuarters(const std::string& png)
+{
+    Orvane::ImageFile::Image image;
+    ASSERT_EQ(Orvane::ImageFile::read(png, 4096, image), Orvane::ImageFile::RESULT_OK) << png;
+    ASSERT_EQ(image.Width, 256u);
+    ASSERT_EQ(image.Height, 256u);
+    expectQuarterPixels(image.Pixels);
+}
+
 std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The worker's part alone: JPEGs decoded small, PNGs averaged down by whole
+// blocks first, odd sizes and the limit.
+TEST(PhotoImportDecode, EveryPictureBecomesTheSkinWithItsQuartersInPlace)
+{
+    TestSupport::TempFolder folder;
+    struct Case {
+        const char* file;
+        unsigned w, h;
+        ::PhotoImport::Decoded decoded;
+    };
+    const std::vector<Case> cases = {
+        {"a.jpg", 4000, 3000, ::PhotoImport::Decoded::Ok},  {"b.jpg", 300, 300, ::PhotoImport::Decoded::Ok},
+        {"c.jpg", 200, 120, ::PhotoImport::Decoded::Ok},    {"d.png", 2048, 1536, ::PhotoImport::Decoded::Ok},
+        {"e.png", 1030, 2100, ::PhotoImport::Decoded::Ok},  {"f.png", 300, 100, ::PhotoImport::Decoded::Ok},
+        {"g.jpg", 8200, 16, ::PhotoImport::Decoded::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder.path() + "/" + c.file;
+        if (std::string(c.file).find(".png") != std::string::npos) {
+            writeQuartersPNG(path, c.w, c.h);
+        } else {
+            writeQuarters(path, c.w, c.h);
+        }
+        std::vector<std::uint8_t> rgba;
+        ASSERT_EQ(::PhotoImport::decodeForSkin(path, rgba), c.decoded);
+        if (c.decoded == ::PhotoImport::Decoded::Ok) expectQuarterPixels(rgba);
+    }
 }
 
 class PhotoImport : public ShellTest {

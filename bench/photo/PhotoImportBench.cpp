@@ -1,7 +1,8 @@
 // Imports a 4000 x 3000 JPEG (four coloured quarters, made here by libjpeg)
 // as a skin and reports:
 // - ToFinishedPng: the worker's decode, scale and PNG encoding plus the main
-//   thread's file write, pinned to one core (the figure to hold to 0.5 s);
+//   thread's file write, pinned to one core (the figure to hold to 0.5 s),
+//   and the same picture as a PNG for comparison;
 // - FramesWhileImporting: the game as it runs, the real view controller and
 //   main loop (unpaced, so every pass draws a frame) on the offscreen GL
 //   context with the main menu on screen: the longest frame between the
@@ -54,24 +55,29 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The photo, written once per run.
-const std::string& photo()
+// The photo (four coloured quarters, 4000 x 3000), written once per run as
+// a JPEG or (png true) as a PNG.
+const std::string& photo(bool png = false)
 {
     static TestSupport::TempFolder folder;
-    static const std::string path = [] {
+    auto write = [](bool asPng) {
         const unsigned w = 4000, h = 3000;
-        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
         const std::uint8_t colours[4][3] = {{220, 30, 30}, {30, 200, 40}, {30, 40, 220}, {230, 220, 40}};
+        const std::size_t channels = asPng ? 4 : 3;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * channels, 255);
         for (unsigned y = 0; y < h; ++y)
             for (unsigned x = 0; x < w; ++x) {
                 const std::uint8_t* c = colours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
-                std::copy(c, c + 3, &rgb[(static_cast<std::size_t>(y) * w + x) * 3]);
+                std::copy(c, c + 3, &pixels[(static_cast<std::size_t>(y) * w + x) * channels]);
             }
-        const std::string p = folder.path() + "/photo.jpg";
-        if (!TestFiles::writeJPEG(p, w, h, rgb)) std::fprintf(stderr, "the photo could not be written\n");
+        const std::string p = folder.path() + (asPng ? "/photo.png" : "/photo.jpg");
+        const bool ok = asPng ? TestFiles::writePNG(p, w, h, pixels) : TestFiles::writeJPEG(p, w, h, pixels);
+        if (!ok) std::fprintf(stderr, "the photo could not be written\n");
         return p;
-    }();
-    return path;
+    };
+    static const std::string jpeg = write(false);
+    static const std::string pngPath = write(true);
+    return png ? pngPath : jpeg;
 }
 
 // Runs on one core, as a slow machine would, and back on all of them after.
@@ -99,7 +105,7 @@ private:
 void ToFinishedPng(benchmark::State& state)
 {
     TestSupport::TempFolder out;
-    const std::string& path = photo();
+    const std::string& path = photo(state.range(0) != 0);
     OneCore pinned;
     for (auto _ : state) {
         std::vector<std::uint8_t> rgba;
@@ -116,8 +122,10 @@ void ToFinishedPng(benchmark::State& state)
         }
     }
 }
-BENCHMARK(ToFinishedPng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)
-    ->ReportAggregatesOnly(false);
+// from_png 0: the JPEG, the figure asked for; 1: the same picture as a PNG,
+// which has no reduced decode (averaged down by blocks instead).
+BENCHMARK(ToFinishedPng)->ArgName("from_png")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(5)->Repetitions(3);
 
 // Answers every pick with the photo, through the main loop's queue.
 class PhotoPicker : public Platform::ImagePicker {
@@ -146,6 +154,9 @@ public:
 void FramesWhileImporting(benchmark::State& state)
 {
     const bool oneCore = state.range(0) != 0;
+    // Pinned before the GL context is made, so that the driver's threads are on the same core.
+    std::unique_ptr<OneCore> pinned;
+    if (oneCore) pinned = std::make_unique<OneCore>();
     TestSupport::TempFolder user;
     Plonko::GameSettings::UserStoreBasePath = user.path();
     Plonko::GameSettings::ContentBasePath = PLONKO_CONTENT_DIR;
@@ -173,8 +184,6 @@ void FramesWhileImporting(benchmark::State& state)
         Orvane::BroadcastManager::getInstancePtr()->messageTx(Orvane::Message(Orvane::MC_PLATFORM, 9));
         for (int i = 0; i < 30; ++i) loop.runOnce(false);
         Broadcasts broadcasts;
-        std::unique_ptr<OneCore> pinned;
-        if (oneCore) pinned = std::make_unique<OneCore>();
         double longest = 0, frames = 0, toBroadcast = 0, steady = 0;
         int runs = 0;
         for (auto _ : state) {
@@ -195,7 +204,6 @@ void FramesWhileImporting(benchmark::State& state)
             toBroadcast += msSince(start);
             ++runs;
         }
-        pinned.reset();
         state.counters["longest_frame_ms"] = longest;
         state.counters["steady_frame_ms"] = steady;
         state.counters["frames_per_import"] = runs > 0 ? frames / runs : 0;

@@ -193,7 +193,8 @@ void FramesWhileImporting(benchmark::State& state)
             steady = std::max(steady, msSince(s));
             const int before = broadcasts.imports;
             const auto start = Clock::now();
-            Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowImportMaterialRequest(0, 0, 1, 1));
+            auto* bus = Orvane::BroadcastManager::getInstancePtr();
+            bus->messageTx(Plonko::Message_ShowImportMaterialRequest(0, 0, 1, 1));
             while (broadcasts.imports == before && msSince(start) < 10000) {
                 const std::uint64_t n = loop.getFrameCount();
                 const auto f = Clock::now();

@@ -160,7 +160,7 @@ protected:
     }
     void TearDown() override
     {
-        controller->viewWillDisappear();
+        if (controller) controller->viewWillDisappear();
         closeScreens();
         Plonko::GameSettings::closeDatabase();
         Plonko::GameSettings::UserStoreBasePath.clear();
@@ -188,7 +188,11 @@ protected:
         const auto rgba = pixels();
         return rgba[(600u * 960u + 100u) * 4u];
     }
-    void press() { Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowImportMaterialRequest(1, 2, 3, 4)); }
+    // The garage's import request, as its button sends it.
+    void press()
+    {
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowImportMaterialRequest(1, 2, 3, 4));
+    }
     // Turns of the main loop until the import has been broadcast or the worker
     // had ten seconds; the frames drawn before the broadcast, each checked
     // for the indicator over the picture.
@@ -258,6 +262,19 @@ TEST_F(PhotoImport, APicked4000By3000PhotoArrivesAsA256SkinWhileFramesGoOnUnderT
     press();
     EXPECT_EQ(picker.picks, 2) << "the next press picks again";
     picker.answer(Outcome::Cancelled);
+}
+
+TEST_F(PhotoImport, AControllerThatGoesDuringTheImportWaitsForTheWorkerAndItsResultIsDropped)
+{
+    const std::string photo = folder.path() + "/photo.jpg";
+    writeQuarters(photo, 4000, 3000);
+    press();
+    picker.answer(Outcome::Picked, photo);
+    controller.reset();
+    EXPECT_EQ(queue.size(), 1u) << "the worker has ended and its result is queued";
+    queue.drain();
+    EXPECT_TRUE(imports.files.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/Materials/imported.png"));
 }
 
 TEST_F(PhotoImport, ACancelSendsNothingAndShowsNoIndicator)

@@ -13,6 +13,7 @@
 #include "Classes/DeviceHelpers.h"
 #include "Classes/EAGLView.h"
 #include "Classes/GameCenterManager.h"
+#include "Classes/PhotoImport.h"
 #include "Classes/PostPreviewHost.h"
 #include "Classes/TextEntryHost.h"
 #include "Plonko/Achievements/AchievementManager.h"
@@ -34,14 +35,12 @@
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/FontManager.h"
-#include "Orvane/Graphics/ImageFile.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Text/TextFormat.h"
 #include "Orvane/Text/TextManager.h"
-#include "Platform/ImageScaler.h"
 #include "Platform/LinuxAchievementService.h"
 #include "Platform/LinuxSocialNetworkClient.h"
 #include "Platform/LinuxSystemServices.h"
@@ -58,7 +57,6 @@
 #include "Plonko/Message_ExportMaterialToPhotos.h"
 #include "Plonko/Message_ExportMaterialToPhotosCompleted.h"
 #include "Plonko/Message_FramerateCritical.h"
-#include "Plonko/Message_ImportMaterialWithImg.h"
 #include "Plonko/Message_NotifyFacebookLogin.h"
 #include "Plonko/Message_NotifyMicrophoneConnection.h"
 #include "Plonko/Message_NotifyNetworkConnection.h"
@@ -93,7 +91,6 @@ using Plonko::GameSettings;
 using Plonko::Message_ExportMaterialToPhotos;
 using Plonko::Message_ExportMaterialToPhotosCompleted;
 using Plonko::Message_FramerateCritical;
-using Plonko::Message_ImportMaterialWithImg;
 using Plonko::Message_NotifyFacebookLogin;
 using Plonko::Message_NotifyMicrophoneConnection;
 using Plonko::Message_NotifyNetworkConnection;
@@ -139,6 +136,12 @@ Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop&
         },
         [this] { return getFacebookManager(); });
     SuspendFile::setFreshGameStarter(&initNewGame);
+    PhotoImport::Environment photoImport;
+    Platform::MainThreadQueue& queue = mRunLoop.getQueue();
+    photoImport.post = [&queue](std::function<void()> work) { queue.post(std::move(work)); };
+    photoImport.busy = [this](bool busy) { busy ? showLoadingIndicator() : hideLoadingIndicator(); };
+    photoImport.notice = [this](const std::string& key1, const std::string& key2) { _pushNotice(key1, key2); };
+    mPhotoImport = std::make_unique<PhotoImport>(std::move(photoImport));
 }
 
 Plonko3ViewController::~Plonko3ViewController()
@@ -1194,19 +1197,10 @@ void Plonko3ViewController::exportMaterialToPhotos(const std::string& imagePath)
 
 void Plonko3ViewController::importMaterial()
 {
-    std::string picked;
-    if (mServices == nullptr || !mServices->pickImage(picked)) return;
-    Orvane::ImageFile::Image image;
-    if (Orvane::ImageFile::read(picked, 8192, image) != Orvane::ImageFile::RESULT_OK) {
-        Log::warningf("the picked picture %s cannot be read", picked.c_str());
-        return;
-    }
-    const std::vector<std::uint8_t> scaled = Platform::ImageScaler::scale(
-        image.Pixels, static_cast<int>(image.Width), static_cast<int>(image.Height), 256, 256);
-    const std::string path = GameSettings::UserStoreBasePath + "/Materials/imported.png";
-    if (scaled.empty() || !Orvane::ImageFile::writePNG(path, 256, 256, scaled.data())) {
-        Log::error("the picked picture could not be stored");
-        return;
-    }
-    send(Message_ImportMaterialWithImg(path));
+    mPhotoImport->start();
+}
+
+void Plonko3ViewController::setImagePicker(Platform::ImagePicker* picker)
+{
+    mPhotoImport->setImagePicker(picker);
 }

@@ -17,6 +17,7 @@
 class BackendBridge;
 class EAGLView;
 class GameCenterManager;
+class PhotoImport;
 class PostPreviewHost;
 class TextEntryHost;
 class ViewControllerMessageForwarder;
@@ -42,6 +43,7 @@ class UserDefaults;
 class Clock;
 class DisplayLink;
 class GLContext;
+class ImagePicker;
 class MainLoop;
 struct Acceleration;
 } // namespace Platform
@@ -198,7 +200,11 @@ public:
     bool exportPDFEnd();
     const std::string& getExportPDFPath() const { return mExportPDFPath; }
     void exportMaterialToPhotos(const std::string& imagePath);
+    // The import button: a picked photo becomes a skin (PhotoImport).
     void importMaterial();
+    // Where photos are picked from (not owned); none: the player is told
+    // that no picture can be chosen.
+    void setImagePicker(Platform::ImagePicker* picker);
 
     const std::shared_ptr<Platform::GLContext>& getContext() const { return mContext; }
     void setContext(std::shared_ptr<Platform::GLContext> context) { mContext = std::move(context); }
@@ -311,6 +317,7 @@ private:
     std::string mContentDownloadDeferredURL;
     std::function<void(const std::string&)> mContentDownloader;
 
+    std::unique_ptr<PhotoImport> mPhotoImport;
     std::unique_ptr<Platform::PdfDocument> mExportPDF;
     std::string mExportPDFPath;
     // Flipbook pictures asked for during a frame's update, taken once that

@@ -22,6 +22,7 @@
 #include "Platform/DisplayLink.h"
 #include "Platform/LifeCycleEvents.h"
 #include "Platform/LinkSocket.h"
+#include "Platform/FixedImagePicker.h"
 #include "Platform/LinuxSystemServices.h"
 #include "Platform/UserDefaults.h"
 #include "Classes/EAGLView.h"
@@ -170,7 +171,7 @@ int runGame(const Platform::LaunchOptions& options)
     loop.addEventHandler(&touches);
     loop.addEventHandler(&accelerometer);
 
-    Platform::LinuxSystemServices services(options.pickImage);
+    Platform::LinuxSystemServices services;
     Platform::UserDefaults defaults(Plonko::GameSettings::UserStoreBasePath + "/defaults.plist");
     defaults.load();
 
@@ -215,8 +216,15 @@ int runGame(const Platform::LaunchOptions& options)
     // The splash's minimum time runs on the loop's clock, so a fixed-step run counts frames.
     Plonko::Screen_Splash::setClock([&clock] { return clock.nowSeconds(); });
 
+    // A picture named at launch answers every pick (scripted runs); made
+    // before the controller, which asks it until the end.
+    std::unique_ptr<Platform::FixedImagePicker> fixedPicker;
+    if (const std::string from = Platform::FixedImagePicker::sourceFromLaunch(options.pickImage); !from.empty())
+        fixedPicker = std::make_unique<Platform::FixedImagePicker>(from, Platform::MainThreadQueue::getShared());
+
     Plonko3ViewController controller(view, loop, accelerometer, clock);
     controller.setServices(&services);
+    if (fixedPicker) controller.setImagePicker(fixedPicker.get());
     controller.setUserDefaults(&defaults);
     controller.setBundleVersion(PLONKO3_BUILD_VERSION);
 

@@ -6,6 +6,46 @@
 
 namespace Platform {
 
+std::vector<std::uint8_t> ImageScaler::boxReduce(const std::vector<std::uint8_t>& rgba, int width, int height,
+                                                 int factor, int& outWidth, int& outHeight)
+{
+    outWidth = outHeight = 0;
+    if (width <= 0 || height <= 0 || factor <= 0 ||
+        rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u)
+        return {};
+    const int ow = (width + factor - 1) / factor;
+    const int oh = (height + factor - 1) / factor;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh) * 4u);
+    // Per output pixel of one output row: alpha-weighted colour sums, alpha sum, pixel count.
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(ow) * 5u);
+    for (int oy = 0; oy < oh; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int yEnd = std::min(height, (oy + 1) * factor);
+        for (int y = oy * factor; y < yEnd; ++y) {
+            const std::uint8_t* p = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4u;
+            for (int x = 0; x < width; ++x, p += 4) {
+                std::uint64_t* s = &sums[static_cast<std::size_t>(x / factor) * 5u];
+                const std::uint64_t a = p[3];
+                s[0] += p[0] * a;
+                s[1] += p[1] * a;
+                s[2] += p[2] * a;
+                s[3] += a;
+                s[4] += 1;
+            }
+        }
+        std::uint8_t* q = out.data() + static_cast<std::size_t>(oy) * static_cast<std::size_t>(ow) * 4u;
+        for (int ox = 0; ox < ow; ++ox, q += 4) {
+            const std::uint64_t* s = &sums[static_cast<std::size_t>(ox) * 5u];
+            const std::uint64_t a = s[3];
+            for (int c = 0; c < 3; ++c) q[c] = static_cast<std::uint8_t>(a == 0 ? 0 : (s[c] + a / 2) / a);
+            q[3] = static_cast<std::uint8_t>((a + s[4] / 2) / s[4]);
+        }
+    }
+    outWidth = ow;
+    outHeight = oh;
+    return out;
+}
+
 std::vector<std::uint8_t> ImageScaler::scale(const std::vector<std::uint8_t>& rgba, int width, int height,
                                              int outWidth, int outHeight)
 {

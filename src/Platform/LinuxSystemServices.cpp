@@ -32,13 +32,6 @@ std::string lower(std::string s)
 
 } // namespace
 
-LinuxSystemServices::LinuxSystemServices(std::string pickFolderOrFile) : mPickFrom(std::move(pickFolderOrFile))
-{
-    if (mPickFrom.empty()) {
-        if (const char* env = std::getenv("PLONKO3_PICK_IMAGE")) mPickFrom = env;
-    }
-}
-
 bool LinuxSystemServices::isOpenableURL(const std::string& url)
 {
     const std::string l = lower(url);
@@ -181,31 +174,6 @@ bool LinuxSystemServices::saveToPhotoAlbum(const std::string& imagePath, std::st
         return false;
     }
     return true;
-}
-
-bool LinuxSystemServices::pickImage(std::string& path)
-{
-    std::error_code ec;
-    if (mPickFrom.empty()) return false;
-    const fs::path from(mPickFrom);
-    if (fs::is_regular_file(from, ec)) {
-        path = from.string();
-        return true;
-    }
-    if (!fs::is_directory(from, ec)) return false;
-    fs::file_time_type newest{};
-    bool found = false;
-    for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
-        const std::string ext = lower(e.path().extension().string());
-        if (!e.is_regular_file(ec) || (ext != ".png" && ext != ".jpg" && ext != ".jpeg")) continue;
-        const fs::file_time_type t = e.last_write_time(ec);
-        if (!found || t > newest) {
-            newest = t;
-            path = e.path().string();
-            found = true;
-        }
-    }
-    return found;
 }
 
 std::string LinuxSystemServices::preferredLanguage()

@@ -6,14 +6,9 @@ namespace Platform {
 
 // The services on a Linux desktop: xdg-open and xdg-email started directly
 // (no shell), SDL message boxes, the XDG pictures folder as the photo album,
-// a picture chosen ahead (the launch switch or PLONKO3_PICK_IMAGE) as the
-// image picker, and a network interface that is up as reachability.
+// and a network interface that is up as reachability.
 class LinuxSystemServices : public SystemServices {
 public:
-    // pickFolderOrFile: where the image picker takes its picture from: a
-    // file, or the newest .png/.jpg in a folder; empty: none.
-    explicit LinuxSystemServices(std::string pickFolderOrFile = std::string());
-
     bool openURL(const std::string& url) override;
     bool isNetworkReachable() override;
     bool isMicrophoneAvailable() override;
@@ -23,7 +18,6 @@ public:
     int showAlert(const std::string& title, const std::string& message,
                   const std::vector<std::string>& buttons) override;
     bool saveToPhotoAlbum(const std::string& imagePath, std::string& error) override;
-    bool pickImage(std::string& path) override;
     std::string preferredLanguage() override;
 
     // Only these schemes leave the game.
@@ -35,9 +29,6 @@ public:
     // The program's absolute path from the absolute folders of PATH (a
     // relative or empty entry is skipped); empty when not found.
     static std::string findProgram(const std::string& name);
-
-private:
-    std::string mPickFrom;
 };
 
 } // namespace Platform

@@ -46,6 +46,8 @@ public:
 
     const Clock& getClock() const { return mClock; }
     TimerQueue& getTimerQueue() { return mTimers; }
+    // The work queue it drains each pass.
+    MainThreadQueue& getQueue() { return mQueue; }
 
     // Called by DisplayLink.
     void addDisplayLink(DisplayLink* link);

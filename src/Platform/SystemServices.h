@@ -32,8 +32,6 @@ public:
     // Copies a picture into the photo album (the pictures folder); false with
     // a reason in error.
     virtual bool saveToPhotoAlbum(const std::string& imagePath, std::string& error) = 0;
-    // Lets the player choose a picture; false when none was chosen.
-    virtual bool pickImage(std::string& path) = 0;
     // The first of the player's preferred languages, as a two-letter code.
     virtual std::string preferredLanguage() = 0;
 };

@@ -1,10 +1,12 @@
 // Pictures through the dispatcher: the flipbook made of real captures of the
 // drawn frame, and a photo imported as a 256 x 256 skin.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
-#include "Classes/RecordingServices.h"
+#include "Classes/RecordingImagePicker.h"
 #include "Classes/ShellFixture.h"
 #include "Classes/ViewControllerMessageForwarder.h"
 #include "Orvane/Graphics/ImageFile.h"
@@ -104,13 +106,15 @@ TEST_F(ShellTest, APickedPhotoBecomesA256SquareSkinAndACancelledPickSendsNothing
     TestSupport::TempFolder folder;
     Plonko::GameSettings::UserStoreBasePath = folder.path();
     std::filesystem::create_directory(folder.path() + "/Materials");
-    RecordingServices services;
-    controller->setServices(&services);
+    RecordingImagePicker picker;
+    controller->setImagePicker(&picker);
     ViewControllerMessageForwarder forwarder(controller.get());
     Imports imports;
     auto* bus = Orvane::BroadcastManager::getInstancePtr();
 
     bus->messageTx(Plonko::Message_ShowImportMaterialRequest(1, 2, 3, 4));
+    picker.answer(Platform::ImagePicker::Outcome::Cancelled);
+    queue.drain();
     EXPECT_TRUE(imports.files.empty());
 
     // A 300 x 100 photo, green.
@@ -119,9 +123,15 @@ TEST_F(ShellTest, APickedPhotoBecomesA256SquareSkinAndACancelledPickSendsNothing
         photo[i + 1] = 200;
         photo[i + 3] = 255;
     }
-    services.picked = folder.path() + "/photo.png";
-    ASSERT_TRUE(Orvane::ImageFile::writePNG(services.picked, 300, 100, photo.data()));
+    const std::string picked = folder.path() + "/photo.png";
+    ASSERT_TRUE(Orvane::ImageFile::writePNG(picked, 300, 100, photo.data()));
     bus->messageTx(Plonko::Message_ShowImportMaterialRequest(1, 2, 3, 4));
+    picker.answer(Platform::ImagePicker::Outcome::Picked, picked);
+    // The picture is decoded on a worker, which hands the result to the main thread's queue.
+    for (int i = 0; i < 10000 && imports.files.empty(); ++i) {
+        queue.drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const std::string imported = folder.path() + "/Materials/imported.png";
     ASSERT_EQ(imports.files, std::vector<std::string>{imported});
     Orvane::ImageFile::Image image;

@@ -18,7 +18,6 @@ public:
     int alertAnswer = -1;
     bool albumOk = true;
     std::string albumError;
-    std::string picked;  // empty: the picker is cancelled
     std::string language = "en";
 
     bool openURL(const std::string& url) override
@@ -58,12 +57,6 @@ public:
         calls.push_back("album " + path);
         error = albumError;
         return albumOk;
-    }
-    bool pickImage(std::string& path) override
-    {
-        calls.push_back("pick");
-        path = picked;
-        return !picked.empty();
     }
     std::string preferredLanguage() override { return language; }
 };

@@ -32,4 +32,23 @@ TEST(ImageScaler, ScalesToTheAskedSizeKeepingColoursAndHalves)
     EXPECT_TRUE(Platform::ImageScaler::scale(std::vector<std::uint8_t>(10), w, h, 256, 256).empty());
 }
 
+TEST(ImageScaler, BoxReduceAveragesBlocksWeightedByAlphaAndKeepsTheCutEdges)
+{
+    // 5 x 2 in blocks of 2: a flat red block; a block of two opaque blue and
+    // two transparent green pixels; the edge column, one grey pixel and one
+    // transparent one.
+    const std::vector<std::uint8_t> px = {
+        200, 0, 0, 255, 200, 0, 0, 255, 0, 0, 255, 255, 0, 255, 0, 0,   10, 20, 30, 255,
+        200, 0, 0, 255, 200, 0, 0, 255, 0, 255, 0, 0,   0, 0, 255, 255, 0, 0, 0, 0,
+    };
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> out = Platform::ImageScaler::boxReduce(px, 5, 2, 2, w, h);
+    ASSERT_EQ(w, 3);
+    ASSERT_EQ(h, 1);
+    const std::vector<std::uint8_t> expected = {200, 0, 0, 255, 0, 0, 255, 128, 10, 20, 30, 128};
+    EXPECT_EQ(out, expected);
+    EXPECT_TRUE(Platform::ImageScaler::boxReduce(px, 5, 2, 0, w, h).empty());
+    EXPECT_TRUE(Platform::ImageScaler::boxReduce(px, 5, 3, 2, w, h).empty()) << "input short";
+}
+
 } // namespace ImageScalerTests

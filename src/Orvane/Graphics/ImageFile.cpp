@@ -86,8 +86,8 @@ void jpegMessage(j_common_ptr info, int level)
 }
 
 // longjmp skips destructors, so every object with one (the two buffers) is
-// the caller's; this frame holds plain data only.
-ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, ImageFile::Image& out,
+// the caller's; this frame holds plain data only. minSide 0: whole size.
+ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, unsigned minSide, ImageFile::Image& out,
                            std::vector<std::uint8_t>& pixels, std::vector<std::uint8_t>& row)
 {
     jpeg_decompress_struct info;
@@ -111,6 +111,16 @@ ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, ImageFile::I
         return ImageFile::RESULT_TOO_LARGE;
     }
     info.out_color_space = JCS_RGB;
+    if (minSide > 0) {
+        // libjpeg leaves out the fine detail of each 8 x 8 block instead of
+        // decoding it and throwing it away: n/8 of each side, rounded up.
+        // Ends at 8/8 (the whole picture) when no smaller size is enough.
+        info.scale_denom = 8;
+        for (info.scale_num = 1; info.scale_num < 8; ++info.scale_num) {
+            jpeg_calc_output_dimensions(&info);
+            if (info.output_width >= minSide && info.output_height >= minSide) break;
+        }
+    }
     jpeg_start_decompress(&info);
     const std::size_t width = info.output_width;
     const std::size_t height = info.output_height;
@@ -139,6 +149,12 @@ ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, ImageFile::I
 
 ImageFile::Result ImageFile::read(const std::string& path, unsigned maxPaddedSide, Image& out)
 {
+    return readReduced(path, maxPaddedSide, 0, out);
+}
+
+ImageFile::Result ImageFile::readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide,
+                                         Image& out)
+{
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) return RESULT_UNREADABLE;
     unsigned char magic[8] = {0};
@@ -152,7 +168,7 @@ ImageFile::Result ImageFile::read(const std::string& path, unsigned maxPaddedSid
         std::rewind(file.get());
         std::vector<std::uint8_t> pixels;
         std::vector<std::uint8_t> row;
-        const Result r = readJPEG(file.get(), maxPaddedSide, out, pixels, row);
+        const Result r = readJPEG(file.get(), maxPaddedSide, minSide, out, pixels, row);
         if (r == RESULT_OK) out.Pixels.swap(pixels);
         return r;
     }
@@ -172,7 +188,7 @@ ImageFile::Result ImageFile::decode(const std::string& bytes, unsigned maxPadded
     if (!file) return RESULT_UNREADABLE;
     std::vector<std::uint8_t> pixels;
     std::vector<std::uint8_t> row;
-    const Result r = readJPEG(file.get(), maxPaddedSide, out, pixels, row);
+    const Result r = readJPEG(file.get(), maxPaddedSide, 0, out, pixels, row);
     if (r == RESULT_OK) out.Pixels.swap(pixels);
     return r;
 }

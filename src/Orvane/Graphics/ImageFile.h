@@ -35,6 +35,11 @@ public:
     // Sides are checked against maxPaddedSide from the file's header, before
     // any pixel memory is taken. A file cut short is RESULT_UNREADABLE.
     static Result read(const std::string& path, unsigned maxPaddedSide, Image& out);
+    // The same for a picture that is only needed small: a JPEG comes out at
+    // the smallest of libjpeg's reduced sizes (n/8 of each side, n = 1 to 8,
+    // rounded up) whose sides are both at least minSide, whole when none is;
+    // a PNG always whole. The limit is checked on the file's own sides.
+    static Result readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide, Image& out);
     // The same for a file's bytes already in memory (a downloaded picture).
     static Result decode(const std::string& bytes, unsigned maxPaddedSide, Image& out);
 

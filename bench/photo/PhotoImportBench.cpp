@@ -1,0 +1,225 @@
+// Imports a 4000 x 3000 JPEG (four coloured quarters, made here by libjpeg)
+// as a skin and reports:
+// - ToFinishedPng: the worker's decode, scale and PNG encoding plus the main
+//   thread's file write, pinned to one core (the figure to hold to 0.5 s),
+//   and the same picture as a PNG for comparison;
+// - FramesWhileImporting: the game as it runs, the real view controller and
+//   main loop (unpaced, so every pass draws a frame) on the offscreen GL
+//   context with the main menu on screen: the longest frame between the
+//   import button and the broadcast of the skin (the frame that writes the
+//   PNG included; to hold to 50 ms), the frames drawn meanwhile, and the
+//   time from the pick to the broadcast.
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Classes/DeviceHelpers.h"
+#include "Classes/EAGLView.h"
+#include "Classes/PhotoImport.h"
+#include "Classes/Plonko3ViewController.h"
+#include "Classes/ViewControllerMessageForwarder.h"
+#include "Orvane/Graphics/ImageFile.h"
+#include "Orvane/Graphics/TestFiles.h"
+#include "Orvane/IO/FileHelper.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/Messaging/MessageReceiver.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
+#include "Platform/Accelerometer.h"
+#include "Platform/GLWindow.h"
+#include "Platform/ImagePicker.h"
+#include "Platform/MainLoop.h"
+#include "Platform/MainThreadQueue.h"
+#include "Platform/MonotonicClock.h"
+#include "Platform/SdlSystem.h"
+#include "Platform/TimerQueue.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/Message_ImportMaterialWithImg.h"
+#include "Plonko/Message_ShowImportMaterialRequest.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The photo (four coloured quarters, 4000 x 3000), written once per run as
+// a JPEG or (png true) as a PNG.
+const std::string& photo(bool png = false)
+{
+    static TestSupport::TempFolder folder;
+    auto write = [](bool asPng) {
+        const unsigned w = 4000, h = 3000;
+        const std::uint8_t colours[4][3] = {{220, 30, 30}, {30, 200, 40}, {30, 40, 220}, {230, 220, 40}};
+        const std::size_t channels = asPng ? 4 : 3;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * channels, 255);
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x) {
+                const std::uint8_t* c = colours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+                std::copy(c, c + 3, &pixels[(static_cast<std::size_t>(y) * w + x) * channels]);
+            }
+        const std::string p = folder.path() + (asPng ? "/photo.png" : "/photo.jpg");
+        const bool ok = asPng ? TestFiles::writePNG(p, w, h, pixels) : TestFiles::writeJPEG(p, w, h, pixels);
+        if (!ok) std::fprintf(stderr, "the photo could not be written\n");
+        return p;
+    };
+    static const std::string jpeg = write(false);
+    static const std::string pngPath = write(true);
+    return png ? pngPath : jpeg;
+}
+
+// Runs on one core, as a slow machine would, and back on all of them after.
+class OneCore {
+public:
+    OneCore()
+    {
+        sched_getaffinity(0, sizeof(mAll), &mAll);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &mAll)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        }
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+    ~OneCore() { sched_setaffinity(0, sizeof(mAll), &mAll); }
+
+private:
+    cpu_set_t mAll;
+};
+
+void ToFinishedPng(benchmark::State& state)
+{
+    TestSupport::TempFolder out;
+    const std::string& path = photo(state.range(0) != 0);
+    OneCore pinned;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> rgba;
+        if (PhotoImport::decodeForSkin(path, rgba) != PhotoImport::Decoded::Ok) {
+            state.SkipWithError("the photo could not be decoded");
+            break;
+        }
+        // As the import does it: encoded on the worker, written on the main thread.
+        std::string png;
+        if (!Orvane::ImageFile::encodePNG(256, 256, rgba.data(), png) ||
+            !Orvane::FileHelper::replaceWholeFile(out.path() + "/imported.png", png)) {
+            state.SkipWithError("the PNG could not be written");
+            break;
+        }
+    }
+}
+// from_png 0: the JPEG, the figure asked for; 1: the same picture as a PNG,
+// which has no reduced decode (averaged down by blocks instead).
+BENCHMARK(ToFinishedPng)->ArgName("from_png")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(5)->Repetitions(3);
+
+// Answers every pick with the photo, through the main loop's queue.
+class PhotoPicker : public Platform::ImagePicker {
+public:
+    explicit PhotoPicker(Platform::MainThreadQueue& queue) : mQueue(queue) {}
+    void pick(Done done) override
+    {
+        mQueue.post([done = std::move(done)] { done(Outcome::Picked, photo()); });
+    }
+
+private:
+    Platform::MainThreadQueue& mQueue;
+};
+
+class Broadcasts : public Orvane::MessageReceiver {
+public:
+    Broadcasts() : MessageReceiver(63) {}
+    bool messageRx(const Orvane::Message& m) override
+    {
+        if (dynamic_cast<const Plonko::Message_ImportMaterialWithImg*>(&m) != nullptr) ++imports;
+        return false;
+    }
+    int imports = 0;
+};
+
+void FramesWhileImporting(benchmark::State& state)
+{
+    const bool oneCore = state.range(0) != 0;
+    // Pinned before the GL context is made, so that the driver's threads are on the same core.
+    std::unique_ptr<OneCore> pinned;
+    if (oneCore) pinned = std::make_unique<OneCore>();
+    TestSupport::TempFolder user;
+    Plonko::GameSettings::UserStoreBasePath = user.path();
+    Plonko::GameSettings::ContentBasePath = PLONKO_CONTENT_DIR;
+    Orvane::TextManager::mCurrentLanguage = Orvane::LANGUAGE_ENGLISH_NTSC;
+    photo();
+    Platform::SdlSystem sdl;
+    DeviceHelpers::setScreenScale(2.0f);
+    Platform::MonotonicClock clock;
+    Platform::MainThreadQueue queue;
+    Platform::TimerQueue timers(clock);
+    Platform::MainLoop loop(clock, timers, queue);
+    loop.setPaced(false);
+    Platform::Accelerometer accelerometer(timers);
+    Platform::GLWindow window("bench", 2.0f);
+    EAGLView view(window);
+    PhotoPicker picker(queue);
+    {
+        Plonko3ViewController controller(view, loop, accelerometer, clock);
+        controller.setImagePicker(&picker);
+        controller.awakeFromNib();
+        controller.viewDidLoad();
+        controller.viewWillAppear();
+        for (int i = 0; i < 3; ++i) loop.runOnce(false);
+        // The splash has finished: the main menu.
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(Orvane::Message(Orvane::MC_PLATFORM, 9));
+        for (int i = 0; i < 30; ++i) loop.runOnce(false);
+        Broadcasts broadcasts;
+        double longest = 0, frames = 0, toBroadcast = 0, steady = 0;
+        int runs = 0;
+        for (auto _ : state) {
+            // A steady frame first, for comparison.
+            const auto s = Clock::now();
+            loop.runOnce(false);
+            steady = std::max(steady, msSince(s));
+            const int before = broadcasts.imports;
+            const auto start = Clock::now();
+            auto* bus = Orvane::BroadcastManager::getInstancePtr();
+            bus->messageTx(Plonko::Message_ShowImportMaterialRequest(0, 0, 1, 1));
+            while (broadcasts.imports == before && msSince(start) < 10000) {
+                const std::uint64_t n = loop.getFrameCount();
+                const auto f = Clock::now();
+                loop.runOnce(false);
+                longest = std::max(longest, msSince(f));
+                frames += static_cast<double>(loop.getFrameCount() - n);
+            }
+            toBroadcast += msSince(start);
+            ++runs;
+        }
+        state.counters["longest_frame_ms"] = longest;
+        state.counters["steady_frame_ms"] = steady;
+        state.counters["frames_per_import"] = runs > 0 ? frames / runs : 0;
+        state.counters["pick_to_broadcast_ms"] = runs > 0 ? toBroadcast / runs : 0;
+        if (broadcasts.imports != runs) state.SkipWithError("an import was not broadcast");
+        controller.viewWillDisappear();
+        Orvane::ScreenManager::clearPrepScreens();
+        while (Orvane::ScreenManager::getScreenCount() > 0) Orvane::ScreenManager::popScreen();
+    }
+    Plonko::GameSettings::closeDatabase();
+    Plonko::GameSettings::UserStoreBasePath.clear();
+}
+BENCHMARK(FramesWhileImporting)->ArgName("one_core")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

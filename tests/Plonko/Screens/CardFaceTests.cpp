@@ -2,7 +2,7 @@
 // screen beneath shows, however bright its text. Each card is drawn over a
 // screen of black with white text and over plain black, and its inner
 // rectangle must come out the same; the sharing card also over the real main
-// menu with its captions.
+// menu with its captions, the pause card over a level being played.
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -23,7 +23,7 @@
 #include "Plonko/Screens/Screen_MainMenu.h"
 #include "Plonko/Screens/Screen_OptionsSharing.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
-#include "ScreenHarness.h"
+#include "GameScreenFixture.h"
 #include "StubScreen.h"
 
 namespace CardFaceTests {
@@ -60,7 +60,7 @@ private:
     bool mText;
 };
 
-class CardFaceTest : public PlonkoTest::ScreenHarness {
+class CardFaceTest : public PlonkoTest::GameScreenFixture {
 protected:
     // The card's face: its box less the outline, the shadow and the round corners.
     static Orvane::AABB innerOf(const Orvane::Widget& card)
@@ -158,6 +158,23 @@ TEST_F(CardFaceTest, TheMainMenusCaptionsDoNotShowThroughTheSharingCard)
         cardFaceOver(new TextBeneath(false), sharing.make, sharing.panelId, "sharing_over_black");
     ASSERT_FALSE(overMenu.empty());
     EXPECT_EQ(differing(overMenu, overBlack), 0);
+    emptyStack();
+}
+
+TEST_F(CardFaceTest, ThePlayedLevelDoesNotShowThroughThePauseCard)
+{
+    const Card& pause = kCards[1];
+    const std::vector<Color> overBlack =
+        cardFaceOver(new TextBeneath(false), pause.make, pause.panelId, "pause_over_black");
+    emptyStack();
+    play();
+    frames(20);
+    Plonko::PlonkoScreen* top = pushScreen(pause.make());
+    frames(5);
+    snapshot("pause_over_level");
+    const Orvane::Widget* panel = top->mWidgetMgr->getWidget(pause.panelId);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(differing(pixelsIn(innerOf(*panel)), overBlack), 0);
     emptyStack();
 }
 

@@ -46,7 +46,8 @@ class Canvas:
                 min(self.w, int(max(xs) + pad) + 1), min(self.h, int(max(ys) + pad) + 1))
 
     def fill_polygon(self, points, rgb, alpha=1.0, pattern=None):
-        """pattern(x, y) -> factor 0..1 on the alpha (hatching, grain)."""
+        """pattern(x, y) -> factor 0..1 on the alpha (hatching), or on the
+        colour toward ink for a pattern that shades (grain)."""
         edges = list(zip(points, points[1:] + points[:1]))
         x0, y0, x1, y1 = self._box(points, 1)
         for y in range(y0, y1):
@@ -61,9 +62,15 @@ class Canvas:
                 cover = min(1.0, 0.5 + d) if inside else max(0.0, 0.5 - d)
                 if cover > 0.0:
                     a = alpha * cover
-                    if pattern is not None:
+                    colour = rgb
+                    if pattern is not None and getattr(pattern, "shades", False):
+                        # Grain tints toward ink: a card stays as opaque as
+                        # its alpha, and nothing beneath shows through.
+                        s = 1.0 - pattern(x, y)
+                        colour = tuple(c * (1.0 - s) + i * s for c, i in zip(rgb, INK))
+                    elif pattern is not None:
                         a *= pattern(x, y)
-                    self.blend(x, y, rgb, a)
+                    self.blend(x, y, colour, a)
 
     def stroke(self, points, width, rgb, alpha=1.0, closed=True):
         """A line of the given width along the points, round caps and joins."""
@@ -198,7 +205,7 @@ def hatch(spacing, width, angle_degrees=45.0):
 
 
 def grain(seed, strength=0.08):
-    """Pattern: faint paper grain."""
+    """Pattern: faint paper grain, a shade toward ink (it leaves holes in nothing)."""
     rng = random.Random(seed)
     cache = {}
 
@@ -207,6 +214,7 @@ def grain(seed, strength=0.08):
         if key not in cache:
             cache[key] = 1.0 - strength * rng.random()
         return cache[key]
+    pattern.shades = True
     return pattern
 
 

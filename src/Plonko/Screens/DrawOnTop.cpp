@@ -2,18 +2,24 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/FontManager.h"
 #include "Orvane/Graphics/GraphicsGL.h"
+#include "Orvane/Graphics/GUI/Widget.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/WidgetType.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/QuadHelper.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/Texture.h"
+#include "Orvane/ScreenManagement/GameScreen.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
@@ -39,6 +45,19 @@ constexpr float kStarStep = 0.005f;
 constexpr float kAnchorY = -0.05f;
 constexpr float kBareAnchorY = -0.22f;
 constexpr float kBareDrop = 0.04f;  // how far above its rest a star starts
+
+// A banner's bar and stars, in screen fractions and design points.
+constexpr float kBarHeight = 0.1f;
+constexpr float kStarSpacing = 0.125f;
+constexpr float kCloudHalfWidth = 36.0f;
+constexpr float kCloudHalfHeight = 18.0f;
+// Narrower free stretches than this are no place for a caption.
+constexpr float kMinBannerWidth = 0.3f;
+// Widgets are kept this far clear of, in points, and a widget of no size still counts as met.
+constexpr float kWidgetMargin = 2.0f;
+// A star's swing is measured over a 5 s celebration at 60 frames a second;
+// it only dies down after that.
+constexpr int kReachSteps = 5 * 60 * 9;
 
 Vector2 screenAt(float x, float y)
 {
@@ -84,6 +103,18 @@ void DrawOnTop::init()
         star.mCoilLength = (even ? 12.0f : 16.0f) * ScreenCoord::sResConvert.X;
         mCelebrationStars.push_back(star);
     }
+    mStarReach = Vector2::Zero;
+    for (const HappyStar& star : mCelebrationStars) {
+        HappyStar probe = star;
+        probe.setPosition(probe.mAnchor + probe.mOffset - screenAt(0.0f, kBareDrop));
+        for (int i = 0; i < kReachSteps; ++i) {
+            probe.update(kStarStep);
+            const Vector2 d = probe.mPointMass.Position - probe.mAnchor;
+            mStarReach.X = std::max(mStarReach.X, std::fabs(d.X));
+            mStarReach.Y = std::max(mStarReach.Y, d.Y);
+        }
+    }
+    mBannerPlace = BannerPlace{false, 0.0f, ScreenCoord::sScreenSize.X, kCelebrationStarCount};
 
     Orvane::ScreenManager::setPostDrawCallback(&DrawOnTop::_drawOnTopCallback, this);
     Orvane::ScreenManager::setUpdateCallback(&DrawOnTop::_updateCallback, this);
@@ -128,16 +159,134 @@ void DrawOnTop::goCelebration(float duration, std::string text, bool force)
     if (mCelebrationTime > 0.0f && !force) return;
     mCelebrationTime = duration;
     mCelebrationText = std::move(text);
-    // Under a text bar the stars drop from its edge and hang below it.
-    // Without one (a level's finish) they hang along the top edge and drop
-    // in from just above their rest, so even their first bounce stays clear
-    // of the title of the card below them.
-    const bool bare = mCelebrationText.empty();
+    if (!mCelebrationText.empty()) {
+        _placeBanner(chooseBannerPlace());
+        return;
+    }
+    // Without a text bar (a level's finish) the stars hang along the top edge
+    // and drop in from just above their rest, so even their first bounce
+    // stays clear of the title of the card below them.
+    mBannerPlace = BannerPlace{false, 0.0f, ScreenCoord::sScreenSize.X, kCelebrationStarCount};
     for (int i = 0; i < static_cast<int>(mCelebrationStars.size()); ++i) {
         HappyStar& star = mCelebrationStars[i];
-        star.mAnchor = screenAt(0.125f * i, bare ? kBareAnchorY : kAnchorY);
-        star.setPosition(bare ? star.mAnchor + star.mOffset - screenAt(0.0f, kBareDrop) : star.mAnchor);
+        star.mOffset.Y = std::fabs(star.mOffset.Y);
+        star.mAnchor = screenAt(0.125f * i, kBareAnchorY);
+        star.setPosition(star.mAnchor + star.mOffset - screenAt(0.0f, kBareDrop));
     }
+}
+
+Vector2 DrawOnTop::_starAnchor(const BannerPlace& place, int i) const
+{
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    const float spacing = kStarSpacing * screen.X;
+    const float fromMiddle = static_cast<float>(i) - static_cast<float>(place.stars - 1) * 0.5f;
+    const float x = place.left + place.width * 0.5f + fromMiddle * spacing;
+    return Vector2(x, place.bottom ? (1.0f - kAnchorY) * screen.Y : kAnchorY * screen.Y);
+}
+
+void DrawOnTop::_placeBanner(const BannerPlace& place)
+{
+    // The stars hang below the bar (above it at the bottom edge) and bounce
+    // in from just short of their rest: dropped from the anchor, their first
+    // swing would reach across half the screen.
+    mBannerPlace = place;
+    const float drop = screenAt(0.0f, kBareDrop).Y;
+    for (int i = 0; i < static_cast<int>(mCelebrationStars.size()); ++i) {
+        HappyStar& star = mCelebrationStars[i];
+        star.mOffset.Y = place.bottom ? -std::fabs(star.mOffset.Y) : std::fabs(star.mOffset.Y);
+        star.mAnchor = _starAnchor(place, i);
+        star.setPosition(star.mAnchor + star.mOffset + Vector2(0.0f, place.bottom ? drop : -drop));
+    }
+}
+
+Orvane::AABB DrawOnTop::bannerRect(const BannerPlace& place) const
+{
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    const Vector2 cloud(kCloudHalfWidth * ScreenCoord::sResConvert.X, kCloudHalfHeight * ScreenCoord::sResConvert.Y);
+    const float depth = std::max(kBarHeight * screen.Y, kAnchorY * screen.Y + mStarReach.Y + cloud.Y);
+    float left = place.left;
+    float right = place.left + place.width;
+    if (place.stars > 0) {
+        left = std::min(left, _starAnchor(place, 0).X - mStarReach.X - cloud.X);
+        right = std::max(right, _starAnchor(place, place.stars - 1).X + mStarReach.X + cloud.X);
+    }
+    left = std::max(left, 0.0f);
+    right = std::min(right, screen.X);
+    return place.bottom ? Orvane::AABB(Vector2(left, screen.Y - depth), Vector2(right, screen.Y))
+                        : Orvane::AABB(Vector2(left, 0.0f), Vector2(right, depth));
+}
+
+std::pair<float, float> DrawOnTop::_covered(const Orvane::AABB& rect) const
+{
+    std::pair<float, float> covered(0.0f, 0.0f);
+    auto* screen = dynamic_cast<PlonkoScreen*>(Orvane::ScreenManager::peekTop());
+    if (screen == nullptr || screen->mWidgetMgr == nullptr) return covered;
+    Orvane::WidgetManager& widgets = *screen->mWidgetMgr;
+    for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
+        if (!w->isVisible()) continue;
+        const Orvane::AABB& box = w->getAABB();
+        const float width = std::min(box.Max.X, rect.Max.X) - std::max(box.Min.X, rect.Min.X) + 2.0f * kWidgetMargin;
+        const float height = std::min(box.Max.Y, rect.Max.Y) - std::max(box.Min.Y, rect.Min.Y) + 2.0f * kWidgetMargin;
+        if (width <= 0.0f || height <= 0.0f) continue;
+        const unsigned type = w->getType();
+        const bool control = w->isEnabled() && type != Orvane::WT_LABEL && type != Orvane::WT_PROGRESS_BAR &&
+                             type != Orvane::WT_MOVING_TEXT_BOX;
+        (control ? covered.first : covered.second) += width * height;
+    }
+    return covered;
+}
+
+DrawOnTop::BannerPlace DrawOnTop::chooseBannerPlace() const
+{
+    const float screenWidth = ScreenCoord::sScreenSize.X;
+    std::vector<BannerPlace> places{{false, 0.0f, screenWidth, kCelebrationStarCount},
+                                    {true, 0.0f, screenWidth, kCelebrationStarCount}};
+    auto* screen = dynamic_cast<PlonkoScreen*>(Orvane::ScreenManager::peekTop());
+    if (screen != nullptr && screen->mWidgetMgr != nullptr) {
+        const float spacing = kStarSpacing * screenWidth;
+        const float cloud = kCloudHalfWidth * ScreenCoord::sResConvert.X + mStarReach.X;
+        for (const bool bottom : {false, true}) {
+            // The widest stretch of the edge's band that no widget reaches into.
+            const Orvane::AABB band = bannerRect(places[bottom ? 1 : 0]);
+            std::vector<std::pair<float, float>> taken;
+            Orvane::WidgetManager& widgets = *screen->mWidgetMgr;
+            for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
+                const Orvane::AABB& box = w->getAABB();
+                if (!w->isVisible() || box.Max.Y + kWidgetMargin <= band.Min.Y ||
+                    box.Min.Y - kWidgetMargin >= band.Max.Y) {
+                    continue;
+                }
+                taken.emplace_back(box.Min.X - kWidgetMargin, box.Max.X + kWidgetMargin);
+            }
+            std::sort(taken.begin(), taken.end());
+            float freeFrom = 0.0f, bestLeft = 0.0f, bestWidth = 0.0f;
+            taken.emplace_back(screenWidth, screenWidth);
+            for (const auto& [from, to] : taken) {
+                const float end = std::min(from, screenWidth);
+                if (end - freeFrom > bestWidth) {
+                    bestLeft = freeFrom;
+                    bestWidth = end - freeFrom;
+                }
+                freeFrom = std::max(freeFrom, to);
+            }
+            if (bestWidth < kMinBannerWidth * screenWidth || bestWidth >= screenWidth) continue;
+            const int stars = 1 + static_cast<int>(std::floor((bestWidth - 2.0f * cloud) / spacing));
+            if (stars < 1) continue;
+            places.push_back({bottom, bestLeft, bestWidth, std::min(stars, kCelebrationStarCount)});
+        }
+    }
+    // The first place that hides nothing, else the one that hides least: of
+    // the controls first, then of the rest.
+    std::size_t best = 0;
+    std::pair<float, float> least = _covered(bannerRect(places[0]));
+    for (std::size_t i = 1; i < places.size() && (least.first > 0.0f || least.second > 0.0f); ++i) {
+        const std::pair<float, float> covered = _covered(bannerRect(places[i]));
+        if (covered < least) {
+            best = i;
+            least = covered;
+        }
+    }
+    return places[best];
 }
 
 void DrawOnTop::goCelebration(float duration)
@@ -190,6 +339,14 @@ void DrawOnTop::_drawOnTopCallback(void* self)
 
 void DrawOnTop::_update(float dt)
 {
+    // A banner whose screen changed under it (or whose widgets moved) moves
+    // to a place that hides less; not while it slides away.
+    if (mCelebrationTime > 1.0f && !mCelebrationText.empty()) {
+        const BannerPlace better = chooseBannerPlace();
+        if (!(better == mBannerPlace) && _covered(bannerRect(better)) < _covered(bannerRect(mBannerPlace))) {
+            _placeBanner(better);
+        }
+    }
     if (mCelebrationTime >= 0.0f) {
         mCelebrationTime -= dt;
         for (HappyStar& star : mCelebrationStars) {
@@ -218,15 +375,18 @@ void DrawOnTop::_drawOnTop()
 void DrawOnTop::_drawCelebration()
 {
     const float height = ScreenCoord::sScreenSize.Y;
-    // In its last second the whole celebration slides up by half a screen.
-    const float offset = mCelebrationTime > 1.0f ? 0.0f : (1.0f - mCelebrationTime) * 0.5f * height;
+    // In its last second the whole celebration slides off its edge by half a screen.
+    const float slide = mCelebrationTime > 1.0f ? 0.0f : (1.0f - mCelebrationTime) * 0.5f * height;
+    const float offset = mBannerPlace.bottom ? -slide : slide;
+    const int stars = std::clamp(mBannerPlace.stars, 0, static_cast<int>(mCelebrationStars.size()));
     PlonkoScreen::setScreenProjection(offset);
     mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
 
     mSpringBatch.clear();
     const float bandWidth = 16.0f * ScreenCoord::sResConvert.X;
-    for (const HappyStar& star : mCelebrationStars) {
-        star.addSpringVertsAndIndices(QuivoConstant::DefaultCelebrationCloudLineColor, bandWidth, mSpringBatch);
+    for (int i = 0; i < stars; ++i) {
+        mCelebrationStars[i].addSpringVertsAndIndices(QuivoConstant::DefaultCelebrationCloudLineColor, bandWidth,
+                                                      mSpringBatch);
     }
     if (mSpringBatch.vertCount() > 0) {
         // The bands are opaque hatching: drawn without blending over the fill texture.
@@ -240,12 +400,15 @@ void DrawOnTop::_drawCelebration()
 
     const Vector2 cloudSize(72.0f * ScreenCoord::sResConvert.X, 36.0f * ScreenCoord::sResConvert.Y);
     const Vector2 starSize(34.0f * ScreenCoord::sResConvert.X, 34.0f * ScreenCoord::sResConvert.Y);
-    for (const HappyStar& star : mCelebrationStars) {
-        const Vector2& at = star.mPointMass.Position;
+    for (int i = 0; i < stars; ++i) {
+        const Vector2& at = mCelebrationStars[i].mPointMass.Position;
         if (mCloudTexture) mSpriteBatch.drawQuad(0, mCloudTexture, at, 0.0f, cloudSize, mCloudUV, Color::White);
         if (mStarTexture) mSpriteBatch.drawQuad(1, mStarTexture, at, 0.0f, starSize, Color::White);
     }
-    if (!mCelebrationText.empty()) _drawBarWithText(0.05f, mCelebrationText, Color::White);
+    if (!mCelebrationText.empty()) {
+        _drawBarWithText(mBannerPlace.bottom ? 1.0f - kBarHeight * 0.5f : kBarHeight * 0.5f, mBannerPlace.left,
+                         mBannerPlace.width, mCelebrationText, Color::White);
+    }
     mSpriteBatch.flush();
 }
 
@@ -279,13 +442,18 @@ void DrawOnTop::_drawStarCount()
 
 void DrawOnTop::_drawBarWithText(float y, const std::string& text, const Color& color)
 {
-    const Vector2 centre = screenAt(0.5f, y);
-    Orvane::QuadHelper::drawQuadColored(centre, 0.0f, screenAt(1.0f, 0.1f), Color(0, 0, 0, 175));
+    _drawBarWithText(y, 0.0f, ScreenCoord::sScreenSize.X, text, color);
+}
+
+void DrawOnTop::_drawBarWithText(float y, float left, float width, const std::string& text, const Color& color)
+{
+    const Vector2 centre(left + width * 0.5f, screenAt(0.0f, y).Y);
+    Orvane::QuadHelper::drawQuadColored(centre, 0.0f, Vector2(width, screenAt(0.0f, kBarHeight).Y),
+                                        Color(0, 0, 0, 175));
     if (mFont == nullptr) mFont = Orvane::FontManager::getInstancePtr()->getFont("normal");
     if (mFont == nullptr) return;
     Vector2 size = mFont->measureString(text, 1.0f);
     float scale = 1.0f;
-    const float width = ScreenCoord::sScreenSize.X;
     if (size.X > width) {
         scale = width / size.X - 0.05f;
         size *= scale;

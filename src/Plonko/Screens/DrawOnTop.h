@@ -3,11 +3,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Orvane/Graphics/GUI/WidgetManagerEventHandler.h"
 #include "Orvane/Graphics/Rect.h"
 #include "Orvane/Graphics/SpriteBatch.h"
+#include "Orvane/Math/AABB.h"
 #include "Orvane/Math/Curve.h"
 #include "Orvane/Math/Vector2.h"
 #include "Plonko/World/GeometryBatch.h"
@@ -25,7 +27,13 @@ namespace Plonko {
 // Drawn above every screen and alive for the whole run: the one-line
 // notification at the bottom (higher ids win), the celebration (nine stars
 // hanging on springs from the top edge, on clouds, with a caption) and the
-// player's star counter. Hooked into the screen manager's update and
+// player's star counter. A celebration with a caption (a banner) keeps clear
+// of the widgets of the screen on top: it takes the top edge when that hides
+// none, else the bottom edge, else the widest free stretch of either edge
+// with as many stars as fit, else the place hiding least (of the enabled
+// controls first); when the screen below changes it moves to a place that
+// hides less. It takes no touches, so everything beside it stays usable.
+// Hooked into the screen manager's update and
 // post-draw callbacks by init, so it keeps running while screens change; its
 // update also runs the sound manager's per-frame upkeep. Main thread only.
 // Until init every call does nothing.
@@ -36,6 +44,19 @@ public:
     // Room for the nine spring bands.
     static constexpr int kSpringVertices = 1000;
     static constexpr int kSpringIndices = 5000;
+
+    // Where a banner shows: along the top or the bottom edge, across
+    // [left, left + width], with the first `stars` stars.
+    struct BannerPlace {
+        bool bottom = false;
+        float left = 0.0f;
+        float width = 0.0f;
+        int stars = kCelebrationStarCount;
+        bool operator==(const BannerPlace& other) const
+        {
+            return bottom == other.bottom && left == other.left && width == other.width && stars == other.stars;
+        }
+    };
 
     static DrawOnTop* getInstancePtr();
 
@@ -52,6 +73,12 @@ public:
     void showHideStarCount(bool show);
     // -1: the total of the progress database.
     void updateStarCount(int count);
+
+    // The screen's rectangle a banner at this place can cover: its bar and
+    // its stars' clouds through their whole swing.
+    Orvane::AABB bannerRect(const BannerPlace& place) const;
+    // The place that hides least of the top screen's widgets (see the class comment).
+    BannerPlace chooseBannerPlace() const;
 
     static void _updateCallback(void* self, float dt);
     static void _drawOnTopCallback(void* self);
@@ -83,6 +110,10 @@ public:
     Orvane::Curve mStarCountEnterCurve;
     Orvane::Curve mStarCountExitCurve;
     Orvane::SpriteBatch mSpriteBatch;
+    BannerPlace mBannerPlace;
+    // How far a banner's star swings from its anchor as it bounces in: down
+    // (Y, for a star hanging from the top) and sideways (X).
+    Orvane::Vector2 mStarReach;
 
 private:
     DrawOnTop() = default;
@@ -94,6 +125,15 @@ private:
     // A dark bar across the screen at the relative height y with the text
     // fitted to the screen's width and centred on it, queued on layer 1.
     void _drawBarWithText(float y, const std::string& text, const Orvane::Color& color);
+    // The same across [left, left + width] only.
+    void _drawBarWithText(float y, float left, float width, const std::string& text, const Orvane::Color& color);
+    // Hangs the stars from the place's anchors, just short of their rest.
+    void _placeBanner(const BannerPlace& place);
+    // The area of the top screen's visible widgets the rectangle covers:
+    // first of the enabled controls, then of everything else (labels, cards).
+    std::pair<float, float> _covered(const Orvane::AABB& rect) const;
+    // Where star i of a banner at the place hangs from.
+    Orvane::Vector2 _starAnchor(const BannerPlace& place, int i) const;
     void _setStarCountText(int count);
 
     bool mInitialised = false;

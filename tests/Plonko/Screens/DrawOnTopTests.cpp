@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "Orvane/Graphics/GUI/Widget.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/WidgetType.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/GUI/TextLineInfo.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "ScreenHarness.h"
+#include "StubScreen.h"
 
 namespace DrawOnTopTests {
 
@@ -107,9 +110,14 @@ TEST_F(DrawOnTopTest, ACelebrationRestartsOnlyWhenForced)
     mOverlay->goCelebration(5.0f, "Forced", true);
     EXPECT_EQ(mOverlay->mCelebrationText, "Forced");
     EXPECT_FLOAT_EQ(mOverlay->mCelebrationTime, 5.0f);
+    // Over no screen the banner takes the top edge: the stars hang from just
+    // above it and start again a little above their rest.
     for (int i = 0; i < 9; ++i) {
-        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPointMass.Position.X, 0.125f * i * kWidth);
-        EXPECT_FLOAT_EQ(mOverlay->mCelebrationStars[i].mPointMass.Position.Y, -0.05f * kHeight);
+        const auto& star = mOverlay->mCelebrationStars[i];
+        EXPECT_FLOAT_EQ(star.mAnchor.X, 0.125f * i * kWidth);
+        EXPECT_FLOAT_EQ(star.mAnchor.Y, -0.05f * kHeight);
+        EXPECT_FLOAT_EQ(star.mPointMass.Position.X, star.mAnchor.X + star.mOffset.X);
+        EXPECT_NEAR(star.mPointMass.Position.Y, star.mAnchor.Y + star.mOffset.Y - 0.04f * kHeight, 1e-3f);
     }
 }
 
@@ -267,6 +275,88 @@ TEST_F(DrawOnTopTest, TheStarsHangTheSameWhateverTheSharedGeneratorHasDrawn)
     }
     // Still scattered: not every star on the same spring.
     EXPECT_TRUE(scattered);
+}
+
+// Where a banner goes over the widgets of the screen on top: the top edge
+// when that hides nothing, else the bottom edge, else the widest free stretch
+// of an edge, else the place hiding least (controls first, then labels).
+TEST_F(DrawOnTopTest, ABannerTakesAPlaceThatHidesNoWidgetOfTheScreenOnTop)
+{
+    struct Box {
+        float x, y, w, h;
+        unsigned type;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Box> widgets;
+        bool bottom;
+        bool fullWidth;
+        bool hidesNothing;
+    };
+    const unsigned button = Orvane::WT_PUSH_BUTTON, label = Orvane::WT_LABEL;
+    const std::vector<Case> cases = {
+        {"no widgets", {}, false, true, true},
+        {"a button at the top", {{240, 20, 60, 30, button}}, true, true, true},
+        {"buttons at both edges' left ends",
+         {{30, 20, 50, 30, button}, {30, 300, 50, 30, button}},
+         false,
+         false,
+         true},
+        {"a button row along the top, two at the bottom's ends",
+         {{240, 20, 480, 30, button}, {40, 300, 60, 30, button}, {440, 300, 60, 30, button}},
+         true,
+         false,
+         true},
+        {"a wide label at the top, a wide button at the bottom",
+         {{240, 20, 480, 30, label}, {240, 300, 480, 30, button}},
+         false,
+         true,
+         false},
+        {"a wide button at the top, two at the bottom",
+         {{240, 20, 480, 30, button}, {100, 300, 190, 30, button}, {380, 300, 190, 30, button}},
+         true,
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyStack();
+        mOverlay->init();  // the empty stack unhooked it
+        auto* screen = new PlonkoTest::StubScreen(900);
+        for (std::size_t i = 0; i < c.widgets.size(); ++i) {
+            const Box& b = c.widgets[i];
+            screen->mWidgetMgr->addWidget(new Orvane::Widget(static_cast<int>(i), b.type, Vector2(b.x, b.y),
+                                                             Vector2(b.w, b.h), Orvane::WO_PORTRAIT_UP, 1),
+                                          0);
+        }
+        pushScreen(screen);
+        mOverlay->mCelebrationTime = -1.0f;
+        mOverlay->goCelebration(5.0f, "Achievement unlocked", false);
+        const DrawOnTop::BannerPlace& place = mOverlay->mBannerPlace;
+        EXPECT_EQ(place.bottom, c.bottom);
+        EXPECT_EQ(place.width >= kWidth, c.fullWidth) << place.left << " + " << place.width;
+        const Orvane::AABB rect = mOverlay->bannerRect(place);
+        bool hides = false;
+        for (Orvane::Widget* w = screen->mWidgetMgr->getFirstWidget(); w != nullptr;
+             w = screen->mWidgetMgr->getNextWidget()) {
+            hides = hides || rect.intersects(w->getAABB());
+        }
+        EXPECT_EQ(!hides, c.hidesNothing);
+        // The stars of a narrower banner hang within its stretch.
+        for (int i = 0; i < place.stars && !c.fullWidth; ++i) {
+            const float x = mOverlay->mCelebrationStars[static_cast<std::size_t>(i)].mAnchor.X;
+            EXPECT_GT(x - 36.0f, place.left);
+            EXPECT_LT(x + 36.0f, place.left + place.width);
+        }
+        // Drawn, the bar is where the place says: dark over the clear colour.
+        frames(30);
+        const int barY = c.bottom ? kHeight - 4 : 3;
+        const Orvane::Color bar = pixel(static_cast<int>(place.left + 3.0f), barY);
+        EXPECT_LT(bar.R, 120) << "bar at its place";
+        const Orvane::Color elsewhere = pixel(kWidth / 2, c.bottom ? 3 : kHeight - 4);
+        EXPECT_GT(elsewhere.R, 200) << "no bar along the other edge";
+    }
+    emptyStack();
 }
 
 TEST_F(DrawOnTopTest, ACaptionWiderThanTheScreenIsShrunkToFit)

@@ -14,6 +14,7 @@
 #include "Classes/LoadingIndicator.h"
 #include "Classes/SimpleWebViewController.h"
 #include "Classes/TextInputViewController.h"
+#include "Classes/WebViewHost.h"
 #include "Platform/TextInput.h"
 #include "Plonko/Screens/ScreenId.h"
 
@@ -35,6 +36,8 @@ namespace Platform {
 class AchievementService;
 class SocialNetworkClient;
 class WebBrowser;
+class DesktopHelper;
+class ImagePicker;
 class Accelerometer;
 class PdfDocument;
 class SystemServices;
@@ -53,8 +56,6 @@ struct Acceleration;
 // previous tick, capped at 0.1 s.
 class Plonko3ViewController : public FacebookManager::Delegate,
                               public TextInputViewController::Delegate,
-                              public SimpleWebViewController::Delegate,
-                              public FullScreenWebViewController::Delegate,
                               public FacebookCarPostPreviewController::Delegate {
 public:
     // The user folders, made in this order directly under the user store.
@@ -122,7 +123,13 @@ public:
     // owned; the Linux ones are used until these are set, before the second tick).
     void setAchievementService(Platform::AchievementService* service) { mAchievementService = service; }
     void setSocialNetworkClient(Platform::SocialNetworkClient* client) { mSocialClient = client; }
-    void setWebBrowser(Platform::WebBrowser* browser) { mBrowser = browser; }
+    void setWebBrowser(Platform::WebBrowser* browser) { mWebViewHost.setWebBrowser(browser); }
+    // The desktop helper that shows the web pages (not owned); without one
+    // they go to the desktop's browser.
+    void setDesktopHelper(Platform::DesktopHelper* helper) { mWebViewHost.setDesktopHelper(helper); }
+    // The picture chooser of the skin import (not owned).
+    void setImagePicker(Platform::ImagePicker* picker) { mImagePicker = picker; }
+    Platform::ImagePicker* getImagePicker() const { return mImagePicker; }
     // The application's identifier, the first part of every achievement's identifier.
     void setBundleIdentifier(const std::string& identifier) { mBundleIdentifier = identifier; }
     // The keyboard of the text boxes, fed by the run loop's events.
@@ -179,12 +186,13 @@ public:
     // loaded; its links and time-out as the page's controller says. A page
     // already open loads the new link. A page shown by the desktop's browser
     // cannot be watched: the game carries on as soon as the browser has it.
-    void presentFullScreenWebView(const std::string& url);
+    void presentFullScreenWebView(const std::string& url) { mWebViewHost.presentFullScreenWebView(url); }
     // Closes the page (nothing when none is open), runs a queued game-service
     // sign-in once, restarts the frame loop and hides the indicator.
-    void dismissFullScreenWebView();
-    FullScreenWebViewController* getFullScreenWebView() const { return mFullScreenWebView.get(); }
-    bool showingFullScreenWebView() const { return mFullScreenWebView != nullptr; }
+    void dismissFullScreenWebView() { mWebViewHost.dismissFullScreenWebView(); }
+    FullScreenWebViewController* getFullScreenWebView() const { return mWebViewHost.getFullScreenWebView(); }
+    bool showingFullScreenWebView() const { return mWebViewHost.getFullScreenWebView() != nullptr; }
+    WebViewHost& getWebViewHost() { return mWebViewHost; }
     // A game-service sign-in waiting for the page to close.
     bool getGameCenterQueued() const { return mGameCenterQueued; }
     void setGameCenterQueued(bool queued) { mGameCenterQueued = queued; }
@@ -229,11 +237,16 @@ public:
     void logoutSuccess() override;
     // The dialogs' answers.
     void textInputFinished(TextInputViewController* screen, const std::string& text) override;
-    void didDismissSimpleWebView(SimpleWebViewController* screen) override;
-    void dismissFullScreenWebViewBecauseOfTimeout(FullScreenWebViewController* screen) override;
+    void dismissFullScreenWebViewBecauseOfTimeout(FullScreenWebViewController* screen)
+    {
+        mWebViewHost.dismissFullScreenWebViewBecauseOfTimeout(screen);
+    }
     void facebookPostFinished(FacebookCarPostPreviewController* screen, bool posted, const std::string& text) override;
 
 private:
+    // The web pages' host reaches the run loop, the services and the notices.
+    friend class WebViewHost;
+
     void _startPlay();
     void _startPlayAfterLink();
     // Tells the player why progress cannot be kept and opens what can be played.
@@ -254,7 +267,6 @@ private:
     void _presentPostPreview();
     void _popIfTop(Orvane::GameScreen* screen);
     Platform::AchievementService& _achievementService();
-    Platform::WebBrowser& _browser();
     // The last picture again, with the indicator as it is now, while the frame loop stands.
     void _redrawStill();
     // The flipbook pictures and end asked for since the last frame: the
@@ -301,15 +313,12 @@ private:
     std::unique_ptr<Platform::AchievementService> mOwnAchievementService;
     Platform::SocialNetworkClient* mSocialClient = nullptr;
     std::unique_ptr<Platform::SocialNetworkClient> mOwnSocialClient;
-    Platform::WebBrowser* mBrowser = nullptr;
-    std::unique_ptr<Platform::WebBrowser> mOwnBrowser;
+    Platform::ImagePicker* mImagePicker = nullptr;
     std::string mBundleIdentifier = "com.vorlan.plonko3";
     Platform::TextInput mTextInput;
-    std::unique_ptr<SimpleWebViewController> mSimpleWebView;
-    std::unique_ptr<FullScreenWebViewController> mFullScreenWebView;
-    // A page controller that ended inside one of its own calls: freed at the next frame.
-    std::unique_ptr<FullScreenWebViewController> mEndedFullScreenWebView;
     LoadingIndicator mLoadingIndicator;
+    // After the indicator: the host's pages may show and hide it as they go.
+    WebViewHost mWebViewHost{*this};
     std::unique_ptr<ViewControllerMessageForwarder> mMessageForwarder;
 
     std::string mQueuedURL;

@@ -22,7 +22,11 @@ CookieLoader::~CookieLoader()
 void CookieLoader::_onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
 {
     auto* loader = static_cast<CookieLoader*>(self);
-    if (event == WEBKIT_LOAD_FINISHED) loader->_finish(!loader->mFailed);
+    if (event == WEBKIT_LOAD_STARTED && loader->mReloading) {
+        loader->mReloading = false;
+        loader->mFailed = false;
+    }
+    if (event == WEBKIT_LOAD_FINISHED && !loader->mReloading) loader->_finish(!loader->mFailed);
 }
 
 gboolean CookieLoader::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self)
@@ -44,7 +48,20 @@ gboolean CookieLoader::_onTlsErrors(WebKitWebView* web, gchar* uri, GTlsCertific
 {
     auto* me = static_cast<CookieLoader*>(self);
     if (!me->mApp.allowTrusted(uri, certificate)) return FALSE;
-    me->mFailed = false;
-    webkit_web_view_load_uri(web, uri);
+    me->mReloading = true;
+    struct Reload {
+        WebKitWebView* web;
+        std::string uri;
+    };
+    g_object_ref(web);
+    g_idle_add(
+        [](gpointer data) {
+            auto* reload = static_cast<Reload*>(data);
+            webkit_web_view_load_uri(reload->web, reload->uri.c_str());
+            g_object_unref(reload->web);
+            delete reload;
+            return G_SOURCE_REMOVE;
+        },
+        new Reload{web, uri});
     return TRUE;
 }

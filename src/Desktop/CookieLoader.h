@@ -27,4 +27,6 @@ private:
     WebKitWebView* mWeb = nullptr;
     bool mDone = false;
     bool mFailed = false;
+    // A trusted certificate's page is loaded again: the failed load's end is not the end.
+    bool mReloading = false;
 };

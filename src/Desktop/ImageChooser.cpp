@@ -109,7 +109,13 @@ gboolean ImageChooser::_onTestStep(gpointer self)
     chooser->mTestSource = 0;
     const char* step = std::getenv(kTestSwitch);
     if (step != nullptr && std::strncmp(step, "choose:", 7) == 0) {
-        gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(chooser->mDialog), step + 7);
+        if (!chooser->mTestSelected) {
+            // The folder loads in the background: the answer waits for it.
+            chooser->mTestSelected = true;
+            gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(chooser->mDialog), step + 7);
+            chooser->mTestSource = g_timeout_add(500, _onTestStep, self);
+            return G_SOURCE_REMOVE;
+        }
         gtk_dialog_response(GTK_DIALOG(chooser->mDialog), GTK_RESPONSE_ACCEPT);
     } else {
         gtk_dialog_response(GTK_DIALOG(chooser->mDialog), GTK_RESPONSE_CANCEL);

@@ -33,4 +33,5 @@ private:
     GtkWidget* mDialog = nullptr;
     guint mTestSource = 0;
     bool mAnswered = false;
+    bool mTestSelected = false;
 };

@@ -38,7 +38,8 @@ bool parseLine(std::string line, CookieLine& cookie)
         if (tab == std::string::npos) break;
         start = tab + 1;
     }
-    if (fields.size() != 7) return false;
+    // A newer engine adds the same-site rule as an eighth field.
+    if (fields.size() < 7 || fields.size() > 8) return false;
     cookie.domain = fields[0];
     std::transform(cookie.domain.begin(), cookie.domain.end(), cookie.domain.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

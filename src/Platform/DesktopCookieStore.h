@@ -10,7 +10,8 @@ class DesktopHelper;
 
 // The desktop helper's cookie store: its web engine keeps the cookies in a
 // text file (one cookie a line: domain, subdomains flag, path, secure flag,
-// expiry, name, value, tab-separated; "#HttpOnly_" before the domain of an
+// expiry, name, value and, from newer engines, the same-site rule,
+// tab-separated; "#HttpOnly_" before the domain of an
 // HTTP-only cookie), which the game reads without the helper. Hidden loads
 // and removals go through the helper; with no helper running, a removal
 // rewrites the file itself.

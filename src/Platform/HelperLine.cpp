@@ -2,6 +2,17 @@
 
 namespace Platform {
 
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
 std::string HelperLine::escape(const std::string& field)
 {
     std::string out;
@@ -13,7 +24,16 @@ std::string HelperLine::escape(const std::string& field)
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\0': out += "\\0"; break;
-        default: out += c; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                static const char* const kHex = "0123456789abcdef";
+                out += "\\x";
+                out += kHex[static_cast<unsigned char>(c) >> 4];
+                out += kHex[static_cast<unsigned char>(c) & 15];
+            } else {
+                out += c;
+            }
+            break;
         }
     }
     return out;
@@ -37,6 +57,15 @@ bool HelperLine::unescape(const std::string& text, std::string& field)
         case 'n': field += '\n'; break;
         case 'r': field += '\r'; break;
         case '0': field += '\0'; break;
+        case 'x': {
+            if (i + 2 >= text.size()) return false;
+            const int high = hexValue(text[i + 1]);
+            const int low = hexValue(text[i + 2]);
+            if (high < 0 || low < 0) return false;
+            field += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+        }
         default: return false;
         }
     }

@@ -8,8 +8,9 @@ namespace Platform {
 
 // One line of the desktop helper's protocol: fields separated by tabs, the
 // line ended by a newline. Inside a field a backslash, a tab, a newline, a
-// carriage return and a NUL are written as \\, \t, \n, \r and \0, so a field
-// can hold any bytes and a line never breaks early. Both sides read the
+// carriage return and a NUL are written as \\, \t, \n, \r and \0, any other
+// control byte as \xhh, so a field can hold any bytes and a line holds no
+// control byte but its separators. Both sides read the
 // other's lines as outside input: a field with a bad escape or a raw control
 // character makes the whole line invalid.
 class HelperLine {

@@ -150,7 +150,7 @@ TEST_F(DesktopPages, APageThatSaysItLoadedHidesTheIndicatorAndItsDismissLinkRest
     EXPECT_TRUE(controller->getLoadingIndicator().isShown());
     ASSERT_TRUE(turnUntil([&] { return !controller->getLoadingIndicator().isShown(); }))
         << "the page's word hides the indicator";
-    EXPECT_TRUE(controller->showingFullScreenWebView());
+    ASSERT_TRUE(controller->showingFullScreenWebView());
     EXPECT_FALSE(controller->isAnimating()) << "the game stays stopped under the page";
     EXPECT_EQ(updates(), 0);
     EXPECT_EQ(controller->getFullScreenWebView()->getPendingTimeouts(), 0u);

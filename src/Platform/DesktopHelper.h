@@ -57,6 +57,8 @@ public:
     // Starts the helper when it is not running; false with the reason when it cannot be.
     bool ensureRunning(std::string& reason);
     bool isRunning() const { return mPid > 0; }
+    // The helper's process while it runs, else -1.
+    pid_t pid() const { return mPid; }
     // Sends one line when the helper runs; false when it does not.
     bool send(const std::vector<std::string>& fields);
 

@@ -62,6 +62,15 @@ void DesktopWebBrowser::loadURL(const std::string& url)
     mHelper.send({"open", mView, mKind == Kind::Full ? "full" : "simple", target});
 }
 
+bool DesktopWebBrowser::_mayLoad(const std::string& url) const
+{
+    // Whatever the page's controller says, a file is shown only from the
+    // allowed folder; without a controller only web pages and such files load.
+    if (startsWithNoCase(url, "file:")) return !SystemWebBrowser::checkedLocalFile(url, mAllowedFolder).empty();
+    if (mDelegate != nullptr) return true;
+    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+}
+
 void DesktopWebBrowser::stopLoading()
 {
     if (!mOpen) return;
@@ -102,7 +111,7 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
         const bool newWindow = f.size() >= 6 && f[5] == "new-window";
         // The first load of a page comes from the game, not from a page.
         const std::string from = f[4] == f[3] && !newWindow ? std::string() : f[4];
-        const bool allow = mDelegate == nullptr || mDelegate->shouldStartLoad(f[3], from);
+        const bool allow = _mayLoad(f[3]) && (mDelegate == nullptr || mDelegate->shouldStartLoad(f[3], from));
         if (!mOpen) return;  // the answer closed the page
         if (newWindow) {
             const bool web = startsWithNoCase(f[3], "http://") || startsWithNoCase(f[3], "https://");

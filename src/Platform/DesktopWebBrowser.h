@@ -43,6 +43,7 @@ public:
 
 private:
     void _onLine(const std::vector<std::string>& fields);
+    bool _mayLoad(const std::string& url) const;
 
     DesktopHelper& mHelper;
     Kind mKind;

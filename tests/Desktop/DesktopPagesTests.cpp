@@ -184,6 +184,26 @@ TEST_F(DesktopPages, APageThatNeverAnswersClosesAfterTheTimeOutWithTheConnection
     EXPECT_FALSE(controller->getLoadingIndicator().isShown());
 }
 
+TEST_F(DesktopPages, AHelperThatDiesClosesItsPageWithTheConnectionNoticeAndTheNextPageStartsANewOne)
+{
+    peer.answer("web", "delay=30 format=raw body=late");
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
+    ASSERT_TRUE(turnUntil([&] { return webRequests().size() == 1; }));
+    ASSERT_TRUE(helper->isRunning());
+    kill(helper->pid(), SIGKILL);
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }, 10.0));
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(controller->isAnimating()) << "the game plays on";
+    EXPECT_FALSE(helper->isRunning());
+
+    peer.answer("web", pageAnswer("plonko3://dismiss"));
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+    EXPECT_TRUE(helper->isRunning()) << "a new helper for the next page";
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }));
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(webRequests().size(), 2u);
+}
+
 TEST_F(DesktopPages, TheIdentityCookieOfTheHiddenPageGoesWithTheNextPageAndAStoredOneOpensNoPage)
 {
     VexoAppSettings::Values values;

@@ -137,8 +137,10 @@ gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GErr
 {
     auto* page = static_cast<PageWindow*>(self);
     page->mFailed = true;
-    if (!isQuietError(error)) page->mApp.send({"failed", page->mView, error != nullptr ? error->message : "failed"});
-    return FALSE;
+    if (isQuietError(error)) return FALSE;
+    page->mApp.send({"failed", page->mView, error != nullptr ? error->message : "failed"});
+    // The game tells the player itself: no error page of the engine's.
+    return TRUE;
 }
 
 void PageWindow::_onDone(GtkButton*, gpointer self)

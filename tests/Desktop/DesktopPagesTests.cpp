@@ -170,7 +170,7 @@ TEST_F(DesktopPages, APageThatSaysItLoadedHidesTheIndicatorAndItsDismissLinkRest
     EXPECT_EQ(requests[1].path, "/plonko3/news/");
 }
 
-TEST_F(DesktopPages, APageThatNeverAnswersClosesAfterTheTimeOutWithTheConnectionNotice)
+TEST_F(DesktopPages, APageThatNeverAnswersOrFailsClosesWithTheConnectionNotice)
 {
     controller->getWebViewHost().setLoadTimeout(2.0);
     peer.answer("web", "delay=30 format=raw body=late");
@@ -182,6 +182,13 @@ TEST_F(DesktopPages, APageThatNeverAnswersClosesAfterTheTimeOutWithTheConnection
     EXPECT_EQ(notices, 1);
     EXPECT_TRUE(controller->isAnimating());
     EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+
+    // A page whose connection breaks fails at once, long before the time-out.
+    controller->getWebViewHost().setLoadTimeout(30.0);
+    peer.answer("web", "format=raw size=100 drop_after=0");
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }, 15.0));
+    EXPECT_EQ(notices, 2);
 }
 
 TEST_F(DesktopPages, AHelperThatDiesClosesItsPageWithTheConnectionNoticeAndTheNextPageStartsANewOne)

@@ -259,7 +259,7 @@ TEST_F(DesktopPages, TheIdentityCookieOfTheHiddenPageGoesWithTheNextPageAndAStor
     VexoAppSettings::reset();
 }
 
-TEST_F(DesktopPages, TheChooserAnswersWithThePictureChosenInGtksDialogOrACancel)
+TEST_F(DesktopPages, TheChooserAnswersWithThePictureChosenInGtksDialogACancelOrWhyItCannotShow)
 {
     const std::string picture = folder.path() + "/skin.png";
     std::string error;
@@ -290,6 +290,26 @@ TEST_F(DesktopPages, TheChooserAnswersWithThePictureChosenInGtksDialogOrACancel)
         turnUntil([&] { return false; }, 0.3);
         EXPECT_EQ(answers, 1) << "exactly once";
     }
+
+    // No display for the helper: unavailable, with the reason.
+    helper->stop();
+    const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", ":4711", 1);
+    int answers = 0;
+    Platform::ImagePicker::Outcome outcome = Platform::ImagePicker::Outcome::Picked;
+    std::string reason;
+    picker.pick([&](Platform::ImagePicker::Outcome o, const std::string& r) {
+        ++answers;
+        outcome = o;
+        reason = r;
+    });
+    const bool answered = turnUntil([&] { return answers > 0; });
+    setenv("DISPLAY", display.c_str(), 1);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(outcome, Platform::ImagePicker::Outcome::Unavailable);
+    EXPECT_EQ(reason, "no display for the desktop helper");
+    turnUntil([&] { return false; }, 0.3);
+    EXPECT_EQ(answers, 1);
 }
 
 TEST_F(DesktopPages, WithoutADisplayForTheHelperPagesGoToTheDesktopsBrowserWithANoticeAndTheGamePlaysOn)

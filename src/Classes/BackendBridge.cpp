@@ -199,7 +199,9 @@ std::optional<bool> BackendBridge::messageRx(const Orvane::Message& msg)
     case QC::MID_SHOW_NEWS: {
         const std::string url =
             msg.getID() == QC::MID_SHOW_NEWS ? VexoUser::newsFeedURL() : VexoUser::userProfileURL();
-        if (!url.empty() && mEnv.showWebPage) mEnv.showWebPage(url);
+        // No backend to show it: the shell tells the player.
+        if (url.empty() || !mEnv.showWebPage) return std::nullopt;
+        mEnv.showWebPage(url);
         return true;
     }
     default:

@@ -96,7 +96,7 @@ bool FullScreenWebViewController::shouldStartLoad(const std::string& url, const 
 void FullScreenWebViewController::didStartLoad()
 {
     Orvane::Log::info("webViewDidStartLoad...");
-    mTimers.push_back(mTimerQueue.schedule(kLoadTimeout, [this] { timerExpired(); }));
+    mTimers.push_back(mTimerQueue.schedule(mLoadTimeout, [this] { timerExpired(); }));
 }
 
 void FullScreenWebViewController::didFailLoad(const std::string& error)

@@ -35,6 +35,8 @@ public:
     FullScreenWebViewController& operator=(const FullScreenWebViewController&) = delete;
 
     void setDelegate(Delegate* delegate) { mDelegate = delegate; }
+    // Seconds each load start gives the page to announce itself (kLoadTimeout unless set).
+    void setLoadTimeout(double seconds) { mLoadTimeout = seconds; }
     void loadURL(const std::string& url);
 
     void pageLoaded();
@@ -61,5 +63,6 @@ private:
     std::function<void(const std::string&)> mOpenOutside;
     std::function<void(const std::string&)> mOpenGameLink;
     Delegate* mDelegate = nullptr;
+    double mLoadTimeout = kLoadTimeout;
     std::vector<Platform::TimerQueue::TimerId> mTimers;
 };

@@ -46,7 +46,6 @@
 #include "Platform/LinuxSystemServices.h"
 #include "Platform/MainLoop.h"
 #include "Platform/SyntheticEvents.h"
-#include "Platform/SystemWebBrowser.h"
 #include "Platform/TimerQueue.h"
 #include "Classes/URIQuery.h"
 #include "Plonko/UserConfiguration.h"
@@ -150,8 +149,6 @@ Plonko3ViewController::~Plonko3ViewController()
     stopAccelerometer();
     SuspendFile::setFreshGameStarter(nullptr);
     mMessageForwarder.reset();
-    mFullScreenWebView.reset();
-    mEndedFullScreenWebView.reset();
     // Both managers talk to their services as they go, and some services are owned here.
     mFacebookManager.reset();
     mGameCenterManager.reset();
@@ -288,7 +285,7 @@ void Plonko3ViewController::drawFrame()
     float dt = static_cast<float>(static_cast<double>(elapsed) * base.numerator / base.denominator * 1e-9);
     if (dt > kMaxFrameTime) dt = kMaxFrameTime;
 
-    mEndedFullScreenWebView.reset();
+    mWebViewHost.dropEndedPages();
     ScreenManager::update(dt);
     if (mAchievementUpdate) mAchievementUpdate(dt);
     ScreenManager::draw();
@@ -554,22 +551,6 @@ Platform::AchievementService& Plonko3ViewController::_achievementService()
     return *mAchievementService;
 }
 
-Platform::WebBrowser& Plonko3ViewController::_browser()
-{
-    if (mBrowser == nullptr) {
-        // Pages go to the desktop's browser: links as they are, local pages
-        // only from the content folder.
-        Platform::SystemServices* services = mServices;
-        auto opener = [services](const std::string& target) {
-            if (!target.empty() && target.front() == '/') return Platform::LinuxSystemServices::spawn({"xdg-open", target});
-            return services != nullptr && services->openURL(target);
-        };
-        mOwnBrowser = std::make_unique<Platform::SystemWebBrowser>(opener, GameSettings::ContentBasePath);
-        mBrowser = mOwnBrowser.get();
-    }
-    return *mBrowser;
-}
-
 FacebookManager* Plonko3ViewController::getFacebookManager()
 {
     if (!mFacebookManager) {
@@ -612,56 +593,6 @@ Platform::TextInput& Plonko3ViewController::getTextInput()
     return mTextEntry->getTextInput();
 }
 
-void Plonko3ViewController::didDismissSimpleWebView(SimpleWebViewController* screen)
-{
-    (void)screen;  // kept until the next page replaces it: it may still be inside its own call
-}
-
-void Plonko3ViewController::presentFullScreenWebView(const std::string& url)
-{
-    if (mFullScreenWebView) {
-        mFullScreenWebView->loadURL(url);
-        return;
-    }
-    mFullScreenWebView = std::make_unique<FullScreenWebViewController>(
-        _browser(), mRunLoop.getTimerQueue(),
-        [this](const std::string& link) {
-            if (mServices != nullptr) mServices->openURL(link);
-        },
-        [this](const std::string& link) {
-            // A link of the backend's page runs at once.
-            mQueuedURL = link;
-            handleQueuedURL();
-        });
-    mFullScreenWebView->setDelegate(this);
-    // No finger stays held under the page, and none reaches the game while it is open.
-    ScreenManager::resetFingers();
-    mView.setCovered(true);
-    stopAnimation();
-    showLoadingIndicator();
-    mFullScreenWebView->loadURL(url);
-    // The desktop's browser has the page now (or had it until it closed):
-    // the game cannot see it, so it carries on; the page's links come back
-    // as links from outside.
-    if (mFullScreenWebView && _browser().showsPagesOutside()) dismissFullScreenWebView();
-}
-
-void Plonko3ViewController::dismissFullScreenWebView()
-{
-    if (!mFullScreenWebView) return;
-    mFullScreenWebView->dismissing();
-    // It may be inside one of its own calls (a link it handed on): freed at the next frame.
-    mEndedFullScreenWebView = std::move(mFullScreenWebView);
-    mView.setCovered(false);
-    // The first-run page held the game service's sign-in back until now: once.
-    bool signIn = mGameCenterQueued;
-    mGameCenterQueued = false;
-    if (mBackendBridge != nullptr && mBackendBridge->takeGameCenterQueued()) signIn = true;
-    if (signIn && mGameCenterManager) mGameCenterManager->authenticateLocalPlayer();
-    startAnimation();
-    hideLoadingIndicator();
-}
-
 void Plonko3ViewController::showLoadingIndicator()
 {
     mLoadingIndicator.show();
@@ -684,11 +615,6 @@ void Plonko3ViewController::_redrawStill()
     mView.presentFramebuffer();
 }
 
-void Plonko3ViewController::dismissFullScreenWebViewBecauseOfTimeout(FullScreenWebViewController* screen)
-{
-    if (screen != mFullScreenWebView.get()) return;
-    dismissFullScreenWebView();
-    showConnectionErrorNotice();
 }
 
 void Plonko3ViewController::showConnectionErrorNotice()
@@ -799,9 +725,7 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
             Log::warning("a local page outside the content folder is not shown");
             return true;
         }
-        mSimpleWebView = std::make_unique<SimpleWebViewController>(_browser());
-        mSimpleWebView->setDelegate(this);
-        mSimpleWebView->loadLocalFile(GameSettings::ContentBasePath + "/" + m->mPageName);
+        mWebViewHost.showLocalPage(GameSettings::ContentBasePath + "/" + m->mPageName);
         return true;
     }
     if (const auto* m = payload<Message_FramerateCritical>(msg)) {
@@ -839,6 +763,9 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         return true;
     case QC::MID_SHOW_USER_PROFILE:
     case QC::MID_SHOW_NEWS:
+        // The backend shows these pages when it has them; without it the player hears why not.
+        showConnectionErrorNotice();
+        return true;
     case QC::MID_POST_LEVEL_TIME:
     case QC::MID_UPLOAD_GHOST:
     case QC::MID_GHOST_UPLOAD_BUSY:
@@ -1045,8 +972,8 @@ void Plonko3ViewController::_performLinkAction(const std::string& action,
         dismissFullScreenWebView();
     } else if (action == "pagedidload" || action == "pagedidshowloading") {
         // Only an open page's word hides the indicator: another wait may have shown it.
-        if (mFullScreenWebView) {
-            if (action == "pagedidload") mFullScreenWebView->pageLoaded();
+        if (FullScreenWebViewController* page = getFullScreenWebView()) {
+            if (action == "pagedidload") page->pageLoaded();
             hideLoadingIndicator();
         }
     } else if (action == "registrationcomplete") {

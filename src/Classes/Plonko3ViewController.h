@@ -12,6 +12,7 @@
 #include "Classes/FullScreenWebViewController.h"
 #include "Classes/LoadingIndicator.h"
 #include "Classes/SimpleWebViewController.h"
+#include "Classes/WebViewHost.h"
 #include "Plonko/Screens/ScreenId.h"
 
 class BackendBridge;
@@ -35,6 +36,8 @@ namespace Platform {
 class AchievementService;
 class SocialNetworkClient;
 class WebBrowser;
+class DesktopHelper;
+class ImagePicker;
 class Accelerometer;
 class PdfDocument;
 class SystemServices;
@@ -43,7 +46,6 @@ class UserDefaults;
 class Clock;
 class DisplayLink;
 class GLContext;
-class ImagePicker;
 class MainLoop;
 struct Acceleration;
 } // namespace Platform
@@ -53,9 +55,7 @@ struct Acceleration;
 // stack. Tick 1 clears to white; tick 2 runs the one-time initialisation;
 // every later tick updates and draws the screens with the time since the
 // previous tick, capped at 0.1 s.
-class Plonko3ViewController : public FacebookManager::Delegate,
-                              public SimpleWebViewController::Delegate,
-                              public FullScreenWebViewController::Delegate {
+class Plonko3ViewController : public FacebookManager::Delegate {
 public:
     // The user folders, made in this order directly under the user store.
     static const std::vector<std::string>& userFolderNames();
@@ -122,7 +122,10 @@ public:
     // owned; the Linux ones are used until these are set, before the second tick).
     void setAchievementService(Platform::AchievementService* service) { mAchievementService = service; }
     void setSocialNetworkClient(Platform::SocialNetworkClient* client) { mSocialClient = client; }
-    void setWebBrowser(Platform::WebBrowser* browser) { mBrowser = browser; }
+    void setWebBrowser(Platform::WebBrowser* browser) { mWebViewHost.setWebBrowser(browser); }
+    // The desktop helper that shows the web pages (not owned); without one
+    // they go to the desktop's browser.
+    void setDesktopHelper(Platform::DesktopHelper* helper) { mWebViewHost.setDesktopHelper(helper); }
     // The application's identifier, the first part of every achievement's identifier.
     void setBundleIdentifier(const std::string& identifier) { mBundleIdentifier = identifier; }
     // The keyboard of the text boxes, fed by the run loop's events.
@@ -179,12 +182,13 @@ public:
     // loaded; its links and time-out as the page's controller says. A page
     // already open loads the new link. A page shown by the desktop's browser
     // cannot be watched: the game carries on as soon as the browser has it.
-    void presentFullScreenWebView(const std::string& url);
+    void presentFullScreenWebView(const std::string& url) { mWebViewHost.presentFullScreenWebView(url); }
     // Closes the page (nothing when none is open), runs a queued game-service
     // sign-in once, restarts the frame loop and hides the indicator.
-    void dismissFullScreenWebView();
-    FullScreenWebViewController* getFullScreenWebView() const { return mFullScreenWebView.get(); }
-    bool showingFullScreenWebView() const { return mFullScreenWebView != nullptr; }
+    void dismissFullScreenWebView() { mWebViewHost.dismissFullScreenWebView(); }
+    FullScreenWebViewController* getFullScreenWebView() const { return mWebViewHost.getFullScreenWebView(); }
+    bool showingFullScreenWebView() const { return mWebViewHost.getFullScreenWebView() != nullptr; }
+    WebViewHost& getWebViewHost() { return mWebViewHost; }
     // A game-service sign-in waiting for the page to close.
     bool getGameCenterQueued() const { return mGameCenterQueued; }
     void setGameCenterQueued(bool queued) { mGameCenterQueued = queued; }
@@ -230,10 +234,15 @@ public:
     void loginFailed(bool cancelled) override;
     void logoutSuccess() override;
     // The dialogs' answers.
-    void didDismissSimpleWebView(SimpleWebViewController* screen) override;
-    void dismissFullScreenWebViewBecauseOfTimeout(FullScreenWebViewController* screen) override;
+    void dismissFullScreenWebViewBecauseOfTimeout(FullScreenWebViewController* screen)
+    {
+        mWebViewHost.dismissFullScreenWebViewBecauseOfTimeout(screen);
+    }
 
 private:
+    // The web pages' host reaches the run loop, the services and the notices.
+    friend class WebViewHost;
+
     void _startPlay();
     void _startPlayAfterLink();
     // Tells the player why progress cannot be kept and opens what can be played.
@@ -251,7 +260,6 @@ private:
     Plonko::Screen_DialogueBox* _makeNotice(const std::string& key1, const std::string& key2);
     void _pushNotice(const std::string& key1, const std::string& key2);
     Platform::AchievementService& _achievementService();
-    Platform::WebBrowser& _browser();
     // The last picture again, with the indicator as it is now, while the frame loop stands.
     void _redrawStill();
     // The flipbook pictures and end asked for since the last frame: the
@@ -297,17 +305,13 @@ private:
     std::unique_ptr<Platform::AchievementService> mOwnAchievementService;
     Platform::SocialNetworkClient* mSocialClient = nullptr;
     std::unique_ptr<Platform::SocialNetworkClient> mOwnSocialClient;
-    Platform::WebBrowser* mBrowser = nullptr;
-    std::unique_ptr<Platform::WebBrowser> mOwnBrowser;
     std::string mBundleIdentifier = "com.vorlan.plonko3";
     // The overlays: the text entry (with the keyboard every overlay writes with) and the car post preview.
     std::unique_ptr<TextEntryHost> mTextEntry;
     std::unique_ptr<PostPreviewHost> mPostPreview;
-    std::unique_ptr<SimpleWebViewController> mSimpleWebView;
-    std::unique_ptr<FullScreenWebViewController> mFullScreenWebView;
-    // A page controller that ended inside one of its own calls: freed at the next frame.
-    std::unique_ptr<FullScreenWebViewController> mEndedFullScreenWebView;
     LoadingIndicator mLoadingIndicator;
+    // After the indicator: the host's pages may show and hide it as they go.
+    WebViewHost mWebViewHost{*this};
     std::unique_ptr<ViewControllerMessageForwarder> mMessageForwarder;
 
     std::string mQueuedURL;

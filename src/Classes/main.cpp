@@ -1,6 +1,7 @@
 // Program entry of plonko3: opens the window, runs the frame loop until the
 // window is closed (or for a given number of fixed-step frames) and exits.
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -19,6 +20,10 @@
 #include "Classes/ScriptRunner.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
+#include "Platform/DesktopCookieStore.h"
+#include "Platform/DesktopHelper.h"
+#include "Platform/DesktopImagePicker.h"
+#include "Platform/DesktopWindowFollower.h"
 #include "Platform/DisplayLink.h"
 #include "Platform/LifeCycleEvents.h"
 #include "Platform/LinkSocket.h"
@@ -49,6 +54,7 @@
 #include "Platform/HttpClient.h"
 #include "Vexo/Analytics/VexoAnalytics.h"
 #include "Vexo/Network/VexoAppSettings.h"
+#include "Vexo/Network/VexoBackendConnectionManager.h"
 #include "Vexo/Network/VexoDevice.h"
 #include "Vexo/Network/VexoDownloadHelper.h"
 
@@ -222,9 +228,30 @@ int runGame(const Platform::LaunchOptions& options)
     if (const std::string from = Platform::FixedImagePicker::sourceFromLaunch(options.pickImage); !from.empty())
         fixedPicker = std::make_unique<Platform::FixedImagePicker>(from, Platform::MainThreadQueue::getShared());
 
+    // The desktop helper (web pages, their cookies, the picture chooser),
+    // started at its first use; the pages lie over this window.
+    const std::string cookieFile = Plonko::GameSettings::UserStoreBasePath + "/Cookies.txt";
+    std::vector<std::string> helperArguments = {"--cookies", cookieFile};
+    if (!trustedCAFile.empty()) {
+        helperArguments.push_back("--trust-certificate");
+        helperArguments.push_back(trustedCAFile);
+    }
+    Platform::DesktopHelper desktopHelper(Platform::DesktopHelper::besideExecutable(), helperArguments,
+                                          Platform::MainThreadQueue::getShared());
+    Platform::DesktopWindowFollower windowFollower(window.getSdlWindow(), desktopHelper);
+    loop.addEventHandler(&windowFollower);
+    Platform::DesktopCookieStore cookieStore(desktopHelper, cookieFile);
+    VexoBackendConnectionManager::setCookieStore(&cookieStore);
+    struct CookieStoreReset {
+        ~CookieStoreReset() { VexoBackendConnectionManager::setCookieStore(nullptr); }
+    } cookieStoreReset;
+    Platform::DesktopImagePicker desktopPicker(desktopHelper);
+
     Plonko3ViewController controller(view, loop, accelerometer, clock);
     controller.setServices(&services);
-    if (fixedPicker) controller.setImagePicker(fixedPicker.get());
+    controller.setDesktopHelper(&desktopHelper);
+    // A picture given at launch is the fixed one; otherwise the player chooses on the desktop.
+    controller.setImagePicker(fixedPicker ? static_cast<Platform::ImagePicker*>(fixedPicker.get()) : &desktopPicker);
     controller.setUserDefaults(&defaults);
     controller.setBundleVersion(PLONKO3_BUILD_VERSION);
 
@@ -233,7 +260,7 @@ int runGame(const Platform::LaunchOptions& options)
     bridgeEnvironment.networkStatus = networkStatus;
     bridgeEnvironment.userStorePath = Plonko::GameSettings::UserStoreBasePath;
     bridgeEnvironment.languageCode = services.preferredLanguage();
-    // The backend's pages show in the full-screen web view (the desktop's browser).
+    // The backend's pages show in the full-screen web view.
     bridgeEnvironment.showWebPage = [&controller](const std::string& url) { controller.presentFullScreenWebView(url); };
     bridgeEnvironment.webPageOpen = [&controller] { return controller.getFullScreenWebView() != nullptr; };
     BackendBridge backend(bridgeEnvironment);

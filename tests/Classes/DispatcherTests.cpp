@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/BackendBridge.h"
 #include "Classes/FakeWebBrowser.h"
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
@@ -27,6 +28,7 @@
 #include "Plonko/Message_TextRequest.h"
 #include "Plonko/Message_TextResult.h"
 #include "Plonko/Message_VersionStringResult.h"
+#include "Vexo/Network/VexoAppSettings.h"
 
 namespace shell {
 namespace DispatcherTests {
@@ -158,6 +160,24 @@ TEST_F(ShellTest, MoreGamesPushesTheMoreGamesScreen)
     Orvane::BroadcastManager::getInstancePtr()->messageTx(request);
     // Queued for the next frame, as every push is.
     EXPECT_NE(Orvane::ScreenManager::getPrepScreenWithName(Plonko::SID_MORE_GAMES), nullptr);
+}
+
+TEST_F(ShellTest, NewsAndProfileWithoutABackendGiveTheConnectionNotice)
+{
+    VexoAppSettings::reset();  // no backend configured: no page to show
+    int notices = 0;
+    controller->setConnectionErrorNotice([&] { ++notices; });
+    std::vector<std::string> pages;
+    BackendBridge::Environment env;
+    env.showWebPage = [&](const std::string& url) { pages.push_back(url); };
+    BackendBridge bridge(env);
+    controller->setBackendBridge(&bridge);
+    ViewControllerMessageForwarder forwarder(controller.get());
+    for (int id : {QC::MID_SHOW_NEWS, QC::MID_SHOW_USER_PROFILE})
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(Message(Orvane::MC_PLATFORM, id));
+    EXPECT_EQ(notices, 2);
+    EXPECT_TRUE(pages.empty());
+    controller->setBackendBridge(nullptr);
 }
 
 } // namespace

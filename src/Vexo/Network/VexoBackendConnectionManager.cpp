@@ -2,6 +2,9 @@
 
 #include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoBackendConnection.h"
+#include "Vexo/Network/VexoDevice.h"
+#include "Orvane/IO/Log.h"
+#include "Platform/WebCookieStore.h"
 
 namespace {
 
@@ -11,7 +14,48 @@ std::unique_ptr<VexoBackendConnectionManager>& sharedManager()
     return manager;
 }
 
+const char* const kIdentityCookie = "uidInfo";
+
+Platform::WebCookieStore*& cookieStore()
+{
+    static Platform::WebCookieStore* store = nullptr;
+    return store;
+}
+
+// The web host's root, where the identity cookie is sent.
+std::string webRoot()
+{
+    const std::string& host = VexoAppSettings::values().webHost;
+    return host.empty() ? host : host + "/";
+}
+
 } // namespace
+
+void VexoBackendConnectionManager::setCookieStore(Platform::WebCookieStore* store)
+{
+    cookieStore() = store;
+}
+
+std::optional<std::string> VexoBackendConnectionManager::cookie()
+{
+    if (cookieStore() == nullptr || !VexoAppSettings::isConfigured() || webRoot().empty()) return std::nullopt;
+    return cookieStore()->cookie(webRoot(), kIdentityCookie);
+}
+
+void VexoBackendConnectionManager::setCookie()
+{
+    if (cookieStore() == nullptr || cookie()) return;
+    const std::string digest = VexoDevice::uidInfo();
+    const std::string url = VexoAppSettings::cookieSetURL(digest);
+    if (digest.empty() || url.empty()) return;
+    if (!cookieStore()->loadHidden(url)) Orvane::Log::warning("the identity cookie page could not be loaded");
+}
+
+void VexoBackendConnectionManager::deleteCookie()
+{
+    if (cookieStore() == nullptr || webRoot().empty()) return;
+    cookieStore()->deleteCookie(webRoot(), kIdentityCookie);
+}
 
 VexoBackendConnectionManager& VexoBackendConnectionManager::sharedBackendConnectionManager()
 {

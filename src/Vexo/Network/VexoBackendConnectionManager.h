@@ -1,9 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class VexoBackendConnection;
+
+namespace Platform {
+class WebCookieStore;
+}
 
 // Owns the one connection through which the user session sends its calls,
 // and points it at a service's endpoint just before a call is built (a call
@@ -22,6 +27,16 @@ public:
     std::shared_ptr<VexoBackendConnection> settingsConnection();
     std::shared_ptr<VexoBackendConnection> newsConnection();
     std::shared_ptr<VexoBackendConnection> tickerConnection();
+    // The web pages' cookie store (not owned; none: no identity cookie).
+    static void setCookieStore(Platform::WebCookieStore* store);
+    // The value of the first identity cookie ("uidInfo") the store sends to
+    // the web host; nothing when none (or no store, or no web host).
+    std::optional<std::string> cookie();
+    // Without an identity cookie: loads the cookie page with this device's
+    // digest in a hidden page, whose answer sets it. With one: nothing.
+    void setCookie();
+    void deleteCookie();
+
     // The connection wherever it points now.
     const std::shared_ptr<VexoBackendConnection>& connection() const { return mConnection; }
 

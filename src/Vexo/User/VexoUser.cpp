@@ -121,8 +121,8 @@ std::string VexoUser::_storedUserID() const
 
 void VexoUser::_setAuthCookie()
 {
-    // The identity cookie belongs to the platform's web view cookie store; the
-    // pages here open in the player's own browser, which signs in itself.
+    // The backend's pages shown later (profile, news, registration) send it.
+    manager().setCookie();
 }
 
 void VexoUser::checkUserAuthentication()

@@ -27,7 +27,7 @@ Control commands:
         The keys the signature checks use (any subset).
     answer HOST [status=N] [format=xml|binary|raw] [body=PCT] [size=N]
                 [delay=SEC] [drop_after=N] [no_length=1] [trickle=N]
-                [trickle_delay=SEC] [content_type=PCT]
+                [trickle_delay=SEC] [content_type=PCT] [set_cookie=PCT]
         Queues one scripted answer for HOST (api, web or analytics); requests
         take the queued answers first in, first out, then the default answer.
         format xml / binary: body is an XML property list, sent as XML or
@@ -35,7 +35,8 @@ Control commands:
         (or size=N bytes of 'x'). delay waits before the status line;
         drop_after=N announces the whole length but closes after N bytes of
         body; no_length=1 sends no Content-Length and closes to end the body;
-        trickle=N sends the body in N pieces, trickle_delay apart.
+        trickle=N sends the body in N pieces, trickle_delay apart; set_cookie
+        sends its value as a Set-Cookie header.
         Default answer: status 200, an XML property list
         {"status": {"code": 1, "reason": "OK"}, "content": "", "method": M}.
         HEAD requests and requests for other than the endpoint's paths get
@@ -200,6 +201,7 @@ class Answer:
         self.trickle = max(1, int(options.get("trickle", "1")))
         self.trickle_delay = float(options.get("trickle_delay", "0"))
         self.content_type = unpct(options.get("content_type", "")).decode() or "application/x-plist"
+        self.set_cookie = unpct(options.get("set_cookie", "")).decode()
         fmt = options.get("format", "raw")
         if "size" in options:
             self.body = b"x" * int(options["size"])
@@ -312,6 +314,8 @@ def make_handler(host_name):
                 time.sleep(answer.delay)
             self.send_response(answer.status)
             self.send_header("Content-Type", answer.content_type)
+            if answer.set_cookie:
+                self.send_header("Set-Cookie", answer.set_cookie)
             if answer.no_length:
                 self.send_header("Connection", "close")
                 self.close_connection = True

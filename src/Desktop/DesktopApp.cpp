@@ -1,0 +1,222 @@
+#include "Desktop/DesktopApp.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <webkit2/webkit2.h>
+
+#include "Desktop/CookieLoader.h"
+#include "Desktop/ImageChooser.h"
+#include "Desktop/PageWindow.h"
+#include "Platform/HelperLine.h"
+
+namespace {
+
+bool parseNumber(const std::string& text, long long& value)
+{
+    if (text.empty() || text.size() > 18) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end != nullptr && *end == '\0';
+}
+
+bool isWebOrFileLink(const std::string& url)
+{
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("file:///", 0) == 0;
+}
+
+gboolean dropFinished(gpointer data)
+{
+    auto* list = static_cast<std::vector<std::unique_ptr<PageWindow>>*>(data);
+    list->clear();
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+DesktopApp::DesktopApp(int inFd, int outFd, std::string cookieFile, const std::string& trustedCertificate)
+    : mInFd(inFd), mOutFd(outFd), mCookieFile(std::move(cookieFile)), mReader(Platform::HelperLine::kMaxLineBytes)
+{
+    if (!trustedCertificate.empty()) {
+        mTrusted = g_tls_certificate_new_from_file(trustedCertificate.c_str(), nullptr);
+        if (mTrusted == nullptr) std::fprintf(stderr, "plonko3-desktop: the trusted certificate cannot be read\n");
+    }
+    WebKitWebContext* context = webkit_web_context_get_default();
+    WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
+    // A text file the game can read without this helper.
+    if (!mCookieFile.empty())
+        webkit_cookie_manager_set_persistent_storage(cookies, mCookieFile.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+}
+
+DesktopApp::~DesktopApp()
+{
+    mPages.clear();
+    mClosedPages.clear();
+    mCookieLoaders.clear();
+    mChooser.reset();
+    if (mChannel != nullptr) g_io_channel_unref(mChannel);
+    if (mTrusted != nullptr) g_object_unref(mTrusted);
+}
+
+bool DesktopApp::allowTrusted(const char* uri, GTlsCertificate* certificate)
+{
+    if (mTrusted == nullptr || certificate == nullptr || uri == nullptr) return false;
+    if (!g_tls_certificate_is_same(mTrusted, certificate)) return false;
+    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    if (parsed == nullptr) return false;
+    const char* host = g_uri_get_host(parsed);
+    if (host != nullptr)
+        webkit_web_context_allow_tls_certificate_for_host(webkit_web_context_get_default(), certificate, host);
+    g_uri_unref(parsed);
+    return host != nullptr;
+}
+
+void DesktopApp::run()
+{
+    mChannel = g_io_channel_unix_new(mInFd);
+    g_io_add_watch(mChannel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), _onInput, this);
+    send({"ready"});
+    gtk_main();
+}
+
+void DesktopApp::send(const std::vector<std::string>& fields)
+{
+    const std::string line = Platform::HelperLine::format(fields);
+    if (line.size() > Platform::HelperLine::kMaxLineBytes + 1) {
+        std::fprintf(stderr, "plonko3-desktop: a report too long for the game is dropped\n");
+        return;
+    }
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = write(mOutFd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // The game is gone: so is this helper.
+            std::_Exit(0);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+gboolean DesktopApp::_onInput(GIOChannel*, GIOCondition, gpointer self)
+{
+    auto* app = static_cast<DesktopApp*>(self);
+    char buffer[4096];
+    const ssize_t n = read(app->mInFd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) return G_SOURCE_CONTINUE;
+    if (n <= 0) {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }
+    std::vector<std::string> lines;
+    app->mReader.feed(buffer, static_cast<std::size_t>(n), lines);
+    for (const std::string& line : lines) {
+        std::vector<std::string> fields;
+        if (!Platform::HelperLine::parse(line, fields) || fields.empty()) {
+            std::fprintf(stderr, "plonko3-desktop: a line from the game that does not parse is dropped\n");
+            continue;
+        }
+        app->_handle(fields);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+void DesktopApp::_handle(const std::vector<std::string>& f)
+{
+    const std::string& verb = f[0];
+    long long a = 0;
+    long long b = 0;
+    long long c = 0;
+    long long d = 0;
+    long long e = 0;
+    if (verb == "window" && f.size() == 6 && parseNumber(f[1], a) && parseNumber(f[2], b) && parseNumber(f[3], c) &&
+        parseNumber(f[4], d) && parseNumber(f[5], e) && a >= 0 && d > 0 && e > 0 && d < 65536 && e < 65536 &&
+        b > -65536 && b < 65536 && c > -65536 && c < 65536) {
+        mPlacement = {static_cast<unsigned long>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d),
+                      static_cast<int>(e)};
+        for (auto& [view, page] : mPages) page->place();
+    } else if (verb == "open" && f.size() == 4 && (f[2] == "full" || f[2] == "simple") && isWebOrFileLink(f[3])) {
+        auto& page = mPages[f[1]];
+        if (!page) page = std::make_unique<PageWindow>(*this, f[1], f[2] == "simple");
+        page->load(f[3]);
+    } else if (verb == "decision" && f.size() == 4 && parseNumber(f[2], a) && a > 0 && (f[3] == "yes" || f[3] == "no")) {
+        auto it = mPages.find(f[1]);
+        if (it != mPages.end()) it->second->decide(static_cast<std::uint64_t>(a), f[3] == "yes");
+    } else if (verb == "close" && f.size() == 2) {
+        mPages.erase(f[1]);
+    } else if (verb == "cookie" && f.size() == 2 && isWebOrFileLink(f[1]) && f[1].rfind("file:", 0) != 0) {
+        mCookieLoaders.push_back(std::make_unique<CookieLoader>(*this, f[1]));
+    } else if (verb == "delete-cookie" && f.size() == 3 && isWebOrFileLink(f[1])) {
+        struct Request {
+            WebKitCookieManager* manager;
+            std::string name;
+        };
+        WebKitCookieManager* manager = webkit_web_context_get_cookie_manager(webkit_web_context_get_default());
+        auto* request = new Request{manager, f[2]};
+        webkit_cookie_manager_get_cookies(
+            manager, f[1].c_str(), nullptr,
+            [](GObject*, GAsyncResult* result, gpointer data) {
+                auto* req = static_cast<Request*>(data);
+                GList* list = webkit_cookie_manager_get_cookies_finish(req->manager, result, nullptr);
+                for (GList* item = list; item != nullptr; item = item->next) {
+                    auto* cookie = static_cast<SoupCookie*>(item->data);
+                    if (req->name == soup_cookie_get_name(cookie))
+                        webkit_cookie_manager_delete_cookie(req->manager, cookie, nullptr, nullptr, nullptr);
+                }
+                g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+                delete req;
+            },
+            request);
+    } else if (verb == "pick" && f.size() == 2 && parseNumber(f[1], a)) {
+        if (mChooser) send({"pick-failed", f[1], "a chooser is open already"});
+        else mChooser = std::make_unique<ImageChooser>(*this, f[1], mPlacement.xid);
+    } else {
+        std::fprintf(stderr, "plonko3-desktop: an unknown or malformed command is dropped\n");
+    }
+}
+
+void DesktopApp::pageClosed(const std::string& view)
+{
+    auto it = mPages.find(view);
+    if (it == mPages.end()) return;
+    // Freed outside the page's own signal.
+    mClosedPages.push_back(std::move(it->second));
+    mPages.erase(it);
+    g_idle_add(dropFinished, &mClosedPages);
+    send({"closed", view});
+}
+
+void DesktopApp::chooserDone()
+{
+    g_idle_add(
+        [](gpointer data) {
+            static_cast<DesktopApp*>(data)->mChooser.reset();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void DesktopApp::cookieLoaderDone(CookieLoader* loader)
+{
+    struct Job {
+        DesktopApp* app;
+        CookieLoader* loader;
+    };
+    g_idle_add(
+        [](gpointer data) {
+            auto* job = static_cast<Job*>(data);
+            auto& list = job->app->mCookieLoaders;
+            for (auto it = list.begin(); it != list.end(); ++it) {
+                if (it->get() == job->loader) {
+                    list.erase(it);
+                    break;
+                }
+            }
+            delete job;
+            return G_SOURCE_REMOVE;
+        },
+        new Job{this, loader});
+}

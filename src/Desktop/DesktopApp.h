@@ -1,0 +1,73 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "Platform/BoundedLineReader.h"
+
+class CookieLoader;
+class ImageChooser;
+class PageWindow;
+
+// The helper's side of the game's line protocol (Platform::DesktopHelper
+// describes it): it reads the game's commands from its channel, runs the
+// windows and the chooser they ask for and writes their reports back. The
+// game's lines are outside input: a line that does not parse or names an
+// unknown command is logged and dropped.
+class DesktopApp {
+public:
+    // inFd, outFd: the channel to the game (not the standard streams, which
+    // the web engine's own processes inherit).
+    // trustedCertificate: a PEM file of a certificate the game trusts besides
+    // the system's (the one the game's own connections are told to trust).
+    DesktopApp(int inFd, int outFd, std::string cookieFile, const std::string& trustedCertificate);
+    ~DesktopApp();
+
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
+
+    // Runs until the game closes the channel.
+    void run();
+    void send(const std::vector<std::string>& fields);
+
+    // Where the page windows lie: the game's window (0 when unknown) and its place.
+    struct Placement {
+        unsigned long xid = 0;
+        int x = 0;
+        int y = 0;
+        int width = 960;
+        int height = 640;
+    };
+    const Placement& placement() const { return mPlacement; }
+
+    // A page whose certificate failed the system's checks: when it is the
+    // trusted one, it is allowed for that host and true is returned (the
+    // page is then loaded again).
+    bool allowTrusted(const char* uri, GTlsCertificate* certificate);
+
+    // Called by a page window that closed by itself (Done, or the window closed).
+    void pageClosed(const std::string& view);
+    // Called by the chooser and the cookie loader when they are done.
+    void chooserDone();
+    void cookieLoaderDone(CookieLoader* loader);
+
+private:
+    static gboolean _onInput(GIOChannel* channel, GIOCondition condition, gpointer self);
+    void _handle(const std::vector<std::string>& fields);
+
+    int mInFd;
+    int mOutFd;
+    std::string mCookieFile;
+    GTlsCertificate* mTrusted = nullptr;
+    GIOChannel* mChannel = nullptr;
+    Platform::BoundedLineReader mReader;
+    Placement mPlacement;
+    std::map<std::string, std::unique_ptr<PageWindow>> mPages;
+    std::vector<std::unique_ptr<CookieLoader>> mCookieLoaders;
+    std::unique_ptr<ImageChooser> mChooser;
+    std::vector<std::unique_ptr<PageWindow>> mClosedPages;
+};

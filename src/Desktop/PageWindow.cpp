@@ -1,0 +1,167 @@
+#include "Desktop/PageWindow.h"
+
+#include <gdk/gdkx.h>
+
+#include "Desktop/DesktopApp.h"
+
+namespace {
+
+bool isQuietError(const GError* error)
+{
+    // A load replaced by another, or refused by the game's answer, is no failure of the page.
+    return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+           g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+}
+
+} // namespace
+
+PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(app), mView(std::move(view))
+{
+    mWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_decorated(GTK_WINDOW(mWindow), FALSE);
+    gtk_window_set_keep_above(GTK_WINDOW(mWindow), TRUE);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(mWindow), TRUE);
+    gtk_window_set_title(GTK_WINDOW(mWindow), "Plonko 3");
+    mWeb = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    g_signal_connect(mWeb, "decide-policy", G_CALLBACK(_onDecidePolicy), this);
+    g_signal_connect(mWeb, "load-changed", G_CALLBACK(_onLoadChanged), this);
+    g_signal_connect(mWeb, "load-failed", G_CALLBACK(_onLoadFailed), this);
+    g_signal_connect(mWeb, "load-failed-with-tls-errors", G_CALLBACK(_onTlsErrors), this);
+    g_signal_connect(mWindow, "delete-event", G_CALLBACK(_onDelete), this);
+    g_signal_connect(mWindow, "realize", G_CALLBACK(_onRealize), this);
+    if (withDone) {
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        GtkWidget* done = gtk_button_new_with_label("Done");
+        g_signal_connect(done, "clicked", G_CALLBACK(_onDone), this);
+        gtk_box_pack_end(GTK_BOX(bar), done, FALSE, FALSE, 4);
+        gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 4);
+        gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(mWeb), TRUE, TRUE, 0);
+        gtk_container_add(GTK_CONTAINER(mWindow), box);
+    } else {
+        gtk_container_add(GTK_CONTAINER(mWindow), GTK_WIDGET(mWeb));
+    }
+    place();
+    gtk_widget_show_all(mWindow);
+}
+
+PageWindow::~PageWindow()
+{
+    g_signal_handlers_disconnect_by_data(mWeb, this);
+    g_signal_handlers_disconnect_by_data(mWindow, this);
+    for (auto& [number, decision] : mDecisions) {
+        webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+    }
+    mDecisions.clear();
+    webkit_web_view_stop_loading(mWeb);
+    gtk_widget_destroy(mWindow);
+}
+
+void PageWindow::load(const std::string& url)
+{
+    mFailed = false;
+    webkit_web_view_load_uri(mWeb, url.c_str());
+}
+
+void PageWindow::decide(std::uint64_t number, bool allow)
+{
+    auto it = mDecisions.find(number);
+    if (it == mDecisions.end()) return;
+    WebKitPolicyDecision* decision = it->second;
+    mDecisions.erase(it);
+    if (allow) webkit_policy_decision_use(decision);
+    else webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+}
+
+void PageWindow::place()
+{
+    const DesktopApp::Placement& p = mApp.placement();
+    gtk_window_move(GTK_WINDOW(mWindow), p.x, p.y);
+    gtk_window_resize(GTK_WINDOW(mWindow), p.width > 0 ? p.width : 1, p.height > 0 ? p.height : 1);
+}
+
+void PageWindow::_onRealize(GtkWidget* widget, gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    const unsigned long xid = page->mApp.placement().xid;
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    if (xid == 0 || !GDK_IS_X11_DISPLAY(display)) return;
+    // The game's window may be gone already: X errors here are trapped, not fatal.
+    gdk_x11_display_error_trap_push(display);
+    GdkWindow* game = gdk_x11_window_foreign_new_for_display(display, xid);
+    if (game != nullptr) {
+        gdk_window_set_transient_for(gtk_widget_get_window(widget), game);
+        g_object_unref(game);
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+gboolean PageWindow::_onDecidePolicy(WebKitWebView* web, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const gchar* from = webkit_web_view_get_uri(web);
+    const std::uint64_t number = page->mNextDecision++;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // No second window: a page that asks for one gets the link in this one, if the game agrees.
+        webkit_policy_decision_ignore(decision);
+        page->mApp.send({"decide", page->mView, std::to_string(number), uri != nullptr ? uri : "",
+                         from != nullptr ? from : "", "new-window"});
+        return TRUE;
+    }
+    page->mDecisions[number] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+    page->mApp.send(
+        {"decide", page->mView, std::to_string(number), uri != nullptr ? uri : "", from != nullptr ? from : ""});
+    return TRUE;
+}
+
+void PageWindow::_onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    if (event == WEBKIT_LOAD_STARTED) {
+        page->mFailed = false;
+        page->mApp.send({"started", page->mView});
+    } else if (event == WEBKIT_LOAD_FINISHED && !page->mFailed) {
+        page->mApp.send({"finished", page->mView});
+    }
+}
+
+gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    page->mFailed = true;
+    if (isQuietError(error)) return FALSE;
+    page->mApp.send({"failed", page->mView, error != nullptr ? error->message : "failed"});
+    // The game tells the player itself: no error page of the engine's.
+    return TRUE;
+}
+
+void PageWindow::_onDone(GtkButton*, gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    page->mApp.pageClosed(page->mView);
+}
+
+gboolean PageWindow::_onDelete(GtkWidget*, GdkEvent*, gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    page->mApp.pageClosed(page->mView);
+    return TRUE;
+}
+
+gboolean PageWindow::_onTlsErrors(WebKitWebView* web, gchar* uri, GTlsCertificate* certificate, GTlsCertificateFlags,
+                              gpointer self)
+{
+    auto* me = static_cast<PageWindow*>(self);
+    if (!me->mApp.allowTrusted(uri, certificate)) return FALSE;
+    me->mFailed = false;
+    webkit_web_view_load_uri(web, uri);
+    return TRUE;
+}

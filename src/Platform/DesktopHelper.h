@@ -1,0 +1,97 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace Platform {
+
+class MainThreadQueue;
+
+// The desktop helper program (plonko3-desktop, beside the game): the only
+// process that links GTK and WebKit. It is started at the first need, with
+// no shell, and spoken to over a socket pair in lines of escaped fields
+// (HelperLine), each bounded in length on both sides. A reader thread cuts
+// the helper's output into lines and hands them to the main thread through
+// the main-thread queue; listeners get them there. When the helper ends (it
+// crashed, it found no display, or it was never there) every listener gets
+// {"ended", reason}, and the next need starts a new one. The helper ends with
+// the game: its input closes, and it asked to be killed with its parent.
+//
+// Game to helper:
+//   window XID X Y W H          the game's window and its place on the screen
+//   open VIEW full|simple URL   shows a page in a window over the game
+//   decision VIEW N yes|no      the answer to navigation N of that view
+//   close VIEW                  closes the page
+//   cookie URL                  loads URL in a hidden view (the identity cookie)
+//   delete-cookie URL NAME      removes the cookie NAME sent to URL
+//   pick N                      the picture chooser
+// Helper to game:
+//   ready | unavailable REASON
+//   decide VIEW N URL FROM [new-window]   started VIEW   finished VIEW
+//   failed VIEW ERROR   closed VIEW
+//   cookie-loaded ok|failed
+//   picked N PATH   cancelled N   pick-failed N REASON
+class DesktopHelper {
+public:
+    using Listener = std::function<void(const std::vector<std::string>& fields)>;
+
+    // program: the helper's absolute path; arguments: given to it after its name.
+    DesktopHelper(std::string program, std::vector<std::string> arguments, MainThreadQueue& queue);
+    ~DesktopHelper();
+
+    DesktopHelper(const DesktopHelper&) = delete;
+    DesktopHelper& operator=(const DesktopHelper&) = delete;
+
+    // The helper beside the running game's executable.
+    static std::string besideExecutable();
+    // Whether a helper could be started here: its program exists and a
+    // display is named. Empty when so, else the reason.
+    std::string whyUnavailable() const;
+
+    // Starts the helper when it is not running; false with the reason when it cannot be.
+    bool ensureRunning(std::string& reason);
+    bool isRunning() const { return mPid > 0; }
+    // The helper's process while it runs, else -1.
+    pid_t pid() const { return mPid; }
+    // Sends one line when the helper runs; false when it does not.
+    bool send(const std::vector<std::string>& fields);
+
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+    // The game's window: sent now when running and after every start.
+    void setGameWindow(unsigned long xid, int x, int y, int width, int height);
+
+    // The queue the helper's lines reach the main thread through.
+    MainThreadQueue& queue() { return mQueue; }
+
+    // Stops the helper now (its listeners hear "ended").
+    void stop();
+
+private:
+    void _readLoop(int fd, int wakeFd, std::shared_ptr<std::atomic<bool>> alive);
+    void _deliver(const std::vector<std::string>& fields);
+    void _ended(const std::string& reason);
+    void _reap();
+
+    std::string mProgram;
+    std::vector<std::string> mArguments;
+    MainThreadQueue& mQueue;
+    pid_t mPid = -1;
+    int mFd = -1;
+    int mStopPipe[2] = {-1, -1};
+    std::thread mReader;
+    std::shared_ptr<std::atomic<bool>> mAlive;
+    std::map<int, Listener> mListeners;
+    int mNextListener = 1;
+    std::vector<std::string> mWindowLine;
+    std::string mUnavailableReason;
+};
+
+} // namespace Platform

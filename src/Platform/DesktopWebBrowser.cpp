@@ -1,0 +1,134 @@
+#include "Platform/DesktopWebBrowser.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Orvane/IO/Log.h"
+#include "Platform/DesktopHelper.h"
+#include "Platform/SystemWebBrowser.h"
+
+namespace Platform {
+
+namespace {
+
+bool startsWithNoCase(const std::string& text, const char* prefix)
+{
+    const std::string p(prefix);
+    if (text.size() < p.size()) return false;
+    return std::equal(p.begin(), p.end(), text.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+} // namespace
+
+DesktopWebBrowser::DesktopWebBrowser(DesktopHelper& helper, Kind kind, std::string allowedFolder)
+    : mHelper(helper), mKind(kind), mView(kind == Kind::Full ? "full" : "simple"),
+      mAllowedFolder(std::move(allowedFolder))
+{
+    mListener = mHelper.addListener([this](const std::vector<std::string>& fields) { _onLine(fields); });
+}
+
+DesktopWebBrowser::~DesktopWebBrowser()
+{
+    mHelper.removeListener(mListener);
+    if (mOpen) mHelper.send({"close", mView});
+}
+
+void DesktopWebBrowser::loadURL(const std::string& url)
+{
+    std::string target;
+    if (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://")) {
+        target = url;
+    } else {
+        const std::string file = SystemWebBrowser::checkedLocalFile(url, mAllowedFolder);
+        if (!file.empty()) target = "file://" + file;
+    }
+    if (target.empty()) {
+        if (mDelegate != nullptr) {
+            mDelegate->didStartLoad();
+            mDelegate->didFailLoad("the page cannot be opened");
+        }
+        return;
+    }
+    std::string reason;
+    if (!mHelper.ensureRunning(reason)) {
+        if (mUnavailable) mUnavailable(reason, url);
+        else if (mDelegate != nullptr) mDelegate->didFailLoad(reason);
+        return;
+    }
+    mOpen = true;
+    mPendingURL = url;
+    mHelper.send({"open", mView, mKind == Kind::Full ? "full" : "simple", target});
+}
+
+bool DesktopWebBrowser::_mayLoad(const std::string& url) const
+{
+    // Whatever the page's controller says, a file is shown only from the
+    // allowed folder; without a controller only web pages and such files load.
+    if (startsWithNoCase(url, "file:")) return !SystemWebBrowser::checkedLocalFile(url, mAllowedFolder).empty();
+    if (mDelegate != nullptr) return true;
+    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+}
+
+void DesktopWebBrowser::stopLoading()
+{
+    if (!mOpen) return;
+    mOpen = false;
+    mPendingURL.clear();
+    mHelper.send({"close", mView});
+}
+
+void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
+{
+    const std::string& verb = f[0];
+    if (verb == "ready") {
+        mHelperReady = true;
+        return;
+    }
+    if (verb == "ended" || verb == "unavailable") {
+        const bool wasReady = mHelperReady;
+        if (verb == "ended") mHelperReady = false;
+        if (!mOpen) return;
+        const std::string reason = f.size() > 1 ? f[1] : std::string("the desktop helper ended");
+        if (verb == "unavailable" || !wasReady) {
+            // It never showed the page: another way may.
+            const std::string url = mPendingURL;
+            mOpen = false;
+            mPendingURL.clear();
+            if (mUnavailable) mUnavailable(reason, url);
+            else if (mDelegate != nullptr) mDelegate->didFailLoad(reason);
+            return;
+        }
+        mOpen = false;
+        mPendingURL.clear();
+        if (mDelegate != nullptr) mDelegate->didFailLoad(reason);
+        if (mKind == Kind::Simple && mClosed) mClosed();
+        return;
+    }
+    if (f.size() < 2 || f[1] != mView || !mOpen) return;
+    if (verb == "decide" && f.size() >= 5) {
+        const bool newWindow = f.size() >= 6 && f[5] == "new-window";
+        // The first load of a page comes from the game, not from a page.
+        const std::string from = f[4] == f[3] && !newWindow ? std::string() : f[4];
+        const bool allow = _mayLoad(f[3]) && (mDelegate == nullptr || mDelegate->shouldStartLoad(f[3], from));
+        if (!mOpen) return;  // the answer closed the page
+        if (newWindow) {
+            const bool web = startsWithNoCase(f[3], "http://") || startsWithNoCase(f[3], "https://");
+            if (allow && web) mHelper.send({"open", mView, mKind == Kind::Full ? "full" : "simple", f[3]});
+        } else {
+            mHelper.send({"decision", mView, f[2], allow ? "yes" : "no"});
+        }
+    } else if (verb == "started") {
+        if (mDelegate != nullptr) mDelegate->didStartLoad();
+    } else if (verb == "finished") {
+        if (mDelegate != nullptr) mDelegate->didFinishLoad();
+    } else if (verb == "failed") {
+        if (mDelegate != nullptr) mDelegate->didFailLoad(f.size() > 2 ? f[2] : std::string("failed"));
+    } else if (verb == "closed") {
+        mOpen = false;
+        if (mClosed) mClosed();
+    }
+}
+
+} // namespace Platform

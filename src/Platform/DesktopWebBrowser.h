@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/WebBrowser.h"
+
+namespace Platform {
+
+class DesktopHelper;
+
+// Pages in the desktop helper's web view, laid over the game's window: every
+// navigation is asked of the delegate, and the view's load start, finish and
+// failure are reported to it. A full page covers the game; a simple page (the
+// content's local pages) has a Done button, reported through the closed
+// handler. File links are shown only for files inside the allowed folder.
+// When the helper cannot be had, the unavailable handler gets the reason and
+// the link, so that the page can be shown another way; when the helper ends
+// while a page is open, the page has failed.
+class DesktopWebBrowser : public WebBrowser {
+public:
+    enum class Kind { Full, Simple };
+
+    DesktopWebBrowser(DesktopHelper& helper, Kind kind, std::string allowedFolder);
+    ~DesktopWebBrowser() override;
+
+    DesktopWebBrowser(const DesktopWebBrowser&) = delete;
+    DesktopWebBrowser& operator=(const DesktopWebBrowser&) = delete;
+
+    void setDelegate(Delegate* delegate) override { mDelegate = delegate; }
+    void loadURL(const std::string& url) override;
+    // Closes the page: the view goes with its load.
+    void stopLoading() override;
+    bool showsPagesOutside() const override { return false; }
+
+    void setUnavailableHandler(std::function<void(const std::string& reason, const std::string& url)> handler)
+    {
+        mUnavailable = std::move(handler);
+    }
+    void setClosedHandler(std::function<void()> handler) { mClosed = std::move(handler); }
+    bool isOpen() const { return mOpen; }
+
+private:
+    void _onLine(const std::vector<std::string>& fields);
+    bool _mayLoad(const std::string& url) const;
+
+    DesktopHelper& mHelper;
+    Kind mKind;
+    std::string mView;
+    std::string mAllowedFolder;
+    Delegate* mDelegate = nullptr;
+    int mListener = 0;
+    bool mOpen = false;
+    // The link being opened until the helper says it is ready (for the fallback).
+    std::string mPendingURL;
+    bool mHelperReady = false;
+    std::function<void(const std::string&, const std::string&)> mUnavailable;
+    std::function<void()> mClosed;
+};
+
+} // namespace Platform

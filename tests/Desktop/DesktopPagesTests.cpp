@@ -1,0 +1,337 @@
+// The web pages, the identity cookie and the picture chooser through the
+// real desktop helper (plonko3-desktop with WebKitGTK and GTK) on the display
+// of Xvfb, against the loopback backend over https. The game's side runs the
+// view controller on its main loop; the helper's answers arrive through the
+// main-thread queue as they do in the game.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <signal.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Classes/RecordingAchievementService.h"
+#include "Classes/RecordingServices.h"
+#include "Classes/ShellFixture.h"
+#include "Platform/Configuration.h"
+#include "Platform/DesktopCookieStore.h"
+#include "Platform/DesktopHelper.h"
+#include "Platform/DesktopImagePicker.h"
+#include "Platform/PngWriter.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Vexo/Network/BackendPeer.h"
+#include "Vexo/Network/VexoAppSettings.h"
+#include "Vexo/Network/VexoBackendConnectionManager.h"
+#include "support/TempFolder.h"
+
+namespace desktop {
+namespace DesktopPagesTests {
+namespace {
+
+using Calls = std::vector<std::string>;
+using BackendTestSupport::BackendPeer;
+using BackendTestSupport::LoggedRequest;
+using shell::closeScreens;
+using shell::RecordingScreen;
+using shell::RecordingServices;
+using shell::RecordingAchievementService;
+
+std::string pct(const std::string& text)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// A page of the backend that runs a link of the game's scheme once loaded.
+std::string pageAnswer(const std::string& link, const std::string& more = "")
+{
+    const std::string html = "<html><body>page<script>window.addEventListener('load', function() {"
+                             " location.href = '" + link + "'; });</script></body></html>";
+    return "format=raw content_type=" + pct("text/html") + " body=" + pct(html) + (more.empty() ? "" : " " + more);
+}
+
+class DesktopPages : public shell::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Plonko::GameSettings::UserStoreBasePath = folder.path();
+        controller->setServices(&services);
+        controller->setAchievementService(&gameService);
+        controller->setConnectionErrorNotice([this] { ++notices; });
+        controller->setDesktopHelper(helper.get());
+        helper->setGameWindow(0, 0, 0, 960, 640);
+        controller->viewWillAppear();
+        for (int i = 0; i < 3; ++i) turn();
+        ASSERT_TRUE(controller->isInitialized());
+        closeScreens();
+        Orvane::ScreenManager::pushScreen(new RecordingScreen(), true);
+        turn();
+        take();
+    }
+    void TearDown() override
+    {
+        controller->dismissFullScreenWebView();
+        controller->viewWillDisappear();
+        helper->stop();
+        Plonko::GameSettings::UserStoreBasePath.clear();
+        ShellTest::TearDown();
+    }
+
+    // One pass of the main loop, the fake clock following the wall clock.
+    void turn()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        clock.advance(std::chrono::duration<double>(now - mLastTurn).count());
+        mLastTurn = now;
+        loop.runOnce(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Turns until the condition holds, at most seconds of wall time.
+    bool turnUntil(const std::function<bool()>& condition, double seconds = 20.0)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (condition()) return true;
+            turn();
+        }
+        return condition();
+    }
+    std::vector<LoggedRequest> webRequests()
+    {
+        std::vector<LoggedRequest> web;
+        for (LoggedRequest& r : peer.log()) {
+            if (r.host == "web") web.push_back(std::move(r));
+        }
+        return web;
+    }
+    int updates()
+    {
+        int n = 0;
+        for (const std::string& e : take()) n += e.rfind("update", 0) == 0;
+        return n;
+    }
+    static std::unique_ptr<Platform::DesktopHelper> makeHelper(TestSupport::TempFolder& folder, BackendPeer& peer,
+                                                               Platform::MainThreadQueue& queue)
+    {
+        return std::make_unique<Platform::DesktopHelper>(
+            PLONKO_DESKTOP_HELPER,
+            std::vector<std::string>{"--cookies", folder.path() + "/Cookies.txt", "--trust-certificate", peer.caFile()},
+            queue);
+    }
+
+    TestSupport::TempFolder folder;
+    BackendPeer peer{true};
+    std::unique_ptr<Platform::DesktopHelper> helper = makeHelper(folder, peer, queue);
+    RecordingServices services;
+    RecordingAchievementService gameService;
+    int notices = 0;
+    std::chrono::steady_clock::time_point mLastTurn = std::chrono::steady_clock::now();
+};
+
+TEST_F(DesktopPages, APageThatSaysItLoadedHidesTheIndicatorAndItsDismissLinkRestartsTheGame)
+{
+    peer.answer("web", pageAnswer("plonko3://pagedidload"));
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+    EXPECT_TRUE(controller->showingFullScreenWebView()) << "shown inside: nothing goes outside";
+    EXPECT_FALSE(controller->isAnimating());
+    EXPECT_TRUE(controller->getLoadingIndicator().isShown());
+    ASSERT_TRUE(turnUntil([&] { return !controller->getLoadingIndicator().isShown(); }))
+        << "the page's word hides the indicator";
+    ASSERT_TRUE(controller->showingFullScreenWebView());
+    EXPECT_FALSE(controller->isAnimating()) << "the game stays stopped under the page";
+    EXPECT_EQ(updates(), 0);
+    EXPECT_EQ(controller->getFullScreenWebView()->getPendingTimeouts(), 0u);
+
+    // The next page closes itself through the game's link.
+    peer.answer("web", pageAnswer("plonko3://dismiss"));
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }));
+    EXPECT_TRUE(controller->isAnimating());
+    turnUntil([&] { return false; }, 0.2);
+    EXPECT_GT(updates(), 0) << "frames run again";
+    EXPECT_EQ(notices, 0);
+    EXPECT_TRUE(services.calls.empty()) << "nothing went to the desktop's browser";
+    const auto requests = webRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/plonko3/profile/");
+    EXPECT_EQ(requests[1].path, "/plonko3/news/");
+}
+
+TEST_F(DesktopPages, APageThatNeverAnswersOrFailsClosesWithTheConnectionNotice)
+{
+    controller->getWebViewHost().setLoadTimeout(2.0);
+    peer.answer("web", "delay=30 format=raw body=late");
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
+    ASSERT_TRUE(turnUntil([&] { return webRequests().size() == 1; })) << "the page was asked for";
+    EXPECT_TRUE(controller->showingFullScreenWebView());
+    EXPECT_EQ(notices, 0);
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }));
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(controller->isAnimating());
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+
+    // A page whose connection breaks fails at once, long before the time-out.
+    controller->getWebViewHost().setLoadTimeout(30.0);
+    peer.answer("web", "format=raw size=100 drop_after=0");
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }, 15.0));
+    EXPECT_EQ(notices, 2);
+}
+
+TEST_F(DesktopPages, AHelperThatDiesClosesItsPageWithTheConnectionNoticeAndTheNextPageStartsANewOne)
+{
+    peer.answer("web", "delay=30 format=raw body=late");
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
+    ASSERT_TRUE(turnUntil([&] { return webRequests().size() == 1; }));
+    ASSERT_TRUE(helper->isRunning());
+    kill(helper->pid(), SIGKILL);
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }, 10.0));
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(controller->isAnimating()) << "the game plays on";
+    EXPECT_FALSE(helper->isRunning());
+
+    peer.answer("web", pageAnswer("plonko3://dismiss"));
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+    EXPECT_TRUE(helper->isRunning()) << "a new helper for the next page";
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }));
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(webRequests().size(), 2u);
+}
+
+TEST_F(DesktopPages, TheIdentityCookieOfTheHiddenPageGoesWithTheNextPageAndAStoredOneOpensNoPage)
+{
+    VexoAppSettings::Values values;
+    values.apiHost = peer.apiHost();
+    values.webHost = peer.webHost();
+    values.apiKey = BackendPeer::kApiKey;
+    values.apiSecret = BackendPeer::kApiSecret;
+    values.deviceDigestKey = std::string(16, 'k');
+    values.deviceIdentifier = "test device";
+    ASSERT_TRUE(VexoAppSettings::configure(values));
+    VexoBackendConnectionManager::resetShared();
+    Platform::DesktopCookieStore store(*helper, folder.path() + "/Cookies.txt");
+    VexoBackendConnectionManager::setCookieStore(&store);
+    auto& manager = VexoBackendConnectionManager::sharedBackendConnectionManager();
+
+    EXPECT_FALSE(manager.cookie());
+    peer.answer("web", "format=raw body=ok set_cookie=" + pct("uidInfo=abc123; Path=/; Max-Age=3600"));
+    manager.setCookie();
+    ASSERT_TRUE(turnUntil([&] { return manager.cookie().has_value(); })) << "kept in the cookie file";
+    EXPECT_EQ(*manager.cookie(), "abc123");
+    auto requests = webRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path.rfind("/platform/auth/identcheck?d=", 0), 0u);
+    EXPECT_EQ(requests[0].path.size(), std::string("/platform/auth/identcheck?d=").size() + 32);
+
+    // The next page of the backend carries it.
+    peer.answer("web", pageAnswer("plonko3://dismiss"));
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }));
+    requests = webRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].header("Cookie").find("uidInfo=abc123"), std::string::npos);
+
+    // With the cookie kept, no hidden page is opened, even by a new helper.
+    helper->stop();
+    peer.clear();
+    manager.setCookie();
+    turnUntil([&] { return false; }, 1.5);
+    EXPECT_TRUE(webRequests().empty());
+    EXPECT_FALSE(helper->isRunning());
+
+    manager.deleteCookie();
+    EXPECT_FALSE(manager.cookie());
+    VexoBackendConnectionManager::setCookieStore(nullptr);
+    VexoBackendConnectionManager::resetShared();
+    VexoAppSettings::reset();
+}
+
+TEST_F(DesktopPages, TheChooserAnswersWithThePictureChosenInGtksDialogACancelOrWhyItCannotShow)
+{
+    const std::string picture = folder.path() + "/skin.png";
+    std::string error;
+    ASSERT_TRUE(Platform::PngWriter::writeRgb(picture, 2, 2, std::vector<std::uint8_t>(16, 200), error)) << error;
+    Platform::DesktopImagePicker picker(*helper);
+    struct Case {
+        std::string step;
+        Platform::ImagePicker::Outcome outcome;
+        std::string path;
+    };
+    for (const Case& c : {Case{"choose:" + picture, Platform::ImagePicker::Outcome::Picked, picture},
+                          Case{"cancel", Platform::ImagePicker::Outcome::Cancelled, ""}}) {
+        SCOPED_TRACE(c.step);
+        helper->stop();  // the helper takes the switch when it starts
+        setenv("PLONKO3_DESKTOP_TEST_PICK", c.step.c_str(), 1);
+        int answers = 0;
+        Platform::ImagePicker::Outcome outcome = Platform::ImagePicker::Outcome::Unavailable;
+        std::string path;
+        picker.pick([&](Platform::ImagePicker::Outcome o, const std::string& p) {
+            ++answers;
+            outcome = o;
+            path = p;
+        });
+        ASSERT_TRUE(turnUntil([&] { return answers > 0; }));
+        unsetenv("PLONKO3_DESKTOP_TEST_PICK");
+        EXPECT_EQ(outcome, c.outcome) << path;
+        EXPECT_EQ(path, c.path);
+        turnUntil([&] { return false; }, 0.3);
+        EXPECT_EQ(answers, 1) << "exactly once";
+    }
+
+    // No display for the helper: unavailable, with the reason.
+    helper->stop();
+    const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", ":4711", 1);
+    int answers = 0;
+    Platform::ImagePicker::Outcome outcome = Platform::ImagePicker::Outcome::Picked;
+    std::string reason;
+    picker.pick([&](Platform::ImagePicker::Outcome o, const std::string& r) {
+        ++answers;
+        outcome = o;
+        reason = r;
+    });
+    const bool answered = turnUntil([&] { return answers > 0; });
+    setenv("DISPLAY", display.c_str(), 1);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(outcome, Platform::ImagePicker::Outcome::Unavailable);
+    EXPECT_EQ(reason, "no display for the desktop helper");
+    turnUntil([&] { return false; }, 0.3);
+    EXPECT_EQ(answers, 1);
+}
+
+TEST_F(DesktopPages, WithoutADisplayForTheHelperPagesGoToTheDesktopsBrowserWithANoticeAndTheGamePlaysOn)
+{
+    const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    // A display named but not there: the helper starts, finds none and says so.
+    setenv("DISPLAY", ":4711", 1);
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
+    const bool handedOn = turnUntil([&] { return !services.calls.empty(); });
+    setenv("DISPLAY", display.c_str(), 1);
+    ASSERT_TRUE(handedOn);
+    EXPECT_EQ(services.calls, Calls{"openURL " + peer.webHost() + "/plonko3/news/"});
+    EXPECT_FALSE(controller->showingFullScreenWebView());
+    EXPECT_TRUE(controller->isAnimating());
+    auto* notice = dynamic_cast<Plonko::Screen_DialogueBox*>(Orvane::ScreenManager::peekTop());
+    ASSERT_NE(notice, nullptr) << "the player is told";
+    EXPECT_EQ(notice->mLine1, Orvane::TextManager::getString("WEB_PAGE_OUTSIDE_1"));
+    EXPECT_EQ(notices, 0) << "not a connection failure";
+    turnUntil([&] { return false; }, 0.2);
+    EXPECT_GT(updates(), 0) << "the game plays on";
+}
+
+} // namespace
+} // namespace DesktopPagesTests
+} // namespace desktop

@@ -615,8 +615,6 @@ void Plonko3ViewController::_redrawStill()
     mView.presentFramebuffer();
 }
 
-}
-
 void Plonko3ViewController::showConnectionErrorNotice()
 {
     if (mConnectionErrorNotice) {

@@ -6,6 +6,7 @@
 #include "Classes/Plonko3ViewController.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
 #include "Platform/DesktopHelper.h"
 #include "Platform/DesktopWebBrowser.h"
 #include "Platform/LinuxSystemServices.h"
@@ -151,7 +152,10 @@ void WebViewHost::showLocalPage(const std::string& path)
 {
     // The page before is kept until now: it may still be inside its own call.
     mEndedSimpleWebView = std::move(mSimpleWebView);
-    mSimpleWebView = std::make_unique<SimpleWebViewController>(_browser(false));
+    Platform::WebBrowser& browser = _browser(false);
+    // The helper shows the button in the player's language, as plain text.
+    if (mDesktopSimple) mDesktopSimple->setDoneLabel(Orvane::TextManager::getString("WEB_PAGE_DONE"));
+    mSimpleWebView = std::make_unique<SimpleWebViewController>(browser);
     mSimpleWebView->setDelegate(this);
     mSimpleWebView->loadLocalFile(path);
 }

@@ -138,9 +138,11 @@ void DesktopApp::_handle(const std::vector<std::string>& f)
         mPlacement = {static_cast<unsigned long>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d),
                       static_cast<int>(e)};
         for (auto& [view, page] : mPages) page->place();
-    } else if (verb == "open" && f.size() == 4 && (f[2] == "full" || f[2] == "simple") && isWebOrFileLink(f[3])) {
+    } else if (verb == "open" && (f.size() == 4 || (f.size() == 5 && f[2] == "simple")) &&
+               (f[2] == "full" || f[2] == "simple") && isWebOrFileLink(f[3])) {
         auto& page = mPages[f[1]];
         if (!page) page = std::make_unique<PageWindow>(*this, f[1], f[2] == "simple");
+        if (f[2] == "simple") page->setDoneLabel(f.size() == 5 ? f[4] : std::string());
         page->load(f[3]);
     } else if (verb == "decision" && f.size() == 4 && parseNumber(f[2], a) && a > 0 && (f[3] == "yes" || f[3] == "no")) {
         auto it = mPages.find(f[1]);

@@ -1,5 +1,7 @@
 #include "Desktop/PageWindow.h"
 
+#include <cstdlib>
+
 #include <gdk/gdkx.h>
 
 #include "Desktop/DesktopApp.h"
@@ -11,6 +13,34 @@ bool isQuietError(const GError* error)
     // A load replaced by another, or refused by the game's answer, is no failure of the page.
     return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
            g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+}
+
+// The tests press Done for real: once a simple page has loaded, its button's
+// text and the helper's windows shown are reported and the button clicked.
+const char* const kTestSwitch = "PLONKO3_DESKTOP_TEST_DONE";
+
+// A button's worth of text, whatever the game sends.
+const glong kMaxLabelCharacters = 40;
+
+std::string buttonLabel(const std::string& label)
+{
+    if (label.empty() || !g_utf8_validate(label.data(), static_cast<gssize>(label.size()), nullptr)) return "Done";
+    if (g_utf8_strlen(label.data(), static_cast<gssize>(label.size())) <= kMaxLabelCharacters) return label;
+    const char* end = g_utf8_offset_to_pointer(label.data(), kMaxLabelCharacters);
+    return std::string(label.data(), static_cast<std::size_t>(end - label.data()));
+}
+
+int shownWindows()
+{
+    int shown = 0;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+        GtkWidget* window = GTK_WIDGET(item->data);
+        if (gtk_widget_get_visible(window) && gtk_window_get_window_type(GTK_WINDOW(window)) == GTK_WINDOW_TOPLEVEL)
+            ++shown;
+    }
+    g_list_free(windows);
+    return shown;
 }
 
 } // namespace
@@ -32,9 +62,10 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
     if (withDone) {
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-        GtkWidget* done = gtk_button_new_with_label("Done");
-        g_signal_connect(done, "clicked", G_CALLBACK(_onDone), this);
-        gtk_box_pack_end(GTK_BOX(bar), done, FALSE, FALSE, 4);
+        // A plain label (no markup, no mnemonic): the text is the game's.
+        mDone = gtk_button_new_with_label(buttonLabel(std::string()).c_str());
+        g_signal_connect(mDone, "clicked", G_CALLBACK(_onDone), this);
+        gtk_box_pack_end(GTK_BOX(bar), mDone, FALSE, FALSE, 4);
         gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 4);
         gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(mWeb), TRUE, TRUE, 0);
         gtk_container_add(GTK_CONTAINER(mWindow), box);
@@ -47,6 +78,7 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
 
 PageWindow::~PageWindow()
 {
+    if (mTestSource != 0) g_source_remove(mTestSource);
     g_signal_handlers_disconnect_by_data(mWeb, this);
     g_signal_handlers_disconnect_by_data(mWindow, this);
     for (auto& [number, decision] : mDecisions) {
@@ -62,6 +94,11 @@ void PageWindow::load(const std::string& url)
 {
     mFailed = false;
     webkit_web_view_load_uri(mWeb, url.c_str());
+}
+
+void PageWindow::setDoneLabel(const std::string& label)
+{
+    if (mDone != nullptr) gtk_button_set_label(GTK_BUTTON(mDone), buttonLabel(label).c_str());
 }
 
 void PageWindow::decide(std::uint64_t number, bool allow)
@@ -130,7 +167,21 @@ void PageWindow::_onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
         page->mApp.send({"started", page->mView});
     } else if (event == WEBKIT_LOAD_FINISHED && !page->mFailed) {
         page->mApp.send({"finished", page->mView});
+        if (page->mDone != nullptr && page->mTestSource == 0 && std::getenv(kTestSwitch) != nullptr)
+            page->mTestSource = g_timeout_add(200, _onTestDone, page);
     }
+}
+
+gboolean PageWindow::_onTestDone(gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    page->mTestSource = 0;
+    // The text the label shows, after any markup or mnemonic it took.
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(page->mDone));
+    const char* label = GTK_IS_LABEL(child) ? gtk_label_get_text(GTK_LABEL(child)) : nullptr;
+    page->mApp.send({"test-done", page->mView, label != nullptr ? label : "", std::to_string(shownWindows())});
+    gtk_button_clicked(GTK_BUTTON(page->mDone));
+    return G_SOURCE_REMOVE;
 }
 
 gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self)

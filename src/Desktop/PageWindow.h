@@ -12,7 +12,8 @@ class DesktopApp;
 // One page in an undecorated window laid over the game's window, kept above
 // it and transient for it. Every navigation is asked of the game (the
 // decision is kept until it answers); load start, finish and failure are
-// reported. A local page ("simple") has a Done button above the page.
+// reported. A local page ("simple") has a Done button above the page: it
+// closes the window and tells the game.
 class PageWindow {
 public:
     PageWindow(DesktopApp& app, std::string view, bool withDone);
@@ -26,6 +27,9 @@ public:
     void decide(std::uint64_t number, bool allow);
     // Follows the game's window.
     void place();
+    // The Done button's label, from the game: plain text, cut to a short
+    // length; empty or not UTF-8, the button says "Done".
+    void setDoneLabel(const std::string& label);
 
 private:
     static gboolean _onDecidePolicy(WebKitWebView* web, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -37,11 +41,14 @@ private:
     static void _onDone(GtkButton* button, gpointer self);
     static gboolean _onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void _onRealize(GtkWidget* widget, gpointer self);
+    static gboolean _onTestDone(gpointer self);
 
     DesktopApp& mApp;
     std::string mView;
     GtkWidget* mWindow = nullptr;
     WebKitWebView* mWeb = nullptr;
+    GtkWidget* mDone = nullptr;
+    guint mTestSource = 0;
     std::map<std::uint64_t, WebKitPolicyDecision*> mDecisions;
     std::uint64_t mNextDecision = 1;
     bool mFailed = false;

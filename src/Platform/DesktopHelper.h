@@ -26,6 +26,7 @@ class MainThreadQueue;
 // Game to helper:
 //   window XID X Y W H          the game's window and its place on the screen
 //   open VIEW full|simple URL   shows a page in a window over the game
+//   open VIEW simple URL LABEL  the same, its Done button labelled LABEL
 //   decision VIEW N yes|no      the answer to navigation N of that view
 //   close VIEW                  closes the page
 //   cookie URL                  loads URL in a hidden view (the identity cookie)
@@ -37,6 +38,9 @@ class MainThreadQueue;
 //   failed VIEW ERROR   closed VIEW
 //   cookie-loaded ok|failed
 //   picked N PATH   cancelled N   pick-failed N REASON
+//   test-done VIEW LABEL WINDOWS  (only under PLONKO3_DESKTOP_TEST_DONE) a
+//     simple page loaded: its Done button's text and the helper's windows shown;
+//     the button is pressed next
 class DesktopHelper {
 public:
     using Listener = std::function<void(const std::vector<std::string>& fields)>;

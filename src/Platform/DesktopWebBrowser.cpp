@@ -59,7 +59,13 @@ void DesktopWebBrowser::loadURL(const std::string& url)
     }
     mOpen = true;
     mPendingURL = url;
-    mHelper.send({"open", mView, mKind == Kind::Full ? "full" : "simple", target});
+    _sendOpen(target);
+}
+
+void DesktopWebBrowser::_sendOpen(const std::string& url)
+{
+    if (mKind == Kind::Full) mHelper.send({"open", mView, "full", url});
+    else mHelper.send({"open", mView, "simple", url, mDoneLabel});
 }
 
 bool DesktopWebBrowser::_mayLoad(const std::string& url) const
@@ -115,7 +121,7 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
         if (!mOpen) return;  // the answer closed the page
         if (newWindow) {
             const bool web = startsWithNoCase(f[3], "http://") || startsWithNoCase(f[3], "https://");
-            if (allow && web) mHelper.send({"open", mView, mKind == Kind::Full ? "full" : "simple", f[3]});
+            if (allow && web) _sendOpen(f[3]);
         } else {
             mHelper.send({"decision", mView, f[2], allow ? "yes" : "no"});
         }

@@ -39,16 +39,20 @@ public:
         mUnavailable = std::move(handler);
     }
     void setClosedHandler(std::function<void()> handler) { mClosed = std::move(handler); }
+    // The simple page's Done button, in the player's language (empty: the helper's own).
+    void setDoneLabel(std::string label) { mDoneLabel = std::move(label); }
     bool isOpen() const { return mOpen; }
 
 private:
     void _onLine(const std::vector<std::string>& fields);
     bool _mayLoad(const std::string& url) const;
+    void _sendOpen(const std::string& url);
 
     DesktopHelper& mHelper;
     Kind mKind;
     std::string mView;
     std::string mAllowedFolder;
+    std::string mDoneLabel;
     Delegate* mDelegate = nullptr;
     int mListener = 0;
     bool mOpen = false;

@@ -46,7 +46,8 @@ constexpr float kAnchorY = -0.05f;
 constexpr float kBareAnchorY = -0.22f;
 constexpr float kBareDrop = 0.04f;  // how far above its rest a star starts
 
-// A banner's bar and stars, in screen fractions and design points.
+// A banner's bar and stars, in screen fractions and design points; the
+// clouds are drawn at twice their half sizes.
 constexpr float kBarHeight = 0.1f;
 constexpr float kStarSpacing = 0.125f;
 constexpr float kCloudHalfWidth = 36.0f;
@@ -398,7 +399,9 @@ void DrawOnTop::_drawCelebration()
     Orvane::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     Orvane::GraphicsGL::setTextureEnabled(true);
 
-    const Vector2 cloudSize(72.0f * ScreenCoord::sResConvert.X, 36.0f * ScreenCoord::sResConvert.Y);
+    // The size the banner's place is measured with.
+    const Vector2 cloudSize(2.0f * kCloudHalfWidth * ScreenCoord::sResConvert.X,
+                            2.0f * kCloudHalfHeight * ScreenCoord::sResConvert.Y);
     const Vector2 starSize(34.0f * ScreenCoord::sResConvert.X, 34.0f * ScreenCoord::sResConvert.Y);
     for (int i = 0; i < stars; ++i) {
         const Vector2& at = mCelebrationStars[i].mPointMass.Position;

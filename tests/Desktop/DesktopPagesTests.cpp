@@ -12,9 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/RecordingAchievementService.h"
-#include "Classes/RecordingServices.h"
-#include "Classes/ShellFixture.h"
+#include "Desktop/DesktopPagesFixture.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/Configuration.h"
@@ -40,109 +38,6 @@ using shell::closeScreens;
 using shell::RecordingScreen;
 using shell::RecordingServices;
 using shell::RecordingAchievementService;
-
-std::string pct(const std::string& text)
-{
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-// A page of the backend that runs a link of the game's scheme once loaded.
-std::string pageAnswer(const std::string& link, const std::string& more = "")
-{
-    const std::string html = "<html><body>page<script>window.addEventListener('load', function() {"
-                             " location.href = '" + link + "'; });</script></body></html>";
-    return "format=raw content_type=" + pct("text/html") + " body=" + pct(html) + (more.empty() ? "" : " " + more);
-}
-
-class DesktopPages : public shell::ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        Plonko::GameSettings::UserStoreBasePath = folder.path();
-        controller->setServices(&services);
-        controller->setAchievementService(&gameService);
-        controller->setConnectionErrorNotice([this] { ++notices; });
-        controller->setDesktopHelper(helper.get());
-        helper->setGameWindow(0, 0, 0, 960, 640);
-        controller->viewWillAppear();
-        for (int i = 0; i < 3; ++i) turn();
-        ASSERT_TRUE(controller->isInitialized());
-        closeScreens();
-        Orvane::ScreenManager::pushScreen(new RecordingScreen(), true);
-        turn();
-        take();
-    }
-    void TearDown() override
-    {
-        controller->dismissFullScreenWebView();
-        controller->viewWillDisappear();
-        helper->stop();
-        Plonko::GameSettings::UserStoreBasePath.clear();
-        ShellTest::TearDown();
-    }
-
-    // One pass of the main loop, the fake clock following the wall clock.
-    void turn()
-    {
-        const auto now = std::chrono::steady_clock::now();
-        clock.advance(std::chrono::duration<double>(now - mLastTurn).count());
-        mLastTurn = now;
-        loop.runOnce(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    // Turns until the condition holds, at most seconds of wall time.
-    bool turnUntil(const std::function<bool()>& condition, double seconds = 20.0)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (condition()) return true;
-            turn();
-        }
-        return condition();
-    }
-    std::vector<LoggedRequest> webRequests()
-    {
-        std::vector<LoggedRequest> web;
-        for (LoggedRequest& r : peer.log()) {
-            if (r.host == "web") web.push_back(std::move(r));
-        }
-        return web;
-    }
-    int updates()
-    {
-        int n = 0;
-        for (const std::string& e : take()) n += e.rfind("update", 0) == 0;
-        return n;
-    }
-    static std::unique_ptr<Platform::DesktopHelper> makeHelper(TestSupport::TempFolder& folder, BackendPeer& peer,
-                                                               Platform::MainThreadQueue& queue)
-    {
-        return std::make_unique<Platform::DesktopHelper>(
-            PLONKO_DESKTOP_HELPER,
-            std::vector<std::string>{"--cookies", folder.path() + "/Cookies.txt", "--trust-certificate", peer.caFile()},
-            queue);
-    }
-
-    TestSupport::TempFolder folder;
-    BackendPeer peer{true};
-    std::unique_ptr<Platform::DesktopHelper> helper = makeHelper(folder, peer, queue);
-    RecordingServices services;
-    RecordingAchievementService gameService;
-    int notices = 0;
-    std::chrono::steady_clock::time_point mLastTurn = std::chrono::steady_clock::now();
-};
 
 TEST_F(DesktopPages, APageThatSaysItLoadedHidesTheIndicatorAndItsDismissLinkRestartsTheGame)
 {

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,10 +38,24 @@ void closeFd(int& fd)
     fd = -1;
 }
 
+void wake(int fd)
+{
+    // Non-blocking: a full counter already means "look".
+    if (fd >= 0 && eventfd_write(fd, 1) != 0 && errno != EAGAIN)
+        Orvane::Log::warning("the desktop helper's reader could not be woken");
+}
+
+HelperOutbox::Clock::duration stallTime()
+{
+    return std::chrono::duration_cast<HelperOutbox::Clock::duration>(
+        std::chrono::duration<double>(DesktopHelper::kStallSeconds));
+}
+
 } // namespace
 
 DesktopHelper::DesktopHelper(std::string program, std::vector<std::string> arguments, MainThreadQueue& queue)
-    : mProgram(std::move(program)), mArguments(std::move(arguments)), mQueue(queue)
+    : mProgram(std::move(program)), mArguments(std::move(arguments)), mQueue(queue),
+      mOutbox(kMaxWaitingBytes, stallTime())
 {
 }
 
@@ -74,16 +90,20 @@ bool DesktopHelper::ensureRunning(std::string& reason)
         reason = "no channel to the desktop helper";
         return false;
     }
-    if (pipe2(mStopPipe, O_CLOEXEC) != 0) {
+    // The game's end never blocks; the helper's stays blocking (it writes its reports whole).
+    mWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fcntl(pair[0], F_SETFL, O_NONBLOCK) != 0 || mWakeFd < 0) {
         close(pair[0]);
         close(pair[1]);
+        closeFd(mWakeFd);
         reason = "no channel to the desktop helper";
         return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // The helper's end becomes its standard input and output; everything
-    // else of the game's is closed on exec.
+    // The helper's end becomes its standard input and output. The game's own
+    // descriptors are closed on exec; the libraries' that are not, the helper
+    // closes first thing.
     posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
     posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
     std::vector<char*> argv;
@@ -96,36 +116,54 @@ bool DesktopHelper::ensureRunning(std::string& reason)
     close(pair[1]);
     if (spawned != 0) {
         close(pair[0]);
-        closeFd(mStopPipe[0]);
-        closeFd(mStopPipe[1]);
+        closeFd(mWakeFd);
         reason = "the desktop helper could not be started";
         return false;
     }
     mPid = pid;
     mFd = pair[0];
     mUnavailableReason.clear();
+    {
+        std::lock_guard<std::mutex> lock(mChannelMutex);
+        mOutbox.clear();
+        mStopping = false;
+        mOverflow = false;
+        mClosed = false;
+    }
     mAlive = std::make_shared<std::atomic<bool>>(true);
-    mReader = std::thread(&DesktopHelper::_readLoop, this, mFd, mStopPipe[0], mAlive);
-    if (!mWindowLine.empty()) send(mWindowLine);
+    mReader = std::thread(&DesktopHelper::_channelLoop, this, mFd, mWakeFd, mAlive);
+    if (!mWindowLine.empty()) _queue(mWindowLine, "window");
     return true;
 }
 
 bool DesktopHelper::send(const std::vector<std::string>& fields)
 {
+    return _queue(fields, std::string());
+}
+
+bool DesktopHelper::_queue(const std::vector<std::string>& fields, const std::string& key)
+{
     if (!isRunning()) return false;
-    const std::string line = HelperLine::format(fields);
+    std::string line = HelperLine::format(fields);
     if (line.size() > HelperLine::kMaxLineBytes + 1) {
         Orvane::Log::warning("a line too long for the desktop helper is not sent");
         return false;
     }
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::send(mFd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;  // the reader sees the end and reports it
-        done += static_cast<std::size_t>(n);
+    bool queued = false;
+    bool waiting = false;
+    {
+        std::lock_guard<std::mutex> lock(mChannelMutex);
+        if (mOverflow || mClosed) return false;
+        const auto now = HelperOutbox::Clock::now();
+        queued = mOutbox.push(std::move(line), now, key);
+        mOverflow = !queued;
+        // A failed write is the reader's to report: it sees the end too.
+        if (queued) mOutbox.flush(mFd, now);
+        waiting = !mOutbox.empty();
     }
-    return true;
+    // The reader writes the rest as the helper takes it, or reports the overflow.
+    if (waiting || !queued) wake(mWakeFd);
+    return queued;
 }
 
 int DesktopHelper::addListener(Listener listener)
@@ -144,22 +182,49 @@ void DesktopHelper::setGameWindow(unsigned long xid, int x, int y, int width, in
 {
     mWindowLine = {"window", std::to_string(xid), std::to_string(x), std::to_string(y), std::to_string(width),
                    std::to_string(height)};
-    if (isRunning()) send(mWindowLine);
+    // Only the latest place matters: it replaces one still waiting.
+    if (isRunning()) _queue(mWindowLine, "window");
 }
 
-void DesktopHelper::_readLoop(int fd, int wakeFd, std::shared_ptr<std::atomic<bool>> alive)
+void DesktopHelper::_channelLoop(int fd, int wakeFd, std::shared_ptr<std::atomic<bool>> alive)
 {
     BoundedLineReader reader(HelperLine::kMaxLineBytes);
     char buffer[4096];
+    bool stuck = false;
     while (true) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        short events = POLLIN;
+        int timeoutMs = -1;
+        {
+            std::lock_guard<std::mutex> lock(mChannelMutex);
+            if (mStopping) return;  // stopped by the game: it reports the end itself
+            const auto now = HelperOutbox::Clock::now();
+            if (mOverflow || mOutbox.stalled(now)) {
+                stuck = true;
+                mClosed = true;
+                break;
+            }
+            if (!mOutbox.empty()) {
+                events |= POLLOUT;
+                const double seconds = std::chrono::duration<double>(mOutbox.untilStall(now)).count();
+                timeoutMs = static_cast<int>(std::ceil(seconds * 1000.0));
+            }
+        }
+        pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+        if (poll(fds, 2, timeoutMs) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (fds[1].revents != 0) return;  // stopped by the game: it reports the end itself
+        if (fds[1].revents != 0) {
+            eventfd_t count = 0;
+            eventfd_read(wakeFd, &count);
+        }
+        if ((fds[0].revents & POLLOUT) != 0) {
+            std::lock_guard<std::mutex> lock(mChannelMutex);
+            if (!mOutbox.flush(fd, HelperOutbox::Clock::now())) break;
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
         const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
         std::vector<std::string> lines;
         reader.feed(buffer, static_cast<std::size_t>(n), lines);
@@ -172,8 +237,14 @@ void DesktopHelper::_readLoop(int fd, int wakeFd, std::shared_ptr<std::atomic<bo
             });
         }
     }
-    mQueue.post([this, alive] {
-        if (*alive) _ended(mUnavailableReason.empty() ? "the desktop helper ended" : mUnavailableReason);
+    {
+        std::lock_guard<std::mutex> lock(mChannelMutex);
+        mClosed = true;
+    }
+    mQueue.post([this, alive, stuck] {
+        if (!*alive) return;
+        if (stuck) _ended("the desktop helper stopped reading", true);
+        else _ended(mUnavailableReason.empty() ? "the desktop helper ended" : mUnavailableReason, false);
     });
 }
 
@@ -186,20 +257,26 @@ void DesktopHelper::_deliver(const std::vector<std::string>& fields)
     }
 }
 
-void DesktopHelper::_reap()
+void DesktopHelper::_reap(bool stuck)
 {
-    if (mStopPipe[1] >= 0) {
-        const char wake = 1;
-        if (write(mStopPipe[1], &wake, 1) < 0) Orvane::Log::warning("the desktop helper's reader could not be woken");
+    {
+        std::lock_guard<std::mutex> lock(mChannelMutex);
+        mStopping = true;
     }
+    wake(mWakeFd);
     if (mReader.joinable()) mReader.join();
     if (mAlive) *mAlive = false;
-    // Its input closes: the helper ends by itself; one that hangs is killed.
+    // Its input closes: the helper ends by itself; one that hangs is killed,
+    // one that stopped reading at once.
     if (mFd >= 0) shutdown(mFd, SHUT_RDWR);
     closeFd(mFd);
-    closeFd(mStopPipe[0]);
-    closeFd(mStopPipe[1]);
+    closeFd(mWakeFd);
+    {
+        std::lock_guard<std::mutex> lock(mChannelMutex);
+        mOutbox.clear();
+    }
     if (mPid > 0) {
+        if (stuck) kill(mPid, SIGKILL);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         int status = 0;
         while (waitpid(mPid, &status, WNOHANG) == 0) {
@@ -214,17 +291,17 @@ void DesktopHelper::_reap()
     mPid = -1;
 }
 
-void DesktopHelper::_ended(const std::string& reason)
+void DesktopHelper::_ended(const std::string& reason, bool stuck)
 {
     Orvane::Log::infof("desktop helper: %s", reason.c_str());
-    _reap();
+    _reap(stuck);
     _deliver({"ended", reason});
 }
 
 void DesktopHelper::stop()
 {
     if (!isRunning()) return;
-    _ended("the desktop helper was stopped");
+    _ended("the desktop helper was stopped", false);
 }
 
 } // namespace Platform

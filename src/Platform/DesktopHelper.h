@@ -4,10 +4,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <thread>
 #include <vector>
+
+#include "Platform/HelperOutbox.h"
 
 namespace Platform {
 
@@ -23,6 +26,18 @@ class MainThreadQueue;
 // {"ended", reason}, and the next need starts a new one. The helper ends with
 // the game: its input closes, and it asked to be killed with its parent.
 //
+// Sending never blocks the game: what the socket does not take at once
+// waits in a bounded queue (HelperOutbox), which the reader thread writes
+// out as the helper reads. A window line replaces the window line still
+// waiting, so dragging the window adds nothing to the queue.
+// A helper that lets more than kMaxWaitingBytes wait, or takes no byte for
+// kStallSeconds while lines wait, has stopped reading: it is killed and
+// treated as ended.
+//
+// The helper starts with its channel and the standard streams only: it
+// closes every other descriptor it was given before anything else (some
+// libraries' descriptors in the game are not closed on exec).
+//
 // Game to helper:
 //   window XID X Y W H          the game's window and its place on the screen
 //   open VIEW full|simple URL   shows a page in a window over the game
@@ -32,18 +47,26 @@ class MainThreadQueue;
 //   cookie URL                  loads URL in a hidden view (the identity cookie)
 //   delete-cookie URL NAME      removes the cookie NAME sent to URL
 //   pick N                      the picture chooser
+//   fds                         asks for the helper's open descriptors
 // Helper to game:
 //   ready | unavailable REASON
 //   decide VIEW N URL FROM [new-window]   started VIEW   finished VIEW
 //   failed VIEW ERROR   closed VIEW
 //   cookie-loaded ok|failed
 //   picked N PATH   cancelled N   pick-failed N REASON
+//   fds ENTRY...  one field per open descriptor of the helper: its number, a
+//     space and what it refers to (socket:[INODE], pipe:[INODE], a path ...)
 //   test-done VIEW LABEL WINDOWS  (only under PLONKO3_DESKTOP_TEST_DONE) a
 //     simple page loaded: its Done button's text and the helper's windows shown;
 //     the button is pressed next
 class DesktopHelper {
 public:
     using Listener = std::function<void(const std::vector<std::string>& fields)>;
+
+    // Bytes that may wait for the helper before it counts as stuck.
+    static constexpr std::size_t kMaxWaitingBytes = 256 * 1024;
+    // Seconds lines may wait with no byte taken before it counts as stuck.
+    static constexpr double kStallSeconds = 3.0;
 
     // program: the helper's absolute path; arguments: given to it after its name.
     DesktopHelper(std::string program, std::vector<std::string> arguments, MainThreadQueue& queue);
@@ -63,7 +86,8 @@ public:
     bool isRunning() const { return mPid > 0; }
     // The helper's process while it runs, else -1.
     pid_t pid() const { return mPid; }
-    // Sends one line when the helper runs; false when it does not.
+    // Queues one line and writes what the helper takes now; false when it
+    // does not run (or no longer reads).
     bool send(const std::vector<std::string>& fields);
 
     int addListener(Listener listener);
@@ -79,18 +103,25 @@ public:
     void stop();
 
 private:
-    void _readLoop(int fd, int wakeFd, std::shared_ptr<std::atomic<bool>> alive);
+    bool _queue(const std::vector<std::string>& fields, const std::string& key);
+    void _channelLoop(int fd, int wakeFd, std::shared_ptr<std::atomic<bool>> alive);
     void _deliver(const std::vector<std::string>& fields);
-    void _ended(const std::string& reason);
-    void _reap();
+    void _ended(const std::string& reason, bool stuck);
+    void _reap(bool stuck);
 
     std::string mProgram;
     std::vector<std::string> mArguments;
     MainThreadQueue& mQueue;
     pid_t mPid = -1;
     int mFd = -1;
-    int mStopPipe[2] = {-1, -1};
+    int mWakeFd = -1;  // tells the reader thread of new lines and of the end
     std::thread mReader;
+    // Shared with the reader thread.
+    std::mutex mChannelMutex;
+    HelperOutbox mOutbox;
+    bool mStopping = false;   // the game ends the channel
+    bool mOverflow = false;   // too much waits: the helper is stuck
+    bool mClosed = false;     // the reader left: nothing more is sent
     std::shared_ptr<std::atomic<bool>> mAlive;
     std::map<int, Listener> mListeners;
     int mNextListener = 1;

@@ -1,0 +1,178 @@
+// The channel to the desktop helper: a helper that stops reading never holds
+// the game's frame loop, its page closes as a crashed helper's would and the
+// next need starts a new one.
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <signal.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <SDL.h>
+
+#include "Desktop/DesktopPagesFixture.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Platform/DesktopHelper.h"
+#include "Platform/DesktopWindowFollower.h"
+#include "Plonko/Message_ShowSimpleWebView.h"
+
+namespace desktop {
+namespace DesktopChannelTests {
+namespace {
+
+// A frozen main loop would hang the whole program until the test runner's
+// limit: this ends it at once, saying why.
+class FreezeWatch {
+public:
+    explicit FreezeWatch(std::chrono::seconds limit)
+        : mThread([this, limit] {
+              std::unique_lock<std::mutex> lock(mMutex);
+              while (!mDone) {
+                  const std::uint64_t seen = mBeats;
+                  if (!mWake.wait_for(lock, limit, [&] { return mDone || mBeats != seen; })) {
+                      std::fprintf(stderr, "the main loop froze\n");
+                      std::abort();
+                  }
+              }
+          })
+    {
+    }
+    ~FreezeWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mDone = true;
+        }
+        mWake.notify_one();
+        mThread.join();
+    }
+    void beat()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            ++mBeats;
+        }
+        mWake.notify_one();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::uint64_t mBeats = 0;
+    bool mDone = false;
+    std::thread mThread;
+};
+
+// A listener of the test's, gone before the fixture stops the helper.
+struct Listening {
+    Listening(Platform::DesktopHelper& helper, Platform::DesktopHelper::Listener listener)
+        : helper(helper), id(helper.addListener(std::move(listener)))
+    {
+    }
+    ~Listening() { helper.removeListener(id); }
+    Platform::DesktopHelper& helper;
+    int id;
+};
+
+TEST_F(DesktopPages, AHelperThatStopsReadingNeitherFreezesTheGameNorKeepsItsPageAndTheNextNeedStartsANewOne)
+{
+    helper->stop();
+    helper = std::make_unique<Platform::DesktopHelper>(PLONKO_NEVER_READING_HELPER, std::vector<std::string>{}, queue);
+    controller->setDesktopHelper(helper.get());
+    int readies = 0;
+    Listening listening(*helper, [&](const std::vector<std::string>& fields) { readies += fields[0] == "ready"; });
+
+    // The window moves as the player drags it: every move is an event the follower sends on.
+    Platform::DesktopWindowFollower follower(window->getSdlWindow(), *helper);
+    loop.addEventHandler(&follower);
+    struct Unfollow {
+        Platform::MainLoop& loop;
+        Platform::DesktopWindowFollower& follower;
+        ~Unfollow() { loop.removeEventHandler(&follower); }
+    } unfollow{loop, follower};
+    SDL_Window* sdlWindow = window->getSdlWindow();
+    int moves = 0;
+    auto move = [&](int times) {
+        for (int i = 0; i < times; ++i, ++moves) {
+            SDL_SetWindowPosition(sdlWindow, 100 + moves % 400, 50);
+            SDL_Event event;
+            SDL_zero(event);
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = SDL_WINDOWEVENT_MOVED;
+            event.window.windowID = SDL_GetWindowID(sdlWindow);
+            SDL_PushEvent(&event);
+        }
+    };
+    FreezeWatch watch(std::chrono::seconds(20));
+    auto movingTurn = [&] {
+        move(10);
+        turn();
+        watch.beat();
+    };
+    const double bound = Platform::DesktopHelper::kStallSeconds + 4.0;
+
+    // A local page: the game plays on under it while the window is dragged,
+    // far more often than the socket holds lines for.
+    Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowSimpleWebView("flipbook.html"));
+    ASSERT_TRUE(controller->getWebViewHost().showingLocalPage());
+    ASSERT_TRUE(turnUntil([&] { return readies == 1; }, 10.0));
+    const pid_t first = helper->pid();
+    const std::uint64_t framesBefore = loop.getFrameCount();
+    while (moves < 1000) movingTurn();
+    EXPECT_GE(loop.getFrameCount(), framesBefore + 10) << "frames went on while the window moved 1000 times";
+    kill(first, SIGKILL);
+    ASSERT_TRUE(turnUntil([&] { return !controller->getWebViewHost().showingLocalPage(); }, 10.0));
+
+    // A page over the game, the window dragged on: the helper that takes
+    // nothing counts as ended, so its page closes with the connection notice.
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
+    ASSERT_TRUE(helper->isRunning());
+    const pid_t second = helper->pid();
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(turnUntil([&] { return readies == 2; }, 10.0));
+    EXPECT_TRUE(controller->showingFullScreenWebView());
+    EXPECT_EQ(notices, 0);
+    ASSERT_TRUE(turnUntil(
+        [&] {
+            movingTurn();
+            return !controller->showingFullScreenWebView();
+        },
+        bound));
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(helper->isRunning());
+    EXPECT_EQ(kill(second, 0), -1) << "the stuck process is killed and reaped";
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(controller->isAnimating());
+    EXPECT_TRUE(services.calls.empty()) << "a crashed helper's page is not handed to the desktop's browser";
+    const std::uint64_t framesAfter = loop.getFrameCount();
+    turnUntil([&] { return false; }, 0.3);
+    EXPECT_GT(loop.getFrameCount(), framesAfter);
+
+    // The next page starts a new helper. What it does not take waits only
+    // up to the bound: past it, no line is taken and the page closes.
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
+    ASSERT_TRUE(helper->isRunning());
+    const pid_t third = helper->pid();
+    EXPECT_NE(third, second);
+    ASSERT_TRUE(turnUntil([&] { return readies == 3; }, 10.0));
+    const std::string pad(16000, 'x');
+    std::size_t sent = 0;
+    while (sent < 1000 && helper->send({"pad", pad})) ++sent;
+    EXPECT_LT(sent, 1000u);
+    EXPECT_GT(sent * pad.size(), Platform::DesktopHelper::kMaxWaitingBytes) << "the socket's share and the bound";
+    EXPECT_TRUE(helper->isRunning());
+    EXPECT_FALSE(helper->send({"close", "full"})) << "refused from then on";
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }, bound));
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(kill(third, 0), -1);
+}
+
+} // namespace
+} // namespace DesktopChannelTests
+} // namespace desktop

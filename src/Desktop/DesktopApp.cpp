@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <webkit2/webkit2.h>
@@ -26,6 +27,23 @@ bool parseNumber(const std::string& text, long long& value)
 bool isWebOrFileLink(const std::string& url)
 {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("file:///", 0) == 0;
+}
+
+// {"fds", "N TARGET"...}: this process's open descriptors and what each refers to.
+std::vector<std::string> openDescriptors()
+{
+    std::vector<std::string> fields = {"fds"};
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) return fields;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == dirfd(dir)) continue;
+        char target[512];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        fields.push_back(std::string(entry->d_name) + " " + (n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "?"));
+    }
+    closedir(dir);
+    return fields;
 }
 
 gboolean dropFinished(gpointer data)
@@ -172,6 +190,8 @@ void DesktopApp::_handle(const std::vector<std::string>& f)
                 delete req;
             },
             request);
+    } else if (verb == "fds" && f.size() == 1) {
+        send(openDescriptors());
     } else if (verb == "pick" && f.size() == 2 && parseNumber(f[1], a)) {
         if (mChooser) send({"pick-failed", f[1], "a chooser is open already"});
         else mChooser = std::make_unique<ImageChooser>(*this, f[1], mPlacement.xid);

@@ -3,11 +3,14 @@
 // standard input and output; it ends when the channel closes or the game dies.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -21,8 +24,31 @@ extern "C" const char* __lsan_default_options()
     return "detect_leaks=0";
 }
 
+namespace {
+
+// Everything but the standard streams (the channel is on 0 and 1 now): what
+// the game's libraries left open without close-on-exec must not stay open
+// here, nor in the web engine's processes started from here.
+void closeInheritedDescriptors()
+{
+    if (close_range(3, ~0U, 0) == 0) return;
+    // Kernels before close_range: the descriptors listed in /proc.
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) return;
+    std::vector<int> open;
+    while (const dirent* entry = readdir(dir)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd > 2 && fd != dirfd(dir)) open.push_back(fd);
+    }
+    closedir(dir);
+    for (int fd : open) close(fd);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    closeInheritedDescriptors();
     // Dies with the game, even when the game is killed outright.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() == 1) return 0;

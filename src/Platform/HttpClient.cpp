@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <sys/socket.h>
 
 #include <curl/curl.h>
 
@@ -30,6 +31,13 @@ bool isLoopbackHost(const std::string& host)
         else if (c < '0' || c > '9') return false;
     }
     return dots == 3;
+}
+
+// The transfers' sockets are closed on exec, so no program the game starts
+// holds them (libcurl's own are not).
+curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address)
+{
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 std::mutex sTrustMutex;
@@ -169,6 +177,7 @@ struct HttpClient::Transfer {
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &openSocket);
         // Certificates are always checked; a configured file only says whom to trust.
         const std::string caFile = trustedCAFile();
         if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());

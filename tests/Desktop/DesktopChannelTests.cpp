@@ -1,15 +1,21 @@
 // The channel to the desktop helper: a helper that stops reading never holds
 // the game's frame loop, its page closes as a crashed helper's would and the
-// next need starts a new one.
+// next need starts a new one; and the helper holds none of the game's
+// descriptors, whatever the game's libraries left open.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <set>
 #include <signal.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +26,7 @@
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Platform/DesktopHelper.h"
 #include "Platform/DesktopWindowFollower.h"
+#include "Platform/HttpClient.h"
 #include "Plonko/Message_ShowSimpleWebView.h"
 
 namespace desktop {
@@ -68,6 +75,29 @@ private:
     bool mDone = false;
     std::thread mThread;
 };
+
+// fd number -> what it refers to, of this process.
+std::map<int, std::string> ownDescriptors()
+{
+    std::map<int, std::string> fds;
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) return fds;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const int fd = std::atoi(entry->d_name);
+        if (fd == dirfd(dir)) continue;
+        char target[512];
+        const ssize_t n = readlink((std::string("/proc/self/fd/") + entry->d_name).c_str(), target, sizeof target);
+        if (n > 0) fds[fd] = std::string(target, static_cast<std::size_t>(n));
+    }
+    closedir(dir);
+    return fds;
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
 
 // A listener of the test's, gone before the fixture stops the helper.
 struct Listening {
@@ -171,6 +201,76 @@ TEST_F(DesktopPages, AHelperThatStopsReadingNeitherFreezesTheGameNorKeepsItsPage
     ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }, bound));
     EXPECT_EQ(notices, 2);
     EXPECT_EQ(kill(third, 0), -1);
+}
+
+TEST_F(DesktopPages, TheHelperHoldsNoneOfTheGamesDescriptors)
+{
+    // What a library of the game might leave open without close-on-exec.
+    int pair[2] = {-1, -1};
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const std::string heldPath = folder.path() + "/held";
+    const int held = open(heldPath.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    struct Closer {
+        std::vector<int> fds;
+        ~Closer()
+        {
+            for (int fd : fds) close(fd);
+        }
+    } closer{{pair[0], pair[1], pipeEnds[0], pipeEnds[1], held}};
+
+    // And a transfer of the game's, open while the helper starts.
+    Platform::HttpClient::setTrustedCAFile(peer.caFile());
+    struct TrustReset {
+        ~TrustReset() { Platform::HttpClient::setTrustedCAFile(std::string()); }
+    } trustReset;
+    Platform::HttpClient client;
+    peer.answer("web", "delay=30 format=raw body=late");
+    Platform::HttpClient::Request request;
+    request.url = peer.webHost() + "/slow";
+    const Platform::HttpClient::TransferId transfer = client.start(request, {});
+    ASSERT_TRUE(turnUntil([&] {
+        client.pump();
+        return webRequests().size() == 1;
+    }));
+
+    std::vector<std::string> answer;
+    Listening listening(*helper, [&](const std::vector<std::string>& fields) {
+        if (fields[0] == "fds") answer = fields;
+    });
+    std::string reason;
+    ASSERT_TRUE(helper->ensureRunning(reason)) << reason;
+    ASSERT_TRUE(helper->send({"fds"}));
+    ASSERT_TRUE(turnUntil([&] {
+        client.pump();
+        return !answer.empty();
+    }));
+    ASSERT_TRUE(client.isRunning(transfer)) << "the transfer was open all along";
+
+    std::map<int, std::string> helperFds;
+    for (std::size_t i = 1; i < answer.size(); ++i) {
+        const std::size_t space = answer[i].find(' ');
+        ASSERT_NE(space, std::string::npos) << answer[i];
+        helperFds[std::atoi(answer[i].substr(0, space).c_str())] = answer[i].substr(space + 1);
+    }
+    EXPECT_EQ(helperFds[0], "/dev/null") << "its input is not the channel";
+    EXPECT_EQ(helperFds.count(1), 1u);
+    EXPECT_EQ(helperFds.count(2), 1u);
+
+    // Sockets and pipes are told apart by their inodes: none of the game's
+    // may be open in the helper (its end of the channel the game closed).
+    const std::map<int, std::string> game = ownDescriptors();
+    std::set<std::string> gameObjects;
+    for (const auto& [fd, target] : game) {
+        if (fd > 2 && (startsWith(target, "socket:") || startsWith(target, "pipe:") || target == heldPath))
+            gameObjects.insert(target);
+    }
+    for (int fd : closer.fds) ASSERT_EQ(gameObjects.count(game.at(fd)), 1u) << "the game holds " << fd;
+    for (const auto& [fd, target] : helperFds) {
+        if (fd > 2 && gameObjects.count(target) != 0) ADD_FAILURE() << "the helper holds the game's " << target << " as " << fd;
+    }
 }
 
 } // namespace

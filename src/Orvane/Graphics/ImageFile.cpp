@@ -155,7 +155,8 @@ ImageFile::Result ImageFile::read(const std::string& path, unsigned maxPaddedSid
 ImageFile::Result ImageFile::readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide,
                                          Image& out)
 {
-    File file(std::fopen(path.c_str(), "rb"));
+    // "e": closed on exec, so a program started meanwhile does not hold it.
+    File file(std::fopen(path.c_str(), "rbe"));
     if (!file) return RESULT_UNREADABLE;
     unsigned char magic[8] = {0};
     const std::size_t got = std::fread(magic, 1, sizeof(magic), file.get());

@@ -157,7 +157,10 @@ public:
     // upgrade the player's progress (level records, unlocked packs,
     // achievements, saved replays, skins) is carried from the kept copy into
     // the new one by key, column by column where the names agree; what could
-    // not be carried is logged. False when no usable database is open at the end.
+    // not be carried is logged. Then the saved replays are tidied
+    // (SavedReplayFiles::tidy): rows without their files go, and, unless the
+    // copy was made anew, files no row names. False when no usable database
+    // is open at the end.
     static bool prepareProgressDatabase();
 
     // --- Level records --------------------------------------------------------

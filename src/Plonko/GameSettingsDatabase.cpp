@@ -12,6 +12,7 @@
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Plonko/SQLStatement.h"
+#include "Plonko/SavedReplayFiles.h"
 
 namespace Plonko {
 
@@ -314,7 +315,10 @@ bool GameSettings::prepareProgressDatabase()
     const std::string user = UserStoreBasePath + "/" + kDatabaseFile;
     closeDatabase();
 
+    // Set when the player's copy is made anew from the seed this start.
+    bool fresh = false;
     if (!Orvane::FileHelper::fileExists(user)) {
+        fresh = true;
         if (!copySeed(seed, user)) {
             Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
             return false;
@@ -344,6 +348,7 @@ bool GameSettings::prepareProgressDatabase()
             }
         }
         if (replace) {
+            fresh = true;
             const std::string kept = moveAside(user);
             if (kept.empty()) return false;
             if (!copySeed(seed, user)) {
@@ -360,7 +365,12 @@ bool GameSettings::prepareProgressDatabase()
             if (!salvage.empty()) removeSalvage(salvage);
         }
     }
-    return openDatabase(user, SQLITE_OPEN_READWRITE);
+    if (!openDatabase(user, SQLITE_OPEN_READWRITE)) return false;
+    // The saved replays' rows and files agree from here on. A copy made anew
+    // may lack rows the player had (a table that could not be carried): the
+    // files no row names then stay, for the kept copy to claim.
+    SavedReplayFiles::tidy(!fresh);
+    return true;
 }
 
 } // namespace Plonko

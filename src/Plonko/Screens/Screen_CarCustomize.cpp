@@ -26,7 +26,6 @@
 #include "Plonko/SafePath.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_CarChooser.h"
-#include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/CarTire.h"
@@ -339,9 +338,9 @@ void Screen_CarCustomize::update(float dt, bool isTopmost)
 void Screen_CarCustomize::_goChooser()
 {
     mLeaving = true;
-    auto* loading = new Screen_Loading();
-    loading->setLoadScreens({new Screen_CarChooser()});
-    ScreenManager::replaceAllScreens(loading);
+    // No loading screen: the chooser's own enter loads it at once, so the
+    // player goes from the canvas straight to the car wearing the skin.
+    ScreenManager::replaceAllScreens(new Screen_CarChooser());
 }
 
 void Screen_CarCustomize::_syncUndoButton()

@@ -34,10 +34,10 @@ class Car;
 // show where the chassis and the tyres take their texels from. Finishing
 // saves the skin as a PNG in the user store (a new skin also gets its
 // CarMaterialInfo row); the editor can also start over, delete the skin and
-// export the picture. It always leaves for a new chooser, through the
-// loading screen. The painting itself is PaintCanvas, PaintBrush and
-// PaintStrokes; this screen wires them to the texture, the widgets, the
-// dialogues and the files.
+// export the picture. It always leaves for a new chooser, pushed directly
+// (the chooser loads itself as it enters). The painting itself is
+// PaintCanvas, PaintBrush and PaintStrokes; this screen wires them to the
+// texture, the widgets, the dialogues and the files.
 class Screen_CarCustomize : public PlonkoScreen, public Orvane::MessageReceiver {
 public:
     static constexpr ScreenId kScreenId = SID_CAR_CUSTOMIZE;

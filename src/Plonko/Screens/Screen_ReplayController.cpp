@@ -26,6 +26,7 @@
 #include "Plonko/Message_TextResult.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SQLStatement.h"
+#include "Plonko/SavedReplayFiles.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
@@ -49,7 +50,9 @@ void broadcastPlain(int id)
 }
 
 // The next free key of SavedReplaysInfo: one above the largest, stepping over
-// the id the block menus keep for blocks they do not draw.
+// the id the block menus keep for blocks they do not draw and over keys whose
+// files are still there (kept at start-up for a database made anew), so a
+// save never writes over a file it does not own.
 bool nextReplayId(int& id)
 {
     SQLStatement st(GameSettings::Database,
@@ -59,7 +62,7 @@ bool nextReplayId(int& id)
         return false;
     }
     id = std::max(st.columnInt(0), 0) + 1;
-    if (id == Screen_ReplayList::kHiddenBlockId) ++id;
+    while (id == Screen_ReplayList::kHiddenBlockId || SavedReplayFiles::anyFileExists(std::to_string(id))) ++id;
     return true;
 }
 
@@ -67,7 +70,7 @@ bool nextReplayId(int& id)
 
 std::string Screen_ReplayController::replayBasePath(const std::string& replayId)
 {
-    return GameSettings::UserStoreBasePath + "/Replays/" + replayId;
+    return SavedReplayFiles::basePath(replayId);
 }
 
 Screen_ReplayController::Screen_ReplayController() : PlonkoScreen(kScreenId), Orvane::MessageReceiver(kMessageMask) {}
@@ -311,36 +314,36 @@ bool Screen_ReplayController::_saveReplay(const std::string& name)
     int key = 0;
     if (!nextReplayId(key)) return false;
     const std::string id = std::to_string(key);
-    {
+    const std::string base = replayBasePath(id);
+    std::error_code ec;
+    std::filesystem::create_directories(SavedReplayFiles::folder(), ec);
+    // The files first, each whole or not at all, and the row last: a save cut
+    // short leaves files no row names (swept at the next start), never a
+    // listed replay without its files.
+    bool written = false;
+    try {
+        replays->saveToFile(base + ".replay");
+        std::vector<Orvane::ReplayableObject*> carObjects = car->getReplayObjects();
+        replays->saveToFileOnlyThese(carObjects, base + ".carreplay");
+        written = _saveReplayMaterial(base);
+    } catch (const std::exception& e) {
+        Orvane::Log::errorf("The replay could not be written: %s", e.what());
+    }
+    if (written) {
         SQLStatement insert(GameSettings::Database,
                             "INSERT INTO SavedReplaysInfo ( " + SavedReplaysInfoFieldNames[0] + ", " +
                                 SavedReplaysInfoFieldNames[1] + ", " + SavedReplaysInfoFieldNames[2] + ", " +
                                 SavedReplaysInfoFieldNames[3] + ") VALUES ( ?, ?, ?, CURRENT_TIMESTAMP)",
                             name, id, GameSettings::SelectedLevel);
-        if (!insert.run()) {
-            insert.printError();
-            return false;
+        if (insert.run()) {
+            mSavedReplayId = id;
+            return true;
         }
+        insert.printError();
     }
-    const std::string base = replayBasePath(id);
-    std::error_code ec;
-    std::filesystem::create_directories(GameSettings::UserStoreBasePath + "/Replays", ec);
-    bool saved = false;
-    try {
-        replays->saveToFile(base + ".replay");
-        std::vector<Orvane::ReplayableObject*> carObjects = car->getReplayObjects();
-        replays->saveToFileOnlyThese(carObjects, base + ".carreplay");
-        saved = _saveReplayMaterial(base);
-    } catch (const std::exception& e) {
-        Orvane::Log::errorf("The replay could not be written: %s", e.what());
-    }
-    if (!saved) {
-        // A row without its files would list a replay that cannot play.
-        Screen_ReplayList::deleteSavedReplay(key);
-        return false;
-    }
-    mSavedReplayId = id;
-    return true;
+    // Nothing half-made stays: files without their row are no one's.
+    SavedReplayFiles::removeFiles(id);
+    return false;
 }
 
 bool Screen_ReplayController::_saveReplayMaterial(const std::string& basePath)

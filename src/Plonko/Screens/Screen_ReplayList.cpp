@@ -19,6 +19,7 @@
 #include "Plonko/GhostCarDescription.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SQLStatement.h"
+#include "Plonko/SavedReplayFiles.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_LevelList.h"
@@ -35,12 +36,10 @@ namespace {
 
 const Vector2 kButtonOffset(9.6f, 0.0f);
 const Vector2 kReplayTextOffset(-2.4f, 0.0f);
-const char* const kReplayFileKinds[] = {".replay", ".carinfo", ".carreplay", ".png"};
-
 
 std::string replayFile(const std::string& replayId, const char* kind)
 {
-    return Screen_ReplayController::replayBasePath(replayId) + kind;
+    return SavedReplayFiles::basePath(replayId) + kind;
 }
 
 } // namespace
@@ -73,13 +72,8 @@ bool Screen_ReplayList::deleteSavedReplay(int replayId)
             return false;
         }
     }
-    for (const char* kind : kReplayFileKinds) {
-        const std::string path = replayFile(id, kind);
-        // Only replays of a painted skin have a ".png".
-        if (Orvane::FileHelper::fileExists(path) && !Orvane::FileHelper::deleteFile(path)) {
-            Orvane::Log::errorf("ERROR! could not delete file {%s}", path.c_str());
-        }
-    }
+    // A file that stays is no one's now; the next start sweeps it away.
+    SavedReplayFiles::removeFiles(id);
     return true;
 }
 

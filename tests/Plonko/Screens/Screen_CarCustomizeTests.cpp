@@ -27,7 +27,10 @@
 #include "Plonko/Message_AnalyticsCarSkinEvent.h"
 #include "Plonko/Message_ExportMaterialToPhotos.h"
 #include "Plonko/Message_ExportMaterialToPhotosCompleted.h"
+#include "Plonko/World/Car.h"
+#include "Plonko/World/CarChassis.h"
 #include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "ScreenHarness.h"
@@ -92,6 +95,9 @@ protected:
             mExportPaths.push_back(static_cast<const Plonko::Message_ExportMaterialToPhotos&>(m).mPath);
             return true;
         });
+        mPerFrame.push_back([this](float) {
+            for (unsigned id : stackIds()) mSawLoading |= id == Plonko::SID_LOADING;
+        });
     }
     Screen_CarCustomize* open(bool newDrawing)
     {
@@ -138,11 +144,14 @@ protected:
         frame();
     }
 
-    // The editor left for the chooser through the loading screen.
+    // The editor left for the chooser directly: the chooser alone on the
+    // stack within two frames, and never a loading screen on the way.
     bool leftForChooser()
     {
         const std::vector<unsigned> chooser{Plonko::SID_CAR_CHOOSER};
-        return framesUntil([&] { return stackIds() == chooser; }, 30);
+        const bool reached = framesUntil([&] { return stackIds() == chooser; }, 2);
+        EXPECT_FALSE(mSawLoading) << "the editor went through the loading screen";
+        return reached && !mSawLoading;
     }
 
     std::string achievementProgress()
@@ -152,6 +161,7 @@ protected:
 
     std::vector<int> mSkinEvents;
     std::vector<std::string> mExportPaths;
+    bool mSawLoading = false;
 };
 
 } // namespace
@@ -309,6 +319,77 @@ TEST_F(CarCustomizeTest, DeleteRemovesOnlyAnOwnSkinBeingRepainted)
         if (c.removed) {
             EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, "car_classic.jpg");
             EXPECT_TRUE(GameSettings::SelectedMaterial.mBuiltIn);
+        }
+        emptyStack();
+    }
+}
+
+// Save, back and delete each bring the chooser at once, and the car in it
+// wears the skin as the editor left it: a blue skin painted over white
+// (the whole canvas started over after a stroke) and saved, the same left
+// unsaved, and deleted (the classic red comes back).
+TEST_F(CarCustomizeTest, SaveBackAndDeleteShowTheChooserWithTheSkinAsLeft)
+{
+    enum Leave { SAVE, BACK, DELETE };
+    struct Case {
+        const char* what;
+        Leave leave;
+        const char* selected;
+        bool listed; // 0.png among the chooser's skins
+        Color body;  // the skin's colour on the car's body
+    } cases[] = {
+        {"saved white", SAVE, "0.png", true, Color::White},
+        {"left unsaved", BACK, "0.png", true, Color(0, 0, 255, 255)},
+        {"deleted", DELETE, "car_classic.jpg", false, Color(217, 73, 59, 255)}, // the classic's red
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mDatabase->exec("DELETE FROM CarMaterialInfo WHERE BuiltIn = 0");
+        Orvane::TextureManager::getManager()->clearTexture(userPath("Materials/0.png"));
+        mSawLoading = false;
+        openOwnSkin("0.png", Color(0, 0, 255, 255));
+        if (c.leave == DELETE) {
+            tapWidget(Screen_CarCustomize::W_DELETE);
+            frame();
+            answer(1);
+        } else {
+            stroke(Vector2(10, 10), Vector2(40, 40));
+            tapWidget(Screen_CarCustomize::W_START_OVER);
+            frame();
+            answer(1);
+            tapWidget(Screen_CarCustomize::W_FINISH);
+            frame();
+            answer(c.leave == SAVE ? 1 : 2);
+        }
+        ASSERT_TRUE(leftForChooser());
+        auto* chooser = dynamic_cast<Plonko::Screen_CarChooser*>(ScreenManager::peekTop());
+        ASSERT_NE(chooser, nullptr);
+        frames(60);
+        snapshot(std::string("car_customize_left_") + (c.leave == SAVE ? "saved" : c.leave == BACK ? "back" : "deleted"));
+
+        ASSERT_TRUE(chooser->mMaterialIndex >= 0 &&
+                    chooser->mMaterialIndex < static_cast<int>(chooser->mMaterials.size()));
+        EXPECT_EQ(chooser->mMaterials[static_cast<std::size_t>(chooser->mMaterialIndex)].mFilename, c.selected);
+        bool listed = false;
+        for (const MaterialInfo& m : chooser->mMaterials) listed |= m.mFilename == "0.png";
+        EXPECT_EQ(listed, c.listed);
+        // The upper rear of the body, clear of the window, the patterns and the tyres.
+        const Plonko::Car* car = chooser->mStage.mCar.get();
+        ASSERT_NE(car, nullptr);
+        const Vector2 body = chooser->mStage.worldToScreen(car->mChassis->mDerivedPosition + Vector2(-0.9f, 0.2f),
+                                                           Vector2(kWidth, kHeight));
+        int sum[3] = {0, 0, 0};
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const Color p = pixel(static_cast<int>(body.X) + dx, static_cast<int>(body.Y) + dy);
+                sum[0] += p.R, sum[1] += p.G, sum[2] += p.B;
+            }
+        }
+        const int seen[3] = {sum[0] / 25, sum[1] / 25, sum[2] / 25};
+        const int wanted[3] = {c.body.R, c.body.G, c.body.B};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(seen[i], wanted[i], 40) << "channel " << i << " of " << seen[0] << "," << seen[1] << ","
+                                                << seen[2];
         }
         emptyStack();
     }

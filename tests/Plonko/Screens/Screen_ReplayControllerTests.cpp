@@ -4,11 +4,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Spinner.h"
@@ -305,6 +309,93 @@ TEST_F(ReplayControllerTest, ASaveThatCannotWriteLeavesNoRowAndMayBeTriedAgain)
     EXPECT_EQ(mPlatform.count(QuivoConstant::MID_ANALYTICS_REPLAY), 0);
 }
 
+// What the replays' folder held each time the database wrote a row of
+// SavedReplaysInfo (SQLite's own update hook), so a test sees the order of
+// row and files, which a save that tidies up after a failure would hide.
+class RowWatch {
+public:
+    explicit RowWatch(std::string folder) : mFolder(std::move(folder))
+    {
+        sqlite3_update_hook(GameSettings::Database, &RowWatch::_changed, this);
+    }
+    ~RowWatch() { sqlite3_update_hook(GameSettings::Database, nullptr, nullptr); }
+    RowWatch(const RowWatch&) = delete;
+    RowWatch& operator=(const RowWatch&) = delete;
+
+    // One entry per inserted row: the file names in the folder at that moment.
+    std::vector<std::set<std::string>> mAtInsert;
+
+private:
+    static void _changed(void* self, int operation, const char*, const char* table, sqlite3_int64)
+    {
+        auto* watch = static_cast<RowWatch*>(self);
+        if (operation != SQLITE_INSERT || std::string(table) != "SavedReplaysInfo") return;
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(watch->mFolder)) names.insert(entry.path().filename().string());
+        watch->mAtInsert.push_back(names);
+    }
+
+    std::string mFolder;
+};
+
+// A save cut short between its writes: each file in turn cannot be written
+// (a folder squats on its temporary name), the earlier ones already are.
+// The row is never written, nothing of the cut save stays, the replay saved
+// before is untouched, and the next save goes through; a save that succeeds
+// writes its row when all its files are there.
+TEST_F(ReplayControllerTest, ASaveCutBetweenItsFilesLeavesNoRowNorHalfAReplay)
+{
+    fs::create_directories(userPath("Materials"));
+    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Materials/mine.png"), "painted bytes"));
+    GameSettings::SelectedMaterial = Plonko::MaterialInfo("mine.png", false, true);
+    drive();
+    Controller* controller = open();
+    RowWatch rows(userPath("Replays"));
+    const std::vector<std::string> kinds = {".replay", ".carreplay", ".png", ".carinfo"};
+    const auto wholeAtInsert = [&](std::size_t insert, const std::string& id) {
+        if (insert >= rows.mAtInsert.size()) return false;
+        for (const std::string& kind : kinds) {
+            if (rows.mAtInsert[insert].count(id + kind) == 0) return false;
+        }
+        return true;
+    };
+    controller->_goSaveReplay("REPLAY_TEST");
+    type("first");
+    ASSERT_EQ(controller->mSavedReplayId, "1");
+    EXPECT_TRUE(wholeAtInsert(0, "1"));
+    std::vector<std::string> first;
+    for (const std::string& kind : kinds) {
+        std::string bytes;
+        ASSERT_TRUE(Orvane::FileHelper::readWholeFile(userPath("Replays/1" + kind), bytes)) << kind;
+        first.push_back(bytes);
+    }
+
+    // (A skin copy that cannot be written is skipped: the replay plays in the skin's stead.)
+    for (const char* blocked : {".replay", ".carreplay", ".carinfo"}) {
+        SCOPED_TRACE(blocked);
+        const std::string obstacle = userPath("Replays/2" + std::string(blocked) + ".tmp");
+        fs::create_directories(obstacle);
+        controller->_goSaveReplay("REPLAY_TEST");
+        type("cut");
+        EXPECT_EQ(controller->mSavedReplayId, "");
+        EXPECT_EQ(rows.mAtInsert.size(), 1u) << "a row was written for the cut save";
+        EXPECT_EQ(mDatabase->query("SELECT group_concat(ID) FROM SavedReplaysInfo"), "1");
+        for (const std::string& kind : kinds) EXPECT_FALSE(fs::exists(userPath("Replays/2" + kind))) << kind;
+        EXPECT_TRUE(controller->mWidgetMgr->getWidget(Controller::W_SAVE)->isVisible()) << "may be tried again";
+        fs::remove(obstacle);
+    }
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        std::string bytes;
+        EXPECT_TRUE(Orvane::FileHelper::readWholeFile(userPath("Replays/1" + kinds[i]), bytes));
+        EXPECT_EQ(bytes, first[i]) << kinds[i];
+    }
+    EXPECT_EQ(mPlatform.count(QuivoConstant::MID_ANALYTICS_REPLAY), 1);
+    controller->_goSaveReplay("REPLAY_TEST");
+    type("second");
+    EXPECT_EQ(controller->mSavedReplayId, "2");
+    EXPECT_TRUE(wholeAtInsert(1, "2"));
+}
+
 TEST_F(ReplayControllerTest, ASkinOfThePlayersOwnTravelsWithTheReplay)
 {
     fs::create_directories(userPath("Materials"));
@@ -470,6 +561,97 @@ TEST_F(SavedReplayErrorTest, ASoundSavedReplayPlaysFromTheList)
     frame();
     EXPECT_NE(dynamic_cast<Plonko::Screen_ReplayList*>(ScreenManager::peekTop()), nullptr);
     EXPECT_EQ(ScreenManager::getScreenCount(), 1);
+}
+
+// The next start after cuts, old and new: rows without their files (the
+// row was committed first, before this game wrote files first), files and
+// temporaries no row names. The start leaves out the broken rows with a
+// line each, sweeps the leftovers of the replay kinds from the replays'
+// folder and nothing else, and the list shows the whole replays only. A
+// database made anew keeps the unnamed files, and a new save steps round them.
+TEST_F(SavedReplayErrorTest, TheNextStartLeavesOutBrokenRowsAndSweepsLeftovers)
+{
+    drive();
+    Controller* controller = open();
+    for (const char* name : {"one", "two"}) {
+        controller->_goSaveReplay("REPLAY_TEST");
+        type(name);
+    }
+    ASSERT_EQ(controller->mSavedReplayId, "2");
+    const auto bytesOf = [this](const std::string& relative) {
+        std::string bytes;
+        return Orvane::FileHelper::readWholeFile(userPath(relative), bytes) ? bytes : std::string("<missing>");
+    };
+    const auto copy = [this](const std::string& from, const std::string& to) {
+        fs::copy_file(userPath("Replays/" + from), userPath("Replays/" + to));
+    };
+    std::map<std::string, std::string> kept;
+    for (const char* id : {"1", "2"}) {
+        for (const char* kind : {".replay", ".carreplay", ".carinfo"}) kept[std::string(id) + kind] = bytesOf(std::string("Replays/") + id + kind);
+    }
+    // Row 3: no file at all. Row 4: cut before its car record.
+    for (const char* id : {"3", "4"}) {
+        mDatabase->row("SavedReplaysInfo", {{"Name", std::string("cut ") + id}, {"ID", id}, {"LevelName", "playground.scene"}});
+    }
+    copy("1.replay", "4.replay");
+    copy("1.carreplay", "4.carreplay");
+    // Files without a row, and temporaries of writes cut short.
+    copy("1.replay", "5.replay");
+    copy("1.carinfo", "5.carinfo");
+    copy("1.carinfo", "1.carinfo.tmp");
+    copy("1.replay", "6.replay.tmp");
+    // Not ours to sweep: other names, a folder, other folders, the suspended run.
+    for (const char* other : {"Replays/notes.txt", "Replays/mine.png", "Replays/5.replay.bak",
+                              "GhostReplays/playground.carreplay", "GhostReplays/9.carinfo", "restore_replay.bin"}) {
+        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath(other), "keep me")) << other;
+    }
+    fs::create_directories(userPath("Replays/7.replay"));
+
+    ASSERT_TRUE(GameSettings::prepareProgressDatabase());
+    EXPECT_EQ(mDatabase->query("SELECT group_concat(ID) FROM (SELECT ID FROM SavedReplaysInfo ORDER BY ID)"), "1,2");
+    std::vector<std::string> warnings;
+    for (const std::string& line : loggedProblems()) {
+        if (line.find("left out") != std::string::npos) warnings.push_back(line);
+    }
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("{cut 3}"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("4.carinfo"), std::string::npos) << warnings[1];
+    for (const auto& [file, bytes] : kept) EXPECT_EQ(bytesOf("Replays/" + file), bytes) << file;
+    for (const char* gone : {"4.replay", "4.carreplay", "5.replay", "5.carinfo", "1.carinfo.tmp", "6.replay.tmp"}) {
+        EXPECT_FALSE(fs::exists(userPath(std::string("Replays/") + gone))) << gone;
+    }
+    for (const char* other : {"Replays/notes.txt", "Replays/mine.png", "Replays/5.replay.bak",
+                              "GhostReplays/playground.carreplay", "GhostReplays/9.carinfo", "restore_replay.bin"}) {
+        EXPECT_EQ(bytesOf(other), "keep me") << other;
+    }
+    EXPECT_TRUE(fs::is_directory(userPath("Replays/7.replay")));
+
+    // The list: the two whole replays and no broken entry.
+    auto* list = new Plonko::Screen_ReplayList();
+    ScreenManager::prepPushScreen(list);
+    ScreenManager::flushPrepScreens();
+    frame();
+    std::vector<int> listed;
+    for (const auto& entry : list->mReplayLevels) listed.push_back(entry.first);
+    EXPECT_EQ(listed, (std::vector<int>{1, 2}));
+    EXPECT_EQ(list->mDeleteButtons.size(), 2u);
+    ScreenManager::prepPopScreen(1);
+    ScreenManager::flushPrepScreens();
+    frame();
+
+    // A copy that cannot be read is replaced by the seed, which names no
+    // replay: the files stay, and the next save takes a key none of them has.
+    copy("1.replay", "5.replay");
+    GameSettings::closeDatabase();
+    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Zq3.db"), "not a database"));
+    ASSERT_TRUE(GameSettings::prepareProgressDatabase());
+    EXPECT_EQ(mDatabase->query("SELECT COUNT(*) FROM SavedReplaysInfo"), "0");
+    for (const auto& [file, bytes] : kept) EXPECT_EQ(bytesOf("Replays/" + file), bytes) << file;
+    EXPECT_TRUE(fs::exists(userPath("Replays/5.replay")));
+    controller->_goSaveReplay("REPLAY_TEST");
+    type("three");
+    EXPECT_EQ(controller->mSavedReplayId, "3");
+    for (const auto& [file, bytes] : kept) EXPECT_EQ(bytesOf("Replays/" + file), bytes) << file;
 }
 
 } // namespace

@@ -138,6 +138,23 @@ const FingerInfo* WidgetManager::getFingerInfo(int fingerId) const
     return it == mFingers.end() ? nullptr : it->second;
 }
 
+bool WidgetManager::holdsFinger(const Widget* widget) const
+{
+    if (widget == nullptr) return false;
+    for (const auto& f : mFingers) {
+        if (f.second->mOwner == widget) return true;
+    }
+    return false;
+}
+
+std::vector<Widget*> WidgetManager::getWidgetsInOrder() const
+{
+    std::vector<Widget*> widgets;
+    widgets.reserve(mWidgets.size());
+    for (const auto& w : mWidgets) widgets.push_back(w.second);
+    return widgets;
+}
+
 Widget* WidgetManager::_offerFinger(int fingerId, FingerInfo* finger, bool down)
 {
     for (auto& entry : mWidgets) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include <boost/noncopyable.hpp>
 
@@ -65,6 +66,11 @@ public:
     const Vector2& getScreenSize() const { return mScreenSize; }
     // The record of a finger, or null.
     const FingerInfo* getFingerInfo(int fingerId) const;
+    // Whether the widget holds a finger now: the widget the handler last
+    // heard had the focus and has not let go of it.
+    bool holdsFinger(const Widget* widget) const;
+    // The widgets in registry order (the order of every scan).
+    std::vector<Widget*> getWidgetsInOrder() const;
 
     // Forgets every touch: holders get notifyFingerLost, every widget reset;
     // no focus is reported.

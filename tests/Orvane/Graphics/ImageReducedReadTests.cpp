@@ -42,7 +42,7 @@ TEST(ImageReducedRead, JpegComesOutAtTheSmallestReductionThatIsStillLargeEnough)
         {4000, 3000, 0, ImageFile::RESULT_OK, 4000, 3000},    // nothing asked: whole
         {8192, 64, 256, ImageFile::RESULT_OK, 8192, 64},      // at the limit
         {8193, 64, 256, ImageFile::RESULT_TOO_LARGE, 0, 0},   // over it, although 1/8 would be small
-        {2000, 1500, 256, ImageFile::RESULT_OK, 250, 188, true},   // progressive: 1/8 too
+        {2000, 1500, 256, ImageFile::RESULT_OK, 500, 375, true},   // progressive too: 2/8, 1/8 is 188 high
         {600, 2100, 256, ImageFile::RESULT_OK, 300, 1050, true},   // 4/8
     };
     for (const Case& c : cases) {

@@ -3,10 +3,12 @@
 // the helper's answer through the main-thread queue, the decoding on the
 // worker, and the file the garage receives, read back by a PNG decoder of
 // its own (python's standard library).
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Desktop/DesktopPagesFixture.h"

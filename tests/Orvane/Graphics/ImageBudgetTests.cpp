@@ -2,6 +2,7 @@
 // picture are refused from the header or before their memory is taken, a
 // progressive JPEG's scans are counted, a large JPEG needed small never
 // holds its whole size, and a raised cancel flag ends a read.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>

@@ -52,15 +52,17 @@ public:
     static constexpr unsigned kMaxSkinSide = 2048;
 
     // Sides are checked against maxPaddedSide from the file's header, before
-    // any pixel memory is taken. A file cut short is RESULT_UNREADABLE.
+    // any pixel memory is taken; every read keeps to the decoder's memory cap
+    // and the cap on scans. A file cut short is RESULT_UNREADABLE.
     static Result read(const std::string& path, unsigned maxPaddedSide, Image& out);
     // The same for a picture that is only needed small: a JPEG comes out at
     // the smallest of libjpeg's reduced sizes (n/8 of each side, n = 1 to 8,
     // rounded up) whose sides are both at least minSide, whole when none is;
     // a PNG averaged down by the largest whole factor that leaves both sides
     // at least minSide (blocks weighted by alpha), row by row as it is read,
-    // so that only the reduced picture is held. The limits are checked on
-    // the file's own sides.
+    // so that only the reduced picture is held (an interlaced PNG is held
+    // whole first, within the decoder's memory cap). The limits are checked
+    // on the file's own sides.
     static Result readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide, Image& out);
     static Result readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide, Image& out,
                               const Budget& budget);

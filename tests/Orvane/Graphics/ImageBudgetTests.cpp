@@ -121,6 +121,8 @@ TEST_F(ImageBudget, BombsAreRefusedFromTheirHeaderOrBeforeTheirMemoryIsTaken)
          ImageFile::RESULT_UNREADABLE},
         {"the same read whole", write("g.png", TestFiles::zeroPNG(8192, 6144, 4, 5000)), budget, 0,
          ImageFile::RESULT_UNREADABLE},
+        {"interlaced PNG of 8192 x 2048: 64 MB held whole to be averaged",
+         write("h.png", TestFiles::zeroPNG(8192, 2048, 4, 0, true)), budget, 256, ImageFile::RESULT_TOO_LARGE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

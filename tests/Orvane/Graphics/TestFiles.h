@@ -202,21 +202,32 @@ inline void pngChunk(std::vector<std::uint8_t>& out, const char* kind, const std
 }
 
 // An 8-bit grey (channels 1) or RGBA (channels 4) PNG of width x height
-// zero bytes, compressed row by row, written by hand. cutAt > 0 keeps only
-// the first cutAt bytes of the compressed rows and leaves the file there,
-// without an end: a few kilobytes that declare a large picture.
-inline std::vector<std::uint8_t> zeroPNG(unsigned width, unsigned height, int channels, std::size_t cutAt = 0)
+// zero bytes, compressed row by row (interlaced: pass by pass, Adam7),
+// written by hand. cutAt > 0 keeps only the first cutAt bytes of the
+// compressed rows and leaves the file there, without an end: a few
+// kilobytes that declare a large picture.
+inline std::vector<std::uint8_t> zeroPNG(unsigned width, unsigned height, int channels, std::size_t cutAt = 0,
+                                         bool interlaced = false)
 {
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<std::uint8_t> header;
     putBE32(header, width);
     putBE32(header, height);
-    header.insert(header.end(), {8, static_cast<std::uint8_t>(channels == 4 ? 6 : 0), 0, 0, 0});
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(channels == 4 ? 6 : 0), 0, 0,
+                                 static_cast<std::uint8_t>(interlaced ? 1 : 0)});
     pngChunk(out, "IHDR", header);
     z_stream z{};
     deflateInit(&z, 6);
     const std::vector<std::uint8_t> row(std::size_t(width) * channels + 1, 0);  // filter byte 0, then the pixels
     std::vector<std::uint8_t> data;
+    // Each pass: first column and row, then the steps between them.
+    struct Pass {
+        unsigned x0, dx, y0, dy;
+    };
+    const std::vector<Pass> passes = interlaced ? std::vector<Pass>{{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8},
+                                                                    {2, 4, 0, 4}, {0, 2, 2, 4}, {1, 2, 0, 2},
+                                                                    {0, 1, 1, 2}}
+                                                : std::vector<Pass>{{0, 1, 0, 1}};
     std::vector<std::uint8_t> buffer(1 << 16);
     auto drain = [&](int flush) {
         int status = Z_OK;
@@ -227,10 +238,14 @@ inline std::vector<std::uint8_t> zeroPNG(unsigned width, unsigned height, int ch
             data.insert(data.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
         } while (z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
     };
-    for (unsigned y = 0; y < height && (cutAt == 0 || data.size() < cutAt); ++y) {
-        z.next_in = const_cast<Bytef*>(row.data());
-        z.avail_in = static_cast<uInt>(row.size());
-        drain(Z_NO_FLUSH);
+    for (const Pass& p : passes) {
+        const unsigned columns = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+        const unsigned rows = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+        for (unsigned y = 0; columns > 0 && y < rows && (cutAt == 0 || data.size() < cutAt); ++y) {
+            z.next_in = const_cast<Bytef*>(row.data());
+            z.avail_in = static_cast<uInt>(std::size_t(columns) * channels + 1);
+            drain(Z_NO_FLUSH);
+        }
     }
     drain(Z_FINISH);
     deflateEnd(&z);

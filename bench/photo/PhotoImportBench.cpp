@@ -8,15 +8,28 @@
 //   context with the main menu on screen: the longest frame between the
 //   import button and the broadcast of the skin (the frame that writes the
 //   PNG included; to hold to 50 ms), the frames drawn meanwhile, and the
-//   time from the pick to the broadcast.
+//   time from the pick to the broadcast;
+// - Bombs: the import's decoding of hostile pictures made here (a few
+//   hundred bytes or kilobytes each) and, for comparison, the slowest
+//   picture within every limit: the processor time of the decoding and the
+//   memory it added at its peak (each bomb to hold to 0.5 s and 64 MB), and
+//   whether it was refused;
+// - CancelDuringDecoding: how long a decoding that is stopped (as quitting
+//   stops it) runs on after its flag is raised (to hold to 0.1 s).
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -126,6 +139,118 @@ void ToFinishedPng(benchmark::State& state)
 // which has no reduced decode (averaged down by blocks instead).
 BENCHMARK(ToFinishedPng)->ArgName("from_png")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(5)->Repetitions(3);
+
+// The pictures of the bombs benchmark, written once per run.
+struct Bomb {
+    const char* name;
+    std::vector<std::uint8_t> (*make)();
+};
+const Bomb kBombs[] = {
+    // The progressive JPEG of a few hundred bytes and many scans declaring
+    // 8192 x 8192 (over the pixel budget), the same within the budget (its
+    // coefficients over the decoder's memory cap), and one whose
+    // coefficients fit but whose scans go on past the cap on scans.
+    {"jpeg_8192x8192_1000_scans", [] { return TestFiles::progressiveBomb(8192, 8192, 1000); }},
+    {"jpeg_8192x6144_1000_scans", [] { return TestFiles::progressiveBomb(8192, 6144, 1000); }},
+    {"jpeg_2048x3072_5000_scans", [] { return TestFiles::progressiveBomb(2048, 3072, 5000); }},
+    // 5 KB of PNG cut short declaring 8192 x 8192, and the same within the budget.
+    {"png_8192x8192_cut_5k", [] { return TestFiles::zeroPNG(8192, 8192, 4, 5000); }},
+    {"png_8192x6144_cut_5k", [] { return TestFiles::zeroPNG(8192, 6144, 4, 5000); }},
+    // Not a bomb: the most pixels a picture may have, read whole.
+    {"png_8192x6144_whole", [] { return TestFiles::zeroPNG(8192, 6144, 4); }},
+};
+const std::string& bombPath(int index)
+{
+    static TestSupport::TempFolder folder;
+    static std::vector<std::string> paths;
+    if (paths.empty()) {
+        for (const Bomb& b : kBombs) {
+            paths.push_back(folder.path() + "/" + b.name);
+            if (!TestFiles::writeBytes(paths.back(), b.make())) std::fprintf(stderr, "%s not written\n", b.name);
+        }
+    }
+    return paths[static_cast<std::size_t>(index)];
+}
+
+// A line of /proc/self/status in kB (VmRSS now, VmHWM the peak since the last reset).
+long statusKb(const std::string& field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") != 0) continue;
+        std::istringstream values(line.substr(field.size() + 1));
+        long kb = -1;
+        values >> kb;
+        return kb;
+    }
+    return -1;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void Bombs(benchmark::State& state)
+{
+    const int index = static_cast<int>(state.range(0));
+    const std::string& path = bombPath(index);
+    state.SetLabel(kBombs[index].name);
+    double cpu = 0;
+    double peak = 0;
+    PhotoImport::Decoded decoded = PhotoImport::Decoded::Ok;
+    for (auto _ : state) {
+        { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak back to the memory now
+        const long before = statusKb("VmRSS");
+        const double start = threadCpuMs();
+        std::vector<std::uint8_t> rgba;
+        decoded = PhotoImport::decodeForSkin(path, rgba);
+        cpu = std::max(cpu, threadCpuMs() - start);
+        peak = std::max(peak, double(statusKb("VmHWM") - before) / 1024.0);
+    }
+    state.counters["cpu_ms"] = cpu;
+    state.counters["peak_mb"] = peak;
+    state.counters["refused"] = decoded != PhotoImport::Decoded::Ok ? 1 : 0;
+}
+BENCHMARK(Bombs)->ArgName("bomb")->DenseRange(0, int(std::size(kBombs)) - 1)->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void CancelDuringDecoding(benchmark::State& state)
+{
+    // 0: the most pixels a PNG may have; 1: a progressive JPEG of as many
+    // scans as allowed, its coefficients just under the memory cap.
+    static TestSupport::TempFolder folder;
+    const bool jpeg = state.range(0) != 0;
+    const std::string path = folder.path() + (jpeg ? "/slow.jpg" : "/slow.png");
+    if (!std::filesystem::exists(path)) {
+        TestFiles::writeBytes(path, jpeg ? TestFiles::progressiveBomb(2048, 3584, Orvane::ImageFile::kMaxJpegScans)
+                                         : TestFiles::zeroPNG(8192, 6144, 4));
+    }
+    double longest = 0;
+    int cancelled = 0;
+    for (auto _ : state) {
+        std::atomic<bool> cancel{false};
+        PhotoImport::Decoded decoded = PhotoImport::Decoded::Ok;
+        std::thread worker([&] {
+            std::vector<std::uint8_t> rgba;
+            decoded = PhotoImport::decodeForSkin(path, rgba, &cancel);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const auto raised = Clock::now();
+        cancel = true;
+        worker.join();
+        longest = std::max(longest, msSince(raised));
+        cancelled += decoded == PhotoImport::Decoded::Cancelled;
+    }
+    state.SetLabel(jpeg ? "progressive_jpeg" : "png");
+    state.counters["raise_to_return_ms"] = longest;
+    state.counters["cancelled"] = cancelled;
+}
+BENCHMARK(CancelDuringDecoding)->ArgName("jpeg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(5);
 
 // Answers every pick with the photo, through the main loop's queue.
 class PhotoPicker : public Platform::ImagePicker {

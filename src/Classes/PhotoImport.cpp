@@ -27,6 +27,7 @@ PhotoImport::~PhotoImport()
 {
     // Its report may still be queued; it finds no state and does nothing.
     mState.reset();
+    if (mCancel) mCancel->store(true);
     if (mWorker.joinable()) mWorker.join();
 }
 
@@ -67,10 +68,12 @@ void PhotoImport::_picked(const std::string& path)
     if (mWorker.joinable()) mWorker.join();
     auto job = std::make_shared<Job>();
     job->path = path;
+    mCancel = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<State> alive = mState;
-    mWorker = std::thread([this, job, alive, post = mEnv.post]() {
+    mWorker = std::thread([this, job, alive, cancel = mCancel, post = mEnv.post]() {
         std::vector<std::uint8_t> rgba;
-        job->decoded = decodeForSkin(job->path, rgba);
+        job->decoded = decodeForSkin(job->path, rgba, cancel.get());
+        if (job->decoded == Decoded::Cancelled) Log::infof("the import of %s was stopped", job->path.c_str());
         // Encoded here too: the main thread only writes the bytes.
         if (job->decoded == Decoded::Ok && !ImageFile::encodePNG(kSkinSide, kSkinSide, rgba.data(), job->png))
             job->png.clear();
@@ -84,8 +87,11 @@ void PhotoImport::_finished(const Job& job)
 {
     mState->phase = Phase::Idle;
     if (mEnv.busy) mEnv.busy(false);
+    if (job.decoded == Decoded::Cancelled) return;
     if (job.decoded == Decoded::TooLarge) {
-        Log::warningf("the picked picture %s is larger than %u pixels a side", job.path.c_str(), kMaxPictureSide);
+        Log::warningf("the picked picture %s is too large: over %u pixels a side, %llu pixels in all, or more "
+                      "memory to decode than allowed",
+                      job.path.c_str(), kMaxPictureSide, static_cast<unsigned long long>(kMaxPicturePixels));
         _refuse("PHOTO_IMPORT_TOO_LARGE_1", "PHOTO_IMPORT_TOO_LARGE_2");
         return;
     }
@@ -108,29 +114,36 @@ void PhotoImport::_refuse(const std::string& key1, const std::string& key2)
     if (mEnv.notice) mEnv.notice(key1, key2);
 }
 
-PhotoImport::Decoded PhotoImport::decodeForSkin(const std::string& path, std::vector<std::uint8_t>& rgba)
+PhotoImport::Decoded PhotoImport::decodeForSkin(const std::string& path, std::vector<std::uint8_t>& rgba,
+                                                const std::atomic<bool>* cancel)
 {
     rgba.clear();
+    ImageFile::Budget budget;
+    budget.MaxPixels = kMaxPicturePixels;
+    budget.Cancel = cancel;
     ImageFile::Image image;
-    switch (ImageFile::readReduced(path, kMaxPictureSide, kSkinSide, image)) {
+    // Decoded small already (both sides at least the skin's, where the
+    // picture has them), so cropping and scaling stay cheap.
+    switch (ImageFile::readReduced(path, kMaxPictureSide, kSkinSide, image, budget)) {
     case ImageFile::RESULT_OK: break;
     case ImageFile::RESULT_TOO_LARGE: return Decoded::TooLarge;
     case ImageFile::RESULT_UNREADABLE: return Decoded::Unreadable;
+    case ImageFile::RESULT_CANCELLED: return Decoded::Cancelled;
     }
-    int width = static_cast<int>(image.Width);
-    int height = static_cast<int>(image.Height);
-    // A picture still many times the skin (a PNG, which has no reduced
-    // decode) is averaged down by whole blocks first: cairo's best filter
-    // costs by the source pixel, and only needs to do the last step.
-    const int factor = std::min(width, height) / (2 * kSkinSide);
-    if (factor >= 2) {
-        int w = 0;
-        int h = 0;
-        std::vector<std::uint8_t> reduced = Platform::ImageScaler::boxReduce(image.Pixels, width, height, factor, w, h);
-        image.Pixels.swap(reduced);
-        width = w;
-        height = h;
+    // The centred square: the frame a square picker puts on a picture
+    // unless the player moves it.
+    const std::size_t side = std::min(image.Width, image.Height);
+    if (image.Width != image.Height) {
+        const std::size_t left = (image.Width - side) / 2;
+        const std::size_t top = (image.Height - side) / 2;
+        std::vector<std::uint8_t> square(side * side * 4);
+        for (std::size_t y = 0; y < side; ++y) {
+            const std::uint8_t* from = image.Pixels.data() + ((top + y) * image.Width + left) * 4;
+            std::copy(from, from + side * 4, square.begin() + static_cast<std::ptrdiff_t>(y * side * 4));
+        }
+        image.Pixels.swap(square);
     }
-    rgba = Platform::ImageScaler::scale(image.Pixels, width, height, kSkinSide, kSkinSide);
+    const int s = static_cast<int>(side);
+    rgba = Platform::ImageScaler::scale(image.Pixels, s, s, kSkinSide, kSkinSide);
     return rgba.empty() ? Decoded::Unreadable : Decoded::Ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,20 +16,24 @@ class ImagePicker;
 // is decoded at a reduced size, scaled to 256 x 256 and encoded as PNG on a
 // worker thread while the frame loop goes on under the loading indicator,
 // and back on the main thread the file is written to the user folder's
-// "Materials/imported.png" and broadcast (message 53) for the garage. A
-// cancel sends nothing; a picture that cannot be read or is too large, a
+// "Materials/imported.png" and broadcast (message 53) for the garage. The
+// skin is the picture's centred square, as a picker that lets the player
+// frame a square gives it untouched. A cancel sends nothing; a picture that cannot be read or is too large, a
 // picker that cannot be shown and a file that cannot be written each give
 // the player a notice. A press while a pick or import runs does nothing.
 //
 // The worker gets a copy of the path and touches nothing else: no GL, no
 // texture cache, no settings. Its result comes back through the poster; the
-// importer joins the worker when it goes, and a result that arrives after
-// that is dropped.
+// importer stops the decoding (at its next row or scan) and joins the
+// worker when it goes, and a result that arrives after that is dropped.
 class PhotoImport {
 public:
     static constexpr int kSkinSide = 256;
     // The largest side of a picked picture, padded to a power of two.
     static constexpr unsigned kMaxPictureSide = 8192;
+    // The most pixels of a picked picture, read from its header: the largest
+    // 4:3 photo at the side limit. Bounds the decoding's time.
+    static constexpr std::uint64_t kMaxPicturePixels = 8192ull * 6144ull;
 
     // What the importer uses of its owner, all called on the main thread.
     struct Environment {
@@ -40,7 +45,7 @@ public:
         std::function<void(const std::string& key1, const std::string& key2)> notice;
     };
 
-    enum class Decoded { Ok, Unreadable, TooLarge };
+    enum class Decoded { Ok, Unreadable, TooLarge, Cancelled };
 
     explicit PhotoImport(Environment environment);
     ~PhotoImport();
@@ -54,9 +59,11 @@ public:
     // A pick is open or a picture is being imported.
     bool isBusy() const;
 
-    // The worker's part, on any thread: the picture at path as 256 x 256
-    // straight RGBA rows from the top.
-    static Decoded decodeForSkin(const std::string& path, std::vector<std::uint8_t>& rgba);
+    // The worker's part, on any thread: the centred square of the picture
+    // at path as 256 x 256 straight RGBA rows from the top. A raised cancel
+    // flag stops the decoding at its next row or scan.
+    static Decoded decodeForSkin(const std::string& path, std::vector<std::uint8_t>& rgba,
+                                 const std::atomic<bool>* cancel = nullptr);
     // Where the result goes.
     static std::string importedPath();
 
@@ -76,4 +83,6 @@ private:
     // The answers that come later hold it weakly: gone with the importer.
     std::shared_ptr<State> mState = std::make_shared<State>();
     std::thread mWorker;
+    // The running worker's; raised when the importer goes.
+    std::shared_ptr<std::atomic<bool>> mCancel;
 };

@@ -1,8 +1,11 @@
 // Photo import through the dispatcher and the frame loop, with a recording
-// image picker: a picked 4000 x 3000 photo arrives as a 256 x 256 skin while
-// frames go on under the loading indicator; a cancel says and shows nothing;
-// a picker that cannot be shown and a picture that cannot be used tell the
-// player; and from the garage's import button to the new skin in the garage.
+// image picker: a picked 4000 x 3000 photo arrives as a 256 x 256 skin of its
+// centred square while frames go on under the loading indicator; a cancel
+// says and shows nothing; a picker that cannot be shown and a picture that
+// cannot be used (bombs too) tell the player; quitting stops the decoding;
+// and from the garage's import button to the new skin in the garage.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +27,9 @@
 #include "Plonko/Message_ShowImportMaterialRequest.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/Screen_CarChooser.h"
+#include "Platform/ImageScaler.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace shell {
@@ -141,6 +146,90 @@ TEST(PhotoImportDecode, EveryPictureBecomesTheSkinWithItsQuartersInPlace)
         ASSERT_EQ(::PhotoImport::decodeForSkin(path, rgba), c.decoded);
         if (c.decoded == ::PhotoImport::Decoded::Ok) expectQuarterPixels(rgba);
     }
+}
+
+// Four bands across the picture, along x for a wide picture and along y for
+// a tall one: red, green, blue, yellow, the outer two exactly what the
+// centred square leaves out.
+void writeBands(const std::string& path, unsigned w, unsigned h)
+{
+    const bool wide = w > h;
+    const unsigned length = wide ? w : h;
+    const unsigned cut = (length - std::min(w, h)) / 2;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 255);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x) {
+            const unsigned at = wide ? x : y;
+            const int band = at < cut ? 0 : at < length / 2 ? 1 : at < length - cut ? 2 : 3;
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(kQuarters[band].r);
+            p[1] = static_cast<std::uint8_t>(kQuarters[band].g);
+            p[2] = static_cast<std::uint8_t>(kQuarters[band].b);
+        }
+    if (path.find(".png") != std::string::npos) {
+        ASSERT_TRUE(TestFiles::writePNG(path, w, h, rgba));
+        return;
+    }
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    ASSERT_TRUE(TestFiles::writeJPEG(path, w, h, rgb));
+}
+
+// The skin shows the two middle bands only, each on its half, along the
+// axis given (x for wide pictures): a squeezed picture shows the outer
+// bands at its edges.
+void expectMiddleBands(const std::vector<std::uint8_t>& skin, bool alongX)
+{
+    ASSERT_EQ(skin.size(), 256u * 256u * 4u);
+    for (int along : {2, 64, 125, 130, 192, 253}) {
+        for (int across : {8, 128, 248}) {
+            const int x = alongX ? along : across;
+            const int y = alongX ? across : along;
+            const std::uint8_t* p = &skin[(static_cast<std::size_t>(y) * 256u + x) * 4u];
+            const Rgb& c = kQuarters[along < 128 ? 1 : 2];
+            SCOPED_TRACE("at " + std::to_string(x) + ", " + std::to_string(y));
+            EXPECT_NEAR(p[0], c.r, 24);
+            EXPECT_NEAR(p[1], c.g, 24);
+            EXPECT_NEAR(p[2], c.b, 24);
+        }
+    }
+}
+
+TEST(PhotoImportDecode, TheSkinIsThePicturesCentredSquareAndASquarePictureIsOnlyScaled)
+{
+    TestSupport::TempFolder folder;
+    struct Case {
+        const char* file;
+        unsigned w, h;
+    };
+    for (const Case& c : std::vector<Case>{{"wide.png", 1200, 900},
+                                           {"wide.jpg", 1200, 900},
+                                           {"odd.jpg", 1001, 751},
+                                           {"tall.png", 600, 1000},
+                                           {"tall.jpg", 750, 1000},
+                                           {"narrow.png", 2000, 300}}) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder.path() + "/" + c.file;
+        writeBands(path, c.w, c.h);
+        std::vector<std::uint8_t> rgba;
+        ASSERT_EQ(::PhotoImport::decodeForSkin(path, rgba), ::PhotoImport::Decoded::Ok);
+        expectMiddleBands(rgba, c.w > c.h);
+    }
+
+    // A square picture: the scaler's own result for it, nothing cut.
+    std::vector<std::uint8_t> noise(400u * 400u * 4u);
+    unsigned seed = 1;
+    for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    for (std::size_t i = 3; i < noise.size(); i += 4) noise[i] = 255;
+    const std::string square = folder.path() + "/square.png";
+    ASSERT_TRUE(TestFiles::writePNG(square, 400, 400, noise));
+    std::vector<std::uint8_t> rgba;
+    ASSERT_EQ(::PhotoImport::decodeForSkin(square, rgba), ::PhotoImport::Decoded::Ok);
+    EXPECT_TRUE(rgba == Platform::ImageScaler::scale(noise, 400, 400, 256, 256));
+
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(::PhotoImport::decodeForSkin(square, rgba, &cancel), ::PhotoImport::Decoded::Cancelled);
+    EXPECT_TRUE(rgba.empty());
 }
 
 class PhotoImport : public ShellTest {
@@ -264,14 +353,17 @@ TEST_F(PhotoImport, APicked4000By3000PhotoArrivesAsA256SkinWhileFramesGoOnUnderT
     picker.answer(Outcome::Cancelled);
 }
 
-TEST_F(PhotoImport, AControllerThatGoesDuringTheImportWaitsForTheWorkerAndItsResultIsDropped)
+TEST_F(PhotoImport, AControllerThatGoesDuringTheImportStopsTheDecodingAndItsResultIsDropped)
 {
-    const std::string photo = folder.path() + "/photo.jpg";
-    writeQuarters(photo, 4000, 3000);
+    // Within every limit but slow to read: 50 million pixels.
+    const std::string photo = folder.path() + "/photo.png";
+    ASSERT_TRUE(TestFiles::writeBytes(photo, TestFiles::zeroPNG(8192, 6144, 1)));
+    TestSupport::LogCapture log;
     press();
     picker.answer(Outcome::Picked, photo);
     controller.reset();
     EXPECT_EQ(queue.size(), 1u) << "the worker has ended and its result is queued";
+    EXPECT_TRUE(log.has("the import of " + photo + " was stopped")) << log.text();
     queue.drain();
     EXPECT_TRUE(imports.files.empty());
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/Materials/imported.png"));
@@ -302,6 +394,12 @@ TEST_F(PhotoImport, NoChooserOrAPictureThatCannotBeUsedGivesTheNoticeAndSendsNot
     // A side over 8192 pixels (PNG, whose sides are read from its header).
     const std::string wide = folder.path() + "/wide.png";
     ASSERT_TRUE(TestFiles::writePNG(wide, 8193, 1, std::vector<std::uint8_t>(8193u * 4u, 200)));
+    // A few hundred bytes of progressive JPEG and a few kilobytes of PNG cut
+    // short, each declaring 8192 x 8192.
+    const std::string scans = folder.path() + "/scans.jpg";
+    ASSERT_TRUE(TestFiles::writeBytes(scans, TestFiles::progressiveBomb(8192, 8192, 60)));
+    const std::string cutPng = folder.path() + "/cut.png";
+    ASSERT_TRUE(TestFiles::writeBytes(cutPng, TestFiles::zeroPNG(8192, 8192, 4, 5000)));
 
     struct Case {
         const char* what;
@@ -317,6 +415,8 @@ TEST_F(PhotoImport, NoChooserOrAPictureThatCannotBeUsedGivesTheNoticeAndSendsNot
         {"a picture cut short", true, Outcome::Picked, cut, "That picture could not be read."},
         {"a missing file", true, Outcome::Picked, folder.path() + "/gone.png", "That picture could not be read."},
         {"wider than 8192 pixels", true, Outcome::Picked, wide, "That picture is too large."},
+        {"a progressive JPEG bomb", true, Outcome::Picked, scans, "That picture is too large."},
+        {"a PNG bomb cut short", true, Outcome::Picked, cutPng, "That picture is too large."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 #include "Orvane/Graphics/ImageFile.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <png.h>
 
 #include "Orvane/IO/FileHelper.h"
+#include "Platform/ImageScaler.h"
 #include "Platform/PngWriter.h"
 
 namespace Orvane {
@@ -22,6 +24,18 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+const unsigned char kPNGSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+bool isPNG(const unsigned char* bytes, std::size_t size)
+{
+    return size >= sizeof(kPNGSignature) && std::memcmp(bytes, kPNGSignature, sizeof(kPNGSignature)) == 0;
+}
+
+bool isJPEG(const unsigned char* bytes, std::size_t size)
+{
+    return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
 unsigned nextPowerOfTwo(unsigned x)
 {
     if (x == 0) return 0;
@@ -30,52 +44,175 @@ unsigned nextPowerOfTwo(unsigned x)
     return p < x ? 0xFFFFFFFFu : p;
 }
 
-bool fitsLimit(unsigned width, unsigned height, unsigned maxPaddedSide)
+// The header's sides against the use's limit and the budget, before any
+// pixel memory is taken.
+ImageFile::Result checkSides(unsigned width, unsigned height, unsigned maxPaddedSide, const ImageFile::Budget& budget)
 {
-    return nextPowerOfTwo(width) <= maxPaddedSide && nextPowerOfTwo(height) <= maxPaddedSide;
-}
-
-// bytes non-null: the PNG is read from memory instead of the path.
-ImageFile::Result readPNG(const std::string& path, unsigned maxPaddedSide, ImageFile::Image& out,
-                          const std::string* bytes = nullptr)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    const int begun = bytes != nullptr ? png_image_begin_read_from_memory(&image, bytes->data(), bytes->size())
-                                       : png_image_begin_read_from_file(&image, path.c_str());
-    if (!begun) return ImageFile::RESULT_UNREADABLE;
-    if (image.width == 0 || image.height == 0) {
-        png_image_free(&image);
-        return ImageFile::RESULT_UNREADABLE;
-    }
-    if (!fitsLimit(image.width, image.height, maxPaddedSide)) {
-        png_image_free(&image);
+    if (width == 0 || height == 0) return ImageFile::RESULT_UNREADABLE;
+    if (nextPowerOfTwo(width) > maxPaddedSide || nextPowerOfTwo(height) > maxPaddedSide)
         return ImageFile::RESULT_TOO_LARGE;
-    }
-    const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return ImageFile::RESULT_UNREADABLE;
-    }
-    out.Width = image.width;
-    out.Height = image.height;
-    out.HasAlpha = hasAlpha;
-    out.Pixels.swap(pixels);
+    if (budget.MaxPixels != 0 && std::uint64_t(width) * height > budget.MaxPixels) return ImageFile::RESULT_TOO_LARGE;
     return ImageFile::RESULT_OK;
 }
 
-// libjpeg reports fatal errors through error_exit, which must not return.
-struct JpegError {
-    jpeg_error_mgr Manager;
+bool cancelled(const ImageFile::Budget& budget)
+{
+    return budget.Cancel != nullptr && budget.Cancel->load(std::memory_order_relaxed);
+}
+
+// longjmp skips destructors, so every object with one is the caller's and
+// the decoding frames hold plain data only.
+struct Buffers {
+    std::vector<std::uint8_t> Pixels;  // the result, filled row by row
+    std::vector<std::uint8_t> Row;     // one decoded row
+    std::vector<std::uint8_t> Strip;   // the rows of one band still to be averaged
+    std::vector<std::uint8_t> Reduced; // a band averaged
+};
+
+// ---- PNG
+
+// Where the bytes come from: a file or (Bytes non-null) memory.
+struct PngSource {
+    std::FILE* File = nullptr;
+    const std::string* Bytes = nullptr;
+    std::size_t Offset = 0;
+};
+
+void pngRead(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->Bytes != nullptr) {
+        if (length > source->Bytes->size() - source->Offset) png_error(png, "cut short");
+        std::memcpy(data, source->Bytes->data() + source->Offset, length);
+        source->Offset += length;
+    } else if (std::fread(data, 1, length, source->File) != length) {
+        png_error(png, "cut short");
+    }
+}
+
+void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+// Rows are taken one at a time: a file cut short is refused when its data
+// ends, having held only the rows before, and a picture needed small is
+// averaged down band by band. minSide 0: whole size.
+ImageFile::Result readPNG(PngSource& source, unsigned maxPaddedSide, unsigned minSide,
+                          const ImageFile::Budget& budget, ImageFile::Image& out, Buffers& buffers)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (png == nullptr) return ImageFile::RESULT_UNREADABLE;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return ImageFile::RESULT_UNREADABLE;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return ImageFile::RESULT_UNREADABLE;
+    }
+    png_set_read_fn(png, &source, pngRead);
+    png_read_info(png, info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colour = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
+    const ImageFile::Result sides = checkSides(width, height, maxPaddedSide, budget);
+    if (sides != ImageFile::RESULT_OK) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return sides;
+    }
+    const bool hasAlpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    // Every kind of PNG as 8-bit RGBA.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t stride = std::size_t(width) * 4;
+    if (png_get_rowbytes(png, info) != stride) png_error(png, "unexpected row size");
+
+    const unsigned factor = minSide > 0 ? std::max(1u, std::min(width, height) / minSide) : 1;
+    const unsigned outWidth = (width + factor - 1) / factor;
+    const unsigned outHeight = (height + factor - 1) / factor;
+    if (passes > 1) {
+        // Interlaced: every pass adds to every row, so the whole picture is held.
+        if (factor > 1 && std::uint64_t(stride) * height > std::uint64_t(ImageFile::kMaxDecoderMemory)) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            return ImageFile::RESULT_TOO_LARGE;
+        }
+        buffers.Pixels.assign(stride * height, 0);
+        for (int pass = 0; pass < passes; ++pass) {
+            for (png_uint_32 y = 0; y < height; ++y) {
+                if (cancelled(budget)) {
+                    png_destroy_read_struct(&png, &info, nullptr);
+                    return ImageFile::RESULT_CANCELLED;
+                }
+                png_read_row(png, buffers.Pixels.data() + y * stride, nullptr);
+            }
+        }
+        if (factor > 1) {
+            int w = 0;
+            int h = 0;
+            buffers.Reduced = Platform::ImageScaler::boxReduce(buffers.Pixels, int(width), int(height), int(factor), w, h);
+            buffers.Pixels.swap(buffers.Reduced);
+        }
+    } else {
+        // Reserved, not filled: a file cut short has only touched its rows.
+        buffers.Pixels.reserve(std::size_t(outWidth) * outHeight * 4);
+        buffers.Row.resize(stride);
+        if (factor > 1) buffers.Strip.reserve(stride * factor);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (cancelled(budget)) {
+                png_destroy_read_struct(&png, &info, nullptr);
+                return ImageFile::RESULT_CANCELLED;
+            }
+            png_read_row(png, buffers.Row.data(), nullptr);
+            if (factor == 1) {
+                buffers.Pixels.insert(buffers.Pixels.end(), buffers.Row.begin(), buffers.Row.end());
+                continue;
+            }
+            buffers.Strip.insert(buffers.Strip.end(), buffers.Row.begin(), buffers.Row.end());
+            if (buffers.Strip.size() == stride * factor || y + 1 == height) {
+                int w = 0;
+                int h = 0;
+                buffers.Reduced = Platform::ImageScaler::boxReduce(
+                    buffers.Strip, int(width), int(buffers.Strip.size() / stride), int(factor), w, h);
+                buffers.Pixels.insert(buffers.Pixels.end(), buffers.Reduced.begin(), buffers.Reduced.end());
+                buffers.Strip.clear();
+            }
+        }
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (buffers.Pixels.size() != std::size_t(outWidth) * outHeight * 4) return ImageFile::RESULT_UNREADABLE;
+    out.Width = outWidth;
+    out.Height = outHeight;
+    out.HasAlpha = hasAlpha;
+    return ImageFile::RESULT_OK;
+}
+
+// ---- JPEG
+
+// libjpeg reports fatal errors through error_exit, which must not return,
+// and calls the progress monitor before each row of input or output.
+struct JpegGuard {
+    jpeg_error_mgr Manager;  // first: libjpeg hands back its address
+    jpeg_progress_mgr Progress;
     std::jmp_buf Jump;
+    const std::atomic<bool>* Cancel = nullptr;
+    ImageFile::Result Failure = ImageFile::RESULT_UNREADABLE;
 };
 
 void jpegErrorExit(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->Jump, 1);
+    auto* guard = reinterpret_cast<JpegGuard*>(info->err);
+    // The coefficients of a multi-scan picture would take more than the cap.
+    if (guard->Failure == ImageFile::RESULT_UNREADABLE &&
+        (info->err->msg_code == JERR_NO_BACKING_STORE || info->err->msg_code == JERR_OUT_OF_MEMORY))
+        guard->Failure = ImageFile::RESULT_TOO_LARGE;
+    std::longjmp(guard->Jump, 1);
 }
 
 // Warnings stay quiet, but the end of the file before the end of the picture
@@ -85,31 +222,42 @@ void jpegMessage(j_common_ptr info, int level)
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(info);
 }
 
-// longjmp skips destructors, so every object with one (the two buffers) is
-// the caller's; this frame holds plain data only. minSide 0: whole size.
-ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, unsigned minSide, ImageFile::Image& out,
-                           std::vector<std::uint8_t>& pixels, std::vector<std::uint8_t>& row)
+void jpegProgress(j_common_ptr info)
+{
+    auto* guard = reinterpret_cast<JpegGuard*>(info->err);
+    if (guard->Cancel != nullptr && guard->Cancel->load(std::memory_order_relaxed)) {
+        guard->Failure = ImageFile::RESULT_CANCELLED;
+        std::longjmp(guard->Jump, 1);
+    }
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > ImageFile::kMaxJpegScans)
+        std::longjmp(guard->Jump, 1);
+}
+
+// minSide 0: whole size.
+ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, unsigned minSide, const ImageFile::Budget& budget,
+                           ImageFile::Image& out, Buffers& buffers)
 {
     jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.Manager);
-    error.Manager.error_exit = jpegErrorExit;
-    error.Manager.emit_message = jpegMessage;
-    if (setjmp(error.Jump)) {
+    JpegGuard guard;
+    info.err = jpeg_std_error(&guard.Manager);
+    guard.Manager.error_exit = jpegErrorExit;
+    guard.Manager.emit_message = jpegMessage;
+    guard.Progress.progress_monitor = jpegProgress;
+    guard.Cancel = budget.Cancel;
+    if (setjmp(guard.Jump)) {
         jpeg_destroy_decompress(&info);
-        return ImageFile::RESULT_UNREADABLE;
+        return guard.Failure;
     }
     jpeg_create_decompress(&info);
+    info.progress = &guard.Progress;
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0) {
+    const ImageFile::Result sides = checkSides(info.image_width, info.image_height, maxPaddedSide, budget);
+    if (sides != ImageFile::RESULT_OK) {
         jpeg_destroy_decompress(&info);
-        return ImageFile::RESULT_UNREADABLE;
+        return sides;
     }
-    if (!fitsLimit(info.image_width, info.image_height, maxPaddedSide)) {
-        jpeg_destroy_decompress(&info);
-        return ImageFile::RESULT_TOO_LARGE;
-    }
+    info.mem->max_memory_to_use = ImageFile::kMaxDecoderMemory;
     info.out_color_space = JCS_RGB;
     if (minSide > 0) {
         // libjpeg leaves out the fine detail of each 8 x 8 block instead of
@@ -121,20 +269,24 @@ ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, unsigned min
             if (info.output_width >= minSide && info.output_height >= minSide) break;
         }
     }
+    // A multi-scan file is read whole here, scan by scan under the monitor.
     jpeg_start_decompress(&info);
     const std::size_t width = info.output_width;
     const std::size_t height = info.output_height;
-    pixels.assign(width * height * 4, 255);
-    row.resize(width * 3);
+    // Reserved, not filled: a file cut short has only touched its rows.
+    buffers.Pixels.reserve(width * height * 4);
+    buffers.Row.resize(width * 3);
     while (info.output_scanline < info.output_height) {
-        const std::size_t y = info.output_scanline;
-        JSAMPROW rows[1] = {row.data()};
+        JSAMPROW rows[1] = {buffers.Row.data()};
         jpeg_read_scanlines(&info, rows, 1);
-        std::uint8_t* dst = pixels.data() + y * width * 4;
+        const std::size_t at = buffers.Pixels.size();
+        buffers.Pixels.resize(at + width * 4);
+        std::uint8_t* dst = buffers.Pixels.data() + at;
         for (std::size_t x = 0; x < width; ++x) {
-            dst[x * 4] = row[x * 3];
-            dst[x * 4 + 1] = row[x * 3 + 1];
-            dst[x * 4 + 2] = row[x * 3 + 2];
+            dst[x * 4] = buffers.Row[x * 3];
+            dst[x * 4 + 1] = buffers.Row[x * 3 + 1];
+            dst[x * 4 + 2] = buffers.Row[x * 3 + 2];
+            dst[x * 4 + 3] = 255;
         }
     }
     jpeg_finish_decompress(&info);
@@ -155,43 +307,50 @@ ImageFile::Result ImageFile::read(const std::string& path, unsigned maxPaddedSid
 ImageFile::Result ImageFile::readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide,
                                          Image& out)
 {
+    return readReduced(path, maxPaddedSide, minSide, out, Budget());
+}
+
+ImageFile::Result ImageFile::readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide,
+                                         Image& out, const Budget& budget)
+{
+    if (cancelled(budget)) return RESULT_CANCELLED;
     // "e": closed on exec, so a program started meanwhile does not hold it.
     File file(std::fopen(path.c_str(), "rbe"));
     if (!file) return RESULT_UNREADABLE;
     unsigned char magic[8] = {0};
     const std::size_t got = std::fread(magic, 1, sizeof(magic), file.get());
-    static const unsigned char kPNG[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (got == sizeof(magic) && std::memcmp(magic, kPNG, sizeof(kPNG)) == 0) {
-        file.reset();
-        return readPNG(path, maxPaddedSide, out);
-    }
-    if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+    Buffers buffers;
+    Result result = RESULT_UNREADABLE;
+    if (isPNG(magic, got)) {
         std::rewind(file.get());
-        std::vector<std::uint8_t> pixels;
-        std::vector<std::uint8_t> row;
-        const Result r = readJPEG(file.get(), maxPaddedSide, minSide, out, pixels, row);
-        if (r == RESULT_OK) out.Pixels.swap(pixels);
-        return r;
+        PngSource source;
+        source.File = file.get();
+        result = readPNG(source, maxPaddedSide, minSide, budget, out, buffers);
+    } else if (isJPEG(magic, got)) {
+        std::rewind(file.get());
+        result = readJPEG(file.get(), maxPaddedSide, minSide, budget, out, buffers);
     }
-    return RESULT_UNREADABLE;
+    if (result == RESULT_OK) out.Pixels.swap(buffers.Pixels);
+    return result;
 }
 
 ImageFile::Result ImageFile::decode(const std::string& bytes, unsigned maxPaddedSide, Image& out)
 {
-    static const unsigned char kPNG[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (bytes.size() >= sizeof(kPNG) && std::memcmp(bytes.data(), kPNG, sizeof(kPNG)) == 0) {
-        return readPNG(std::string(), maxPaddedSide, out, &bytes);
-    }
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() < 3 || b[0] != 0xFF || b[1] != 0xD8 || b[2] != 0xFF) return RESULT_UNREADABLE;
-    // libjpeg reads a stream: the bytes are one (read-only, never written).
-    File file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
-    if (!file) return RESULT_UNREADABLE;
-    std::vector<std::uint8_t> pixels;
-    std::vector<std::uint8_t> row;
-    const Result r = readJPEG(file.get(), maxPaddedSide, 0, out, pixels, row);
-    if (r == RESULT_OK) out.Pixels.swap(pixels);
-    return r;
+    Buffers buffers;
+    Result result = RESULT_UNREADABLE;
+    if (isPNG(b, bytes.size())) {
+        PngSource source;
+        source.Bytes = &bytes;
+        result = readPNG(source, maxPaddedSide, 0, Budget(), out, buffers);
+    } else if (isJPEG(b, bytes.size())) {
+        // libjpeg reads a stream: the bytes are one (read-only, never written).
+        File file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
+        if (!file) return RESULT_UNREADABLE;
+        result = readJPEG(file.get(), maxPaddedSide, 0, Budget(), out, buffers);
+    }
+    if (result == RESULT_OK) out.Pixels.swap(buffers.Pixels);
+    return result;
 }
 
 std::vector<std::uint8_t> ImageFile::padPremultiplied(const Image& image, unsigned paddedWidth,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +23,25 @@ public:
     enum Result {
         RESULT_OK,
         RESULT_UNREADABLE, // missing, not a PNG or JPEG, or damaged
-        RESULT_TOO_LARGE,  // a side, raised to a power of two, exceeds the limit
+        RESULT_TOO_LARGE,  // a side, raised to a power of two, exceeds the limit, the pixels the
+                           // budget, or the decoder's working memory its cap
+        RESULT_CANCELLED,  // the read's cancel flag was raised
+    };
+
+    // A progressive JPEG keeps the coefficients of the whole picture, at full
+    // size whatever the output size: 2 bytes per sample, 6 per pixel at
+    // 4:4:4. Above this the picture is refused, before the memory is taken.
+    static constexpr long kMaxDecoderMemory = 48L * 1024 * 1024;
+    // Each scan costs a pass over every block of the picture, however few
+    // bytes it has; a real progressive file has about ten.
+    static constexpr int kMaxJpegScans = 100;
+
+    // What a read of an outside picture may cost besides its sides.
+    struct Budget {
+        // Width x height from the header; 0: the sides alone bound it.
+        std::uint64_t MaxPixels = 0;
+        // Raised by another thread: the read stops at its next row or scan.
+        const std::atomic<bool>* Cancel = nullptr;
     };
 
     // The largest padded side of each use, so that no picture takes more than
@@ -33,13 +52,20 @@ public:
     static constexpr unsigned kMaxSkinSide = 2048;
 
     // Sides are checked against maxPaddedSide from the file's header, before
-    // any pixel memory is taken. A file cut short is RESULT_UNREADABLE.
+    // any pixel memory is taken; every read keeps to the decoder's memory cap
+    // and the cap on scans. A file cut short is RESULT_UNREADABLE.
     static Result read(const std::string& path, unsigned maxPaddedSide, Image& out);
     // The same for a picture that is only needed small: a JPEG comes out at
     // the smallest of libjpeg's reduced sizes (n/8 of each side, n = 1 to 8,
     // rounded up) whose sides are both at least minSide, whole when none is;
-    // a PNG always whole. The limit is checked on the file's own sides.
+    // a PNG averaged down by the largest whole factor that leaves both sides
+    // at least minSide (blocks weighted by alpha), row by row as it is read,
+    // so that only the reduced picture is held (an interlaced PNG is held
+    // whole first, within the decoder's memory cap). The limits are checked
+    // on the file's own sides.
     static Result readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide, Image& out);
+    static Result readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide, Image& out,
+                              const Budget& budget);
     // The same for a file's bytes already in memory (a downloaded picture).
     static Result decode(const std::string& bytes, unsigned maxPaddedSide, Image& out);
 

@@ -131,6 +131,7 @@ void Texture2D::initWithFileName(const std::string& name)
     ImageFile::Image image;
     switch (ImageFile::read(path, maxTextureSide(), image)) {
     case ImageFile::RESULT_UNREADABLE:
+    case ImageFile::RESULT_CANCELLED: // no cancel flag here: never
         throw TEXTURE_FILE_NOT_FOUND_EXCEPTION();
     case ImageFile::RESULT_TOO_LARGE:
         return; // no GL object, no message

@@ -1,13 +1,18 @@
-// Pictures needed only small: a JPEG is decoded at the smallest n/8 of its
-// sides that still leaves both at least the size asked for (whole when none
-// does), a PNG whole; the limit is checked on the file's own sides.
+// Pictures needed only small: a JPEG (baseline or progressive) is decoded at
+// the smallest n/8 of its sides that still leaves both at least the size
+// asked for (whole when none does), a PNG averaged down as it is read by the
+// largest whole factor that does; the limit is checked on the file's own sides.
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "Orvane/Graphics/ImageFile.h"
+#include "Platform/ImageScaler.h"
 #include "TestFiles.h"
 
 namespace ImageReducedReadTests {
@@ -20,6 +25,7 @@ struct Case {
     unsigned minSide;
     ImageFile::Result result;
     unsigned outWidth, outHeight;  // by hand: ceil(side * n / 8) for the least n that is enough
+    bool progressive = false;
 };
 
 TEST(ImageReducedRead, JpegComesOutAtTheSmallestReductionThatIsStillLargeEnough)
@@ -36,17 +42,19 @@ TEST(ImageReducedRead, JpegComesOutAtTheSmallestReductionThatIsStillLargeEnough)
         {4000, 3000, 0, ImageFile::RESULT_OK, 4000, 3000},    // nothing asked: whole
         {8192, 64, 256, ImageFile::RESULT_OK, 8192, 64},      // at the limit
         {8193, 64, 256, ImageFile::RESULT_TOO_LARGE, 0, 0},   // over it, although 1/8 would be small
+        {2000, 1500, 256, ImageFile::RESULT_OK, 500, 375, true},   // progressive too: 2/8, 1/8 is 188 high
+        {600, 2100, 256, ImageFile::RESULT_OK, 300, 1050, true},   // 4/8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at least " +
-                     std::to_string(c.minSide));
+                     std::to_string(c.minSide) + (c.progressive ? " progressive" : ""));
         // Left half white, right half black: a reduction keeps the halves.
         std::vector<std::uint8_t> rgb(static_cast<std::size_t>(c.width) * c.height * 3, 0);
         for (unsigned y = 0; y < c.height; ++y)
             for (unsigned x = 0; x < c.width / 2; ++x)
                 for (int k = 0; k < 3; ++k) rgb[(static_cast<std::size_t>(y) * c.width + x) * 3 + k] = 255;
         const std::string path = dir.path("p.jpg");
-        ASSERT_TRUE(TestFiles::writeJPEG(path, c.width, c.height, rgb));
+        ASSERT_TRUE(TestFiles::writeJPEG(path, c.width, c.height, rgb, c.progressive));
         ImageFile::Image image;
         ASSERT_EQ(ImageFile::readReduced(path, 8192, c.minSide, image), c.result);
         if (c.result != ImageFile::RESULT_OK) continue;
@@ -57,6 +65,74 @@ TEST(ImageReducedRead, JpegComesOutAtTheSmallestReductionThatIsStillLargeEnough)
         EXPECT_GT(image.Pixels[(row + image.Width / 4) * 4], 240);
         EXPECT_LT(image.Pixels[(row + image.Width * 3 / 4) * 4], 15);
         EXPECT_EQ(image.Pixels[(row + image.Width / 4) * 4 + 3], 255);
+    }
+}
+
+// Straight RGBA bytes as an 8-bit RGBA PNG, interlaced (Adam7) or not,
+// written with libpng's own writer.
+bool writeRgbaPNG(const std::string& path, unsigned w, unsigned h, const std::vector<std::uint8_t>& rgba,
+                  bool interlaced)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows(h);
+    for (unsigned y = 0; y < h; ++y) rows[y] = const_cast<png_bytep>(rgba.data() + std::size_t(y) * w * 4);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+TEST(ImageReducedRead, PngIsAveragedByTheLargestWholeFactorAsOneAverageOfTheWholePictureWould)
+{
+    TestFiles::TempDir dir;
+    struct PngCase {
+        unsigned width, height, minSide;
+        bool interlaced;
+        int factor;                    // by hand: the smaller side / minSide, at least 1
+        unsigned outWidth, outHeight;  // the sides / factor, rounded up
+    };
+    const std::vector<PngCase> cases = {
+        {600, 300, 256, false, 1, 600, 300},     // whole
+        {2048, 1536, 256, false, 6, 342, 256},   // the last column of blocks cut
+        {777, 1000, 100, false, 7, 111, 143},    // the last band of rows 6 high
+        {1030, 2100, 256, true, 4, 258, 525},    // interlaced
+        {300, 5, 0, true, 1, 300, 5},            // nothing asked: whole
+    };
+    std::mt19937 random(7);
+    for (const PngCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at least " +
+                     std::to_string(c.minSide) + (c.interlaced ? " interlaced" : ""));
+        // Noise with every alpha, so that a band out of place or an
+        // unweighted average shows.
+        std::vector<std::uint8_t> rgba(std::size_t(c.width) * c.height * 4);
+        for (std::uint8_t& b : rgba) b = static_cast<std::uint8_t>(random());
+        const std::string path = dir.path("p.png");
+        ASSERT_TRUE(writeRgbaPNG(path, c.width, c.height, rgba, c.interlaced));
+        ImageFile::Image image;
+        ASSERT_EQ(ImageFile::readReduced(path, 8192, c.minSide, image), ImageFile::RESULT_OK);
+        EXPECT_EQ(image.Width, c.outWidth);
+        EXPECT_EQ(image.Height, c.outHeight);
+        EXPECT_TRUE(image.HasAlpha);
+        std::vector<std::uint8_t> expected = rgba;
+        if (c.factor > 1) {
+            int w = 0;
+            int h = 0;
+            expected = Platform::ImageScaler::boxReduce(rgba, int(c.width), int(c.height), c.factor, w, h);
+        }
+        EXPECT_TRUE(image.Pixels == expected);
     }
 }
 

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace TestFiles {
 
@@ -87,8 +89,10 @@ inline bool writeSolidPNG(const std::string& path, unsigned w, unsigned h, std::
     return writePNG(path, w, h, px);
 }
 
-// RGB bytes, rows from the top, at quality 100.
-inline bool writeJPEG(const std::string& path, unsigned w, unsigned h, const std::vector<std::uint8_t>& rgb)
+// RGB bytes, rows from the top, at quality 100; progressive: in libjpeg's
+// usual ten scans.
+inline bool writeJPEG(const std::string& path, unsigned w, unsigned h, const std::vector<std::uint8_t>& rgb,
+                      bool progressive = false)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
@@ -103,6 +107,7 @@ inline bool writeJPEG(const std::string& path, unsigned w, unsigned h, const std
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + static_cast<std::size_t>(info.next_scanline) * w * 3);
@@ -111,6 +116,143 @@ inline bool writeJPEG(const std::string& path, unsigned w, unsigned h, const std
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return std::fclose(f) == 0;
+}
+
+inline std::vector<std::uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A progressive JPEG of a few hundred bytes that declares width x height:
+// libjpeg's 16 x 16 grey picture (4:4:4, so six bytes of coefficients a
+// pixel) with the frame header's sides rewritten, and its first scan
+// repeated until the file has the given number of scans. A decoder keeps
+// every coefficient of the declared picture and passes over all of them
+// in each scan, whatever the scan holds.
+inline std::vector<std::uint8_t> progressiveBomb(unsigned width, unsigned height, int scans)
+{
+    const TempDir dir;
+    const std::string path = dir.path("small.jpg");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr) return {};
+        jpeg_compress_struct info;
+        jpeg_error_mgr err;
+        info.err = jpeg_std_error(&err);
+        jpeg_create_compress(&info);
+        jpeg_stdio_dest(&info, f);
+        info.image_width = 16;
+        info.image_height = 16;
+        info.input_components = 3;
+        info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&info);
+        for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        jpeg_simple_progression(&info);
+        jpeg_start_compress(&info, TRUE);
+        std::vector<std::uint8_t> row(16 * 3, 128);
+        while (info.next_scanline < 16) {
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&info, &r, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        std::fclose(f);
+    }
+    std::vector<std::uint8_t> jpeg = readBytes(path);
+    std::size_t firstScan = 0;
+    int scansIn = 0;
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF) continue;
+        if (jpeg[i + 1] == 0xC2) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
+        } else if (jpeg[i + 1] == 0xDA) {
+            if (firstScan == 0) firstScan = i;
+            ++scansIn;
+        }
+    }
+    // The first scan runs to the next marker (FF followed by neither 00 nor a restart).
+    std::size_t scanEnd = firstScan + 2;
+    while (scanEnd + 1 < jpeg.size() &&
+           !(jpeg[scanEnd] == 0xFF && jpeg[scanEnd + 1] != 0 && (jpeg[scanEnd + 1] & 0xF8) != 0xD0))
+        ++scanEnd;
+    const std::vector<std::uint8_t> scan(jpeg.begin() + static_cast<long>(firstScan),
+                                         jpeg.begin() + static_cast<long>(scanEnd));
+    std::vector<std::uint8_t> out(jpeg.begin(), jpeg.end() - 2);
+    for (int i = scansIn; i < scans; ++i) out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+inline void putBE32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+inline void pngChunk(std::vector<std::uint8_t>& out, const char* kind, const std::vector<std::uint8_t>& body)
+{
+    putBE32(out, static_cast<std::uint32_t>(body.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), kind, kind + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    putBE32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// An 8-bit grey (channels 1) or RGBA (channels 4) PNG of width x height
+// zero bytes, compressed row by row (interlaced: pass by pass, Adam7),
+// written by hand. cutAt > 0 keeps only the first cutAt bytes of the
+// compressed rows and leaves the file there, without an end: a few
+// kilobytes that declare a large picture.
+inline std::vector<std::uint8_t> zeroPNG(unsigned width, unsigned height, int channels, std::size_t cutAt = 0,
+                                         bool interlaced = false)
+{
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<std::uint8_t> header;
+    putBE32(header, width);
+    putBE32(header, height);
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(channels == 4 ? 6 : 0), 0, 0,
+                                 static_cast<std::uint8_t>(interlaced ? 1 : 0)});
+    pngChunk(out, "IHDR", header);
+    z_stream z{};
+    deflateInit(&z, 6);
+    const std::vector<std::uint8_t> row(std::size_t(width) * channels + 1, 0);  // filter byte 0, then the pixels
+    std::vector<std::uint8_t> data;
+    // Each pass: first column and row, then the steps between them.
+    struct Pass {
+        unsigned x0, dx, y0, dy;
+    };
+    const std::vector<Pass> passes = interlaced ? std::vector<Pass>{{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8},
+                                                                    {2, 4, 0, 4}, {0, 2, 2, 4}, {1, 2, 0, 2},
+                                                                    {0, 1, 1, 2}}
+                                                : std::vector<Pass>{{0, 1, 0, 1}};
+    std::vector<std::uint8_t> buffer(1 << 16);
+    auto drain = [&](int flush) {
+        int status = Z_OK;
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            status = deflate(&z, flush);
+            data.insert(data.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
+        } while (z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    };
+    for (const Pass& p : passes) {
+        const unsigned columns = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+        const unsigned rows = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+        for (unsigned y = 0; columns > 0 && y < rows && (cutAt == 0 || data.size() < cutAt); ++y) {
+            z.next_in = const_cast<Bytef*>(row.data());
+            z.avail_in = static_cast<uInt>(std::size_t(columns) * channels + 1);
+            drain(Z_NO_FLUSH);
+        }
+    }
+    drain(Z_FINISH);
+    deflateEnd(&z);
+    if (cutAt > 0 && data.size() > cutAt) data.resize(cutAt);
+    pngChunk(out, "IDAT", data);
+    if (cutAt == 0) pngChunk(out, "IEND", {});
+    return out;
 }
 
 inline void putU32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t v)

@@ -20,7 +20,8 @@ constexpr std::uint64_t kMaxCookieFileBytes = 4u * 1024u * 1024u;
 
 std::string lowerCase(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -129,7 +130,7 @@ bool sentWith(const Request& request, const CookieLine& cookie, long long now)
            (!cookie.secure || request.secure) && (cookie.expiry == 0 || cookie.expiry > now);
 }
 
-// The file's lines with their line ends; a last piece without one is kept
+// The file's lines with their line ends; a last line without one is kept
 // apart: a file cut while written ends that way, and a cut cookie is no cookie.
 struct Lines {
     std::vector<std::string> whole;

@@ -34,7 +34,11 @@ std::string line(const std::string& domain, const char* subdomains, const std::s
     return domain + "\t" + subdomains + "\t" + path + "\t" + secure + "\t" + expiry + "\t" + name + "\t" + value;
 }
 
-std::string own(const std::string& value) { return line("game.example.com", "FALSE", "/", "FALSE", kFuture, "uidInfo", value); }
+// The game host's own identity cookie.
+std::string own(const std::string& value)
+{
+    return line("game.example.com", "FALSE", "/", "FALSE", kFuture, "uidInfo", value);
+}
 
 class CookieFile : public ::testing::Test {
 protected:

@@ -41,7 +41,6 @@ std::string textOf(const PropertyList* value)
     return value != nullptr && value->isText() ? value->asText() : std::string();
 }
 
-
 } // namespace
 
 VexoUser::VexoUser(Environment environment, VexoUserDelegate delegate)
@@ -251,7 +250,8 @@ PropertyList VexoUser::_readScoreSubmissionQueue(QueueFile& state) const
     PropertyList file;
     if (!Orvane::FileHelper::readWholeFile(savedScoresPath(), bytes, kMaxQueueFileBytes)) {
         std::error_code error;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(savedScoresPath(), error))) state = QueueFile::Missing;
+        const auto status = std::filesystem::symlink_status(savedScoresPath(), error);
+        if (!std::filesystem::exists(status)) state = QueueFile::Missing;
         return PropertyList::array();
     }
     if (!PropertyList::parse(bytes, file) || !file.isDictionary()) return PropertyList::array();
@@ -289,8 +289,10 @@ PropertyList VexoUser::_readScoreSubmissionQueue(QueueFile& state) const
 void VexoUser::_keepDamagedQueueAside()
 {
     const std::string kept = Orvane::FileHelper::moveAside(savedScoresPath());
-    if (kept.empty()) Orvane::Log::errorf("the damaged score queue %s could not be moved aside", savedScoresPath().c_str());
-    else Orvane::Log::warningf("the score queue could not be read; it is kept as {%s}", kept.c_str());
+    if (kept.empty())
+        Orvane::Log::errorf("the damaged score queue %s could not be moved aside", savedScoresPath().c_str());
+    else
+        Orvane::Log::warningf("the score queue could not be read; it is kept as {%s}", kept.c_str());
 }
 
 void VexoUser::_enqueueScoreSubmission(const PropertyList& entry)
@@ -355,8 +357,7 @@ std::string VexoUser::_savedQueueSignature() const
     std::string bytes;
     PropertyList file;
     if (Orvane::FileHelper::readWholeFile(savedScoresPath(), bytes, kMaxQueueFileBytes) &&
-        PropertyList::parse(bytes, file) &&
-        file.isDictionary()) {
+        PropertyList::parse(bytes, file) && file.isDictionary()) {
         return textOf(file.find("signature"));
     }
     return std::string();

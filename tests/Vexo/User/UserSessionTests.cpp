@@ -187,10 +187,10 @@ std::map<std::string, std::string> backupsIn(const std::string& folder)
         if (file.find(".backup-") == std::string::npos) continue;
         const std::string key = std::regex_match(file, name) ? "backup" : file;
         const auto kind = entry.symlink_status().type();
-        found[key] = kind == std::filesystem::file_type::fifo                ? "<fifo>"
-                     : kind == std::filesystem::file_type::directory         ? "<folder>"
-                     : entry.file_size() > VexoUser::kMaxQueueFileBytes ? "<large>"
-                                                                              : TestSupport::readFileBytes(entry.path());
+        if (kind == std::filesystem::file_type::fifo) found[key] = "<fifo>";
+        else if (kind == std::filesystem::file_type::directory) found[key] = "<folder>";
+        else if (entry.file_size() > VexoUser::kMaxQueueFileBytes) found[key] = "<large>";
+        else found[key] = TestSupport::readFileBytes(entry.path());
     }
     return found;
 }
@@ -369,7 +369,8 @@ TEST_F(UserSession, ADamagedQueueIsKeptAsideOnceBeforeTheNextSaveAndAnIntactOneI
     std::string tampered = good;
     const std::size_t at = tampered.find("<string>") + 8;
     for (std::size_t i = at; i < at + 32; ++i) tampered[i] = static_cast<char>(std::toupper(tampered[i]));
-    const std::string unsigned_ = std::regex_replace(good, std::regex("<key>signature</key>\\s*<string>[^<]*</string>"), "");
+    const std::string unsigned_ =
+        std::regex_replace(good, std::regex("<key>signature</key>\\s*<string>[^<]*</string>"), "");
     ASSERT_NE(unsigned_, good);
 
     struct Case {

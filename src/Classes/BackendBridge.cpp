@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <system_error>
 
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
@@ -59,13 +55,7 @@ void broadcastPlain(int id)
 
 bool readSmallFile(const std::string& path, std::string& bytes)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxGhostFileBytes) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    return Orvane::FileHelper::readWholeFile(path, bytes, kMaxGhostFileBytes);
 }
 
 template <class T>
@@ -197,11 +187,11 @@ std::optional<bool> BackendBridge::messageRx(const Orvane::Message& msg)
         return true;
     case QC::MID_SHOW_USER_PROFILE:
     case QC::MID_SHOW_NEWS: {
-        const std::string url =
-            msg.getID() == QC::MID_SHOW_NEWS ? VexoUser::newsFeedURL() : VexoUser::userProfileURL();
-        // No backend to show it: the shell tells the player.
-        if (url.empty() || !mEnv.showWebPage) return std::nullopt;
-        mEnv.showWebPage(url);
+        // Not shown (no backend, no web host, or the network unreachable):
+        // the shell tells the player.
+        const bool shown = mUser && (msg.getID() == QC::MID_SHOW_NEWS ? mUser->displayNewsFeed(mEnv.showWebPage)
+                                                                       : mUser->displayUserProfile(mEnv.showWebPage));
+        if (!shown) return std::nullopt;
         return true;
     }
     default:

@@ -761,7 +761,8 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         return true;
     case QC::MID_SHOW_USER_PROFILE:
     case QC::MID_SHOW_NEWS:
-        // The backend shows these pages when it has them; without it the player hears why not.
+        // The backend shows these pages when it has them and the network is
+        // reachable; otherwise the player hears why not.
         showConnectionErrorNotice();
         return true;
     case QC::MID_POST_LEVEL_TIME:

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <fstream>
 
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileChecksum.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -187,25 +187,15 @@ void SuspendFile::_applySelections(const Selections& in)
 bool SuspendFile::restore(const std::string& path)
 {
     _endInput();
-    std::ifstream in(path, std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
-        // No file (or one that cannot be opened): a fresh game.
-        std::remove(path.c_str());
+    // A file far larger than any suspend file, or anything but a regular
+    // file in its place, is not read at all.
+    std::string bytes;
+    const bool fits = Orvane::FileHelper::readWholeFile(path, bytes, kMaxFileSize);
+    if (!fits && !Orvane::FileHelper::fileExists(path)) {
+        // No file: a fresh game.
         _startFreshGame();
         return false;
     }
-    // A file far larger than any suspend file is not read at all.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    std::string bytes;
-    const bool fits = size >= 0 && static_cast<std::uint64_t>(size) <= kMaxFileSize;
-    if (fits) {
-        std::ostringstream all;
-        all << in.rdbuf();
-        bytes = all.str();
-    }
-    in.close();
     std::remove(path.c_str());
 
     bool queued = false;
@@ -228,7 +218,7 @@ bool SuspendFile::restore(const std::string& path)
             queued = false;
         }
     } else {
-        Log::warning("the suspend file is too large; starting a fresh game");
+        Log::warning("the suspend file is too large or not a file; starting a fresh game");
     }
     if (!queued) {
         _endInput();

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
+
+#include "Orvane/IO/FileHelper.h"
 
 namespace Platform {
 
@@ -46,7 +48,9 @@ bool Configuration::getValue(const std::string& userStorePath, const std::string
     }
 
     if (userStorePath.empty()) return false;
-    std::ifstream in(userStorePath + "/" + FileName);
+    std::string text;
+    if (!Orvane::FileHelper::readWholeFile(userStorePath + "/" + FileName, text)) return false;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const std::string text = trimmedConfigurationText(line);

@@ -1,9 +1,11 @@
 #include "Platform/DesktopCookieStore.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
-#include <sstream>
 #include <vector>
 
 #include "Orvane/IO/FileHelper.h"
@@ -16,14 +18,33 @@ namespace {
 
 constexpr std::uint64_t kMaxCookieFileBytes = 4u * 1024u * 1024u;
 
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 struct CookieLine {
-    std::string domain;
+    std::string domain;  // lower case, without a leading dot
+    bool includeSubdomains = false;
+    std::string path;
+    bool secure = false;
+    long long expiry = 0;  // seconds since 1970; 0 for a cookie of the session
     std::string name;
     std::string value;
-    long long expiry = 0;
 };
 
-// One line of the file; false for comments, blanks and lines of another form.
+bool parseFlag(const std::string& field, bool& flag)
+{
+    if (field == "TRUE") flag = true;
+    else if (field == "FALSE") flag = false;
+    else return false;
+    return true;
+}
+
+// One line of the file without its line end; false for comments, blanks and
+// lines of another form.
 bool parseLine(std::string line, CookieLine& cookie)
 {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -40,22 +61,101 @@ bool parseLine(std::string line, CookieLine& cookie)
     }
     // A newer engine adds the same-site rule as an eighth field.
     if (fields.size() < 7 || fields.size() > 8) return false;
-    cookie.domain = fields[0];
-    std::transform(cookie.domain.begin(), cookie.domain.end(), cookie.domain.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    cookie.domain = lowerCase(fields[0]);
     if (!cookie.domain.empty() && cookie.domain[0] == '.') cookie.domain.erase(0, 1);
-    cookie.expiry = std::strtoll(fields[4].c_str(), nullptr, 10);
+    if (cookie.domain.empty() || !parseFlag(fields[1], cookie.includeSubdomains) ||
+        !parseFlag(fields[3], cookie.secure) || fields[2].empty() || fields[2][0] != '/' || fields[4].empty() ||
+        fields[5].empty()) {
+        return false;
+    }
+    cookie.path = fields[2];
+    errno = 0;
+    char* end = nullptr;
+    cookie.expiry = std::strtoll(fields[4].c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || cookie.expiry < 0) return false;
     cookie.name = fields[5];
     cookie.value = fields[6];
     return true;
 }
 
-bool domainMatches(const std::string& host, const std::string& domain)
+bool isAddress(const std::string& host)
 {
-    if (domain.empty()) return false;
-    if (host == domain) return true;
-    return host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
-           host[host.size() - domain.size() - 1] == '.';
+    unsigned char bytes[16];
+    return host.find(':') != std::string::npos || ::inet_pton(AF_INET, host.c_str(), bytes) == 1;
+}
+
+// The request a cookie is matched against.
+struct Request {
+    std::string host;
+    std::string path;
+    bool secure = false;
+};
+
+bool parseRequest(const std::string& url, Request& request)
+{
+    request.host = DesktopCookieStore::hostOf(url);
+    if (request.host.empty()) return false;
+    request.secure = url.compare(0, 8, "https://") == 0;
+    const std::size_t hostStart = request.secure ? 8 : 7;
+    const std::size_t pathStart = url.find_first_of("/?#", hostStart);
+    request.path = "/";
+    if (pathStart != std::string::npos && url[pathStart] == '/')
+        request.path = url.substr(pathStart, url.find_first_of("?#", pathStart) - pathStart);
+    return true;
+}
+
+// A host-only cookie goes to its own host; a domain cookie also to the
+// names under it, never to an address.
+bool domainMatches(const std::string& host, const CookieLine& cookie)
+{
+    if (host == cookie.domain) return true;
+    if (!cookie.includeSubdomains || isAddress(host)) return false;
+    return host.size() > cookie.domain.size() &&
+           host.compare(host.size() - cookie.domain.size(), cookie.domain.size(), cookie.domain) == 0 &&
+           host[host.size() - cookie.domain.size() - 1] == '.';
+}
+
+// The cookie's path is the request's or a folder of it ("/a" covers "/a/b", not "/ab").
+bool pathMatches(const std::string& requestPath, const std::string& cookiePath)
+{
+    if (requestPath.compare(0, cookiePath.size(), cookiePath) != 0) return false;
+    return requestPath.size() == cookiePath.size() || cookiePath.back() == '/' ||
+           requestPath[cookiePath.size()] == '/';
+}
+
+// Whether a browser sends the cookie with the request now.
+bool sentWith(const Request& request, const CookieLine& cookie, long long now)
+{
+    return domainMatches(request.host, cookie) && pathMatches(request.path, cookie.path) &&
+           (!cookie.secure || request.secure) && (cookie.expiry == 0 || cookie.expiry > now);
+}
+
+// The file's lines with their line ends; a last line without one is kept
+// apart: a file cut while written ends that way, and a cut cookie is no cookie.
+struct Lines {
+    std::vector<std::string> whole;
+    std::string cut;
+};
+
+Lines splitLines(const std::string& text)
+{
+    Lines lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.cut = text.substr(start);
+            break;
+        }
+        lines.whole.push_back(text.substr(start, end + 1 - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string withoutLineEnd(const std::string& line)
+{
+    return line.substr(0, line.size() - 1);
 }
 
 } // namespace
@@ -83,25 +183,29 @@ std::string DesktopCookieStore::hostOf(const std::string& url)
         const std::size_t colon = host.find(':');
         if (colon != std::string::npos) host.erase(colon);
     }
-    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return host;
+    return lowerCase(host);
 }
 
 std::optional<std::string> DesktopCookieStore::cookie(const std::string& url, const std::string& name)
 {
-    const std::string host = hostOf(url);
+    Request request;
     std::string text;
-    if (host.empty() || !Orvane::FileHelper::readWholeFile(mFile, text, kMaxCookieFileBytes)) return std::nullopt;
-    const long long now = static_cast<long long>(std::time(nullptr));
-    std::istringstream lines(text);
-    std::string line;
-    CookieLine c;
-    while (std::getline(lines, line)) {
-        if (!parseLine(line, c) || c.name != name || !domainMatches(host, c.domain)) continue;
-        if (c.expiry != 0 && c.expiry < now) continue;
-        return c.value;
+    if (!parseRequest(url, request) ||
+        !Orvane::FileHelper::readWholeFile(mFile, text, kMaxCookieFileBytes, Orvane::FileHelper::Links::Refuse)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    const long long now = static_cast<long long>(std::time(nullptr));
+    // Browsers send the cookie of the longest path first and, of equal
+    // paths, the one made first; the engine adds a cookie it makes or
+    // replaces at the file's end, so the earlier line is the older one.
+    std::optional<CookieLine> first;
+    CookieLine c;
+    for (const std::string& line : splitLines(text).whole) {
+        if (!parseLine(withoutLineEnd(line), c) || c.name != name || !sentWith(request, c, now)) continue;
+        if (!first || c.path.size() > first->path.size()) first = c;
+    }
+    if (!first) return std::nullopt;
+    return first->value;
 }
 
 bool DesktopCookieStore::loadHidden(const std::string& url)
@@ -117,28 +221,35 @@ bool DesktopCookieStore::loadHidden(const std::string& url)
 
 void DesktopCookieStore::deleteCookie(const std::string& url, const std::string& name)
 {
-    const std::string host = hostOf(url);
-    if (host.empty()) return;
+    Request request;
+    if (!parseRequest(url, request)) return;
     if (mHelper.isRunning()) {
         // Its engine holds the store and writes the file itself.
         mHelper.send({"delete-cookie", url, name});
         return;
     }
     std::string text;
-    if (!Orvane::FileHelper::readWholeFile(mFile, text, kMaxCookieFileBytes)) return;
-    std::istringstream lines(text);
-    std::string line;
+    if (!Orvane::FileHelper::readWholeFile(mFile, text, kMaxCookieFileBytes, Orvane::FileHelper::Links::Refuse))
+        return;
+    // The cookies the engine would send to url go, as its own removal does;
+    // every other byte stays as it was.
+    const long long now = static_cast<long long>(std::time(nullptr));
+    auto removed = [&](const std::string& line) {
+        CookieLine c;
+        return parseLine(line, c) && c.name == name && sentWith(request, c, now);
+    };
+    const Lines lines = splitLines(text);
     std::string kept;
-    bool removed = false;
-    CookieLine c;
-    while (std::getline(lines, line)) {
-        if (parseLine(line, c) && c.name == name && domainMatches(host, c.domain)) {
-            removed = true;
-            continue;
-        }
-        kept += line + "\n";
+    bool changed = false;
+    for (const std::string& line : lines.whole) {
+        if (removed(withoutLineEnd(line))) changed = true;
+        else kept += line;
     }
-    if (removed && !Orvane::FileHelper::replaceWholeFile(mFile, kept))
+    // A cut last line stays cut, so that it never turns whole; only when the
+    // engine would read it as the cookie removed does it go too.
+    if (removed(lines.cut)) changed = true;
+    else kept += lines.cut;
+    if (changed && !Orvane::FileHelper::replaceWholeFile(mFile, kept))
         Orvane::Log::warning("the cookie file could not be rewritten");
 }
 

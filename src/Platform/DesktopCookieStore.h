@@ -12,9 +12,11 @@ class DesktopHelper;
 // text file (one cookie a line: domain, subdomains flag, path, secure flag,
 // expiry, name, value and, from newer engines, the same-site rule,
 // tab-separated; "#HttpOnly_" before the domain of an
-// HTTP-only cookie), which the game reads without the helper. Hidden loads
-// and removals go through the helper; with no helper running, a removal
-// rewrites the file itself.
+// HTTP-only cookie), which the game reads without the helper, matching the
+// lines as the engine does (domain and subdomains flag, path, secure flag,
+// expiry) and taking only whole lines of a regular file. Hidden loads and
+// removals go through the helper; with no helper running, a removal rewrites
+// the file itself.
 class DesktopCookieStore : public WebCookieStore {
 public:
     DesktopCookieStore(DesktopHelper& helper, std::string cookieFile);

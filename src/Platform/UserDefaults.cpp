@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include <plist/plist.h>
@@ -29,15 +28,12 @@ std::map<std::string, UserDefaults::Value> UserDefaults::settingsDefaults()
 
 bool UserDefaults::load()
 {
-    std::ifstream in(mPath, std::ios::binary);
-    if (!in.is_open()) return true;
-    std::ostringstream all;
-    all << in.rdbuf();
-    const std::string bytes = all.str();
-    if (bytes.size() > kMaxFileSize) {
+    std::string bytes;
+    if (!Orvane::FileHelper::readWholeFile(mPath, bytes, kMaxFileSize)) {
+        if (!Orvane::FileHelper::fileExists(mPath)) return true;
         const std::string kept = Orvane::FileHelper::moveAside(mPath);
-        Orvane::Log::warningf("the user defaults %s are too large; ignored and kept as {%s}", mPath.c_str(),
-                              kept.c_str());
+        Orvane::Log::warningf("the user defaults %s are too large or not a file; ignored and kept as {%s}",
+                              mPath.c_str(), kept.c_str());
         return false;
     }
     // The store is the XML list this class writes. A binary list is not

@@ -5,7 +5,6 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
-#include <fstream>
 #include <sstream>
 
 #include "Orvane/Audio/SoundManager.h"
@@ -41,21 +40,12 @@ std::string digestPath()
     return GameSettings::UserStoreBasePath + "/" + QuivoConstant::GameSettingsHashFile;
 }
 
-// The whole file, when it opens and holds at most maxSize bytes.
+// The whole file, when it is a regular file of at most maxSize bytes.
 bool readSmallFile(const std::string& path, std::size_t maxSize, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > maxSize) {
-        Orvane::Log::errorf("{%s} is not a file of ours (%lld bytes)", path.c_str(), static_cast<long long>(size));
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    out.assign(static_cast<std::size_t>(size), '\0');
-    in.read(&out[0], size);
-    return in.gcount() == size;
+    if (Orvane::FileHelper::readWholeFile(path, out, maxSize)) return true;
+    if (Orvane::FileHelper::fileExists(path)) Orvane::Log::errorf("{%s} is not a file of ours", path.c_str());
+    return false;
 }
 
 // The one string of a digest file; false when it is missing or damaged.

@@ -89,7 +89,8 @@ bool writeKeyFile(const std::string& path, const std::string& text)
 // A key others may read is made private again; one that cannot be is not used.
 bool readPrivateKeyFile(const std::string& path, std::string& text)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Non-blocking: a FIFO in the key's place must not hold the start in open().
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) {
             Orvane::Log::warningf("the digest key {%s} cannot be opened; a new one is made", path.c_str());

@@ -406,6 +406,27 @@ TEST_F(Bridge, PostedTimeCarriesTheDigestsOfItsCarAndLevel)
     }
 }
 
+TEST_F(Bridge, ProfileAndNewsOpenOnlyWhenTheNetworkIsReachable)
+{
+    const struct {
+        int network;
+        int id;
+        std::string page;  // empty: not shown, left to the shell's notice
+    } cases[] = {
+        {2, QC::MID_SHOW_USER_PROFILE, VexoAppSettings::profileEndpoint()},
+        {2, QC::MID_SHOW_NEWS, VexoAppSettings::newsEndpoint()},
+        {0, QC::MID_SHOW_USER_PROFILE, ""},
+        {0, QC::MID_SHOW_NEWS, ""},
+    };
+    for (const auto& c : cases) {
+        network = c.network;
+        pages.clear();
+        const std::optional<bool> consumed = rx(Orvane::Message(Orvane::MC_PLATFORM, c.id));
+        EXPECT_EQ(consumed, c.page.empty() ? std::nullopt : std::optional<bool>(true)) << c.network << " " << c.id;
+        EXPECT_EQ(pages, c.page.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.page});
+    }
+}
+
 TEST_F(Bridge, FirstRunWaitsForTheSplashThenOpensOnce)
 {
     // The start found no user: the registration page was asked for during the splash.

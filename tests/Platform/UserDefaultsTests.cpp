@@ -1,9 +1,14 @@
 // User defaults in a property-list file, read back by Python's plistlib.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform/UserDefaults.h"
 #include "support/TempFolder.h"
@@ -75,6 +80,23 @@ TEST(UserDefaults, ABrokenFileIsMovedAsideAndIgnored)
         EXPECT_TRUE(again.load());
         EXPECT_TRUE(again.getBool("force_fresh_load"));
     }
+
+    // A FIFO in the file's place is not waited on: it is moved aside as well.
+    TestSupport::TempFolder folder;
+    const std::string path = folder.path() + "/defaults.plist";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    Platform::UserDefaults fifo(path);
+    auto loading = std::async(std::launch::async, [&] { return fifo.load(); });
+    if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let a reader stuck in open() go, so the fault fails the test instead of hanging it.
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        ADD_FAILURE() << "the load waited for a writer";
+    }
+    EXPECT_FALSE(loading.get());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+    ASSERT_TRUE(fifo.synchronize());
+    EXPECT_TRUE(Platform::UserDefaults(path).load());
 }
 
 } // namespace UserDefaultsTests

@@ -1,9 +1,12 @@
 // Content digests: HMAC-SHA1 known answers (RFC 2202) through the digest
 // routine, which file is digested, and where the key comes from.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -195,6 +198,21 @@ TEST_F(Digests, AKeyOthersCouldReadIsMadePrivateAndAStaleTemporaryIsNotReused)
     EXPECT_FALSE(fs::is_symlink(keyFile));
     EXPECT_EQ(modeOf(keyFile), 0600u);
     EXPECT_EQ(TestSupport::readFileBytes(elsewhere), std::string(64, 'a') + "\n");
+
+    // A FIFO in the key's place is not waited on: a new private key replaces it.
+    fs::remove(keyFile);
+    ASSERT_EQ(::mkfifo(keyFile.c_str(), 0600), 0);
+    HashWrapper::clearKeys();
+    auto hashing = std::async(std::launch::async, [] { return HashWrapper::hashFromString("text"); });
+    if (hashing.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let a reader stuck in open() go, so the fault fails the test instead of hanging it.
+        const int writer = ::open(keyFile.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        ADD_FAILURE() << "the key's read waited for a writer";
+    }
+    hashing.get();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(keyFile)));
+    EXPECT_EQ(modeOf(keyFile), 0600u);
 }
 
 } // namespace

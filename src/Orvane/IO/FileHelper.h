@@ -14,11 +14,15 @@ public:
     static std::uint64_t fileSize(const std::string& path);
     static bool deleteFile(const std::string& path);
 
+    // Whether a symbolic link at the path itself is followed.
+    enum class Links { Follow, Refuse };
+
     // The whole content of a regular file. False, with `out` empty, when the
     // path is missing, names a folder or anything but a regular file, cannot
-    // be read, or holds more than maxBytes; nothing is thrown.
+    // be read, or holds more than maxBytes; nothing is thrown. A FIFO or
+    // device in the file's place is refused without waiting for a writer.
     static bool readWholeFile(const std::string& path, std::string& out,
-                              std::uint64_t maxBytes = kDefaultMaxReadBytes);
+                              std::uint64_t maxBytes = kDefaultMaxReadBytes, Links links = Links::Follow);
     // Replaces the file with the bytes, whole or not at all (BinaryOutputFile:
     // a temporary beside it, synced, renamed over it, the folder synced).
     // False, with the old file kept, on any failure; nothing is thrown.

@@ -2,11 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <sstream>
 #include <system_error>
-#include <filesystem>
 
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
@@ -41,17 +39,6 @@ VexoBackendConnectionManager& manager()
 std::string textOf(const PropertyList* value)
 {
     return value != nullptr && value->isText() ? value->asText() : std::string();
-}
-
-bool readWholeFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > maxBytes) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.good() || in.eof();
 }
 
 } // namespace
@@ -122,7 +109,8 @@ std::string VexoUser::_storedUserID() const
 void VexoUser::_setAuthCookie()
 {
     // The backend's pages shown later (profile, news, registration) send it.
-    manager().setCookie();
+    // Offline the start says nothing: the next start asks again.
+    if (canNetwork()) manager().setCookie();
 }
 
 void VexoUser::checkUserAuthentication()
@@ -251,12 +239,22 @@ void VexoUser::_submitScoreEntry(PropertyList entry)
 
 PropertyList VexoUser::queuedScoreSubmissions() const
 {
+    QueueFile state;
+    return _readScoreSubmissionQueue(state);
+}
+
+PropertyList VexoUser::_readScoreSubmissionQueue(QueueFile& state) const
+{
+    state = QueueFile::Damaged;
     std::string bytes;
     PropertyList file;
-    if (!readWholeFile(savedScoresPath(), kMaxQueueFileBytes, bytes) || !PropertyList::parse(bytes, file) ||
-        !file.isDictionary()) {
+    if (!Orvane::FileHelper::readWholeFile(savedScoresPath(), bytes, kMaxQueueFileBytes)) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(savedScoresPath(), error);
+        if (!std::filesystem::exists(status)) state = QueueFile::Missing;
         return PropertyList::array();
     }
+    if (!PropertyList::parse(bytes, file) || !file.isDictionary()) return PropertyList::array();
     const PropertyList* signature = file.find("signature");
     const PropertyList* qdata = file.find("qdata");
     if (signature == nullptr || qdata == nullptr || !signature->isText() ||
@@ -264,13 +262,15 @@ PropertyList VexoUser::queuedScoreSubmissions() const
         return PropertyList::array();
     }
     if (signature->asText() != queueSignature(qdata->asText())) return PropertyList::array();
+    PropertyList queue;
+    if (!PropertyList::parse(qdata->asText(), queue) || queue.type() != PropertyList::Type::Array) {
+        return PropertyList::array();
+    }
+    state = QueueFile::Intact;
+    // A copy of a queue the backend has taken is whole but sends nothing.
     if (mEnv.defaults != nullptr &&
         (" " + mEnv.defaults->getString(kDeliveredQueueKey) + " ").find(" " + signature->asText() + " ") !=
             std::string::npos) {
-        return PropertyList::array();
-    }
-    PropertyList queue;
-    if (!PropertyList::parse(qdata->asText(), queue) || queue.type() != PropertyList::Type::Array) {
         return PropertyList::array();
     }
     // Only dictionaries are entries. The whole queue counts, not only the
@@ -286,9 +286,20 @@ PropertyList VexoUser::queuedScoreSubmissions() const
     return entries;
 }
 
+void VexoUser::_keepDamagedQueueAside()
+{
+    const std::string kept = Orvane::FileHelper::moveAside(savedScoresPath());
+    if (kept.empty())
+        Orvane::Log::errorf("the damaged score queue %s could not be moved aside", savedScoresPath().c_str());
+    else
+        Orvane::Log::warningf("the score queue could not be read; it is kept as {%s}", kept.c_str());
+}
+
 void VexoUser::_enqueueScoreSubmission(const PropertyList& entry)
 {
-    PropertyList queue = queuedScoreSubmissions();
+    QueueFile state;
+    PropertyList queue = _readScoreSubmissionQueue(state);
+    if (state == QueueFile::Damaged) _keepDamagedQueueAside();
     std::vector<PropertyList> items = queue.items();
     if (items.size() >= kQueueLimit) items.erase(items.begin(), items.begin() + kQueueDropCount);
     const std::string run = textOf(entry.find("gameUniqueIdentifier"));
@@ -345,8 +356,8 @@ std::string VexoUser::_savedQueueSignature() const
 {
     std::string bytes;
     PropertyList file;
-    if (readWholeFile(savedScoresPath(), kMaxQueueFileBytes, bytes) && PropertyList::parse(bytes, file) &&
-        file.isDictionary()) {
+    if (Orvane::FileHelper::readWholeFile(savedScoresPath(), bytes, kMaxQueueFileBytes) &&
+        PropertyList::parse(bytes, file) && file.isDictionary()) {
         return textOf(file.find("signature"));
     }
     return std::string();
@@ -377,7 +388,10 @@ void VexoUser::_submitScoreCallDidComplete(VexoBackendResponse& answer, const Pr
             mEnv.defaults->synchronize();
         }
         // Only what this call carried was delivered: entries queued since stay.
-        const PropertyList now = queuedScoreSubmissions();
+        // A file damaged since is no queue of ours to clear: it is kept aside.
+        QueueFile state;
+        const PropertyList now = _readScoreSubmissionQueue(state);
+        if (state == QueueFile::Damaged) _keepDamagedQueueAside();
         PropertyList rest = PropertyList::array();
         for (const PropertyList& item : now.items()) {
             bool carried = false;
@@ -385,7 +399,7 @@ void VexoUser::_submitScoreCallDidComplete(VexoBackendResponse& answer, const Pr
             if (!carried) rest.append(item);
         }
         if (rest.items().empty()) {
-            _clearScoreSubmissionQueue();
+            if (state != QueueFile::Damaged) _clearScoreSubmissionQueue();
         } else {
             _saveScoreSubmissionQueue(rest);
         }
@@ -585,12 +599,23 @@ void VexoUser::setPreferredLanguage()
     submitLocale(settings);
 }
 
-std::string VexoUser::userProfileURL()
+bool VexoUser::displayUserProfile(const WebView& view)
 {
-    return VexoAppSettings::profileEndpoint();
+    return _displayPage("displayUserProfile:", VexoAppSettings::profileEndpoint(), view);
 }
 
-std::string VexoUser::newsFeedURL()
+bool VexoUser::displayNewsFeed(const WebView& view)
 {
-    return VexoAppSettings::newsEndpoint();
+    return _displayPage("displayNewsFeed:", VexoAppSettings::newsEndpoint(), view);
+}
+
+bool VexoUser::_displayPage(const std::string& operation, const std::string& url, const WebView& view)
+{
+    if (!canNetwork()) {
+        _reachabilityFailed(operation);
+        return false;
+    }
+    if (url.empty() || !view) return false;
+    view(url);
+    return true;
 }

@@ -84,6 +84,8 @@ public:
     bool scoreFlushInFlight() const { return mFlushInFlight != nullptr; }
 
     // The saved queue (an empty array when missing, tampered or broken).
+    // Before the next save a damaged file is moved aside (".backup-" and a
+    // time stamp), never overwritten.
     Platform::PropertyList queuedScoreSubmissions() const;
     std::string savedScoresPath() const;
     // MD5 hex of the fixed text, the score, "/" and the level.
@@ -109,9 +111,12 @@ public:
     void submitPushSettings(const Platform::PropertyList& settings);
     void submitLocale(const Platform::PropertyList& settings);
     void setPreferredLanguage();
-    // The pages' URLs (empty without a web host); the shell's web view loads them.
-    static std::string userProfileURL();
-    static std::string newsFeedURL();
+    // Loads a page into a web view.
+    using WebView = std::function<void(const std::string& url)>;
+    // The profile and news pages, loaded into the view when the network is
+    // reachable and there is a web host; whether it was loaded.
+    bool displayUserProfile(const WebView& view);
+    bool displayNewsFeed(const WebView& view);
 
     // The failure text of an answer: "Error: %@ (Error Code: %ld)".
     static std::string failureText(VexoBackendResponse& answer);
@@ -122,6 +127,11 @@ private:
     std::string _storedUserID() const;
     void _setAuthCookie();
     void _submitScoreEntry(Platform::PropertyList entry);
+    enum class QueueFile { Missing, Intact, Damaged };
+    // The queue and the state of its file: one that exists but cannot be
+    // read, parsed or verified is damaged.
+    Platform::PropertyList _readScoreSubmissionQueue(QueueFile& state) const;
+    void _keepDamagedQueueAside();
     void _enqueueScoreSubmission(const Platform::PropertyList& entry);
     bool _saveScoreSubmissionQueue(const Platform::PropertyList& queue);
     void _clearScoreSubmissionQueue();
@@ -131,6 +141,7 @@ private:
     void _sendData(const VexoUserDelegate& d, VexoBackendResponse& answer, const std::string& level, bool ghostOnly);
     void _tickerDidComplete(VexoBackendResponse& answer);
     void _reachabilityFailed(const std::string& operation);
+    bool _displayPage(const std::string& operation, const std::string& url, const WebView& view);
     // Runs f with this session unless it has gone.
     std::function<void(VexoBackendResponse&)> _guarded(std::function<void(VexoUser&, VexoBackendResponse&)> f);
 

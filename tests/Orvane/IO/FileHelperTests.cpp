@@ -1,13 +1,17 @@
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Orvane/IO/FileHelper.h"
+#include "support/TempFolder.h"
 
 namespace FileHelperTests {
 
@@ -55,6 +59,45 @@ TEST(FileHelper, AWholeFileIsReadOrRefusedWithoutThrowing)
     ::rmdir((path + ".tmp").c_str());
     FileHelper::deleteFile(path);
     ::rmdir(folder.c_str());
+}
+
+TEST(FileHelper, AFifoOrDeviceInTheFilesPlaceIsRefusedAtOnceAndALinkOnlyWhenAsked)
+{
+    TestSupport::TempFolder folder;
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file = folder.write("file", "bytes");
+    const std::string link = folder.file("link");
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        FileHelper::Links links;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a FIFO with no writer", fifo, FileHelper::Links::Follow, false},
+        {"a device", "/dev/null", FileHelper::Links::Follow, false},
+        {"a link followed", link, FileHelper::Links::Follow, true},
+        {"a link refused", link, FileHelper::Links::Refuse, false},
+        {"a file where links are refused", file, FileHelper::Links::Refuse, true},
+    };
+    for (const Case& c : cases) {
+        auto reading = std::async(std::launch::async, [&c] {
+            std::string out = "stale";
+            const bool ok = FileHelper::readWholeFile(c.path, out, FileHelper::kDefaultMaxReadBytes, c.links);
+            return ok ? out : "refused:" + out;
+        });
+        // A reader stuck in open() is let go by opening the FIFO's other end,
+        // so the fault fails the case instead of hanging the program.
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << c.what << ": the read waited for a writer";
+        }
+        EXPECT_EQ(reading.get(), c.read ? "bytes" : "refused:") << c.what;
+    }
 }
 
 } // namespace FileHelperTests

@@ -3,9 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +18,7 @@
 #include "Vexo/Network/BackendFixture.h"
 #include "Platform/Crypto.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/WebCookieStore.h"
 #include "Vexo/User/VexoJSON.h"
 #include "Vexo/User/VexoUser.h"
 #include "support/LogCapture.h"
@@ -154,6 +160,39 @@ std::string queueLevels(int from, int to)
     std::string out;
     for (int i = from; i < to; ++i) out += (out.empty() ? "Q" : " Q") + std::to_string(i);
     return out;
+}
+
+// A cookie store with no cookie that records the pages it is asked to load.
+class RecordingCookieStore : public Platform::WebCookieStore {
+public:
+    std::optional<std::string> cookie(const std::string&, const std::string&) override { return std::nullopt; }
+    bool loadHidden(const std::string& url) override
+    {
+        loaded.push_back(url);
+        return true;
+    }
+    void deleteCookie(const std::string&, const std::string&) override {}
+    std::vector<std::string> loaded;
+};
+
+// What lies beside the queue file under a backup's name: "backup" for a name
+// of the backups' form (else the name itself), and the bytes (or "<fifo>",
+// "<folder>", "<large>").
+std::map<std::string, std::string> backupsIn(const std::string& folder)
+{
+    const std::regex name(std::string(VexoUser::kSavedScoresFileName) + "\\.backup-\\d{8}-\\d{6}(-\\d+)?");
+    std::map<std::string, std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string file = entry.path().filename().string();
+        if (file.find(".backup-") == std::string::npos) continue;
+        const std::string key = std::regex_match(file, name) ? "backup" : file;
+        const auto kind = entry.symlink_status().type();
+        if (kind == std::filesystem::file_type::fifo) found[key] = "<fifo>";
+        else if (kind == std::filesystem::file_type::directory) found[key] = "<folder>";
+        else if (entry.file_size() > VexoUser::kMaxQueueFileBytes) found[key] = "<large>";
+        else found[key] = TestSupport::readFileBytes(entry.path());
+    }
+    return found;
 }
 
 } // namespace
@@ -318,6 +357,112 @@ TEST_F(UserSession, TamperedQueueReadsEmpty)
     std::ofstream(path) << text;
     EXPECT_EQ(user->queuedScoreSubmissions().items().size(), 0u);
     EXPECT_EQ(savedQueue(), "bad signature\n");
+}
+
+TEST_F(UserSession, ADamagedQueueIsKeptAsideOnceBeforeTheNextSaveAndAnIntactOneIsNot)
+{
+    network = 0;
+    const std::string path = folder.file(VexoUser::kSavedScoresFileName);
+    writeQueue(2);
+    const std::string good = TestSupport::readFileBytes(path);
+    ASSERT_NE(good.find("<key>signature</key>"), std::string::npos);
+    std::string tampered = good;
+    const std::size_t at = tampered.find("<string>") + 8;
+    for (std::size_t i = at; i < at + 32; ++i) tampered[i] = static_cast<char>(std::toupper(tampered[i]));
+    const std::string unsigned_ =
+        std::regex_replace(good, std::regex("<key>signature</key>\\s*<string>[^<]*</string>"), "");
+    ASSERT_NE(unsigned_, good);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::optional<std::string> kept;  // the backup's bytes; none for an intact or missing queue
+        std::string levels;               // the queue after two new scores
+    };
+    auto write = [&](std::string bytes) { return [&, bytes] { folder.write(VexoUser::kSavedScoresFileName, bytes); }; };
+    const std::string garbage("\x00garbage\xff", 9);
+    const Case cases[] = {
+        {"missing", [] {}, std::nullopt, "new next"},
+        {"intact", write(good), std::nullopt, "Q0 Q1 new next"},
+        {"not a property list", write(garbage), garbage, "new next"},
+        {"cut short", write(good.substr(0, good.size() / 2)), good.substr(0, good.size() / 2), "new next"},
+        {"a signature that does not match", write(tampered), tampered, "new next"},
+        {"no signature", write(unsigned_), unsigned_, "new next"},
+        {"larger than any queue",
+         [&] {
+             folder.write(VexoUser::kSavedScoresFileName, good);
+             ASSERT_EQ(::truncate(path.c_str(), VexoUser::kMaxQueueFileBytes + 1), 0);
+         },
+         "<large>", "new next"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "<fifo>", "new next"},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }, "<folder>", "new next"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            if (entry.path().filename().string().rfind(VexoUser::kSavedScoresFileName, 0) == 0)
+                std::filesystem::remove_all(entry.path());
+        }
+        c.make();
+        auto user = makeUser();
+        EXPECT_TRUE(backupsIn(folder.path()).empty()) << c.what << ": reading alone moves nothing";
+        std::map<std::string, std::string> expected;
+        if (c.kept) expected["backup"] = *c.kept;
+        user->submitScore(1000, "new");
+        EXPECT_EQ(backupsIn(folder.path()), expected) << c.what;
+        // Moved aside once: the next save finds its own queue.
+        user->submitScore(1001, "next");
+        EXPECT_EQ(backupsIn(folder.path()), expected) << c.what;
+        std::string levels;
+        const PropertyList queue = user->queuedScoreSubmissions();
+        for (const PropertyList& e : queue.items())
+            levels += (levels.empty() ? "" : " ") + e.find("level")->asText();
+        EXPECT_EQ(levels, c.levels) << c.what;
+    }
+    EXPECT_EQ(savedLevels(), "new next") << "the last queue as python reads it";
+}
+
+TEST_F(UserSession, AQueueDamagedWhileItsScoresAreSentIsKeptAsideNotCleared)
+{
+    auto user = makeUser();
+    peer->answer("api", "format=xml delay=0.4 body=" + BackendTestSupport::percentEncoded(
+        "<plist><dict><key>status</key><dict><key>code</key><integer>1</integer></dict></dict></plist>"));
+    user->submitScore(5000, "first");
+    ASSERT_TRUE(user->scoreFlushInFlight());
+    folder.write(VexoUser::kSavedScoresFileName, "damaged since");
+    settle();
+    EXPECT_EQ(calls("scores_add").size(), 1u);
+    EXPECT_EQ(backupsIn(folder.path()), (std::map<std::string, std::string>{{"backup", "damaged since"}}));
+    EXPECT_EQ(savedQueue(), "none");
+}
+
+TEST_F(UserSession, TheIdentityPageAndTheProfileAndNewsPagesWaitForTheNetwork)
+{
+    RecordingCookieStore store;
+    VexoBackendConnectionManager::setCookieStore(&store);
+    std::vector<std::string> shown;
+    const VexoUser::WebView view = [&](const std::string& url) { shown.push_back(url); };
+
+    network = 0;
+    auto offline = makeUser();
+    EXPECT_TRUE(store.loaded.empty()) << "no identity page while unreachable";
+    EXPECT_FALSE(offline->displayUserProfile(view));
+    EXPECT_FALSE(offline->displayNewsFeed(view));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(unreachable, (std::vector<std::string>{"checkUserAuthentication", "displayUserProfile:",
+                                                     "displayNewsFeed:"}));
+    EXPECT_TRUE(peer->log().empty()) << "nothing sent";
+
+    network = 2;
+    unreachable.clear();
+    auto online = makeUser();
+    ASSERT_EQ(store.loaded.size(), 1u);
+    EXPECT_EQ(store.loaded[0].rfind(peer->webHost() + "/platform/auth/identcheck?d=", 0), 0u) << store.loaded[0];
+    EXPECT_TRUE(online->displayUserProfile(view));
+    EXPECT_TRUE(online->displayNewsFeed(view));
+    EXPECT_FALSE(online->displayNewsFeed(nullptr)) << "no web view: nothing";
+    EXPECT_EQ(shown, (std::vector<std::string>{VexoAppSettings::profileEndpoint(), VexoAppSettings::newsEndpoint()}));
+    EXPECT_TRUE(unreachable.empty());
+    VexoBackendConnectionManager::setCookieStore(nullptr);
 }
 
 TEST_F(UserSession, OfflineScoreSurvivesRestartAndIsSentOnce)

@@ -1,0 +1,223 @@
+// The cookie file of the desktop helper's web engine read as a browser sends
+// its cookies, and its rewrite when a cookie is removed with no helper running.
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Platform/DesktopCookieStore.h"
+#include "Platform/DesktopHelper.h"
+#include "Platform/MainThreadQueue.h"
+#include "support/TempFolder.h"
+
+namespace DesktopCookieStoreTests {
+namespace {
+
+using Platform::DesktopCookieStore;
+
+const std::string kFuture = std::to_string(std::time(nullptr) + 30 * 86400);
+const std::string kPast = std::to_string(std::time(nullptr) - 60);
+
+// One line of the file: domain, subdomains flag, path, secure flag, expiry, name, value.
+std::string line(const std::string& domain, const char* subdomains, const std::string& path, const char* secure,
+                 const std::string& expiry, const std::string& name, const std::string& value)
+{
+    return domain + "\t" + subdomains + "\t" + path + "\t" + secure + "\t" + expiry + "\t" + name + "\t" + value;
+}
+
+// The game host's own identity cookie.
+std::string own(const std::string& value)
+{
+    return line("game.example.com", "FALSE", "/", "FALSE", kFuture, "uidInfo", value);
+}
+
+class CookieFile : public ::testing::Test {
+protected:
+    // The store never starts its helper here: the program does not exist.
+    Platform::MainThreadQueue queue;
+    Platform::DesktopHelper helper{"/nonexistent/plonko3-desktop", {}, queue};
+    TestSupport::TempFolder folder;
+    std::string path = folder.file("Cookies.txt");
+    DesktopCookieStore store{helper, path};
+
+    // The read, on a thread: a read stuck in open() on a FIFO is let go by
+    // opening its other end, so the fault fails the test instead of hanging it.
+    std::optional<std::string> read(const std::string& url)
+    {
+        auto reading = std::async(std::launch::async, [&] { return store.cookie(url, "uidInfo"); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << "the read waited for a writer";
+        }
+        return reading.get();
+    }
+};
+
+const char* const kRoot = "https://game.example.com/";
+
+TEST_F(CookieFile, LinesAreMatchedAsABrowserSendsThem)
+{
+    struct Case {
+        const char* what;
+        std::string url;
+        std::string file;
+        std::optional<std::string> value;
+    };
+    const std::string parent = line(".example.com", "TRUE", "/", "FALSE", kFuture, "uidInfo", "P");
+    const Case cases[] = {
+        {"the host's own", kRoot, own("A") + "\n", "A"},
+        {"a parent domain for its subdomains", kRoot, parent + "\n", "P"},
+        {"a parent domain for itself only", kRoot,
+         line("example.com", "FALSE", "/", "FALSE", kFuture, "uidInfo", "P") + "\n", std::nullopt},
+        {"a parent domain's dot without the flag", kRoot,
+         line(".example.com", "FALSE", "/", "FALSE", kFuture, "uidInfo", "P") + "\n", std::nullopt},
+        {"another host of the site", kRoot,
+         line("www.example.com", "FALSE", "/", "FALSE", kFuture, "uidInfo", "W") + "\n", std::nullopt},
+        {"a domain the host only ends like", kRoot,
+         line("ame.example.com", "TRUE", "/", "FALSE", kFuture, "uidInfo", "X") + "\n", std::nullopt},
+        {"a subdomain of the host", kRoot,
+         line("sub.game.example.com", "TRUE", "/", "FALSE", kFuture, "uidInfo", "S") + "\n", std::nullopt},
+        {"domain and host in other cases", "https://GAME.example.com/",
+         line("Game.Example.COM", "FALSE", "/", "FALSE", kFuture, "uidInfo", "A") + "\n", "A"},
+        {"an address takes no domain cookie", "https://127.0.0.1:8443/",
+         line(".0.0.1", "TRUE", "/", "FALSE", kFuture, "uidInfo", "X") + "\n", std::nullopt},
+        {"an address's own", "https://127.0.0.1:8443/",
+         line("127.0.0.1", "FALSE", "/", "FALSE", kFuture, "uidInfo", "I") + "\n", "I"},
+        {"a deeper path for the root", kRoot,
+         line("game.example.com", "FALSE", "/plonko3", "FALSE", kFuture, "uidInfo", "D") + "\n", std::nullopt},
+        {"a deeper path for a page under it", "https://game.example.com/plonko3/profile/#profile",
+         line("game.example.com", "FALSE", "/plonko3", "FALSE", kFuture, "uidInfo", "D") + "\n", "D"},
+        {"a path that is only a prefix of a name", "https://game.example.com/plonko3/news/",
+         line("game.example.com", "FALSE", "/plonko", "FALSE", kFuture, "uidInfo", "D") + "\n", std::nullopt},
+        {"a path ending in a slash", "https://game.example.com/plonko3/news/",
+         line("game.example.com", "FALSE", "/plonko3/", "FALSE", kFuture, "uidInfo", "D") + "\n", "D"},
+        {"the page's query is no path", "https://game.example.com/plonko3?x=/y",
+         line("game.example.com", "FALSE", "/plonko3", "FALSE", kFuture, "uidInfo", "D") + "\n", "D"},
+        {"secure over https", kRoot, line("game.example.com", "FALSE", "/", "TRUE", kFuture, "uidInfo", "S") + "\n",
+         "S"},
+        {"secure over http", "http://game.example.com/",
+         line("game.example.com", "FALSE", "/", "TRUE", kFuture, "uidInfo", "S") + "\n", std::nullopt},
+        {"not secure over http", "http://game.example.com/", own("A") + "\n", "A"},
+        {"expired", kRoot, line("game.example.com", "FALSE", "/", "FALSE", kPast, "uidInfo", "E") + "\n",
+         std::nullopt},
+        {"of the session", kRoot, line("game.example.com", "FALSE", "/", "FALSE", "0", "uidInfo", "T") + "\n", "T"},
+        {"another name", kRoot, line("game.example.com", "FALSE", "/", "FALSE", kFuture, "uidInfoX", "N") + "\n",
+         std::nullopt},
+        {"HTTP-only", kRoot, "#HttpOnly_" + own("H") + "\n", "H"},
+        {"with the same-site rule", kRoot, own("L") + "\tLax\n", "L"},
+        {"a line end of CR LF", kRoot, "# Netscape HTTP Cookie File\r\n\r\n" + own("C") + "\r\n", "C"},
+        {"a comment", kRoot, "# " + own("A") + "\n", std::nullopt},
+        {"a flag of another spelling", kRoot,
+         line("game.example.com", "yes", "/", "FALSE", kFuture, "uidInfo", "F") + "\n", std::nullopt},
+        {"an expiry that is no number", kRoot,
+         line("game.example.com", "FALSE", "/", "FALSE", "soon", "uidInfo", "F") + "\n", std::nullopt},
+        {"a cut last line", kRoot, own("ABCDEF"), std::nullopt},
+        {"a cut last line with nothing of the value", kRoot, own(""), std::nullopt},
+        {"a cut last line after a whole one", kRoot, own("WHOLE") + "\n" + own("CU"), "WHOLE"},
+        {"the longer path first", "https://game.example.com/plonko3/",
+         own("ROOT") + "\n" + line("game.example.com", "FALSE", "/plonko3", "FALSE", kFuture, "uidInfo", "DEEP") +
+             "\n",
+         "DEEP"},
+        {"of equal paths, the earlier line (the older cookie)", kRoot, parent + "\n" + own("A") + "\n", "P"},
+        {"of equal paths, the earlier line, the other way", kRoot, own("A") + "\n" + parent + "\n", "A"},
+        {"a dead one before a live one", kRoot,
+         line("game.example.com", "FALSE", "/", "FALSE", kPast, "uidInfo", "E") + "\n" + own("A") + "\n", "A"},
+    };
+    for (const Case& c : cases) {
+        folder.write("Cookies.txt", c.file);
+        EXPECT_EQ(read(c.url), c.value) << c.what;
+    }
+    EXPECT_EQ(store.cookie("ftp://game.example.com/", "uidInfo"), std::nullopt) << "no web link";
+}
+
+TEST_F(CookieFile, OnlyARegularFileOfItsOwnIsReadAndNothingWaits)
+{
+    const std::string good = own("A") + "\n";
+    const std::string elsewhere = folder.write("elsewhere.txt", good);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"missing", [] {}},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to a good file", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0); }},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }},
+        {"larger than any cookie file",
+         [&] {
+             folder.write("Cookies.txt", good);
+             ASSERT_EQ(::truncate(path.c_str(), 5 * 1024 * 1024), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(path);
+        c.make();
+        EXPECT_EQ(read(kRoot), std::nullopt) << c.what;
+    }
+    std::filesystem::remove_all(path);
+    folder.write("Cookies.txt", good);
+    EXPECT_EQ(read(kRoot), "A") << "the same line in a file of its own";
+}
+
+TEST_F(CookieFile, ARemovalKeepsEveryOtherByteAsItWas)
+{
+    struct Line {
+        std::string bytes;
+        bool kept;
+    };
+    const std::vector<Line> lines = {
+        {"# Netscape HTTP Cookie File\n", true},
+        {"\n", true},
+        {line("game.example.com", "FALSE", "/", "FALSE", kFuture, "other", "o") + "\r\n", true},
+        {"#HttpOnly_" + line("game.example.com", "FALSE", "/", "FALSE", kFuture, "session", "s") + "\tNone\n", true},
+        {own("A") + "\n", false},
+        {"#HttpOnly_" + own("B") + "\tLax\r\n", false},
+        {line(".example.com", "TRUE", "/", "FALSE", kFuture, "uidInfo", "P") + "\n", false},
+        {line("game.example.com", "FALSE", "/", "TRUE", kFuture, "uidInfo", "S") + "\n", false},
+        {line("www.example.com", "FALSE", "/", "FALSE", kFuture, "uidInfo", "W") + "\n", true},
+        {line("game.example.com", "FALSE", "/plonko3", "FALSE", kFuture, "uidInfo", "D") + "\n", true},
+        {line("game.example.com", "FALSE", "/", "FALSE", kPast, "uidInfo", "E") + "\n", true},
+        {"not\ta\tcookie\tline\n", true},
+        {line("game.example.com", "FALSE", "/", "FALSE", kFuture, "other", "cu"), true},
+    };
+    std::string before;
+    std::string expected;
+    for (const Line& l : lines) {
+        before += l.bytes;
+        if (l.kept) expected += l.bytes;
+    }
+    folder.write("Cookies.txt", before);
+    store.deleteCookie(kRoot, "uidInfo");
+    EXPECT_EQ(TestSupport::readFileBytes(path), expected);
+    EXPECT_EQ(read(kRoot), std::nullopt);
+
+    // A cut last line that the engine would take for the cookie goes too;
+    // one that names nothing removed stays cut, never made whole.
+    folder.write("Cookies.txt", "# head\n" + own("AB"));
+    store.deleteCookie(kRoot, "uidInfo");
+    EXPECT_EQ(TestSupport::readFileBytes(path), "# head\n");
+    folder.write("Cookies.txt", "# head\n" + own("AB"));
+    store.deleteCookie("https://other.example.com/", "uidInfo");
+    EXPECT_EQ(TestSupport::readFileBytes(path), "# head\n" + own("AB")) << "nothing removed: not written";
+
+    // A link in the file's place is neither read nor replaced.
+    const std::string elsewhere = folder.write("elsewhere.txt", own("A") + "\n");
+    std::filesystem::remove(path);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+    store.deleteCookie(kRoot, "uidInfo");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(TestSupport::readFileBytes(elsewhere), own("A") + "\n");
+}
+
+} // namespace
+} // namespace DesktopCookieStoreTests

@@ -146,6 +146,9 @@ void PageWindow::_onRealize(GtkWidget* widget, gpointer self)
     GdkWindow* game = gdk_x11_window_foreign_new_for_display(display, xid);
     if (game != nullptr) {
         gdk_window_set_transient_for(gtk_widget_get_window(widget), game);
+        // Modal for the game's window (a hint, no grab): a click on the
+        // game's title bar leaves the keyboard with the page, so Escape still closes it.
+        gdk_window_set_modal_hint(gtk_widget_get_window(widget), TRUE);
         g_object_unref(game);
     }
     gdk_x11_display_error_trap_pop_ignored(display);

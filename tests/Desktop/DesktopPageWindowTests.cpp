@@ -218,6 +218,8 @@ TEST_F(PageWindows, ASlowPageShowsTheTurningWheelUntilItsContentArrivesThenLiesO
     EXPECT_EQ(owner, mGame) << "it belongs to the game's window";
     const auto state = netWmState(page);
     EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), 0) << "not above other programs";
+    EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_MODAL"), 1)
+        << "modal for the game's window: a click on the game's title bar leaves the keyboard with the page";
     ASSERT_TRUE(turnUntil([&] { return !controller->getLoadingIndicator().isShown(); }));
     EXPECT_EQ(notices, 0);
 }

@@ -253,8 +253,9 @@ TEST_F(PageWindows, ClosingAPageWindowOrPressingEscapeClosesItAsItsOwnDismissWou
         }
         const Window page = waitForPage();
         ASSERT_NE(page, 0u);
-        if (c.saysLoaded && !c.localPage)
+        if (c.saysLoaded && !c.localPage) {
             ASSERT_TRUE(turnUntil([&] { return !controller->getLoadingIndicator().isShown(); }));
+        }
         take();
 
         if (c.how == How::WindowManager) closeAsWindowManager(page);

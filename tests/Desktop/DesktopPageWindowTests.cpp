@@ -204,9 +204,9 @@ TEST_F(PageWindows, ASlowPageShowsTheTurningWheelUntilItsContentArrivesThenLiesO
     const Picture first = picture();
     EXPECT_LT(first.red, 150) << "the game's picture is dimmed under the indicator";
     EXPECT_TRUE(shownPages().empty()) << "no blank page window while nothing has arrived";
-    turnUntil([&] { return false; }, 0.5);
-    const Picture later = picture();
-    EXPECT_NE(later.leadSpoke, first.leadSpoke) << "the wheel turns while the game's frames stand";
+    Picture later;
+    EXPECT_TRUE(turnUntil([&] { return (later = picture()).leadSpoke != first.leadSpoke; }, 1.0))
+        << "the wheel turns while the game's frames stand";
     EXPECT_LT(later.red, 150);
     EXPECT_TRUE(shownPages().empty());
     EXPECT_FALSE(controller->isAnimating());

@@ -146,6 +146,7 @@ Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop&
 Plonko3ViewController::~Plonko3ViewController()
 {
     stopAnimation();
+    if (mStillIndicatorTimer != 0) mRunLoop.getTimerQueue().cancel(mStillIndicatorTimer);
     stopAccelerometer();
     SuspendFile::setFreshGameStarter(nullptr);
     mMessageForwarder.reset();
@@ -222,6 +223,7 @@ void Plonko3ViewController::stopAnimation()
     mDisplayLink->invalidate();
     mDisplayLink.reset();
     mAnimating = false;
+    _turnIndicatorWhileStill();
 }
 
 void Plonko3ViewController::setAnimationFrameInterval(int interval)
@@ -597,6 +599,7 @@ void Plonko3ViewController::showLoadingIndicator()
 {
     mLoadingIndicator.show();
     _redrawStill();
+    _turnIndicatorWhileStill();
 }
 
 void Plonko3ViewController::hideLoadingIndicator()
@@ -604,6 +607,29 @@ void Plonko3ViewController::hideLoadingIndicator()
     if (!mLoadingIndicator.isShown()) return;
     mLoadingIndicator.hide();
     _redrawStill();
+}
+
+bool Plonko3ViewController::_indicatorTurnsStill() const
+{
+    return mLoadingIndicator.isShown() && !mAnimating && mInitialized && mContext && mView.isCovered();
+}
+
+void Plonko3ViewController::_turnIndicatorWhileStill()
+{
+    if (mStillIndicatorTimer != 0 || !_indicatorTurnsStill()) return;
+    Platform::TimerQueue& timers = mRunLoop.getTimerQueue();
+    mStillIndicatorTimer = timers.schedule(
+        kStillIndicatorInterval,
+        [this, &timers] {
+            if (!_indicatorTurnsStill()) {
+                timers.cancel(mStillIndicatorTimer);
+                mStillIndicatorTimer = 0;
+                return;
+            }
+            mLoadingIndicator.advance(static_cast<float>(kStillIndicatorInterval));
+            _redrawStill();
+        },
+        kStillIndicatorInterval);
 }
 
 void Plonko3ViewController::_redrawStill()

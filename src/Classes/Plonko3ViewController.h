@@ -64,6 +64,8 @@ public:
     static constexpr float kMaxFrameTime = 0.1f;
     // Seconds between tilt readings (single precision, as the readings are asked for).
     static constexpr float kAccelerometerInterval = 1.0f / 30.0f;
+    // Seconds between redraws of the turning busy indicator while frames stand under a page.
+    static constexpr double kStillIndicatorInterval = 1.0 / 30.0;
 
     // Interface orientations the window system reports.
     enum InterfaceOrientation {
@@ -262,6 +264,10 @@ private:
     Platform::AchievementService& _achievementService();
     // The last picture again, with the indicator as it is now, while the frame loop stands.
     void _redrawStill();
+    // While a page covers the game and its frames stand, the indicator
+    // still turns: a timer redraws it until frames run again or it hides.
+    void _turnIndicatorWhileStill();
+    bool _indicatorTurnsStill() const;
     // The flipbook pictures and end asked for since the last frame: the
     // screens just drawn, before the busy indicator covers them.
     void _takeDueFlipbookPictures();
@@ -310,6 +316,7 @@ private:
     std::unique_ptr<TextEntryHost> mTextEntry;
     std::unique_ptr<PostPreviewHost> mPostPreview;
     LoadingIndicator mLoadingIndicator;
+    std::uint64_t mStillIndicatorTimer = 0;
     // After the indicator: the host's pages may show and hide it as they go.
     WebViewHost mWebViewHost{*this};
     std::unique_ptr<ViewControllerMessageForwarder> mMessageForwarder;

@@ -62,11 +62,15 @@ Platform::WebBrowser& WebViewHost::_browser(bool fullPage)
                         _handOutside(reason, url, fullPage);
                     });
                 });
-                if (!fullPage) {
-                    desktop->setClosedHandler([this] {
+                desktop->setClosedHandler([this, fullPage] {
+                    if (!fullPage) {
                         if (mSimpleWebView) mSimpleWebView->donePressed();
-                    });
-                }
+                    } else if (mFullScreenWebView) {
+                        // The player closed the page's window (Escape, the
+                        // window manager): as the page's own dismiss link, no notice.
+                        dismissFullScreenWebView();
+                    }
+                });
             }
             return *desktop;
         }

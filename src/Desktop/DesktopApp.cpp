@@ -157,9 +157,10 @@ void DesktopApp::_handle(const std::vector<std::string>& f)
                       static_cast<int>(e)};
         for (auto& [view, page] : mPages) page->place();
     } else if (verb == "open" && (f.size() == 4 || (f.size() == 5 && f[2] == "simple")) &&
-               (f[2] == "full" || f[2] == "simple") && isWebOrFileLink(f[3])) {
+               (f[2] == "full" || f[2] == "simple") && (isWebOrFileLink(f[3]) || (f[2] == "simple" && f[3].empty()))) {
         auto& page = mPages[f[1]];
-        if (!page) page = std::make_unique<PageWindow>(*this, f[1], f[2] == "simple");
+        // An empty page replaces whatever the view showed before.
+        if (!page || f[3].empty()) page = std::make_unique<PageWindow>(*this, f[1], f[2] == "simple");
         if (f[2] == "simple") page->setDoneLabel(f.size() == 5 ? f[4] : std::string());
         page->load(f[3]);
     } else if (verb == "decision" && f.size() == 4 && parseNumber(f[2], a) && a > 0 && (f[3] == "yes" || f[3] == "no")) {

@@ -15,8 +15,9 @@ bool isQuietError(const GError* error)
            g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
 }
 
-// The tests press Done for real: once a simple page has loaded, its button's
-// text and the helper's windows shown are reported and the button clicked.
+// The tests press Done for real: once a simple page has loaded (or shows
+// empty), its button's text and the helper's windows shown are reported and
+// the button clicked.
 const char* const kTestSwitch = "PLONKO3_DESKTOP_TEST_DONE";
 
 // A button's worth of text, whatever the game sends.
@@ -49,7 +50,6 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
 {
     mWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(mWindow), FALSE);
-    gtk_window_set_keep_above(GTK_WINDOW(mWindow), TRUE);
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(mWindow), TRUE);
     gtk_window_set_title(GTK_WINDOW(mWindow), "Plonko 3");
     mWeb = WEBKIT_WEB_VIEW(webkit_web_view_new());
@@ -58,6 +58,7 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
     g_signal_connect(mWeb, "load-failed", G_CALLBACK(_onLoadFailed), this);
     g_signal_connect(mWeb, "load-failed-with-tls-errors", G_CALLBACK(_onTlsErrors), this);
     g_signal_connect(mWindow, "delete-event", G_CALLBACK(_onDelete), this);
+    g_signal_connect(mWindow, "key-press-event", G_CALLBACK(_onKey), this);
     g_signal_connect(mWindow, "realize", G_CALLBACK(_onRealize), this);
     if (withDone) {
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -73,7 +74,9 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
         gtk_container_add(GTK_CONTAINER(mWindow), GTK_WIDGET(mWeb));
     }
     place();
-    gtk_widget_show_all(mWindow);
+    // The window itself shows once its page has content: until then the
+    // game's busy indicator is what the player sees, not a blank page.
+    gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(mWindow)));
 }
 
 PageWindow::~PageWindow()
@@ -93,7 +96,20 @@ PageWindow::~PageWindow()
 void PageWindow::load(const std::string& url)
 {
     mFailed = false;
+    if (url.empty()) {
+        _show();
+        _armTestDone();
+        return;
+    }
     webkit_web_view_load_uri(mWeb, url.c_str());
+}
+
+void PageWindow::_show()
+{
+    if (gtk_widget_get_visible(mWindow)) return;
+    gtk_widget_show(mWindow);
+    // Escape reaches the page only when it has the keyboard.
+    gtk_window_present(GTK_WINDOW(mWindow));
 }
 
 void PageWindow::setDoneLabel(const std::string& label)
@@ -130,6 +146,9 @@ void PageWindow::_onRealize(GtkWidget* widget, gpointer self)
     GdkWindow* game = gdk_x11_window_foreign_new_for_display(display, xid);
     if (game != nullptr) {
         gdk_window_set_transient_for(gtk_widget_get_window(widget), game);
+        // Modal for the game's window (a hint, no grab): a click on the
+        // game's title bar leaves the keyboard with the page, so Escape still closes it.
+        gdk_window_set_modal_hint(gtk_widget_get_window(widget), TRUE);
         g_object_unref(game);
     }
     gdk_x11_display_error_trap_pop_ignored(display);
@@ -165,11 +184,18 @@ void PageWindow::_onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
     if (event == WEBKIT_LOAD_STARTED) {
         page->mFailed = false;
         page->mApp.send({"started", page->mView});
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        page->_show();
     } else if (event == WEBKIT_LOAD_FINISHED && !page->mFailed) {
         page->mApp.send({"finished", page->mView});
-        if (page->mDone != nullptr && page->mTestSource == 0 && std::getenv(kTestSwitch) != nullptr)
-            page->mTestSource = g_timeout_add(200, _onTestDone, page);
+        page->_armTestDone();
     }
+}
+
+void PageWindow::_armTestDone()
+{
+    if (mDone != nullptr && mTestSource == 0 && std::getenv(kTestSwitch) != nullptr)
+        mTestSource = g_timeout_add(200, _onTestDone, this);
 }
 
 gboolean PageWindow::_onTestDone(gpointer self)
@@ -188,6 +214,9 @@ gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GErr
 {
     auto* page = static_cast<PageWindow*>(self);
     page->mFailed = true;
+    // A local page that cannot load is an empty page with its Done button; a
+    // full page's failure closes it from the game.
+    if (page->mDone != nullptr) page->_show();
     if (isQuietError(error)) return FALSE;
     page->mApp.send({"failed", page->mView, error != nullptr ? error->message : "failed"});
     // The game tells the player itself: no error page of the engine's.
@@ -202,6 +231,15 @@ void PageWindow::_onDone(GtkButton*, gpointer self)
 
 gboolean PageWindow::_onDelete(GtkWidget*, GdkEvent*, gpointer self)
 {
+    auto* page = static_cast<PageWindow*>(self);
+    page->mApp.pageClosed(page->mView);
+    return TRUE;
+}
+
+gboolean PageWindow::_onKey(GtkWidget*, GdkEventKey* event, gpointer self)
+{
+    // Escape leaves any page as closing its window does, even one that offers no way out.
+    if (event->keyval != GDK_KEY_Escape) return FALSE;
     auto* page = static_cast<PageWindow*>(self);
     page->mApp.pageClosed(page->mView);
     return TRUE;

@@ -9,11 +9,13 @@
 
 class DesktopApp;
 
-// One page in an undecorated window laid over the game's window, kept above
-// it and transient for it. Every navigation is asked of the game (the
-// decision is kept until it answers); load start, finish and failure are
-// reported. A local page ("simple") has a Done button above the page: it
-// closes the window and tells the game.
+// One page in an undecorated window laid over the game's window and
+// transient for it (above the game, not above other programs). The window
+// shows once its page has content (the load committed); a local page also
+// when its load fails. Every navigation is asked of the game (the decision is
+// kept until it answers); load start, finish and failure are reported. A
+// local page ("simple") has a Done button above the page. Done, Escape and the
+// window manager's close all close the window and tell the game.
 class PageWindow {
 public:
     PageWindow(DesktopApp& app, std::string view, bool withDone);
@@ -22,6 +24,7 @@ public:
     PageWindow(const PageWindow&) = delete;
     PageWindow& operator=(const PageWindow&) = delete;
 
+    // An empty link: an empty page, shown at once.
     void load(const std::string& url);
     // The game's answer to a navigation it was asked about.
     void decide(std::uint64_t number, bool allow);
@@ -40,8 +43,11 @@ private:
     static gboolean _onLoadFailed(WebKitWebView* web, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
     static void _onDone(GtkButton* button, gpointer self);
     static gboolean _onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static gboolean _onKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static void _onRealize(GtkWidget* widget, gpointer self);
     static gboolean _onTestDone(gpointer self);
+    void _show();
+    void _armTestDone();
 
     DesktopApp& mApp;
     std::string mView;

@@ -41,7 +41,8 @@ class MainThreadQueue;
 // Game to helper:
 //   window XID X Y W H          the game's window and its place on the screen
 //   open VIEW full|simple URL   shows a page in a window over the game
-//   open VIEW simple URL LABEL  the same, its Done button labelled LABEL
+//   open VIEW simple URL LABEL  the same, its Done button labelled LABEL; an
+//                               empty URL shows an empty page
 //   decision VIEW N yes|no      the answer to navigation N of that view
 //   close VIEW                  closes the page
 //   cookie URL                  loads URL in a hidden view (the identity cookie)
@@ -51,13 +52,13 @@ class MainThreadQueue;
 // Helper to game:
 //   ready | unavailable REASON
 //   decide VIEW N URL FROM [new-window]   started VIEW   finished VIEW
-//   failed VIEW ERROR   closed VIEW
+//   failed VIEW ERROR   closed VIEW (Done, Escape or the window manager closed it)
 //   cookie-loaded ok|failed
 //   picked N PATH   cancelled N   pick-failed N REASON
 //   fds ENTRY...  one field per open descriptor of the helper: its number, a
 //     space and what it refers to (socket:[INODE], pipe:[INODE], a path ...)
 //   test-done VIEW LABEL WINDOWS  (only under PLONKO3_DESKTOP_TEST_DONE) a
-//     simple page loaded: its Done button's text and the helper's windows shown;
+//     simple page loaded or shows empty: its Done button's text and the helper's windows shown;
 //     the button is pressed next
 class DesktopHelper {
 public:

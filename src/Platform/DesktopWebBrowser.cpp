@@ -44,7 +44,10 @@ void DesktopWebBrowser::loadURL(const std::string& url)
         const std::string file = SystemWebBrowser::checkedLocalFile(url, mAllowedFolder);
         if (!file.empty()) target = "file://" + file;
     }
-    if (target.empty()) {
+    // A local page that cannot be shown (missing, or outside the allowed
+    // folder) is an empty page with its Done button, closed as any other.
+    const bool emptyPage = target.empty() && mKind == Kind::Simple;
+    if (target.empty() && !emptyPage) {
         if (mDelegate != nullptr) {
             mDelegate->didStartLoad();
             mDelegate->didFailLoad("the page cannot be opened");

@@ -13,8 +13,10 @@ class DesktopHelper;
 // Pages in the desktop helper's web view, laid over the game's window: every
 // navigation is asked of the delegate, and the view's load start, finish and
 // failure are reported to it. A full page covers the game; a simple page (the
-// content's local pages) has a Done button, reported through the closed
-// handler. File links are shown only for files inside the allowed folder.
+// content's local pages) has a Done button. A page window the player closed
+// (Done, Escape, the window manager) is reported through the closed handler.
+// File links are shown only for files inside the allowed folder; a simple
+// page whose file cannot be shown is an empty page.
 // When the helper cannot be had, the unavailable handler gets the reason and
 // the link, so that the page can be shown another way; when the helper ends
 // while a page is open, the page has failed.

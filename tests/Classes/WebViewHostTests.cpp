@@ -140,6 +140,27 @@ TEST_F(WebViewHost, OpeningStopsTheGameAndShowsTheIndicatorUntilThePageHasLoaded
     EXPECT_EQ(notices, 0);
 }
 
+TEST_F(WebViewHost, TheWheelTurnsOverTheStillPictureWhileAPageLoadsAndStopsWithIt)
+{
+    controller->presentFullScreenWebView("https://api.example.org/news");
+    browser.start();
+    const auto [top0, bottom0] = spokes();
+    EXPECT_GT(top0, bottom0);
+    runFrames(32);  // a little over half a second of the loop: half a turn
+    EXPECT_EQ(controller->getLoadingIndicator().getLeadSpoke(), 6);
+    const auto [top1, bottom1] = spokes();
+    EXPECT_GT(bottom1, top1) << "the wheel has turned with the game's frames standing";
+    EXPECT_LT(redQuarter(), 150);
+    EXPECT_EQ(updates(), 0);
+
+    EXPECT_FALSE(browser.follow("plonko3://pagedidload", "https://api.example.org/news"));
+    EXPECT_EQ(redQuarter(), 255) << "the page said it loaded: the picture is clear";
+    take();
+    runFrames(30);
+    const Calls still = take();
+    EXPECT_EQ(std::count(still.begin(), still.end(), "present"), 0) << "nothing is redrawn while nothing shows";
+}
+
 TEST_F(WebViewHost, AQueuedSignInRunsOnceWhenThePageClosesAndClosingNothingChangesNothing)
 {
     controller->setGameCenterQueued(true);

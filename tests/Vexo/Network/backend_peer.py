@@ -16,7 +16,9 @@ certificate for 127.0.0.1 is made at start (by the openssl program) in a
 private temporary folder that goes when the peer stops, and the line ends with
     ca=PCT
 the path of that certificate, which the client must be told to trust (it is
-its own issuer). No key is ever kept beyond the peer's life.
+its own issuer). No key is ever kept beyond the peer's life. Started from a
+terminal, it also writes to its standard error the settings that point the
+game at it (a line to start the game with).
 It then reads control commands, one a line, on its standard input and stops
 when that closes (so a test that dies leaves no process behind). Every command
 is answered by zero or more lines and then a line "end". Values that may hold
@@ -39,8 +41,11 @@ Control commands:
         sends its value as a Set-Cookie header.
         Default answer: status 200, an XML property list
         {"status": {"code": 1, "reason": "OK"}, "content": "", "method": M}.
-        HEAD requests and requests for other than the endpoint's paths get
-        200 with an empty body unless an answer is queued.
+        A GET of the web host's game pages (paths under /plonko3/: news,
+        profile, registration) gets a small HTML page that runs the game's
+        link plonko3://pagedidload once loaded and offers the player a
+        "Close" link, plonko3://dismiss. Other HEAD and GET requests get 200
+        with an empty body unless an answer is queued.
     log
         The requests so far, oldest first, each as
             request host=H method=M path=PCT sig=ok|bad|none errors=PCT
@@ -93,6 +98,7 @@ import hmac
 import json
 import plistlib
 import os
+import shlex
 import shutil
 import socket
 import ssl
@@ -212,6 +218,18 @@ class Answer:
             self.body = plistlib.dumps(value, fmt=plistlib.FMT_XML if fmt == "xml" else plistlib.FMT_BINARY)
 
 
+# The game's pages when nothing is queued: they say they have loaded and give
+# the player a way back to the game.
+DEFAULT_PAGE = (
+    "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Loopback backend</title></head>"
+    "<body style='margin:0;font-family:sans-serif;background:#f4efe2;color:#1d2330;text-align:center'>"
+    "<p style='margin-top:15vh'>A page of the loopback backend.</p>"
+    "<a href='plonko3://dismiss' style='display:block;margin:10vh auto;width:40vw;padding:8vh 0;"
+    "background:#1d2330;color:#f4efe2;font-size:6vh;text-decoration:none'>Close</a>"
+    "<script>window.addEventListener('load', function () { location.href = 'plonko3://pagedidload'; });</script>"
+    "</body></html>")
+
+
 def default_answer(method, fields=None):
     answer = {"status": {"code": 1, "reason": "OK"}, "content": "", "method": method or ""}
     if board["name"] is not None and fields is not None:
@@ -305,6 +323,9 @@ def make_handler(host_name):
                     answer = Answer({"status": "400", "body": pct("bad request: " + "; ".join(errors))})
                 elif self.command == "POST":
                     answer = default_answer(fields.get("method"), fields)
+                elif self.command == "GET" and host_name == "web" and self.path.startswith("/plonko3/"):
+                    answer = Answer({"status": "200", "body": pct(DEFAULT_PAGE),
+                                     "content_type": pct("text/html; charset=utf-8")})
                 else:
                     answer = Answer({"status": "200"})
             self._send(answer)
@@ -460,6 +481,16 @@ def main():
     if tls_folder:
         line += " ca=" + pct(os.path.join(tls_folder, "cert.pem"))
     print(line, flush=True)
+    if sys.stdin.isatty():
+        # Started by hand: the settings that point the game here, ready to paste.
+        game = ["PLONKO_BACKEND_%s_HOST=%s://127.0.0.1:%d" % (h.upper(), "https" if tls_folder else "http",
+                                                               servers[h].server_address[1]) for h in ("api", "web")]
+        game += ["PLONKO_API_KEY=" + shlex.quote(keys["api_key"]), "PLONKO_API_SECRET=" + shlex.quote(keys["api_secret"])]
+        if tls_folder:
+            game.append("PLONKO_TLS_CA_FILE=" + shlex.quote(os.path.join(tls_folder, "cert.pem")))
+        sys.stderr.write("Start the game against this peer with (Ctrl+D here stops the peer):\n"
+                         + " ".join(game) + " build/release/bundle/plonko3\n")
+        sys.stderr.flush()
     try:
         for line in sys.stdin:
             try:

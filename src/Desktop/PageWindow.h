@@ -10,9 +10,10 @@
 class DesktopApp;
 
 // One page in an undecorated window laid over the game's window, kept above
-// it and transient for it. Every navigation is asked of the game (the
-// decision is kept until it answers); load start, finish and failure are
-// reported. A local page ("simple") has a Done button above the page: it
+// it and transient for it. Every navigation, and every document a frame
+// inside the page is about to show, is asked of the game with what WebKit
+// says of it (the decision is kept until it answers); load start, finish and
+// failure are reported. A local page ("simple") has a Done button above the page: it
 // closes the window and tells the game.
 class PageWindow {
 public:
@@ -52,4 +53,6 @@ private:
     std::map<std::uint64_t, WebKitPolicyDecision*> mDecisions;
     std::uint64_t mNextDecision = 1;
     bool mFailed = false;
+    // The document the main frame shows (committed); empty before the first.
+    std::string mPage;
 };

@@ -23,6 +23,12 @@ class MainThreadQueue;
 // {"ended", reason}, and the next need starts a new one. The helper ends with
 // the game: its input closes, and it asked to be killed with its parent.
 //
+// Its arguments: --cookies FILE (the cookie file), and with the
+// configuration's authority for the backend (tls_ca_file) --tls-ca-file FILE
+// and one --backend-host NAME for each of the backend's host names: a page's
+// certificate the system refuses passes only when that authority signed it
+// for one of those names (see CertificateTrust in the helper).
+//
 // Game to helper:
 //   window XID X Y W H          the game's window and its place on the screen
 //   open VIEW full|simple URL   shows a page in a window over the game
@@ -34,8 +40,18 @@ class MainThreadQueue;
 //   pick N                      the picture chooser
 // Helper to game:
 //   ready | unavailable REASON
-//   decide VIEW N URL FROM [new-window]   started VIEW   finished VIEW
-//   failed VIEW ERROR   closed VIEW
+//   decide VIEW N navigation URL PAGE direct|redirect
+//     the page, or one of its frames (WebKit does not say which), asks to
+//     load URL; PAGE is the document its main frame shows (empty before the
+//     first); redirect: a server's redirect of an earlier request. The
+//     answer is a decision line.
+//   decide VIEW N frame URL PAGE
+//     a frame inside the page is about to show the document URL, whose
+//     answer has come; nothing of it has run yet. Answered by a decision line.
+//   decide VIEW N new-window URL PAGE direct|redirect
+//     the page asks for a second window (refused); the game may answer by
+//     opening URL in this one
+//   started VIEW   finished VIEW   failed VIEW ERROR   closed VIEW
 //   cookie-loaded ok|failed
 //   picked N PATH   cancelled N   pick-failed N REASON
 //   test-done VIEW LABEL WINDOWS  (only under PLONKO3_DESKTOP_TEST_DONE) a

@@ -33,7 +33,7 @@ class MainThreadQueue;
 //   window XID X Y W H          the game's window and its place on the screen
 //   open VIEW full|simple URL   shows a page in a window over the game
 //   open VIEW simple URL LABEL  the same, its Done button labelled LABEL
-//   decision VIEW N yes|no      the answer to navigation N of that view
+//   decision VIEW N yes|no      the answer to question N (decide) of that view
 //   close VIEW                  closes the page
 //   cookie URL                  loads URL in a hidden view (the identity cookie)
 //   delete-cookie URL NAME      removes the cookie NAME sent to URL

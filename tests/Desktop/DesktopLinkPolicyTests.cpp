@@ -167,8 +167,9 @@ TEST_F(DesktopLinkPolicy, AFileFromAnotherHostComesOnlyWhenThePlayerSaysSoAndALi
         turnUntil([] { return false; }, 0.3);
         EXPECT_EQ(downloads, c.downloads);
         ASSERT_EQ(services.calls.size(), c.asked);
-        if (c.asked > 0)
+        if (c.asked > 0) {
             EXPECT_EQ(services.calls[0], "alert Plonko 3: Download sky.png from " + other + "? [Cancel][Download]");
+        }
         // The answer of a download that was asked for: none here.
         if (!downloads.empty()) controller->contentDownloadFinished(downloads[0], false, {});
     }

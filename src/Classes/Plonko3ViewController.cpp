@@ -478,7 +478,8 @@ void Plonko3ViewController::_startPlayAfterLink()
     // declined download, a level that is not there) would leave the player
     // on the splash screen for good: once nothing waits any more and the
     // splash is on top again, play begins as it would have without the link.
-    if (mLinkActions.isDownloadRunning() || ScreenManager::getPrepCount() > 0 || ScreenManager::isFlushRequested()) return;
+    if (mLinkActions.isDownloadRunning() || ScreenManager::getPrepCount() > 0 || ScreenManager::isFlushRequested())
+        return;
     if (ScreenManager::getScreenWithName(Plonko::SID_SPLASH) == nullptr) {
         mStartWaitsForLink = false;  // the link's screens replaced the splash
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Classes/AppLink.h"
 #include "Classes/URIQuery.h"
 #include "Orvane/IO/Log.h"
 
@@ -57,27 +58,24 @@ void FullScreenWebViewController::loadURL(const std::string& url)
     mBrowser.loadURL(url);
 }
 
-FullScreenWebViewController::Route FullScreenWebViewController::routeFor(const std::string& url,
-                                                                        const std::string& fromPage)
+FullScreenWebViewController::Route FullScreenWebViewController::routeFor(
+    const Platform::WebBrowser::Navigation& navigation, const LinkActions::Trust& trust)
 {
+    // A frame's document only shows or not: it is no link to follow.
+    if (navigation.subFrame) return LinkActions::showsInFrame(navigation, trust) ? ROUTE_INSIDE : ROUTE_REFUSED;
     std::string scheme;
     std::string host;
-    splitLink(url, scheme, host);
+    splitLink(navigation.url, scheme, host);
     if (host == kStoreHost) return ROUTE_OUTSIDE;
-    if (scheme == "plonko3") {
-        std::string pageScheme;
-        std::string pageHost;
-        splitLink(fromPage, pageScheme, pageHost);
-        // A page that came over plain http may have been changed on the way.
-        return pageScheme == "http" ? ROUTE_REFUSED : ROUTE_GAME;
-    }
+    if (scheme == AppLink::kScheme) return LinkActions::takesGameLink(navigation, trust) ? ROUTE_GAME : ROUTE_REFUSED;
     return ROUTE_INSIDE;
 }
 
-bool FullScreenWebViewController::shouldStartLoad(const std::string& url, const std::string& fromPage)
+bool FullScreenWebViewController::shouldStartLoad(const Platform::WebBrowser::Navigation& navigation)
 {
+    const std::string& url = navigation.url;
     Orvane::Log::infof("webView shouldStartLoadWithRequest:%s", URIQuery::forLog(url).c_str());
-    switch (routeFor(url, fromPage)) {
+    switch (routeFor(navigation, LinkActions::Trust::current())) {
     case ROUTE_OUTSIDE:
         if (mOpenOutside) mOpenOutside(url);
         return false;
@@ -85,7 +83,8 @@ bool FullScreenWebViewController::shouldStartLoad(const std::string& url, const 
         if (mOpenGameLink) mOpenGameLink(url);
         return false;
     case ROUTE_REFUSED:
-        Orvane::Log::warning("a game link from a page loaded over plain http is refused");
+        Orvane::Log::warningf("refused: %s %s from %s", navigation.subFrame ? "a frame's document" : "a game link",
+                              URIQuery::forLog(url).c_str(), URIQuery::forLog(navigation.page).c_str());
         return false;
     case ROUTE_INSIDE:
         break;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/LinkActions.h"
 #include "Platform/TimerQueue.h"
 #include "Platform/WebBrowser.h"
 
@@ -11,8 +12,9 @@
 // arms a 30 s time-out; the page's announcement (pageLoaded), a load error or
 // the dismissal cancels all of them, and a time-out or an error tells the
 // delegate. Links: the store's host goes outside the game, the game's own
-// scheme (any case) to the game's link actions unless the page that asks came
-// over plain http, everything else loads in the page.
+// scheme (any case) to the game's link actions when LinkActions takes it from
+// where it comes, everything else loads in the page; a frame inside the page
+// shows only what LinkActions lets it.
 class FullScreenWebViewController : public Platform::WebBrowser::Delegate {
 public:
     class Delegate {
@@ -47,10 +49,10 @@ public:
 
     // Where a link goes.
     enum Route { ROUTE_INSIDE, ROUTE_OUTSIDE, ROUTE_GAME, ROUTE_REFUSED };
-    static Route routeFor(const std::string& url, const std::string& fromPage);
+    static Route routeFor(const Platform::WebBrowser::Navigation& navigation, const LinkActions::Trust& trust);
 
-    // The browser's reports.
-    bool shouldStartLoad(const std::string& url, const std::string& fromPage) override;
+    // The browser's reports; links are routed with the trust configured now.
+    bool shouldStartLoad(const Platform::WebBrowser::Navigation& navigation) override;
     void didStartLoad() override;
     void didFinishLoad() override {}
     void didFailLoad(const std::string& error) override;

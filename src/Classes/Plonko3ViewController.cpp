@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include <GLES/gl.h>
@@ -27,7 +26,6 @@
 #include "Platform/MainThreadQueue.h"
 #include <sqlite3.h>
 
-#include "Classes/AppLink.h"
 #include "MoreGames/MoreGameController.h"
 #include "Classes/SuspendFile.h"
 #include "Classes/ViewControllerMessageForwarder.h"
@@ -47,7 +45,6 @@
 #include "Platform/MainLoop.h"
 #include "Platform/SyntheticEvents.h"
 #include "Platform/TimerQueue.h"
-#include "Classes/URIQuery.h"
 #include "Plonko/UserConfiguration.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Platform/PdfDocument.h"
@@ -75,9 +72,6 @@
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
-#include "Plonko/Screens/Screen_LevelLeaderboards.h"
-#include "Plonko/Screens/Screen_LevelList.h"
-#include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
 #include "Plonko/Screens/Screen_Splash.h"
 
@@ -175,7 +169,6 @@ void Plonko3ViewController::awakeFromNib()
     mSplashDone = false;
     mGoGame = false;
     mStartWaitsForLink = false;
-    mContentDownloadRunning = false;
     mCameBackFromSuspension = false;
     mLanguageStandardString = "none";
 
@@ -296,7 +289,7 @@ void Plonko3ViewController::drawFrame()
     mLoadingIndicator.draw(mView.getBoundsSize().X, mView.getBoundsSize().Y);
 
     bool linkTookOver = false;
-    if (!mQueuedURL.empty() && mSplashDone) linkTookOver = handleQueuedURL();
+    if (!getQueuedURL().empty() && mSplashDone) linkTookOver = handleQueuedURL();
 
     if (mGoGame) {
         mGoGame = false;
@@ -324,9 +317,6 @@ void Plonko3ViewController::oneTimeInit()
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     mInitialized = true;
-    // A first-run request before the splash has finished waits for it.
-    mShouldQueueFirstRun = true;
-    mFirstRunQueued = false;
 
     // The screen in points, whole numbers; the layouts are made for 480 x 320.
     const Vector2 bounds = mView.getBoundsSize();
@@ -490,7 +480,8 @@ void Plonko3ViewController::_startPlayAfterLink()
     // declined download, a level that is not there) would leave the player
     // on the splash screen for good: once nothing waits any more and the
     // splash is on top again, play begins as it would have without the link.
-    if (mContentDownloadRunning || ScreenManager::getPrepCount() > 0 || ScreenManager::isFlushRequested()) return;
+    if (mLinkActions.isDownloadRunning() || ScreenManager::getPrepCount() > 0 || ScreenManager::isFlushRequested())
+        return;
     if (ScreenManager::getScreenWithName(Plonko::SID_SPLASH) == nullptr) {
         mStartWaitsForLink = false;  // the link's screens replaced the splash
         return;
@@ -695,14 +686,9 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
 
     switch (id) {
     case QC::MID_SPLASH_DONE:
+        // A first-run page that waited for the splash is the backend bridge's (it saw this first).
         mGoGame = true;
         mSplashDone = true;
-        mShouldQueueFirstRun = false;
-        if (mFirstRunQueued) {
-            // The backend client's first-run registration comes with the backend bridge.
-            mFirstRunQueued = false;
-            mGameCenterQueued = true;
-        }
         return true;
     case QC::MID_SHOW_ACHIEVEMENTS:
         if (!mGameCenterManager || !mGameCenterManager->IsPlayerAuthenticated())
@@ -845,237 +831,6 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
     }
     if (payload<Message_RequestLeaderboardForLevel>(msg) != nullptr) return true;
     return false;
-}
-
-// --- Links ----------------------------------------------------------------------------
-
-bool Plonko3ViewController::handleQueuedURL()
-{
-    Log::infof("handleQueuedURL! %s", URIQuery::forLog(mQueuedURL).c_str());
-    if (mQueuedURL.empty()) return false;
-    const std::string url = mQueuedURL;
-    if (getFacebookManager()->handleURL(url)) {
-        mQueuedURL.clear();
-        return true;
-    }
-
-    AppLink link;
-    if (!link.parse(url)) {
-        Log::warning("a link of another scheme or form is not handled");
-    } else {
-        const std::string& action = link.getAction();
-        std::string fileName;
-        std::string extension;
-        bool fileOk = true;
-        if (link.has("file")) {
-            const std::string file = link.get("file");
-            fileOk = AppLink::isSafeFileReference(file);
-            if (fileOk) {
-                fileName = fs::path(file).filename().string();
-                extension = fs::path(file).extension().string();
-                if (!extension.empty()) extension.erase(0, 1);
-                for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            } else {
-                Log::warning("a link names a file that is not a plain download; it is not fetched");
-            }
-            if (fileOk && !mHasQueuedFileData) {
-                Log::info("gonna go download file now!");
-                mContentDownloadURL = "https://" + file;
-                mContentDownloadDeferredURL = url;
-                mQueuedURL.clear();
-                // The player waits for the file: the indicator says so until it ends.
-                showLoadingIndicator();
-                mContentDownloadRunning = true;
-                if (mContentDownloader) {
-                    mContentDownloader(mContentDownloadURL);
-                } else {
-                    // No download service: the link fails as a failed download does.
-                    contentDownloadFinished(mContentDownloadURL, false, {});
-                }
-                return true;
-            }
-        }
-        if (fileOk) _performLinkAction(action, link.getQuery(), fileName, extension);
-    }
-
-    mHasQueuedFileData = false;
-    mQueuedFileData.clear();
-    mContentDownloadURL.clear();
-    mQueuedURL.clear();
-    return true;
-}
-
-void Plonko3ViewController::contentDownloadFinished(const std::string& url, bool ok,
-                                                     const std::vector<std::uint8_t>& data)
-{
-    if (url != mContentDownloadURL) return;  // an earlier download, replaced since
-    mContentDownloadRunning = false;
-    if (!ok) {
-        Log::error("could not download the data");
-        hideLoadingIndicator();
-        showConnectionErrorNotice();
-        return;
-    }
-    mQueuedFileData = data;
-    mHasQueuedFileData = true;
-    mQueuedURL = mContentDownloadDeferredURL;
-    mContentDownloadDeferredURL.clear();
-    Log::info("got file, now re-calling handleURL...");
-    handleQueuedURL();
-    hideLoadingIndicator();
-}
-
-void Plonko3ViewController::_replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount,
-                                                Plonko::PlonkoScreen* onTop)
-{
-    Plonko::PlonkoScreen* screen = Plonko::ScreenFactory::make(screenId);
-    if (screen == nullptr) {
-        delete onTop;
-        return;
-    }
-    if (screenId == Plonko::SID_MAIN_MENU) {
-        ScreenManager::replaceAllScreens(screen);
-        if (onTop != nullptr) {
-            ScreenManager::prepPushScreen(onTop);
-            ScreenManager::flushPrepScreens();
-        }
-    } else {
-        // Every other screen of a link has heavy content: it comes through the
-        // loading screen, which replaces the whole stack when it is done, so a
-        // screen meant to be on top goes through it too.
-        std::vector<Plonko::PlonkoScreen*> screens = {screen};
-        if (onTop != nullptr) screens.push_back(onTop);
-        auto* loading = new Plonko::Screen_Loading();
-        loading->setLoadScreens(screens);
-        ScreenManager::replaceAllScreens(loading);
-    }
-    Plonko::DrawOnTop::getInstancePtr()->showHideStarCount(showStarCount);
-}
-
-bool Plonko3ViewController::_installPack(const std::string& action, const std::string& tempName)
-{
-    // A pack changes the player's game: it goes in only when the player agrees.
-    if (mServices == nullptr ||
-        mServices->showAlert("Plonko 3", "Install the downloaded " + action + "?", {"Cancel", "Install"}) != 1) {
-        Log::info("the player did not install the download");
-        return false;
-    }
-    const std::string temp = GameSettings::UserStoreBasePath + "/" + tempName;
-    bool written = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(mQueuedFileData.data()),
-                  static_cast<std::streamsize>(mQueuedFileData.size()));
-        out.close();
-        written = !out.fail();
-    }
-    int installed = 0;
-    if (written) {
-        installed = action == "soundpack" ? GameSettings::applyCustomSoundPack(temp)
-                                          : GameSettings::applyContentPack(temp);
-    }
-    if (std::remove(temp.c_str()) != 0 && written) Log::error("could not delete the temporary content pack file");
-    if (installed <= 0) {
-        Log::errorf("the downloaded %s could not be installed", action.c_str());
-        if (mServices != nullptr) mServices->showAlert("Plonko 3", "The download could not be installed.", {"OK"});
-        return false;
-    }
-    return true;
-}
-
-void Plonko3ViewController::_performLinkAction(const std::string& action,
-                                               const std::map<std::string, std::string>& query,
-                                               const std::string& fileName, const std::string& extension)
-{
-    auto get = [&query](const std::string& key, const std::string& fallback) {
-        auto it = query.find(key);
-        return it != query.end() ? it->second : fallback;
-    };
-    Log::infof("action: %s", action.c_str());
-
-    if (action == "dismiss") {
-        dismissFullScreenWebView();
-    } else if (action == "pagedidload" || action == "pagedidshowloading") {
-        // Only an open page's word hides the indicator: another wait may have shown it.
-        if (FullScreenWebViewController* page = getFullScreenWebView()) {
-            if (action == "pagedidload") page->pageLoaded();
-            hideLoadingIndicator();
-        }
-    } else if (action == "registrationcomplete") {
-        // Remote notifications do not exist here.
-        dismissFullScreenWebView();
-    }
-
-    // Every action that changes what is shown closes a backend page first.
-    static const char* const kClosingActions[] = {"carskin", "contentpack", "soundpack", "viewleaderboard",
-                                                  "mysounds", "mycars", "achievements", "playlevel"};
-    for (const char* closing : kClosingActions)
-        if (action == closing) dismissFullScreenWebView();
-
-    if (action == "carskin" && mHasQueuedFileData) {
-        const bool editable = get("editable", "") == "true";
-        if (extension == "png") {
-            if (!GameSettings::addCarMaterial(mQueuedFileData.data(), static_cast<unsigned>(mQueuedFileData.size()),
-                                              fileName, editable, true))
-                Log::error("the downloaded car skin could not be added");
-        } else {
-            Log::error("car material scheme: the file is not a PNG file");
-        }
-    } else if (action == "contentpack" && mHasQueuedFileData) {
-        const std::string type = get("type", "level");
-        Log::infof(" packtype: %s", type.c_str());
-        if (extension != "zip") {
-            Log::error("level pack scheme: the file is not a ZIP file");
-        } else if (_installPack(action, "tmp_contentpack.zip")) {
-            Plonko::Screen_DialogueBox* notice = _makeNotice("DLC_GENERIC_SUCCESS1", "DLC_GENERIC_SUCCESS2");
-            if (type == "level") {
-                _replaceScreensWith(Plonko::SID_MAIN_MENU, true, notice);
-            } else if (type == "car" || type == "carskin") {
-                _replaceScreensWith(Plonko::SID_CAR_CHOOSER, false, notice);
-            } else {
-                ScreenManager::prepPushScreen(notice);
-                ScreenManager::flushPrepScreens();
-            }
-        }
-    } else if (action == "soundpack" && mHasQueuedFileData) {
-        if (extension != "zip") {
-            Log::error("sound pack scheme: the file is not a ZIP file");
-        } else if (_installPack(action, "tmp_soundpack.zip")) {
-            _replaceScreensWith(Plonko::SID_MY_SOUNDS, false);
-        }
-    } else if (action == "viewleaderboard" && query.count("levelfile") != 0) {
-        const std::string levelFile = get("levelfile", "");
-        if (!Plonko::SafePath::isPlainFileName(levelFile)) {
-            Log::warning("a leaderboard link names no plain level file");
-            return;
-        }
-        const std::string name = GameSettings::getLevelFieldString(levelFile, QC::Name);
-        if (name.size() > 1) {
-            auto* board = new Plonko::Screen_LevelLeaderboards();
-            board->setLevelNameKey(levelFile, Orvane::TextManager::getString(name));
-            board->setState(get("show", "global"));
-            // Opened from outside: back leads to the main menu.
-            board->mBackToLevelList = false;
-            Plonko::DrawOnTop::getInstancePtr()->showHideStarCount(false);
-            ScreenManager::replaceAllScreens(board);
-        }
-    } else if (action == "mysounds" || action == "mycars" || action == "achievements") {
-        _replaceScreensWith(action == "mysounds" ? Plonko::SID_MY_SOUNDS
-                            : action == "mycars" ? Plonko::SID_CAR_CHOOSER
-                                                 : Plonko::SID_ACHIEVEMENTS,
-                            false);
-    } else if (action == "playlevel" && query.count("levelfile") != 0) {
-        const std::string levelFile = get("levelfile", "");
-        if (!Plonko::SafePath::isPlainFileName(levelFile)) {
-            Log::warning("a play link names no plain level file");
-            return;
-        }
-        if (GameSettings::getRowCountForQuery("SELECT * FROM LevelInfo WHERE Filename=?", {levelFile}) > 0) {
-            GameSettings::LaunchedGameplayFromScreen = Plonko::SID_MAIN_MENU;
-            std::string level = levelFile;
-            Plonko::Screen_LevelList::goPlayLevel(level, false, false);
-        }
-    }
 }
 
 // --- Pictures -------------------------------------------------------------------------

@@ -10,10 +10,11 @@
 
 #include "Classes/FacebookManager.h"
 #include "Classes/FullScreenWebViewController.h"
+#include "Classes/LinkActions.h"
 #include "Classes/LoadingIndicator.h"
 #include "Classes/SimpleWebViewController.h"
 #include "Classes/WebViewHost.h"
-#include "Plonko/Screens/ScreenId.h"
+#include "Platform/RemoteNotifications.h"
 
 class BackendBridge;
 class EAGLView;
@@ -165,18 +166,23 @@ public:
     // Made at the first use, with the token file of the user store's documents.
     FacebookManager* getFacebookManager();
 
-    // --- Links -------------------------------------------------------------------
-    void setQueuedURL(const std::string& url) { mQueuedURL = url; }
-    const std::string& getQueuedURL() const { return mQueuedURL; }
+    // --- Links (LinkActions) -------------------------------------------------------
+    void setQueuedURL(const std::string& url) { mLinkActions.setQueuedURL(url); }
+    const std::string& getQueuedURL() const { return mLinkActions.getQueuedURL(); }
     // Handles the queued link; false only when there is none.
-    bool handleQueuedURL();
+    bool handleQueuedURL() { return mLinkActions.handleQueuedURL(); }
     // Downloads a file named by a link; the answer comes to contentDownloadFinished.
     void setContentDownloader(std::function<void(const std::string& url)> downloader)
     {
-        mContentDownloader = std::move(downloader);
+        mLinkActions.setContentDownloader(std::move(downloader));
     }
-    void contentDownloadFinished(const std::string& url, bool ok, const std::vector<std::uint8_t>& data);
-    const std::string& getContentDownloadURL() const { return mContentDownloadURL; }
+    void contentDownloadFinished(const std::string& url, bool ok, const std::vector<std::uint8_t>& data)
+    {
+        mLinkActions.contentDownloadFinished(url, ok, data);
+    }
+    const std::string& getContentDownloadURL() const { return mLinkActions.getContentDownloadURL(); }
+    // Remote notifications: the registrations asked for (no push service here).
+    Platform::RemoteNotifications& getRemoteNotifications() { return mRemoteNotifications; }
 
     // --- Web pages --------------------------------------------------------------
     // A backend page over the game: the fingers are let go, the frame loop
@@ -191,9 +197,6 @@ public:
     FullScreenWebViewController* getFullScreenWebView() const { return mWebViewHost.getFullScreenWebView(); }
     bool showingFullScreenWebView() const { return mWebViewHost.getFullScreenWebView() != nullptr; }
     WebViewHost& getWebViewHost() { return mWebViewHost; }
-    // A game-service sign-in waiting for the page to close.
-    bool getGameCenterQueued() const { return mGameCenterQueued; }
-    void setGameCenterQueued(bool queued) { mGameCenterQueued = queued; }
     void showLoadingIndicator();
     void hideLoadingIndicator();
     const LoadingIndicator& getLoadingIndicator() const { return mLoadingIndicator; }
@@ -242,8 +245,9 @@ public:
     }
 
 private:
-    // The web pages' host reaches the run loop, the services and the notices.
+    // The web pages' host and the link actions reach the run loop, the services and the notices.
     friend class WebViewHost;
+    friend class LinkActions;
 
     void _startPlay();
     void _startPlayAfterLink();
@@ -251,13 +255,6 @@ private:
     void _explainMissingDatabase();
     // Without its text table the game tells the player and closes.
     void _refuseStartWithoutTexts();
-    void _performLinkAction(const std::string& action, const std::map<std::string, std::string>& query,
-                            const std::string& fileName, const std::string& extension);
-    bool _installPack(const std::string& action, const std::string& tempName);
-    // Replaces the stack by the screen of a link (through the loading screen
-    // but for the main menu); nothing when the screen does not exist yet.
-    // onTop (owned from here on), when given, ends up above the new screen.
-    void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount, Plonko::PlonkoScreen* onTop = nullptr);
     // A one-button notice with two texts of the text table.
     Plonko::Screen_DialogueBox* _makeNotice(const std::string& key1, const std::string& key2);
     void _pushNotice(const std::string& key1, const std::string& key2);
@@ -291,13 +288,8 @@ private:
     bool mGoGame = false;
     // A link took over the start of play; play begins after it if it shows nothing.
     bool mStartWaitsForLink = false;
-    // The file of a link is being downloaded.
-    bool mContentDownloadRunning = false;
     bool mCameBackFromSuspension = false;
     std::string mLanguageStandardString = "none";
-    bool mShouldQueueFirstRun = false;
-    bool mFirstRunQueued = false;
-    bool mGameCenterQueued = false;
 
     Platform::SystemServices* mServices = nullptr;
     std::unique_ptr<Platform::SystemServices> mOwnServices;
@@ -319,14 +311,9 @@ private:
     std::uint64_t mStillIndicatorTimer = 0;
     // After the indicator: the host's pages may show and hide it as they go.
     WebViewHost mWebViewHost{*this};
+    LinkActions mLinkActions{*this};
+    Platform::RemoteNotifications mRemoteNotifications;
     std::unique_ptr<ViewControllerMessageForwarder> mMessageForwarder;
-
-    std::string mQueuedURL;
-    bool mHasQueuedFileData = false;
-    std::vector<std::uint8_t> mQueuedFileData;
-    std::string mContentDownloadURL;
-    std::string mContentDownloadDeferredURL;
-    std::function<void(const std::string&)> mContentDownloader;
 
     std::unique_ptr<PhotoImport> mPhotoImport;
     std::unique_ptr<Platform::PdfDocument> mExportPDF;

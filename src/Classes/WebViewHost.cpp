@@ -144,9 +144,7 @@ void WebViewHost::dismissFullScreenWebView()
     mEndedFullScreenWebView = std::move(mFullScreenWebView);
     mOwner.getView().setCovered(false);
     // The first-run page held the game service's sign-in back until now: once.
-    bool signIn = mOwner.getGameCenterQueued();
-    mOwner.setGameCenterQueued(false);
-    if (mOwner.getBackendBridge() != nullptr && mOwner.getBackendBridge()->takeGameCenterQueued()) signIn = true;
+    const bool signIn = mOwner.getBackendBridge() != nullptr && mOwner.getBackendBridge()->takeGameCenterQueued();
     if (signIn && mOwner.getGameCenterManager() != nullptr) mOwner.getGameCenterManager()->authenticateLocalPlayer();
     mOwner.startAnimation();
     mOwner.hideLoadingIndicator();

@@ -233,8 +233,16 @@ int runGame(const Platform::LaunchOptions& options)
     const std::string cookieFile = Plonko::GameSettings::UserStoreBasePath + "/Cookies.txt";
     std::vector<std::string> helperArguments = {"--cookies", cookieFile};
     if (!trustedCAFile.empty()) {
-        helperArguments.push_back("--trust-certificate");
+        // The authority vouches for the backend's own hosts only, as it does for the game's connections.
+        helperArguments.push_back("--tls-ca-file");
         helperArguments.push_back(trustedCAFile);
+        const VexoAppSettings::Values& backendHosts = VexoAppSettings::values();
+        for (const std::string& url : {backendHosts.apiHost, backendHosts.webHost, backendHosts.analyticsHost}) {
+            std::string host;
+            if (Platform::HttpClient::originOf(url, &host).empty()) continue;
+            helperArguments.push_back("--backend-host");
+            helperArguments.push_back(host);
+        }
     }
     Platform::DesktopHelper desktopHelper(Platform::DesktopHelper::besideExecutable(), helperArguments,
                                           Platform::MainThreadQueue::getShared());

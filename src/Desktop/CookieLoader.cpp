@@ -43,11 +43,11 @@ void CookieLoader::_finish(bool ok)
     mApp.cookieLoaderDone(this);
 }
 
-gboolean CookieLoader::_onTlsErrors(WebKitWebView* web, gchar* uri, GTlsCertificate* certificate, GTlsCertificateFlags,
-                              gpointer self)
+gboolean CookieLoader::_onTlsErrors(WebKitWebView* web, gchar* uri, GTlsCertificate* certificate,
+                              GTlsCertificateFlags errors, gpointer self)
 {
     auto* me = static_cast<CookieLoader*>(self);
-    if (!me->mApp.allowTrusted(uri, certificate)) return FALSE;
+    if (!me->mApp.allowTrusted(uri, certificate, errors)) return FALSE;
     me->mReloading = true;
     struct Reload {
         WebKitWebView* web;

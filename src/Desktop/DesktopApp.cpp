@@ -55,13 +55,11 @@ gboolean dropFinished(gpointer data)
 
 } // namespace
 
-DesktopApp::DesktopApp(int inFd, int outFd, std::string cookieFile, const std::string& trustedCertificate)
-    : mInFd(inFd), mOutFd(outFd), mCookieFile(std::move(cookieFile)), mReader(Platform::HelperLine::kMaxLineBytes)
+DesktopApp::DesktopApp(int inFd, int outFd, std::string cookieFile, const std::string& caFile,
+                       std::vector<std::string> backendHosts)
+    : mInFd(inFd), mOutFd(outFd), mCookieFile(std::move(cookieFile)), mTrust(caFile, std::move(backendHosts)),
+      mReader(Platform::HelperLine::kMaxLineBytes)
 {
-    if (!trustedCertificate.empty()) {
-        mTrusted = g_tls_certificate_new_from_file(trustedCertificate.c_str(), nullptr);
-        if (mTrusted == nullptr) std::fprintf(stderr, "plonko3-desktop: the trusted certificate cannot be read\n");
-    }
     WebKitWebContext* context = webkit_web_context_get_default();
     WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
     // A text file the game can read without this helper.
@@ -76,20 +74,19 @@ DesktopApp::~DesktopApp()
     mCookieLoaders.clear();
     mChooser.reset();
     if (mChannel != nullptr) g_io_channel_unref(mChannel);
-    if (mTrusted != nullptr) g_object_unref(mTrusted);
 }
 
-bool DesktopApp::allowTrusted(const char* uri, GTlsCertificate* certificate)
+bool DesktopApp::allowTrusted(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors)
 {
-    if (mTrusted == nullptr || certificate == nullptr || uri == nullptr) return false;
-    if (!g_tls_certificate_is_same(mTrusted, certificate)) return false;
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    if (parsed == nullptr) return false;
-    const char* host = g_uri_get_host(parsed);
-    if (host != nullptr)
-        webkit_web_context_allow_tls_certificate_for_host(webkit_web_context_get_default(), certificate, host);
-    g_uri_unref(parsed);
-    return host != nullptr;
+    std::string host;
+    if (!mTrust.accepts(uri, certificate, errors, host)) {
+        std::fprintf(stderr, "plonko3-desktop: a page's certificate is refused (errors 0x%x)\n",
+                     static_cast<unsigned>(errors));
+        return false;
+    }
+    // This certificate, for this host only, for the rest of the helper's life.
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_context_get_default(), certificate, host.c_str());
+    return true;
 }
 
 void DesktopApp::run()

@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 
+#include "Desktop/CertificateTrust.h"
 #include "Platform/BoundedLineReader.h"
 
 class CookieLoader;
@@ -22,9 +23,11 @@ class DesktopApp {
 public:
     // inFd, outFd: the channel to the game (not the standard streams, which
     // the web engine's own processes inherit).
-    // trustedCertificate: a PEM file of a certificate the game trusts besides
-    // the system's (the one the game's own connections are told to trust).
-    DesktopApp(int inFd, int outFd, std::string cookieFile, const std::string& trustedCertificate);
+    // caFile: the authorities the game trusts for its backend besides the
+    // system's (those its own connections are told to trust); backendHosts:
+    // the host names that trust is for.
+    DesktopApp(int inFd, int outFd, std::string cookieFile, const std::string& caFile,
+               std::vector<std::string> backendHosts);
     ~DesktopApp();
 
     DesktopApp(const DesktopApp&) = delete;
@@ -44,10 +47,10 @@ public:
     };
     const Placement& placement() const { return mPlacement; }
 
-    // A page whose certificate failed the system's checks: when it is the
-    // trusted one, it is allowed for that host and true is returned (the
-    // page is then loaded again).
-    bool allowTrusted(const char* uri, GTlsCertificate* certificate);
+    // A page whose certificate failed the system's checks: when the backend's
+    // authority vouches for it (CertificateTrust), it is allowed for that
+    // host and true is returned (the page is then loaded again).
+    bool allowTrusted(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
 
     // Called by a page window that closed by itself (Done, or the window closed).
     void pageClosed(const std::string& view);
@@ -62,7 +65,7 @@ private:
     int mInFd;
     int mOutFd;
     std::string mCookieFile;
-    GTlsCertificate* mTrusted = nullptr;
+    CertificateTrust mTrust;
     GIOChannel* mChannel = nullptr;
     Platform::BoundedLineReader mReader;
     Placement mPlacement;

@@ -123,6 +123,10 @@ void PageWindow::decide(std::uint64_t number, bool allow)
     if (it == mDecisions.end()) return;
     WebKitPolicyDecision* decision = it->second;
     mDecisions.erase(it);
+    // A frame's document the engine cannot show is not shown, whatever the answer.
+    if (allow && WEBKIT_IS_RESPONSE_POLICY_DECISION(decision) &&
+        !webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+        allow = false;
     if (allow) webkit_policy_decision_use(decision);
     else webkit_policy_decision_ignore(decision);
     g_object_unref(decision);
@@ -154,37 +158,55 @@ void PageWindow::_onRealize(GtkWidget* widget, gpointer self)
     gdk_x11_display_error_trap_pop_ignored(display);
 }
 
-gboolean PageWindow::_onDecidePolicy(WebKitWebView* web, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer self)
 {
     auto* page = static_cast<PageWindow*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // A frame's document is the game's to allow before any of it runs:
+        // WebKit does not say which frame asks for a navigation, so what may
+        // run in frames is decided here. The main frame's documents were
+        // asked for as navigations already.
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+        const gchar* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        const std::uint64_t number = page->mNextDecision++;
+        page->mDecisions[number] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+        page->mApp.send(
+            {"decide", page->mView, std::to_string(number), "frame", uri != nullptr ? uri : "", page->mPage});
+        return TRUE;
+    }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const gchar* from = webkit_web_view_get_uri(web);
+    const char* redirect = webkit_navigation_action_is_redirect(action) ? "redirect" : "direct";
     const std::uint64_t number = page->mNextDecision++;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         // No second window: a page that asks for one gets the link in this one, if the game agrees.
         webkit_policy_decision_ignore(decision);
-        page->mApp.send({"decide", page->mView, std::to_string(number), uri != nullptr ? uri : "",
-                         from != nullptr ? from : "", "new-window"});
+        page->mApp.send({"decide", page->mView, std::to_string(number), "new-window", uri != nullptr ? uri : "",
+                         page->mPage, redirect});
         return TRUE;
     }
     page->mDecisions[number] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
-    page->mApp.send(
-        {"decide", page->mView, std::to_string(number), uri != nullptr ? uri : "", from != nullptr ? from : ""});
+    page->mApp.send({"decide", page->mView, std::to_string(number), "navigation", uri != nullptr ? uri : "",
+                     page->mPage, redirect});
     return TRUE;
 }
 
-void PageWindow::_onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
+void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer self)
 {
     auto* page = static_cast<PageWindow*>(self);
     if (event == WEBKIT_LOAD_STARTED) {
         page->mFailed = false;
         page->mApp.send({"started", page->mView});
     } else if (event == WEBKIT_LOAD_COMMITTED) {
+        // From now on this document asks for what the page loads (the view's
+        // link moves ahead of it to a load's target, and a redirect's).
+        const gchar* uri = webkit_web_view_get_uri(web);
+        page->mPage = uri != nullptr ? uri : "";
         page->_show();
     } else if (event == WEBKIT_LOAD_FINISHED && !page->mFailed) {
         page->mApp.send({"finished", page->mView});
@@ -245,11 +267,11 @@ gboolean PageWindow::_onKey(GtkWidget*, GdkEventKey* event, gpointer self)
     return TRUE;
 }
 
-gboolean PageWindow::_onTlsErrors(WebKitWebView* web, gchar* uri, GTlsCertificate* certificate, GTlsCertificateFlags,
-                              gpointer self)
+gboolean PageWindow::_onTlsErrors(WebKitWebView* web, gchar* uri, GTlsCertificate* certificate,
+                              GTlsCertificateFlags errors, gpointer self)
 {
     auto* me = static_cast<PageWindow*>(self);
-    if (!me->mApp.allowTrusted(uri, certificate)) return FALSE;
+    if (!me->mApp.allowTrusted(uri, certificate, errors)) return FALSE;
     me->mFailed = false;
     webkit_web_view_load_uri(web, uri);
     return TRUE;

@@ -12,10 +12,11 @@ class DesktopApp;
 // One page in an undecorated window laid over the game's window and
 // transient for it (above the game, not above other programs). The window
 // shows once its page has content (the load committed); a local page also
-// when its load fails. Every navigation is asked of the game (the decision is
-// kept until it answers); load start, finish and failure are reported. A
-// local page ("simple") has a Done button above the page. Done, Escape and the
-// window manager's close all close the window and tell the game.
+// when its load fails. Every navigation, and every document a frame inside
+// the page is about to show, is asked of the game with what WebKit says of it
+// (the decision is kept until it answers); load start, finish and failure are
+// reported. A local page ("simple") has a Done button above the page. Done,
+// Escape and the window manager's close all close the window and tell the game.
 class PageWindow {
 public:
     PageWindow(DesktopApp& app, std::string view, bool withDone);
@@ -58,4 +59,6 @@ private:
     std::map<std::uint64_t, WebKitPolicyDecision*> mDecisions;
     std::uint64_t mNextDecision = 1;
     bool mFailed = false;
+    // The document the main frame shows (committed); empty before the first.
+    std::string mPage;
 };

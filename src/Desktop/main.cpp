@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
@@ -55,10 +56,12 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     std::string cookieFile;
-    std::string trustedCertificate;
+    std::string caFile;
+    std::vector<std::string> backendHosts;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--cookies") == 0) cookieFile = argv[i + 1];
-        else if (std::strcmp(argv[i], "--trust-certificate") == 0) trustedCertificate = argv[i + 1];
+        else if (std::strcmp(argv[i], "--tls-ca-file") == 0) caFile = argv[i + 1];
+        else if (std::strcmp(argv[i], "--backend-host") == 0) backendHosts.push_back(argv[i + 1]);
     }
 
     // The channel moves off the standard streams, which the web engine's
@@ -75,7 +78,7 @@ int main(int argc, char** argv)
         if (write(out, line.data(), line.size()) < 0) return 3;
         return 3;
     }
-    DesktopApp app(in, out, cookieFile, trustedCertificate);
+    DesktopApp app(in, out, cookieFile, caFile, backendHosts);
     app.run();
     return 0;
 }

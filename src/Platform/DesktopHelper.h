@@ -38,12 +38,18 @@ class MainThreadQueue;
 // closes every other descriptor it was given before anything else (some
 // libraries' descriptors in the game are not closed on exec).
 //
+// Its arguments: --cookies FILE (the cookie file), and with the
+// configuration's authority for the backend (tls_ca_file) --tls-ca-file FILE
+// and one --backend-host NAME for each of the backend's host names: a page's
+// certificate the system refuses passes only when that authority signed it
+// for one of those names (see CertificateTrust in the helper).
+//
 // Game to helper:
 //   window XID X Y W H          the game's window and its place on the screen
 //   open VIEW full|simple URL   shows a page in a window over the game
 //   open VIEW simple URL LABEL  the same, its Done button labelled LABEL; an
 //                               empty URL shows an empty page
-//   decision VIEW N yes|no      the answer to navigation N of that view
+//   decision VIEW N yes|no      the answer to question N (decide) of that view
 //   close VIEW                  closes the page
 //   cookie URL                  loads URL in a hidden view (the identity cookie)
 //   delete-cookie URL NAME      removes the cookie NAME sent to URL
@@ -51,8 +57,19 @@ class MainThreadQueue;
 //   fds                         asks for the helper's open descriptors
 // Helper to game:
 //   ready | unavailable REASON
-//   decide VIEW N URL FROM [new-window]   started VIEW   finished VIEW
-//   failed VIEW ERROR   closed VIEW (Done, Escape or the window manager closed it)
+//   decide VIEW N navigation URL PAGE direct|redirect
+//     the page, or one of its frames (WebKit does not say which), asks to
+//     load URL; PAGE is the document its main frame shows (empty before the
+//     first); redirect: a server's redirect of an earlier request. The
+//     answer is a decision line.
+//   decide VIEW N frame URL PAGE
+//     a frame inside the page is about to show the document URL, whose
+//     answer has come; nothing of it has run yet. Answered by a decision line.
+//   decide VIEW N new-window URL PAGE direct|redirect
+//     the page asks for a second window (refused); the game may answer by
+//     opening URL in this one
+//   started VIEW   finished VIEW   failed VIEW ERROR
+//   closed VIEW (Done, Escape or the window manager closed it)
 //   cookie-loaded ok|failed
 //   picked N PATH   cancelled N   pick-failed N REASON
 //   fds ENTRY...  one field per open descriptor of the helper: its number, a

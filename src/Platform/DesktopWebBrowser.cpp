@@ -116,15 +116,30 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
         return;
     }
     if (f.size() < 2 || f[1] != mView || !mOpen) return;
-    if (verb == "decide" && f.size() >= 5) {
-        const bool newWindow = f.size() >= 6 && f[5] == "new-window";
-        // The first load of a page comes from the game, not from a page.
-        const std::string from = f[4] == f[3] && !newWindow ? std::string() : f[4];
-        const bool allow = _mayLoad(f[3]) && (mDelegate == nullptr || mDelegate->shouldStartLoad(f[3], from));
+    if (verb == "decide") {
+        // The helper's facts are outside input: a line of another form is refused.
+        WebBrowser::Navigation navigation;
+        bool known = f.size() >= 6;
+        const std::string kind = known ? f[3] : std::string();
+        if (kind == "frame" && f.size() == 6) {
+            navigation.subFrame = true;
+        } else if ((kind == "navigation" || kind == "new-window") && f.size() == 7 &&
+                   (f[6] == "direct" || f[6] == "redirect")) {
+            navigation.redirect = f[6] == "redirect";
+        } else {
+            known = false;
+        }
+        if (known) {
+            navigation.url = f[4];
+            navigation.page = f[5];
+        }
+        const bool allow =
+            known && _mayLoad(navigation.url) && (mDelegate == nullptr || mDelegate->shouldStartLoad(navigation));
         if (!mOpen) return;  // the answer closed the page
-        if (newWindow) {
-            const bool web = startsWithNoCase(f[3], "http://") || startsWithNoCase(f[3], "https://");
-            if (allow && web) _sendOpen(f[3]);
+        if (kind == "new-window") {
+            const std::string& url = navigation.url;
+            const bool web = startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+            if (allow && web) _sendOpen(url);
         } else {
             mHelper.send({"decision", mView, f[2], allow ? "yes" : "no"});
         }

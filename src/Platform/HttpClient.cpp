@@ -263,6 +263,32 @@ bool HttpClient::isAllowedURL(const std::string& url, std::string* why)
     return allowed || refuse(reason);
 }
 
+std::string HttpClient::originOf(const std::string& url, std::string* host)
+{
+    if (host != nullptr) host->clear();
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return {};
+    char* scheme = nullptr;
+    char* name = nullptr;
+    char* port = nullptr;
+    std::string origin;
+    // Only http and https name an origin here: blob:, data:, about: and the
+    // rest do not parse as such (CURLU_NON_SUPPORT_SCHEME is not given).
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &name, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK &&
+        (std::strcmp(scheme, "https") == 0 || std::strcmp(scheme, "http") == 0) && name[0] != '\0') {
+        origin = lowerCase(scheme) + "://" + lowerCase(name) + ":" + port;
+        if (host != nullptr) *host = lowerCase(name);
+    }
+    curl_free(scheme);
+    curl_free(name);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
 HttpClient::TransferId HttpClient::start(const Request& request, Handler handler)
 {
     auto t = std::make_unique<Transfer>();

@@ -86,6 +86,10 @@ public:
     // True for https URLs and for http URLs whose host is a loopback address;
     // why tells the reason otherwise.
     static bool isAllowedURL(const std::string& url, std::string* why = nullptr);
+    // The origin of an http or https URL as "scheme://host:port" (lower
+    // case, the scheme's port when none is written), and its host name;
+    // empty for any other URL or one that does not parse.
+    static std::string originOf(const std::string& url, std::string* host = nullptr);
 
 private:
     struct Transfer;

@@ -47,7 +47,9 @@ void SystemWebBrowser::loadURL(const std::string& url)
     std::string target;
     if (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://")) target = url;
     else target = checkedLocalFile(url, mAllowedFolder);
-    if (mDelegate != nullptr && !mDelegate->shouldStartLoad(url, std::string())) return;
+    WebBrowser::Navigation navigation;
+    navigation.url = url;
+    if (mDelegate != nullptr && !mDelegate->shouldStartLoad(navigation)) return;
     if (mDelegate != nullptr) mDelegate->didStartLoad();
     if (target.empty() || !mOpener || !mOpener(target)) {
         if (mDelegate != nullptr) mDelegate->didFailLoad("the page cannot be opened");

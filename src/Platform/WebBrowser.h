@@ -10,12 +10,26 @@ namespace Platform {
 // browser) and a fake in the tests.
 class WebBrowser {
 public:
+    // A load the page asks for, as far as the browser can tell.
+    struct Navigation {
+        std::string url;
+        // The document the page's main frame shows (its link) when the load
+        // is asked for; empty before the first, for the game's own load.
+        std::string page;
+        // A server's redirect of an earlier request, not a request of a page.
+        bool redirect = false;
+        // A frame inside the page is about to show the document url (asked
+        // once its answer has come, before any of it runs). Otherwise a
+        // navigation, which the browser cannot tell apart by the frame that
+        // asks: the page's own, or one of its frames'.
+        bool subFrame = false;
+    };
+
     class Delegate {
     public:
         virtual ~Delegate() = default;
-        // Whether the browser may load url; fromPage is the link of the page
-        // that asks (empty for the first load).
-        virtual bool shouldStartLoad(const std::string& url, const std::string& fromPage) = 0;
+        // Whether the browser may load the navigation's url.
+        virtual bool shouldStartLoad(const Navigation& navigation) = 0;
         virtual void didStartLoad() = 0;
         virtual void didFinishLoad() = 0;
         virtual void didFailLoad(const std::string& error) = 0;

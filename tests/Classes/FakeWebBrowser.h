@@ -6,8 +6,26 @@
 #include <vector>
 
 #include "Platform/WebBrowser.h"
+#include "Vexo/Network/VexoAppSettings.h"
 
 namespace shell {
+
+// The backend configured at a host while the object lives, so that the
+// game takes its links from pages there.
+class BackendAt {
+public:
+    explicit BackendAt(const std::string& host)
+    {
+        VexoAppSettings::Values values;
+        values.apiHost = host;
+        values.apiKey = "test key";
+        values.apiSecret = "test secret";
+        VexoAppSettings::configure(values);
+    }
+    ~BackendAt() { VexoAppSettings::reset(); }
+    BackendAt(const BackendAt&) = delete;
+    BackendAt& operator=(const BackendAt&) = delete;
+};
 
 class FakeWebBrowser : public Platform::WebBrowser {
 public:
@@ -21,10 +39,13 @@ public:
     void stopLoading() override { ++stops; }
     bool showsPagesOutside() const override { return outside; }
 
-    // The page asks to follow a link; true when the browser would load it.
+    // The page (the document fromPage) asks to follow a link; true when the browser would load it.
     bool follow(const std::string& url, const std::string& fromPage)
     {
-        return delegate == nullptr || delegate->shouldStartLoad(url, fromPage);
+        Navigation navigation;
+        navigation.url = url;
+        navigation.page = fromPage;
+        return delegate == nullptr || delegate->shouldStartLoad(navigation);
     }
     void start()
     {

@@ -8,6 +8,7 @@
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
 #include "Plonko/GameSettings.h"
+#include "Vexo/Network/VexoAppSettings.h"
 #include "support/TempFolder.h"
 
 namespace shell {
@@ -79,6 +80,12 @@ protected:
         Plonko::GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
         controller->setContentDownloader([this](const std::string& url) { downloads.push_back(url); });
         controller->setConnectionErrorNotice([this] { ++notices; });
+        // The backend's files come from x.org.
+        VexoAppSettings::Values backend;
+        backend.apiHost = "https://x.org";
+        backend.apiKey = "test key";
+        backend.apiSecret = "test secret";
+        ASSERT_TRUE(VexoAppSettings::configure(backend));
         ASSERT_EQ(sqlite3_open(":memory:", &Plonko::GameSettings::Database), SQLITE_OK);
         sqlite3_exec(Plonko::GameSettings::Database,
                      "CREATE TABLE LevelInfo (Name TEXT, Filename TEXT);"
@@ -90,6 +97,7 @@ protected:
         sqlite3_close(Plonko::GameSettings::Database);
         Plonko::GameSettings::Database = nullptr;
         Plonko::GameSettings::UserStoreBasePath.clear();
+        VexoAppSettings::reset();
         ShellTest::TearDown();
     }
     std::vector<unsigned> stackAfterUpdate()
@@ -190,6 +198,37 @@ TEST_F(LinkTest, FilesAreFetchedOnlyWhenPlainAndFailuresAreReported)
     EXPECT_TRUE(controller->getLoadingIndicator().isShown());
     controller->contentDownloadFinished("https://x.org/b.zip", true, {1, 2});
     EXPECT_FALSE(controller->getLoadingIndicator().isShown()) << "a finished download hides it";
+}
+
+TEST_F(LinkTest, AFileFromAnotherHostThanTheBackendsIsFetchedOnlyWhenThePlayerSaysSo)
+{
+    struct Case {
+        const char* link;
+        int answer;  // to the question, when one is asked: 0 Cancel, 1 Download, -1 none
+        std::vector<std::string> fetched;
+        const char* asked;  // "file from host" of the question, when one is asked
+    };
+    const Case cases[] = {
+        {"plonko3://carskin?file=x.org/skins/a.png", -1, {"https://x.org/skins/a.png"}, ""},
+        {"plonko3://carskin?file=X.ORG:443/skins/a.png", -1, {"https://X.ORG:443/skins/a.png"}, ""},
+        {"plonko3://carskin?file=evil.example/a.png", 0, {}, "a.png from evil.example"},
+        {"plonko3://carskin?file=evil.example/a.png", -1, {}, "a.png from evil.example"},
+        {"plonko3://contentpack?file=x.org:8443/p.zip", 0, {}, "p.zip from x.org:8443"},
+        {"plonko3://carskin?file=x.org.evil.example/a.png", 0, {}, "a.png from x.org.evil.example"},
+        {"plonko3://soundpack?file=evil.example/s.zip", 1, {"https://evil.example/s.zip"}, "s.zip from evil.example"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        downloads.clear();
+        services.calls.clear();
+        services.alertAnswer = c.answer;
+        EXPECT_TRUE(handle(c.link));
+        EXPECT_EQ(downloads, c.fetched);
+        const std::string question = "alert Plonko 3: Download " + std::string(c.asked) + "? [Cancel][Download]";
+        EXPECT_EQ(services.calls, *c.asked ? std::vector<std::string>{question} : std::vector<std::string>{});
+        EXPECT_EQ(controller->getLoadingIndicator().isShown(), !c.fetched.empty()) << "no wait for what is not fetched";
+        if (!c.fetched.empty()) controller->contentDownloadFinished(c.fetched[0], false, {});
+    }
 }
 
 TEST_F(LinkTest, ALinkThatStartsTheGameButShowsNothingLetsPlayBeginAfterIt)

@@ -167,6 +167,7 @@ TEST_F(ServiceDispatch, LocalPagesOpenFromTheContentFolderOnly)
 
 TEST_F(ServiceDispatch, TheBackendPageAnnouncesItselfClosesByLinkAndTimesOutWithTheNotice)
 {
+    const BackendAt backend("https://api.example.org");
     Calls logged;
     Orvane::Log::Sink old = Orvane::Log::setSink([&](Orvane::LogLevel, const std::string& l) { logged.push_back(l); });
     controller->presentFullScreenWebView("https://api.example.org/profile?udid_digest=SECRET");

@@ -3,20 +3,29 @@
 // the fingers and shows the loading indicator (read back in pixels); closing
 // it restarts the loop, hides the indicator and runs a queued game-service
 // sign-in once; a time-out closes it with the connection notice. On Linux the
-// page goes to the desktop's browser and the game carries on at once.
+// page goes to the desktop's browser and the game carries on at once. The
+// first-run page comes as the game opens it: from the backend bridge against
+// the loopback backend over https.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Classes/BackendBridge.h"
 #include "Classes/FakeWebBrowser.h"
 #include "Classes/GameCenterManager.h"
 #include "Classes/RecordingAchievementService.h"
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
 #include "Orvane/Messaging/BroadcastManager.h"
+#include "Platform/HttpClient.h"
+#include "Platform/RemoteNotifications.h"
 #include "Platform/SystemWebBrowser.h"
+#include "Platform/UserDefaults.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_ProgressIndicator.h"
+#include "Plonko/PlonkoMessageID.h"
+#include "Vexo/Network/BackendFixture.h"
 #include "support/TempFolder.h"
 
 namespace shell {
@@ -24,6 +33,7 @@ namespace WebViewHostTests {
 namespace {
 
 using Calls = std::vector<std::string>;
+namespace QC = QuivoConstant;
 
 class WebViewHost : public ShellTest {
 protected:
@@ -51,8 +61,40 @@ protected:
     {
         controller->dismissFullScreenWebView();
         controller->viewWillDisappear();
+        controller->setBackendBridge(nullptr);
+        if (bridge) {
+            bridge.reset();
+            Platform::HttpClient::setTrustedCAFile(std::string());
+            VexoAppSettings::reset();
+            VexoBackendConnectionManager::resetShared();
+            peer.reset();
+        }
         Plonko::GameSettings::UserStoreBasePath.clear();
         ShellTest::TearDown();
+    }
+
+    // The backend bridge as the game wires it, against the loopback backend
+    // over https: it found no user, so its first-run page waits for the splash.
+    void startBackend()
+    {
+        peer = std::make_unique<BackendTestSupport::BackendPeer>(true);
+        Platform::HttpClient::setTrustedCAFile(peer->caFile());
+        BackendTestSupport::configureClientFor(*peer);
+        BackendBridge::Environment env;
+        env.defaults = &defaults;
+        env.networkStatus = [this] { return network; };
+        env.userStorePath = folder.path();
+        env.showWebPage = [this](const std::string& url) { controller->presentFullScreenWebView(url); };
+        env.webPageOpen = [this] { return controller->getFullScreenWebView() != nullptr; };
+        bridge = std::make_unique<BackendBridge>(env);
+        controller->setBackendBridge(bridge.get());
+        bridge->start();
+        BackendTestSupport::pumpUntil([] { return VexoBackendResponse::inFlightCount() == 0; }, 10.0);
+        ASSERT_TRUE(bridge->firstRunQueued());
+    }
+    static void broadcast(int id)
+    {
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(Orvane::Message(Orvane::MC_PLATFORM, id));
     }
 
     // Turns of the main loop, 1/60 s apart whether a frame ran or not.
@@ -93,10 +135,15 @@ protected:
     RecordingAchievementService gameService;
     FakeWebBrowser browser;
     int notices = 0;
+    Platform::UserDefaults defaults{folder.file("defaults.plist")};
+    int network = 2;
+    std::unique_ptr<BackendTestSupport::BackendPeer> peer;
+    std::unique_ptr<BackendBridge> bridge;
 };
 
 TEST_F(WebViewHost, OpeningStopsTheGameAndShowsTheIndicatorUntilThePageHasLoadedAndClosingRestartsIt)
 {
+    const BackendAt backend("https://api.example.org");
     EXPECT_EQ(redQuarter(), 255);
     controller->presentFullScreenWebView("https://api.example.org/profile");
     EXPECT_EQ(browser.loaded, Calls{"https://api.example.org/profile"});
@@ -163,19 +210,63 @@ TEST_F(WebViewHost, TheWheelTurnsOverTheStillPictureWhileAPageLoadsAndStopsWithI
 
 TEST_F(WebViewHost, AQueuedSignInRunsOnceWhenThePageClosesAndClosingNothingChangesNothing)
 {
-    controller->setGameCenterQueued(true);
+    // Offline when the splash ends: the first-run page cannot open, the game
+    // service's sign-in waits for it.
+    startBackend();
+    network = 0;
+    broadcast(QC::MID_SPLASH_DONE);
+    EXPECT_FALSE(controller->showingFullScreenWebView());
+    ASSERT_TRUE(bridge->gameCenterQueued());
     controller->dismissFullScreenWebView();
-    EXPECT_TRUE(controller->getGameCenterQueued()) << "no page: nothing changes";
+    EXPECT_TRUE(bridge->gameCenterQueued()) << "no page: nothing changes";
     EXPECT_TRUE(controller->isAnimating());
     EXPECT_TRUE(gameService.calls.empty());
 
-    controller->presentFullScreenWebView("https://api.example.org/register");
+    // Online again, the player asks for the registration page and closes it.
+    network = 2;
+    broadcast(QC::MID_SHOW_REGISTRATION);
+    ASSERT_TRUE(controller->showingFullScreenWebView());
+    EXPECT_EQ(browser.loaded.back(), VexoAppSettings::firstRunEndpoint());
     controller->dismissFullScreenWebView();
     EXPECT_EQ(gameService.calls, (Calls{"authenticate", "load"}));
-    EXPECT_FALSE(controller->getGameCenterQueued());
-    controller->presentFullScreenWebView("https://api.example.org/register");
+    EXPECT_FALSE(bridge->gameCenterQueued());
+    controller->presentFullScreenWebView(VexoAppSettings::firstRunEndpoint());
     controller->dismissFullScreenWebView();
     EXPECT_EQ(gameService.calls.size(), 2u) << "once";
+}
+
+TEST_F(WebViewHost, TheRegistrationPagesLinkClosesItRegistersForNotificationsUnlessRegisteredAndStartsTheSignIn)
+{
+    startBackend();
+    broadcast(QC::MID_SPLASH_DONE);
+    ASSERT_TRUE(controller->showingFullScreenWebView()) << "the first-run page opened after the splash";
+    const std::string page = VexoAppSettings::firstRunEndpoint();
+    ASSERT_EQ(browser.loaded, Calls{page});
+    browser.start();
+    const unsigned alertAndSound = Platform::RemoteNotifications::kAlert | Platform::RemoteNotifications::kSound;
+
+    struct Case {
+        const char* what;
+        bool registered;  // the backend has the player's notification settings
+        std::vector<unsigned> registrations;
+        Calls signIns;
+    };
+    const Case cases[] = {
+        {"the first run: registers, and the waiting sign-in starts", false, {alertAndSound}, {"authenticate", "load"}},
+        {"registered already: no second registration", true, {alertAndSound}, {"authenticate", "load"}},
+        {"not registered: registers again", false, {alertAndSound, alertAndSound}, {"authenticate", "load"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bridge->setHasRegisteredForPush(c.registered);
+        if (!controller->showingFullScreenWebView()) broadcast(QC::MID_SHOW_REGISTRATION);
+        ASSERT_TRUE(controller->showingFullScreenWebView());
+        EXPECT_FALSE(browser.follow("plonko3://registrationcomplete", page)) << "the game's, not the page's";
+        EXPECT_FALSE(controller->showingFullScreenWebView()) << "the page closes";
+        EXPECT_TRUE(controller->isAnimating());
+        EXPECT_EQ(controller->getRemoteNotifications().registrations(), c.registrations);
+        EXPECT_EQ(gameService.calls, c.signIns);
+    }
 }
 
 TEST_F(WebViewHost, APageThatDoesNotLoadInThirtySecondsClosesWithTheConnectionNotice)
@@ -204,10 +295,10 @@ TEST_F(WebViewHost, TheDesktopBrowserTakesWebPagesOnlyAndTheGameCarriesOnAtOnce)
         },
         PLONKO_TEST_CONTENT_DIR);
     controller->setWebBrowser(&desktop);
-    controller->setGameCenterQueued(true);
-
-    controller->presentFullScreenWebView("https://api.example.org/register");
-    EXPECT_EQ(opened, Calls{"https://api.example.org/register"});
+    // The first-run page, with the game service's sign-in waiting for it.
+    startBackend();
+    broadcast(QC::MID_SPLASH_DONE);
+    EXPECT_EQ(opened, Calls{VexoAppSettings::firstRunEndpoint()});
     EXPECT_FALSE(controller->showingFullScreenWebView()) << "the browser has it: nothing to wait for";
     EXPECT_TRUE(controller->isAnimating());
     EXPECT_FALSE(controller->getLoadingIndicator().isShown());

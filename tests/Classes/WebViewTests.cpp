@@ -97,6 +97,7 @@ TEST_F(FullScreenPage, TwoStartsTenSecondsApartAndOneAnnouncementCancelsBoth)
 
 TEST_F(FullScreenPage, LinksGoOutsideToTheGameOrIntoThePage)
 {
+    const BackendAt backend("https://api.example.org");
     struct Case {
         const char* url;
         const char* from;
@@ -112,7 +113,8 @@ TEST_F(FullScreenPage, LinksGoOutsideToTheGameOrIntoThePage)
         {"https://user@itunes.apple.com:443/x", "https://api.example.org/", false, "https://user@itunes.apple.com:443/x", ""},
         {"plonko3://dismiss", "https://api.example.org/", false, "", "plonko3://dismiss"},
         {"PLONKO3://pagedidload", "https://api.example.org/", false, "", "PLONKO3://pagedidload"},
-        {"Plonko3://playlevel?levelfile=a", "", false, "", "Plonko3://playlevel?levelfile=a"},
+        {"Plonko3://playlevel?levelfile=a", "https://api.example.org/", false, "", "Plonko3://playlevel?levelfile=a"},
+        {"plonko3://dismiss", "", false, "", ""},
         {"plonko3://contentpack?file=x/y.zip", "http://api.example.org/", false, "", ""},
         {"plonko3://dismiss", "HTTP://api.example.org/", false, "", ""},
         {"https://api.example.org/next", "http://api.example.org/", true, "", ""},
@@ -125,6 +127,83 @@ TEST_F(FullScreenPage, LinksGoOutsideToTheGameOrIntoThePage)
         EXPECT_EQ(browser.follow(c.url, c.from), c.loadsInside);
         EXPECT_EQ(outside, *c.outside ? Calls{c.outside} : Calls{});
         EXPECT_EQ(game, *c.game ? Calls{c.game} : Calls{});
+    }
+}
+
+TEST(LinkRoute, AGameLinkRunsOnlyFromTheMainDocumentOfTheBackendsOwnPageAndAFrameShowsOnlySuch)
+{
+    TestSupport::TempFolder folder;
+    const std::string content = folder.path() + "/Content";
+    std::filesystem::create_directories(content);
+    std::ofstream(content + "/help.html") << "<p>help</p>";
+    std::ofstream(folder.path() + "/elsewhere.html") << "<p>not ours</p>";
+    LinkActions::Trust trust;
+    trust.origins = {"https://backend.example:443", "https://api.example:8443"};
+    trust.contentFolder = content;
+
+    using R = FullScreenWebViewController::Route;
+    const R game = FullScreenWebViewController::ROUTE_GAME;
+    const R inside = FullScreenWebViewController::ROUTE_INSIDE;
+    const R refused = FullScreenWebViewController::ROUTE_REFUSED;
+    const R outside = FullScreenWebViewController::ROUTE_OUTSIDE;
+    const std::string link = "plonko3://mycars";
+    struct Case {
+        bool frame;      // a frame inside the page asks to show url
+        bool redirect;   // a server's redirect
+        std::string page;  // the document the main frame shows
+        std::string url;
+        R route;
+    };
+    const std::vector<Case> cases = {
+        // The backend's page, over https, on one of its origins.
+        {false, false, "https://backend.example/news", link, game},
+        {false, false, "https://BACKEND.example:443/a?b#c", link, game},
+        {false, false, "https://api.example:8443/", link, game},
+        {false, false, "https://backend.example/", "PLONKO3://MyCars", game},
+        // Another scheme, port or host, however alike.
+        {false, false, "http://backend.example/news", link, refused},
+        {false, false, "https://backend.example:8443/", link, refused},
+        {false, false, "https://api.example/", link, refused},
+        {false, false, "https://other.example/", link, refused},
+        {false, false, "https://backend.example.other.example/", link, refused},
+        {false, false, "https://other.example/backend.example/", link, refused},
+        {false, false, "https://other.example/?https://backend.example/", link, refused},
+        {false, false, "https://backend.example@other.example/", link, refused},
+        {false, false, "https://other.example#@backend.example/", link, refused},
+        // Pages without an origin of the backend's.
+        {false, false, "blob:https://backend.example/6f1e2d3c", link, refused},
+        {false, false, "data:text/html,<script>location='plonko3://mycars'</script>", link, refused},
+        {false, false, "about:blank", link, refused},
+        {false, false, "", link, refused},
+        // The content's own local pages, and only those.
+        {false, false, "file://" + content + "/help.html", link, game},
+        {false, false, "file://" + folder.path() + "/elsewhere.html", link, refused},
+        {false, false, "file://" + content + "/../elsewhere.html", link, refused},
+        // A redirect to a game link is the server's word, from whatever page.
+        {false, true, "https://backend.example/news", link, refused},
+        {false, true, "", link, refused},
+        // A frame's document: only the backend's or the content's; never a game link.
+        {true, false, "https://backend.example/", "https://backend.example/frame", inside},
+        {true, false, "https://backend.example/", "https://api.example:8443/frame", inside},
+        {true, false, "https://backend.example/", "https://other.example/ad", refused},
+        {true, false, "https://backend.example/", "http://backend.example/frame", refused},
+        {true, false, "https://backend.example/", "data:text/html,hi", refused},
+        {true, false, "https://backend.example/", "blob:https://backend.example/6f1e2d3c", refused},
+        {true, false, "https://backend.example/", "file://" + content + "/help.html", inside},
+        {true, false, "https://backend.example/", link, refused},
+        // Other links: the store's host goes outside; the rest loads in the page.
+        {false, false, "https://other.example/", "https://other.example/next", inside},
+        {false, true, "https://backend.example/", "https://other.example/next", inside},
+        {false, false, "https://backend.example/", "https://itunes.apple.com/app", outside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.frame ? "frame " : "") + (c.redirect ? "redirect " : "") + c.url + " from " + c.page);
+        Platform::WebBrowser::Navigation navigation;
+        navigation.url = c.url;
+        navigation.page = c.page;
+        navigation.redirect = c.redirect;
+        navigation.subFrame = c.frame;
+        EXPECT_EQ(FullScreenWebViewController::routeFor(navigation, trust), c.route);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
 #include "Platform/DesktopHelper.h"
+#include "Vexo/Network/BackendFixture.h"
 #include "Vexo/Network/BackendPeer.h"
 #include "support/TempFolder.h"
 
@@ -54,6 +55,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // The peer is the backend: its pages' links are the game's.
+        BackendTestSupport::configureClientFor(peer);
         Plonko::GameSettings::UserStoreBasePath = folder.path();
         controller->setServices(&services);
         controller->setAchievementService(&gameService);
@@ -73,6 +76,8 @@ protected:
         controller->dismissFullScreenWebView();
         controller->viewWillDisappear();
         helper->stop();
+        VexoAppSettings::reset();
+        VexoBackendConnectionManager::resetShared();
         Plonko::GameSettings::UserStoreBasePath.clear();
         ShellTest::TearDown();
     }
@@ -110,12 +115,15 @@ protected:
         for (const std::string& e : take()) n += e.rfind("update", 0) == 0;
         return n;
     }
+    // The helper as the game starts it: the cookie file, and the peer's
+    // authority for the backend's host name.
     static std::unique_ptr<Platform::DesktopHelper> makeHelper(TestSupport::TempFolder& folder, BackendPeer& peer,
                                                                Platform::MainThreadQueue& queue)
     {
         return std::make_unique<Platform::DesktopHelper>(
             PLONKO_DESKTOP_HELPER,
-            std::vector<std::string>{"--cookies", folder.path() + "/Cookies.txt", "--trust-certificate", peer.caFile()},
+            std::vector<std::string>{"--cookies", folder.path() + "/Cookies.txt", "--tls-ca-file", peer.caFile(),
+                                     "--backend-host", "127.0.0.1"},
             queue);
     }
 

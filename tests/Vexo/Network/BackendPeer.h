@@ -85,7 +85,7 @@ struct LoggedRequest {
         std::string sha1;
     };
 
-    std::string host;   // api, web or analytics
+    std::string host;   // api, web, analytics or other
     std::string method; // POST, GET, HEAD
     std::string path;
     std::string sig;    // ok, bad or none
@@ -118,8 +118,8 @@ public:
     static constexpr const char* kAnalyticsKey = "analytics test key";
     static constexpr const char* kAnalyticsSecret = "analytics test secret";
 
-    // tls: the three hosts speak https with a certificate of their own,
-    // which caFile() names while the peer runs (trust it with
+    // tls: the hosts speak https with a certificate signed by an authority
+    // of their own, which caFile() names while the peer runs (trust it with
     // Platform::HttpClient::setTrustedCAFile or the "tls_ca_file" setting).
     explicit BackendPeer(bool tls = false)
     {
@@ -161,6 +161,7 @@ public:
         mApiHost = scheme + "://127.0.0.1:" + words.at("api");
         mWebHost = scheme + "://127.0.0.1:" + words.at("web");
         mAnalyticsHost = scheme + "://127.0.0.1:" + words.at("analytics");
+        mOtherHost = scheme + "://127.0.0.1:" + words.at("other");
         if (tls) mCAFile = percentDecoded(words.count("ca") ? words.at("ca") : std::string());
     }
 
@@ -187,7 +188,10 @@ public:
     const std::string& apiHost() const { return mApiHost; }
     const std::string& webHost() const { return mWebHost; }
     const std::string& analyticsHost() const { return mAnalyticsHost; }
-    // The peer's own certificate (PEM) when it speaks https; empty otherwise.
+    // A site that is not the backend's (its log and answers go by "other").
+    const std::string& otherHost() const { return mOtherHost; }
+    // The authority that signed the peer's certificate (PEM) when it speaks
+    // https; empty otherwise.
     const std::string& caFile() const { return mCAFile; }
 
     // One command; the lines it answered before "end".
@@ -251,6 +255,10 @@ public:
 
     void clear() { command("clear"); }
 
+    // The certificate shown from the next connection on (https only): "good",
+    // "other-name", "expired" or "untrusted" (see the script).
+    void certificate(const std::string& use) { command("certificate use=" + use); }
+
     // Base64 of HMAC-SHA1 computed by Python's hmac.
     std::string hmac(const std::string& key, const std::string& data)
     {
@@ -293,6 +301,7 @@ private:
     std::string mApiHost;
     std::string mWebHost;
     std::string mAnalyticsHost;
+    std::string mOtherHost;
     std::string mCAFile;
 };
 

@@ -8,17 +8,20 @@ protocol.
 Start: python3 backend_peer.py [--api-key K] [--api-secret S]
                                [--analytics-key K] [--analytics-secret S]
                                [--scoreboard NAME] [--tls 1]
-It binds three HTTP servers on ephemeral ports of 127.0.0.1 (the API host, the
-web host and the analytics host) and prints one line:
-    ports api=P web=P analytics=P
-With --tls 1 the three speak https instead: a throwaway self-signed
-certificate for 127.0.0.1 is made at start (by the openssl program) in a
-private temporary folder that goes when the peer stops, and the line ends with
+It binds four HTTP servers on ephemeral ports of 127.0.0.1 (the API host, the
+web host, the analytics host, and "other": a site that is not the backend's,
+for the clients' checks of where a page or a file comes from) and prints one
+line:
+    ports api=P web=P analytics=P other=P
+With --tls 1 the four speak https instead: a throwaway certificate authority
+and a certificate for 127.0.0.1 that it signed are made at start (by the
+openssl program) in a private temporary folder that goes when the peer stops,
+and the line ends with
     ca=PCT
-the path of that certificate, which the client must be told to trust (it is
-its own issuer). No key is ever kept beyond the peer's life. Started from a
-terminal, it also writes to its standard error the settings that point the
-game at it (a line to start the game with).
+the path of the authority's certificate, which the client must be told to
+trust. No key is ever kept beyond the peer's life. Started from a terminal,
+it also writes to its standard error the settings that point the game at it
+(a line to start the game with).
 It then reads control commands, one a line, on its standard input and stops
 when that closes (so a test that dies leaves no process behind). Every command
 is answered by zero or more lines and then a line "end". Values that may hold
@@ -30,7 +33,8 @@ Control commands:
     answer HOST [status=N] [format=xml|binary|raw] [body=PCT] [size=N]
                 [delay=SEC] [drop_after=N] [no_length=1] [trickle=N]
                 [trickle_delay=SEC] [content_type=PCT] [set_cookie=PCT]
-        Queues one scripted answer for HOST (api, web or analytics); requests
+                [location=PCT]
+        Queues one scripted answer for HOST (api, web, analytics or other); requests
         take the queued answers first in, first out, then the default answer.
         format xml / binary: body is an XML property list, sent as XML or
         re-encoded as a binary property list. format raw: body sent as it is
@@ -38,7 +42,8 @@ Control commands:
         drop_after=N announces the whole length but closes after N bytes of
         body; no_length=1 sends no Content-Length and closes to end the body;
         trickle=N sends the body in N pieces, trickle_delay apart; set_cookie
-        sends its value as a Set-Cookie header.
+        sends its value as a Set-Cookie header, location as a Location header
+        (with status=302, a redirect).
         Default answer: status 200, an XML property list
         {"status": {"code": 1, "reason": "OK"}, "content": "", "method": M}.
         A GET of the web host's game pages (paths under /plonko3/: news,
@@ -71,6 +76,12 @@ Control commands:
         Adds a news-ticker line for the scoreboard.
     scores
         The scoreboard, one line each: "score level=PCT name=PCT score=N".
+    certificate use=good|other-name|expired|untrusted
+        (--tls 1) The certificate the hosts show from the next connection on:
+        good, the one made at start; other-name, signed by the same authority
+        for the name backend.test only; expired, signed by it for 127.0.0.1
+        but expired yesterday; untrusted, for 127.0.0.1 but signed by another
+        authority, one the client does not know.
     quit
 
 Checks made on every POST (a breach is logged and answered with status 400
@@ -118,7 +129,8 @@ REQUIRED = ("method", "format", "api_key", "timestamp", "api_sig")
 keys = {"api_key": "", "api_secret": "", "analytics_key": "", "analytics_secret": ""}
 lock = threading.Lock()
 log = []
-queued = {"api": [], "web": [], "analytics": []}
+HOSTS = ("api", "web", "analytics", "other")
+queued = {host: [] for host in HOSTS}
 # The scoreboard's player name (None: off), best times {level: {name: ms}}, headlines.
 board = {"name": None, "best": {}, "headlines": []}
 
@@ -208,6 +220,7 @@ class Answer:
         self.trickle_delay = float(options.get("trickle_delay", "0"))
         self.content_type = unpct(options.get("content_type", "")).decode() or "application/x-plist"
         self.set_cookie = unpct(options.get("set_cookie", "")).decode()
+        self.location = unpct(options.get("location", "")).decode()
         fmt = options.get("format", "raw")
         if "size" in options:
             self.body = b"x" * int(options["size"])
@@ -337,6 +350,8 @@ def make_handler(host_name):
             self.send_header("Content-Type", answer.content_type)
             if answer.set_cookie:
                 self.send_header("Set-Cookie", answer.set_cookie)
+            if answer.location:
+                self.send_header("Location", answer.location)
             if answer.no_length:
                 self.send_header("Connection", "close")
                 self.close_connection = True
@@ -380,16 +395,83 @@ def make_handler(host_name):
     return Handler
 
 
-def make_tls_context(folder):
-    # A certificate for 127.0.0.1 that is its own issuer, valid for a day.
-    cert = os.path.join(folder, "cert.pem")
-    key = os.path.join(folder, "key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                    "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def openssl(*args):
+    subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def utc(seconds_from_now):
+    return time.strftime("%Y%m%d%H%M%SZ", time.gmtime(time.time() + seconds_from_now))
+
+
+class Certificates:
+    """A certificate authority and the certificates the hosts can show, all in
+    the private folder. Keys are elliptic-curve ones: quick to make."""
+
+    DAY = 86400
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.ca = self._authority("ca", "Backend peer test authority")
+        self.key = self._path("leaf.key")
+        openssl("genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", self.key)
+        self.made = {}
+
+    def _path(self, name):
+        return os.path.join(self.folder, name)
+
+    def _authority(self, name, subject):
+        cert = self._path(name + ".pem")
+        openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                "-keyout", self._path(name + ".key"), "-out", cert, "-days", "2", "-subj", "/CN=" + subject,
+                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+        return name
+
+    def _signed(self, name, authority, alt_name, start, end):
+        # "openssl ca" sets both dates, so a certificate can be made expired.
+        folder = self._path(name + ".ca")
+        os.mkdir(folder)
+        open(os.path.join(folder, "index.txt"), "w").close()
+        with open(os.path.join(folder, "serial"), "w") as f:
+            f.write("%016X\n" % int(time.time() * 1000))
+        conf = os.path.join(folder, "ca.cnf")
+        with open(conf, "w") as f:
+            f.write("[ca]\ndefault_ca = peer\n[peer]\ndatabase = %s\nnew_certs_dir = %s\nserial = %s\n"
+                    "default_md = sha256\npolicy = anything\nunique_subject = no\ncopy_extensions = none\n"
+                    "x509_extensions = leaf\n[anything]\ncommonName = supplied\n"
+                    "[leaf]\nbasicConstraints = critical,CA:FALSE\nextendedKeyUsage = serverAuth\n"
+                    "subjectAltName = %s\n"
+                    % (os.path.join(folder, "index.txt"), folder, os.path.join(folder, "serial"), alt_name))
+        request = os.path.join(folder, "leaf.csr")
+        cert = self._path(name + ".pem")
+        openssl("req", "-new", "-key", self.key, "-out", request, "-subj", "/CN=" + alt_name.split(":", 1)[1])
+        openssl("ca", "-batch", "-notext", "-config", conf, "-cert", self._path(authority + ".pem"),
+                "-keyfile", self._path(authority + ".key"), "-in", request, "-out", cert,
+                "-startdate", start, "-enddate", end)
+        return cert
+
+    def leaf(self, use):
+        if use not in self.made:
+            if use == "good":
+                cert = self._signed(use, self.ca, "IP:127.0.0.1", utc(-3600), utc(self.DAY))
+            elif use == "other-name":
+                cert = self._signed(use, self.ca, "DNS:backend.test", utc(-3600), utc(self.DAY))
+            elif use == "expired":
+                cert = self._signed(use, self.ca, "IP:127.0.0.1", utc(-3 * self.DAY), utc(-self.DAY))
+            elif use == "untrusted":
+                cert = self._signed(use, self._authority("stranger", "Some other authority"), "IP:127.0.0.1",
+                                    utc(-3600), utc(self.DAY))
+            else:
+                raise ValueError("no certificate " + use)
+            self.made[use] = cert
+        return self.made[use]
+
+    def authority_file(self):
+        return self._path(self.ca + ".pem")
+
+
+def make_tls_context(certificates):
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    os.remove(key)  # loaded: not needed on disk any more
+    context.load_cert_chain(certificates.leaf("good"), certificates.key)
     return context
 
 
@@ -416,7 +498,7 @@ def reply_log(out):
                        % (pct(name), pct(filename), len(value), hashlib.sha1(value).hexdigest()))
 
 
-def command(line, servers):
+def command(line, servers, tls=None):
     words = line.split()
     if not words:
         return []
@@ -451,6 +533,12 @@ def command(line, servers):
             for level, best in sorted(board["best"].items()):
                 for n, ms in sorted(best.items()):
                     out.append("score level=%s name=%s score=%d" % (pct(level), pct(n), ms))
+    elif name == "certificate":
+        if tls is None:
+            raise ValueError("the peer speaks plain http")
+        certificates, context = tls
+        # New connections show it; the servers' sockets share this context.
+        context.load_cert_chain(certificates.leaf(options.get("use", "")), certificates.key)
     elif name == "quit":
         raise SystemExit(0)
     else:
@@ -469,8 +557,9 @@ def main():
         board["name"] = options["scoreboard"]
     servers = {}
     tls_folder = tempfile.mkdtemp(prefix="backend_peer_tls_") if options.get("tls") == "1" else None
-    context = make_tls_context(tls_folder) if tls_folder else None
-    for host in ("api", "web", "analytics"):
+    certificates = Certificates(tls_folder) if tls_folder else None
+    context = make_tls_context(certificates) if certificates else None
+    for host in HOSTS:
         server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(host))
         if context is not None:
             server.socket = context.wrap_socket(server.socket, server_side=True)
@@ -479,7 +568,7 @@ def main():
         servers[host] = server
     line = "ports " + " ".join("%s=%d" % (h, s.server_address[1]) for h, s in servers.items())
     if tls_folder:
-        line += " ca=" + pct(os.path.join(tls_folder, "cert.pem"))
+        line += " ca=" + pct(certificates.authority_file())
     print(line, flush=True)
     if sys.stdin.isatty():
         # Started by hand: the settings that point the game here, ready to paste.
@@ -487,14 +576,14 @@ def main():
                                                                servers[h].server_address[1]) for h in ("api", "web")]
         game += ["PLONKO_API_KEY=" + shlex.quote(keys["api_key"]), "PLONKO_API_SECRET=" + shlex.quote(keys["api_secret"])]
         if tls_folder:
-            game.append("PLONKO_TLS_CA_FILE=" + shlex.quote(os.path.join(tls_folder, "cert.pem")))
+            game.append("PLONKO_TLS_CA_FILE=" + shlex.quote(certificates.authority_file()))
         sys.stderr.write("Start the game against this peer with (Ctrl+D here stops the peer):\n"
                          + " ".join(game) + " build/release/bundle/plonko3\n")
         sys.stderr.flush()
     try:
         for line in sys.stdin:
             try:
-                out = command(line.strip(), servers)
+                out = command(line.strip(), servers, (certificates, context) if certificates else None)
             except SystemExit:
                 break
             except Exception as error:  # a bad command is the test's fault: say so

@@ -1,0 +1,246 @@
+// Where the game takes its links and pages from, through the real desktop
+// helper (plonko3-desktop, WebKitGTK) on the display of Xvfb against the
+// loopback backend over https: a game link runs only from the backend's own
+// page, never through a redirect, a frame of another site, a hop through
+// another site or a blob: page; a file from elsewhere than the backend comes
+// only when the player says so; and a page's certificate passes only when the
+// backend's authority signed it, for the backend's own name, in date. The
+// peer's "other" host is a site that is not the backend's (another origin).
+#include <string>
+#include <vector>
+
+#include "Desktop/DesktopPagesFixture.h"
+#include "Platform/DesktopHelper.h"
+
+namespace desktop {
+namespace DesktopLinkPolicyTests {
+namespace {
+
+// An answer of the peer: the page as it is.
+std::string html(const std::string& page)
+{
+    return "format=raw content_type=" + pct("text/html") + " body=" + pct(page);
+}
+
+// A script run once the page has loaded.
+std::string onLoad(const std::string& script)
+{
+    return "<html><body>page<script>window.addEventListener('load', function() {" + script +
+           "});</script></body></html>";
+}
+
+// The page's own word, a second after its load.
+const char* const kOwnLinkLater = " setTimeout(function() { location.href = 'plonko3://pagedidload'; }, 1000);";
+
+class DesktopLinkPolicy : public DesktopPages {
+protected:
+    void SetUp() override
+    {
+        DesktopPages::SetUp();
+        mListener = helper->addListener([this](const std::vector<std::string>& fields) {
+            if (fields[0] == "decide") decides.push_back(fields);
+        });
+    }
+    void TearDown() override
+    {
+        helper->removeListener(mListener);
+        DesktopPages::TearDown();
+    }
+
+    // The helper's question of a kind (any when empty) about an address that
+    // holds the text, once asked (and answered).
+    const Calls* decideFor(const std::string& text, const std::string& kind = std::string()) const
+    {
+        for (const Calls& d : decides) {
+            if (d.size() > 4 && d[4].find(text) != std::string::npos && (kind.empty() || d[3] == kind)) return &d;
+        }
+        return nullptr;
+    }
+    bool waitForDecide(const std::string& text, const std::string& kind = std::string())
+    {
+        return turnUntil([&] { return decideFor(text, kind) != nullptr; });
+    }
+    // The next case starts on a closed page and a clean peer.
+    void nextCase()
+    {
+        controller->dismissFullScreenWebView();
+        peer.clear();
+        decides.clear();
+        services.calls.clear();
+        notices = 0;
+    }
+
+    std::vector<Calls> decides;
+
+private:
+    int mListener = 0;
+};
+
+TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirectAFrameAHopOrABlobPage)
+{
+    const std::string other = peer.otherHost();
+    struct Case {
+        std::string what;
+        std::vector<std::pair<std::string, std::string>> answers;  // host, answer, in the order asked
+        std::string attack;      // the link that must not run ("plonko3://dismiss?via=..."); empty: none
+        std::string attackPage;  // the start of the page the helper says asks for it
+        std::string attackFrom;  // "direct" or "redirect"
+        bool ownLink;            // the backend's page says "pagedidload" itself
+        std::string frame;       // a frame's document the game is asked about (and refuses)
+    };
+    const std::vector<Case> cases = {
+        {"the backend's own link", {{"web", pageAnswer("plonko3://pagedidload")}}, "", "", "", true, ""},
+        {"a redirect to a game link",
+         {{"web", html(onLoad("location.href = '/go';" + std::string(kOwnLinkLater)))},
+          {"web", "status=302 location=" + pct("plonko3://dismiss?via=redirect") + " format=raw body="}},
+         "via=redirect", peer.webHost() + "/plonko3/profile/", "redirect", true, ""},
+        {"a frame of another site",
+         {{"web", html("<html><body><iframe src='" + other + "/frame'></iframe><script>"
+                       "window.addEventListener('load', function() {" + kOwnLinkLater + "});</script></body></html>")},
+          {"other", html("<script>location.href = 'plonko3://dismiss?via=frame';</script>")}},
+         "", "", "", true, other + "/frame"},
+        {"a hop through another site",
+         {{"web", html(onLoad("location.href = '" + other + "/hop';"))},
+          {"other", html("<script>location.href = 'plonko3://dismiss?via=hop';</script>")}},
+         "via=hop", other + "/hop", "direct", false, ""},
+        {"a blob: page of the backend's page",
+         {{"web", html(onLoad("var page = new Blob([\"<script>location.href = 'plonko3://dismiss?via=blob';"
+                              "</scr\" + \"ipt>\"], {type: 'text/html'});"
+                              " location.href = URL.createObjectURL(page);"))}},
+         "via=blob", "blob:" + peer.webHost() + "/", "direct", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextCase();
+        for (const auto& [host, answer] : c.answers) peer.answer(host, answer);
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        if (!c.attack.empty()) {
+            ASSERT_TRUE(waitForDecide(c.attack)) << "the page tried";
+            const Calls& asked = *decideFor(c.attack);
+            ASSERT_EQ(asked.size(), 7u);
+            EXPECT_EQ(asked[3], "navigation");
+            EXPECT_EQ(asked[5].rfind(c.attackPage, 0), 0u) << "asked from " << asked[5];
+            EXPECT_EQ(asked[6], c.attackFrom);
+        }
+        if (!c.frame.empty()) {
+            ASSERT_TRUE(waitForDecide(c.frame, "frame")) << "asked about the frame's document";
+        }
+        if (c.ownLink) {
+            ASSERT_TRUE(turnUntil([&] { return !controller->getLoadingIndicator().isShown(); }))
+                << "the page's own link runs";
+        }
+        turnUntil([] { return false; }, 0.5);
+        EXPECT_TRUE(controller->showingFullScreenWebView()) << "no dismiss ran";
+        EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's document never ran";
+        EXPECT_EQ(notices, 0);
+    }
+}
+
+TEST_F(DesktopLinkPolicy, AFileFromAnotherHostComesOnlyWhenThePlayerSaysSoAndALinkOfAnotherSiteNotAtAll)
+{
+    std::vector<std::string> downloads;
+    controller->setContentDownloader([&](const std::string& url) { downloads.push_back(url); });
+    services.alertAnswer = 0;  // Cancel
+    const std::string web = peer.webHost().substr(std::string("https://").size());
+    const std::string other = peer.otherHost().substr(std::string("https://").size());
+    struct Case {
+        std::string what;
+        std::string page;  // where the page comes from
+        std::string host;  // which host answers it
+        std::string file;
+        std::vector<std::string> downloads;
+        std::size_t asked;
+    };
+    const std::vector<Case> cases = {
+        {"the backend's file from its page", peer.webHost(), "web", web + "/skins/sky.png",
+         {"https://" + web + "/skins/sky.png"}, 0},
+        {"another host's file from the backend's page", peer.webHost(), "web", other + "/skins/sky.png", {}, 1},
+        {"the backend's file from another site's page", peer.otherHost(), "other", web + "/skins/sky.png", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextCase();
+        downloads.clear();
+        peer.answer(c.host, pageAnswer("plonko3://carskin?file=" + c.file));
+        controller->presentFullScreenWebView(c.page + "/plonko3/skins/");
+        ASSERT_TRUE(waitForDecide("carskin"));
+        turnUntil([] { return false; }, 0.3);
+        EXPECT_EQ(downloads, c.downloads);
+        ASSERT_EQ(services.calls.size(), c.asked);
+        if (c.asked > 0) {
+            EXPECT_EQ(services.calls[0], "alert Plonko 3: Download sky.png from " + other + "? [Cancel][Download]");
+        }
+        // The answer of a download that was asked for: none here.
+        if (!downloads.empty()) controller->contentDownloadFinished(downloads[0], false, {});
+    }
+}
+
+TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySignedItForTheBackendsNameInDate)
+{
+    // The helper alone, as the game starts it, showing a page and loading a
+    // cookie page of the peer's: what it reports of each. A certificate let
+    // through stays so for the helper's life: it comes last for its helper.
+    struct Case {
+        std::string certificate;
+        bool loads;
+    };
+    struct Helper {
+        std::string backendHost;
+        std::vector<Case> cases;
+    };
+    const std::vector<Helper> helpers = {
+        {"127.0.0.1",
+         {{"other-name", false},  // names backend.test only
+          {"expired", false},
+          {"untrusted", false},  // another authority's
+          {"good", true}}},
+        {"backend.test", {{"good", false}}},  // the authority vouches for the backend's names only
+    };
+    for (const Helper& h : helpers) {
+        Platform::DesktopHelper alone(PLONKO_DESKTOP_HELPER,
+                                      {"--cookies", folder.path() + "/Alone.txt", "--tls-ca-file", peer.caFile(),
+                                       "--backend-host", h.backendHost},
+                                      queue);
+        std::vector<Calls> lines;
+        alone.addListener([&](const std::vector<std::string>& fields) {
+            // The page's own load goes ahead; its word to the game is only noted.
+            if (fields[0] == "decide" && fields.size() > 4)
+                alone.send({"decision", fields[1], fields[2], fields[4].rfind("plonko3:", 0) == 0 ? "no" : "yes"});
+            lines.push_back(fields);
+        });
+        auto reported = [&](const std::string& verb, const std::string& url = std::string()) {
+            for (const Calls& l : lines) {
+                if (l[0] == verb && (url.empty() || (l.size() > 4 && l[4] == url))) return &l;
+            }
+            return static_cast<const Calls*>(nullptr);
+        };
+        std::string why;
+        ASSERT_TRUE(alone.ensureRunning(why)) << why;
+        for (const Case& c : h.cases) {
+            SCOPED_TRACE(c.certificate + " for the backend's " + h.backendHost);
+            lines.clear();
+            peer.clear();
+            peer.certificate(c.certificate);
+            peer.answer("web", pageAnswer("plonko3://pagedidload"));
+            peer.answer("web", pageAnswer("plonko3://pagedidload"));
+            // The page and the hidden cookie page at once: each checks the certificate for itself.
+            alone.send({"open", "v", "full", peer.webHost() + "/page"});
+            alone.send({"cookie", peer.webHost() + "/cookie"});
+            // The page ran (its script asked for its link) or failed; the cookie page reported.
+            ASSERT_TRUE(turnUntil([&] {
+                return (reported("decide", "plonko3://pagedidload") != nullptr || reported("failed") != nullptr) &&
+                       reported("cookie-loaded") != nullptr;
+            }));
+            EXPECT_EQ(reported("decide", "plonko3://pagedidload") != nullptr, c.loads);
+            EXPECT_EQ((*reported("cookie-loaded"))[1], c.loads ? "ok" : "failed");
+            alone.send({"close", "v"});
+            // What reached the peer's server: requests only over connections it could trust.
+            EXPECT_EQ(peer.log().size(), c.loads ? 2u : 0u);
+        }
+        alone.stop();
+    }
+}
+
+} // namespace
+} // namespace DesktopLinkPolicyTests
+} // namespace desktop

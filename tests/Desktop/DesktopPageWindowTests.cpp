@@ -5,14 +5,20 @@
 // and the game's picture read back from its framebuffer.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Classes/BackendBridge.h"
 #include "Desktop/DesktopPagesFixture.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Text/TextManager.h"
+#include "Platform/UserDefaults.h"
 #include "Plonko/Message_ShowSimpleWebView.h"
+#include "Plonko/PlonkoMessageID.h"
+#include "Vexo/Network/VexoBackendResponse.h"
 
 // Last: Xlib's macros (None, Status, ...) stay out of the headers above.
 #include <X11/Xatom.h>
@@ -47,6 +53,8 @@ protected:
     }
     void TearDown() override
     {
+        controller->setBackendBridge(nullptr);
+        bridge.reset();
         DesktopPages::TearDown();
         if (mX != nullptr) {
             XDestroyWindow(mX, mGame);
@@ -55,6 +63,33 @@ protected:
     }
 
     Atom atom(const char* name) { return XInternAtom(mX, name, False); }
+
+    // The first-run page as the game opens it: a new session that finds no
+    // user queues it until the splash ends; the page then holds the game
+    // service's sign-in back until it closes.
+    void openFirstRunPage()
+    {
+        controller->setBackendBridge(nullptr);
+        bridge.reset();
+        std::remove(defaultsFile().c_str());
+        defaults = std::make_unique<Platform::UserDefaults>(defaultsFile());
+        BackendBridge::Environment env;
+        env.defaults = defaults.get();
+        env.networkStatus = [] { return 2; };
+        env.userStorePath = folder.path();
+        env.showWebPage = [this](const std::string& url) { controller->presentFullScreenWebView(url); };
+        env.webPageOpen = [this] { return controller->getFullScreenWebView() != nullptr; };
+        bridge = std::make_unique<BackendBridge>(env);
+        controller->setBackendBridge(bridge.get());
+        bridge->start();
+        ASSERT_TRUE(turnUntil([] { return VexoBackendResponse::inFlightCount() == 0; }));
+        ASSERT_TRUE(bridge->firstRunQueued());
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(
+            Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SPLASH_DONE));
+        ASSERT_TRUE(controller->showingFullScreenWebView());
+        ASSERT_TRUE(bridge->gameCenterQueued());
+    }
+    std::string defaultsFile() const { return folder.path() + "/first-run-defaults.plist"; }
 
     long pidOf(Window w)
     {
@@ -194,6 +229,8 @@ protected:
 
     Display* mX = nullptr;
     Window mGame = 0;
+    std::unique_ptr<Platform::UserDefaults> defaults;
+    std::unique_ptr<BackendBridge> bridge;
 };
 
 TEST_F(PageWindows, ASlowPageShowsTheTurningWheelUntilItsContentArrivesThenLiesOverTheGameWindowOnly)
@@ -245,11 +282,9 @@ TEST_F(PageWindows, ClosingAPageWindowOrPressingEscapeClosesItAsItsOwnDismissWou
             Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowSimpleWebView("flipbook.html"));
             ASSERT_TRUE(controller->getWebViewHost().showingLocalPage());
         } else {
-            // The first-run page holds the game service's sign-in back until it closes.
-            controller->setGameCenterQueued(true);
             peer.answer("web", c.saysLoaded ? pageAnswer("plonko3://pagedidload")
                                             : "format=raw content_type=text%2Fhtml body=" + pct("<p>page</p>"));
-            controller->presentFullScreenWebView(peer.webHost() + "/plonko3/register/");
+            openFirstRunPage();
         }
         const Window page = waitForPage();
         ASSERT_NE(page, 0u);

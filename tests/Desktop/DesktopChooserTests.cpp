@@ -19,6 +19,7 @@
 #include <optional>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@
 #include <zlib.h>
 
 #include "Desktop/DesktopPagesFixture.h"
+#include "Desktop/PicturePreview.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Messaging/MessageReceiver.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -162,6 +164,183 @@ std::string progressiveBomb()
         bytes[at + 1] = char(0x00);
     }
     return bytes;
+}
+
+// ---- the preview decoder on its own
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+enum class Layout { Rgb, InterlacedRgba, PaletteWithClear, Gray16 };
+
+// A PNG whose left half is one colour and right half another, in one of
+// libpng's layouts (each asks the decoder for a different expansion).
+bool writeHalves(const std::string& path, unsigned width, unsigned height, Rgba left, Rgba right, Layout layout)
+{
+    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const Rgba& c = x < width / 2 ? left : right;
+            std::uint8_t* p = &rgba[(std::size_t(y) * width + x) * 4];
+            p[0] = std::uint8_t(c.r);
+            p[1] = std::uint8_t(c.g);
+            p[2] = std::uint8_t(c.b);
+            p[3] = std::uint8_t(c.a);
+        }
+    }
+    if (layout == Layout::InterlacedRgba) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) return false;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        std::vector<png_bytep> rows(height);
+        for (unsigned y = 0; y < height; ++y) rows[y] = &rgba[std::size_t(y) * width * 4];
+        png_init_io(png, file);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        png_write_image(png, rows.data());
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        return std::fclose(file) == 0;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    if (layout == Layout::Rgb) {
+        image.format = PNG_FORMAT_RGB;
+        std::vector<std::uint8_t> rgb;
+        for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i] + 3);
+        return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    }
+    if (layout == Layout::PaletteWithClear) {
+        image.format = PNG_FORMAT_RGBA_COLORMAP;
+        image.colormap_entries = 2;
+        const std::uint8_t colours[8] = {std::uint8_t(left.r),  std::uint8_t(left.g),  std::uint8_t(left.b),
+                                         std::uint8_t(left.a),  std::uint8_t(right.r), std::uint8_t(right.g),
+                                         std::uint8_t(right.b), std::uint8_t(right.a)};
+        std::vector<std::uint8_t> index(std::size_t(width) * height);
+        for (std::size_t i = 0; i < index.size(); ++i) index[i] = (i % width) < width / 2 ? 0 : 1;
+        return png_image_write_to_file(&image, path.c_str(), 0, index.data(), 0, colours) != 0;
+    }
+    // 16-bit grey: the red of each half, as 16 bits.
+    image.format = PNG_FORMAT_LINEAR_Y;
+    std::vector<std::uint16_t> grey(std::size_t(width) * height);
+    for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = std::uint16_t(rgba[i * 4] * 257);
+    return png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr) != 0;
+}
+
+Rgba pixelAt(GdkPixbuf* pixbuf, int x, int y)
+{
+    const guchar* p = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) +
+                      x * gdk_pixbuf_get_n_channels(pixbuf);
+    return {p[0], p[1], p[2], gdk_pixbuf_get_has_alpha(pixbuf) ? p[3] : 255};
+}
+
+bool near(Rgba a, Rgba b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           std::abs(a.a - b.a) <= tolerance;
+}
+
+TEST(PicturePreview, ShowsEachLayoutInItsShapeWithinTheBoxNeverLargerWithItsColoursAndClearParts)
+{
+    TestSupport::TempFolder folder;
+    const Rgba red{220, 20, 30, 255};
+    const Rgba blue{20, 40, 210, 255};
+    const Rgba clear{20, 40, 210, 0};
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> write;
+        int width, height;  // of the preview in a 128 box
+        Rgba left, right;
+        int tolerance;
+    };
+    const std::vector<Case> cases = {
+        {"RGB, wider than the box",
+         [&](const std::string& p) { return writeHalves(p, 300, 200, red, blue, Layout::Rgb); }, 128, 85, red, blue, 0},
+        {"interlaced RGBA, smaller than the box: not enlarged",
+         [&](const std::string& p) { return writeHalves(p, 64, 48, red, clear, Layout::InterlacedRgba); }, 64, 48, red,
+         clear, 0},
+        {"interlaced, taller than the box",
+         [&](const std::string& p) { return writeHalves(p, 100, 301, red, blue, Layout::InterlacedRgba); }, 43, 128,
+         red, blue, 0},
+        {"palette with a clear entry",
+         [&](const std::string& p) { return writeHalves(p, 40, 40, red, clear, Layout::PaletteWithClear); }, 40, 40,
+         red, clear, 0},
+        {"16-bit grey",
+         [&](const std::string& p) { return writeHalves(p, 200, 400, red, blue, Layout::Gray16); }, 64, 128,
+         Rgba{220, 220, 220, 255}, Rgba{20, 20, 20, 255}, 1},
+        {"JPEG, reduced by libjpeg",
+         [&](const std::string& p) {
+             std::string left = jpeg(800, 600, Rgb{220, 20, 30}, false);
+             std::ofstream(p, std::ios::binary) << left;
+             return !left.empty();
+         },
+         128, 96, red, red, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.file("picture");
+        ASSERT_TRUE(c.write(path));
+        GdkPixbuf* preview = PicturePreview::decode(path, 128, nullptr);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(gdk_pixbuf_get_width(preview), c.width);
+        EXPECT_EQ(gdk_pixbuf_get_height(preview), c.height);
+        for (int y : {0, c.height / 2, c.height - 1}) {
+            const Rgba left = pixelAt(preview, 0, y);
+            const Rgba right = pixelAt(preview, c.width - 1, y);
+            EXPECT_TRUE(near(left, c.left, c.tolerance)) << y << ": " << left.r << " " << left.g << " " << left.b
+                                                         << " " << left.a;
+            if (c.right.a == 0) EXPECT_EQ(right.a, 0) << y;
+            else EXPECT_TRUE(near(right, c.right, c.tolerance)) << y << ": " << right.r << " " << right.g << " "
+                                                               << right.b << " " << right.a;
+        }
+        g_object_unref(preview);
+    }
+}
+
+TEST(PicturePreview, RefusesWhatTheGameRefusesWhatIsNoPictureAndACancelledDecode)
+{
+    TestSupport::TempFolder folder;
+    const std::string pipe = folder.file("pipe.png");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    GCancellable* cancelled = g_cancellable_new();
+    g_cancellable_cancel(cancelled);
+    struct Case {
+        const char* what;
+        std::string path;
+        GCancellable* cancel;
+    };
+    ASSERT_TRUE(writePng(folder.file("wide.png"), 8193, 2, kMagenta));
+    ASSERT_TRUE(writePng(folder.file("fine.png"), 8192, 2, kMagenta));
+    std::ofstream(folder.file("wide.jpg"), std::ios::binary) << jpeg(8200, 8, kMagenta, false);
+    std::ofstream(folder.file("bomb.jpg"), std::ios::binary) << progressiveBomb();
+    std::ofstream(folder.file("header.png"), std::ios::binary) << pngHeaderOnly(20000, 20000);
+    std::ofstream(folder.file("cut.png"), std::ios::binary) << pngHeaderOnly(64, 64).substr(0, 33);
+    std::ofstream(folder.file("text.png"), std::ios::binary) << "not a picture at all";
+    GdkPixbuf* fine = PicturePreview::decode(folder.file("fine.png"), 128, nullptr);
+    EXPECT_NE(fine, nullptr) << "a side of the game's limit is fine";
+    if (fine != nullptr) g_object_unref(fine);
+    for (const Case& c : {Case{"a side over the game's limit", folder.file("wide.png"), nullptr},
+                          Case{"a JPEG side over it", folder.file("wide.jpg"), nullptr},
+                          Case{"a progressive JPEG over the memory limit", folder.file("bomb.jpg"), nullptr},
+                          Case{"a header claiming 20000 a side", folder.file("header.png"), nullptr},
+                          Case{"a PNG without its pixels", folder.file("cut.png"), nullptr},
+                          Case{"text named .png", folder.file("text.png"), nullptr},
+                          Case{"a named pipe: not waited on", pipe, nullptr},
+                          Case{"a folder", folder.path(), nullptr},
+                          Case{"missing", folder.file("missing.png"), nullptr},
+                          Case{"cancelled", folder.file("fine.png"), cancelled}}) {
+        SCOPED_TRACE(c.what);
+        GdkPixbuf* preview = PicturePreview::decode(c.path, 128, c.cancel);
+        EXPECT_EQ(preview, nullptr);
+        if (preview != nullptr) g_object_unref(preview);
+    }
+    g_object_unref(cancelled);
 }
 
 // ---- the suite's own screen

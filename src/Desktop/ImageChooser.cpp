@@ -123,9 +123,6 @@ void ImageChooser::_fitScreen(GdkWindow* game)
     // Room left for the window manager's frame.
     width = std::max(1, std::min(width, area.width * 9 / 10));
     height = std::max(1, std::min(height, area.height * 9 / 10));
-    // A resize, not a default size: the chooser asks for its own (from the
-    // font, whatever the screen) as its style is set, just before the window
-    // is first sized, and again as it is mapped; a default cannot undo that.
     mFitWidth = width;
     mFitHeight = height;
 }
@@ -219,9 +216,12 @@ void ImageChooser::_onDialogResponse(GtkDialog* dialog, gint response, gpointer 
     static_cast<ImageChooser*>(self)->_answer(response, GTK_FILE_CHOOSER(dialog));
 }
 
+// Applied as a resize, not as a default size: the chooser asks for its own
+// size (from the font, whatever the screen) as its style is set, just before
+// the window is first sized, and again as it is mapped; a default size cannot
+// undo that. Until it is mapped, this comes just before its size is worked out.
 void ImageChooser::_onCheckResize(GtkContainer* container, gpointer self)
 {
-    // Before the window is mapped, this comes just before its size is worked out.
     if (!gtk_widget_get_mapped(GTK_WIDGET(container))) _onMap(GTK_WIDGET(container), self);
 }
 

@@ -16,6 +16,7 @@
 #include <gtk/gtk.h>
 
 #include "Desktop/DesktopApp.h"
+#include "Desktop/SettingsBackend.h"
 #include "Platform/HelperLine.h"
 
 // GTK and WebKit keep their caches until the process ends: a sanitized build
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     dup2(null, 0);
     dup2(2, 1);
 
+    SettingsBackend::choose();
     if (!gtk_init_check(&argc, &argv)) {
         const std::string line = Platform::HelperLine::format({"unavailable", "no display for the desktop helper"});
         if (write(out, line.data(), line.size()) < 0) return 3;

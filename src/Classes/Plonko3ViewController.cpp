@@ -819,6 +819,7 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
     if (const auto* m = payload<Message_SendRecommendEmail>(msg)) {
         // Without a mail program that takes the message the player hears why nothing opened.
         if (mServices == nullptr || !mServices->canSendMail()) {
+            Log::warning("no mail program: xdg-email is not installed");
             _pushNotice("RECOMMEND_EMAIL_FAILED_1", "RECOMMEND_EMAIL_FAILED_2");
             return true;
         }

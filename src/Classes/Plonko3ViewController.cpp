@@ -655,6 +655,18 @@ void Plonko3ViewController::_pushNotice(const std::string& key1, const std::stri
     ScreenManager::flushPrepScreens();
 }
 
+bool Plonko3ViewController::_openOutside(const std::string& url)
+{
+    const bool opened = mServices != nullptr && mServices->openURL(url);
+    if (!opened) _noticeNotOpenedOutside();
+    return opened;
+}
+
+void Plonko3ViewController::_noticeNotOpenedOutside()
+{
+    _pushNotice("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2");
+}
+
 // --- Dispatcher --------------------------------------------------------------------
 
 namespace {
@@ -813,16 +825,23 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
 
     if (const auto* m = payload<Message_SendURL>(msg)) {
         if (id == QC::MID_OPEN_URL) {
-            if (mServices != nullptr) mServices->openURL(m->mURL);
+            _openOutside(m->mURL);
             return true;
         }
     }
     if (const auto* m = payload<Message_SendRecommendEmail>(msg)) {
-        if (mServices == nullptr || !mServices->canSendMail()) return true;
+        // Without a mail program that takes the message the player hears why nothing opened.
+        if (mServices == nullptr || !mServices->canSendMail()) {
+            Log::warning("no mail program: xdg-email is not installed");
+            _pushNotice("RECOMMEND_EMAIL_FAILED_1", "RECOMMEND_EMAIL_FAILED_2");
+            return true;
+        }
         const std::string subject = Orvane::TextManager::getString("RECOMMEND_EMAIL_SUBJECT");
         const std::string body =
             Orvane::TextFormat::format(Orvane::TextManager::getString("RECOMMEND_EMAIL_BODY"), {Orvane::TextFormat::Arg(m->mText)});
-        mServices->sendMail(subject, body, GameSettings::ContentBasePath + "/icon@2x.png");
+        if (!mServices->sendMail(subject, body, GameSettings::ContentBasePath + "/icon@2x.png")) {
+            _pushNotice("RECOMMEND_EMAIL_FAILED_1", "RECOMMEND_EMAIL_FAILED_2");
+        }
         return true;
     }
     if (const auto* m = payload<Message_ExportMaterialToPhotos>(msg)) {

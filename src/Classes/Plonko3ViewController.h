@@ -258,6 +258,9 @@ private:
     // A one-button notice with two texts of the text table.
     Plonko::Screen_DialogueBox* _makeNotice(const std::string& key1, const std::string& key2);
     void _pushNotice(const std::string& key1, const std::string& key2);
+    // Hands a link to the desktop; when nothing could open it the player is told.
+    bool _openOutside(const std::string& url);
+    void _noticeNotOpenedOutside();
     Platform::AchievementService& _achievementService();
     // The last picture again, with the indicator as it is now, while the frame loop stands.
     void _redrawStill();

@@ -34,10 +34,11 @@ Platform::SystemWebBrowser& WebViewHost::_systemBrowser()
 {
     if (!mSystemBrowser) {
         // Links as they are, local pages only from the content folder.
-        Platform::SystemServices* services = mOwner.mServices;
-        auto opener = [services](const std::string& target) {
-            if (!target.empty() && target.front() == '/') return Platform::LinuxSystemServices::spawn({"xdg-open", target});
-            return services != nullptr && services->openURL(target);
+        auto opener = [this](const std::string& target) {
+            if (target.empty() || target.front() != '/') return mOwner._openOutside(target);
+            const bool opened = Platform::LinuxSystemServices::spawn({"xdg-open", target});
+            if (!opened) mOwner._noticeNotOpenedOutside();
+            return opened;
         };
         mSystemBrowser = std::make_unique<Platform::SystemWebBrowser>(opener, Plonko::GameSettings::ContentBasePath);
     }
@@ -114,9 +115,7 @@ void WebViewHost::presentFullScreenWebView(const std::string& url)
     Platform::WebBrowser& browser = _browser(true);
     mFullScreenWebView = std::make_unique<FullScreenWebViewController>(
         browser, mOwner.mRunLoop.getTimerQueue(),
-        [this](const std::string& link) {
-            if (mOwner.mServices != nullptr) mOwner.mServices->openURL(link);
-        },
+        [this](const std::string& link) { mOwner._openOutside(link); },
         [this](const std::string& link) {
             // A link of the backend's page runs at once.
             mOwner.setQueuedURL(link);

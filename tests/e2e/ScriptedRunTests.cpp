@@ -429,7 +429,7 @@ TEST_F(ScriptedRun, ADamagedSavedReplayFromTheLevelListIsToldAndTheListComesBack
     intoFirstPack(script);
     script << "290 touch-down 0 390 150\n292 touch-up 0 390 150\n380 dump\n";
     script << "400 touch-down 0 215 142\n402 touch-up 0 215 142\n480 dump\n";
-    script << "500 touch-down 0 240 235\n502 touch-up 0 240 235\n560 dump\n";
+    script << "500 touch-down 0 240 170\n502 touch-up 0 240 170\n560 dump\n";
     ASSERT_EQ(run(script.str(), "--frames 570", out), 0) << out;
     EXPECT_EQ(readAll(dir / "stack.txt"), "frame 380: [2]\nframe 480: [3 9 14]\nframe 560: [2]\nexit: [2]\n")
         << out;
@@ -541,7 +541,7 @@ TEST_F(ScriptedRun, ALevelWhoseSceneIsMissingIsRefusedWithANoticeOverTheMenu)
     unsetenv("PLONKO_LOG_LEVEL");  // the refusal's reason is read from the log
     launchOnce();
     const std::string script = "130 touch-down 0 240 142\n132 touch-up 0 240 142\n199 await 14\n200 dump\n"
-                               "210 touch-down 0 240 236\n212 touch-up 0 240 236\n260 dump\n";
+                               "210 touch-down 0 240 170\n212 touch-up 0 240 170\n260 dump\n";
     std::string out;
     ASSERT_EQ(run(script, "--frames 270", out), 0) << out;
     EXPECT_EQ(readAll(dir / "stack.txt"), "frame 200: [0 14]\nframe 260: [0]\nexit: [0]\n") << out;
@@ -606,7 +606,7 @@ TEST_F(ScriptedRun, MySoundsRecordsTheMicrophoneAndSavesTheRecording)
                                "160 touch-down 0 312 90\n162 touch-up 0 312 90\n170 dump\n"
                                "200 touch-down 0 158 262\n202 touch-up 0 158 262\n"
                                "400 touch-down 0 322 262\n402 touch-up 0 322 262\n"
-                               "430 touch-down 0 144 237\n432 touch-up 0 144 237\n460 dump\n";
+                               "430 touch-down 0 144 170\n432 touch-up 0 144 170\n460 dump\n";
     std::string out;
     const int code = run(script, "--frames 470", out);
     for (const char* name : {"SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"}) unsetenv(name);

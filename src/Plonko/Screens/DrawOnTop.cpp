@@ -54,8 +54,9 @@ constexpr float kCloudHalfWidth = 36.0f;
 constexpr float kCloudHalfHeight = 18.0f;
 // Narrower free stretches than this are no place for a caption.
 constexpr float kMinBannerWidth = 0.3f;
-// Widgets are kept this far clear of, in points, and a widget of no size still counts as met.
-constexpr float kWidgetMargin = 2.0f;
+// Widgets are kept this far clear of, in points (a bar right against a
+// button reads as part of it), and a widget of no size still counts as met.
+constexpr float kWidgetMargin = 8.0f;
 // A star's swing is measured over a 5 s celebration at 60 frames a second;
 // it only dies down after that.
 constexpr int kReachSteps = 5 * 60 * 9;
@@ -217,14 +218,13 @@ Orvane::AABB DrawOnTop::bannerRect(const BannerPlace& place) const
                         : Orvane::AABB(Vector2(left, 0.0f), Vector2(right, depth));
 }
 
-std::pair<float, float> DrawOnTop::_covered(const Orvane::AABB& rect) const
+DrawOnTop::Coverage DrawOnTop::_covered(const Orvane::AABB& rect) const
 {
-    std::pair<float, float> covered(0.0f, 0.0f);
+    float controls = 0.0f, others = 0.0f, hidden = 0.0f;
     auto* screen = dynamic_cast<PlonkoScreen*>(Orvane::ScreenManager::peekTop());
-    if (screen == nullptr || screen->mWidgetMgr == nullptr) return covered;
+    if (screen == nullptr || screen->mWidgetMgr == nullptr) return {controls, others, hidden};
     Orvane::WidgetManager& widgets = *screen->mWidgetMgr;
     for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
-        if (!w->isVisible()) continue;
         const Orvane::AABB& box = w->getAABB();
         const float width = std::min(box.Max.X, rect.Max.X) - std::max(box.Min.X, rect.Min.X) + 2.0f * kWidgetMargin;
         const float height = std::min(box.Max.Y, rect.Max.Y) - std::max(box.Min.Y, rect.Min.Y) + 2.0f * kWidgetMargin;
@@ -232,9 +232,9 @@ std::pair<float, float> DrawOnTop::_covered(const Orvane::AABB& rect) const
         const unsigned type = w->getType();
         const bool control = w->isEnabled() && type != Orvane::WT_LABEL && type != Orvane::WT_PROGRESS_BAR &&
                              type != Orvane::WT_MOVING_TEXT_BOX;
-        (control ? covered.first : covered.second) += width * height;
+        (!w->isVisible() ? hidden : control ? controls : others) += width * height;
     }
-    return covered;
+    return {controls, others, hidden};
 }
 
 DrawOnTop::BannerPlace DrawOnTop::chooseBannerPlace() const
@@ -246,42 +246,47 @@ DrawOnTop::BannerPlace DrawOnTop::chooseBannerPlace() const
     if (screen != nullptr && screen->mWidgetMgr != nullptr) {
         const float spacing = kStarSpacing * screenWidth;
         const float cloud = kCloudHalfWidth * ScreenCoord::sResConvert.X + mStarReach.X;
-        for (const bool bottom : {false, true}) {
-            // The widest stretch of the edge's band that no widget reaches into.
-            const Orvane::AABB band = bannerRect(places[bottom ? 1 : 0]);
-            std::vector<std::pair<float, float>> taken;
-            Orvane::WidgetManager& widgets = *screen->mWidgetMgr;
-            for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
-                const Orvane::AABB& box = w->getAABB();
-                if (!w->isVisible() || box.Max.Y + kWidgetMargin <= band.Min.Y ||
-                    box.Min.Y - kWidgetMargin >= band.Max.Y) {
-                    continue;
+        // The stretches free of every widget, and those free of the visible
+        // ones alone (for when the hidden ones leave no room).
+        for (const bool withHidden : {true, false}) {
+            for (const bool bottom : {false, true}) {
+                // The widest stretch of the edge's band that no widget reaches into.
+                const Orvane::AABB band = bannerRect(places[bottom ? 1 : 0]);
+                std::vector<std::pair<float, float>> taken;
+                Orvane::WidgetManager& widgets = *screen->mWidgetMgr;
+                for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
+                    const Orvane::AABB& box = w->getAABB();
+                    if ((!withHidden && !w->isVisible()) || box.Max.Y + kWidgetMargin <= band.Min.Y ||
+                        box.Min.Y - kWidgetMargin >= band.Max.Y) {
+                        continue;
+                    }
+                    taken.emplace_back(box.Min.X - kWidgetMargin, box.Max.X + kWidgetMargin);
                 }
-                taken.emplace_back(box.Min.X - kWidgetMargin, box.Max.X + kWidgetMargin);
-            }
-            std::sort(taken.begin(), taken.end());
-            float freeFrom = 0.0f, bestLeft = 0.0f, bestWidth = 0.0f;
-            taken.emplace_back(screenWidth, screenWidth);
-            for (const auto& [from, to] : taken) {
-                const float end = std::min(from, screenWidth);
-                if (end - freeFrom > bestWidth) {
-                    bestLeft = freeFrom;
-                    bestWidth = end - freeFrom;
+                std::sort(taken.begin(), taken.end());
+                float freeFrom = 0.0f, bestLeft = 0.0f, bestWidth = 0.0f;
+                taken.emplace_back(screenWidth, screenWidth);
+                for (const auto& [from, to] : taken) {
+                    const float end = std::min(from, screenWidth);
+                    if (end - freeFrom > bestWidth) {
+                        bestLeft = freeFrom;
+                        bestWidth = end - freeFrom;
+                    }
+                    freeFrom = std::max(freeFrom, to);
                 }
-                freeFrom = std::max(freeFrom, to);
+                if (bestWidth < kMinBannerWidth * screenWidth || bestWidth >= screenWidth) continue;
+                const int stars = 1 + static_cast<int>(std::floor((bestWidth - 2.0f * cloud) / spacing));
+                if (stars < 1) continue;
+                places.push_back({bottom, bestLeft, bestWidth, std::min(stars, kCelebrationStarCount)});
             }
-            if (bestWidth < kMinBannerWidth * screenWidth || bestWidth >= screenWidth) continue;
-            const int stars = 1 + static_cast<int>(std::floor((bestWidth - 2.0f * cloud) / spacing));
-            if (stars < 1) continue;
-            places.push_back({bottom, bestLeft, bestWidth, std::min(stars, kCelebrationStarCount)});
         }
     }
     // The first place that hides nothing, else the one that hides least: of
-    // the controls first, then of the rest.
+    // the controls first, then of the rest, then of the hidden widgets.
+    const Coverage nothing(0.0f, 0.0f, 0.0f);
     std::size_t best = 0;
-    std::pair<float, float> least = _covered(bannerRect(places[0]));
-    for (std::size_t i = 1; i < places.size() && (least.first > 0.0f || least.second > 0.0f); ++i) {
-        const std::pair<float, float> covered = _covered(bannerRect(places[i]));
+    Coverage least = _covered(bannerRect(places[0]));
+    for (std::size_t i = 1; i < places.size() && least != nothing; ++i) {
+        const Coverage covered = _covered(bannerRect(places[i]));
         if (covered < least) {
             best = i;
             least = covered;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,11 @@ namespace Plonko {
 // notification at the bottom (higher ids win), the celebration (nine stars
 // hanging on springs from the top edge, on clouds, with a caption) and the
 // player's star counter. A celebration with a caption (a banner) keeps clear
-// of the widgets of the screen on top: it takes the top edge when that hides
-// none, else the bottom edge, else the widest free stretch of either edge
-// with as many stars as fit, else the place hiding least (of the enabled
-// controls first); when the screen below changes it moves to a place that
+// of the widgets of the screen on top, hidden ones included (their places
+// fill again): it takes the top edge when that hides none, else the bottom
+// edge, else the widest free stretch of either edge with as many stars as
+// fit, else the place hiding least (of the enabled controls first, of hidden
+// widgets last); when the screen below changes it moves to a place that
 // hides less. It takes no touches, so everything beside it stays usable.
 // Hooked into the screen manager's update and
 // post-draw callbacks by init, so it keeps running while screens change; its
@@ -129,9 +131,12 @@ private:
     void _drawBarWithText(float y, float left, float width, const std::string& text, const Orvane::Color& color);
     // Hangs the stars from the place's anchors, just short of their rest.
     void _placeBanner(const BannerPlace& place);
-    // The area of the top screen's visible widgets the rectangle covers:
-    // first of the enabled controls, then of everything else (labels, cards).
-    std::pair<float, float> _covered(const Orvane::AABB& rect) const;
+    // The area of the top screen's widgets the rectangle covers, in the order
+    // it matters: the visible enabled controls, the other visible widgets
+    // (labels, cards), then the hidden ones (a screen shows some again later,
+    // such as a button hidden while its question is out).
+    using Coverage = std::tuple<float, float, float>;
+    Coverage _covered(const Orvane::AABB& rect) const;
     // Where star i of a banner at the place hangs from.
     Orvane::Vector2 _starAnchor(const BannerPlace& place, int i) const;
     void _setStarCountText(int count);

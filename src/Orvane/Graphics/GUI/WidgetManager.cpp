@@ -219,8 +219,21 @@ void WidgetManager::touchMoved(int fingerId, Vector2 position, Vector2 /*lastPos
 void WidgetManager::touchUp(int fingerId, Vector2 /*position*/)
 {
     if (!mActive) return;
-    const auto it = mFingers.find(fingerId);
+    auto it = mFingers.find(fingerId);
     if (it == mFingers.end()) return;
+    // Lifted before any update saw it (a click shorter than a frame): it is
+    // offered as the new finger it was first, so the tap still presses.
+    FingerInfo* lifted = it->second;
+    if (lifted->mState == FingerInfo::FS_NEW && lifted->mOwner == nullptr && !mCustomizeMode) {
+        lifted->mState = FingerInfo::FS_RESTING;
+        if (Widget* w = _offerFinger(fingerId, lifted, true)) {
+            lifted->mOwner = w;
+            mHandler->handleFocus(w, FE_FINGER_DOWN);
+        }
+        // The handler may have dropped the record.
+        it = mFingers.find(fingerId);
+        if (it == mFingers.end()) return;
+    }
     // Out of the map before anyone hears of it, so a handler cannot reach it.
     std::unique_ptr<FingerInfo> record(it->second);
     mFingers.erase(it);

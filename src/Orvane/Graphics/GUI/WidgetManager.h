@@ -41,8 +41,9 @@ public:
     void clearAndDestroyAllWidgets();
     void removeAndDestroyWidget(Widget* widget);
 
-    // Record touches; the widgets hear of them in update. touchMoved ignores
-    // lastPosition, touchUp its position.
+    // Record touches; the widgets hear of them in update, except a finger
+    // lifted before any update saw it: touchUp offers it as new first. touchMoved
+    // ignores lastPosition, touchUp its position.
     void touchDown(int fingerId, Vector2 position);
     void touchMoved(int fingerId, Vector2 position, Vector2 lastPosition);
     void touchUp(int fingerId, Vector2 position);

@@ -82,16 +82,27 @@ TEST_F(WidgetManagerTest, InvisibleWidgetsAreNeitherOfferedUpdatedNorDrawn)
     EXPECT_EQ(shown->drawOffsets, (std::vector<Vector2>{Vector2::Zero, Vector2::Zero}));
 }
 
-TEST_F(WidgetManagerTest, ATapBetweenTwoUpdatesNeverReachesAWidget)
+// A click shorter than a frame: down and up arrive between two updates.
+TEST_F(WidgetManagerTest, ATapBetweenTwoUpdatesIsOfferedAsNewWhereItIsThenLifted)
 {
     add(1, {100, 100}, {50, 50}, 0);
     frame();
     take();
-    down(0, 100, 100);
+    down(0, 300, 300);
+    move(0, 100, 100);
+    up(0, 100, 100);
+    EXPECT_EQ(take(), (Journal{"w1 acceptDown f0", "focus w1 DOWN", "w1 releaseUp f0", "focus w1 UP"}));
+    EXPECT_EQ(manager().getFingerInfo(0), nullptr);
+    // Nothing under it: the lift alone.
+    down(0, 300, 300);
+    up(0, 300, 300);
+    // Offered once already, and nobody took it: the lift alone, wherever it is.
+    down(0, 300, 300);
+    frame();
+    move(0, 100, 100);
     up(0, 100, 100);
     frame();
     EXPECT_EQ(take(), Journal{});
-    EXPECT_EQ(manager().getFingerInfo(0), nullptr);
 }
 
 TEST_F(WidgetManagerTest, AFingerNobodyTookIsOfferedAgainOnlyWhenItMovesOntoAWidget)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -314,9 +315,15 @@ ImageFile::Result ImageFile::readReduced(const std::string& path, unsigned maxPa
                                          Image& out, const Budget& budget)
 {
     if (cancelled(budget)) return RESULT_CANCELLED;
-    // "e": closed on exec, so a program started meanwhile does not hold it.
-    File file(std::fopen(path.c_str(), "rbe"));
-    if (!file) return RESULT_UNREADABLE;
+    // A regular file only (a FIFO named like a picture would hold the read
+    // in open() for good), closed on exec.
+    const int fd = FileHelper::openRegularFile(path);
+    if (fd < 0) return RESULT_UNREADABLE;
+    File file(fdopen(fd, "rb"));
+    if (!file) {
+        close(fd);
+        return RESULT_UNREADABLE;
+    }
     unsigned char magic[8] = {0};
     const std::size_t got = std::fread(magic, 1, sizeof(magic), file.get());
     Buffers buffers;

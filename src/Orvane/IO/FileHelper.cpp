@@ -30,21 +30,31 @@ bool FileHelper::deleteFile(const std::string& path)
     return std::remove(path.c_str()) == 0;
 }
 
-bool FileHelper::readWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes, Links links)
+int FileHelper::openRegularFile(const std::string& path, Links links)
 {
-    out.clear();
     // Non-blocking, so that a FIFO in the file's place cannot hold the caller
     // in open() waiting for a writer, and no terminal becomes ours; what was
     // opened is then checked to be a regular file before a byte is read.
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
     const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) return -1;
+    struct stat st;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status == -1 ||
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool FileHelper::readWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes, Links links)
+{
+    out.clear();
+    const int fd = openRegularFile(path, links);
     if (fd < 0) return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= maxBytes;
-    if (ok) {
-        const int status = ::fcntl(fd, F_GETFL);
-        ok = status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
-    }
+    bool ok = ::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) <= maxBytes;
     if (ok) {
         out.reserve(static_cast<std::size_t>(st.st_size));
         char buffer[65536];

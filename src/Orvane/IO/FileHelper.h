@@ -17,6 +17,10 @@ public:
     // Whether a symbolic link at the path itself is followed.
     enum class Links { Follow, Refuse };
 
+    // A descriptor (blocking, closed on exec) of a regular file opened for
+    // reading, or -1 when the path is missing or names anything else. A FIFO
+    // or device in the file's place is refused without waiting for a writer.
+    static int openRegularFile(const std::string& path, Links links = Links::Follow);
     // The whole content of a regular file. False, with `out` empty, when the
     // path is missing, names a folder or anything but a regular file, cannot
     // be read, or holds more than maxBytes; nothing is thrown. A FIFO or

@@ -166,7 +166,8 @@ TEST(SeedContent, EveryTextKeyIsInTheTextTable)
     const std::set<std::string> notTexts(std::begin(QC::CustomizableSounds), std::end(QC::CustomizableSounds));
     // Widget kinds, environment variables, the table's own header and a
     // replay's default file name.
-    const std::vector<std::string> otherPrefixes = {"WT_", "XDG_", "LC_", "SDL_", "WAYLAND_", "PLONKO", "TEXT_ID", "REPLAY_TEST"};
+    const std::vector<std::string> otherPrefixes = {"WT_", "XDG_", "LC_", "SDL_", "WAYLAND_", "DBUS_", "GSETTINGS_",
+                                                    "PLONKO", "TEXT_ID", "REPLAY_TEST"};
     const std::regex literal("\"([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)\"");
     std::set<std::string> named;
     for (const auto& entry :

@@ -401,7 +401,8 @@ TEST_F(ScriptedRun, PlayOnTheMainMenuStartsALevelUnderItsCountdown)
 TEST_F(ScriptedRun, ADamagedSavedReplayFromTheLevelListIsToldAndTheListComesBack)
 {
     // A first start makes the user folder and its database; two saved
-    // replays of the first level are added, both damaged.
+    // replays of the first level are added, both damaged: all their files are
+    // there (a row without them is left out at the next start), but none reads.
     std::string out;
     ASSERT_EQ(run("", "--frames 30", out), 0) << out;
     fs::remove(dir / "stack.txt");
@@ -421,7 +422,8 @@ TEST_F(ScriptedRun, ADamagedSavedReplayFromTheLevelListIsToldAndTheListComesBack
     }
     sqlite3_close(db);
     fs::create_directories(user / "Replays");
-    for (const char* name : {"1.replay", "2.replay", "2.carreplay"}) std::ofstream(user / "Replays" / name) << "damaged";
+    const char* const files[] = {"1.replay", "1.carreplay", "1.carinfo", "2.replay", "2.carreplay", "2.carinfo"};
+    for (const char* name : files) std::ofstream(user / "Replays" / name) << "damaged";
 
     // Into the first pack (as above), its first level's camera button, the
     // newest replay's block, then the notice's button.
@@ -434,9 +436,7 @@ TEST_F(ScriptedRun, ADamagedSavedReplayFromTheLevelListIsToldAndTheListComesBack
     EXPECT_EQ(readAll(dir / "stack.txt"), "frame 380: [2]\nframe 480: [3 9 14]\nframe 560: [2]\nexit: [2]\n")
         << out;
     EXPECT_NE(out.find("The replay cannot be shown"), std::string::npos) << out;
-    for (const char* name : {"1.replay", "2.replay", "2.carreplay"}) {
-        EXPECT_TRUE(fs::exists(user / "Replays" / name)) << name;
-    }
+    for (const char* name : files) EXPECT_TRUE(fs::exists(user / "Replays" / name)) << name;
 }
 
 // The pixels of the celebration's stars in a picture of the run.

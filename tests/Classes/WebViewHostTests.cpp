@@ -189,6 +189,7 @@ TEST_F(WebViewHost, OpeningStopsTheGameAndShowsTheIndicatorUntilThePageHasLoaded
 
 TEST_F(WebViewHost, TheWheelTurnsOverTheStillPictureWhileAPageLoadsAndStopsWithIt)
 {
+    const BackendAt backend("https://api.example.org");
     controller->presentFullScreenWebView("https://api.example.org/news");
     browser.start();
     const auto [top0, bottom0] = spokes();

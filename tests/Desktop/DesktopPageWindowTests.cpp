@@ -15,6 +15,7 @@
 #include "Desktop/DesktopPagesFixture.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Text/TextManager.h"
+#include "Platform/HttpClient.h"
 #include "Platform/UserDefaults.h"
 #include "Plonko/Message_ShowSimpleWebView.h"
 #include "Plonko/PlonkoMessageID.h"
@@ -50,11 +51,13 @@ protected:
         XMapWindow(mX, mGame);
         XSync(mX, False);
         helper->setGameWindow(mGame, 0, 0, 960, 640);
+        Platform::HttpClient::setTrustedCAFile(peer.caFile());
     }
     void TearDown() override
     {
         controller->setBackendBridge(nullptr);
         bridge.reset();
+        Platform::HttpClient::setTrustedCAFile(std::string());
         DesktopPages::TearDown();
         if (mX != nullptr) {
             XDestroyWindow(mX, mGame);
@@ -82,7 +85,8 @@ protected:
         bridge = std::make_unique<BackendBridge>(env);
         controller->setBackendBridge(bridge.get());
         bridge->start();
-        ASSERT_TRUE(turnUntil([] { return VexoBackendResponse::inFlightCount() == 0; }));
+        // Its sign-in check goes to the peer over https, pumped as the game's loop pumps it.
+        ASSERT_TRUE(BackendTestSupport::pumpUntil([] { return VexoBackendResponse::inFlightCount() == 0; }));
         ASSERT_TRUE(bridge->firstRunQueued());
         Orvane::BroadcastManager::getInstancePtr()->messageTx(
             Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SPLASH_DONE));
@@ -303,8 +307,11 @@ TEST_F(PageWindows, ClosingAPageWindowOrPressingEscapeClosesItAsItsOwnDismissWou
             EXPECT_TRUE(controller->isAnimating());
             EXPECT_FALSE(controller->getLoadingIndicator().isShown());
             EXPECT_EQ(signIns(), 1) << "the waiting sign-in starts once";
+            // The splash's end that opened the page also starts the game
+            // (other screens than this test's): frames are counted, not its updates.
+            const std::uint64_t frames = loop.getFrameCount();
             turnUntil([&] { return false; }, 0.2);
-            EXPECT_GT(updates(), 0) << "frames run again";
+            EXPECT_GT(loop.getFrameCount(), frames) << "frames run again";
         }
         EXPECT_TRUE(turnUntil([&] { return shownPages().empty(); }));
         EXPECT_EQ(notices, 0) << "the player closed it: no connection notice";

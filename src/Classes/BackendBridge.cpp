@@ -471,8 +471,12 @@ void BackendBridge::goUserRegistration()
 void BackendBridge::_userDataUpdated(const std::string& userName)
 {
     Log::infof("userDataUpdated: %s", userName.c_str());
-    if (!userName.empty()) GameSettings::UserName = userName;
-    else Log::info("usrName is NIL!");
+    if (!userName.empty()) {
+        GameSettings::UserName = userName;
+        if (!mHasRegisteredForPush && mEnv.registerForNotifications) mEnv.registerForNotifications();
+    } else {
+        Log::info("usrName is NIL!");
+    }
     mGameCenterFromAuthUser = true;
 }
 

@@ -45,6 +45,8 @@ public:
         std::function<void(const std::string& url)> showWebPage;
         // Whether such a page is open now.
         std::function<bool()> webPageOpen;
+        // Registers for remote notifications of the kinds alert and sound.
+        std::function<void()> registerForNotifications;
     };
 
     explicit BackendBridge(Environment environment);

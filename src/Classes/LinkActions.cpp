@@ -16,7 +16,6 @@
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/HttpClient.h"
-#include "Platform/RemoteNotifications.h"
 #include "Platform/SystemServices.h"
 #include "Platform/SystemWebBrowser.h"
 #include "Plonko/GameSettings.h"
@@ -234,8 +233,7 @@ void LinkActions::_registerForNotifications()
 {
     BackendBridge* bridge = mOwner.getBackendBridge();
     if (bridge != nullptr && bridge->hasRegisteredForPush()) return;
-    mOwner.getRemoteNotifications().registerForKinds(Platform::RemoteNotifications::kAlert |
-                                                     Platform::RemoteNotifications::kSound);
+    mOwner.registerForRemoteNotifications();
 }
 
 void LinkActions::_performLinkAction(const std::string& action, const std::map<std::string, std::string>& query,

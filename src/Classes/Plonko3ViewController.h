@@ -183,6 +183,12 @@ public:
     const std::string& getContentDownloadURL() const { return mLinkActions.getContentDownloadURL(); }
     // Remote notifications: the registrations asked for (no push service here).
     Platform::RemoteNotifications& getRemoteNotifications() { return mRemoteNotifications; }
+    // The registration the registration page's link and the player's user data ask for.
+    void registerForRemoteNotifications()
+    {
+        mRemoteNotifications.registerForKinds(Platform::RemoteNotifications::kAlert |
+                                              Platform::RemoteNotifications::kSound);
+    }
 
     // --- Web pages --------------------------------------------------------------
     // A backend page over the game: the fingers are let go, the frame loop

@@ -271,6 +271,7 @@ int runGame(const Platform::LaunchOptions& options)
     // The backend's pages show in the full-screen web view.
     bridgeEnvironment.showWebPage = [&controller](const std::string& url) { controller.presentFullScreenWebView(url); };
     bridgeEnvironment.webPageOpen = [&controller] { return controller.getFullScreenWebView() != nullptr; };
+    bridgeEnvironment.registerForNotifications = [&controller] { controller.registerForRemoteNotifications(); };
     BackendBridge backend(bridgeEnvironment);
     controller.setBackendBridge(&backend);
     struct BridgeDetach {

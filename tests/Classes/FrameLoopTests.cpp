@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,7 @@ protected:
         env.networkStatus = [] { return 2; };
         env.userStorePath = folder.path();
         env.showWebPage = [](const std::string&) {};
+        env.registerForNotifications = [this] { controller->registerForRemoteNotifications(); };
         bridge = std::make_unique<BackendBridge>(env);
         controller->setAchievementService(&gameService);
         controller->setBackendBridge(bridge.get());
@@ -224,6 +226,9 @@ TEST_F(BackendUserSignIn, PlayStartsOnceAndSignsInToTheGameServiceOnceTheBackend
         [this] { return VexoBackendResponse::inFlightCount() == 0 && bridge->gameCenterFromAuthUser(); }, 10.0));
     EXPECT_EQ(Plonko::GameSettings::UserName, "Pip");
     EXPECT_EQ(signIns(), before) << "not before play starts";
+    const unsigned alertAndSound = Platform::RemoteNotifications::kAlert | Platform::RemoteNotifications::kSound;
+    EXPECT_EQ(controller->getRemoteNotifications().registrations(), std::vector<unsigned>{alertAndSound})
+        << "the player's user data asks for notifications";
 
     Orvane::BroadcastManager::getInstancePtr()->messageTx(
         Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SPLASH_DONE));
@@ -237,6 +242,16 @@ TEST_F(BackendUserSignIn, PlayStartsOnceAndSignsInToTheGameServiceOnceTheBackend
     EXPECT_EQ(signIns(), before + 1) << "the frame that starts play signs in, once";
     EXPECT_TRUE(controller->getGameCenterManager()->getIsPlayerAuthenticated());
     EXPECT_FALSE(bridge->gameCenterFromAuthUser());
+}
+
+TEST_F(BackendUserSignIn, AKnownPlayerAlreadyRegisteredForNotificationsIsNotRegisteredAgain)
+{
+    bridge->setHasRegisteredForPush(true);
+    bridge->start();
+    ASSERT_TRUE(BackendTestSupport::pumpUntil(
+        [this] { return VexoBackendResponse::inFlightCount() == 0 && bridge->gameCenterFromAuthUser(); }, 10.0));
+    EXPECT_EQ(Plonko::GameSettings::UserName, "Pip");
+    EXPECT_TRUE(controller->getRemoteNotifications().registrations().empty());
 }
 
 TEST_F(ShellTest, PlayStartsOnceWithoutABackendUserAndSignsInToNothing)

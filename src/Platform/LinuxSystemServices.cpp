@@ -1,11 +1,13 @@
 #include "Platform/LinuxSystemServices.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include <SDL.h>
 #include <ifaddrs.h>
@@ -71,12 +73,33 @@ bool LinuxSystemServices::spawn(const std::vector<std::string>& argv)
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Only the standard streams: the libraries' descriptors that are not
+    // closed on exec (curl's, the driver's) stay the game's.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), environ) != 0) return false;
-    // xdg-open and xdg-email hand over to a desktop program and return soon.
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    // xdg-open and xdg-email hand over to a desktop program and return soon;
+    // where they run the program itself instead (no desktop, a browser that
+    // was not running), the game does not wait for it: still running after
+    // a moment, it was started, and it is reaped when it ends.
+    const auto deadline = std::chrono::steady_clock::now() + kSpawnAnswerTime;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    while (true) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0) return false;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::thread([pid] {
+        int ended = 0;
+        waitpid(pid, &ended, 0);
+    }).detach();
+    return true;
 }
 
 bool LinuxSystemServices::openURL(const std::string& url)

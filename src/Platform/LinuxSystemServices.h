@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "Platform/SystemServices.h"
 
 namespace Platform {
@@ -24,8 +26,11 @@ public:
     static bool isOpenableURL(const std::string& url);
     // The XDG pictures folder ($XDG_PICTURES_DIR, else ~/Pictures).
     static std::string picturesFolder();
-    // Runs a program found on PATH with the arguments, no shell; false when it could not start.
+    // Runs a program found on PATH with the arguments, no shell, and waits
+    // up to kSpawnAnswerTime for its answer: false when it could not start or
+    // ended with a failure; true when it succeeded or still runs by then.
     static bool spawn(const std::vector<std::string>& argv);
+    static constexpr std::chrono::milliseconds kSpawnAnswerTime{3000};
     // The program's absolute path from the absolute folders of PATH (a
     // relative or empty entry is skipped); empty when not found.
     static std::string findProgram(const std::string& name);

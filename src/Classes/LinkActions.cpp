@@ -14,6 +14,7 @@
 #include "Classes/URIQuery.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextFormat.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/HttpClient.h"
 #include "Platform/SystemServices.h"
@@ -84,8 +85,13 @@ LinkActions::LinkActions(Plonko3ViewController& owner) : mOwner(owner) {}
 bool LinkActions::_playerAgreesToFetch(const std::string& fileName, const std::string& host)
 {
     Platform::SystemServices* services = mOwner.mServices;
-    return services != nullptr &&
-           services->showAlert("Plonko 3", "Download " + fileName + " from " + host + "?", {"Cancel", "Download"}) == 1;
+    if (services == nullptr) return false;
+    const std::string question = Orvane::TextFormat::format(
+        Orvane::TextManager::getString("LINK_DOWNLOAD_QUESTION"),
+        {Orvane::TextFormat::Arg(fileName), Orvane::TextFormat::Arg(host)});
+    return services->showAlert("Plonko 3", question,
+                               {Orvane::TextManager::getString("CANCEL"),
+                                Orvane::TextManager::getString("LINK_DOWNLOAD_BUTTON")}) == 1;
 }
 
 bool LinkActions::handleQueuedURL()
@@ -201,8 +207,12 @@ bool LinkActions::_installPack(const std::string& action, const std::string& tem
 {
     Platform::SystemServices* services = mOwner.mServices;
     // A pack changes the player's game: it goes in only when the player agrees.
+    const std::string question = Orvane::TextManager::getString(
+        action == "soundpack" ? "LINK_INSTALL_SOUND_PACK_QUESTION" : "LINK_INSTALL_CONTENT_PACK_QUESTION");
     if (services == nullptr ||
-        services->showAlert("Plonko 3", "Install the downloaded " + action + "?", {"Cancel", "Install"}) != 1) {
+        services->showAlert("Plonko 3", question,
+                            {Orvane::TextManager::getString("CANCEL"),
+                             Orvane::TextManager::getString("LINK_INSTALL_BUTTON")}) != 1) {
         Log::info("the player did not install the download");
         return false;
     }
@@ -223,7 +233,8 @@ bool LinkActions::_installPack(const std::string& action, const std::string& tem
     if (std::remove(temp.c_str()) != 0 && written) Log::error("could not delete the temporary content pack file");
     if (installed <= 0) {
         Log::errorf("the downloaded %s could not be installed", action.c_str());
-        services->showAlert("Plonko 3", "The download could not be installed.", {"OK"});
+        services->showAlert("Plonko 3", Orvane::TextManager::getString("LINK_INSTALL_FAILED"),
+                            {Orvane::TextManager::getString("OK")});
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
+#include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Vexo/Network/VexoAppSettings.h"
 #include "support/TempFolder.h"
@@ -78,6 +79,10 @@ protected:
         Plonko::GameSettings::resetToDefaults();
         Plonko::GameSettings::UserStoreBasePath = folder.path();
         Plonko::GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+        // The player's words of the questions and notices, as the start-up loads them.
+        ASSERT_TRUE(Orvane::TextManager::loadScriptFromTSV(std::string(PLONKO_TEST_CONTENT_DIR) + "/Script/Zq3.txt",
+                                                           {Orvane::LANGUAGE_ENGLISH_NTSC}));
+        Orvane::TextManager::mCurrentLanguage = Orvane::LANGUAGE_ENGLISH_NTSC;
         controller->setContentDownloader([this](const std::string& url) { downloads.push_back(url); });
         controller->setConnectionErrorNotice([this] { ++notices; });
         // The backend's files come from x.org.

@@ -20,6 +20,7 @@
 #include "Classes/ShellFixture.h"
 #include "Platform/HttpClient.h"
 #include "Platform/UserDefaults.h"
+#include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/ScreenId.h"
 #include "Vexo/Network/BackendFixture.h"
@@ -100,6 +101,10 @@ protected:
 
         GameSettings::UserStoreBasePath = folder.file("user");
         GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+        // The player's words of the questions and notices, as the start-up loads them.
+        ASSERT_TRUE(Orvane::TextManager::loadScriptFromTSV(std::string(PLONKO_TEST_CONTENT_DIR) + "/Script/Zq3.txt",
+                                                           {Orvane::LANGUAGE_ENGLISH_NTSC}));
+        Orvane::TextManager::mCurrentLanguage = Orvane::LANGUAGE_ENGLISH_NTSC;
         fs::create_directories(GameSettings::UserStoreBasePath);
         controller->createUserFolders();
         ASSERT_TRUE(GameSettings::prepareProgressDatabase());
@@ -265,7 +270,7 @@ TEST_F(LinkInstall, APackDeclinedOrFromAnUntrustedPeerInstallsNothing)
     follow(link);
     EXPECT_EQ(peer->log().size(), 1u);
     ASSERT_EQ(services.calls.size(), 1u);
-    EXPECT_NE(services.calls[0].find("Install the downloaded contentpack?"), std::string::npos) << services.calls[0];
+    EXPECT_NE(services.calls[0].find("Install the downloaded content pack?"), std::string::npos) << services.calls[0];
     EXPECT_FALSE(fs::exists(GameSettings::UserStoreBasePath + "/Scenes/declined.scene"));
     EXPECT_EQ(notices, 0);
 

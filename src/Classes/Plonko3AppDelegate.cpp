@@ -64,7 +64,8 @@ void Plonko3AppDelegate::applicationWillEnterForeground()
 
 void Plonko3AppDelegate::applicationDidBecomeActive()
 {
-    mViewController.startAnimation();
+    // A backend page holds the frames until it closes: closing it restarts them.
+    if (!mViewController.showingFullScreenWebView()) mViewController.startAnimation();
     mViewController.startAccelerometer();
 }
 

@@ -3,6 +3,7 @@
 // file written on the way to the background and at the end.
 #include <filesystem>
 
+#include "Classes/FakeWebBrowser.h"
 #include "Classes/Plonko3AppDelegate.h"
 #include "Classes/ShellFixture.h"
 #include "Platform/LifeCycleEvents.h"
@@ -83,6 +84,33 @@ TEST_F(ShellTest, MinimisingSuspendsRestoringResumesAndQuittingSavesFirst)
     events.handleEvent(quit);
     EXPECT_FALSE(controller->isAnimating());
     EXPECT_TRUE(std::filesystem::exists(restore));
+    Plonko::GameSettings::UserStoreBasePath.clear();
+}
+
+TEST_F(ShellTest, ComingBackWithABackendPageOpenLeavesTheGameStoppedUnderIt)
+{
+    TestSupport::TempFolder folder;
+    Plonko::GameSettings::UserStoreBasePath = folder.path();
+    Platform::UserDefaults defaults(folder.path() + "/defaults.plist");
+    Plonko3AppDelegate delegate(*controller, defaults);
+    Platform::LifeCycleEvents events(delegate);
+    FakeWebBrowser browser;
+    controller->setWebBrowser(&browser);
+    controller->startAnimation();
+    controller->presentFullScreenWebView("https://api.example.org/news");
+    ASSERT_FALSE(controller->isAnimating());
+
+    for (Uint8 away : {Uint8(SDL_WINDOWEVENT_FOCUS_LOST), Uint8(SDL_WINDOWEVENT_MINIMIZED)}) {
+        events.handleEvent(windowEvent(away));
+        events.handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
+        events.handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        EXPECT_FALSE(controller->isAnimating()) << "no frame runs under the page";
+    }
+    controller->dismissFullScreenWebView();
+    EXPECT_TRUE(controller->isAnimating());
+    // The closed page's controller goes before this test's browser does.
+    controller->getWebViewHost().dropEndedPages();
+    controller->setWebBrowser(nullptr);
     Plonko::GameSettings::UserStoreBasePath.clear();
 }
 

@@ -57,6 +57,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_ImportMaterialWithImg.h"
 #include "Plonko/Message_ShowImportMaterialRequest.h"
+#include "support/ProcessMemory.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -172,20 +173,7 @@ const std::string& bombPath(int index)
     return paths[static_cast<std::size_t>(index)];
 }
 
-// A line of /proc/self/status in kB (VmRSS now, VmHWM the peak since the last reset).
-long statusKb(const std::string& field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, field.size() + 1, field + ":") != 0) continue;
-        std::istringstream values(line.substr(field.size() + 1));
-        long kb = -1;
-        values >> kb;
-        return kb;
-    }
-    return -1;
-}
+using TestSupport::statusKb;
 
 double threadCpuMs()
 {

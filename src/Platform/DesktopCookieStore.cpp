@@ -10,6 +10,7 @@
 
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
+#include "Orvane/Text/StringHelper.h"
 #include "Platform/DesktopHelper.h"
 
 namespace Platform {
@@ -17,13 +18,6 @@ namespace Platform {
 namespace {
 
 constexpr std::uint64_t kMaxCookieFileBytes = 4u * 1024u * 1024u;
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 struct CookieLine {
     std::string domain;  // lower case, without a leading dot
@@ -61,7 +55,7 @@ bool parseLine(std::string line, CookieLine& cookie)
     }
     // A newer engine adds the same-site rule as an eighth field.
     if (fields.size() < 7 || fields.size() > 8) return false;
-    cookie.domain = lowerCase(fields[0]);
+    cookie.domain = Orvane::StringHelper::toLower(fields[0]);
     if (!cookie.domain.empty() && cookie.domain[0] == '.') cookie.domain.erase(0, 1);
     if (cookie.domain.empty() || !parseFlag(fields[1], cookie.includeSubdomains) ||
         !parseFlag(fields[3], cookie.secure) || fields[2].empty() || fields[2][0] != '/' || fields[4].empty() ||
@@ -183,7 +177,7 @@ std::string DesktopCookieStore::hostOf(const std::string& url)
         const std::size_t colon = host.find(':');
         if (colon != std::string::npos) host.erase(colon);
     }
-    return lowerCase(host);
+    return Orvane::StringHelper::toLower(host);
 }
 
 std::optional<std::string> DesktopCookieStore::cookie(const std::string& url, const std::string& name)

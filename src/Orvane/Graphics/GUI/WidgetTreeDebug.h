@@ -18,7 +18,7 @@ class WidgetManager;
 // text as the title), a label with a font as "UILabel" (its lines as the
 // text) and a label without a font, which shows its picture alone, as
 // "UIImageView". Other widgets get no class line.
-class WidgetInspector {
+class WidgetTreeDebug {
 public:
     // The widget holding the focus, searched depth first in registry order;
     // null when no widget holds a finger. The manager itself never holds one.

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Orvane/Graphics/BitmapFont.h"
-#include "Orvane/Graphics/GUI/WidgetInspector.h"
+#include "Orvane/Graphics/GUI/WidgetTreeDebug.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
@@ -17,13 +17,13 @@
 #include "WidgetScript.h"
 #include "support/LogCapture.h"
 
-namespace WidgetInspectorTests {
+namespace WidgetTreeDebugTests {
 
 namespace {
 
 using namespace Orvane;
 
-class WidgetInspectorTest : public WidgetScript::ScriptTest {
+class WidgetTreeDebugTest : public WidgetScript::ScriptTest {
 protected:
     void SetUp() override
     {
@@ -66,7 +66,7 @@ std::vector<std::string> dumpLines(const std::string& captured)
 
 } // namespace
 
-TEST_F(WidgetInspectorTest, TheFirstResponderIsTheFirstWidgetHoldingAFinger)
+TEST_F(WidgetTreeDebugTest, TheFirstResponderIsTheFirstWidgetHoldingAFinger)
 {
     // Registry order: the label (takes no fingers), button 2, button 3.
     manager().addWidget(new Widget_Label(1, Vector2(100, 100), Vector2(60, 40), nullptr), 0);
@@ -92,26 +92,26 @@ TEST_F(WidgetInspectorTest, TheFirstResponderIsTheFirstWidgetHoldingAFinger)
     for (const Step& s : steps) {
         s.input();
         frame();
-        EXPECT_EQ(WidgetInspector::findFirstResonder(manager()), s.expected) << s.what;
-        EXPECT_EQ(WidgetInspector::findFirstResonder(manager()), reportedHolder()) << s.what;
+        EXPECT_EQ(WidgetTreeDebug::findFirstResonder(manager()), s.expected) << s.what;
+        EXPECT_EQ(WidgetTreeDebug::findFirstResonder(manager()), reportedHolder()) << s.what;
     }
     down(0, 300, 100);
     frame();
-    EXPECT_EQ(WidgetInspector::findFirstResonder(*three), three) << "a widget asked itself";
-    EXPECT_EQ(WidgetInspector::findFirstResonder(*two), nullptr);
+    EXPECT_EQ(WidgetTreeDebug::findFirstResonder(*three), three) << "a widget asked itself";
+    EXPECT_EQ(WidgetTreeDebug::findFirstResonder(*two), nullptr);
     Widget_PushButton loose(9, Vector2(300, 100), Vector2(60, 40), nullptr, false);
-    EXPECT_EQ(WidgetInspector::findFirstResonder(loose), nullptr) << "no manager, no finger";
+    EXPECT_EQ(WidgetTreeDebug::findFirstResonder(loose), nullptr) << "no manager, no finger";
 }
 
-TEST(WidgetInspector, StringPadIsTwoSpacesAPerLevel)
+TEST(WidgetTreeDebug, StringPadIsTwoSpacesAPerLevel)
 {
-    EXPECT_EQ(WidgetInspector::stringPad(0), "");
-    EXPECT_EQ(WidgetInspector::stringPad(1), "  ");
-    EXPECT_EQ(WidgetInspector::stringPad(3), "      ");
-    EXPECT_EQ(WidgetInspector::stringPad(-2), "");
+    EXPECT_EQ(WidgetTreeDebug::stringPad(0), "");
+    EXPECT_EQ(WidgetTreeDebug::stringPad(1), "  ");
+    EXPECT_EQ(WidgetTreeDebug::stringPad(3), "      ");
+    EXPECT_EQ(WidgetTreeDebug::stringPad(-2), "");
 }
 
-TEST_F(WidgetInspectorTest, TheDumpListsEachWidgetWithItsClassTextFrameAndPath)
+TEST_F(WidgetTreeDebugTest, TheDumpListsEachWidgetWithItsClassTextFrameAndPath)
 {
     TestFiles::TempDir dir;
     BitmapFont font(TinyFont::write(dir));
@@ -129,7 +129,7 @@ TEST_F(WidgetInspectorTest, TheDumpListsEachWidgetWithItsClassTextFrameAndPath)
     manager().setActive(false);
 
     TestSupport::LogCapture log;
-    WidgetInspector::inspectView(manager(), 0, "root");
+    WidgetTreeDebug::inspectView(manager(), 0, "root");
     const std::vector<std::string> expected = {
         "-------------------- <view hierarchy> -------------------",
         ".description: <WidgetManager: inactive>",
@@ -168,7 +168,7 @@ TEST_F(WidgetInspectorTest, TheDumpListsEachWidgetWithItsClassTextFrameAndPath)
 
     // A widget dumped on its own, deeper down: its own pad, no frame lines around it.
     log.clear();
-    WidgetInspector::inspectView(*button, 2, "root/2");
+    WidgetTreeDebug::inspectView(*button, 2, "root/2");
     EXPECT_EQ(dumpLines(log.text()), (std::vector<std::string>{
                                          "    .description: <Widget_PushButton: id = 6; layer = 1>",
                                          "    .class: UIButton",
@@ -179,4 +179,4 @@ TEST_F(WidgetInspectorTest, TheDumpListsEachWidgetWithItsClassTextFrameAndPath)
                                      }));
 }
 
-} // namespace WidgetInspectorTests
+} // namespace WidgetTreeDebugTests

@@ -1,4 +1,4 @@
-#include "Orvane/Graphics/GUI/WidgetInspector.h"
+#include "Orvane/Graphics/GUI/WidgetTreeDebug.h"
 
 #include <cstdio>
 #include <typeinfo>
@@ -39,7 +39,7 @@ std::string labelText(const Widget_Label& label)
 
 } // namespace
 
-Widget* WidgetInspector::findFirstResonder(WidgetManager& manager)
+Widget* WidgetTreeDebug::findFirstResonder(WidgetManager& manager)
 {
     for (Widget* widget : manager.getWidgetsInOrder()) {
         if (Widget* found = findFirstResonder(*widget)) return found;
@@ -47,18 +47,18 @@ Widget* WidgetInspector::findFirstResonder(WidgetManager& manager)
     return nullptr;
 }
 
-Widget* WidgetInspector::findFirstResonder(Widget& widget)
+Widget* WidgetTreeDebug::findFirstResonder(Widget& widget)
 {
     const WidgetManager* owner = widget.getOwner();
     return owner != nullptr && owner->holdsFinger(&widget) ? &widget : nullptr;
 }
 
-std::string WidgetInspector::stringPad(int n)
+std::string WidgetTreeDebug::stringPad(int n)
 {
     return n > 0 ? std::string(static_cast<std::size_t>(n) * 2, ' ') : std::string();
 }
 
-std::string WidgetInspector::_describe(const Widget& widget)
+std::string WidgetTreeDebug::_describe(const Widget& widget)
 {
     std::string text = "<" + className(widget) + ": id = " + std::to_string(widget.getId()) +
                        "; layer = " + std::to_string(widget.getLayer());
@@ -67,7 +67,7 @@ std::string WidgetInspector::_describe(const Widget& widget)
     return text + ">";
 }
 
-std::string WidgetInspector::_describe(const WidgetManager& manager)
+std::string WidgetTreeDebug::_describe(const WidgetManager& manager)
 {
     std::string states;
     if (!manager.isActive()) states += "; inactive";
@@ -75,7 +75,7 @@ std::string WidgetInspector::_describe(const WidgetManager& manager)
     return states.empty() ? "<WidgetManager>" : "<WidgetManager: " + states.substr(2) + ">";
 }
 
-void WidgetInspector::_logFrameAndCount(const std::string& pad, float x, float y, float width, float height,
+void WidgetTreeDebug::_logFrameAndCount(const std::string& pad, float x, float y, float width, float height,
                                         int subviews)
 {
     char frame[160];
@@ -86,7 +86,7 @@ void WidgetInspector::_logFrameAndCount(const std::string& pad, float x, float y
     Log::info(" ");
 }
 
-void WidgetInspector::inspectView(const WidgetManager& manager, int depth, const std::string& path)
+void WidgetTreeDebug::inspectView(const WidgetManager& manager, int depth, const std::string& path)
 {
     const std::string pad = stringPad(depth);
     if (depth == 0) Log::info(kOpening);
@@ -102,7 +102,7 @@ void WidgetInspector::inspectView(const WidgetManager& manager, int depth, const
     if (depth == 0) Log::info(kClosing);
 }
 
-void WidgetInspector::inspectView(const Widget& widget, int depth, const std::string& path)
+void WidgetTreeDebug::inspectView(const Widget& widget, int depth, const std::string& path)
 {
     (void)path; // a widget has no subviews to name
     const std::string pad = stringPad(depth);

@@ -15,6 +15,8 @@ namespace {
 // The tests drive the real dialog: "choose:PATH" selects that file and
 // accepts, "cancel" cancels, once the dialog is up.
 const char* const kTestSwitch = "PLONKO3_DESKTOP_TEST_PICK";
+const int kTestTries = 100;
+const guint kTestTryMs = 100;
 
 const int kPreviewSide = 128;
 // A chooser's usual size, smaller where the screen is.
@@ -192,11 +194,16 @@ gboolean ImageChooser::_onTestStep(gpointer self)
     chooser->mTestSource = 0;
     const char* step = std::getenv(kTestSwitch);
     if (step != nullptr && std::strncmp(step, "choose:", 7) == 0) {
-        if (!chooser->mTestSelected) {
-            // The folder loads in the background: the answer waits for it.
-            chooser->mTestSelected = true;
-            gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(chooser->mDialog), step + 7);
-            chooser->mTestSource = g_timeout_add(500, _onTestStep, self);
+        // The folder loads in the background, and the dialog swallows an
+        // Open without a selection: the answer waits until the file is
+        // selected (a few seconds at the most, then it answers anyway).
+        GtkFileChooser* dialog = GTK_FILE_CHOOSER(chooser->mDialog);
+        gchar* selected = gtk_file_chooser_get_filename(dialog);
+        const bool ready = selected != nullptr && std::strcmp(selected, step + 7) == 0;
+        g_free(selected);
+        if (!ready && chooser->mTestTries++ < kTestTries) {
+            gtk_file_chooser_select_filename(dialog, step + 7);
+            chooser->mTestSource = g_timeout_add(kTestTryMs, _onTestStep, self);
             return G_SOURCE_REMOVE;
         }
         gtk_dialog_response(GTK_DIALOG(chooser->mDialog), GTK_RESPONSE_ACCEPT);

@@ -47,5 +47,5 @@ private:
     int mFitHeight = 0;
     guint mTestSource = 0;
     bool mAnswered = false;
-    bool mTestSelected = false;
+    int mTestTries = 0;
 };

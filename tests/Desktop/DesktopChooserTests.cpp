@@ -765,7 +765,7 @@ TEST_F(DesktopChooser, OpensInThePlayersPicturesFolderFittingTheScreenAndAboveTh
                 key(XK_End);
                 return turnUntil([&] { return pixelsOf(chooser, kMagenta) > kPreviewShown; }, 1.0);
             },
-            20.0))
+            kPatience))
             << "the picture of the folder it opened in is previewed";
         key(XK_Return);
         ASSERT_TRUE(turnUntil([&] { return answer.count > 0; }));
@@ -825,7 +825,7 @@ TEST_F(DesktopChooser, AHugeBrokenOrBombPictureGetsNoPreviewCostsNoMemoryAndTheC
             key(XK_Home);
             return turnUntil([&] { return pixelsOf(chooser, kMagenta) > kPreviewShown; }, 1.0);
         },
-        20.0))
+        kPatience))
         << "the first picture is previewed";
     const long before = peakKb();
     ASSERT_GT(before, 0);
@@ -883,7 +883,7 @@ TEST_F(DesktopChooser, EscapeAndTheWindowManagersCloseAreEachACancelWithoutAWarn
             key(XK_Home);
             return turnUntil([&] { return pixelsOf(chooser, kMagenta) > kPreviewShown; }, 1.0);
         },
-        20.0));
+        kPatience));
     key(XK_Return);
     ASSERT_TRUE(turnUntil([&] { return answer.count > 0; }));
     EXPECT_EQ(answer.path, pictures + "/mine.png");

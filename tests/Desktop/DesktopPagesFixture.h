@@ -52,6 +52,8 @@ inline std::string pageAnswer(const std::string& link, const std::string& more =
 
 class DesktopPages : public shell::ShellTest {
 protected:
+    static constexpr double kPatience = 45.0;
+
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -92,7 +94,9 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // Turns until the condition holds, at most seconds of wall time.
-    bool turnUntil(const std::function<bool()>& condition, double seconds = 20.0)
+    // A loaded machine (the web engine's processes of several test programs
+    // at once) can take tens of seconds where an idle one takes one.
+    bool turnUntil(const std::function<bool()>& condition, double seconds = kPatience)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {

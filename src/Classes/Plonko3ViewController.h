@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "Classes/BackendBridge.h"
 #include "Classes/FacebookManager.h"
 #include "Classes/FullScreenWebViewController.h"
 #include "Classes/LinkActions.h"
@@ -16,7 +17,6 @@
 #include "Classes/WebViewHost.h"
 #include "Platform/RemoteNotifications.h"
 
-class BackendBridge;
 class EAGLView;
 class GameCenterManager;
 class PhotoImport;
@@ -140,6 +140,14 @@ public:
     // The publisher backend's side of the shell; it sees every request first.
     void setBackendBridge(BackendBridge* bridge) { mBackendBridge = bridge; }
     BackendBridge* getBackendBridge() const { return mBackendBridge; }
+    // What the bridge asks of this controller: the backend's pages show in
+    // its full-screen web view, and notifications are registered through it.
+    void serveBackendBridge(BackendBridge::Environment& environment)
+    {
+        environment.showWebPage = [this](const std::string& url) { presentFullScreenWebView(url); };
+        environment.webPageOpen = [this] { return getFullScreenWebView() != nullptr; };
+        environment.registerForNotifications = [this] { registerForRemoteNotifications(); };
+    }
     void showConnectionErrorNotice();
 
     // --- One-time initialisation ---------------------------------------------

@@ -268,10 +268,7 @@ int runGame(const Platform::LaunchOptions& options)
     bridgeEnvironment.networkStatus = networkStatus;
     bridgeEnvironment.userStorePath = Plonko::GameSettings::UserStoreBasePath;
     bridgeEnvironment.languageCode = services.preferredLanguage();
-    // The backend's pages show in the full-screen web view.
-    bridgeEnvironment.showWebPage = [&controller](const std::string& url) { controller.presentFullScreenWebView(url); };
-    bridgeEnvironment.webPageOpen = [&controller] { return controller.getFullScreenWebView() != nullptr; };
-    bridgeEnvironment.registerForNotifications = [&controller] { controller.registerForRemoteNotifications(); };
+    controller.serveBackendBridge(bridgeEnvironment);
     BackendBridge backend(bridgeEnvironment);
     controller.setBackendBridge(&backend);
     struct BridgeDetach {

@@ -84,8 +84,7 @@ protected:
         env.defaults = &defaults;
         env.networkStatus = [this] { return network; };
         env.userStorePath = folder.path();
-        env.showWebPage = [this](const std::string& url) { controller->presentFullScreenWebView(url); };
-        env.webPageOpen = [this] { return controller->getFullScreenWebView() != nullptr; };
+        controller->serveBackendBridge(env);
         bridge = std::make_unique<BackendBridge>(env);
         controller->setBackendBridge(bridge.get());
         bridge->start();

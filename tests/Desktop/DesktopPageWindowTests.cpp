@@ -80,8 +80,7 @@ protected:
         env.defaults = defaults.get();
         env.networkStatus = [] { return 2; };
         env.userStorePath = folder.path();
-        env.showWebPage = [this](const std::string& url) { controller->presentFullScreenWebView(url); };
-        env.webPageOpen = [this] { return controller->getFullScreenWebView() != nullptr; };
+        controller->serveBackendBridge(env);
         bridge = std::make_unique<BackendBridge>(env);
         controller->setBackendBridge(bridge.get());
         bridge->start();

@@ -14,6 +14,7 @@
 
 #include "Classes/PhotoImport.h"
 #include "Classes/RecordingImagePicker.h"
+#include "Classes/RecordingImports.h"
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
 #include "Orvane/Devices/PlatformManager.h"
@@ -38,17 +39,6 @@ namespace {
 
 using Orvane::ScreenManager;
 using Outcome = Platform::ImagePicker::Outcome;
-
-class Imports : public Orvane::MessageReceiver {
-public:
-    Imports() : MessageReceiver(63) {}
-    bool messageRx(const Orvane::Message& m) override
-    {
-        if (auto* r = dynamic_cast<const Plonko::Message_ImportMaterialWithImg*>(&m)) files.push_back(r->mFilename);
-        return false;
-    }
-    std::vector<std::string> files;
-};
 
 struct Rgb {
     int r, g, b;
@@ -311,7 +301,7 @@ protected:
     TestSupport::TempFolder folder;
     RecordingServices services;
     RecordingImagePicker picker;
-    Imports imports;
+    RecordingImports imports;
 };
 
 TEST_F(PhotoImport, APicked4000By3000PhotoArrivesAsA256SkinWhileFramesGoOnUnderTheIndicator)

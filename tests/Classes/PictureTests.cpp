@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Classes/RecordingImagePicker.h"
+#include "Classes/RecordingImports.h"
 #include "Classes/ShellFixture.h"
 #include "Classes/ViewControllerMessageForwarder.h"
 #include "Orvane/Graphics/ImageFile.h"
@@ -29,17 +30,6 @@ namespace {
 namespace QC = QuivoConstant;
 using Orvane::Message;
 using Orvane::ScreenManager;
-
-class Imports : public Orvane::MessageReceiver {
-public:
-    Imports() : MessageReceiver(63) {}
-    bool messageRx(const Message& m) override
-    {
-        if (auto* r = dynamic_cast<const Plonko::Message_ImportMaterialWithImg*>(&m)) files.push_back(r->mFilename);
-        return false;
-    }
-    std::vector<std::string> files;
-};
 
 // A screen that paints the whole frame, as the game's screens do: white, the
 // lower-left quarter red.
@@ -109,7 +99,7 @@ TEST_F(ShellTest, APickedPhotoBecomesA256SquareSkinAndACancelledPickSendsNothing
     RecordingImagePicker picker;
     controller->setImagePicker(&picker);
     ViewControllerMessageForwarder forwarder(controller.get());
-    Imports imports;
+    RecordingImports imports;
     auto* bus = Orvane::BroadcastManager::getInstancePtr();
 
     bus->messageTx(Plonko::Message_ShowImportMaterialRequest(1, 2, 3, 4));

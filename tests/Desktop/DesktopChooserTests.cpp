@@ -28,10 +28,10 @@
 
 #include <jpeglib.h>
 #include <png.h>
-#include <zlib.h>
 
 #include "Desktop/DesktopPagesFixture.h"
 #include "Desktop/PicturePreview.h"
+#include "Orvane/Graphics/TestFiles.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Messaging/MessageReceiver.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -95,60 +95,35 @@ bool writePng(const std::string& path, unsigned width, unsigned height, Rgb colo
     return std::fclose(file) == 0;
 }
 
-std::string pngChunk(const std::string& type, const std::string& data)
-{
-    auto be32 = [](std::uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
-    const std::string body = type + data;
-    return be32(static_cast<std::uint32_t>(data.size())) + body +
-           be32(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                                 static_cast<uInt>(body.size()))));
-}
-
 // A PNG whose header claims width x height and that holds no pixel at all.
 std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height)
 {
-    std::string ihdr;
-    for (std::uint32_t v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) ihdr += char(v >> shift);
-    ihdr += std::string{8, 2, 0, 0, 0};
-    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IEND", "");
+    std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<std::uint8_t> header;
+    TestFiles::putBE32(header, width);
+    TestFiles::putBE32(header, height);
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    TestFiles::pngChunk(bytes, "IHDR", header);
+    TestFiles::pngChunk(bytes, "IEND", {});
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // A JPEG of one colour; progressive when asked.
 std::string jpeg(unsigned width, unsigned height, Rgb colour, bool progressive)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(std::size_t(width) * 3);
-    for (unsigned x = 0; x < width; ++x) {
-        row[x * 3] = colour.r;
-        row[x * 3 + 1] = colour.g;
-        row[x * 3 + 2] = colour.b;
-    }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return bytes;
+    const auto fill = [&](unsigned, std::uint8_t* row) {
+        for (unsigned x = 0; x < width; ++x) {
+            row[x * 3] = colour.r;
+            row[x * 3 + 1] = colour.g;
+            row[x * 3 + 2] = colour.b;
+        }
+    };
+    const std::vector<std::uint8_t> bytes =
+        TestFiles::encodeJPEG(width, height, fill, [&](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 95, TRUE);
+            if (progressive) jpeg_simple_progression(&info);
+        });
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // A few hundred bytes of progressive JPEG whose frame claims 8192 x 8192:

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/RecordingImports.h"
 #include "Desktop/DesktopPagesFixture.h"
 #include "Orvane/Graphics/TestFiles.h"
 #include "Orvane/Messaging/BroadcastManager.h"
@@ -23,17 +24,6 @@
 namespace desktop {
 namespace DesktopPhotoTests {
 namespace {
-
-class Imports : public Orvane::MessageReceiver {
-public:
-    Imports() : MessageReceiver(63) {}
-    bool messageRx(const Orvane::Message& m) override
-    {
-        if (auto* r = dynamic_cast<const Plonko::Message_ImportMaterialWithImg*>(&m)) files.push_back(r->mFilename);
-        return false;
-    }
-    std::vector<std::string> files;
-};
 
 // The pixel's red, green and blue at each (x, y), as python decodes the file.
 std::vector<int> pixelsAt(const std::string& png, const std::vector<std::pair<int, int>>& points)
@@ -69,7 +59,7 @@ TEST_F(DesktopPages, APhotoChosenInTheDialogBecomesTheSkinOfItsCentredSquare)
 
     Platform::DesktopImagePicker picker(*helper);
     controller->setImagePicker(&picker);
-    Imports imports;
+    shell::RecordingImports imports;
     helper->stop();  // the helper takes the switch when it starts
     setenv("PLONKO3_DESKTOP_TEST_PICK", ("choose:" + picture).c_str(), 1);
     Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowImportMaterialRequest(1, 2, 3, 4));

@@ -25,6 +25,7 @@
 
 #include "Vexo/Network/BackendPeer.h"
 #include "support/ContentMirror.h"
+#include "support/ShellCommand.h"
 
 extern char** environ;
 
@@ -68,13 +69,7 @@ protected:
         const std::string command = "'" + executable + "' --fixed-dt 0.016666667 --script '" + scriptFile.string() +
                                     "' --dump-stack '" + (dir / "stack.txt").string() + "' --user-folder '" +
                                     user.string() + "' " + extra + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return -1;
-        char buffer[512];
-        out.clear();
-        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-        const int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return TestSupport::ShellCommand::run(command, out);
     }
 
     // A first launch shows the story tour, with touches off; the menu's

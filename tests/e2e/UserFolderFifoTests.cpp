@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 
 namespace UserFolderFifoTests {
@@ -31,13 +32,7 @@ int run(const fs::path& dir, const std::string& script, const std::string& extra
     const std::string command = "timeout -s KILL 120 '" + kExecutable + "' --fixed-dt 0.016666667 --script '" +
                                 scriptFile.string() + "' --user-folder '" + (dir / "u").string() + "' " + extra +
                                 " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[512];
-    out.clear();
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return TestSupport::ShellCommand::run(command, out);
 }
 
 TEST(UserFolderFifos, AFifoInPlaceOfEachFileTheGameReadsHoldsNeitherItsStartNorItsResume)

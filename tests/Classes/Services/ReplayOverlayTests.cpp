@@ -27,6 +27,7 @@
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
+#include "AchievementOverlay.h"
 #include "ScreenHarness.h"
 
 namespace ReplayOverlayTests {
@@ -60,19 +61,9 @@ protected:
         GameSettings::SelectedCar = "8.car";
         GameSettings::SelectedMaterial = Plonko::MaterialInfo("car_classic.jpg", true, false);
         GameSettings::PlayingReplay = false;
-        mOverlay = DrawOnTop::getInstancePtr();
-        mOverlay->init();
-        mOverlay->mNotifyTime = -1.0f;
-        mOverlay->mCelebrationTime = -1.0f;
-        mOverlay->mStarCountShown = false;
-        mOverlay->mStarCountSlideTime = 0.0f;
-        // The achievements as the shell sets them up: unlocks celebrate on
-        // top, the manager's update runs after the screens' every frame.
-        auto* achievements = Orvane::AchievementManager::getInstancePtr();
-        achievements->setDatabase(GameSettings::Database);
-        achievements->loadAchievements("Achievements");
-        achievements->setAchievementNotificationEvent(&DrawOnTop::achievementCelebration, mOverlay);
-        mPerFrame.push_back([](float dt) { Orvane::AchievementManager::getInstancePtr()->update(dt); });
+        // Unlocks celebrate on top, as the shell sets them up.
+        mOverlay = PlonkoTest::quietOverlay();
+        PlonkoTest::celebrateAchievements(mOverlay, mPerFrame);
         // The platform puts the shell's text entry up.
         mPlatform.answer(QuivoConstant::MID_TEXT_REQUEST, [this](const Orvane::Message& m) {
             const auto* request = dynamic_cast<const Plonko::Message_TextRequest*>(&m);
@@ -82,9 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        Orvane::AchievementManager::getInstancePtr()->setAchievementNotificationEvent(
-            [](DrawOnTop*, const std::string&) {}, mOverlay);
-        mOverlay->mCelebrationTime = -1.0f;
+        PlonkoTest::stopCelebrating(mOverlay);
         ScreenHarness::TearDown();
         GameSettings::ReplayManager = nullptr;
         GameSettings::IgnoreScoring = false;

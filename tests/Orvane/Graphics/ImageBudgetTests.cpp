@@ -29,32 +29,15 @@ using Bytes = std::vector<std::uint8_t>;
 using TestSupport::peakMegabytesOf;
 using TestSupport::statusKb;
 
-// width x height, the left half white and the right half black, written
-// row by row (no whole picture in memory) at libjpeg's default quality.
+// width x height, the left half white and the right half black, at
+// libjpeg's default quality.
 bool writeLargeJPEG(const std::string& path, unsigned width, unsigned height)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, f);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    Bytes row(std::size_t(width) * 3, 0);
-    std::fill(row.begin(), row.begin() + width / 2 * 3, 255);
-    while (info.next_scanline < height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return std::fclose(f) == 0;
+    const auto halves = [width](unsigned, std::uint8_t* row) {
+        std::fill(row, row + std::size_t(width) * 3, 0);
+        std::fill(row, row + width / 2 * 3, 255);
+    };
+    return TestFiles::writeBytes(path, TestFiles::encodeJPEG(width, height, halves, [](jpeg_compress_struct&) {}));
 }
 
 class ImageBudget : public ::testing::Test {

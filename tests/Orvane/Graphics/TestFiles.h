@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -89,33 +90,52 @@ inline bool writeSolidPNG(const std::string& path, unsigned w, unsigned h, std::
     return writePNG(path, w, h, px);
 }
 
-// RGB bytes, rows from the top, at quality 100; progressive: in libjpeg's
-// usual ten scans.
-inline bool writeJPEG(const std::string& path, unsigned w, unsigned h, const std::vector<std::uint8_t>& rgb,
-                      bool progressive = false)
+// A JPEG in memory, libjpeg's defaults changed by settings (quality,
+// progression, sampling), its rows filled from the top by fillRow with
+// w RGB triples each: a large picture costs one row here.
+inline std::vector<std::uint8_t> encodeJPEG(unsigned w, unsigned h,
+                                            const std::function<void(unsigned y, std::uint8_t* rgb)>& fillRow,
+                                            const std::function<void(jpeg_compress_struct&)>& settings)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
     jpeg_compress_struct info;
     jpeg_error_mgr err;
     info.err = jpeg_std_error(&err);
     jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, f);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = w;
     info.image_height = h;
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
+    settings(info);
     jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(std::size_t(w) * 3);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + static_cast<std::size_t>(info.next_scanline) * w * 3);
-        jpeg_write_scanlines(&info, &row, 1);
+        fillRow(info.next_scanline, row.data());
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
     }
     jpeg_finish_compress(&info);
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
     jpeg_destroy_compress(&info);
-    return std::fclose(f) == 0;
+    std::free(buffer);
+    return bytes;
+}
+
+// RGB bytes, rows from the top, at quality 100; progressive: in libjpeg's
+// usual ten scans.
+inline bool writeJPEG(const std::string& path, unsigned w, unsigned h, const std::vector<std::uint8_t>& rgb,
+                      bool progressive = false)
+{
+    const auto fill = [&](unsigned y, std::uint8_t* row) {
+        std::memcpy(row, rgb.data() + std::size_t(y) * w * 3, std::size_t(w) * 3);
+    };
+    return writeBytes(path, encodeJPEG(w, h, fill, [&](jpeg_compress_struct& info) {
+                          jpeg_set_quality(&info, 100, TRUE);
+                          if (progressive) jpeg_simple_progression(&info);
+                      }));
 }
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path)
@@ -132,34 +152,12 @@ inline std::vector<std::uint8_t> readBytes(const std::string& path)
 // in each scan, whatever the scan holds.
 inline std::vector<std::uint8_t> progressiveBomb(unsigned width, unsigned height, int scans)
 {
-    const TempDir dir;
-    const std::string path = dir.path("small.jpg");
-    {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr) return {};
-        jpeg_compress_struct info;
-        jpeg_error_mgr err;
-        info.err = jpeg_std_error(&err);
-        jpeg_create_compress(&info);
-        jpeg_stdio_dest(&info, f);
-        info.image_width = 16;
-        info.image_height = 16;
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info);
-        for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-        jpeg_simple_progression(&info);
-        jpeg_start_compress(&info, TRUE);
-        std::vector<std::uint8_t> row(16 * 3, 128);
-        while (info.next_scanline < 16) {
-            JSAMPROW r = row.data();
-            jpeg_write_scanlines(&info, &r, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        std::fclose(f);
-    }
-    std::vector<std::uint8_t> jpeg = readBytes(path);
+    std::vector<std::uint8_t> jpeg =
+        encodeJPEG(16, 16, [](unsigned, std::uint8_t* row) { std::memset(row, 128, 16 * 3); },
+                   [](jpeg_compress_struct& info) {
+                       for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+                       jpeg_simple_progression(&info);
+                   });
     std::size_t firstScan = 0;
     int scansIn = 0;
     for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {

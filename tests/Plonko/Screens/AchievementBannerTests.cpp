@@ -15,13 +15,13 @@
 #include "Orvane/Graphics/ImageFile.h"
 #include "Orvane/Math/AABB.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
-#include "Plonko/Achievements/AchievementManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenId.h"
 #include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
+#include "AchievementOverlay.h"
 #include "GarageScreenFixture.h"
 
 namespace AchievementBannerTests {
@@ -41,25 +41,13 @@ protected:
     void SetUp() override
     {
         GarageScreenFixture::SetUp();
-        mOverlay = DrawOnTop::getInstancePtr();
-        mOverlay->init();
-        mOverlay->mNotifyTime = -1.0f;
-        mOverlay->mCelebrationTime = -1.0f;
-        mOverlay->mStarCountShown = false;
-        mOverlay->mStarCountSlideTime = 0.0f;
-        // The achievements as the shell sets them up: unlocks celebrate on
-        // top, the manager's update runs after the screens' every frame.
-        auto* achievements = Orvane::AchievementManager::getInstancePtr();
-        achievements->setDatabase(Plonko::GameSettings::Database);
-        achievements->loadAchievements("Achievements");
-        achievements->setAchievementNotificationEvent(&DrawOnTop::achievementCelebration, mOverlay);
-        mPerFrame.push_back([](float dt) { Orvane::AchievementManager::getInstancePtr()->update(dt); });
+        // Unlocks celebrate on top, as the shell sets them up.
+        mOverlay = PlonkoTest::quietOverlay();
+        PlonkoTest::celebrateAchievements(mOverlay, mPerFrame);
     }
     void TearDown() override
     {
-        Orvane::AchievementManager::getInstancePtr()->setAchievementNotificationEvent(
-            [](DrawOnTop*, const std::string&) {}, mOverlay);
-        mOverlay->mCelebrationTime = -1.0f;
+        PlonkoTest::stopCelebrating(mOverlay);
         GarageScreenFixture::TearDown();
     }
 

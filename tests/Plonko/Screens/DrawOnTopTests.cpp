@@ -15,6 +15,7 @@
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/PlonkoScreen.h"
+#include "AchievementOverlay.h"
 #include "ScreenHarness.h"
 #include "StubScreen.h"
 
@@ -36,13 +37,8 @@ protected:
             .level("b.scene", "p", 44000, 2)
             .level("c.scene", "p", 59000, 1)
             .level("d.scene", "p", 10000, 0);
-        mOverlay = DrawOnTop::getInstancePtr();
-        mOverlay->init();
         // Every test starts from a quiet overlay.
-        mOverlay->mNotifyTime = -1.0f;
-        mOverlay->mCelebrationTime = -1.0f;
-        mOverlay->mStarCountShown = false;
-        mOverlay->mStarCountSlideTime = 0.0f;
+        mOverlay = PlonkoTest::quietOverlay();
         mOverlay->mStarCountPulseTime = 1.0f;
     }
 

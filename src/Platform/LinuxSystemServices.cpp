@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -14,14 +17,32 @@
 #include <net/if.h>
 #include <unistd.h>
 
+#include "Orvane/IO/ArchiveException.h"
+#include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Platform/ChildProcess.h"
+#include "Platform/DesktopFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace Platform {
 
 namespace {
+
+// Names a skin export can take within one second.
+const int kMaxExportsASecond = 1000;
+
+// "Plonko 3 skin 2026-12-14 10-31-05.png": what it is and when it was made,
+// with " (2)", " (3)"... for later ones of the same second.
+std::string exportName(std::time_t when, int n)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local);
+    return std::string("Plonko 3 skin ") + stamp + (n > 1 ? " (" + std::to_string(n) + ")" : std::string()) + ".png";
+}
 
 std::string lower(std::string s)
 {
@@ -206,31 +227,46 @@ int LinuxSystemServices::showAlert(const std::string& title, const std::string& 
     return pressed;
 }
 
-std::string LinuxSystemServices::picturesFolder()
-{
-    if (const char* dir = std::getenv("XDG_PICTURES_DIR"); dir != nullptr && dir[0] == '/') return dir;
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : ".") + "/Pictures";
-}
-
 bool LinuxSystemServices::saveToPhotoAlbum(const std::string& imagePath, std::string& error)
 {
-    std::error_code ec;
-    const fs::path folder = picturesFolder();
-    fs::create_directories(folder, ec);
-    const fs::path source(imagePath);
-    if (!fs::is_regular_file(source, ec)) {
+    std::string bytes;
+    if (!Orvane::FileHelper::readWholeFile(imagePath, bytes)) {
         error = "The picture could not be read.";
         return false;
     }
-    fs::path target = folder / source.filename();
-    for (int n = 1; fs::exists(target, ec); ++n)
-        target = folder / (source.stem().string() + "-" + std::to_string(n) + source.extension().string());
-    if (!fs::copy_file(source, target, ec)) {
-        error = "The picture could not be saved: " + ec.message();
+    // The folder the picture chooser opens, made when the desktop names one not there yet.
+    const fs::path folder = DesktopFolders::picturesFolder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+        Orvane::Log::errorf("no pictures folder %s", folder.c_str());
+        error = "There is no pictures folder.";
         return false;
     }
-    return true;
+    // Written whole beside its place, then given a name no earlier export holds.
+    Orvane::BinaryOutputFile file((folder / ".plonko3-export.png").string());
+    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    try {
+        file.prepare();
+    } catch (const Orvane::ArchiveException& e) {
+        Orvane::Log::errorf("the skin could not be written to %s: %s", folder.c_str(), e.what());
+        error = "The pictures folder took no picture.";
+        return false;
+    }
+    const std::time_t now = std::time(nullptr);
+    for (int n = 1; n <= kMaxExportsASecond; ++n) {
+        const fs::path target = folder / exportName(now, n);
+        if (renameat2(AT_FDCWD, file.getTemporaryPath().c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            Orvane::Log::infof("the skin is in %s", target.c_str());
+            return true;
+        }
+        if (errno != EEXIST) {
+            Orvane::Log::errorf("the skin could not be named %s: %s", target.c_str(), std::strerror(errno));
+            break;
+        }
+    }
+    error = "The pictures folder took no picture.";
+    return false;
 }
 
 std::string LinuxSystemServices::preferredLanguage()

@@ -9,8 +9,8 @@ namespace Platform {
 
 // The services on a Linux desktop: xdg-open and xdg-email started directly
 // (no shell) and never waited for on the main thread, SDL message boxes, the
-// XDG pictures folder as the photo album, and a network interface that is up
-// as reachability.
+// desktop's pictures folder as the photo album, and a network interface that
+// is up as reachability.
 class LinuxSystemServices : public SystemServices {
 public:
     // queue: where the ends of the programs started reach the main thread.
@@ -34,8 +34,6 @@ public:
 
     // Only these schemes leave the game.
     static bool isOpenableURL(const std::string& url);
-    // The XDG pictures folder ($XDG_PICTURES_DIR, else ~/Pictures).
-    static std::string picturesFolder();
     // Starts a program found on PATH with the arguments, no shell, its output
     // into the log (ChildProcess), and does not wait for it: true once it
     // runs; false, with `failed` told why, when it is missing or could not

@@ -2,6 +2,8 @@
 // stand-in on a PATH of the test's own writes down what it was given and
 // what it holds, then ends as the case says. The game never waits for it:
 // its end reaches the main thread through the queue, and its output the log.
+// And the desktop's pictures folder, read from user-dirs.dirs as the picture
+// chooser reads it.
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -17,9 +19,11 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ChildProcess.h"
+#include "Platform/DesktopFolders.h"
 #include "Platform/LinuxSystemServices.h"
 #include "Platform/MainThreadQueue.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace LinuxSystemServicesTests {
@@ -31,24 +35,7 @@ using Kind = Platform::ProgramFailure::Kind;
 // Only a hang reaches it.
 constexpr std::chrono::seconds kHangGuard{120};
 
-// Sets an environment variable for the test's length.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : mName(name)
-    {
-        if (const char* old = std::getenv(name)) mOld = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (mOld) setenv(mName, mOld->c_str(), 1);
-        else unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
+using TestSupport::ScopedEnv;
 
 // What descriptor fd refers to in a listing of ls -l /proc/PID/fd/.
 std::string targetOf(const std::string& listing, int fd)
@@ -229,6 +216,60 @@ TEST_F(Programs, OutputIsLoggedInBoundedLinesAndUpToABoundedCount)
     EXPECT_TRUE(log.has("xdg-open: " + std::to_string(300 - Platform::ChildProcess::kMaxLoggedLines + 1) +
                         " more lines left out"))
         << text;
+}
+
+// --- The pictures folder ------------------------------------------------------------
+
+TEST(DesktopFolders, TheUserDirsFileIsReadAsTheDesktopReadsIt)
+{
+    const std::string home = "/home/ann";
+    struct Case {
+        const char* name;
+        const char* text;
+        std::optional<std::string> folder;
+    };
+    const Case cases[] = {
+        {"under home", "XDG_PICTURES_DIR=\"$HOME/Photos\"\n", "/home/ann/Photos"},
+        {"absolute", "XDG_PICTURES_DIR=\"/srv/pictures/ann\"\n", "/srv/pictures/ann"},
+        {"home itself", "XDG_PICTURES_DIR=\"$HOME/\"\n", "/home/ann"},
+        {"spaces in the name", "XDG_PICTURES_DIR=\"$HOME/My Photos\"", "/home/ann/My Photos"},
+        {"blanks around", "  XDG_PICTURES_DIR =\t\"$HOME/Bilder/\"\n", "/home/ann/Bilder"},
+        {"among the others",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Photos\"\n"
+         "XDG_VIDEOS_DIR=\"$HOME/Videos\"\n",
+         "/home/ann/Photos"},
+        {"the last one counts", "XDG_PICTURES_DIR=\"$HOME/Old\"\nXDG_PICTURES_DIR=\"$HOME/New\"\n", "/home/ann/New"},
+        {"relative refused", "XDG_PICTURES_DIR=\"Photos\"\n", std::nullopt},
+        {"unquoted refused", "XDG_PICTURES_DIR=$HOME/Photos\n", std::nullopt},
+        {"another variable than HOME", "XDG_PICTURES_DIR=\"$HOMEPAGE/x\"\n", std::nullopt},
+        {"a longer name", "XDG_PICTURES_DIRS=\"$HOME/Photos\"\n", std::nullopt},
+        {"commented out", "# XDG_PICTURES_DIR=\"$HOME/Photos\"\n", std::nullopt},
+        {"missing", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Platform::DesktopFolders::parse(c.text, "PICTURES", home), c.folder);
+    }
+}
+
+TEST(DesktopFolders, ThePicturesFolderComesFromTheConfigurationsFileElsePicturesInTheHome)
+{
+    TestSupport::TempFolder folder;
+    const std::string home = folder.file("home");
+    ScopedEnv homeEnv("HOME", home);
+    ScopedEnv configEnv("XDG_CONFIG_HOME", folder.file("config"));
+    std::filesystem::create_directories(folder.file("config"));
+    EXPECT_EQ(Platform::DesktopFolders::picturesFolder(), home + "/Pictures") << "no file";
+    folder.write("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Photos\"\n");
+    EXPECT_EQ(Platform::DesktopFolders::picturesFolder(), home + "/Photos");
+    {
+        // A relative XDG_CONFIG_HOME is not one: ~/.config is read.
+        ScopedEnv relative("XDG_CONFIG_HOME", "config");
+        std::filesystem::create_directories(home + "/.config");
+        folder.write("home/.config/user-dirs.dirs", "XDG_PICTURES_DIR=\"/elsewhere\"\n");
+        EXPECT_EQ(Platform::DesktopFolders::picturesFolder(), "/elsewhere");
+    }
 }
 
 } // namespace

@@ -98,6 +98,7 @@ void watchUntilDone(Watch watch)
     OutputLog log(watch.name);
     bool reaped = false;
     bool killed = false;
+    bool waitWhole = false;
     while (!reaped || watch.output >= 0) {
         pollfd fds[2];
         nfds_t count = 0;
@@ -115,10 +116,11 @@ void watchUntilDone(Watch watch)
             }
         }
         if (poll(fds, count, timeoutMs) < 0 && errno != EINTR) {
-            // Nothing can be waited on: the output is given up, the child waited for whole.
+            // Nothing can be watched: the output is given up, the child waited for whole.
             if (watch.output >= 0) close(watch.output);
             watch.output = -1;
             if (!reaped && watch.killAfter) kill(watch.pid, SIGKILL);
+            waitWhole = true;
         }
         if (watch.output >= 0 && fds[outputIndex].revents != 0) {
             char buffer[4096];
@@ -133,7 +135,7 @@ void watchUntilDone(Watch watch)
         }
         if (reaped) continue;
         int status = 0;
-        const pid_t done = waitpid(watch.pid, &status, watch.output < 0 && pidfd < 0 && !watch.killAfter ? 0 : WNOHANG);
+        const pid_t done = waitpid(watch.pid, &status, waitWhole ? 0 : WNOHANG);
         if (done == watch.pid || (done < 0 && errno != EINTR)) {
             reaped = true;
             ChildProcess::End end;

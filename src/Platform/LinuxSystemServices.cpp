@@ -44,6 +44,16 @@ std::string exportName(std::time_t when, int n)
     return std::string("Plonko 3 skin ") + stamp + (n > 1 ? " (" + std::to_string(n) + ")" : std::string()) + ".png";
 }
 
+// Gives the file `from` the name `to` unless that is taken (errno EEXIST).
+// A file system without a rename that refuses to replace (NFS) takes a link,
+// whose name is refused just as well; the temporary name is then its owner's
+// to remove.
+bool publishWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    return errno == EINVAL && link(from.c_str(), to.c_str()) == 0;
+}
+
 std::string lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -256,7 +266,7 @@ bool LinuxSystemServices::saveToPhotoAlbum(const std::string& imagePath, std::st
     const std::time_t now = std::time(nullptr);
     for (int n = 1; n <= kMaxExportsASecond; ++n) {
         const fs::path target = folder / exportName(now, n);
-        if (renameat2(AT_FDCWD, file.getTemporaryPath().c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        if (publishWithoutReplacing(file.getTemporaryPath(), target.string())) {
             Orvane::Log::infof("the skin is in %s", target.c_str());
             return true;
         }

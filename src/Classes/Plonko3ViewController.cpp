@@ -117,7 +117,7 @@ Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop&
     : mView(view), mRunLoop(runLoop), mAccelerometer(accelerometer), mHostClock(hostClock),
       mAchievementUpdate([](float dt) { Orvane::AchievementManager::getInstancePtr()->update(dt); })
 {
-    mOwnServices = std::make_unique<Platform::LinuxSystemServices>();
+    mOwnServices = std::make_unique<Platform::LinuxSystemServices>(mRunLoop.getQueue());
     mServices = mOwnServices.get();
     mTextEntry = std::make_unique<TextEntryHost>(mRunLoop);
     mPostPreview = std::make_unique<PostPreviewHost>(
@@ -643,28 +643,66 @@ void Plonko3ViewController::showConnectionErrorNotice()
 
 Plonko::Screen_DialogueBox* Plonko3ViewController::_makeNotice(const std::string& key1, const std::string& key2)
 {
+    return _makeNoticeOf(Orvane::TextManager::getString(key1), Orvane::TextManager::getString(key2));
+}
+
+Plonko::Screen_DialogueBox* Plonko3ViewController::_makeNoticeOf(const std::string& line1, const std::string& line2)
+{
     auto* notice = new Plonko::Screen_DialogueBox();
     notice->mDialogueKind = Plonko::Screen_DialogueBox::DK_ONE_BUTTON;
-    notice->setText(Orvane::TextManager::getString(key1), Orvane::TextManager::getString(key2));
+    notice->setText(line1, line2);
     return notice;
 }
 
 void Plonko3ViewController::_pushNotice(const std::string& key1, const std::string& key2)
 {
-    ScreenManager::prepPushScreen(_makeNotice(key1, key2));
+    _pushNoticeOf(_makeNotice(key1, key2));
+}
+
+void Plonko3ViewController::_pushNoticeOf(Plonko::Screen_DialogueBox* notice)
+{
+    ScreenManager::prepPushScreen(notice);
     ScreenManager::flushPrepScreens();
 }
 
 bool Plonko3ViewController::_openOutside(const std::string& url)
 {
-    const bool opened = mServices != nullptr && mServices->openURL(url);
-    if (!opened) _noticeNotOpenedOutside();
-    return opened;
+    if (mServices == nullptr) {
+        _pushNotice("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2");
+        return false;
+    }
+    return mServices->openURL(url, _noticeWhenFailed("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2"));
 }
 
-void Plonko3ViewController::_noticeNotOpenedOutside()
+bool Plonko3ViewController::_openFileOutside(const std::string& path)
 {
-    _pushNotice("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2");
+    if (mServices == nullptr) {
+        _pushNotice("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2");
+        return false;
+    }
+    return mServices->openFile(path, _noticeWhenFailed("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2"));
+}
+
+Platform::ProgramFailed Plonko3ViewController::_noticeWhenFailed(const std::string& key1,
+                                                                 const std::string& missingKey2)
+{
+    std::weak_ptr<bool> alive = mLifetime;
+    return [this, alive, key1, missingKey2](const Platform::ProgramFailure& failure) {
+        if (alive.expired()) return;
+        using Kind = Platform::ProgramFailure::Kind;
+        using Orvane::TextFormat;
+        using Orvane::TextManager;
+        const std::vector<TextFormat::Arg> said = {TextFormat::Arg(failure.program), TextFormat::Arg(failure.number)};
+        std::string line2;
+        switch (failure.kind) {
+        case Kind::Refused: line2 = TextManager::getString("OPEN_OUTSIDE_REFUSED_2"); break;
+        case Kind::Missing: line2 = TextManager::getString(missingKey2); break;
+        case Kind::NotStarted: line2 = TextFormat::format(TextManager::getString("PROGRAM_NOT_STARTED"), said); break;
+        case Kind::Failed: line2 = TextFormat::format(TextManager::getString("PROGRAM_FAILED_STATUS"), said); break;
+        case Kind::Killed: line2 = TextFormat::format(TextManager::getString("PROGRAM_FAILED_SIGNAL"), said); break;
+        }
+        _pushNoticeOf(_makeNoticeOf(TextManager::getString(key1), line2));
+    };
 }
 
 // --- Dispatcher --------------------------------------------------------------------
@@ -839,9 +877,9 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
         const std::string subject = Orvane::TextManager::getString("RECOMMEND_EMAIL_SUBJECT");
         const std::string body =
             Orvane::TextFormat::format(Orvane::TextManager::getString("RECOMMEND_EMAIL_BODY"), {Orvane::TextFormat::Arg(m->mText)});
-        if (!mServices->sendMail(subject, body, GameSettings::ContentBasePath + "/icon@2x.png")) {
-            _pushNotice("RECOMMEND_EMAIL_FAILED_1", "RECOMMEND_EMAIL_FAILED_2");
-        }
+        // The picture the mail carries, under the name the mail shows.
+        mServices->sendMail(subject, body, GameSettings::ContentBasePath + "/Plonko3.png",
+                            _noticeWhenFailed("RECOMMEND_EMAIL_FAILED_1", "RECOMMEND_EMAIL_FAILED_2"));
         return true;
     }
     if (const auto* m = payload<Message_ExportMaterialToPhotos>(msg)) {

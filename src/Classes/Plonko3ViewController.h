@@ -16,6 +16,7 @@
 #include "Classes/SimpleWebViewController.h"
 #include "Classes/WebViewHost.h"
 #include "Platform/RemoteNotifications.h"
+#include "Platform/SystemServices.h"
 
 class EAGLView;
 class GameCenterManager;
@@ -41,7 +42,6 @@ class DesktopHelper;
 class ImagePicker;
 class Accelerometer;
 class PdfDocument;
-class SystemServices;
 class TextInput;
 class UserDefaults;
 class Clock;
@@ -269,12 +269,20 @@ private:
     void _explainMissingDatabase();
     // Without its text table the game tells the player and closes.
     void _refuseStartWithoutTexts();
-    // A one-button notice with two texts of the text table.
+    // A one-button notice with two texts of the text table (or two lines made of them).
     Plonko::Screen_DialogueBox* _makeNotice(const std::string& key1, const std::string& key2);
+    Plonko::Screen_DialogueBox* _makeNoticeOf(const std::string& line1, const std::string& line2);
+    // Shown on top of the current screens at the next update.
     void _pushNotice(const std::string& key1, const std::string& key2);
-    // Hands a link to the desktop; when nothing could open it the player is told.
+    void _pushNoticeOf(Plonko::Screen_DialogueBox* notice);
+    // Hands a link, or a file of the game's, to the desktop; when nothing
+    // could open it, or the program fails later, the player is told.
     bool _openOutside(const std::string& url);
-    void _noticeNotOpenedOutside();
+    bool _openFileOutside(const std::string& path);
+    // Tells the player, under the text of key1, what kept a desktop program
+    // from its work; missingKey2 says what to do when it is not installed.
+    // Not once this controller is gone.
+    Platform::ProgramFailed _noticeWhenFailed(const std::string& key1, const std::string& missingKey2);
     Platform::AchievementService& _achievementService();
     // The last picture again, with the indicator as it is now, while the frame loop stands.
     void _redrawStill();
@@ -310,6 +318,8 @@ private:
 
     Platform::SystemServices* mServices = nullptr;
     std::unique_ptr<Platform::SystemServices> mOwnServices;
+    // Expires with the controller: what the services tell later finds it gone.
+    std::shared_ptr<bool> mLifetime = std::make_shared<bool>(true);
     Platform::UserDefaults* mUserDefaults = nullptr;
     std::string mBundleVersion = "1";
     std::function<void(const Orvane::Message&)> mAnalyticsSink;

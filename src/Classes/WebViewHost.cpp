@@ -9,7 +9,6 @@
 #include "Orvane/Text/TextManager.h"
 #include "Platform/DesktopHelper.h"
 #include "Platform/DesktopWebBrowser.h"
-#include "Platform/LinuxSystemServices.h"
 #include "Platform/MainLoop.h"
 #include "Platform/SystemServices.h"
 #include "Platform/SystemWebBrowser.h"
@@ -36,9 +35,7 @@ Platform::SystemWebBrowser& WebViewHost::_systemBrowser()
         // Links as they are, local pages only from the content folder.
         auto opener = [this](const std::string& target) {
             if (target.empty() || target.front() != '/') return mOwner._openOutside(target);
-            const bool opened = Platform::LinuxSystemServices::spawn({"xdg-open", target});
-            if (!opened) mOwner._noticeNotOpenedOutside();
-            return opened;
+            return mOwner._openFileOutside(target);
         };
         mSystemBrowser = std::make_unique<Platform::SystemWebBrowser>(opener, Plonko::GameSettings::ContentBasePath);
     }

@@ -10,12 +10,12 @@
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Orvane/IO/Log.h"
 #include "Platform/AppPaths.h"
 #include "Platform/BoundedLineReader.h"
+#include "Platform/ChildProcess.h"
 #include "Platform/HelperLine.h"
 #include "Platform/MainThreadQueue.h"
 
@@ -275,18 +275,10 @@ void DesktopHelper::_reap(bool stuck)
         std::lock_guard<std::mutex> lock(mChannelMutex);
         mOutbox.clear();
     }
+    // Waited for off the main thread: the frame loop never waits for the helper.
     if (mPid > 0) {
         if (stuck) kill(mPid, SIGKILL);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        int status = 0;
-        while (waitpid(mPid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(mPid, SIGKILL);
-                waitpid(mPid, &status, 0);
-                break;
-            }
-            usleep(10000);
-        }
+        ChildProcess::reap(mPid, kProgramName, kEndGrace, {});
     }
     mPid = -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,6 +86,9 @@ public:
     static constexpr std::size_t kMaxWaitingBytes = 256 * 1024;
     // Seconds lines may wait with no byte taken before it counts as stuck.
     static constexpr double kStallSeconds = 3.0;
+    // How long a helper whose channel ended may take to end before it is
+    // killed; it is waited for off the main thread.
+    static constexpr std::chrono::milliseconds kEndGrace{2000};
 
     // program: the helper's absolute path; arguments: given to it after its name.
     DesktopHelper(std::string program, std::vector<std::string> arguments, MainThreadQueue& queue);

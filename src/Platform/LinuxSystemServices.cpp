@@ -1,30 +1,58 @@
 #include "Platform/LinuxSystemServices.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
-#include <thread>
 
 #include <SDL.h>
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <spawn.h>
 #include <unistd.h>
-#include <sys/wait.h>
 
+#include "Orvane/IO/ArchiveException.h"
+#include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
-
-extern char** environ;
+#include "Platform/ChildProcess.h"
+#include "Platform/DesktopFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace Platform {
 
 namespace {
+
+// Names a skin export can take within one second.
+const int kMaxExportsASecond = 1000;
+
+// "Plonko 3 skin 2026-12-14 10-31-05.png": what it is and when it was made,
+// with " (2)", " (3)"... for later ones of the same second.
+std::string exportName(std::time_t when, int n)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local);
+    return std::string("Plonko 3 skin ") + stamp + (n > 1 ? " (" + std::to_string(n) + ")" : std::string()) + ".png";
+}
+
+// Gives the file `from` the name `to` unless that is taken (errno EEXIST).
+// A file system without a rename that refuses to replace (NFS) takes a link,
+// whose name is refused just as well; the temporary name is then its owner's
+// to remove.
+bool publishWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    return errno == EINVAL && link(from.c_str(), to.c_str()) == 0;
+}
 
 std::string lower(std::string s)
 {
@@ -62,53 +90,86 @@ std::string LinuxSystemServices::findProgram(const std::string& name)
     return {};
 }
 
-bool LinuxSystemServices::spawn(const std::vector<std::string>& argv)
+struct LinuxSystemServices::Delivery {
+    std::mutex mutex;
+    MainThreadQueue* queue = nullptr;  // none once the services are gone
+};
+
+LinuxSystemServices::LinuxSystemServices(MainThreadQueue& queue) : mDelivery(std::make_shared<Delivery>())
 {
-    if (argv.empty()) return false;
-    const std::string program = findProgram(argv[0]);
+    mDelivery->queue = &queue;
+}
+
+LinuxSystemServices::~LinuxSystemServices()
+{
+    std::lock_guard<std::mutex> lock(mDelivery->mutex);
+    mDelivery->queue = nullptr;
+}
+
+bool LinuxSystemServices::spawn(const std::vector<std::string>& argv, const ProgramFailed& failed)
+{
+    ProgramFailure failure;
+    failure.program = argv.empty() ? std::string() : argv.front();
+    const std::string program = findProgram(failure.program);
     if (program.empty()) {
-        Orvane::Log::warningf("%s is not installed", argv[0].c_str());
+        Orvane::Log::warningf("%s is not installed", failure.program.c_str());
+        failure.kind = ProgramFailure::Kind::Missing;
+        if (failed) failed(failure);
         return false;
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Only the standard streams: the libraries' descriptors that are not
-    // closed on exec (curl's, the driver's) stay the game's.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    // xdg-open and xdg-email hand over to a desktop program and return soon;
-    // where they run the program itself instead (no desktop, a browser that
-    // was not running), the game does not wait for it: still running after
-    // a moment, it was started, and it is reaped when it ends.
-    const auto deadline = std::chrono::steady_clock::now() + kSpawnAnswerTime;
-    int status = 0;
-    while (true) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0) return false;
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The end comes on the program's own thread: it reaches the main thread
+    // through the queue, and nobody once these services are gone.
+    std::shared_ptr<Delivery> delivery = mDelivery;
+    auto ended = [delivery, failed, failure](const ChildProcess::End& end) {
+        std::lock_guard<std::mutex> lock(delivery->mutex);
+        if (delivery->queue == nullptr) return;
+        delivery->queue->post([delivery, failed, failure, end]() mutable {
+            {
+                std::lock_guard<std::mutex> gone(delivery->mutex);
+                if (delivery->queue == nullptr) return;
+            }
+            const char* name = failure.program.c_str();
+            if (end.succeeded()) {
+                Orvane::Log::infof("%s finished", name);
+                return;
+            }
+            if (end.exited) Orvane::Log::warningf("%s failed with exit status %d", name, end.number);
+            else Orvane::Log::warningf("%s was ended by signal %d", name, end.number);
+            failure.kind = end.exited ? ProgramFailure::Kind::Failed : ProgramFailure::Kind::Killed;
+            failure.number = end.number;
+            if (failed) failed(failure);
+        });
+    };
+    std::string error;
+    if (!ChildProcess::start(program, argv, std::move(ended), error)) {
+        Orvane::Log::warningf("%s could not be started: %s", program.c_str(), error.c_str());
+        failure.kind = ProgramFailure::Kind::NotStarted;
+        if (failed) failed(failure);
+        return false;
     }
-    std::thread([pid] {
-        int ended = 0;
-        waitpid(pid, &ended, 0);
-    }).detach();
     return true;
 }
 
-bool LinuxSystemServices::openURL(const std::string& url)
+bool LinuxSystemServices::openURL(const std::string& url, const ProgramFailed& failed)
 {
     if (!isOpenableURL(url)) {
         Orvane::Log::warning("a link of another kind than http, https or mailto is not opened");
+        if (failed) failed({ProgramFailure::Kind::Refused, "xdg-open", 0});
         return false;
     }
-    return spawn({"xdg-open", url});
+    return spawn({"xdg-open", url}, failed);
+}
+
+bool LinuxSystemServices::openFile(const std::string& path, const ProgramFailed& failed)
+{
+    // An absolute path, one argument: nothing that xdg-open could take for an option or a link.
+    if (path.empty() || path.front() != '/' ||
+        std::any_of(path.begin(), path.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
+        Orvane::Log::warning("only a file of the game's, by its whole path, is opened outside");
+        if (failed) failed({ProgramFailure::Kind::Refused, "xdg-open", 0});
+        return false;
+    }
+    return spawn({"xdg-open", path}, failed);
 }
 
 bool LinuxSystemServices::isNetworkReachable()
@@ -137,14 +198,18 @@ bool LinuxSystemServices::canSendMail()
 }
 
 bool LinuxSystemServices::sendMail(const std::string& subject, const std::string& htmlBody,
-                                   const std::string& attachmentPath)
+                                   const std::string& attachmentPath, const ProgramFailed& failed)
 {
     std::vector<std::string> argv = {"xdg-email", "--utf8", "--subject", subject, "--body", htmlBody};
-    if (!attachmentPath.empty()) {
+    std::error_code ec;
+    // xdg-email refuses a mail whose attachment is not there: it goes without.
+    if (!attachmentPath.empty() && !fs::is_regular_file(attachmentPath, ec)) {
+        Orvane::Log::warningf("the mail's attachment %s is missing: the mail goes without it", attachmentPath.c_str());
+    } else if (!attachmentPath.empty()) {
         argv.push_back("--attach");
         argv.push_back(attachmentPath);
     }
-    return spawn(argv);
+    return spawn(argv, failed);
 }
 
 int LinuxSystemServices::showAlert(const std::string& title, const std::string& message,
@@ -172,31 +237,46 @@ int LinuxSystemServices::showAlert(const std::string& title, const std::string& 
     return pressed;
 }
 
-std::string LinuxSystemServices::picturesFolder()
-{
-    if (const char* dir = std::getenv("XDG_PICTURES_DIR"); dir != nullptr && dir[0] == '/') return dir;
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : ".") + "/Pictures";
-}
-
 bool LinuxSystemServices::saveToPhotoAlbum(const std::string& imagePath, std::string& error)
 {
-    std::error_code ec;
-    const fs::path folder = picturesFolder();
-    fs::create_directories(folder, ec);
-    const fs::path source(imagePath);
-    if (!fs::is_regular_file(source, ec)) {
+    std::string bytes;
+    if (!Orvane::FileHelper::readWholeFile(imagePath, bytes)) {
         error = "The picture could not be read.";
         return false;
     }
-    fs::path target = folder / source.filename();
-    for (int n = 1; fs::exists(target, ec); ++n)
-        target = folder / (source.stem().string() + "-" + std::to_string(n) + source.extension().string());
-    if (!fs::copy_file(source, target, ec)) {
-        error = "The picture could not be saved: " + ec.message();
+    // The folder the picture chooser opens, made when the desktop names one not there yet.
+    const fs::path folder = DesktopFolders::picturesFolder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+        Orvane::Log::errorf("no pictures folder %s", folder.c_str());
+        error = "There is no pictures folder.";
         return false;
     }
-    return true;
+    // Written whole beside its place, then given a name no earlier export holds.
+    Orvane::BinaryOutputFile file((folder / ".plonko3-export.png").string());
+    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    try {
+        file.prepare();
+    } catch (const Orvane::ArchiveException& e) {
+        Orvane::Log::errorf("the skin could not be written to %s: %s", folder.c_str(), e.what());
+        error = "The pictures folder took no picture.";
+        return false;
+    }
+    const std::time_t now = std::time(nullptr);
+    for (int n = 1; n <= kMaxExportsASecond; ++n) {
+        const fs::path target = folder / exportName(now, n);
+        if (publishWithoutReplacing(file.getTemporaryPath(), target.string())) {
+            Orvane::Log::infof("the skin is in %s", target.c_str());
+            return true;
+        }
+        if (errno != EEXIST) {
+            Orvane::Log::errorf("the skin could not be named %s: %s", target.c_str(), std::strerror(errno));
+            break;
+        }
+    }
+    error = "The pictures folder took no picture.";
+    return false;
 }
 
 std::string LinuxSystemServices::preferredLanguage()

@@ -105,7 +105,7 @@ TEST_F(ShellTest, DispatcherServesEachRequestAsItsTableRowSays)
         {"open a link", nullptr, [] { return new Message_SendURL("https://example.org/", QC::MID_OPEN_URL); }, {},
          {"openURL https://example.org/"}, {}},
         {"mail", nullptr, [] { return new Message_SendRecommendEmail("hi"); }, {},
-         {"canSendMail?", "mail RECOMMEND_EMAIL_SUBJECT*L* | RECOMMEND_EMAIL_BODY*L* | /bundle/Content/icon@2x.png"},
+         {"canSendMail?", "mail RECOMMEND_EMAIL_SUBJECT*L* | RECOMMEND_EMAIL_BODY*L* | /bundle/Content/Plonko3.png"},
          {}},
         {"mail without a mail program", [&] { services.mail = false; },
          [] { return new Message_SendRecommendEmail("hi"); }, {}, {"canSendMail?"}, {}},

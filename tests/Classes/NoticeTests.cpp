@@ -1,15 +1,23 @@
 // The notices of the shell. Tell a Friend and links opened outside hand
 // their work to the desktop's programs (xdg-email, xdg-open), found on PATH;
 // here PATH is a folder of the test's own holding no program, a program that
-// fails, or one that works and writes down what it was given: the player gets
-// a notice whenever nothing could be started, and none when the program took
-// the work. And a notice's OK closes it at the first click, however short.
+// fails, or one that works and writes down what it was given. The game never
+// waits for them: the player gets a notice saying what failed when nothing
+// could be started or when the program ends with a failure, however late,
+// and none when the program took the work. And a notice's OK closes it at the
+// first click, however short.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 #include "Classes/ShellFixture.h"
 #include "Classes/ViewControllerMessageForwarder.h"
@@ -22,6 +30,7 @@
 #include "Plonko/Message_SendURL.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace NoticeTests {
@@ -50,6 +59,29 @@ std::string readFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+Plonko::Screen_DialogueBox* topNotice()
+{
+    return dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
+}
+
+void askFor(bool mail, const std::string& link = "https://example.org/more")
+{
+    if (mail) {
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_SendRecommendEmail("Ann"));
+    } else {
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(
+            Plonko::Message_SendURL(link, QuivoConstant::MID_OPEN_URL));
+    }
+}
+
 class Notices : public ShellTest {
 protected:
     void SetUp() override
@@ -69,52 +101,74 @@ protected:
         Orvane::PlatformManager::getInstancePtr()->setBasePath(mBase);
     }
 
+    // Passes of the main loop, each with a frame, until the condition holds;
+    // false only when a hang kept it from ever holding.
+    bool turnUntil(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            loop.runOnce(false);
+            controller->drawFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     std::string mPath;
     std::string mBase;
 };
 
-TEST_F(Notices, NothingStartedGivesTheNoticeAndAProgramThatTookTheWorkNone)
+TEST_F(Notices, ANoticeSaysWhatFailedAndAProgramThatTookTheWorkGivesNone)
 {
     ViewControllerMessageForwarder forwarder(controller.get());
     const std::string mailLine1 = "No mail could be started.";
-    const std::string mailLine2 = "Install xdg-utils and set up a mail program.";
     const std::string linkLine1 = "That could not be opened.";
-    const std::string linkLine2 = "Install xdg-utils and set up a web browser.";
+    const std::string mailMissing = "Install xdg-utils and set up a mail program.";
+    const std::string linkMissing = "Install xdg-utils and set up a web browser.";
+    const std::string mailFailed = "xdg-email failed (exit status 3).";
+    const std::string linkFailed = "xdg-open failed (exit status 3).";
+    const std::string linkRefused = "Only web and mail links leave the game.";
     struct Case {
         const char* name;
         const char* program;
         Program state;
         bool mail;  // Tell a Friend, else a link opened outside
+        const char* link;
         const std::string* line1;  // null: no notice
         const std::string* line2;
         const char* argument;  // one of the lines the program was given
     };
+    const char* web = "https://example.org/more";
     const Case cases[] = {
-        {"Tell a Friend without xdg-email", "xdg-email", Program::Missing, true, &mailLine1, &mailLine2, nullptr},
-        {"Tell a Friend with a failing xdg-email", "xdg-email", Program::Fails, true, &mailLine1, &mailLine2,
+        {"Tell a Friend without xdg-email", "xdg-email", Program::Missing, true, web, &mailLine1, &mailMissing,
+         nullptr},
+        {"Tell a Friend with a failing xdg-email", "xdg-email", Program::Fails, true, web, &mailLine1, &mailFailed,
          "--subject"},
-        {"Tell a Friend with xdg-email", "xdg-email", Program::Works, true, nullptr, nullptr, "A game you might like"},
-        {"a link without xdg-open", "xdg-open", Program::Missing, false, &linkLine1, &linkLine2, nullptr},
-        {"a link with a failing xdg-open", "xdg-open", Program::Fails, false, &linkLine1, &linkLine2,
-         "https://example.org/more"},
-        {"a link with xdg-open", "xdg-open", Program::Works, false, nullptr, nullptr, "https://example.org/more"},
+        {"Tell a Friend with xdg-email", "xdg-email", Program::Works, true, web, nullptr, nullptr,
+         "A game you might like"},
+        {"a link without xdg-open", "xdg-open", Program::Missing, false, web, &linkLine1, &linkMissing, nullptr},
+        {"a link with a failing xdg-open", "xdg-open", Program::Fails, false, web, &linkLine1, &linkFailed, web},
+        {"a link with xdg-open", "xdg-open", Program::Works, false, web, nullptr, nullptr, web},
+        {"a link of another kind", "xdg-open", Program::Works, false, "file:///etc/passwd", &linkLine1, &linkRefused,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestSupport::TempFolder bin;
         install(bin, c.program, c.state);
         setenv("PATH", bin.path().c_str(), 1);
+        TestSupport::LogCapture log;
         const int screensBefore = ScreenManager::getScreenCount();
-        if (c.mail) {
-            Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_SendRecommendEmail("Ann"));
-        } else {
-            Orvane::BroadcastManager::getInstancePtr()->messageTx(
-                Plonko::Message_SendURL("https://example.org/more", QuivoConstant::MID_OPEN_URL));
-        }
-        controller->drawFrame();
+        askFor(c.mail, c.link);
+        // The program's end, however it ended, or the notice of one that never ran.
+        const bool ran = c.argument != nullptr;
+        ASSERT_TRUE(turnUntil([&] {
+            return topNotice() != nullptr || log.has(std::string(c.program) + " finished");
+        })) << "neither a notice nor the program's end came";
         setenv("PATH", mPath.c_str(), 1);
 
-        auto* notice = dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
+        auto* notice = topNotice();
         if (c.line1 == nullptr) {
             EXPECT_EQ(notice, nullptr);
             EXPECT_EQ(ScreenManager::getScreenCount(), screensBefore);
@@ -125,12 +179,66 @@ TEST_F(Notices, NothingStartedGivesTheNoticeAndAProgramThatTookTheWorkNone)
             EXPECT_EQ(notice->mLine2, *c.line2);
             ScreenManager::popScreen();
         }
-        const std::string given = readFile(bin.file(std::string(c.program) + ".args"));
-        if (c.argument != nullptr) {
-            EXPECT_NE(given.find(std::string(c.argument) + "\n"), std::string::npos) << given;
-        } else {
-            EXPECT_EQ(given, "");
+        const std::vector<std::string> given = linesOf(readFile(bin.file(std::string(c.program) + ".args")));
+        if (!ran) {
+            EXPECT_TRUE(given.empty());
+            continue;
         }
+        EXPECT_NE(std::find(given.begin(), given.end(), c.argument), given.end());
+        // Every file the mail is given is there: the mail program refuses a mail whose attachment is not.
+        if (c.mail) {
+            const auto attach = std::find(given.begin(), given.end(), "--attach");
+            ASSERT_NE(attach, given.end()) << "the mail carries the game's picture";
+            ASSERT_NE(attach + 1, given.end());
+            const std::string picture = readFile(*(attach + 1));
+            EXPECT_EQ(picture.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0) << *(attach + 1) << " is a PNG the bundle holds";
+        }
+    }
+}
+
+// xdg-open and xdg-email may try one program after another before they give
+// up, for many seconds: the game goes on meanwhile, and the notice comes when
+// they end; what they said is in the game's log.
+TEST_F(Notices, AProgramThatFailsLateStillGivesItsNotice)
+{
+    ViewControllerMessageForwarder forwarder(controller.get());
+    struct Case {
+        const char* program;
+        bool mail;
+        const char* line1;
+        const char* line2;
+    };
+    const Case cases[] = {
+        {"xdg-open", false, "That could not be opened.", "xdg-open failed (exit status 4)."},
+        {"xdg-email", true, "No mail could be started.", "xdg-email failed (exit status 4)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        TestSupport::TempFolder bin;
+        const std::string release = bin.file("release");
+        const std::string path = bin.write(
+            c.program, "#!/bin/sh\n: > '" + bin.file("started") + "'\nwhile [ ! -e '" + release +
+                           "' ]; do /bin/sleep 0.05; done\necho 'no program took it' >&2\nexit 4\n");
+        chmod(path.c_str(), 0755);
+        setenv("PATH", bin.path().c_str(), 1);
+        TestSupport::LogCapture log;
+        askFor(c.mail);
+        setenv("PATH", mPath.c_str(), 1);
+
+        // Frames go on while it runs, without a notice.
+        ASSERT_TRUE(turnUntil([&] { return std::filesystem::exists(bin.file("started")); })) << "it never ran";
+        for (int i = 0; i < 10; ++i) {
+            loop.runOnce(false);
+            controller->drawFrame();
+        }
+        EXPECT_EQ(topNotice(), nullptr);
+
+        bin.write("release", "");
+        ASSERT_TRUE(turnUntil([&] { return topNotice() != nullptr; })) << "the late failure gave no notice";
+        EXPECT_EQ(topNotice()->mLine1, c.line1);
+        EXPECT_EQ(topNotice()->mLine2, c.line2);
+        ScreenManager::popScreen();
+        ASSERT_TRUE(turnUntil([&] { return log.has(std::string(c.program) + ": no program took it"); })) << log.text();
     }
 }
 

@@ -20,9 +20,14 @@ public:
     std::string albumError;
     std::string language = "en";
 
-    bool openURL(const std::string& url) override
+    bool openURL(const std::string& url, const Platform::ProgramFailed&) override
     {
         calls.push_back("openURL " + url);
+        return true;
+    }
+    bool openFile(const std::string& path, const Platform::ProgramFailed&) override
+    {
+        calls.push_back("openFile " + path);
         return true;
     }
     bool isNetworkReachable() override
@@ -40,7 +45,8 @@ public:
         calls.push_back("canSendMail?");
         return mail;
     }
-    bool sendMail(const std::string& subject, const std::string& body, const std::string& attachment) override
+    bool sendMail(const std::string& subject, const std::string& body, const std::string& attachment,
+                  const Platform::ProgramFailed&) override
     {
         calls.push_back("mail " + subject + " | " + body + " | " + attachment);
         return true;

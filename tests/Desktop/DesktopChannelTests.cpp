@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -176,8 +177,9 @@ TEST_F(DesktopPages, AHelperThatStopsReadingNeitherFreezesTheGameNorKeepsItsPage
         bound));
     EXPECT_EQ(notices, 1);
     EXPECT_FALSE(helper->isRunning());
-    EXPECT_EQ(kill(second, 0), -1) << "the stuck process is killed and reaped";
-    EXPECT_EQ(errno, ESRCH);
+    // Reaped off the frame loop.
+    EXPECT_TRUE(turnUntil([&] { return kill(second, 0) == -1 && errno == ESRCH; }, 120.0))
+        << "the stuck process is killed and reaped";
     EXPECT_TRUE(controller->isAnimating());
     EXPECT_TRUE(services.calls.empty()) << "a crashed helper's page is not handed to the desktop's browser";
     const std::uint64_t framesAfter = loop.getFrameCount();
@@ -200,7 +202,41 @@ TEST_F(DesktopPages, AHelperThatStopsReadingNeitherFreezesTheGameNorKeepsItsPage
     EXPECT_FALSE(helper->send({"close", "full"})) << "refused from then on";
     ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }, bound));
     EXPECT_EQ(notices, 2);
-    EXPECT_EQ(kill(third, 0), -1);
+    EXPECT_TRUE(turnUntil([&] { return kill(third, 0) == -1 && errno == ESRCH; }, 120.0));
+}
+
+// A helper whose channel ends while its process runs on (it lost its window
+// system, it hangs in its exit) is waited for off the frame loop: the game
+// hears the end and plays on at once, and the process is killed and reaped
+// later, leaving no zombie.
+TEST_F(DesktopPages, AHelperThatClosesItsChannelButRunsOnHoldsNoFrameAndIsReapedInTheEnd)
+{
+    helper->stop();
+    const std::string closing =
+        (std::filesystem::path(PLONKO_NEVER_READING_HELPER).parent_path() / "channel-closing-helper.sh").string();
+    helper = std::make_unique<Platform::DesktopHelper>(closing, std::vector<std::string>{}, queue);
+    controller->setDesktopHelper(helper.get());
+    controller->startAnimation();
+    pid_t pid = -1;
+    bool ended = false;
+    bool runningAtTheEnd = false;
+    Listening listening(*helper, [&](const std::vector<std::string>& fields) {
+        if (fields[0] != "ended") return;
+        ended = true;
+        // Reaped on the main thread, it would be gone by now.
+        runningAtTheEnd = kill(pid, 0) == 0;
+    });
+    std::string reason;
+    ASSERT_TRUE(helper->ensureRunning(reason)) << reason;
+    pid = helper->pid();
+    const double hangGuard = 120.0;
+    ASSERT_TRUE(turnUntil([&] { return ended; }, hangGuard)) << "the end of the channel was never heard";
+    EXPECT_TRUE(runningAtTheEnd) << "the game waited for the helper before it went on";
+    EXPECT_FALSE(helper->isRunning());
+    const std::uint64_t frames = loop.getFrameCount();
+    ASSERT_TRUE(turnUntil([&] { return loop.getFrameCount() >= frames + 10; }, hangGuard)) << "no frames came";
+    ASSERT_TRUE(turnUntil([&] { return kill(pid, 0) == -1 && errno == ESRCH; }, hangGuard))
+        << "the helper that ran on was never killed and reaped";
 }
 
 TEST_F(DesktopPages, TheHelperHoldsNoneOfTheGamesDescriptors)

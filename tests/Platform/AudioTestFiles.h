@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "support/ScopedEnv.h"
 #include "support/ShellCommand.h"
 
 namespace AudioTest {
@@ -94,30 +95,7 @@ inline std::string runCommand(const std::string& command)
     return TestSupport::ShellCommand::output(command);
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : mName(name)
-    {
-        const char* old = std::getenv(name);
-        mHadOld = old != nullptr;
-        if (mHadOld) mOld = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (mHadOld) {
-            setenv(mName.c_str(), mOld.c_str(), 1);
-        } else {
-            unsetenv(mName.c_str());
-        }
-    }
-
-private:
-    std::string mName;
-    std::string mOld;
-    bool mHadOld = false;
-};
+using TestSupport::ScopedEnv;
 
 // Points SDL's audio at its disk driver: capture reads the raw samples of
 // `input` (signed 16-bit, native order) as fast as it can, playback writes to

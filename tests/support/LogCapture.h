@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "Orvane/IO/Log.h"
@@ -9,6 +10,7 @@ namespace TestSupport {
 
 // Collects what Orvane::Log says while it lives, one "LEVEL text" line each
 // ("ERROR cannot load XML file: x"), and puts the previous sink back after.
+// Lines may come from any thread (the programs' output readers).
 class LogCapture {
 public:
     LogCapture()
@@ -16,6 +18,7 @@ public:
         mOldLevel = Orvane::Log::getMinimumLevel();
         Orvane::Log::setMinimumLevel(Orvane::LogLevel::Debug);
         mOld = Orvane::Log::setSink([this](Orvane::LogLevel level, const std::string& text) {
+            std::lock_guard<std::mutex> lock(mMutex);
             mText += std::string(Orvane::Log::levelName(level)) + " " + text + "\n";
         });
     }
@@ -27,11 +30,20 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::string& text() const { return mText; }
-    bool has(const std::string& part) const { return mText.find(part) != std::string::npos; }
-    void clear() { mText.clear(); }
+    std::string text() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mText;
+    }
+    bool has(const std::string& part) const { return text().find(part) != std::string::npos; }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mText.clear();
+    }
 
 private:
+    mutable std::mutex mMutex;
     std::string mText;
     Orvane::Log::Sink mOld;
     Orvane::LogLevel mOldLevel = Orvane::LogLevel::Debug;

@@ -165,7 +165,7 @@ function(plonko_add_fuzz_target name)
   set(found ${CMAKE_CURRENT_BINARY_DIR}/found/${name})
   file(MAKE_DIRECTORY ${found})
   add_test(NAME ${target}
-    COMMAND ${target} -max_total_time=${PLONKO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+    COMMAND ${target} -max_total_time=${PLONKO_FUZZ_SECONDS} -timeout=120 -rss_limit_mb=2048
             -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${found} ${seeds})
   set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;PLONKO_LOG_LEVEL=error")
   # Mesa's driver keeps blocks LeakSanitizer would report.

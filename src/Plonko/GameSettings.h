@@ -299,8 +299,11 @@ public:
     // bytes, is refused whole before anything is installed.
     static constexpr std::size_t MaxPackEntryCount = 512;
     static constexpr std::size_t MaxPackTotalSize = 48u * 1024u * 1024u;
-    // The time one ".sql" entry may run before it is stopped and rolled back.
-    static constexpr int MaxPackSQLMilliseconds = 1000;
+    // The work all of a pack's ".sql" entries may do, in steps of SQLite's
+    // virtual machine, before the pack is stopped and rolled back: counted,
+    // not timed, so a pack is installed or refused alike on a busy machine and
+    // an idle one (a few tenths of a second of an idle machine's time).
+    static constexpr long MaxPackSQLSteps = 50000000;
 
     // Installs a content pack: ".scene" to "/Scenes/", ".car" to "/Cars/", ".png"
     // (decoded first) to "/Materials/", ".carreplay" and ".carinfo" to

@@ -3,7 +3,6 @@
 #include "Plonko/GameSettings.h"
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -38,9 +37,8 @@ const char* const kPackSavepoint = "plonko_pack";
 // take beyond what SQLite holds already.
 constexpr int kMaxPackSQLValue = 1024 * 1024;
 constexpr sqlite3_int64 kPackSQLHeapAllowance = 64 * 1024 * 1024;
-// The statements a whole pack may run (its time is MaxPackSQLMilliseconds),
-// and how many steps of the virtual machine go between two looks at the
-// clock: a few microseconds, far inside the 0.1 s a statement may overrun.
+// The statements a whole pack may run (its work is MaxPackSQLSteps), and how
+// many steps of the virtual machine go between two counts of that work.
 constexpr long kMaxPackStatements = 10000;
 constexpr int kProgressSteps = 100;
 const char* const kPackSavepointAll = "plonko_pack_all";
@@ -344,21 +342,22 @@ int packAuthorizer(void*, int action, const char* argument1, const char* argumen
     }
 }
 
-// One budget for all of a pack's SQL: its time and its statements.
+// One budget for all of a pack's SQL: its work and its statements.
 struct PackSQLBudget {
-    std::chrono::steady_clock::time_point deadline;
-    long statementsLeft = 0;
+    long stepsLeft = GameSettings::MaxPackSQLSteps;
+    long statementsLeft = kMaxPackStatements;
     bool exceeded = false;
 
-    bool over() const { return statementsLeft <= 0 || std::chrono::steady_clock::now() > deadline; }
+    bool over() const { return statementsLeft <= 0 || stepsLeft <= 0; }
 };
 
-// Ends a pack statement that runs past the budget's time. Called every
-// kProgressSteps steps of the virtual machine, a few microseconds apart.
+// Ends a pack statement that runs past the budget's work. Called every
+// kProgressSteps steps of the virtual machine.
 int packProgress(void* budget)
 {
     auto* b = static_cast<PackSQLBudget*>(budget);
-    if (std::chrono::steady_clock::now() <= b->deadline) return 0;
+    b->stepsLeft -= kProgressSteps;
+    if (b->stepsLeft > 0) return 0;
     b->exceeded = true;
     return 1;
 }
@@ -370,8 +369,8 @@ bool executeCounted(sqlite3* db, const std::string& sql, const std::string& entr
     while (*tail != '\0') {
         if (budget.over()) {
             budget.exceeded = true;
-            Orvane::Log::errorf("content pack {%s}: its SQL ran past its budget of %d ms and %ld statements",
-                                entryName.c_str(), GameSettings::MaxPackSQLMilliseconds, kMaxPackStatements);
+            Orvane::Log::errorf("content pack {%s}: its SQL ran past its budget of %ld steps and %ld statements",
+                                entryName.c_str(), GameSettings::MaxPackSQLSteps, kMaxPackStatements);
             return false;
         }
         sqlite3_stmt* statement = nullptr;
@@ -510,8 +509,6 @@ int GameSettings::applyContentPack(const std::string& zipPath)
     std::set<std::string> sqlDone;
     if (Database != nullptr) {
         PackSQLBudget budget;
-        budget.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(MaxPackSQLMilliseconds);
-        budget.statementsLeft = kMaxPackStatements;
         if (!execute(Database, std::string("SAVEPOINT ") + kPackSavepointAll, zipPath)) return 0;
         for (const std::string& name : names) {
             if (!installs(name) || destinationFor(Orvane::StringHelper::getExtension(name)).kind != EntryKind::SQL) {

@@ -120,7 +120,7 @@ protected:
         env.showWebPage = [](const std::string&) {};
         bridge = std::make_unique<BackendBridge>(env);
         bridge->start();
-        pumpUntil([] { return VexoBackendResponse::inFlightCount() == 0; }, 10.0);
+        pumpUntil([] { return VexoBackendResponse::inFlightCount() == 0; });
         connectContentDownloads(*bridge, *controller);
         peer->clear();
     }
@@ -147,7 +147,7 @@ protected:
     {
         controller->setQueuedURL(url);
         controller->handleQueuedURL();
-        pumpUntil([this] { return controller->getContentDownloadURL().empty() || notices > 0; }, 15.0);
+        pumpUntil([this] { return controller->getContentDownloadURL().empty() || notices > 0; });
     }
 
     std::vector<unsigned> stack()

@@ -32,6 +32,7 @@
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace shell {
 namespace PhotoImportTests {
@@ -272,14 +273,14 @@ protected:
     {
         Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowImportMaterialRequest(1, 2, 3, 4));
     }
-    // Turns of the main loop until the import has been broadcast or the worker
-    // had ten seconds; the frames drawn before the broadcast, each checked
-    // for the indicator over the picture.
+    // Turns of the main loop until the import has been broadcast (or a hang);
+    // the frames drawn before the broadcast, each checked for the indicator
+    // over the picture.
     int framesUntilImported(int& dimmedFrames)
     {
         int frames = 0;
         dimmedFrames = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + TestSupport::kHangGuard;
         while (imports.files.empty() && std::chrono::steady_clock::now() < deadline) {
             const std::uint64_t before = loop.getFrameCount();
             loop.runOnce(false);
@@ -417,7 +418,7 @@ TEST_F(PhotoImport, NoChooserOrAPictureThatCannotBeUsedGivesTheNoticeAndSendsNot
         picker.answer(c.outcome, c.path);
         if (c.outcome == Outcome::Picked) {
             // Nothing is broadcast: the loop runs until the indicator goes.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto deadline = std::chrono::steady_clock::now() + TestSupport::kHangGuard;
             while (controller->getLoadingIndicator().isShown() && std::chrono::steady_clock::now() < deadline) {
                 runFrames(1);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -22,6 +22,7 @@
 #include "Plonko/Message_StartExportPDF.h"
 #include "support/ShellCommand.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace shell {
 namespace PictureTests {
@@ -118,10 +119,12 @@ TEST_F(ShellTest, APickedPhotoBecomesA256SquareSkinAndACancelledPickSendsNothing
     bus->messageTx(Plonko::Message_ShowImportMaterialRequest(1, 2, 3, 4));
     picker.answer(Platform::ImagePicker::Outcome::Picked, picked);
     // The picture is decoded on a worker, which hands the result to the main thread's queue.
-    for (int i = 0; i < 10000 && imports.files.empty(); ++i) {
-        queue.drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(TestSupport::waitFor(
+        [&] {
+            queue.drain();
+            return !imports.files.empty();
+        },
+        "the imported skin"));
     const std::string imported = folder.path() + "/Materials/imported.png";
     ASSERT_EQ(imports.files, std::vector<std::string>{imported});
     Orvane::ImageFile::Image image;

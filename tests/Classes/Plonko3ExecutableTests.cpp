@@ -1,11 +1,9 @@
 // Runs the built game headless (offscreen driver) and reads its picture back
 // with an independent PNG decoder.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,6 +13,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "support/WaitFor.h"
 
 extern char** environ;
 
@@ -145,19 +145,11 @@ TEST_F(Plonko3Executable, ClosingTheWindowEndsTheGameCleanly)
     posix_spawn_file_actions_destroy(&actions);
 
     // Running its frame loop once the first frame's picture is there.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(png) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(fs::exists(png));
+    EXPECT_TRUE(TestSupport::waitFor([&] { return fs::exists(png); }, "the first frame's picture"));
     kill(pid, SIGTERM);
 
     int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (done == 0) {
+    if (!TestSupport::waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, "the game's end")) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         FAIL() << "the game did not end after the quit request";

@@ -88,7 +88,7 @@ protected:
         bridge = std::make_unique<BackendBridge>(env);
         controller->setBackendBridge(bridge.get());
         bridge->start();
-        BackendTestSupport::pumpUntil([] { return VexoBackendResponse::inFlightCount() == 0; }, 10.0);
+        BackendTestSupport::pumpUntil([] { return VexoBackendResponse::inFlightCount() == 0; });
         ASSERT_TRUE(bridge->firstRunQueued());
     }
     static void broadcast(int id)

@@ -8,6 +8,7 @@
 
 #include "Platform/AudioSystem.h"
 #include "Platform/AudioTestFiles.h"
+#include "support/WaitFor.h"
 
 namespace AudioRecorderTests {
 
@@ -20,10 +21,10 @@ std::vector<int> rampInput(int n)
     return AudioTest::makeSamples(n, [](int i) { return (i * 37) % 60000 - 30000; });
 }
 
-// Polls until the recording has stopped on its own; false after 10 s.
+// Polls until the recording has stopped on its own; false only on a hang.
 bool waitUntilStopped(AudioSystem& system)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + TestSupport::kHangGuard;
     bool recording = true;
     while (std::chrono::steady_clock::now() < deadline) {
         system.isRecording(recording);

@@ -1,6 +1,5 @@
 // Content packs, sound packs and car skins, from zips built here.
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -438,9 +437,7 @@ TEST_F(Packs, PackSqlCannotReachThePlayersProgressTheSchemaOrTheVersion)
     };
     for (const char* statement : hostile) {
         std::string out;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(applyContent({{"update.sql", newRow + statement}}, &out), 0) << statement << "\n" << out;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << statement;
         EXPECT_NE(out.find("ERROR content pack {update.sql}: "), std::string::npos) << statement << "\n" << out;
         ASSERT_EQ(dumpOf(*database), before) << statement << "\n" << out;
         // Later writes of the game's own still work.
@@ -487,11 +484,8 @@ TEST_F(Packs, PackSqlOverItsBudgetIsRefusedWithNothingApplied)
         Entries entries = c.entries;
         entries.push_back({"level.scene", "<Scene/>"});
         std::string out;
-        const auto start = std::chrono::steady_clock::now();
+        // The budget is counted work, so these end whatever the machine's load.
         const int installed = applyContent(entries, &out);
-        const auto took = std::chrono::steady_clock::now() - start;
-        // The budget is one second; the old per-statement checks let these run for 9 to 67.
-        EXPECT_LT(took, std::chrono::seconds(5)) << c.what;
         EXPECT_NE(out.find(c.error), std::string::npos) << c.what << "\n" << out.substr(0, 2000);
         EXPECT_EQ(database->query("SELECT count(*) FROM LevelInfo WHERE Filename = 'new.scene'"), "0") << c.what;
         if (std::string(c.error) == "ran past its budget") {
@@ -503,6 +497,21 @@ TEST_F(Packs, PackSqlOverItsBudgetIsRefusedWithNothingApplied)
     EXPECT_TRUE(GameSettings::setLevelFieldInt("x", QuivoConstant::BestTime, 1));
     EXPECT_EQ(applyContent({{"a.sql", newRow}}), 1);
     EXPECT_EQ(database->query("SELECT count(*) FROM LevelInfo WHERE Filename = 'new.scene'"), "1");
+
+    // A big honest pack fits: thousands of rows in a few entries.
+    Entries big;
+    for (int entry = 0; entry < 4; ++entry) {
+        std::string sql;
+        for (int row = 0; row < 2000; ++row) {
+            const std::string name = "big" + std::to_string(entry) + "_" + std::to_string(row);
+            sql += "INSERT INTO LevelInfo (Name, Filename, OneStarTime, TwoStarTime, ThreeStarTime, PackName) VALUES"
+                   " ('L_" + name + "', '" + name + ".scene', 3, 2, 1, 'extra');";
+        }
+        big.push_back({"big" + std::to_string(entry) + ".sql", sql});
+    }
+    std::string out;
+    EXPECT_EQ(applyContent(big, &out), 4) << out.substr(0, 2000);
+    EXPECT_EQ(database->query("SELECT count(*) FROM LevelInfo WHERE Filename LIKE 'big%'"), "8000");
 }
 
 // New rows carry authored content only: no progress planted with them, no

@@ -2,7 +2,6 @@
 // the background, quit, relaunch with the saved stack, and links handed in
 // from outside.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "Vexo/Network/BackendPeer.h"
 #include "support/ContentMirror.h"
 #include "support/ShellCommand.h"
+#include "support/WaitFor.h"
 
 extern char** environ;
 
@@ -217,22 +216,28 @@ TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
               0);
     posix_spawn_file_actions_destroy(&actions);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const fs::path socket = user / "links.sock";
-    while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(fs::exists(socket));
+    // The game ends however this test ends, so no failure leaves it running.
+    struct Ender {
+        pid_t pid;
+        ~Ender()
+        {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } ender{pid};
+    ASSERT_TRUE(TestSupport::waitFor([&] { return fs::exists(socket); }, "the game's link socket"));
     EXPECT_EQ(fs::status(socket).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
         << "only its user reaches the game";
 
     const std::string send = "'" + kExecutable + "' --user-folder '" + userArg + "' --open-url 'plonko3://achievements'";
     EXPECT_EQ(std::system(send.c_str()), 0);
-    bool arrived = false;
-    while (!arrived && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        arrived = readAll(log).find("handleQueuedURL! plonko3://achievements") != std::string::npos;
-    }
-    EXPECT_TRUE(arrived) << readAll(log);
+    EXPECT_TRUE(TestSupport::waitFor(
+        [&] { return readAll(log).find("handleQueuedURL! plonko3://achievements") != std::string::npos; },
+        "the handed link in the running game"))
+        << readAll(log);
 
     // A link too long to hand over is refused; no second game starts on the folder.
     const std::string tooLong = "'" + kExecutable + "' --frames 5 --user-folder '" + userArg +
@@ -242,14 +247,9 @@ TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
 
     kill(pid, SIGTERM);
     int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (done == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "the game did not end";
-    }
+    ASSERT_TRUE(TestSupport::waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                                     "the game's end after its termination"));
+    ender.pid = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(fs::exists(user / "restore.bin")) << "a termination saves first";
     EXPECT_FALSE(fs::exists(socket)) << "the socket goes with the game";

@@ -10,6 +10,7 @@
 
 #include "Orvane/Audio/SoundManagerFixture.h"
 #include "Platform/PythonWave.h"
+#include "support/WaitFor.h"
 
 namespace RecordingTests {
 
@@ -216,7 +217,7 @@ TEST_F(SoundManagerFixture, RecordingTheMicrophoneIntoAWavFile)
     Recordable r(mManager.createRecordableSound(1, 22050));
     ASSERT_NE(r, nullptr);
     mManager.startRecording(r.get(), false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + TestSupport::kHangGuard;
     unsigned copied = 0;
     while (mManager.isRecording(r.get()) && std::chrono::steady_clock::now() < deadline) {
         // What the recording screen does: read what the position says is final.

@@ -275,7 +275,9 @@ private:
         return lines.size() == 1 && lines[0].compare(0, 5, "hmac ") == 0 ? lines[0].substr(5) : std::string();
     }
 
-    // One line, waiting at most 15 seconds for it.
+    // One line. The wait is only a guard against a peer that hangs: its start
+    // (python3 making its certificates) can take tens of seconds on a loaded
+    // machine.
     std::string _readLine()
     {
         for (;;) {
@@ -286,7 +288,7 @@ private:
                 return line;
             }
             pollfd p{mOut, POLLIN, 0};
-            if (poll(&p, 1, 15000) <= 0) throw std::runtime_error("the peer did not answer");
+            if (poll(&p, 1, 180000) <= 0) throw std::runtime_error("the peer did not answer within 180 s");
             char chunk[4096];
             const ssize_t n = read(mOut, chunk, sizeof(chunk));
             if (n <= 0) throw std::runtime_error("the peer stopped");
@@ -306,8 +308,9 @@ private:
 };
 
 // Pumps the shared HTTP client until done() holds or the seconds are up;
-// false on time-out.
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10.0)
+// false on time-out. The default is only a guard against a hang: a loaded
+// machine may take many seconds where an idle one takes milliseconds.
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = 120.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     auto& client = Platform::HttpClient::getShared();

@@ -129,6 +129,13 @@ TEST_F(KeepAlive, TrafficThreadsSendAtMostTwoHeadRequestsASecondUntilStopped)
     ASSERT_EQ(helper->helperState(), VexoDownloadHelper::Running);
     EXPECT_EQ(helper->threadCount(), 2u);
     const auto started = std::chrono::steady_clock::now();
+    // Both threads' first rounds go at once; a loaded machine may take a while
+    // to run them, so they are waited for, not assumed.
+    const auto guard = started + std::chrono::seconds(120);
+    while (helper->pingsSent() < 2 && std::chrono::steady_clock::now() < guard) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(helper->pingsSent(), 2u) << "the threads' first rounds never came";
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     helper->decrementDownloadCount();
     runMainLoop();

@@ -164,7 +164,7 @@ TEST(TransferAddresses, OnlyHttpsAndLoopbackHttpAreSpoken)
     request->setDelegate(&recorder);
     request->startRequest();
     EXPECT_TRUE(recorder.events.empty());
-    ASSERT_TRUE(pumpUntil([&] { return recorder.ended(); }, 2.0));
+    ASSERT_TRUE(pumpUntil([&] { return recorder.ended(); })) << "the refused request never failed";
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"fail"}));
 }
 

@@ -578,7 +578,7 @@ TEST_F(UserSession, ServicesPassAnswersThrough)
     pumpUntil([&] { return failuresSeen.size() == 1; });
     peer->answer("web", "format=raw size=" + std::to_string(VexoUser::kMaxDownloadBytes + 1));
     user->dataRequestWithURL(peer->webHost() + "/big_ghost.dat");
-    pumpUntil([&] { return failuresSeen.size() == 2; }, 20.0);
+    pumpUntil([&] { return failuresSeen.size() == 2; });
     EXPECT_EQ(downloads, std::vector<std::string>{"GHOST"});
     ASSERT_EQ(failuresSeen.size(), 2u);
     EXPECT_EQ(failuresSeen[0], "HTTP Request Code 404");

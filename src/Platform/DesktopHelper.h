@@ -61,7 +61,9 @@ class MainThreadQueue;
 //     the page, or one of its frames (WebKit does not say which), asks to
 //     load URL; PAGE is the document its main frame shows (empty before the
 //     first); redirect: a server's redirect of an earlier request. The
-//     answer is a decision line.
+//     answer is a decision line. A frame is never navigated to anything but
+//     a web, file, blob or data document (the engine refuses the rest before
+//     it asks), so a game link is asked about only for the main frame.
 //   decide VIEW N frame URL PAGE
 //     a frame inside the page is about to show the document URL, whose
 //     answer has come; nothing of it has run yet. Answered by a decision line.

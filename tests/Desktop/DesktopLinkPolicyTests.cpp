@@ -2,10 +2,11 @@
 // helper (plonko3-desktop, WebKitGTK) on the display of Xvfb against the
 // loopback backend over https: a game link runs only from the backend's own
 // page, never through a redirect, a frame of another site, a hop through
-// another site or a blob: page; a file from elsewhere than the backend comes
-// only when the player says so; and a page's certificate passes only when the
-// backend's authority signed it, for the backend's own name, in date. The
-// peer's "other" host is a site that is not the backend's (another origin).
+// another site, a blob: page or a frame of any kind inside the page; a file
+// from elsewhere than the backend comes only when the player says so; and a
+// page's certificate passes only when the backend's authority signed it, for
+// the backend's own name, in date. The peer's "other" host is a site that is
+// not the backend's (another origin).
 #include <string>
 #include <vector>
 
@@ -132,6 +133,67 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
         turnUntil([] { return false; }, 0.5);
         EXPECT_TRUE(controller->showingFullScreenWebView()) << "no dismiss ran";
         EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's document never ran";
+        EXPECT_EQ(notices, 0);
+    }
+}
+
+TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheMainDocumentButFromNoFrameOfAnyKind)
+{
+    // Each frame sends a game link, then tells the page it tried; only then
+    // does the page send its own link. The engine asks in the order things
+    // happen, so a frame's link would be asked about before the page's.
+    auto frameScript = [](const std::string& kind) {
+        return "location.href = \"plonko3://dismiss?via=" + kind +
+               "\"; setTimeout(function() { parent.postMessage(\"tried\", \"*\"); }, 0);";
+    };
+    const std::string pageLinkWhenTried =
+        "<script>window.addEventListener('message', function(e) {"
+        " if (e.data === 'tried') location.href = 'plonko3://pagedidload'; });</script>";
+    auto newFrame = [](const std::string& then) {
+        return "<script>var f = document.createElement('iframe'); document.body.appendChild(f); " + then +
+               "</script>";
+    };
+    const std::string loadedFrame = html("<html><body>frame<script>" + frameScript("loaded") + "</script></body></html>");
+    const std::string objectDocument =
+        html("<html><body>object<script>" + frameScript("object") + "</script></body></html>");
+    struct Case {
+        std::string kind;
+        std::string markup;       // the frame in the page
+        std::string frameAnswer;  // the frame's document from the backend, if any
+    };
+    const std::vector<Case> cases = {
+        {"about-blank",
+         newFrame("var s = f.contentDocument.createElement('script'); s.text = '" + frameScript("about-blank") +
+                  "'; f.contentDocument.body.appendChild(s);"),
+         ""},
+        {"srcdoc", "<iframe srcdoc='<script>" + frameScript("srcdoc") + "</script>'></iframe>", ""},
+        {"javascript",
+         newFrame("f.src = 'javascript:' + JSON.stringify('<script>" + frameScript("javascript") +
+                  "</scr' + 'ipt>');"),
+         ""},
+        {"written",
+         newFrame("var d = f.contentDocument; d.open(); d.write('<script>" + frameScript("written") +
+                  "</scr' + 'ipt>'); d.close();"),
+         ""},
+        {"sandbox-scripts",
+         "<iframe sandbox='allow-scripts' srcdoc='<script>" + frameScript("sandbox-scripts") + "</script>'></iframe>",
+         ""},
+        {"loaded", "<iframe src='/frame'></iframe>", loadedFrame},
+        {"object", "<object type='text/html' data='/object'></object>", objectDocument},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        nextCase();
+        peer.answer("web", html("<html><body>page" + pageLinkWhenTried + c.markup + "</body></html>"));
+        if (!c.frameAnswer.empty()) peer.answer("web", c.frameAnswer);
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        ASSERT_TRUE(turnUntil([&] {
+            return decideFor("plonko3://pagedidload") != nullptr || !controller->showingFullScreenWebView();
+        })) << "the frame never told the page it tried";
+        EXPECT_EQ(decideFor("via="), nullptr) << "the frame's link was asked about: " << (*decideFor("via="))[4];
+        EXPECT_TRUE(controller->showingFullScreenWebView()) << "no dismiss ran";
+        ASSERT_TRUE(turnUntil([&] { return !controller->getLoadingIndicator().isShown(); }))
+            << "the page's own link runs";
         EXPECT_EQ(notices, 0);
     }
 }

@@ -5,13 +5,14 @@
 // another site, a blob: page or a frame of any kind inside the page; a file
 // from elsewhere than the backend comes only when the player says so; and a
 // page's certificate passes only when the backend's authority signed it, for
-// the backend's own name, in date. The peer's "other" host is a site that is
-// not the backend's (another origin).
+// the backend's own name, in date, for a server. The peer's "other" host is a
+// site that is not the backend's (another origin).
 #include <string>
 #include <vector>
 
 #include "Desktop/DesktopPagesFixture.h"
 #include "Platform/DesktopHelper.h"
+#include "Platform/HttpClient.h"
 
 namespace desktop {
 namespace DesktopLinkPolicyTests {
@@ -237,27 +238,35 @@ TEST_F(DesktopLinkPolicy, AFileFromAnotherHostComesOnlyWhenThePlayerSaysSoAndALi
     }
 }
 
-TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySignedItForTheBackendsNameInDate)
+TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySignedItForTheBackendsNameInDateForAServer)
 {
     // The helper alone, as the game starts it, showing a page and loading a
     // cookie page of the peer's: what it reports of each. A certificate let
     // through stays so for the helper's life: it comes last for its helper.
+    // Where the peer is the backend, the game's own connections (which trust
+    // the authority for any host) judge each certificate as the pages do.
     struct Case {
         std::string certificate;
         bool loads;
     };
     struct Helper {
         std::string backendHost;
+        bool peerIsBackend;
         std::vector<Case> cases;
     };
     const std::vector<Helper> helpers = {
-        {"127.0.0.1",
+        {"127.0.0.1", true,
          {{"other-name", false},  // names backend.test only
           {"expired", false},
-          {"untrusted", false},  // another authority's
+          {"untrusted", false},    // another authority's
+          {"client-only", false},  // for client authentication only
           {"good", true}}},
-        {"backend.test", {{"good", false}}},  // the authority vouches for the backend's names only
+        {"backend.test", false, {{"good", false}}},  // the authority vouches for the backend's names only
     };
+    Platform::HttpClient::setTrustedCAFile(peer.caFile());
+    struct TrustReset {
+        ~TrustReset() { Platform::HttpClient::setTrustedCAFile(std::string()); }
+    } trustReset;
     for (const Helper& h : helpers) {
         Platform::DesktopHelper alone(PLONKO_DESKTOP_HELPER,
                                       {"--cookies", folder.path() + "/Alone.txt", "--tls-ca-file", peer.caFile(),
@@ -298,6 +307,12 @@ TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySig
             alone.send({"close", "v"});
             // What reached the peer's server: requests only over connections it could trust.
             EXPECT_EQ(peer.log().size(), c.loads ? 2u : 0u);
+            if (h.peerIsBackend) {
+                Platform::HttpClient::Request request;
+                request.url = peer.webHost() + "/client";
+                const Platform::HttpClient::Result result = Platform::HttpClient::perform(request);
+                EXPECT_EQ(result.error.empty(), c.loads) << result.error;
+            }
         }
         alone.stop();
     }

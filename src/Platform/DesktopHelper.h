@@ -53,6 +53,7 @@ class MainThreadQueue;
 //   close VIEW                  closes the page
 //   cookie URL                  loads URL in a hidden view (the identity cookie)
 //   delete-cookie URL NAME      removes the cookie NAME sent to URL
+//   find-cookie N URL NAME      asks the engine for the cookie NAME it sends to URL
 //   pick N                      the picture chooser
 //   fds                         asks for the helper's open descriptors
 // Helper to game:
@@ -73,6 +74,9 @@ class MainThreadQueue;
 //   started VIEW   finished VIEW   failed VIEW ERROR
 //   closed VIEW (Done, Escape or the window manager closed it)
 //   cookie-loaded ok|failed
+//   found-cookie N [VALUE]  the answer to find-cookie N: the value of the
+//     first cookie of that name the engine sends to the link (a cookie of the
+//     session too); none without VALUE
 //   picked N PATH   cancelled N   pick-failed N REASON
 //   fds ENTRY...  one field per open descriptor of the helper: its number, a
 //     space and what it refers to (socket:[INODE], pipe:[INODE], a path ...)

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
 namespace {
 
 std::string lowerCase(const char* text)
@@ -10,6 +13,51 @@ std::string lowerCase(const char* text)
     std::string out(lower);
     g_free(lower);
     return out;
+}
+
+// The certificate as OpenSSL holds it; null when it cannot be read.
+X509* openSslCertificate(GTlsCertificate* certificate)
+{
+    GByteArray* der = nullptr;
+    g_object_get(certificate, "certificate", &der, nullptr);
+    if (der == nullptr) return nullptr;
+    const unsigned char* bytes = der->data;
+    X509* out = d2i_X509(nullptr, &bytes, static_cast<long>(der->len));
+    g_byte_array_unref(der);
+    return out;
+}
+
+// The check an https client makes of its server's certificate: the chain
+// the server sent up to one of the authorities, the dates, the purposes of
+// every certificate in it, and the host's name or address.
+bool serverCertificatePasses(X509_STORE* authorities, GTlsCertificate* certificate, const std::string& host)
+{
+    X509* leaf = openSslCertificate(certificate);
+    STACK_OF(X509)* sent = sk_X509_new_null();
+    X509_STORE_CTX* check = X509_STORE_CTX_new();
+    bool ok = leaf != nullptr && sent != nullptr && check != nullptr;
+    for (GTlsCertificate* c = g_tls_certificate_get_issuer(certificate); ok && c != nullptr;
+         c = g_tls_certificate_get_issuer(c)) {
+        X509* issuer = openSslCertificate(c);
+        ok = issuer != nullptr && sk_X509_push(sent, issuer) > 0;
+        if (!ok) X509_free(issuer);
+    }
+    ok = ok && X509_STORE_CTX_init(check, authorities, leaf, sent) == 1 &&
+         X509_STORE_CTX_set_default(check, "ssl_server") == 1;
+    if (ok) {
+        X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(check);
+        if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1)
+            ok = X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1;
+    }
+    if (ok && X509_verify_cert(check) != 1) {
+        std::fprintf(stderr, "plonko3-desktop: the backend's authority does not vouch for the page's certificate: %s\n",
+                     X509_verify_cert_error_string(X509_STORE_CTX_get_error(check)));
+        ok = false;
+    }
+    X509_STORE_CTX_free(check);
+    sk_X509_pop_free(sent, X509_free);
+    X509_free(leaf);
+    return ok;
 }
 
 } // namespace
@@ -22,18 +70,17 @@ CertificateTrust::CertificateTrust(const std::string& caFile, std::vector<std::s
         if (!host.empty()) mHosts.push_back(lowerCase(host.c_str()));
     }
     if (caFile.empty()) return;
-    GError* error = nullptr;
-    mDatabase = g_tls_file_database_new(caFile.c_str(), &error);
-    if (mDatabase == nullptr) {
-        std::fprintf(stderr, "plonko3-desktop: the trusted authorities cannot be read: %s\n",
-                     error != nullptr ? error->message : "unknown error");
+    mAuthorities = X509_STORE_new();
+    if (mAuthorities == nullptr || X509_STORE_load_file(mAuthorities, caFile.c_str()) != 1) {
+        std::fprintf(stderr, "plonko3-desktop: the trusted authorities cannot be read from %s\n", caFile.c_str());
+        X509_STORE_free(mAuthorities);
+        mAuthorities = nullptr;
     }
-    if (error != nullptr) g_error_free(error);
 }
 
 CertificateTrust::~CertificateTrust()
 {
-    if (mDatabase != nullptr) g_object_unref(mDatabase);
+    X509_STORE_free(mAuthorities);
 }
 
 bool CertificateTrust::accepts(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors,
@@ -42,27 +89,19 @@ bool CertificateTrust::accepts(const char* uri, GTlsCertificate* certificate, GT
     host.clear();
     // Only an issuer the system does not know can be mended by the authority;
     // any other fault (expired, wrong name, revoked, insecure) stays a fault.
-    if (mDatabase == nullptr || certificate == nullptr || uri == nullptr || errors != G_TLS_CERTIFICATE_UNKNOWN_CA)
+    if (mAuthorities == nullptr || certificate == nullptr || uri == nullptr || errors != G_TLS_CERTIFICATE_UNKNOWN_CA)
         return false;
     GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
     if (parsed == nullptr) return false;
     const bool https = g_strcmp0(g_uri_get_scheme(parsed), "https") == 0;
     const std::string name = g_uri_get_host(parsed) != nullptr ? lowerCase(g_uri_get_host(parsed)) : std::string();
-    const int port = g_uri_get_port(parsed);
     g_uri_unref(parsed);
     bool backend = false;
     for (const std::string& h : mHosts) backend = backend || h == name;
     if (!https || !backend) return false;
 
-    // The chain, the dates and the name, checked anew against the authority alone.
-    GSocketConnectable* identity = g_network_address_new(name.c_str(), static_cast<guint16>(port > 0 ? port : 443));
-    GError* error = nullptr;
-    const GTlsCertificateFlags found =
-        g_tls_database_verify_chain(mDatabase, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity,
-                                    nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
-    g_object_unref(identity);
-    const bool ok = error == nullptr && found == 0;
-    if (error != nullptr) g_error_free(error);
+    // Checked anew against the authority alone, as the game's own connections check it.
+    const bool ok = serverCertificatePasses(mAuthorities, certificate, name);
     if (ok) host = name;
     return ok;
 }

@@ -4,12 +4,17 @@
 #include <vector>
 
 #include <gio/gio.h>
+#include <openssl/types.h>
 
 // The certificate authority the game trusts for its backend besides the
 // system's (the "tls_ca_file" its own connections trust). A page whose
 // certificate the system refused is let through only when the system found
 // nothing wrong but the unknown issuer, its host is one of the backend's, and
-// the certificate chains to that authority, is in date and names that host.
+// the certificate passes the check the game's own connections make of an
+// https server (OpenSSL's, against that authority alone): it chains to the
+// authority, is in date, names that host and is meant for a server (its
+// purposes allow server authentication). GIO's own check of a chain leaves
+// the purpose out, so a client's certificate would pass it.
 class CertificateTrust {
 public:
     // caFile: PEM certificates of authorities (empty: none, nothing is let
@@ -25,6 +30,6 @@ public:
     bool accepts(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors, std::string& host) const;
 
 private:
-    GTlsDatabase* mDatabase = nullptr;
+    X509_STORE* mAuthorities = nullptr;
     std::vector<std::string> mHosts;
 };

@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include "Desktop/CookieLoader.h"
+#include "Desktop/EngineCookies.h"
 #include "Desktop/ImageChooser.h"
 #include "Desktop/PageWindow.h"
 #include "Platform/HelperLine.h"
@@ -168,26 +169,10 @@ void DesktopApp::_handle(const std::vector<std::string>& f)
     } else if (verb == "cookie" && f.size() == 2 && isWebOrFileLink(f[1]) && f[1].rfind("file:", 0) != 0) {
         mCookieLoaders.push_back(std::make_unique<CookieLoader>(*this, f[1]));
     } else if (verb == "delete-cookie" && f.size() == 3 && isWebOrFileLink(f[1])) {
-        struct Request {
-            WebKitCookieManager* manager;
-            std::string name;
-        };
-        WebKitCookieManager* manager = webkit_web_context_get_cookie_manager(webkit_web_context_get_default());
-        auto* request = new Request{manager, f[2]};
-        webkit_cookie_manager_get_cookies(
-            manager, f[1].c_str(), nullptr,
-            [](GObject*, GAsyncResult* result, gpointer data) {
-                auto* req = static_cast<Request*>(data);
-                GList* list = webkit_cookie_manager_get_cookies_finish(req->manager, result, nullptr);
-                for (GList* item = list; item != nullptr; item = item->next) {
-                    auto* cookie = static_cast<SoupCookie*>(item->data);
-                    if (req->name == soup_cookie_get_name(cookie))
-                        webkit_cookie_manager_delete_cookie(req->manager, cookie, nullptr, nullptr, nullptr);
-                }
-                g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-                delete req;
-            },
-            request);
+        EngineCookies::remove(f[1], f[2]);
+    } else if (verb == "find-cookie" && f.size() == 4 && parseNumber(f[1], a) && isWebOrFileLink(f[2]) &&
+               f[2].rfind("file:", 0) != 0) {
+        EngineCookies::find(*this, f[1], f[2], f[3]);
     } else if (verb == "fds" && f.size() == 1) {
         send(openDescriptors());
     } else if (verb == "pick" && f.size() == 2 && parseNumber(f[1], a)) {

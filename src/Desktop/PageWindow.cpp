@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 
 #include "Desktop/DesktopApp.h"
+#include "Desktop/FrameLinkGuard.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(mWindow), TRUE);
     gtk_window_set_title(GTK_WINDOW(mWindow), "Plonko 3");
     mWeb = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    FrameLinkGuard::protect(mWeb);
     g_signal_connect(mWeb, "decide-policy", G_CALLBACK(_onDecidePolicy), this);
     g_signal_connect(mWeb, "load-changed", G_CALLBACK(_onLoadChanged), this);
     g_signal_connect(mWeb, "load-failed", G_CALLBACK(_onLoadFailed), this);

@@ -157,6 +157,12 @@ std::string withoutLineEnd(const std::string& line)
 DesktopCookieStore::DesktopCookieStore(DesktopHelper& helper, std::string cookieFile)
     : mHelper(helper), mFile(std::move(cookieFile))
 {
+    mListener = mHelper.addListener([this](const std::vector<std::string>& fields) { _onLine(fields); });
+}
+
+DesktopCookieStore::~DesktopCookieStore()
+{
+    mHelper.removeListener(mListener);
 }
 
 std::string DesktopCookieStore::hostOf(const std::string& url)
@@ -200,6 +206,35 @@ std::optional<std::string> DesktopCookieStore::cookie(const std::string& url, co
     }
     if (!first) return std::nullopt;
     return first->value;
+}
+
+void DesktopCookieStore::findCookie(const std::string& url, const std::string& name,
+                                    std::function<void(const std::optional<std::string>&)> answer)
+{
+    const std::string number = std::to_string(mNextQuestion++);
+    if (!mHelper.isRunning() || !mHelper.send({"find-cookie", number, url, name})) {
+        answer(cookie(url, name));
+        return;
+    }
+    mQuestions[number] = {url, name, std::move(answer)};
+}
+
+void DesktopCookieStore::_onLine(const std::vector<std::string>& f)
+{
+    if (f[0] == "ended" || f[0] == "unavailable") {
+        // The engine went with its cookies of the session; those it kept are in the file.
+        std::map<std::string, Question> left;
+        left.swap(mQuestions);
+        for (auto& entry : left) entry.second.answer(cookie(entry.second.url, entry.second.name));
+        return;
+    }
+    if (f[0] != "found-cookie" || f.size() < 2 || f.size() > 3) return;
+    auto it = mQuestions.find(f[1]);
+    if (it == mQuestions.end()) return;
+    // Out of the map first: the answer may ask again.
+    const auto answer = std::move(it->second.answer);
+    mQuestions.erase(it);
+    answer(f.size() == 3 ? std::optional<std::string>(f[2]) : std::nullopt);
 }
 
 bool DesktopCookieStore::loadHidden(const std::string& url)

@@ -54,6 +54,7 @@ class MainThreadQueue;
 //   close VIEW                  closes the page
 //   cookie URL                  loads URL in a hidden view (the identity cookie)
 //   delete-cookie URL NAME      removes the cookie NAME sent to URL
+//   find-cookie N URL NAME      asks the engine for the cookie NAME it sends to URL
 //   pick N                      the picture chooser
 //   fds                         asks for the helper's open descriptors
 // Helper to game:
@@ -62,7 +63,9 @@ class MainThreadQueue;
 //     the page, or one of its frames (WebKit does not say which), asks to
 //     load URL; PAGE is the document its main frame shows (empty before the
 //     first); redirect: a server's redirect of an earlier request. The
-//     answer is a decision line.
+//     answer is a decision line. A frame is never navigated to anything but
+//     a web, file, blob or data document (the engine refuses the rest before
+//     it asks), so a game link is asked about only for the main frame.
 //   decide VIEW N frame URL PAGE
 //     a frame inside the page is about to show the document URL, whose
 //     answer has come; nothing of it has run yet. Answered by a decision line.
@@ -72,6 +75,9 @@ class MainThreadQueue;
 //   started VIEW   finished VIEW   failed VIEW ERROR
 //   closed VIEW (Done, Escape or the window manager closed it)
 //   cookie-loaded ok|failed
+//   found-cookie N [VALUE]  the answer to find-cookie N: the value of the
+//     first cookie of that name the engine sends to the link (a cookie of the
+//     session too); none without VALUE
 //   picked N PATH   cancelled N   pick-failed N REASON
 //   fds ENTRY...  one field per open descriptor of the helper: its number, a
 //     space and what it refers to (socket:[INODE], pipe:[INODE], a path ...)

@@ -2,15 +2,17 @@
 // helper (plonko3-desktop, WebKitGTK) on the display of Xvfb against the
 // loopback backend over https: a game link runs only from the backend's own
 // page, never through a redirect, a frame of another site, a hop through
-// another site or a blob: page; a file from elsewhere than the backend comes
-// only when the player says so; and a page's certificate passes only when the
-// backend's authority signed it, for the backend's own name, in date. The
-// peer's "other" host is a site that is not the backend's (another origin).
+// another site, a blob: page or a frame of any kind inside the page; a file
+// from elsewhere than the backend comes only when the player says so; and a
+// page's certificate passes only when the backend's authority signed it, for
+// the backend's own name, in date, for a server. The peer's "other" host is a
+// site that is not the backend's (another origin).
 #include <string>
 #include <vector>
 
 #include "Desktop/DesktopPagesFixture.h"
 #include "Platform/DesktopHelper.h"
+#include "Platform/HttpClient.h"
 
 namespace desktop {
 namespace DesktopLinkPolicyTests {
@@ -136,6 +138,67 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
     }
 }
 
+TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheMainDocumentButFromNoFrameOfAnyKind)
+{
+    // Each frame sends a game link, then tells the page it tried; only then
+    // does the page send its own link. The engine asks in the order things
+    // happen, so a frame's link would be asked about before the page's.
+    auto frameScript = [](const std::string& kind) {
+        return "location.href = \"plonko3://dismiss?via=" + kind +
+               "\"; setTimeout(function() { parent.postMessage(\"tried\", \"*\"); }, 0);";
+    };
+    const std::string pageLinkWhenTried =
+        "<script>window.addEventListener('message', function(e) {"
+        " if (e.data === 'tried') location.href = 'plonko3://pagedidload'; });</script>";
+    auto newFrame = [](const std::string& then) {
+        return "<script>var f = document.createElement('iframe'); document.body.appendChild(f); " + then +
+               "</script>";
+    };
+    const std::string loadedFrame = html("<html><body>frame<script>" + frameScript("loaded") + "</script></body></html>");
+    const std::string objectDocument =
+        html("<html><body>object<script>" + frameScript("object") + "</script></body></html>");
+    struct Case {
+        std::string kind;
+        std::string markup;       // the frame in the page
+        std::string frameAnswer;  // the frame's document from the backend, if any
+    };
+    const std::vector<Case> cases = {
+        {"about-blank",
+         newFrame("var s = f.contentDocument.createElement('script'); s.text = '" + frameScript("about-blank") +
+                  "'; f.contentDocument.body.appendChild(s);"),
+         ""},
+        {"srcdoc", "<iframe srcdoc='<script>" + frameScript("srcdoc") + "</script>'></iframe>", ""},
+        {"javascript",
+         newFrame("f.src = 'javascript:' + JSON.stringify('<script>" + frameScript("javascript") +
+                  "</scr' + 'ipt>');"),
+         ""},
+        {"written",
+         newFrame("var d = f.contentDocument; d.open(); d.write('<script>" + frameScript("written") +
+                  "</scr' + 'ipt>'); d.close();"),
+         ""},
+        {"sandbox-scripts",
+         "<iframe sandbox='allow-scripts' srcdoc='<script>" + frameScript("sandbox-scripts") + "</script>'></iframe>",
+         ""},
+        {"loaded", "<iframe src='/frame'></iframe>", loadedFrame},
+        {"object", "<object type='text/html' data='/object'></object>", objectDocument},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        nextCase();
+        peer.answer("web", html("<html><body>page" + pageLinkWhenTried + c.markup + "</body></html>"));
+        if (!c.frameAnswer.empty()) peer.answer("web", c.frameAnswer);
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        ASSERT_TRUE(turnUntil([&] {
+            return decideFor("plonko3://pagedidload") != nullptr || !controller->showingFullScreenWebView();
+        })) << "the frame never told the page it tried";
+        EXPECT_EQ(decideFor("via="), nullptr) << "the frame's link was asked about: " << (*decideFor("via="))[4];
+        EXPECT_TRUE(controller->showingFullScreenWebView()) << "no dismiss ran";
+        ASSERT_TRUE(turnUntil([&] { return !controller->getLoadingIndicator().isShown(); }))
+            << "the page's own link runs";
+        EXPECT_EQ(notices, 0);
+    }
+}
+
 TEST_F(DesktopLinkPolicy, AFileFromAnotherHostComesOnlyWhenThePlayerSaysSoAndALinkOfAnotherSiteNotAtAll)
 {
     std::vector<std::string> downloads;
@@ -175,27 +238,35 @@ TEST_F(DesktopLinkPolicy, AFileFromAnotherHostComesOnlyWhenThePlayerSaysSoAndALi
     }
 }
 
-TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySignedItForTheBackendsNameInDate)
+TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySignedItForTheBackendsNameInDateForAServer)
 {
     // The helper alone, as the game starts it, showing a page and loading a
     // cookie page of the peer's: what it reports of each. A certificate let
     // through stays so for the helper's life: it comes last for its helper.
+    // Where the peer is the backend, the game's own connections (which trust
+    // the authority for any host) judge each certificate as the pages do.
     struct Case {
         std::string certificate;
         bool loads;
     };
     struct Helper {
         std::string backendHost;
+        bool peerIsBackend;
         std::vector<Case> cases;
     };
     const std::vector<Helper> helpers = {
-        {"127.0.0.1",
+        {"127.0.0.1", true,
          {{"other-name", false},  // names backend.test only
           {"expired", false},
-          {"untrusted", false},  // another authority's
+          {"untrusted", false},    // another authority's
+          {"client-only", false},  // for client authentication only
           {"good", true}}},
-        {"backend.test", {{"good", false}}},  // the authority vouches for the backend's names only
+        {"backend.test", false, {{"good", false}}},  // the authority vouches for the backend's names only
     };
+    Platform::HttpClient::setTrustedCAFile(peer.caFile());
+    struct TrustReset {
+        ~TrustReset() { Platform::HttpClient::setTrustedCAFile(std::string()); }
+    } trustReset;
     for (const Helper& h : helpers) {
         Platform::DesktopHelper alone(PLONKO_DESKTOP_HELPER,
                                       {"--cookies", folder.path() + "/Alone.txt", "--tls-ca-file", peer.caFile(),
@@ -236,6 +307,12 @@ TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySig
             alone.send({"close", "v"});
             // What reached the peer's server: requests only over connections it could trust.
             EXPECT_EQ(peer.log().size(), c.loads ? 2u : 0u);
+            if (h.peerIsBackend) {
+                Platform::HttpClient::Request request;
+                request.url = peer.webHost() + "/client";
+                const Platform::HttpClient::Result result = Platform::HttpClient::perform(request);
+                EXPECT_EQ(result.error.empty(), c.loads) << result.error;
+            }
         }
         alone.stop();
     }

@@ -44,11 +44,15 @@ std::optional<std::string> VexoBackendConnectionManager::cookie()
 
 void VexoBackendConnectionManager::setCookie()
 {
-    if (cookieStore() == nullptr || cookie()) return;
-    const std::string digest = VexoDevice::uidInfo();
-    const std::string url = VexoAppSettings::cookieSetURL(digest);
-    if (digest.empty() || url.empty()) return;
-    if (!cookieStore()->loadHidden(url)) Orvane::Log::warning("the identity cookie page could not be loaded");
+    if (cookieStore() == nullptr || !VexoAppSettings::isConfigured() || webRoot().empty()) return;
+    // As the engine sends it: a cookie of the session counts while the engine runs.
+    cookieStore()->findCookie(webRoot(), kIdentityCookie, [](const std::optional<std::string>& found) {
+        if (found || cookieStore() == nullptr) return;
+        const std::string digest = VexoDevice::uidInfo();
+        const std::string url = VexoAppSettings::cookieSetURL(digest);
+        if (digest.empty() || url.empty()) return;
+        if (!cookieStore()->loadHidden(url)) Orvane::Log::warning("the identity cookie page could not be loaded");
+    });
 }
 
 void VexoBackendConnectionManager::deleteCookie()

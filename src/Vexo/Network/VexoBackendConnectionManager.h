@@ -29,11 +29,14 @@ public:
     std::shared_ptr<VexoBackendConnection> tickerConnection();
     // The web pages' cookie store (not owned; none: no identity cookie).
     static void setCookieStore(Platform::WebCookieStore* store);
-    // The value of the first identity cookie ("uidInfo") the store sends to
-    // the web host; nothing when none (or no store, or no web host).
+    // The value of the first identity cookie ("uidInfo") the store keeps
+    // between runs and sends to the web host; nothing when none (or no
+    // store, or no web host).
     std::optional<std::string> cookie();
-    // Without an identity cookie: loads the cookie page with this device's
-    // digest in a hidden page, whose answer sets it. With one: nothing.
+    // Without an identity cookie the web engine sends (a cookie of the
+    // session too, while it runs): loads the cookie page with this device's
+    // digest in a hidden page, whose answer sets it. With one: nothing. The
+    // store may answer later.
     void setCookie();
     void deleteCookie();
 

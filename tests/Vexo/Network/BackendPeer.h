@@ -256,7 +256,7 @@ public:
     void clear() { command("clear"); }
 
     // The certificate shown from the next connection on (https only): "good",
-    // "other-name", "expired" or "untrusted" (see the script).
+    // "other-name", "expired", "untrusted" or "client-only" (see the script).
     void certificate(const std::string& use) { command("certificate use=" + use); }
 
     // Base64 of HMAC-SHA1 computed by Python's hmac.

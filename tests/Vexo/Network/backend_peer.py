@@ -76,12 +76,14 @@ Control commands:
         Adds a news-ticker line for the scoreboard.
     scores
         The scoreboard, one line each: "score level=PCT name=PCT score=N".
-    certificate use=good|other-name|expired|untrusted
+    certificate use=good|other-name|expired|untrusted|client-only
         (--tls 1) The certificate the hosts show from the next connection on:
         good, the one made at start; other-name, signed by the same authority
         for the name backend.test only; expired, signed by it for 127.0.0.1
         but expired yesterday; untrusted, for 127.0.0.1 but signed by another
-        authority, one the client does not know.
+        authority, one the client does not know; client-only, signed by it for
+        127.0.0.1 but for client authentication only (extendedKeyUsage
+        clientAuth).
     quit
 
 Checks made on every POST (a breach is logged and answered with status 400
@@ -426,7 +428,7 @@ class Certificates:
                 "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
         return name
 
-    def _signed(self, name, authority, alt_name, start, end):
+    def _signed(self, name, authority, alt_name, start, end, purpose="serverAuth"):
         # "openssl ca" sets both dates, so a certificate can be made expired.
         folder = self._path(name + ".ca")
         os.mkdir(folder)
@@ -438,9 +440,9 @@ class Certificates:
             f.write("[ca]\ndefault_ca = peer\n[peer]\ndatabase = %s\nnew_certs_dir = %s\nserial = %s\n"
                     "default_md = sha256\npolicy = anything\nunique_subject = no\ncopy_extensions = none\n"
                     "x509_extensions = leaf\n[anything]\ncommonName = supplied\n"
-                    "[leaf]\nbasicConstraints = critical,CA:FALSE\nextendedKeyUsage = serverAuth\n"
+                    "[leaf]\nbasicConstraints = critical,CA:FALSE\nextendedKeyUsage = %s\n"
                     "subjectAltName = %s\n"
-                    % (os.path.join(folder, "index.txt"), folder, os.path.join(folder, "serial"), alt_name))
+                    % (os.path.join(folder, "index.txt"), folder, os.path.join(folder, "serial"), purpose, alt_name))
         request = os.path.join(folder, "leaf.csr")
         cert = self._path(name + ".pem")
         openssl("req", "-new", "-key", self.key, "-out", request, "-subj", "/CN=" + alt_name.split(":", 1)[1])
@@ -455,6 +457,8 @@ class Certificates:
                 cert = self._signed(use, self.ca, "IP:127.0.0.1", utc(-3600), utc(self.DAY))
             elif use == "other-name":
                 cert = self._signed(use, self.ca, "DNS:backend.test", utc(-3600), utc(self.DAY))
+            elif use == "client-only":
+                cert = self._signed(use, self.ca, "IP:127.0.0.1", utc(-3600), utc(self.DAY), "clientAuth")
             elif use == "expired":
                 cert = self._signed(use, self.ca, "IP:127.0.0.1", utc(-3 * self.DAY), utc(-self.DAY))
             elif use == "untrusted":

@@ -1,12 +1,15 @@
 // Pictures from outside within a budget: a few kilobytes that declare a huge
 // picture are refused from the header or before their memory is taken, a
-// progressive JPEG's scans are counted, a large JPEG needed small never
-// holds its whole size, and a raised cancel flag ends a read.
+// progressive JPEG's scans and the blocks they pass over are counted, a
+// PNG's chunks beside its pixels cost no more than their bytes, a large JPEG
+// needed small never holds its whole size, and a raised cancel flag ends a read.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -74,8 +77,8 @@ TEST_F(ImageBudget, BombsAreRefusedFromTheirHeaderOrBeforeTheirMemoryIsTaken)
          budget, 256, ImageFile::RESULT_TOO_LARGE},
         {"the same without a pixel budget", write("c.jpg", TestFiles::progressiveBomb(8192, 6144, 60)), 0, 256,
          ImageFile::RESULT_TOO_LARGE},
-        {"progressive, 2048 x 2048, one scan over the cap",
-         write("d.jpg", TestFiles::progressiveBomb(2048, 2048, ImageFile::kMaxJpegScans + 1)), budget, 256,
+        {"progressive, 512 x 512, one scan over the cap",
+         write("d.jpg", TestFiles::progressiveBomb(512, 512, ImageFile::kMaxJpegScans + 1)), budget, 256,
          ImageFile::RESULT_UNREADABLE},
         {"PNG of 8192 x 8192 cut after 5 KB", write("e.png", TestFiles::zeroPNG(8192, 8192, 4, 5000)), budget, 256,
          ImageFile::RESULT_TOO_LARGE},
@@ -99,14 +102,102 @@ TEST_F(ImageBudget, BombsAreRefusedFromTheirHeaderOrBeforeTheirMemoryIsTaken)
     }
 }
 
-TEST_F(ImageBudget, AProgressiveJpegOfAsManyScansAsAllowedIsReadAtItsReducedSize)
+// The scans of the grey 4800 x 4800 picture (360,000 blocks, 46 MB of
+// coefficients: under the memory cap) that pass over as many blocks as a
+// file may make the decoder look at.
+int scansWithinTheBlockBudget()
 {
-    // 24 MB of coefficients: under the decoder's cap.
-    const std::string path = write("p.jpg", TestFiles::progressiveBomb(2048, 2048, ImageFile::kMaxJpegScans));
-    ImageFile::Image image;
-    ASSERT_EQ(ImageFile::readReduced(path, 8192, 256, image), ImageFile::RESULT_OK);
-    EXPECT_EQ(image.Width, 256u);
-    EXPECT_EQ(image.Height, 256u);
+    return static_cast<int>(ImageFile::kMaxJpegBlockScans / (600 * 600));
+}
+
+TEST_F(ImageBudget, AProgressiveJpegIsReadWhileItsScansPassOverNoMoreBlocksThanTheBudget)
+{
+    // A photo as cameras and editors write it: 2304 x 1728, libjpeg's usual ten scans.
+    const auto stripes = [](unsigned y, std::uint8_t* row) {
+        for (unsigned x = 0; x < 2304; ++x) std::memset(row + x * 3, (x / 64 + y / 64) % 2 != 0 ? 230 : 20, 3);
+    };
+    const Bytes photo = TestFiles::encodeJPEG(2304, 1728, stripes, [](jpeg_compress_struct& info) {
+        jpeg_simple_progression(&info);
+    });
+    const int within = scansWithinTheBlockBudget();
+    ASSERT_GT(within, 4);
+    ASSERT_LT(within, 99);
+    struct Case {
+        const char* what;
+        Bytes file;
+        ImageFile::Result result;
+        unsigned width;  // read at the smallest size of sides 256 or more
+        int shade;       // of every pixel; -1: not one shade
+    };
+    const std::vector<Case> cases = {
+        {"a 4 megapixel photo in ten scans", photo, ImageFile::RESULT_OK, 576, -1},
+        {"grey 4800 x 4800 in its four scans", TestFiles::refinementBomb(4800, 4800, 4), ImageFile::RESULT_OK, 600,
+         100},
+        {"the same with as many refinements as the budget holds", TestFiles::refinementBomb(4800, 4800, within),
+         ImageFile::RESULT_OK, 600, 100},
+        {"one refinement more", TestFiles::refinementBomb(4800, 4800, within + 1), ImageFile::RESULT_TOO_LARGE, 0, -1},
+        {"99 refinements: 90 KB that cost seconds", TestFiles::refinementBomb(4800, 4800, 99),
+         ImageFile::RESULT_TOO_LARGE, 0, -1},
+        {"a small picture in as many scans as allowed", TestFiles::progressiveBomb(512, 512, ImageFile::kMaxJpegScans),
+         ImageFile::RESULT_OK, 256, 128},
+        {"2048 x 2048 in as many scans as allowed", TestFiles::progressiveBomb(2048, 2048, ImageFile::kMaxJpegScans),
+         ImageFile::RESULT_TOO_LARGE, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write("p.jpg", c.file);
+        ImageFile::Image image;
+        EXPECT_EQ(ImageFile::readReduced(path, 8192, 256, image), c.result);
+        EXPECT_EQ(image.Width, c.width);
+        EXPECT_EQ(image.Pixels.size(), std::size_t(image.Width) * image.Height * 4);
+        if (c.shade < 0) continue;
+        const auto [least, most] = std::minmax_element(image.Pixels.begin(), image.Pixels.end());
+        EXPECT_NEAR(*least, c.shade, 2);
+        EXPECT_TRUE(*most == 255 || std::abs(*most - c.shade) <= 2);
+    }
+}
+
+TEST_F(ImageBudget, APngsChunksBesideItsPixelsCostNoMoreThanTheirBytes)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+        ImageFile::Result result;
+    };
+    const std::vector<Case> cases = {
+        // Kept whole by a reader that keeps text: 800 MB.
+        {"256 x 256 with 100 compressed text chunks of 8 MB each", TestFiles::textChunkBomb(256, 256, 100, 7999000),
+         ImageFile::RESULT_OK},
+        // Inflated whole by a reader that looks for the data's end.
+        {"256 x 256 whose data runs on with 256 MB of zeros after its rows",
+         TestFiles::zeroPNG(256, 256, 1, 0, false, {}, 256u << 20), ImageFile::RESULT_UNREADABLE},
+        {"the same, interlaced", TestFiles::zeroPNG(256, 256, 1, 0, true, {}, 256u << 20), ImageFile::RESULT_UNREADABLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write("chunks.png", c.file);
+        const std::string bytes(c.file.begin(), c.file.end());
+        ImageFile::Image fromFile;
+        ImageFile::Image fromMemory;
+        ImageFile::Result readResult = ImageFile::RESULT_OK;
+        ImageFile::Result decodeResult = ImageFile::RESULT_OK;
+        const double peak = peakMegabytesOf([&] {
+            readResult = ImageFile::read(path, 2048, fromFile);
+            decodeResult = ImageFile::decode(bytes, 2048, fromMemory);
+        });
+        EXPECT_EQ(readResult, c.result);
+        EXPECT_EQ(decodeResult, c.result);
+        EXPECT_LT(peak, 16.0) << "MB at the peak";
+        if (c.result != ImageFile::RESULT_OK) continue;
+        // Its pixels: black, opaque.
+        Bytes black;
+        for (int i = 0; i < 256 * 256; ++i) black.insert(black.end(), {0, 0, 0, 255});
+        for (const ImageFile::Image* image : {&fromFile, &fromMemory}) {
+            EXPECT_EQ(image->Width, 256u);
+            EXPECT_EQ(image->Height, 256u);
+            EXPECT_TRUE(image->Pixels == black);
+        }
+    }
 }
 
 TEST_F(ImageBudget, ALargeJpegNeededSmallIsDecodedAtAnEighthWithoutEverHoldingItsWholeSize)
@@ -131,9 +222,9 @@ TEST_F(ImageBudget, ALargeJpegNeededSmallIsDecodedAtAnEighthWithoutEverHoldingIt
 TEST_F(ImageBudget, ARaisedCancelFlagEndsTheReadAtItsStartOrBetweenRowsAndScans)
 {
     // Slow to read but within every limit: 50 million pixels of PNG, and a
-    // progressive JPEG of as many scans as allowed.
+    // progressive JPEG of as many scans over its blocks as allowed.
     const std::string png = write("slow.png", TestFiles::zeroPNG(8192, 6144, 1));
-    const std::string jpeg = write("slow.jpg", TestFiles::progressiveBomb(2048, 3072, ImageFile::kMaxJpegScans));
+    const std::string jpeg = write("slow.jpg", TestFiles::refinementBomb(4800, 4800, scansWithinTheBlockBudget()));
     for (const std::string& path : {png, jpeg}) {
         SCOPED_TRACE(path);
         std::atomic<bool> cancel{true};

@@ -297,12 +297,12 @@ inline std::vector<std::uint8_t> zeroPNG(unsigned width, unsigned height, int ch
 }
 
 // A grey PNG of width x height zero bytes with `count` compressed text
-// chunks (zTXt) before its pixels, each inflating to `inflated` zero bytes:
-// a few kilobytes a chunk.
+// chunks (zTXt) before its pixels, each inflating to `inflated` letters
+// (a text that a reader keeps): a few kilobytes a chunk.
 inline std::vector<std::uint8_t> textChunkBomb(unsigned width, unsigned height, int count, std::size_t inflated)
 {
     std::vector<std::uint8_t> body = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};  // keyword, compression 0
-    const std::vector<std::uint8_t> text(inflated, 0);
+    const std::vector<std::uint8_t> text(inflated, 'a');
     uLongf size = compressBound(static_cast<uLong>(inflated));
     body.resize(body.size() + size);
     if (compress2(body.data() + 9, &size, text.data(), static_cast<uLong>(inflated), 9) != Z_OK) return {};

@@ -192,14 +192,14 @@ Bytes encodedPNG(unsigned width, unsigned height, const Bytes& pixels, int level
         png_set_tRNS(png, info, alphas, 2, nullptr);
     }
     char key[] = "Comment", text[] = "a picture", zkey[] = "Description";
-    const std::string long_text(100000, 'z');
+    const std::string longText(100000, 'z');
     png_text texts[2] = {};
     texts[0].compression = PNG_TEXT_COMPRESSION_NONE;
     texts[0].key = key;
     texts[0].text = text;
     texts[1].compression = PNG_TEXT_COMPRESSION_zTXt;
     texts[1].key = zkey;
-    texts[1].text = const_cast<char*>(long_text.c_str());
+    texts[1].text = const_cast<char*>(longText.c_str());
     png_set_text(png, info, texts, 2);
     png_unknown_chunk own = {};
     std::memcpy(own.name, "prVt", 5);

@@ -39,13 +39,12 @@ public:
     // Each scan costs a pass over every block of the picture, however few
     // bytes it has; a real progressive file has about ten.
     static constexpr int kMaxJpegScans = 100;
-    // Each scan passes over every block of 8 x 8 coefficients of its
-    // components, however few bytes it has (a refinement scan of a plain
-    // picture is a few bytes that make the decoder look at every coefficient).
-    // The blocks all scans may cover: every block the memory cap holds
-    // (128 bytes each) a dozen times, where a normal progressive file reads
-    // each of its blocks 5 to 10 times. A file whose scans go beyond is
-    // refused when the header of the scan that would pass it has been read.
+    // The blocks of 8 x 8 coefficients all scans together may pass over (a
+    // refinement scan of a plain picture is a few bytes that make the decoder
+    // look at every coefficient of its components): every block the memory
+    // cap holds (128 bytes each) a dozen times, where a normal progressive
+    // file reads each of its blocks 5 to 10 times. A file whose scans go
+    // beyond is refused once the header of the scan that would pass it is read.
     static constexpr std::uint64_t kMaxJpegBlockScans = 12 * (kMaxDecoderMemory / 128);
 
     // What a read of an outside picture may cost besides its sides.

@@ -10,10 +10,12 @@
 //   PNG included; to hold to 50 ms), the frames drawn meanwhile, and the
 //   time from the pick to the broadcast;
 // - Bombs: the import's decoding of hostile pictures made here (a few
-//   hundred bytes or kilobytes each) and, for comparison, the slowest
-//   picture within every limit: the processor time of the decoding and the
-//   memory it added at its peak (each bomb to hold to 0.5 s and 64 MB), and
-//   whether it was refused;
+//   hundred bytes to a few hundred kilobytes each: pictures declared huge,
+//   PNG chunks beside the pixels or data after them, a JPEG's scans over all
+//   its blocks) and, for comparison, the slowest pictures within every
+//   limit: the processor time of the decoding and the memory it added at
+//   its peak (each bomb to hold to 0.5 s and 64 MB), and whether it was
+//   refused;
 // - CancelDuringDecoding: how long a decoding that is stopped (as quitting
 //   stops it) runs on after its flag is raised (to hold to 0.1 s).
 #include <sched.h>
@@ -141,6 +143,12 @@ void ToFinishedPng(benchmark::State& state)
 BENCHMARK(ToFinishedPng)->ArgName("from_png")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(5)->Repetitions(3);
 
+// The scans of a grey 4800 x 4800 JPEG (600 x 600 blocks) the decoder's budget of blocks holds.
+int scansWithinBudget()
+{
+    return static_cast<int>(Orvane::ImageFile::kMaxJpegBlockScans / (600 * 600));
+}
+
 // The pictures of the bombs benchmark, written once per run.
 struct Bomb {
     const char* name;
@@ -157,8 +165,17 @@ const Bomb kBombs[] = {
     // 5 KB of PNG cut short declaring 8192 x 8192, and the same within the budget.
     {"png_8192x8192_cut_5k", [] { return TestFiles::zeroPNG(8192, 8192, 4, 5000); }},
     {"png_8192x6144_cut_5k", [] { return TestFiles::zeroPNG(8192, 6144, 4, 5000); }},
-    // Not a bomb: the most pixels a picture may have, read whole.
+    // 780 KB of PNG of 256 x 256 carrying 100 compressed text chunks of 8 MB
+    // each, and 260 KB whose pixel data runs on with 256 MB of zeros.
+    {"png_256x256_100_text_chunks_of_8mb", [] { return TestFiles::textChunkBomb(256, 256, 100, 7999000); }},
+    {"png_256x256_256mb_after_its_rows", [] { return TestFiles::zeroPNG(256, 256, 1, 0, false, {}, 256u << 20); }},
+    // 90 KB of grey 4800 x 4800 progressive JPEG (its coefficients under the
+    // memory cap) in 99 scans, each refining every coefficient of the picture.
+    {"jpeg_grey_4800x4800_99_refinements", [] { return TestFiles::refinementBomb(4800, 4800, 99); }},
+    // Not bombs: the most pixels a picture may have, read whole, and the same
+    // progressive JPEG in as many scans as its blocks allow.
     {"png_8192x6144_whole", [] { return TestFiles::zeroPNG(8192, 6144, 4); }},
+    {"jpeg_grey_4800x4800_within_block_budget", [] { return TestFiles::refinementBomb(4800, 4800, scansWithinBudget()); }},
 };
 const std::string& bombPath(int index)
 {
@@ -209,12 +226,12 @@ BENCHMARK(Bombs)->ArgName("bomb")->DenseRange(0, int(std::size(kBombs)) - 1)->Un
 void CancelDuringDecoding(benchmark::State& state)
 {
     // 0: the most pixels a PNG may have; 1: a progressive JPEG of as many
-    // scans as allowed, its coefficients just under the memory cap.
+    // scans as its blocks allow, its coefficients just under the memory cap.
     static TestSupport::TempFolder folder;
     const bool jpeg = state.range(0) != 0;
     const std::string path = folder.path() + (jpeg ? "/slow.jpg" : "/slow.png");
     if (!std::filesystem::exists(path)) {
-        TestFiles::writeBytes(path, jpeg ? TestFiles::progressiveBomb(2048, 3584, Orvane::ImageFile::kMaxJpegScans)
+        TestFiles::writeBytes(path, jpeg ? TestFiles::refinementBomb(4800, 4800, scansWithinBudget())
                                          : TestFiles::zeroPNG(8192, 6144, 4));
     }
     double longest = 0;

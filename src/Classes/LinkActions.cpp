@@ -17,6 +17,8 @@
 #include "Orvane/Text/TextFormat.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/HttpClient.h"
+#include "Platform/MainLoop.h"
+#include "Platform/MainThreadQueue.h"
 #include "Platform/SystemServices.h"
 #include "Platform/SystemWebBrowser.h"
 #include "Plonko/GameSettings.h"
@@ -81,6 +83,14 @@ bool LinkActions::showsInFrame(const Platform::WebBrowser::Navigation& navigatio
 // --- Links ----------------------------------------------------------------------------
 
 LinkActions::LinkActions(Plonko3ViewController& owner) : mOwner(owner) {}
+
+LinkActions::~LinkActions()
+{
+    // Their results may still be queued; they find nothing alive and do nothing.
+    mAlive.reset();
+    for (SkinCheck& check : mSkinChecks) check.cancel->store(true);
+    for (SkinCheck& check : mSkinChecks) check.worker.join();
+}
 
 bool LinkActions::_playerAgreesToFetch(const std::string& fileName, const std::string& host)
 {
@@ -174,7 +184,46 @@ void LinkActions::contentDownloadFinished(const std::string& url, bool ok, const
     mContentDownloadDeferredURL.clear();
     Log::info("got file, now re-calling handleURL...");
     handleQueuedURL();
-    mOwner.hideLoadingIndicator();
+    // A skin being checked keeps the indicator until it is stored.
+    if (mSkinChecks.empty()) mOwner.hideLoadingIndicator();
+}
+
+void LinkActions::_checkSkin(const std::string& fileName, bool editable)
+{
+    // A newer skin replaces one still being checked, as a newer download does.
+    for (SkinCheck& check : mSkinChecks) check.cancel->store(true);
+    const std::uint64_t id = ++mLastSkinCheck;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    std::weak_ptr<bool> alive = mAlive;
+    Platform::MainThreadQueue& queue = mOwner.mRunLoop.getQueue();
+    std::string bytes(mQueuedFileData.begin(), mQueuedFileData.end());
+    std::thread worker([this, id, alive, cancel, &queue, bytes = std::move(bytes), fileName, editable]() mutable {
+        auto picture = std::make_shared<std::optional<GameSettings::CheckedCarMaterial>>(
+            GameSettings::checkCarMaterial(std::move(bytes), fileName, cancel.get()));
+        queue.post([this, id, alive, picture, fileName, editable] {
+            if (!alive.expired()) _skinChecked(id, *picture, fileName, editable);
+        });
+    });
+    mSkinChecks.push_back({id, std::move(worker), std::move(cancel)});
+}
+
+void LinkActions::_skinChecked(std::uint64_t id, const std::optional<GameSettings::CheckedCarMaterial>& picture,
+                               const std::string& fileName, bool editable)
+{
+    const auto it = std::find_if(mSkinChecks.begin(), mSkinChecks.end(),
+                                 [id](const SkinCheck& check) { return check.id == id; });
+    if (it == mSkinChecks.end()) return;
+    // It has reported: it has ended or is about to.
+    it->worker.join();
+    const bool replaced = it->cancel->load();
+    mSkinChecks.erase(it);
+    if (mSkinChecks.empty() && !mContentDownloadRunning) mOwner.hideLoadingIndicator();
+    if (replaced) {
+        Log::infof("the skin {%s} was replaced by a newer one before it was stored", fileName.c_str());
+        return;
+    }
+    if (!picture || !GameSettings::addCarMaterial(*picture, fileName, editable, true))
+        Log::error("the downloaded car skin could not be added");
 }
 
 void LinkActions::_replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount, Plonko::PlonkoScreen* onTop)
@@ -279,9 +328,7 @@ void LinkActions::_performLinkAction(const std::string& action, const std::map<s
     if (action == "carskin" && mHasQueuedFileData) {
         const bool editable = get("editable", "") == "true";
         if (extension == "png") {
-            if (!GameSettings::addCarMaterial(mQueuedFileData.data(), static_cast<unsigned>(mQueuedFileData.size()),
-                                              fileName, editable, true))
-                Log::error("the downloaded car skin could not be added");
+            _checkSkin(fileName, editable);
         } else {
             Log::error("car material scheme: the file is not a PNG file");
         }

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/WebBrowser.h"
+#include "Plonko/GameSettings.h"
 #include "Plonko/Screens/ScreenId.h"
 
 class Plonko3ViewController;
@@ -22,8 +28,11 @@ class PlonkoScreen;
 // (WebKit does not say which frame asks for a navigation, so the frames are
 // kept to documents that may). A file a link names is fetched from the
 // backend's hosts, or from another host once the player agrees; a pack goes
-// in once the player agrees. Links from outside (the desktop, notifications)
-// are queued and run here too. Main thread.
+// in once the player agrees. A downloaded skin is decoded on a worker while
+// the frame loop goes on, and stored back on the main thread through its
+// queue; a newer skin stops the check of an older one, and every check is
+// stopped and joined when this goes. Links from outside (the desktop,
+// notifications) are queued and run here too. Main thread.
 class LinkActions {
 public:
     // Where pages and files count as the backend's.
@@ -47,6 +56,7 @@ public:
     static bool showsInFrame(const Platform::WebBrowser::Navigation& navigation, const Trust& trust);
 
     explicit LinkActions(Plonko3ViewController& owner);
+    ~LinkActions();
 
     LinkActions(const LinkActions&) = delete;
     LinkActions& operator=(const LinkActions&) = delete;
@@ -63,8 +73,8 @@ public:
     }
     void contentDownloadFinished(const std::string& url, bool ok, const std::vector<std::uint8_t>& data);
     const std::string& getContentDownloadURL() const { return mContentDownloadURL; }
-    // A link's file is on its way.
-    bool isDownloadRunning() const { return mContentDownloadRunning; }
+    // A link's file is on its way: being downloaded, or a skin being checked.
+    bool isDownloadRunning() const { return mContentDownloadRunning || !mSkinChecks.empty(); }
 
 private:
     // The player's answer to a file from a host that is not the backend's.
@@ -78,6 +88,10 @@ private:
     void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount, Plonko::PlonkoScreen* onTop = nullptr);
     // Registers for notifications once the player has registered with the backend.
     void _registerForNotifications();
+    // Decodes the downloaded skin on a worker; its result comes to _skinChecked.
+    void _checkSkin(const std::string& fileName, bool editable);
+    void _skinChecked(std::uint64_t id, const std::optional<Plonko::GameSettings::CheckedCarMaterial>& picture,
+                      const std::string& fileName, bool editable);
 
     Plonko3ViewController& mOwner;
     std::string mQueuedURL;
@@ -87,4 +101,15 @@ private:
     std::string mContentDownloadDeferredURL;
     bool mContentDownloadRunning = false;
     std::function<void(const std::string&)> mContentDownloader;
+
+    struct SkinCheck {
+        std::uint64_t id;
+        std::thread worker;
+        std::shared_ptr<std::atomic<bool>> cancel;
+    };
+    // Until their results have come back; the older ones stopped.
+    std::list<SkinCheck> mSkinChecks;
+    std::uint64_t mLastSkinCheck = 0;
+    // The results still queued hold it weakly: gone with this.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

@@ -189,6 +189,8 @@ public:
         mLinkActions.contentDownloadFinished(url, ok, data);
     }
     const std::string& getContentDownloadURL() const { return mLinkActions.getContentDownloadURL(); }
+    // A link's file is being downloaded, or a downloaded skin checked.
+    bool isDownloadRunning() const { return mLinkActions.isDownloadRunning(); }
     // Remote notifications: the registrations asked for (no push service here).
     Platform::RemoteNotifications& getRemoteNotifications() { return mRemoteNotifications; }
     // The registration the registration page's link and the player's user data ask for.

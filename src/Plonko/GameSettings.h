@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -328,6 +330,25 @@ public:
     // be written (the picture stays). With select, the skin becomes the
     // player's and the screens are replaced by the car chooser.
     static bool addCarMaterial(const void* data, unsigned int size, std::string name, bool editable, bool select);
+    // The bytes of a skin that decode as a picture a skin may be: made only
+    // by checkCarMaterial, so that the decoding, the slow part, can run on
+    // another thread than the storing.
+    class CheckedCarMaterial {
+    public:
+        const std::string& bytes() const { return mBytes; }
+
+    private:
+        friend class GameSettings;
+        explicit CheckedCarMaterial(std::string bytes) : mBytes(std::move(bytes)) {}
+        std::string mBytes;
+    };
+    // Any thread: the check addCarMaterial makes of the bytes of the skin
+    // named name (for the log), stopped at its next row or scan by a raised
+    // cancel flag. Nothing when they are no skin or the check was stopped.
+    static std::optional<CheckedCarMaterial> checkCarMaterial(std::string bytes, const std::string& name,
+                                                              const std::atomic<bool>* cancel);
+    // Main thread: addCarMaterial for bytes checked already.
+    static bool addCarMaterial(const CheckedCarMaterial& picture, std::string name, bool editable, bool select);
     // Copies one entry to folder + entryName, replaced whole. The path, or ""
     // when the entry could not be read or written.
     static std::string _copyZipFileTo(Orvane::ZipArchiveReader& zip, std::string entryName, std::string folder);

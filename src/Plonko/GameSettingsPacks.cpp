@@ -610,16 +610,42 @@ int GameSettings::applyCustomSoundPack(const std::string& zipPath)
 
 bool GameSettings::addCarMaterial(const void* data, unsigned int size, std::string name, bool editable, bool select)
 {
+    std::string bytes;  // empty, and so refused, when over the cap
+    if (data != nullptr && size <= MaxPackEntrySize) bytes.assign(static_cast<const char*>(data), size);
+    const std::optional<CheckedCarMaterial> picture = checkCarMaterial(std::move(bytes), name, nullptr);
+    return picture && addCarMaterial(*picture, std::move(name), editable, select);
+}
+
+std::optional<GameSettings::CheckedCarMaterial> GameSettings::checkCarMaterial(std::string bytes,
+                                                                               const std::string& name,
+                                                                               const std::atomic<bool>* cancel)
+{
+    if (bytes.empty() || bytes.size() > MaxPackEntrySize) {
+        Orvane::Log::errorf("the skin {%s} has no usable data; not stored", name.c_str());
+        return std::nullopt;
+    }
+    Orvane::ImageFile::Budget budget;
+    budget.Cancel = cancel;
+    Orvane::ImageFile::Image image;
+    switch (Orvane::ImageFile::decode(bytes, kMaxSkinSide, image, budget)) {
+    case Orvane::ImageFile::RESULT_OK: return CheckedCarMaterial(std::move(bytes));
+    case Orvane::ImageFile::RESULT_CANCELLED:
+        Orvane::Log::infof("the check of the skin {%s} was stopped; not stored", name.c_str());
+        return std::nullopt;
+    case Orvane::ImageFile::RESULT_UNREADABLE:
+    case Orvane::ImageFile::RESULT_TOO_LARGE: break;
+    }
+    Orvane::Log::errorf("{%s} is not a picture we can show; not stored", name.c_str());
+    return std::nullopt;
+}
+
+bool GameSettings::addCarMaterial(const CheckedCarMaterial& picture, std::string name, bool editable, bool select)
+{
     if (!SafePath::isPlainFileName(name)) {
         Orvane::Log::errorf("{%s} is not a plain file name; the skin is not stored", name.c_str());
         return false;
     }
-    if (data == nullptr || size == 0 || size > MaxPackEntrySize) {
-        Orvane::Log::errorf("the skin {%s} has no usable data; not stored", name.c_str());
-        return false;
-    }
-    const std::string bytes(static_cast<const char*>(data), size);
-    if (!installFile(UserStoreBasePath, "Materials/" + name, bytes, isPicture)) {
+    if (!installFile(UserStoreBasePath, "Materials/" + name, picture.bytes(), nullptr)) {
         Orvane::Log::errorf("the skin {%s} was not stored", name.c_str());
         return false;
     }

@@ -1,8 +1,9 @@
 // Files named by links, end to end: the link, the download from the loopback
 // backend over https (its own throwaway certificate trusted, verification
-// on), the player's confirmation, the install through the content-pack path,
-// and the screens the game then shows. The zips are made by Python's zipfile
-// and what was installed is read back with sqlite3 and from the disk.
+// on), the player's confirmation, the install through the content-pack path
+// (a skin checked on a worker while frames go on), and the screens the game
+// then shows. The zips are made by Python's zipfile and what was installed
+// is read back with sqlite3 and from the disk.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,11 +22,14 @@
 #include "Platform/HttpClient.h"
 #include "Platform/UserDefaults.h"
 #include "Orvane/Text/TextManager.h"
+#include "Orvane/Graphics/Texture2D.h"
+#include "Orvane/Graphics/TestFiles.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/ScreenId.h"
 #include "Vexo/Network/BackendFixture.h"
 #include "Vexo/Network/VexoBackendConnectionManager.h"
 #include "Vexo/Network/VexoBackendResponse.h"
+#include "support/ProcessMemory.h"
 #include "support/TempFolder.h"
 
 namespace shell {
@@ -143,11 +147,20 @@ protected:
     std::string webHostAndPort() const { return peer->webHost().substr(std::string("https://").size()); }
 
     // Hands the link to the game and pumps until the download has come back.
-    void follow(const std::string& url)
+    void download(const std::string& url)
     {
         controller->setQueuedURL(url);
         controller->handleQueuedURL();
-        pumpUntil([this] { return controller->getContentDownloadURL().empty() || notices > 0; });
+        ASSERT_TRUE(pumpUntil([this] { return controller->getContentDownloadURL().empty() || notices > 0; }))
+            << "the download never came back";
+    }
+    // The same, then turns of the main loop until a downloaded skin's check
+    // has come back through its queue and the skin is stored.
+    void follow(const std::string& url)
+    {
+        download(url);
+        ASSERT_TRUE(pumpUntil([this] { return loop.runOnce(false) >= 0 && !controller->isDownloadRunning(); }))
+            << "the skin's check never came back";
     }
 
     std::vector<unsigned> stack()
@@ -256,6 +269,84 @@ TEST_F(LinkInstall, APackALevelAndASkinArriveOverHttpsAndInstallOnceThePlayerAgr
         // A pack asks first; a skin is no pack and goes in without asking.
         EXPECT_EQ(services.calls.size(), c.asks);
     }
+}
+
+TEST_F(LinkInstall, ASkinIsDecodedOffTheFrameLoopAndStoredAfterFromTheMainThreadsQueue)
+{
+    startUpWithoutSplash();
+    closeScreens();
+    const std::string store = GameSettings::UserStoreBasePath;
+    const std::vector<std::uint8_t> bomb = TestFiles::textChunkBomb(256, 256, 100, 7999000);
+    struct Case {
+        std::string what;
+        std::string name;
+        std::string body;
+        float width;
+    };
+    const std::vector<Case> cases = {
+        {"a skin", "sky.png", readAll(pngFile(folder.file("sky.png"))), 4.0f},
+        // Decoded by a reader that keeps text: 800 MB and seconds.
+        {"a skin of 256 x 256 with 100 compressed text chunks of 8 MB each", "chunks.png",
+         std::string(bomb.begin(), bomb.end()), 256.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer->clear();
+        peer->answer("web", "format=raw body=" + percentEncoded(c.body));
+        const std::string link = "plonko3://carskin?file=" + webHostAndPort() + "/skins/" + c.name;
+        const double peak = TestSupport::peakMegabytesOf([&] {
+            download(link);
+            EXPECT_EQ(notices, 0) << "the download went through";
+            // Nothing stored yet: the picture is being decoded, the loading
+            // indicator up meanwhile.
+            EXPECT_TRUE(controller->isDownloadRunning());
+            EXPECT_TRUE(controller->getLoadingIndicator().isShown());
+            EXPECT_FALSE(fs::exists(store + "/Materials/" + c.name));
+
+            // The display link's frames go on: the result waits in the main
+            // thread's queue, which they do not drain, until the worker has
+            // handed it over.
+            take();
+            for (int i = 0; i < 3; ++i) controller->drawFrame();
+            EXPECT_EQ(std::count(journal().begin(), journal().end(), "present"), 3);
+            ASSERT_TRUE(pumpUntil([this] { return queue.size() > 0; }, 120.0)) << "the check never reported";
+            EXPECT_FALSE(fs::exists(store + "/Materials/" + c.name)) << "stored only from the main thread";
+
+            ASSERT_TRUE(pumpUntil([this] { return loop.runOnce(false) >= 0 && !controller->isDownloadRunning(); },
+                                  120.0))
+                << "the skin was never stored";
+        });
+        EXPECT_LT(peak, 64.0) << "MB at the peak";
+        EXPECT_EQ(readAll(store + "/Materials/" + c.name), c.body);
+        EXPECT_EQ(query("SELECT Filename FROM CarMaterialInfo WHERE Filename = ?", c.name), "[('" + c.name + "',)]\n");
+        EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, c.name);
+        EXPECT_EQ(settledStack(), std::vector<unsigned>{Plonko::SID_CAR_CHOOSER});
+        EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+
+        // Its texture, made at every load of the skin, costs no more.
+        float width = 0;
+        const double loadPeak = TestSupport::peakMegabytesOf([&] {
+            Orvane::Texture2D texture(store + "/Materials/" + c.name);
+            width = texture.getContentSize().X;
+        });
+        EXPECT_EQ(width, c.width);
+        EXPECT_LT(loadPeak, 16.0) << "MB at the peak";
+    }
+}
+
+TEST_F(LinkInstall, ASkinStillBeingCheckedWhenTheGameGoesIsNeverStored)
+{
+    // 2048 x 2048 of PNG with 256 MB after its rows: refused, but only once read.
+    const std::vector<std::uint8_t> slow = TestFiles::zeroPNG(2048, 2048, 4, 0, false, {}, 256u << 20);
+    peer->answer("web", "format=raw body=" + percentEncoded(std::string(slow.begin(), slow.end())));
+    download("plonko3://carskin?file=" + webHostAndPort() + "/skins/late.png");
+    EXPECT_TRUE(controller->isDownloadRunning());
+    // The worker is stopped and joined; a result it queued finds nobody.
+    bridge.reset();
+    controller.reset();
+    queue.drain();
+    EXPECT_FALSE(fs::exists(GameSettings::UserStoreBasePath + "/Materials/late.png"));
+    EXPECT_EQ(query("SELECT Filename FROM CarMaterialInfo WHERE Filename = ?", "late.png"), "[]\n");
 }
 
 TEST_F(LinkInstall, APackDeclinedOrFromAnUntrustedPeerInstallsNothing)

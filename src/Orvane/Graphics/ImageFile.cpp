@@ -77,11 +77,37 @@ struct PngSource {
     std::FILE* File = nullptr;
     const std::string* Bytes = nullptr;
     std::size_t Offset = 0;
+    const std::atomic<bool>* Cancel = nullptr;
+    bool Cancelled = false;
+    // The compressed pixel data the row being read may still take; negative:
+    // not counted (outside the reading of rows).
+    long long ImageDataLeft = -1;
 };
+
+constexpr png_uint_32 kIDAT = 0x49444154;
+
+// libpng inflates whatever compressed data follows the last row (every byte
+// of it, however much it makes) before that row is handed over. A row takes
+// at most about twice its own size of compressed data (a stored block or the
+// longest codes) besides libpng's read-ahead and block headers; more in the
+// reading of one row is data the picture does not hold.
+long long imageDataForOneRow(std::size_t fileRowBytes)
+{
+    return 2 * (static_cast<long long>(fileRowBytes) + 1) + 64 * 1024;
+}
 
 void pngRead(png_structp png, png_bytep data, png_size_t length)
 {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->Cancel != nullptr && source->Cancel->load(std::memory_order_relaxed)) {
+        source->Cancelled = true;
+        png_error(png, "cancelled");
+    }
+    if (source->ImageDataLeft >= 0 && (png_get_io_state(png) & PNG_IO_MASK_LOC) == PNG_IO_CHUNK_DATA &&
+        png_get_io_chunk_type(png) == kIDAT) {
+        if (static_cast<long long>(length) > source->ImageDataLeft) png_error(png, "more image data than its rows");
+        source->ImageDataLeft -= static_cast<long long>(length);
+    }
     if (source->Bytes != nullptr) {
         if (length > source->Bytes->size() - source->Offset) png_error(png, "cut short");
         std::memcpy(data, source->Bytes->data() + source->Offset, length);
@@ -109,9 +135,14 @@ ImageFile::Result readPNG(PngSource& source, unsigned maxPaddedSide, unsigned mi
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return ImageFile::RESULT_UNREADABLE;
+        return source.Cancelled ? ImageFile::RESULT_CANCELLED : ImageFile::RESULT_UNREADABLE;
     }
+    source.Cancel = budget.Cancel;
     png_set_read_fn(png, &source, pngRead);
+    // Only the chunks of the pixels are read (header, palette, transparency,
+    // data): text (up to 1000 chunks of up to 8 MB inflated each, kept until
+    // the end), profiles and every other chunk are skipped over unread.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -124,6 +155,7 @@ ImageFile::Result readPNG(PngSource& source, unsigned maxPaddedSide, unsigned mi
         return sides;
     }
     const bool hasAlpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const long long oneRow = imageDataForOneRow(png_get_rowbytes(png, info));
     // Every kind of PNG as 8-bit RGBA.
     png_set_expand(png);
     png_set_scale_16(png);
@@ -150,6 +182,7 @@ ImageFile::Result readPNG(PngSource& source, unsigned maxPaddedSide, unsigned mi
                     png_destroy_read_struct(&png, &info, nullptr);
                     return ImageFile::RESULT_CANCELLED;
                 }
+                source.ImageDataLeft = oneRow;
                 png_read_row(png, buffers.Pixels.data() + y * stride, nullptr);
             }
         }
@@ -169,6 +202,7 @@ ImageFile::Result readPNG(PngSource& source, unsigned maxPaddedSide, unsigned mi
                 png_destroy_read_struct(&png, &info, nullptr);
                 return ImageFile::RESULT_CANCELLED;
             }
+            source.ImageDataLeft = oneRow;
             png_read_row(png, buffers.Row.data(), nullptr);
             if (factor == 1) {
                 buffers.Pixels.insert(buffers.Pixels.end(), buffers.Row.begin(), buffers.Row.end());
@@ -185,6 +219,8 @@ ImageFile::Result readPNG(PngSource& source, unsigned maxPaddedSide, unsigned mi
             }
         }
     }
+    // The data is finished with the last row: what follows is only skipped.
+    source.ImageDataLeft = -1;
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     if (buffers.Pixels.size() != std::size_t(outWidth) * outHeight * 4) return ImageFile::RESULT_UNREADABLE;
@@ -204,6 +240,10 @@ struct JpegGuard {
     std::jmp_buf Jump;
     const std::atomic<bool>* Cancel = nullptr;
     ImageFile::Result Failure = ImageFile::RESULT_UNREADABLE;
+    // The scan whose blocks were last charged, and the blocks the scans
+    // still to come may cover.
+    int ChargedScan = 0;
+    std::uint64_t BlockScansLeft = ImageFile::kMaxJpegBlockScans;
 };
 
 void jpegErrorExit(j_common_ptr info)
@@ -230,8 +270,23 @@ void jpegProgress(j_common_ptr info)
         guard->Failure = ImageFile::RESULT_CANCELLED;
         std::longjmp(guard->Jump, 1);
     }
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > ImageFile::kMaxJpegScans)
-        std::longjmp(guard->Jump, 1);
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > ImageFile::kMaxJpegScans) std::longjmp(guard->Jump, 1);
+    // A scan is charged the blocks of its components once its header has
+    // been read, before any of them is decoded.
+    if (decompress->input_scan_number != guard->ChargedScan) {
+        guard->ChargedScan = decompress->input_scan_number;
+        std::uint64_t blocks = 0;
+        for (int c = 0; c < decompress->comps_in_scan; ++c) {
+            const jpeg_component_info* component = decompress->cur_comp_info[c];
+            blocks += std::uint64_t(component->width_in_blocks) * component->height_in_blocks;
+        }
+        if (blocks > guard->BlockScansLeft) {
+            guard->Failure = ImageFile::RESULT_TOO_LARGE;
+            std::longjmp(guard->Jump, 1);
+        }
+        guard->BlockScansLeft -= blocks;
+    }
 }
 
 // minSide 0: whole size.
@@ -343,18 +398,25 @@ ImageFile::Result ImageFile::readReduced(const std::string& path, unsigned maxPa
 
 ImageFile::Result ImageFile::decode(const std::string& bytes, unsigned maxPaddedSide, Image& out)
 {
+    return decode(bytes, maxPaddedSide, out, Budget());
+}
+
+ImageFile::Result ImageFile::decode(const std::string& bytes, unsigned maxPaddedSide, Image& out,
+                                    const Budget& budget)
+{
+    if (cancelled(budget)) return RESULT_CANCELLED;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     Buffers buffers;
     Result result = RESULT_UNREADABLE;
     if (isPNG(b, bytes.size())) {
         PngSource source;
         source.Bytes = &bytes;
-        result = readPNG(source, maxPaddedSide, 0, Budget(), out, buffers);
+        result = readPNG(source, maxPaddedSide, 0, budget, out, buffers);
     } else if (isJPEG(b, bytes.size())) {
         // libjpeg reads a stream: the bytes are one (read-only, never written).
         File file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
         if (!file) return RESULT_UNREADABLE;
-        result = readJPEG(file.get(), maxPaddedSide, 0, Budget(), out, buffers);
+        result = readJPEG(file.get(), maxPaddedSide, 0, budget, out, buffers);
     }
     if (result == RESULT_OK) out.Pixels.swap(buffers.Pixels);
     return result;

@@ -8,7 +8,11 @@
 namespace Orvane {
 
 // Decodes PNG and JPEG files (told apart by their first bytes, not by the
-// file name) and writes PNG files.
+// file name) and writes PNG files. A PNG's text, colour profiles and every
+// other chunk but its header, palette, transparency and pixel data are
+// skipped unread (never inflated, never kept), and its compressed pixel data
+// may not run on past what its rows need: a file costs its bytes and its
+// picture, whatever it carries besides.
 class ImageFile {
 public:
     // A decoded picture: 8-bit red, green, blue, alpha per pixel, straight
@@ -24,7 +28,7 @@ public:
         RESULT_OK,
         RESULT_UNREADABLE, // missing, not a PNG or JPEG, or damaged
         RESULT_TOO_LARGE,  // a side, raised to a power of two, exceeds the limit, the pixels the
-                           // budget, or the decoder's working memory its cap
+                           // budget, or the decoder's working memory or work its cap
         RESULT_CANCELLED,  // the read's cancel flag was raised
     };
 
@@ -35,12 +39,20 @@ public:
     // Each scan costs a pass over every block of the picture, however few
     // bytes it has; a real progressive file has about ten.
     static constexpr int kMaxJpegScans = 100;
+    // The blocks of 8 x 8 coefficients all scans together may pass over (a
+    // refinement scan of a plain picture is a few bytes that make the decoder
+    // look at every coefficient of its components): every block the memory
+    // cap holds (128 bytes each) a dozen times, where a normal progressive
+    // file reads each of its blocks 5 to 10 times. A file whose scans go
+    // beyond is refused once the header of the scan that would pass it is read.
+    static constexpr std::uint64_t kMaxJpegBlockScans = 12 * (kMaxDecoderMemory / 128);
 
     // What a read of an outside picture may cost besides its sides.
     struct Budget {
         // Width x height from the header; 0: the sides alone bound it.
         std::uint64_t MaxPixels = 0;
-        // Raised by another thread: the read stops at its next row or scan.
+        // Raised by another thread: the read stops at its next row, scan or
+        // read of the file.
         const std::atomic<bool>* Cancel = nullptr;
     };
 
@@ -53,7 +65,7 @@ public:
 
     // Sides are checked against maxPaddedSide from the file's header, before
     // any pixel memory is taken; every read keeps to the decoder's memory cap
-    // and the cap on scans. A file cut short is RESULT_UNREADABLE.
+    // and the caps on scans and their blocks. A file cut short is RESULT_UNREADABLE.
     static Result read(const std::string& path, unsigned maxPaddedSide, Image& out);
     // The same for a picture that is only needed small: a JPEG comes out at
     // the smallest of libjpeg's reduced sizes (n/8 of each side, n = 1 to 8,
@@ -68,6 +80,7 @@ public:
                               const Budget& budget);
     // The same for a file's bytes already in memory (a downloaded picture).
     static Result decode(const std::string& bytes, unsigned maxPaddedSide, Image& out);
+    static Result decode(const std::string& bytes, unsigned maxPaddedSide, Image& out, const Budget& budget);
 
     // The picture in the top-left corner of a zeroed paddedWidth x
     // paddedHeight buffer of RGBA bytes, colours premultiplied by alpha

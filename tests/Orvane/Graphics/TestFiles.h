@@ -3,6 +3,7 @@
 // Writers of the small files the graphics tests load, made with libpng,
 // libjpeg and plain bytes: independent of the loaders under test.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,28 @@ inline std::vector<std::uint8_t> readBytes(const std::string& path)
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The JPEG with its scan number `index` (from 0) repeated until the file has
+// the given number of scans, the copies where the scan was. A decoder takes
+// a repeated refinement as a warning and passes over every block of the
+// scan's components again.
+inline std::vector<std::uint8_t> withRepeatedScan(const std::vector<std::uint8_t>& jpeg, int index, int scans)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) starts.push_back(i);
+    if (index < 0 || static_cast<std::size_t>(index) >= starts.size()) return {};
+    // A scan runs to the next marker (FF followed by neither 00 nor a restart).
+    const std::size_t begin = starts[static_cast<std::size_t>(index)];
+    std::size_t end = begin + 2;
+    while (end + 1 < jpeg.size() && !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 && (jpeg[end + 1] & 0xF8) != 0xD0))
+        ++end;
+    std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<long>(end));
+    for (std::size_t i = starts.size(); i < static_cast<std::size_t>(scans); ++i)
+        out.insert(out.end(), jpeg.begin() + static_cast<long>(begin), jpeg.begin() + static_cast<long>(end));
+    out.insert(out.end(), jpeg.begin() + static_cast<long>(end), jpeg.end());
+    return out;
+}
+
 // A progressive JPEG of a few hundred bytes that declares width x height:
 // libjpeg's 16 x 16 grey picture (4:4:4, so six bytes of coefficients a
 // pixel) with the frame header's sides rewritten, and its first scan
@@ -158,31 +181,39 @@ inline std::vector<std::uint8_t> progressiveBomb(unsigned width, unsigned height
                        for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
                        jpeg_simple_progression(&info);
                    });
-    std::size_t firstScan = 0;
-    int scansIn = 0;
     for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] != 0xFF) continue;
-        if (jpeg[i + 1] == 0xC2) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC2) {
             jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
             jpeg[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
             jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
             jpeg[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
-        } else if (jpeg[i + 1] == 0xDA) {
-            if (firstScan == 0) firstScan = i;
-            ++scansIn;
+            break;
         }
     }
-    // The first scan runs to the next marker (FF followed by neither 00 nor a restart).
-    std::size_t scanEnd = firstScan + 2;
-    while (scanEnd + 1 < jpeg.size() &&
-           !(jpeg[scanEnd] == 0xFF && jpeg[scanEnd + 1] != 0 && (jpeg[scanEnd + 1] & 0xF8) != 0xD0))
-        ++scanEnd;
-    const std::vector<std::uint8_t> scan(jpeg.begin() + static_cast<long>(firstScan),
-                                         jpeg.begin() + static_cast<long>(scanEnd));
-    std::vector<std::uint8_t> out(jpeg.begin(), jpeg.end() - 2);
-    for (int i = scansIn; i < scans; ++i) out.insert(out.end(), scan.begin(), scan.end());
-    out.insert(out.end(), {0xFF, 0xD9});
-    return out;
+    return withRepeatedScan(jpeg, 0, scans);
+}
+
+// A real progressive grey JPEG of width x height, one shade throughout, in
+// four scans (the DC and the AC coefficients, each first to one bit short
+// and then refined), its AC refinement repeated until the file has the
+// given number of scans: a few bytes a scan (runs of empty blocks), each
+// making the decoder look at all 63 coefficients of every block. scans 4:
+// the plain file.
+inline std::vector<std::uint8_t> refinementBomb(unsigned width, unsigned height, int scans)
+{
+    static const jpeg_scan_info kScript[] = {
+        {1, {0}, 0, 0, 0, 1},   // DC, all but its last bit
+        {1, {0}, 1, 63, 0, 1},  // AC, all but their last bit
+        {1, {0}, 0, 0, 1, 0},   // DC refined
+        {1, {0}, 1, 63, 1, 0},  // AC refined
+    };
+    const auto grey = [width](unsigned, std::uint8_t* row) { std::memset(row, 100, std::size_t(width) * 3); };
+    const std::vector<std::uint8_t> jpeg = encodeJPEG(width, height, grey, [](jpeg_compress_struct& info) {
+        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+        info.scan_info = kScript;
+        info.num_scans = 4;
+    });
+    return withRepeatedScan(jpeg, 3, scans);
 }
 
 inline void putBE32(std::vector<std::uint8_t>& out, std::uint32_t v)
@@ -203,9 +234,12 @@ inline void pngChunk(std::vector<std::uint8_t>& out, const char* kind, const std
 // zero bytes, compressed row by row (interlaced: pass by pass, Adam7),
 // written by hand. cutAt > 0 keeps only the first cutAt bytes of the
 // compressed rows and leaves the file there, without an end: a few
-// kilobytes that declare a large picture.
+// kilobytes that declare a large picture. chunks go between the header and
+// the pixel data; zerosAfterRows more zero bytes follow the rows in their
+// compressed data, which a decoder inflates to find its end.
 inline std::vector<std::uint8_t> zeroPNG(unsigned width, unsigned height, int channels, std::size_t cutAt = 0,
-                                         bool interlaced = false)
+                                         bool interlaced = false, const std::vector<std::uint8_t>& chunks = {},
+                                         std::uint64_t zerosAfterRows = 0)
 {
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<std::uint8_t> header;
@@ -214,6 +248,7 @@ inline std::vector<std::uint8_t> zeroPNG(unsigned width, unsigned height, int ch
     header.insert(header.end(), {8, static_cast<std::uint8_t>(channels == 4 ? 6 : 0), 0, 0,
                                  static_cast<std::uint8_t>(interlaced ? 1 : 0)});
     pngChunk(out, "IHDR", header);
+    out.insert(out.end(), chunks.begin(), chunks.end());
     z_stream z{};
     deflateInit(&z, 6);
     const std::vector<std::uint8_t> row(std::size_t(width) * channels + 1, 0);  // filter byte 0, then the pixels
@@ -245,12 +280,36 @@ inline std::vector<std::uint8_t> zeroPNG(unsigned width, unsigned height, int ch
             drain(Z_NO_FLUSH);
         }
     }
+    const std::vector<std::uint8_t> zeros(1 << 20, 0);
+    for (std::uint64_t left = zerosAfterRows; left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+        z.next_in = const_cast<Bytef*>(zeros.data());
+        z.avail_in = static_cast<uInt>(n);
+        drain(Z_NO_FLUSH);
+        left -= n;
+    }
     drain(Z_FINISH);
     deflateEnd(&z);
     if (cutAt > 0 && data.size() > cutAt) data.resize(cutAt);
     pngChunk(out, "IDAT", data);
     if (cutAt == 0) pngChunk(out, "IEND", {});
     return out;
+}
+
+// A grey PNG of width x height zero bytes with `count` compressed text
+// chunks (zTXt) before its pixels, each inflating to `inflated` letters
+// (a text that a reader keeps): a few kilobytes a chunk.
+inline std::vector<std::uint8_t> textChunkBomb(unsigned width, unsigned height, int count, std::size_t inflated)
+{
+    std::vector<std::uint8_t> body = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};  // keyword, compression 0
+    const std::vector<std::uint8_t> text(inflated, 'a');
+    uLongf size = compressBound(static_cast<uLong>(inflated));
+    body.resize(body.size() + size);
+    if (compress2(body.data() + 9, &size, text.data(), static_cast<uLong>(inflated), 9) != Z_OK) return {};
+    body.resize(9 + size);
+    std::vector<std::uint8_t> chunks;
+    for (int i = 0; i < count; ++i) pngChunk(chunks, "zTXt", body);
+    return zeroPNG(width, height, 1, 0, false, chunks);
 }
 
 inline void putU32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t v)

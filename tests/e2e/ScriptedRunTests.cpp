@@ -434,16 +434,25 @@ TEST_F(ScriptedRun, ADamagedSavedReplayFromTheLevelListIsToldAndTheListComesBack
     for (const char* name : files) EXPECT_TRUE(fs::exists(user / "Replays" / name)) << name;
 }
 
-// The pixels of the celebration's stars in a picture of the run.
-int celebrationStarPixels(const fs::path& png)
+// Pixels of a PNG near one colour, counted by an independent decoder, in a
+// box of it (pixels) or in all of it.
+int colourPixels(const fs::path& png, int r, int g, int b, int tolerance, const std::string& box = "")
 {
     const fs::path script = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "e2e" / "count_colour.py";
-    const std::string command = "python3 '" + script.string() + "' '" + png.string() + "' 250 231 166 12";
+    const std::string command = "python3 '" + script.string() + "' '" + png.string() + "' " + std::to_string(r) +
+                                " " + std::to_string(g) + " " + std::to_string(b) + " " + std::to_string(tolerance) +
+                                " " + box;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
     char line[64] = {};
     const bool read = std::fgets(line, sizeof(line), pipe) != nullptr;
     return pclose(pipe) == 0 && read ? std::atoi(line) : -1;
+}
+
+// The pixels of the celebration's stars in a picture of the run.
+int celebrationStarPixels(const fs::path& png)
+{
+    return colourPixels(png, 250, 231, 166, 12);
 }
 
 TEST_F(ScriptedRun, TheFirstLevelLeadsToTheSecondAndItsOptionsAskBeforeDroppingIt)
@@ -774,6 +783,54 @@ TEST_F(ScriptedRun, APlayedLevelsTimeReachesTheBackendAndItsLeaderboardShowsIt)
     EXPECT_GT(darkPixels(540, 160, 740, 200), 300) << "the time";
     EXPECT_GT(darkPixels(90, 160, 240, 200), 200) << "the rank and name";
     EXPECT_EQ(darkPixels(90, 250, 740, 320), 0) << "no second row";
+}
+
+} // namespace ScriptedRunTests
+
+namespace ScriptedRunTests {
+
+// The first launch's swipe hint, in the game's window at both of its sizes:
+// its finger shows over the story where the tour ends, and once the player
+// has swiped on to the Play column it lies over none of its buttons.
+TEST_F(ScriptedRun, TheFirstLaunchsSwipeHintLiesOverNoButtonAtEitherWindowSize)
+{
+    // Four swipes of one column each from the tour's end (column 3) to Play
+    // (column 7); ten moves each, held still before letting go, so the hint
+    // (which a drag of fifteen moves ends) stays on.
+    std::ostringstream swipes;
+    for (int frame = 1200; frame < 1200 + 4 * 70; frame += 70) {
+        swipes << frame << " touch-down 0 400 200\n" << frame + 1 << " touch-move 0 70 200\n";
+        for (int i = 2; i < 10; ++i) swipes << frame + i << " touch-move 0 70 200\n";
+        swipes << frame + 10 << " touch-up 0 70 200\n";
+    }
+    struct Case {
+        const char* what;
+        int scale;
+        bool swiped;
+    };
+    const int kSkin[3] = {240, 200, 160};   // the finger
+    const int kBlock[3] = {245, 246, 194};  // the Play column's blocks
+    for (const Case& c : {Case{"960 x 640, on the story", 2, false}, Case{"960 x 640, on Play", 2, true},
+                          Case{"480 x 320, on Play", 1, true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        const fs::path shot = dir / "menu.png";
+        std::string out;
+        ASSERT_EQ(run(c.swiped ? swipes.str() : "",
+                      "--frames 1510 --scale " + std::to_string(c.scale) + " --png '" + shot.string() + "'", out),
+                  0)
+            << out;
+        if (!c.swiped) {
+            EXPECT_GT(colourPixels(shot, kSkin[0], kSkin[1], kSkin[2], 12), 1000) << "the finger shows";
+            continue;
+        }
+        // The Play column's buttons (Play and Progress) span 113..365 x 112..212 points.
+        const std::string buttons = std::to_string(113 * c.scale) + " " + std::to_string(112 * c.scale) + " " +
+                                    std::to_string(365 * c.scale) + " " + std::to_string(212 * c.scale);
+        EXPECT_GT(colourPixels(shot, kBlock[0], kBlock[1], kBlock[2], 8, buttons), 8000 * c.scale * c.scale)
+            << "the Play column is shown";
+        EXPECT_EQ(colourPixels(shot, kSkin[0], kSkin[1], kSkin[2], 12, buttons), 0) << "no finger over its buttons";
+    }
 }
 
 } // namespace ScriptedRunTests

@@ -789,6 +789,47 @@ TEST_F(ScriptedRun, APlayedLevelsTimeReachesTheBackendAndItsLeaderboardShowsIt)
 
 namespace ScriptedRunTests {
 
+// A start against the loopback backend, as the README starts it (the
+// backend's hosts, key and secret, no analytics service) and with the
+// analytics service too: what the game logs of its backend is true, and an
+// error only when one happened.
+TEST_F(ScriptedRun, AStartAgainstTheBackendLogsNoMissingConnection)
+{
+    BackendTestSupport::BackendPeer peer(true);
+    struct Case {
+        const char* what;
+        bool analytics;
+        const char* said;  // the line on analytics
+    };
+    for (const Case& c : {Case{"without analytics", false, "INFO analytics is off: no analytics host"},
+                          Case{"with analytics", true, nullptr}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        std::vector<std::pair<const char*, std::string>> settings = {
+            {"PLONKO_BACKEND_API_HOST", peer.apiHost()},
+            {"PLONKO_BACKEND_WEB_HOST", peer.webHost()},
+            {"PLONKO_API_KEY", BackendTestSupport::BackendPeer::kApiKey},
+            {"PLONKO_API_SECRET", BackendTestSupport::BackendPeer::kApiSecret},
+            {"PLONKO_TLS_CA_FILE", peer.caFile()},
+        };
+        if (c.analytics) {
+            settings.insert(settings.end(), {{"PLONKO_BACKEND_ANALYTICS_HOST", peer.analyticsHost()},
+                                             {"PLONKO_ANALYTICS_KEY", BackendTestSupport::BackendPeer::kAnalyticsKey},
+                                             {"PLONKO_ANALYTICS_SECRET",
+                                              BackendTestSupport::BackendPeer::kAnalyticsSecret}});
+        }
+        for (const auto& [name, value] : settings) setenv(name, value.c_str(), 1);
+        std::string out;
+        const int code = run("", "--frames 60", out);
+        for (const auto& setting : settings) unsetenv(setting.first);
+        ASSERT_EQ(code, 0) << out;
+        EXPECT_EQ(out.find("No backend connection"), std::string::npos) << out;
+        EXPECT_EQ(out.find("INFO ERROR"), std::string::npos) << "an error told as information\n" << out;
+        if (c.said != nullptr) EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        else EXPECT_EQ(out.find("analytics is off"), std::string::npos) << out;
+    }
+}
+
 // The first launch's swipe hint, in the game's window at both of its sizes:
 // its finger shows over the story where the tour ends, and once the player
 // has swiped on to the Play column it lies over none of its buttons.

@@ -465,7 +465,7 @@ TEST_F(ScriptedRun, TheFirstLevelLeadsToTheSecondAndItsOptionsAskBeforeDroppingI
         "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
         "600 touch-down 0 360 305\n1300 touch-up 0 360 305\n"
         "1420 touch-down 0 240 60\n1422 touch-up 0 240 60\n1500 touch-down 0 240 60\n1502 touch-up 0 240 60\n"
-        "1560 dump\n1580 touch-down 0 240 144\n1582 touch-up 0 240 144\n1700 dump\n2100 dump\n"
+        "1560 dump\n1580 touch-down 0 240 160\n1582 touch-up 0 240 160\n1700 dump\n2100 dump\n"
         "2150 touch-down 0 29 29\n2152 touch-up 0 29 29\n2200 dump\n"
         "2220 touch-down 0 158 163\n2222 touch-up 0 158 163\n2280 dump\n"
         "2300 touch-down 0 115 256\n2302 touch-up 0 115 256\n2360 dump\n2380 background\n";

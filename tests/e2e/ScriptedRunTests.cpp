@@ -510,7 +510,7 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
     const std::string script =
         "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 360 305\n1270 await 15\n"
         "1500 touch-up 1 360 305\n2300 touch-down 0 240 20\n2302 touch-up 0 240 20\n"
-        "2509 await 8\n2510 touch-down 0 320 191\n2512 touch-up 0 320 191\n"
+        "2509 await 8\n2510 touch-down 0 320 208\n2512 touch-up 0 320 208\n"
         "2650 dump\n2660 touch-down 0 440 37\n2662 touch-up 0 440 37\n"
         "2700 key-down Backspace\n2701 key-up Backspace\n2702 key-down Backspace\n2703 key-up Backspace\n"
         "2750 dump\n2800 key-down Return\n2801 key-up Return\n2860 dump\n";

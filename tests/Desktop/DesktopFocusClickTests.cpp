@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Orvane/IO/FileHelper.h"
 #include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 
@@ -37,12 +37,11 @@ const int kPointWidth = 480;
 // after a minute of its frames and then ends by itself.
 const auto kPatience = std::chrono::seconds(240);
 
+// What a file holds; empty while it is not there.
 std::string readAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    return Orvane::FileHelper::readWholeFile(path, text) ? text : std::string();
 }
 
 class DesktopFocusClick : public ::testing::Test {

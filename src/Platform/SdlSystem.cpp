@@ -17,6 +17,10 @@ SdlSystem::SdlSystem()
     // copies of one as the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The click that gives the window the focus back is a click like any
+    // other: SDL would drop a press that comes with the focus, and a player
+    // back from another program would have to click every button twice.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError());
     }

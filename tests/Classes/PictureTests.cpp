@@ -1,9 +1,12 @@
 // Pictures through the dispatcher: the flipbook made of real captures of the
-// drawn frame, and a photo imported as a 256 x 256 skin.
+// drawn frame (read back by poppler: its pages, pictures and their numbers),
+// and a photo imported as a 256 x 256 skin.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "Classes/RecordingImagePicker.h"
@@ -44,7 +47,7 @@ public:
     }
 };
 
-TEST_F(ShellTest, FlipbookOfTwentyOneCapturesHasTwoPagesWithTheDrawnPictureUnderTheBusyIndicatorInEachCell)
+TEST_F(ShellTest, FlipbookOfTwentyOneCapturesHasTwoPagesEachCellWithItsNumberAndThePictureWithoutTheBusyIndicator)
 {
     TestSupport::TempFolder folder;
     Plonko::GameSettings::UserStoreBasePath = folder.path();
@@ -73,6 +76,39 @@ TEST_F(ShellTest, FlipbookOfTwentyOneCapturesHasTwoPagesWithTheDrawnPictureUnder
     const std::string info = TestSupport::ShellCommand::output("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
     EXPECT_NE(info.find(" 2\n", info.find("Pages:")), std::string::npos) << info;
+
+    // Each picture's number, as poppler reads the text back: once, on its
+    // page, left of its picture in its cell (pages 576 x 720 points, y from
+    // the top; two columns of ten cells 72 points high, the pictures 1.5 as
+    // wide as high and the first column's 18 points left of the middle).
+    const std::string words = TestSupport::ShellCommand::output("pdftotext -bbox '" + pdf + "' -");
+    std::map<int, std::vector<std::string>> found;
+    int page = 0;
+    std::istringstream lines(words);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("<page ") != std::string::npos) ++page;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        char text[32] = {};
+        const std::size_t at = line.find("<word ");
+        if (at == std::string::npos ||
+            std::sscanf(line.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%31[^<]", &x0, &y0,
+                        &x1, &y1, text) != 5)
+            continue;
+        const int n = std::atoi(text);
+        const int i = (n - 1) % 20;
+        const int column = i < 10 ? 0 : 1;
+        const double row = i % 10;
+        const double pictureLeft = 288.0 * (column + 1) - 72.0 * 1.5 + (column == 0 ? -18.0 : 0.0) + 2.0;
+        const bool inCell = page == (n - 1) / 20 + 1 && x0 >= 288.0 * column && x1 <= pictureLeft &&
+                            y0 >= 72.0 * row && y1 <= 72.0 * row + 72.0;
+        found[n].push_back(std::string(text) + (inCell ? "" : " outside its cell: page " + std::to_string(page) +
+                                                                   " " + line));
+    }
+    for (int n = 1; n <= 21; ++n) {
+        ASSERT_EQ(found[n].size(), 1u) << "picture " << n << " is numbered once\n" << words;
+        EXPECT_EQ(found[n][0], std::to_string(n));
+    }
+    EXPECT_EQ(found.size(), 21u) << words;
 
     ASSERT_EQ(std::system(("pdftoppm -r 72 -f 2 -l 2 '" + pdf + "' '" + folder.path() + "/p'").c_str()), 0);
     std::ifstream in(folder.path() + "/p-2.ppm", std::ios::binary);

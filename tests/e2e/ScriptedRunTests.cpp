@@ -434,16 +434,25 @@ TEST_F(ScriptedRun, ADamagedSavedReplayFromTheLevelListIsToldAndTheListComesBack
     for (const char* name : files) EXPECT_TRUE(fs::exists(user / "Replays" / name)) << name;
 }
 
-// The pixels of the celebration's stars in a picture of the run.
-int celebrationStarPixels(const fs::path& png)
+// Pixels of a PNG near one colour, counted by an independent decoder, in a
+// box of it (pixels) or in all of it.
+int colourPixels(const fs::path& png, int r, int g, int b, int tolerance, const std::string& box = "")
 {
     const fs::path script = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "e2e" / "count_colour.py";
-    const std::string command = "python3 '" + script.string() + "' '" + png.string() + "' 250 231 166 12";
+    const std::string command = "python3 '" + script.string() + "' '" + png.string() + "' " + std::to_string(r) +
+                                " " + std::to_string(g) + " " + std::to_string(b) + " " + std::to_string(tolerance) +
+                                " " + box;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
     char line[64] = {};
     const bool read = std::fgets(line, sizeof(line), pipe) != nullptr;
     return pclose(pipe) == 0 && read ? std::atoi(line) : -1;
+}
+
+// The pixels of the celebration's stars in a picture of the run.
+int celebrationStarPixels(const fs::path& png)
+{
+    return colourPixels(png, 250, 231, 166, 12);
 }
 
 TEST_F(ScriptedRun, TheFirstLevelLeadsToTheSecondAndItsOptionsAskBeforeDroppingIt)
@@ -456,7 +465,7 @@ TEST_F(ScriptedRun, TheFirstLevelLeadsToTheSecondAndItsOptionsAskBeforeDroppingI
         "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
         "600 touch-down 0 360 305\n1300 touch-up 0 360 305\n"
         "1420 touch-down 0 240 60\n1422 touch-up 0 240 60\n1500 touch-down 0 240 60\n1502 touch-up 0 240 60\n"
-        "1560 dump\n1580 touch-down 0 240 144\n1582 touch-up 0 240 144\n1700 dump\n2100 dump\n"
+        "1560 dump\n1580 touch-down 0 240 160\n1582 touch-up 0 240 160\n1700 dump\n2100 dump\n"
         "2150 touch-down 0 29 29\n2152 touch-up 0 29 29\n2200 dump\n"
         "2220 touch-down 0 158 163\n2222 touch-up 0 158 163\n2280 dump\n"
         "2300 touch-down 0 115 256\n2302 touch-up 0 115 256\n2360 dump\n2380 background\n";
@@ -501,7 +510,7 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
     const std::string script =
         "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 360 305\n1270 await 15\n"
         "1500 touch-up 1 360 305\n2300 touch-down 0 240 20\n2302 touch-up 0 240 20\n"
-        "2509 await 8\n2510 touch-down 0 320 191\n2512 touch-up 0 320 191\n"
+        "2509 await 8\n2510 touch-down 0 320 208\n2512 touch-up 0 320 208\n"
         "2650 dump\n2660 touch-down 0 440 37\n2662 touch-up 0 440 37\n"
         "2700 key-down Backspace\n2701 key-up Backspace\n2702 key-down Backspace\n2703 key-up Backspace\n"
         "2750 dump\n2800 key-down Return\n2801 key-up Return\n2860 dump\n";
@@ -774,6 +783,95 @@ TEST_F(ScriptedRun, APlayedLevelsTimeReachesTheBackendAndItsLeaderboardShowsIt)
     EXPECT_GT(darkPixels(540, 160, 740, 200), 300) << "the time";
     EXPECT_GT(darkPixels(90, 160, 240, 200), 200) << "the rank and name";
     EXPECT_EQ(darkPixels(90, 250, 740, 320), 0) << "no second row";
+}
+
+} // namespace ScriptedRunTests
+
+namespace ScriptedRunTests {
+
+// A start against the loopback backend, as the README starts it (the
+// backend's hosts, key and secret, no analytics service) and with the
+// analytics service too: what the game logs of its backend is true, and an
+// error only when one happened.
+TEST_F(ScriptedRun, AStartAgainstTheBackendLogsNoMissingConnection)
+{
+    BackendTestSupport::BackendPeer peer(true);
+    struct Case {
+        const char* what;
+        bool analytics;
+        const char* said;  // the line on analytics
+    };
+    for (const Case& c : {Case{"without analytics", false, "INFO analytics is off: no analytics host"},
+                          Case{"with analytics", true, nullptr}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        std::vector<std::pair<const char*, std::string>> settings = {
+            {"PLONKO_BACKEND_API_HOST", peer.apiHost()},
+            {"PLONKO_BACKEND_WEB_HOST", peer.webHost()},
+            {"PLONKO_API_KEY", BackendTestSupport::BackendPeer::kApiKey},
+            {"PLONKO_API_SECRET", BackendTestSupport::BackendPeer::kApiSecret},
+            {"PLONKO_TLS_CA_FILE", peer.caFile()},
+        };
+        if (c.analytics) {
+            settings.insert(settings.end(), {{"PLONKO_BACKEND_ANALYTICS_HOST", peer.analyticsHost()},
+                                             {"PLONKO_ANALYTICS_KEY", BackendTestSupport::BackendPeer::kAnalyticsKey},
+                                             {"PLONKO_ANALYTICS_SECRET",
+                                              BackendTestSupport::BackendPeer::kAnalyticsSecret}});
+        }
+        for (const auto& [name, value] : settings) setenv(name, value.c_str(), 1);
+        std::string out;
+        const int code = run("", "--frames 60", out);
+        for (const auto& setting : settings) unsetenv(setting.first);
+        ASSERT_EQ(code, 0) << out;
+        EXPECT_EQ(out.find("No backend connection"), std::string::npos) << out;
+        EXPECT_EQ(out.find("INFO ERROR"), std::string::npos) << "an error told as information\n" << out;
+        if (c.said != nullptr) EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        else EXPECT_EQ(out.find("analytics is off"), std::string::npos) << out;
+    }
+}
+
+// The first launch's swipe hint, in the game's window at both of its sizes:
+// its finger shows over the story where the tour ends, and once the player
+// has swiped on to the Play column it lies over none of its buttons.
+TEST_F(ScriptedRun, TheFirstLaunchsSwipeHintLiesOverNoButtonAtEitherWindowSize)
+{
+    // Four swipes of one column each from the tour's end (column 3) to Play
+    // (column 7); ten moves each, held still before letting go, so the hint
+    // (which a drag of fifteen moves ends) stays on.
+    std::ostringstream swipes;
+    for (int frame = 1200; frame < 1200 + 4 * 70; frame += 70) {
+        swipes << frame << " touch-down 0 400 200\n" << frame + 1 << " touch-move 0 70 200\n";
+        for (int i = 2; i < 10; ++i) swipes << frame + i << " touch-move 0 70 200\n";
+        swipes << frame + 10 << " touch-up 0 70 200\n";
+    }
+    struct Case {
+        const char* what;
+        int scale;
+        bool swiped;
+    };
+    const int kSkin[3] = {240, 200, 160};   // the finger
+    const int kBlock[3] = {245, 246, 194};  // the Play column's blocks
+    for (const Case& c : {Case{"960 x 640, on the story", 2, false}, Case{"960 x 640, on Play", 2, true},
+                          Case{"480 x 320, on Play", 1, true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        const fs::path shot = dir / "menu.png";
+        std::string out;
+        ASSERT_EQ(run(c.swiped ? swipes.str() : "",
+                      "--frames 1510 --scale " + std::to_string(c.scale) + " --png '" + shot.string() + "'", out),
+                  0)
+            << out;
+        if (!c.swiped) {
+            EXPECT_GT(colourPixels(shot, kSkin[0], kSkin[1], kSkin[2], 12), 1000) << "the finger shows";
+            continue;
+        }
+        // The Play column's buttons (Play and Progress) span 113..365 x 112..212 points.
+        const std::string buttons = std::to_string(113 * c.scale) + " " + std::to_string(112 * c.scale) + " " +
+                                    std::to_string(365 * c.scale) + " " + std::to_string(212 * c.scale);
+        EXPECT_GT(colourPixels(shot, kBlock[0], kBlock[1], kBlock[2], 8, buttons), 8000 * c.scale * c.scale)
+            << "the Play column is shown";
+        EXPECT_EQ(colourPixels(shot, kSkin[0], kSkin[1], kSkin[2], 12, buttons), 0) << "no finger over its buttons";
+    }
 }
 
 } // namespace ScriptedRunTests

@@ -21,6 +21,7 @@ public:
     auto& triggerPortalTexture() const { return mGame.mTriggerPortalTexture; }
     auto& goalTexture() const { return mGame.mGoalTexture; }
     auto& happyStarTexture() const { return mGame.mHappyStarTexture; }
+    auto& happyStars() const { return mGame.mHappyStars; }
     auto& carStartPositions() const { return mGame.mCarStartPositions; }
     auto& cars() const { return mGame.mCars; }
     auto& carTorque() const { return mGame.mCarTorque; }

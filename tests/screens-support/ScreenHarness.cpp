@@ -123,11 +123,16 @@ void ScreenHarness::frame(float dt)
 {
     ScreenManager::update(dt);
     for (auto& update : mPerFrame) update(dt);
+    ++mFrameCount;
+    redraw();
+}
+
+void ScreenHarness::redraw()
+{
     context().setScreenProjection();
     context().clear(mClearColor);
     ScreenManager::draw();
     glFinish();
-    ++mFrameCount;
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
         ADD_FAILURE() << "GL error 0x" << std::hex << error << std::dec << " in frame " << mFrameCount;
     }

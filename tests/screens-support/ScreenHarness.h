@@ -52,6 +52,8 @@ protected:
     // One frame; a GL error fails the test with the frame number.
     void frame(float dt = kStep);
     void frames(int count, float dt = kStep);
+    // Draws the stack again without updating it: the same moment, drawn once more.
+    void redraw();
     // Frames until done() holds (checked before each frame); false after limit frames.
     bool framesUntil(const std::function<bool()>& done, int limit, float dt = kStep);
 

@@ -98,7 +98,7 @@ public:
     bool mNewDrawing = true;
     bool mExitRequested = false;
     bool mColorPickerOpen = false;
-    // Changed since it was opened (a stroke ended, or restored from a suspension).
+    // Changed since it was opened (a stroke ended, or a changed canvas restored from a suspension).
     bool mModified = false;
 
     std::vector<BrushInfo> mBrushes;

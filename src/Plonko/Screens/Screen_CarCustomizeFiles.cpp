@@ -182,6 +182,13 @@ void Screen_CarCustomize::saveState(Orvane::BinaryWriter& writer)
     // A repaint comes back as the same repaint, saved over its own skin.
     writer.Write(mNewDrawing);
     writer.Write(mNewDrawing ? std::string() : GameSettings::SelectedMaterial.mFilename);
+    // Only a changed canvas is carried over; an unchanged one opens again as
+    // it began, with nothing to ask about (and no canvas of an earlier
+    // suspension may stand in for it).
+    if (!mModified) {
+        if (Orvane::FileHelper::fileExists(tempPath())) Orvane::FileHelper::deleteFile(tempPath());
+        return;
+    }
     if (mCanvasTexture && !mCanvasTexture->writeToFile(tempPath())) {
         Orvane::Log::error("the canvas could not be kept for the restore");
     }
@@ -192,17 +199,15 @@ void Screen_CarCustomize::restoreState(Orvane::BinaryReader& reader)
     bool newDrawing = true;
     reader.Read(newDrawing);
     const std::string skin = reader.ReadString();
+    const bool repaintable =
+        !newDrawing && SafePath::isPlainFileName(skin) && Orvane::FileHelper::fileExists(skinFolder() + skin);
+    mNewDrawing = !repaintable;
+    if (repaintable) GameSettings::SelectedMaterial = MaterialInfo(skin, false, true);
     const std::string path = tempPath();
     if (!Orvane::FileHelper::fileExists(path)) return;
     // A texture of that name left from before is not this picture.
     TextureManager::getManager()->clearTexture(path);
-    if (_adoptCanvasTexture(loadTexture(path))) {
-        mModified = true;
-        const bool repaintable = !newDrawing && SafePath::isPlainFileName(skin) &&
-                                 Orvane::FileHelper::fileExists(skinFolder() + skin);
-        mNewDrawing = !repaintable;
-        if (repaintable) GameSettings::SelectedMaterial = MaterialInfo(skin, false, true);
-    }
+    if (_adoptCanvasTexture(loadTexture(path))) mModified = true;
     TextureManager::getManager()->clearTexture(path);
     Orvane::FileHelper::deleteFile(path);
 }

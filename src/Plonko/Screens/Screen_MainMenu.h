@@ -179,6 +179,8 @@ private:
     void _drawProgressLine(const std::string& text, Orvane::Vector2 anchor, const MenuBlock* block,
                            const std::shared_ptr<Orvane::Texture>& icon, float iconSize);
     void _drawFinger();
+    // Whether a box on the screen lies over a block or widget the player can tap.
+    bool _coversAButton(const Orvane::AABB& screenBox) const;
     void _playSecretLevel(const SecretLevelInfo& level);
     float _columnX(std::size_t column, float fallback) const;
 };

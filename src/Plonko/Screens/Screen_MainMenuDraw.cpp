@@ -1,6 +1,7 @@
 // The main menu's look over the block menu: the help graphics in the menu's
 // world, then in screen pixels the captions and progress of the blocks, the
 // widgets, the letterbox bars and the drag hint's finger.
+#include <algorithm>
 #include <cmath>
 
 #include <GLES/gl.h>
@@ -8,6 +9,7 @@
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/FontManager.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/Graphics/QuadHelper.h"
 #include "Orvane/Graphics/Rect.h"
 #include "Orvane/Graphics/ScreenCoord.h"
@@ -197,10 +199,37 @@ void Screen_MainMenu::_drawFinger()
     const float exactWidth = 0.25f * screen.X;
     const float width = static_cast<float>(static_cast<int>(exactWidth));
     const float height = static_cast<float>(static_cast<int>(3.0f * exactWidth / (screen.X / screen.Y)));
-    const Vector2 centre = Orvane::ScreenCoord(Vector2(fx, fy), Vector2(0.0f, height * 0.5f)).toScreen();
-    mSpriteBatch.drawQuad(3, finger, Vector2(static_cast<float>(static_cast<int>(centre.X)),
-                                             static_cast<float>(static_cast<int>(centre.Y))),
-                          0.0f, Vector2(width, height), kWhite);
+    const Vector2 exact = Orvane::ScreenCoord(Vector2(fx, fy), Vector2(0.0f, height * 0.5f)).toScreen();
+    const Vector2 centre(static_cast<float>(static_cast<int>(exact.X)), static_cast<float>(static_cast<int>(exact.Y)));
+    // The hint shows the swipe over the story; it never lies over a button
+    // (it would hide the very blocks the player is to find).
+    if (_coversAButton(boxAround(centre, Vector2(width, height)))) return;
+    mSpriteBatch.drawQuad(3, finger, centre, 0.0f, Vector2(width, height), kWhite);
+}
+
+bool Screen_MainMenu::_coversAButton(const Orvane::AABB& screenBox) const
+{
+    // Only what is on the screen counts: the finger runs off its bottom edge.
+    Orvane::AABB shown;
+    shown.expandToInclude(Vector2(std::max(screenBox.Min.X, 0.0f), std::max(screenBox.Min.Y, 0.0f)));
+    const Vector2 screen = Orvane::ScreenCoord::sScreenSize;
+    shown.expandToInclude(Vector2(std::min(screenBox.Max.X, screen.X), std::min(screenBox.Max.Y, screen.Y)));
+    for (const auto& column : mColumns) {
+        for (const MenuBlock* block : column) {
+            if (block->mID == BA_DECORATION || block->mID == MenuBlock::HeaderID || block->mID == BA_CAPTION) continue;
+            Orvane::AABB onScreen;
+            onScreen.expandToInclude(_worldToScreen(block->mAABB.Min));
+            onScreen.expandToInclude(_worldToScreen(block->mAABB.Max));
+            if (onScreen.intersects(shown)) return true;
+        }
+    }
+    for (const Orvane::Widget* widget : mWidgetMgr->getWidgetsInOrder()) {
+        if (widget->isVisible() && dynamic_cast<const Orvane::Widget_PushButton*>(widget) != nullptr &&
+            widget->getAABB().intersects(shown)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Plonko

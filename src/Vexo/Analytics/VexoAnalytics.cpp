@@ -13,7 +13,14 @@ VexoAnalytics* VexoAnalytics::initWithAppKey(const std::string& key, const std::
     sShared.reset();
     const std::string host = VexoAppSettings::analyticsHost();
     if (host.empty() || key.empty() || secret.empty()) {
-        Orvane::Log::info("ERROR: No backend connection.");
+        // Analytics is off by configuration, which is no fault; only a
+        // configuration given in part is worth a warning.
+        if (host.empty() && key.empty() && secret.empty()) {
+            Orvane::Log::info("analytics is off: no analytics host, key and secret are configured");
+        } else {
+            Orvane::Log::warning("analytics is off: it needs backend_analytics_host, analytics_key and "
+                                 "analytics_secret, and not all three are configured");
+        }
         return nullptr;
     }
     std::unique_ptr<VexoAnalytics> manager(new VexoAnalytics());

@@ -16,6 +16,8 @@
 #include "Classes/SuspendFile.h"
 #include "Classes/TextInputViewController.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/ImageFile.h"
+#include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
@@ -300,6 +302,52 @@ TEST_F(SuspendFileTest, AQuestionOnTopIsLeftOutSoThePaintingBeneathItComesBack)
     emptyStack();
     ASSERT_TRUE(SuspendFile::restore(path));
     EXPECT_TRUE(rebuiltAs({Plonko::SID_MAIN_MENU, Plonko::SID_OPTIONS}));
+}
+
+TEST_F(SuspendFileTest, AnUnchangedPaintingComesBackAsItBeganAndDoneAsksNothing)
+{
+    using Plonko::Screen_CarCustomize;
+    const Orvane::Color blue(0, 0, 255, 255);
+    const std::string skin = userPath("Materials/1.png");
+    std::vector<std::uint8_t> texels;
+    for (int i = 0; i < 256 * 256; ++i) texels.insert(texels.end(), {blue.R, blue.G, blue.B, blue.A});
+    ASSERT_TRUE(Orvane::ImageFile::writePNG(skin, 256, 256, texels.data()));
+    const std::vector<std::uint8_t> stale(texels.size(), 0x80);
+    struct Case {
+        const char* what;
+        bool newDrawing;
+        Plonko::MaterialInfo selected;
+        Orvane::Color canvas;
+    };
+    for (const Case& c : {Case{"a new drawing", true, Plonko::MaterialInfo("car_classic.jpg", true, false),
+                               Orvane::Color::White},
+                          Case{"a repaint of an own skin", false, Plonko::MaterialInfo("1.png", false, true), blue}}) {
+        SCOPED_TRACE(c.what);
+        GameSettings::SelectedMaterial = c.selected;
+        auto* editor = new Screen_CarCustomize();
+        editor->mNewDrawing = c.newDrawing;
+        pushScreen(editor);
+        const std::vector<Orvane::Color> opened = *editor->mCanvasTexture->getData();
+        ASSERT_EQ(opened[128 * 256 + 128], c.canvas);
+        // The game goes away with nothing painted (a canvas an earlier
+        // suspension left lying about is not this one), and comes back in a new run.
+        ASSERT_TRUE(Orvane::ImageFile::writePNG(userPath("Materials/temp.png"), 256, 256, stale.data()));
+        ASSERT_TRUE(SuspendFile::save(path));
+        emptyStack();
+        Orvane::TextureManager::getManager()->clearTexture(skin);
+        ASSERT_TRUE(SuspendFile::restore(path));
+        ASSERT_TRUE(rebuiltAs({Plonko::SID_CAR_CUSTOMIZE}));
+        auto* back = dynamic_cast<Screen_CarCustomize*>(ScreenManager::peekTop());
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(*back->mCanvasTexture->getData() == opened) << "the canvas as it began";
+        EXPECT_EQ(back->mNewDrawing, c.newDrawing);
+
+        tapWidget(Screen_CarCustomize::W_FINISH);
+        EXPECT_TRUE(framesUntil([] { return stackIds() == std::vector<unsigned int>{Plonko::SID_CAR_CHOOSER}; }, 3))
+            << "Done leaves without asking \"Save your paint job?\"";
+        EXPECT_FALSE(std::filesystem::exists(userPath("Materials/temp.png")));
+        emptyStack();
+    }
 }
 
 TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)

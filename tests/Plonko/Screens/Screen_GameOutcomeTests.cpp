@@ -2,6 +2,7 @@
 // two losses against the progress database, the stars a finish earns, the
 // finish sequence with its best-time ghost and result overlays, and where the
 // tutorial helper is made.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +30,7 @@
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GameSoftBody.h"
+#include "Plonko/World/HappyStar.h"
 #include "Plonko/World/SoftBodyReplay.h"
 #include "QuivoPhysics/Body.h"
 #include "ScreenHarness.h"
@@ -215,6 +217,62 @@ TEST_F(OutcomeTest, EachEndingWritesWhatItShouldAndShowsItsOverlay)
             ASSERT_EQ(GameSettings::GhostCarsToLoad.size(), 1u);
             EXPECT_EQ(GameSettings::GhostCarsToLoad[0].mFile, userPath("GhostReplays/outcome_finish.carreplay"));
             EXPECT_TRUE(GameScreenPeer(game).reloadGhostsOnRetry());
+        }
+        emptyStack();
+    }
+}
+
+TEST_F(OutcomeTest, TheEndsCardHidesEveryFinishStarHangingBehindIt)
+{
+    // Slower than the best: the card alone comes, without the star rewards over it.
+    mDatabase->exec("UPDATE LevelInfo SET BestTime=30000, TimesFinished=1 WHERE Filename='" + kLevel + "'");
+    for (bool secret : {false, true}) {
+        SCOPED_TRACE(secret ? "the secret exit's card" : "the level-finished card");
+        Screen_Game* game = play();
+        frames(2);
+        GameScreenPeer(game).levelTimeMs() = 41000;
+        touch(*game, secret);
+        ASSERT_TRUE(GameScreenPeer(game).updateOutcome(kStep));
+        // The pixels the finish stars add around the goal (their pictures and
+        // the bands they hang from): the last frame drawn again without them.
+        const auto starPixels = [&] {
+            const GameScreenPeer peer(game);
+            const Vector2 camera = peer.cameraPos();
+            const Vector2 size = peer.cameraSize();
+            const auto toScreen = [&](Vector2 p) {
+                return Vector2((p.X - camera.X + size.X * 0.5f) / size.X * kWidth,
+                               (camera.Y + size.Y * 0.5f - p.Y) / size.Y * kHeight);
+            };
+            Orvane::AABB ring;
+            for (const Plonko::HappyStar& star : peer.happyStars()) {
+                const Vector2 half(0.75f, 0.75f);  // the star's picture is 1.5 units a side
+                ring.expandToInclude(toScreen(star.mPointMass.Position - half));
+                ring.expandToInclude(toScreen(star.mPointMass.Position + half));
+                if (star.mAnchorBody != nullptr) ring.expandToInclude(toScreen(star.mAnchorBody->mDerivedPosition));
+            }
+            const std::vector<Orvane::Color> with = context().readImage(0, 0, kWidth, kHeight);
+            std::vector<Plonko::HappyStar> stars;
+            std::swap(stars, peer.happyStars());
+            redraw();
+            std::swap(stars, peer.happyStars());
+            const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
+            int differ = 0;
+            for (int y = std::max(0, int(ring.Min.Y) - 2); y < std::min(kHeight, int(ring.Max.Y) + 3); ++y) {
+                for (int x = std::max(0, int(ring.Min.X) - 2); x < std::min(kWidth, int(ring.Max.X) + 3); ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+                    differ += !(with[i] == without[i]);
+                }
+            }
+            return differ;
+        };
+        frames(30);
+        EXPECT_GT(starPixels(), 500) << "the stars hang around the goal before the card comes";
+        ASSERT_TRUE(untilCovered(game));
+        ASSERT_EQ(stack(), (std::vector<unsigned>{Plonko::SID_GAME, Plonko::SID_PAUSE_GAME_OVER}));
+        // They keep swinging behind it; three seconds of it.
+        for (int sample = 0; sample < 12; ++sample) {
+            frames(15);
+            EXPECT_EQ(starPixels(), 0) << "a finish star shows beside the card at frame " << mFrameCount;
         }
         emptyStack();
     }

@@ -16,6 +16,7 @@
 #include "Orvane/Text/TextManager.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_MovingTextBox.h"
+#include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Plonko/Achievements/AchievementManager.h"
 #include "Plonko/Achievements/Message_AchievementUnlocked.h"
 #include "Plonko/GameSettings.h"
@@ -498,6 +499,128 @@ TEST_F(MainMenuPresentationTest, LetterboxBarsDarkenTheTopAndBottomWhileTouchesA
     EXPECT_NEAR(barTop.G, top.G / 2, 6) << "black at half alpha over the paper";
     EXPECT_LT(barBottom.G, 150);
     EXPECT_GT(pixel(240, 40).G, middle.G - 20) << "the middle of the screen stays clear";
+}
+
+// The game's own menu table: the story columns, then Play, the packs, the
+// garage and the friends, on a first launch whose tour is over.
+class MainMenuFingerHintTest : public PlonkoTest::ScreenHarness {
+protected:
+    void SetUp() override
+    {
+        ScreenHarness::SetUp();
+        Screen_MainMenu::mFirstLaunch = true;
+        Screen_MainMenu::mShownStory = false;
+        GameSettings::LaunchCount = 1;
+        DrawOnTop::getInstancePtr()->init();
+    }
+    void TearDown() override
+    {
+        GameSettings::LaunchCount = 0;
+        Screen_MainMenu::mFirstLaunch = false;
+        ScreenHarness::TearDown();
+    }
+
+    // The box of the screen's pixels the finger adds: the last frame drawn
+    // again without the hint and compared; empty when it draws nothing.
+    Orvane::AABB fingerFootprint(Screen_MainMenu* menu)
+    {
+        const std::vector<Orvane::Color> with = context().readImage(0, 0, kWidth, kHeight);
+        menu->mShowFingerHint = false;
+        redraw();
+        const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
+        menu->mShowFingerHint = true;
+        Orvane::AABB box;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+                if (!(with[i] == without[i])) box.expandToInclude(Vector2(static_cast<float>(x), static_cast<float>(y)));
+            }
+        }
+        return box;
+    }
+    // Every block on the screen the player can tap, and every push button shown, as screen boxes.
+    static std::vector<std::pair<std::string, Orvane::AABB>> buttons(Screen_MainMenu* menu)
+    {
+        const Orvane::AABB screen(Vector2(0.0f, 0.0f), Vector2(kWidth, kHeight));
+        std::vector<std::pair<std::string, Orvane::AABB>> found;
+        for (const auto& column : menu->mColumns) {
+            for (const MenuBlock* block : column) {
+                if (block->mID == Screen_MainMenu::BA_DECORATION || block->mID == MenuBlock::HeaderID ||
+                    block->mID == Screen_MainMenu::BA_CAPTION)
+                    continue;
+                Orvane::AABB box;
+                box.expandToInclude(menu->_worldToScreen(block->mAABB.Min));
+                box.expandToInclude(menu->_worldToScreen(block->mAABB.Max));
+                if (box.intersects(screen)) found.emplace_back(block->mText, box);
+            }
+        }
+        for (const Orvane::Widget* widget : menu->mWidgetMgr->getWidgetsInOrder()) {
+            if (widget->isVisible() && dynamic_cast<const Orvane::Widget_PushButton*>(widget) != nullptr &&
+                widget->getAABB().intersects(screen))
+                found.emplace_back("widget " + std::to_string(widget->getId()), widget->getAABB());
+        }
+        return found;
+    }
+    // What of the finger lies over a button, as a message; empty when nothing does.
+    static std::string overlaps(const Orvane::AABB& finger, const std::vector<std::pair<std::string, Orvane::AABB>>& shown)
+    {
+        std::string out;
+        if (!finger.isValid()) return out;
+        for (const auto& [name, box] : shown) {
+            if (finger.intersects(box)) {
+                out += name + " (" + std::to_string(box.Min.X) + "," + std::to_string(box.Min.Y) + ")-(" +
+                       std::to_string(box.Max.X) + "," + std::to_string(box.Max.Y) + ") ";
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(MainMenuFingerHintTest, TheSwipeHintsFingerLiesOverNoButtonOnAnyColumnNorWhileTheMenuIsDragged)
+{
+    auto* menu = new Screen_MainMenu();
+    ScreenManager::prepPushScreen(menu);
+    ScreenManager::flushPrepScreens();
+    frame();
+    ASSERT_TRUE(menu->mShowFingerHint) << "a first launch tours the story and shows the hint";
+    menu->mTourStep = 3; // the tour is over: touches are back
+    menu->mInputEnabled = true;
+    ASSERT_GE(menu->mColumns.size(), 11u);
+
+    for (std::size_t c = 0; c < menu->mColumns.size(); ++c) {
+        SCOPED_TRACE(testing::Message() << "column " << c);
+        Screen_MenuBase::mCamPos.X = menu->mColumns[c][0]->mDerivedPosition.X;
+        menu->mCamVelocity = Vector2();
+        frames(40); // the view settles on the column
+        bool seen = false;
+        // Over a whole cycle of the hint (it rests, swipes and rests again).
+        for (int sample = 0; sample < 14; ++sample) {
+            frames(12);
+            const Orvane::AABB finger = fingerFootprint(menu);
+            seen |= finger.isValid();
+            EXPECT_EQ(overlaps(finger, buttons(menu)), "") << "at frame " << mFrameCount;
+        }
+        // The hint still shows where it teaches the swipe: over the story (columns 3 to 6).
+        if (c >= 3 && c <= 6) EXPECT_TRUE(seen);
+    }
+
+    // Dragged from the last story column to Play, the blocks sliding in under it.
+    Screen_MenuBase::mCamPos.X = menu->mColumns[6][0]->mDerivedPosition.X;
+    menu->mCamVelocity = Vector2();
+    frames(40);
+    Vector2 at(440.0f, 200.0f);
+    touchDown(at);
+    frame();
+    for (int move = 0; move < 12; ++move) {
+        const Vector2 next(at.X - 30.0f, at.Y);
+        touchMoved(next, at);
+        at = next;
+        frame();
+        EXPECT_EQ(overlaps(fingerFootprint(menu), buttons(menu)), "") << "after " << move + 1 << " moves";
+    }
+    touchUp(at);
+    frame();
+    EXPECT_TRUE(menu->mShowFingerHint) << "a drag of twelve moves leaves the hint on";
 }
 
 } // namespace

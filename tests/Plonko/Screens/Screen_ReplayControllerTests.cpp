@@ -169,6 +169,14 @@ protected:
         for (int i = 0; i < times; ++i) ASSERT_TRUE(GameSettings::prepareProgressDatabase()) << "start " << i;
     }
 
+    // A skin the player painted ("painted bytes"), chosen.
+    void choosePaintedSkin()
+    {
+        fs::create_directories(userPath("Materials"));
+        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Materials/mine.png"), "painted bytes"));
+        GameSettings::SelectedMaterial = Plonko::MaterialInfo("mine.png", false, true);
+    }
+
     // Saves the run just driven under the name; the key it got.
     std::string save(Controller* controller, const std::string& name)
     {
@@ -461,9 +469,7 @@ private:
 // row when all its files are there.
 TEST_F(ReplayControllerTest, ASaveCutAtEachStepLeavesNoRowNorHalfAReplay)
 {
-    fs::create_directories(userPath("Materials"));
-    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Materials/mine.png"), "painted bytes"));
-    GameSettings::SelectedMaterial = Plonko::MaterialInfo("mine.png", false, true);
+    choosePaintedSkin();
     drive();
     Controller* controller = open();
     const std::vector<std::string> kinds = {".replay", ".carreplay", ".png", ".carinfo"};
@@ -508,9 +514,7 @@ TEST_F(ReplayControllerTest, ASaveCutAtEachStepLeavesNoRowNorHalfAReplay)
 // without a trace; the other replay is never touched.
 TEST_F(ReplayControllerTest, AKillAtAnyStepOfASaveOrDeleteLeavesAWholeReplayOrNothing)
 {
-    fs::create_directories(userPath("Materials"));
-    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Materials/mine.png"), "painted bytes"));
-    GameSettings::SelectedMaterial = Plonko::MaterialInfo("mine.png", false, true);
+    choosePaintedSkin();
     drive();
     Controller* controller = open();
     ASSERT_EQ(save(controller, "first"), "1");
@@ -581,9 +585,7 @@ TEST_F(ReplayControllerTest, AKillAtAnyStepOfASaveOrDeleteLeavesAWholeReplayOrNo
 
 TEST_F(ReplayControllerTest, ASkinOfThePlayersOwnTravelsWithTheReplay)
 {
-    fs::create_directories(userPath("Materials"));
-    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Materials/mine.png"), "painted bytes"));
-    GameSettings::SelectedMaterial = Plonko::MaterialInfo("mine.png", false, true);
+    choosePaintedSkin();
     drive();
     Controller* controller = open();
     controller->_goSaveReplay("REPLAY_TEST");
@@ -921,12 +923,10 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
 // aside, and not one file is deleted. A recovered replay plays from the list.
 TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNone)
 {
-    fs::create_directories(userPath("Materials"));
-    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Materials/mine.png"), "painted bytes"));
     drive();
     Controller* controller = open();
     ASSERT_EQ(save(controller, "one"), "1");
-    GameSettings::SelectedMaterial = Plonko::MaterialInfo("mine.png", false, true);
+    choosePaintedSkin();
     ASSERT_EQ(save(controller, "two"), "2");
     // A replay saved before car records named the level.
     for (const char* kind : {".replay", ".carreplay"}) {

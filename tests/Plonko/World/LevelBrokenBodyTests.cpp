@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "Orvane/IO/FileHelper.h"
-#include "Orvane/IO/Log.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarTire.h"
 #include "Plonko/World/Level.h"
 #include "QuivoPhysics/World.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace LevelBrokenBodyTests {
@@ -45,12 +45,6 @@ int brokenBodies(Plonko::Level& level)
 
 class LevelBrokenBodyTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        mOldSink = Orvane::Log::setSink([this](Orvane::LogLevel, const std::string& line) { mLog += line + "\n"; });
-    }
-    void TearDown() override { Orvane::Log::setSink(mOldSink); }
-
     static void load(Plonko::Level& level, const std::string& carFile)
     {
         Plonko::Level::Source source;
@@ -71,8 +65,7 @@ protected:
     }
 
     TestSupport::TempFolder mFolder;
-    std::string mLog;
-    Orvane::Log::Sink mOldSink;
+    TestSupport::LogCapture mLog;
 };
 
 // The stock car with one tyre's MassPerPoint 0.5 changed to .05 goes
@@ -90,11 +83,10 @@ TEST_F(LevelBrokenBodyTest, APackCarThePhysicsCannotHoldIsRefusedAndTheDefaultCa
 
     Plonko::Level level;
     load(level, pack);
-    EXPECT_NE(mLog.find("car file " + pack + " refused: tire 1 (each point) of MassPerPoint 0.05 is too light for its "
-                        "springs and damping at the physics step"),
-              std::string::npos)
-        << mLog;
-    EXPECT_NE(mLog.find("Car file " + pack + " was refused; using the default car"), std::string::npos) << mLog;
+    EXPECT_TRUE(mLog.has("car file " + pack + " refused: tire 1 (each point) of MassPerPoint 0.05 is too light for its "
+                         "springs and damping at the physics step"))
+        << mLog.text();
+    EXPECT_TRUE(mLog.has("Car file " + pack + " was refused; using the default car")) << mLog.text();
     ASSERT_EQ(level.car()->mTires.size(), 2u);
     EXPECT_EQ(level.car()->mTires[0]->mPointMasses[0].Mass, 0.5f);
 
@@ -144,10 +136,8 @@ TEST_F(LevelBrokenBodyTest, ABodyAStepBreaksIsPutBackAndBreaksNoOther)
 
         EXPECT_EQ(brokenBodies(faulty), 0);
         EXPECT_GE(faulty.nonFiniteCount(), 1);
-        EXPECT_NE(mLog.find("bodies went infinite or not a number in a step and were put back at their last whole "
-                            "pose"),
-                  std::string::npos)
-            << mLog;
+        EXPECT_TRUE(mLog.has("bodies went infinite or not a number in a step and were put back at their last whole pose"))
+            << mLog.text();
         EXPECT_EQ(tire->mDerivedPosition, wholeAt);
         for (const QuivoPhysics::PointMass& pm : tire->mPointMasses) EXPECT_EQ(pm.Velocity, Vector2::Zero);
         const std::vector<Vector2> rest = tire->transformShapeVertices(wholeAt, tire->mDerivedAngle, tire->mScale);

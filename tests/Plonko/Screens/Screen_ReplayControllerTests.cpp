@@ -34,6 +34,7 @@
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
 #include "Plonko/World/Car.h"
@@ -650,14 +651,33 @@ protected:
         Plonko::Screen_ReplayList::mWhereComponent.clear();
     }
 
-    // Opens the replay list and taps the saved replay's block; the screen on
-    // top once the replay has come up (or said why not).
-    Orvane::GameScreen* watchFromTheList(const std::string& id)
+    // As the player finds a saved replay: the level list of the first pack,
+    // the replay button of the selected level, the replay's block in the
+    // list it opens. The screen on top once the replay has come up (or has
+    // said why not).
+    Orvane::GameScreen* watchFromTheLevelList(const std::string& id)
     {
-        auto* list = new Plonko::Screen_ReplayList();
-        ScreenManager::prepPushScreen(list);
+        Plonko::Screen_LevelList::mLevelPackName = "a_introduction";
+        Plonko::Screen_LevelList::mLevelPackDisplayName = "Introduction";
+        auto* levels = new Plonko::Screen_LevelList();
+        ScreenManager::prepPushScreen(levels);
         ScreenManager::flushPrepScreens();
-        frame();
+        frames(30);
+        int button = -1;
+        for (const auto& [widget, block] : levels->mReplayButtons) {
+            if (block->mData == GameSettings::SelectedLevel) button = widget;
+        }
+        if (button < 0) {
+            ADD_FAILURE() << "the level list shows no replay of " << GameSettings::SelectedLevel;
+            return nullptr;
+        }
+        tapWidget(button);
+        frames(2);
+        auto* list = dynamic_cast<Plonko::Screen_ReplayList*>(ScreenManager::peekTop());
+        if (list == nullptr) {
+            ADD_FAILURE() << "the replay button opened no replay list";
+            return nullptr;
+        }
         for (auto& column : list->mColumns) {
             for (auto* block : column) {
                 if (block->mData != id) continue;
@@ -923,6 +943,8 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
 // aside, and not one file is deleted. A recovered replay plays from the list.
 TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNone)
 {
+    // A level of the seed's first pack, which every database made anew lists.
+    GameSettings::SelectedLevel = "intro_little_hill.scene";
     drive();
     Controller* controller = open();
     ASSERT_EQ(save(controller, "one"), "1");
@@ -933,7 +955,7 @@ TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNon
         fs::copy_file(userPath(std::string("Replays/1") + kind), userPath(std::string("Replays/3") + kind));
     }
     writeOldCarRecord(userPath("Replays/3.carinfo"));
-    mDatabase->row("SavedReplaysInfo", {{"Name", "old"}, {"ID", "3"}, {"LevelName", "playground.scene"}});
+    mDatabase->row("SavedReplaysInfo", {{"Name", "old"}, {"ID", "3"}, {"LevelName", GameSettings::SelectedLevel}});
     emptyStack();
     mReplays.reset(); // the level's objects went with it
     GameSettings::closeDatabase();
@@ -982,7 +1004,7 @@ TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNon
             }
         }
         // The painted one, listed again, plays from the list in its own skin.
-        auto* watching = dynamic_cast<Controller*>(watchFromTheList("2"));
+        auto* watching = dynamic_cast<Controller*>(watchFromTheLevelList("2"));
         ASSERT_NE(watching, nullptr);
         EXPECT_TRUE(watching->mLoadError.empty()) << watching->mLoadError;
         EXPECT_GT(mReplays.getLength(), 1.5f);
@@ -1009,6 +1031,7 @@ TEST_F(SavedReplayErrorTest, AReplayWithoutItsCarRecordPlaysWithTheDefaultCars)
     fs::create_directories(userPath("Cars"));
     ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Cars/trike.car"), trike));
 
+    GameSettings::SelectedLevel = "intro_little_hill.scene";
     const struct {
         const char* car;
         bool plays;
@@ -1037,7 +1060,7 @@ TEST_F(SavedReplayErrorTest, AReplayWithoutItsCarRecordPlaysWithTheDefaultCars)
         EXPECT_EQ(std::count(loggedProblems().begin(), loggedProblems().end(), said), saidBefore + 1);
         EXPECT_EQ(carRecordOf(userPath("Replays/1.carinfo")), "8.car car_classic.jpg built in");
 
-        Orvane::GameScreen* top = watchFromTheList("1");
+        Orvane::GameScreen* top = watchFromTheLevelList("1");
         if (c.plays) {
             auto* watching = dynamic_cast<Controller*>(top);
             ASSERT_NE(watching, nullptr);

@@ -160,9 +160,9 @@ public:
     // achievements, saved replays, skins) is carried from the kept copy into
     // the new one by key, column by column where the names agree; what could
     // not be carried is logged. Then the saved replays are tidied
-    // (SavedReplayFiles::tidy): rows without their files go, and, unless the
-    // copy was made anew, files no row names. False when no usable database
-    // is open at the end.
+    // (SavedReplayFiles::tidy): what a save or delete cut short left goes, a
+    // replay without its row is listed again or kept aside. False when no
+    // usable database is open at the end.
     static bool prepareProgressDatabase();
 
     // --- Level records --------------------------------------------------------

@@ -315,10 +315,7 @@ bool GameSettings::prepareProgressDatabase()
     const std::string user = UserStoreBasePath + "/" + kDatabaseFile;
     closeDatabase();
 
-    // Set when the player's copy is made anew from the seed this start.
-    bool fresh = false;
     if (!Orvane::FileHelper::fileExists(user)) {
-        fresh = true;
         if (!copySeed(seed, user)) {
             Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
             return false;
@@ -348,7 +345,6 @@ bool GameSettings::prepareProgressDatabase()
             }
         }
         if (replace) {
-            fresh = true;
             const std::string kept = moveAside(user);
             if (kept.empty()) return false;
             if (!copySeed(seed, user)) {
@@ -366,10 +362,9 @@ bool GameSettings::prepareProgressDatabase()
         }
     }
     if (!openDatabase(user, SQLITE_OPEN_READWRITE)) return false;
-    // The saved replays' rows and files agree from here on. A copy made anew
-    // may lack rows the player had (a table that could not be carried): the
-    // files no row names then stay, for the kept copy to claim.
-    SavedReplayFiles::tidy(!fresh);
+    // The saved replays' rows and files agree from here on, at every start:
+    // a copy made anew lists again the replays it lacks rows for.
+    SavedReplayFiles::tidy(user);
     return true;
 }
 

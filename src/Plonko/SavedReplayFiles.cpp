@@ -1,13 +1,21 @@
 #include "Plonko/SavedReplayFiles.h"
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
-#include <set>
+#include <functional>
 #include <system_error>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/ReplayCarRecord.h"
 #include "Plonko/SQLStatement.h"
+#include "Plonko/SafePath.h"
 
 namespace Plonko {
 
@@ -18,6 +26,8 @@ namespace {
 
 // The suffix of the temporary file an atomic write renames into place.
 const std::string kTemporarySuffix = ".tmp";
+// Added to the saved name of a replay listed again from its own files.
+const char* const kRecoveredSuffix = " (recovered)";
 
 // The keys the game gives: decimal digits, so a key never climbs out of the folder.
 bool isReplayKey(const std::string& text)
@@ -36,6 +46,21 @@ bool isFile(const fs::path& path)
     return !ec && fs::exists(status) && !fs::is_directory(status);
 }
 
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A file's modification time as SQLite writes CURRENT_TIMESTAMP (UTC); "" when unknown.
+std::string modificationStamp(const std::string& path)
+{
+    struct stat status {};
+    std::tm utc{};
+    if (stat(path.c_str(), &status) != 0 || gmtime_r(&status.st_mtime, &utc) == nullptr) return std::string();
+    char stamp[32];
+    return std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &utc) > 0 ? std::string(stamp) : std::string();
+}
+
 } // namespace
 
 const std::vector<std::string>& SavedReplayFiles::kinds()
@@ -44,10 +69,10 @@ const std::vector<std::string>& SavedReplayFiles::kinds()
     return kinds;
 }
 
-const std::vector<std::string>& SavedReplayFiles::neededKinds()
+const std::string& SavedReplayFiles::markKind()
 {
-    static const std::vector<std::string> kinds = {".replay", ".carinfo", ".carreplay"};
-    return kinds;
+    static const std::string kind = ".pending";
+    return kind;
 }
 
 std::string SavedReplayFiles::folder()
@@ -62,7 +87,9 @@ std::string SavedReplayFiles::basePath(const std::string& replayId)
 
 bool SavedReplayFiles::anyFileExists(const std::string& replayId)
 {
-    for (const std::string& kind : kinds()) {
+    std::vector<std::string> all = kinds();
+    all.push_back(markKind());
+    for (const std::string& kind : all) {
         std::error_code ec;
         if (fs::exists(fs::symlink_status(basePath(replayId) + kind, ec))) return true;
     }
@@ -84,73 +111,250 @@ bool SavedReplayFiles::removeFiles(const std::string& replayId)
     return removed;
 }
 
-bool SavedReplayFiles::_parseName(const std::string& name, std::string& replayId, bool& temporary)
+bool SavedReplayFiles::markChange(const std::string& replayId)
+{
+    const std::string mark = basePath(replayId) + markKind();
+    if (Orvane::FileHelper::replaceWholeFile(mark, std::string())) return true;
+    Orvane::Log::errorf("could not mark the saved replay %s as changing {%s}", replayId.c_str(), mark.c_str());
+    return false;
+}
+
+void SavedReplayFiles::clearChange(const std::string& replayId)
+{
+    const std::string mark = basePath(replayId) + markKind();
+    std::error_code ec;
+    if (!fs::remove(mark, ec) && ec) Orvane::Log::errorf("ERROR! could not delete file {%s}", mark.c_str());
+}
+
+bool SavedReplayFiles::_parseName(const std::string& name, std::string& replayId, std::string& kind, bool& temporary)
 {
     std::string rest = name;
-    temporary = rest.size() > kTemporarySuffix.size() &&
-                rest.compare(rest.size() - kTemporarySuffix.size(), kTemporarySuffix.size(), kTemporarySuffix) == 0;
+    temporary = endsWith(rest, kTemporarySuffix);
     if (temporary) rest.resize(rest.size() - kTemporarySuffix.size());
-    for (const std::string& kind : kinds()) {
-        if (rest.size() <= kind.size() || rest.compare(rest.size() - kind.size(), kind.size(), kind) != 0) continue;
-        replayId = rest.substr(0, rest.size() - kind.size());
+    std::vector<std::string> all = kinds();
+    all.push_back(markKind());
+    for (const std::string& candidate : all) {
+        if (!endsWith(rest, candidate)) continue;
+        replayId = rest.substr(0, rest.size() - candidate.size());
+        kind = candidate;
         return isReplayKey(replayId);
     }
     return false;
 }
 
-void SavedReplayFiles::tidy(bool removeUnlisted)
+SavedReplayFiles::FolderScan SavedReplayFiles::_scanFolder()
 {
-    std::set<std::string> listed;
+    FolderScan scan;
+    std::error_code ec;
+    fs::directory_iterator it(folder(), ec);
+    if (ec) {
+        // No folder holds no replay; one that cannot be read says nothing.
+        scan.mReadable = ec == std::errc::no_such_file_or_directory;
+        if (!scan.mReadable) Orvane::Log::errorf("the saved replays' folder {%s} cannot be read", folder().c_str());
+        return scan;
+    }
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::string id;
+        std::string kind;
+        bool temporary = false;
+        if (!_parseName(name, id, kind, temporary) || !isFile(it->path())) continue;
+        if (temporary) {
+            scan.mTemporaries.push_back(name);
+        } else if (kind == markKind()) {
+            scan.mMarked.insert(id);
+        } else {
+            scan.mKinds[id].insert(kind);
+        }
+    }
+    if (ec) {
+        Orvane::Log::errorf("the saved replays' folder {%s} cannot be read", folder().c_str());
+        scan.mReadable = false;
+    }
+    return scan;
+}
+
+bool SavedReplayFiles::_rowFromBackups(const std::string& replayId, const std::string& databasePath,
+                                       const ReplayCarRecord* record, std::string& name, std::string& level,
+                                       std::string& created, std::string& backup)
+{
+    const fs::path database(databasePath);
+    const std::string prefix = database.filename().string() + ".backup-";
+    std::vector<std::string> backups;
+    std::error_code ec;
+    for (fs::directory_iterator it(database.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.compare(0, prefix.size(), prefix) != 0 || endsWith(file, "-journal") || endsWith(file, "-wal") ||
+            endsWith(file, "-shm") || !it->is_regular_file(ec)) {
+            continue;
+        }
+        backups.push_back(it->path().string());
+    }
+    // Their names hold the time they were moved aside: the newest first.
+    std::sort(backups.begin(), backups.end(), std::greater<std::string>());
+    for (const std::string& path : backups) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            SQLStatement row(db,
+                             "SELECT " + SavedReplaysInfoFieldNames[0] + ", " + SavedReplaysInfoFieldNames[2] + ", " +
+                                 SavedReplaysInfoFieldNames[3] + " FROM SavedReplaysInfo WHERE " +
+                                 SavedReplaysInfoFieldNames[1] + " = ?",
+                             replayId);
+            // A row of another level names an older replay that had this key.
+            if (row.nextRow() && (record == nullptr || row.columnText(1) == record->mLevelName)) {
+                name = row.columnText(0);
+                level = row.columnText(1);
+                created = row.columnText(2);
+                backup = path;
+            }
+        }
+        sqlite3_close(db);
+        if (!backup.empty()) return true;
+    }
+    return false;
+}
+
+SavedReplayFiles::Relisting SavedReplayFiles::_listAgain(const std::string& replayId, const std::string& databasePath,
+                                                        std::string& name)
+{
+    const std::string base = basePath(replayId);
+    if (!isFile(base + ".replay")) return Relisting::LevelUnknown;
+    ReplayCarRecord record;
+    const bool recordNamesLevel = record.read(base + ".carinfo") && SafePath::isPlainFileName(record.mLevelName);
+    std::string level;
+    std::string created;
+    std::string backup;
+    if (!_rowFromBackups(replayId, databasePath, recordNamesLevel ? &record : nullptr, name, level, created,
+                         backup)) {
+        if (!recordNamesLevel) return Relisting::LevelUnknown;
+        name = record.mReplayName + kRecoveredSuffix;
+        level = record.mLevelName;
+        created = modificationStamp(base + ".replay");
+    }
+    SQLStatement insert(GameSettings::Database,
+                        "INSERT INTO SavedReplaysInfo (" + SavedReplaysInfoFieldNames[0] + ", " +
+                            SavedReplaysInfoFieldNames[1] + ", " + SavedReplaysInfoFieldNames[2] + ", " +
+                            SavedReplaysInfoFieldNames[3] + ") VALUES (?, ?, ?, COALESCE(NULLIF(?, ''), CURRENT_TIMESTAMP))",
+                        name, replayId, level, created);
+    if (!insert.run()) {
+        insert.printError();
+        return Relisting::Failed;
+    }
+    if (!backup.empty()) {
+        Orvane::Log::warningf("saved replay %s {%s} is listed again as the kept copy {%s} names it", replayId.c_str(),
+                              name.c_str(), backup.c_str());
+    } else {
+        Orvane::Log::warningf("saved replay %s is listed again from its own files as {%s}", replayId.c_str(),
+                              name.c_str());
+    }
+    return Relisting::Listed;
+}
+
+void SavedReplayFiles::_keepAside(const std::string& replayId, const std::set<std::string>& kinds, const char* why)
+{
+    for (const std::string& kind : kinds) {
+        const std::string path = basePath(replayId) + kind;
+        const std::string kept = Orvane::FileHelper::moveAside(path);
+        if (kept.empty()) {
+            Orvane::Log::errorf("the file {%s} could not be kept aside (%s); it stays", path.c_str(), why);
+        } else {
+            Orvane::Log::warningf("the file {%s} is kept as {%s}: %s", path.c_str(), kept.c_str(), why);
+        }
+    }
+}
+
+void SavedReplayFiles::tidy(const std::string& databasePath)
+{
+    std::map<std::string, std::string> listed; // key -> name
     {
         SQLStatement rows(GameSettings::Database, "SELECT " + SavedReplaysInfoFieldNames[1] + ", " +
                                                       SavedReplaysInfoFieldNames[0] + " FROM SavedReplaysInfo");
-        std::vector<std::string> broken;
-        while (rows.nextRow()) {
-            const std::string id = rows.columnText(0);
-            listed.insert(id);
-            // A key that names no file of ours is the list's to skip, not ours to judge.
-            if (!isReplayKey(id)) continue;
-            for (const std::string& kind : neededKinds()) {
-                if (!fs::is_regular_file(basePath(id) + kind)) {
-                    broken.push_back(id);
-                    Orvane::Log::warningf("saved replay %s {%s} left out: its file %s is missing", id.c_str(),
-                                          rows.columnText(1).c_str(), (id + kind).c_str());
-                    break;
-                }
-            }
-        }
+        while (rows.nextRow()) listed[rows.columnText(0)] = rows.columnText(1);
         if (rows.failed()) {
             rows.printError();
             Orvane::Log::error("the saved replays could not be read: their files are left as they are");
             return;
         }
-        for (const std::string& id : broken) {
+    }
+    FolderScan scan = _scanFolder();
+    if (!scan.mReadable) return;
+
+    for (const std::string& name : scan.mTemporaries) {
+        std::error_code ec;
+        if (fs::remove(folder() + name, ec)) {
+            Orvane::Log::infof("removed %s%s: a write cut short left it", folder().c_str(), name.c_str());
+        } else {
+            Orvane::Log::errorf("ERROR! could not delete file {%s%s}", folder().c_str(), name.c_str());
+        }
+    }
+
+    // A marked key: the row decides.
+    for (const std::string& id : scan.mMarked) {
+        auto row = listed.find(id);
+        if (row != listed.end()) {
+            Orvane::Log::infof("saved replay %s {%s} stays listed: a save or delete of it stopped before its end",
+                               id.c_str(), row->second.c_str());
+        } else {
+            for (const std::string& kind : scan.mKinds[id]) {
+                Orvane::Log::infof("removed %s%s%s: a save or delete of it was cut short", folder().c_str(),
+                                   id.c_str(), kind.c_str());
+            }
+            const bool removed = removeFiles(id);
+            scan.mKinds.erase(id);
+            // A file that stayed keeps its mark for the next start.
+            if (!removed) continue;
+        }
+        clearChange(id);
+    }
+
+    // A replay no row names lost its row: listed again or kept aside.
+    for (const auto& [id, kinds] : scan.mKinds) {
+        if (listed.count(id) != 0 || scan.mMarked.count(id) != 0) continue;
+        std::string name;
+        switch (_listAgain(id, databasePath, name)) {
+        case Relisting::Listed: listed[id] = name; break;
+        case Relisting::LevelUnknown:
+            _keepAside(id, kinds,
+                       kinds.count(".replay") != 0 ? "no saved replay names it and its level is not known"
+                                                   : "no saved replay names it and its replay file is missing");
+            break;
+        case Relisting::Failed: break; // tried again at the next start
+        }
+    }
+
+    // A listed replay with files missing.
+    for (const auto& [id, name] : listed) {
+        // A key that names no file of ours is the list's to skip, not ours to judge.
+        if (!isReplayKey(id)) continue;
+        const std::set<std::string>& kinds = scan.mKinds[id];
+        const std::string base = basePath(id);
+        if (kinds.count(".replay") == 0) {
+            Orvane::Log::warningf("saved replay %s {%s} left out: its file %s is missing", id.c_str(), name.c_str(),
+                                  (id + ".replay").c_str());
             SQLStatement remove(GameSettings::Database,
                                 "DELETE FROM SavedReplaysInfo WHERE " + SavedReplaysInfoFieldNames[1] + " = ?", id);
             if (remove.run()) {
-                listed.erase(id);
+                _keepAside(id, kinds, "the saved replay it belonged to is left out without its replay file");
             } else {
                 remove.printError();
             }
+            continue;
         }
-    }
-    if (!removeUnlisted) return;
-
-    std::vector<std::string> unlisted;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder(), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::string id;
-        bool temporary = false;
-        if (!_parseName(name, id, temporary) || !isFile(it->path())) continue;
-        if (temporary || listed.count(id) == 0) unlisted.push_back(folder() + name);
-    }
-    for (const std::string& path : unlisted) {
-        std::error_code removeError;
-        if (fs::remove(path, removeError)) {
-            Orvane::Log::infof("removed %s: no saved replay names it", path.c_str());
-        } else {
-            Orvane::Log::errorf("ERROR! could not delete file {%s}", path.c_str());
+        if (kinds.count(".carinfo") == 0) {
+            const ReplayCarRecord stand = ReplayCarRecord::defaultCar();
+            if (stand.write(base + ".carinfo")) {
+                Orvane::Log::warningf("saved replay %s {%s}: its car record %s was missing; the default car's "
+                                      "record (%s) was written in its place",
+                                      id.c_str(), name.c_str(), (id + ".carinfo").c_str(), stand.mCarFile.c_str());
+            } else {
+                Orvane::Log::errorf("saved replay %s {%s}: its car record %s is missing and the default car's "
+                                    "could not be written; it plays with the car chosen at the time",
+                                    id.c_str(), name.c_str(), (id + ".carinfo").c_str());
+            }
+        }
+        if (kinds.count(".carreplay") == 0) {
+            Orvane::Log::warningf("saved replay %s {%s}: its file %s is missing; it plays, but is never raced as a ghost",
+                                  id.c_str(), name.c_str(), (id + ".carreplay").c_str());
         }
     }
 }

@@ -1,49 +1,88 @@
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace Plonko {
 
+class ReplayCarRecord;
+
 // The files of the saved replays: all in the user store's "/Replays/" folder,
 // named by the key of their SavedReplaysInfo row (key.replay, key.carreplay,
-// key.carinfo and, for a painted skin, key.png). A replay is saved files
-// first, each written whole or not at all, and row last; it is deleted row
-// first and files after. A cut anywhere therefore leaves at worst files that
-// no row names, never a listed replay without its files; the start-up tidy
-// sweeps such leftovers away (and a row left without its files by an older
-// game, which saved the row first).
+// key.carinfo and, for a painted skin, key.png).
+//
+// A save marks its key first (key.pending), writes the files, each whole or
+// not at all, then the row, and clears the mark last; a delete marks the key,
+// deletes the row, then the files, and clears the mark. While the mark stands
+// the row alone says whether the files are a replay. So the start-up tidy
+// tells the two ways a replay's files can be without a row apart: marked,
+// they are what a save or delete cut short left and are removed; unmarked,
+// they are a replay whose row was lost (the database made anew, a row an
+// older game deleted first) and are listed again or kept aside, never swept.
 class SavedReplayFiles {
 public:
     // The kinds of file a replay has, the ".png" only for a painted skin.
     static const std::vector<std::string>& kinds();
-    // The kinds a replay cannot be watched (or raced as a ghost) without.
-    static const std::vector<std::string>& neededKinds();
+    // The mark of a save or delete under way.
+    static const std::string& markKind();
 
     // UserStoreBasePath + "/Replays/".
     static std::string folder();
     // The folder + the replay's key.
     static std::string basePath(const std::string& replayId);
 
-    // Whether any file of the replay kinds stands under this key.
+    // Whether any file of the replay kinds, or a mark, stands under this key.
     static bool anyFileExists(const std::string& replayId);
     // Removes the replay's files (folders are left alone); false, each one
     // logged, when one could not be removed.
     static bool removeFiles(const std::string& replayId);
 
-    // The start-up tidy, on the open progress database. A row whose needed
-    // files are missing is deleted (logged): it could not be watched. When
-    // removeUnlisted is set, every file of the replay kinds in the folder that
-    // no row names (a save or delete cut short) is removed (logged), and so is
-    // a temporary file an atomic write left behind; other files stay. Nothing
-    // is removed when the rows cannot be read.
-    static void tidy(bool removeUnlisted);
+    // Marks the key before a save writes its first file or a delete its row;
+    // false (logged) when the mark could not be written.
+    static bool markChange(const std::string& replayId);
+    // Clears the mark once the row and the files agree again.
+    static void clearChange(const std::string& replayId);
+
+    // The start-up tidy, on the open progress database whose file is
+    // databasePath (its backups are databasePath + ".backup-*"). Removes
+    // temporaries and the files of a marked key no row names. A replay no row
+    // names is listed again when its level is known: from the newest backup
+    // that names its key (its own row), else from its car record (under the
+    // name it was saved with and " (recovered)"); the files of one that cannot
+    // be listed are kept aside (FileHelper::moveAside). A listed replay
+    // without its ".replay" is left out and its other files are kept aside;
+    // one without its ".carinfo" gets the default car's record in its place.
+    // Every step is logged. Nothing is touched when the rows cannot be read.
+    static void tidy(const std::string& databasePath);
 
 private:
-    // The key part of a file name of the replay kinds ("12" for
-    // "12.carinfo" or "12.carinfo.tmp"), with whether it is a temporary;
-    // false for any other name.
-    static bool _parseName(const std::string& name, std::string& replayId, bool& temporary);
+    // What the folder holds, by key.
+    struct FolderScan {
+        std::map<std::string, std::set<std::string>> mKinds; // key -> kinds present
+        std::set<std::string> mMarked;
+        std::vector<std::string> mTemporaries;              // file names
+        bool mReadable = true;                               // false: the folder could not be read
+    };
+    // What became of a replay no row names.
+    enum class Relisting { Listed, LevelUnknown, Failed };
+
+    // The key part of a file name of the replay kinds or the mark ("12" for
+    // "12.carinfo" or "12.carinfo.tmp"), its kind, and whether it is a
+    // temporary; false for any other name.
+    static bool _parseName(const std::string& name, std::string& replayId, std::string& kind, bool& temporary);
+    static FolderScan _scanFolder();
+    // Lists the unlisted replay again (under the name it now has); LevelUnknown
+    // also when it has no ".replay".
+    static Relisting _listAgain(const std::string& replayId, const std::string& databasePath, std::string& name);
+    // Renames each file of the key aside, logged with why.
+    static void _keepAside(const std::string& replayId, const std::set<std::string>& kinds, const char* why);
+    // The row of the key in the newest readable backup that has one (and,
+    // when the record names a level, for that level).
+    static bool _rowFromBackups(const std::string& replayId, const std::string& databasePath,
+                                const ReplayCarRecord* record, std::string& name, std::string& level,
+                                std::string& created, std::string& backup);
 };
 
 } // namespace Plonko

@@ -115,7 +115,7 @@ void directionCosines(const PointMass* points, const Vector2* baseNormals, int c
 Body::Body(World* world, const ClosedShape& shape, float massPerPoint, Vector2 position, float angle,
            Vector2 scale, bool kinematic)
     : mWorld(world), mScale(scale), mDerivedPosition(position), mDerivedAngle(angle), mLastAngle(angle),
-      mIsStatic(massPerPoint == 0.0f), mKinematic(kinematic)
+      mIsStatic(massPerPoint == 0.0f), mKinematic(kinematic), mWholePosition(position), mWholeAngle(angle)
 {
     mBoundaryStart.type = BodyBoundary::Begin;
     mBoundaryStart.body = this;
@@ -235,6 +235,31 @@ void Body::setPositionAngle(const Vector2& position, float angle, const Vector2&
     mDerivedAngle = angle;
     mDerivedPosition = position;
     updateEdgeInfo(true);
+    noteWholePose();
+}
+
+void Body::noteWholePose()
+{
+    // A frame that is not finite (a degenerate outline loses its angle) keeps the one before.
+    if (std::isfinite(mDerivedPosition.X) && std::isfinite(mDerivedPosition.Y)) mWholePosition = mDerivedPosition;
+    if (std::isfinite(mDerivedAngle)) mWholeAngle = mDerivedAngle;
+}
+
+void Body::putBackWhole()
+{
+    if (!std::isfinite(mScale.X) || !std::isfinite(mScale.Y)) mScale = Vector2::One;
+    mDerivedVelocity = Vector2::Zero;
+    mDerivedOmega = 0.0f;
+    mLastAngle = mWholeAngle;
+    mFrameHeld = false;
+    setPositionAngle(mWholePosition, mWholeAngle, mScale);
+    for (PointMass& pm : mPointMasses) {
+        pm.Velocity = Vector2::Zero;
+        pm.Force = Vector2::Zero;
+    }
+    updateAABB(0.0f, true);
+    updateBoundaryValues(true);
+    mPutBack = true;
 }
 
 void Body::setMassIndividual(unsigned index, float mass)
@@ -474,16 +499,16 @@ void Body::updateEdgeInfo(bool forceUpdate)
     mOutlineCurrent = true;
 }
 
-void Body::integrateAndRefresh(float elapsed)
+bool Body::integrateAndRefresh(float elapsed)
 {
-    if (mIsStatic || mIgnoreMe) return;
+    if (mIsStatic || mIgnoreMe) return true;
     const int count = mPointMassCount;
     if (count == 0 || mPointMasses.size() != static_cast<std::size_t>(count) ||
         mEdgeInfo.size() != static_cast<std::size_t>(count)) {
         integrate(elapsed);
         updateAABB(elapsed, false);
         updateEdgeInfo(false);
-        return;
+        return hasFinitePositions();
     }
     // Point i is integrated, then taken into the box, then closes edge i - 1:
     // every value comes from the same operands as in the separate passes.
@@ -497,6 +522,8 @@ void Body::integrateAndRefresh(float elapsed)
     includeInBox(points[0].Position + points[0].Velocity * elapsed, lo, hi);
     outlineX[0] = points[0].Position.X;
     outlineY[0] = points[0].Position.Y;
+    // x - x is 0 for a finite x, NaN otherwise (as in dampenVelocityAndCheckPositions).
+    float check = (outlineX[0] - outlineX[0]) + (outlineY[0] - outlineY[0]);
     for (int i = 1; i < count; ++i) {
         PointMass& pm = points[i];
         pm.integrateForce(elapsed);
@@ -504,10 +531,12 @@ void Body::integrateAndRefresh(float elapsed)
         setEdge(edges[i - 1], points[i - 1].Position, pm.Position);
         outlineX[i] = pm.Position.X;
         outlineY[i] = pm.Position.Y;
+        check += (pm.Position.X - pm.Position.X) + (pm.Position.Y - pm.Position.Y);
     }
     setEdge(edges[count - 1], points[count - 1].Position, points[0].Position);
     mAABB = Orvane::AABB(lo, hi);
     mOutlineCurrent = true;
+    return check == 0.0f;
 }
 
 bool Body::outlineContains(const Vector2& point) const

@@ -94,10 +94,18 @@ public:
     void updateEdgeInfo(bool forceUpdate);
     // integrate, updateAABB(elapsed, false) and updateEdgeInfo(false) in one
     // pass over the point masses, with the same results: the step's refresh
-    // reads each point while it is still in a register.
-    void integrateAndRefresh(float elapsed);
+    // reads each point while it is still in a register. False when a
+    // position came out infinite or not a number.
+    bool integrateAndRefresh(float elapsed);
     // dampenVelocity, then hasFinitePositions, in one pass for a moving body.
     bool dampenVelocityAndCheckPositions();
+    // The frame the body last stood whole at: kept by every step that leaves
+    // it finite (noteWholePose) and by every placing. A body whose positions
+    // a step made infinite or not a number is put back there: its rest shape
+    // at that frame, at rest, box, edges and sweep values refreshed (the
+    // world's band mask is the world's to renew).
+    void noteWholePose();
+    void putBackWhole();
 
     void getEdgeInfo(int edge, float& length, Orvane::Vector2& dir) const;
     Orvane::Vector2 getEdgeNormal(int edge) const;
@@ -192,6 +200,9 @@ public:
     std::vector<float> mOutlineX;
     std::vector<float> mOutlineY;
     bool mOutlineCurrent = false;
+    Orvane::Vector2 mWholePosition;
+    float mWholeAngle = 0.0f;
+    bool mPutBack = false;                          // put back in the current step
 
 protected:
     // The cosine and sine of angle. Those of a held frame's angle are worked

@@ -452,10 +452,13 @@ void World::update(float elapsed)
     }
 
     // Each body is moved and refreshed in one visit, while its point masses
-    // are still in the cache; a refresh reads no other body.
+    // are still in the cache; a refresh reads no other body. One that the
+    // move made infinite or not a number goes back to its last whole pose
+    // before any contact could carry its values into another body.
     for (Body* body : mBodies) {
+        body->mPutBack = false;
         if (body->mIsStatic || body->mIgnoreMe) continue;
-        body->integrateAndRefresh(elapsed);
+        if (!body->integrateAndRefresh(elapsed)) body->putBackWhole();
         updateBodyBitmask(body);
         body->updateBoundaryValues(false);
     }
@@ -474,9 +477,19 @@ void World::update(float elapsed)
 
     _handleCollisions();
 
+    // A body left not finite here (by a contact, or set so from outside)
+    // goes back too; one that cannot move is only counted.
     mNonFiniteBodyCount = 0;
     for (Body* body : mBodies) {
-        if (!body->dampenVelocityAndCheckPositions()) ++mNonFiniteBodyCount;
+        if (body->dampenVelocityAndCheckPositions()) {
+            if (!body->mPutBack && !body->mIsStatic && !body->mIgnoreMe) body->noteWholePose();
+        } else if (!body->mIsStatic && !body->mIgnoreMe) {
+            body->putBackWhole();
+            updateBodyBitmask(body);
+        } else {
+            ++mNonFiniteBodyCount;
+        }
+        if (body->mPutBack) ++mNonFiniteBodyCount;
     }
 }
 

@@ -286,10 +286,18 @@ TEST(World, CountsBodiesThatAreNotFinite)
     Body bad(&world, box(5, 0, 6, 1), 1.0f, Vector2::Zero, 0.0f, Vector2::One, false);
     world.update(0.005f);
     EXPECT_EQ(world.getNonFiniteBodyCount(), 0);
+    const Vector2 wholeAt = bad.mDerivedPosition;
+    const std::vector<Vector2> rest = bad.transformShapeVertices(wholeAt, bad.mDerivedAngle, bad.mScale);
     bad.mPointMasses[2].Position.X = std::numeric_limits<float>::infinity();
     world.update(0.005f);
     EXPECT_EQ(world.getNonFiniteBodyCount(), 1);
-    // Still a member of the world, still walked by the step.
+    // Put back at rest in its rest shape where it last stood whole; still a
+    // member of the world, still walked by the step.
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        EXPECT_EQ(bad.mPointMasses[i].Position, rest[i]) << i;
+        EXPECT_EQ(bad.mPointMasses[i].Velocity, Vector2::Zero) << i;
+    }
+    EXPECT_EQ(bad.mDerivedPosition, wholeAt);
     EXPECT_EQ(world.mBodies.size(), 2u);
     bad.mPointMasses[2].Position = Vector2(6, 1);
     bad.mPointMasses[2].Velocity = Vector2::Zero;

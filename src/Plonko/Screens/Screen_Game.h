@@ -300,7 +300,9 @@ private:
     // suspend-only parts) written at the stream's write position, or read
     // from its start; a record that cannot be read is logged with what.
     void _writeSnapshot(std::ostream& stream);
-    void _readSnapshot(std::istream& stream, const char* what);
+    // Whole or not at all: a snapshot that cannot be read leaves the level as
+    // it was (logged with what it was); false then.
+    bool _readSnapshot(std::istream& stream, const char* what);
     // Gives every slot its stream and empties the ring (once per load).
     // Every slot's buffer, sized for snapshots of snapshotBytes: the level
     // loads them, so that taking a point never allocates.

@@ -99,14 +99,16 @@ void Screen_Game::goRewindPoint(float time)
         return;
     }
 
-    // The recording is cut and set to the point first: playing it back poses
-    // the bodies from its keyframes, which the exact snapshot then replaces.
+    // A point that cannot be restored changes nothing, the recording included.
+    if (!_readSnapshot(*point.mStream, "the rewind point")) return;
+    // The recording is cut and set to the point: playing it back poses the
+    // bodies from its keyframes, which the exact snapshot then replaces again.
     if (Orvane::ReplayManager* replays = GameSettings::ReplayManager) {
         replays->clearAllKeyframesAfter(point.mTime);
         replays->playbackSetTime(point.mTime);
         replays->mMode = Orvane::ReplayManager::MODE_RECORD;
+        _readSnapshot(*point.mStream, "the rewind point");
     }
-    _readSnapshot(*point.mStream, "the rewind point");
 
     _clearRewindPoints();
     if (auto* achievements = Orvane::AchievementManager::getInstancePtr()) {

@@ -370,18 +370,31 @@ void Screen_Game::_writeSnapshot(std::ostream& stream)
     mSnapshotInProgress = false;
 }
 
-void Screen_Game::_readSnapshot(std::istream& stream, const char* what)
+bool Screen_Game::_readSnapshot(std::istream& stream, const char* what)
 {
+    // The level's parts are restored one after the other: the moment before
+    // is kept, so that a part that cannot be read takes the others back.
+    std::stringstream before;
+    _writeSnapshot(before);
     mSnapshotInProgress = true;
     stream.clear();
     stream.seekg(0);
+    bool restored = true;
     try {
         Orvane::BinaryReader reader(stream);
         restoreState(reader);
     } catch (const std::exception& e) {
-        Orvane::Log::errorf("Game screen: %s could not be restored: %s", what, e.what());
+        Orvane::Log::errorf("Game screen: %s could not be restored: %s; the level stays as it was", what, e.what());
+        restored = false;
+        try {
+            Orvane::BinaryReader reader(before);
+            restoreState(reader);
+        } catch (const std::exception& again) {
+            Orvane::Log::errorf("Game screen: the level could not be put back as it was: %s", again.what());
+        }
     }
     mSnapshotInProgress = false;
+    return restored;
 }
 
 void Screen_Game::_restoreFromPause()

@@ -7,7 +7,6 @@
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Spinner.h"
-#include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileHelper.h"
@@ -25,6 +24,7 @@
 #include "Plonko/Message_TextRequest.h"
 #include "Plonko/Message_TextResult.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/ReplayCarRecord.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/SavedReplayFiles.h"
 #include "Plonko/Screens/DrawOnTop.h"
@@ -317,15 +317,17 @@ bool Screen_ReplayController::_saveReplay(const std::string& name)
     const std::string base = replayBasePath(id);
     std::error_code ec;
     std::filesystem::create_directories(SavedReplayFiles::folder(), ec);
-    // The files first, each whole or not at all, and the row last: a save cut
-    // short leaves files no row names (swept at the next start), never a
-    // listed replay without its files.
+    // The key is marked first, the files come next, each whole or not at
+    // all, then the row, and the mark goes last: a save cut short leaves
+    // marked files no row names (removed at the next start), never a listed
+    // replay without its files.
+    if (!SavedReplayFiles::markChange(id)) return false;
     bool written = false;
     try {
         replays->saveToFile(base + ".replay");
         std::vector<Orvane::ReplayableObject*> carObjects = car->getReplayObjects();
         replays->saveToFileOnlyThese(carObjects, base + ".carreplay");
-        written = _saveReplayMaterial(base);
+        written = _saveReplayMaterial(base, name);
     } catch (const std::exception& e) {
         Orvane::Log::errorf("The replay could not be written: %s", e.what());
     }
@@ -336,17 +338,19 @@ bool Screen_ReplayController::_saveReplay(const std::string& name)
                                 SavedReplaysInfoFieldNames[3] + ") VALUES ( ?, ?, ?, CURRENT_TIMESTAMP)",
                             name, id, GameSettings::SelectedLevel);
         if (insert.run()) {
+            SavedReplayFiles::clearChange(id);
             mSavedReplayId = id;
             return true;
         }
         insert.printError();
     }
-    // Nothing half-made stays: files without their row are no one's.
-    SavedReplayFiles::removeFiles(id);
+    // Nothing half-made stays: files without their row are no one's. A file
+    // that cannot be removed keeps the mark, for the next start to remove.
+    if (SavedReplayFiles::removeFiles(id)) SavedReplayFiles::clearChange(id);
     return false;
 }
 
-bool Screen_ReplayController::_saveReplayMaterial(const std::string& basePath)
+bool Screen_ReplayController::_saveReplayMaterial(const std::string& basePath, const std::string& name)
 {
     const MaterialInfo& skin = GameSettings::SelectedMaterial;
     if (!skin.mBuiltIn) {
@@ -361,20 +365,13 @@ bool Screen_ReplayController::_saveReplayMaterial(const std::string& basePath)
             Orvane::Log::warningf("The skin %s could not be read for the replay", skin.mFilename.c_str());
         }
     }
-    try {
-        Orvane::BinaryOutputFile file(basePath + ".carinfo");
-        {
-            Orvane::BinaryWriter writer(file.stream());
-            writer.Write(GameSettings::SelectedCar);
-            writer.Write(skin.mBuiltIn ? skin.mFilename : basePath + ".png");
-            writer.Write(skin.mBuiltIn);
-        }
-        file.commit();
-    } catch (const std::exception& e) {
-        Orvane::Log::errorf("The replay's car record could not be written: %s", e.what());
-        return false;
-    }
-    return true;
+    ReplayCarRecord record;
+    record.mCarFile = GameSettings::SelectedCar;
+    record.mSkin = skin.mBuiltIn ? skin.mFilename : basePath + ".png";
+    record.mBuiltIn = skin.mBuiltIn;
+    record.mLevelName = GameSettings::SelectedLevel;
+    record.mReplayName = name;
+    return record.write(basePath + ".carinfo");
 }
 
 void Screen_ReplayController::_goExportPDF(const std::string& name)

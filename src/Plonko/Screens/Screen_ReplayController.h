@@ -79,10 +79,12 @@ public:
 
     void _buildUI();
     void _goSaveReplay(const std::string& defaultName);
-    // The row first, then the files under the row's own key; false (with a
-    // log line, and no files left behind) when either fails.
+    // The files under a fresh key, then the row (SavedReplayFiles marks the
+    // key meanwhile); false (with a log line, and no files left behind) when
+    // either fails.
     bool _saveReplay(const std::string& name);
-    bool _saveReplayMaterial(const std::string& basePath);
+    // The painted skin's copy and the car record (ReplayCarRecord).
+    bool _saveReplayMaterial(const std::string& basePath, const std::string& name);
     void _exportPDFConfirmationResult(Screen_DialogueBox::ButtonName button);
     void _goExportPDF(const std::string& name);
     void _updateExportPDF(float dt);

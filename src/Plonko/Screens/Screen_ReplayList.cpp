@@ -63,17 +63,22 @@ int Screen_ReplayList::replayIdFromText(const std::string& text)
 bool Screen_ReplayList::deleteSavedReplay(int replayId)
 {
     const std::string id = std::to_string(replayId);
+    // Marked, so that files a cut leaves after the row went are known to be
+    // deleted, not a replay that lost its row. Without the mark the delete
+    // still goes on: at worst the replay is listed again.
+    const bool marked = SavedReplayFiles::markChange(id);
     {
         SQLStatement remove(GameSettings::Database,
                             "DELETE FROM SavedReplaysInfo WHERE " + SavedReplaysInfoFieldNames[1] + " = ?", id);
         if (!remove.run()) {
             // The row still lists the replay, so its files stay with it.
             remove.printError();
+            if (marked) SavedReplayFiles::clearChange(id);
             return false;
         }
     }
-    // A file that stays is no one's now; the next start sweeps it away.
-    SavedReplayFiles::removeFiles(id);
+    // A file that stays keeps the mark: the next start removes it.
+    if (SavedReplayFiles::removeFiles(id) && marked) SavedReplayFiles::clearChange(id);
     return true;
 }
 
@@ -299,6 +304,8 @@ bool Screen_ReplayList::goWatchReplayAll()
             GhostCarDescription ghost;
             ghost.mLocal = true;
             ghost.mFile = replayFile(block->mData, ".carreplay");
+            // Kept listed without its car's track (the start says so): it races as no one.
+            if (!Orvane::FileHelper::fileExists(ghost.mFile)) continue;
             GameSettings::GhostCarsToLoad.push_back(ghost);
         }
     }

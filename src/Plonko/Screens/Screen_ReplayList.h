@@ -35,7 +35,8 @@ public:
     static std::string mLevelName;
 
     // Deletes a saved replay: its row first, then its files (".replay",
-    // ".carinfo", ".carreplay", ".png"). False, with every file kept, when
+    // ".carinfo", ".carreplay", ".png"), with its key marked meanwhile
+    // (SavedReplayFiles::markChange). False, with every file kept, when
     // the row could not be deleted; a file that cannot be removed is logged.
     static bool deleteSavedReplay(int replayId);
     // A replay's key read from its ID text: a positive decimal number, or -1.

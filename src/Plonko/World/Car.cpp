@@ -3,7 +3,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 
 #include "Plonko/Achievements/AchievementManager.h"
@@ -27,6 +30,7 @@
 #include "Plonko/World/CarOwner.h"
 #include "Plonko/World/CarTire.h"
 #include "Plonko/World/GameSoftBodyDescription.h"
+#include "Plonko/World/Level.h"
 #include "Plonko/World/RestoreBodyHelper.h"
 #include "QuivoPhysics/ClosedShape.h"
 
@@ -64,18 +68,29 @@ std::vector<xmlNode*> children(xmlNode* parent, const char* name)
     return out;
 }
 
+std::string elementName(xmlNode* node)
+{
+    return reinterpret_cast<const char*>(node->name);
+}
+
 void require(xmlNode* node, const char* name)
 {
-    if (!XML::attrExists(node, name)) {
-        throw CarFileError(std::string("element ") + reinterpret_cast<const char*>(node->name) +
-                           " has no attribute " + name);
+    if (!XML::attrExists(node, name)) throw CarFileError("element " + elementName(node) + " has no attribute " + name);
+}
+
+// No value of a car is infinite or not a number: the physics would carry it into every body it touches.
+float finite(float value, xmlNode* node, const char* name)
+{
+    if (!std::isfinite(value)) {
+        throw CarFileError("element " + elementName(node) + " attribute " + name + " is not a finite number");
     }
+    return value;
 }
 
 float requiredFloat(xmlNode* node, const char* name)
 {
     require(node, name);
-    return XML::parseFloat(node, name);
+    return finite(XML::parseFloat(node, name), node, name);
 }
 
 int requiredInt(xmlNode* node, const char* name)
@@ -87,12 +102,14 @@ int requiredInt(xmlNode* node, const char* name)
 Vector2 requiredVector(xmlNode* node, const char* name)
 {
     require(node, name);
-    return XML::parseVector2(node, name);
+    const Vector2 v = XML::parseVector2(node, name);
+    finite(v.X, node, name);
+    return Vector2(v.X, finite(v.Y, node, name));
 }
 
 float optionalFloat(xmlNode* node, const char* name, float fallback)
 {
-    return XML::attrExists(node, name) ? XML::parseFloat(node, name) : fallback;
+    return XML::attrExists(node, name) ? finite(XML::parseFloat(node, name), node, name) : fallback;
 }
 
 int optionalInt(xmlNode* node, const char* name, int fallback)
@@ -232,6 +249,176 @@ TireDesc readTire(xmlNode* t)
     return d;
 }
 
+// The physics moves each point by semi-implicit Euler at the fixed step h.
+// Linearised, a body of points of mass m swings in modes; a mode of
+// stiffness k and damping c per unit mass stays bounded while
+// 2hc + h^2 k < 4, and beyond it every step amplifies it. The load below
+// is that sum with the largest eigenvalues of the body's damping and
+// stiffness (springs along their rest directions, shape springs and shocks
+// to an anchor); measured on the default car over several levels driven
+// both ways, every mass, stiffness or damping that made it blow up loads it
+// above 4.3, what ran stays below 4.6 (the tyre's ring) or 3.9, and the
+// stock cars stay below 2.6. Refused from 3.5: an eighth is left for what
+// the linear sum leaves out (pressure, contacts, the pull of one body on another).
+constexpr float kMaxStepLoad = 3.5f;
+
+// One spring of a linearised body: between points a and b along dir, or,
+// with b < 0, from point a to a fixed anchor in every direction.
+struct LinearSpring {
+    int a;
+    int b;
+    Vector2 dir;
+    float k;
+    float damp;
+};
+
+// The largest eigenvalue of the springs' stiffness (or damping) over the
+// points, by power iteration: the matrix is symmetric and never negative.
+double largestEigenvalue(int points, const std::vector<LinearSpring>& springs, bool damping)
+{
+    // Started from a fixed scatter, which no mode of a body's symmetry is blind to.
+    std::vector<double> v(static_cast<std::size_t>(points) * 2);
+    std::uint32_t seed = 12345u;
+    for (double& x : v) {
+        seed = seed * 1664525u + 1013904223u;
+        x = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+    }
+    std::vector<double> w(v.size());
+    double largest = 0.0;
+    for (int iteration = 0; iteration < 400; ++iteration) {
+        std::fill(w.begin(), w.end(), 0.0);
+        for (const LinearSpring& s : springs) {
+            const double value = damping ? s.damp : s.k;
+            const std::size_t a = static_cast<std::size_t>(s.a) * 2;
+            if (s.b < 0) {
+                w[a] += value * v[a];
+                w[a + 1] += value * v[a + 1];
+                continue;
+            }
+            const std::size_t b = static_cast<std::size_t>(s.b) * 2;
+            const double along = (v[a] - v[b]) * s.dir.X + (v[a + 1] - v[b + 1]) * s.dir.Y;
+            w[a] += value * along * s.dir.X;
+            w[a + 1] += value * along * s.dir.Y;
+            w[b] -= value * along * s.dir.X;
+            w[b + 1] -= value * along * s.dir.Y;
+        }
+        double vv = 0.0, vw = 0.0, ww = 0.0;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            vv += v[i] * v[i];
+            vw += v[i] * w[i];
+            ww += w[i] * w[i];
+        }
+        if (!(ww > 0.0)) return 0.0;
+        largest = vw / vv;
+        const double norm = std::sqrt(ww);
+        for (std::size_t i = 0; i < v.size(); ++i) v[i] = w[i] / norm;
+    }
+    return largest;
+}
+
+// The load of a body of points of equal mass held by these springs.
+float stepLoad(int points, const std::vector<LinearSpring>& springs, float massPerPoint)
+{
+    const double h = Level::kStep;
+    const double load = (2.0 * h * largestEigenvalue(points, springs, true) +
+                         h * h * largestEigenvalue(points, springs, false)) / massPerPoint;
+    return static_cast<float>(load);
+}
+
+void checkStepLoad(float load, const std::string& what, float massPerPoint)
+{
+    if (!(load < kMaxStepLoad)) {
+        char text[192];
+        std::snprintf(text, sizeof(text),
+                      " of MassPerPoint %g is too light for its springs and damping at the physics step of %g s "
+                      "(load %.3g, at most %g)",
+                      static_cast<double>(massPerPoint), static_cast<double>(Level::kStep),
+                      static_cast<double>(load), static_cast<double>(kMaxStepLoad));
+        throw CarFileError(what + text);
+    }
+}
+
+void checkNotNegative(float value, const std::string& what)
+{
+    if (value < 0.0f) throw CarFileError(what + " " + std::to_string(value) + " is negative");
+}
+
+// The edges of an outline as springs along their rest directions.
+void addEdges(const std::vector<Vector2>& outline, float k, float damp, std::vector<LinearSpring>& springs)
+{
+    const int n = static_cast<int>(outline.size());
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        springs.push_back({i, j, (outline[static_cast<std::size_t>(i)] - outline[static_cast<std::size_t>(j)]).getNormalised(), k, damp});
+    }
+}
+
+// Masses, spring constants and damping the physics holds at its step. A
+// point of mass 0 never moves and carries no load.
+void checkPhysicsHolds(const CarDesc& d)
+{
+    checkNotNegative(d.massPerPoint, "Chassis MassPerPoint");
+    for (float v : {d.shapeK, d.edgeK, d.edgeDamp}) checkNotNegative(v, "a Chassis spring constant or damping");
+    for (const CarDesc::Spring& s : d.springs) {
+        checkNotNegative(s.k, "InternalSprings k");
+        checkNotNegative(s.damp, "InternalSprings damp");
+    }
+    std::vector<float> tireInverseMass;
+    for (std::size_t i = 0; i < d.tires.size(); ++i) {
+        const TireDesc& t = d.tires[i];
+        const std::string tire = "tire " + std::to_string(i + 1);
+        checkNotNegative(t.massPerPoint, tire + " MassPerPoint");
+        for (float v : {t.shapeK, t.edgeK1, t.edgeDamp1, t.edgeK2, t.edgeDamp2, t.stickyK, t.stickyDamp}) {
+            checkNotNegative(v, tire + " spring constant or damping");
+        }
+        for (const ShockDesc& s : t.shocks) {
+            for (float v : {s.k1, s.k2, s.damp1, s.damp2}) checkNotNegative(v, tire + " Shock spring constant or damping");
+        }
+        const int points = tirePointCount(t.segments);
+        const float mass = static_cast<float>(points) * t.massPerPoint;
+        tireInverseMass.push_back(mass > 0.0f ? 1.0f / mass : 0.0f);
+        if (!(t.massPerPoint > 0.0f)) continue;
+        // The ring's directions are those of Car::_build's outline at any radius.
+        std::vector<Vector2> ring;
+        const int step = 360 / t.segments;
+        for (int a = 0; a < 360; a += step) {
+            const double r = static_cast<double>(static_cast<float>(a) * 0.0174533f);
+            ring.emplace_back(static_cast<float>(std::cos(-r)), static_cast<float>(std::sin(-r)));
+        }
+        std::vector<LinearSpring> springs;
+        addEdges(ring, std::max(t.edgeK1, t.edgeK2), std::max(t.edgeDamp1, t.edgeDamp2), springs);
+        for (int p = 0; p < points; ++p) springs.push_back({p, -1, Vector2::Zero, t.shapeK, 0.0f});
+        checkStepLoad(stepLoad(points, springs, t.massPerPoint), tire + " (each point)", t.massPerPoint);
+        // The whole tyre against what holds it: its shocks and a sticky hold.
+        std::vector<LinearSpring> holds = {{0, -1, Vector2::Zero, t.stickyK, t.stickyDamp}};
+        for (const ShockDesc& s : t.shocks) holds.push_back({0, -1, Vector2::Zero, std::max(s.k1, s.k2), std::max(s.damp1, s.damp2)});
+        checkStepLoad(stepLoad(1, holds, mass), tire + " (as a whole)", t.massPerPoint);
+    }
+    if (!(d.massPerPoint > 0.0f)) return;
+    for (const ClosedShape* shape : {&d.shape1, &d.shape2}) {
+        const std::vector<Vector2>& outline = shape->getVertices();
+        const int points = static_cast<int>(outline.size());
+        std::vector<LinearSpring> springs;
+        addEdges(outline, d.edgeK, d.edgeDamp, springs);
+        for (const CarDesc::Spring& s : d.springs) {
+            // The body leaves out a spring that does not join two of its points.
+            if (s.a < 0 || s.b < 0 || s.a >= points || s.b >= points) continue;
+            const Vector2 along = outline[static_cast<std::size_t>(s.a)] - outline[static_cast<std::size_t>(s.b)];
+            springs.push_back({s.a, s.b, along.getNormalised(), s.k, s.damp});
+        }
+        for (int p = 0; p < points; ++p) springs.push_back({p, -1, Vector2::Zero, d.shapeK, 0.0f});
+        // A shock joins a chassis point to a tyre: their reduced mass swings.
+        for (std::size_t i = 0; i < d.tires.size(); ++i) {
+            const float share = 1.0f + d.massPerPoint * tireInverseMass[i];
+            for (const ShockDesc& s : d.tires[i].shocks) {
+                springs.push_back({s.pointMass, -1, Vector2::Zero, std::max(s.k1, s.k2) * share,
+                                   std::max(s.damp1, s.damp2) * share});
+            }
+        }
+        checkStepLoad(stepLoad(points, springs, d.massPerPoint), "the chassis", d.massPerPoint);
+    }
+}
+
 CarDesc readCar(xmlNode* root)
 {
     CarDesc d;
@@ -281,6 +468,7 @@ CarDesc readCar(xmlNode* root)
         d.tires.push_back(readTire(t));
         for (const ShockDesc& s : d.tires.back().shocks) checkIndex(s.pointMass, points, "shock PointMassID");
     }
+    checkPhysicsHolds(d);
     return d;
 }
 

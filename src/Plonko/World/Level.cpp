@@ -295,6 +295,18 @@ void Level::frame(int steps, const std::function<void()>& afterSubStep)
     }
     for (int s = 0; s < steps; ++s) {
         mWorld->update(kStep);
+        if (const int broken = mWorld->getNonFiniteBodyCount()) {
+            // Said the first time and at each tenfold after, not every step of a car that keeps breaking.
+            const int before = mNonFiniteCount;
+            mNonFiniteCount += broken;
+            long long mark = 1;
+            while (mark <= before) mark *= 10;
+            if (mNonFiniteCount >= mark) {
+                Orvane::Log::warningf("Level: %d bodies went infinite or not a number in a step and were put back at "
+                                      "their last whole pose (%d so far in this level)",
+                                      broken, mNonFiniteCount);
+            }
+        }
         for (const auto& object : mObjects) object->update(kStep);
         if (mCar != nullptr) {
             mCar->clearForces();

@@ -119,6 +119,10 @@ public:
     const Orvane::AABB& worldLimits() const { return mWorldLimits; }
     float fallLine() const { return mFallLine; }
     bool hasSnowboard() const { return mHasSnowboard; }
+    // Bodies a step left infinite or not a number, over the level's life (one
+    // a step each): the world put them back at their last whole pose, and the
+    // level logged it.
+    int nonFiniteCount() const { return mNonFiniteCount; }
     // The index of an object in objects(); -1 when it is not one of them.
     int indexOf(const GameSoftBody* object) const;
     // The tag the level gives an object by its scene name (TAG_OBJECT: none of the roles).
@@ -164,6 +168,7 @@ private:
     float mFallLine = 0.0f;
     bool mHasSnowboard = false;
     bool mLoaded = false;
+    int mNonFiniteCount = 0;
     std::string mLoadError;
     PickupListener mPickupListener;
 };

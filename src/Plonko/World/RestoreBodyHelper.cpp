@@ -133,6 +133,8 @@ void RestoreBodyHelper::applyBodyState(QuivoPhysics::Body* body, const BodyState
     // The next step measures the spin from the angle it last saw: that is the
     // restored angle, not the one the body had before the restore.
     body->mLastAngle = body->mDerivedAngle;
+    // A step that breaks it from here puts it back here, not where it stood before the restore.
+    body->noteWholePose();
     body->mIgnoreMe = s.mIgnore;
     body->mVelDamping = s.mVelDamping;
     body->mTag = s.mTag;

@@ -1,7 +1,9 @@
 // The game screen's snapshots: pausing and resuming, the suspend record's
 // round trip, the rewind ring and going back, and a level object's restore
 // that either completes or changes nothing.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -20,6 +22,9 @@
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
+#include "Plonko/World/CarTire.h"
+#include "Plonko/World/Level.h"
+#include "QuivoPhysics/World.h"
 #include "Plonko/World/GameSoftBody.h"
 #include "support/TempFolder.h"
 #include "GameScreenPeer.h"
@@ -390,6 +395,96 @@ TEST_F(GameSnapshotTest, WatchingAReplayLeavesTheRingAndTheRecordingOut)
     EXPECT_FALSE(std::ifstream(userPath("restore_replay.bin")).good());
     suspendRecordOf(*game);
     EXPECT_TRUE(std::ifstream(userPath("restore_replay.bin")).good());
+}
+
+// A tyre that a step breaks (a force no number holds, forced here) is put
+// back whole, so every snapshot taken after it holds a whole level: a rewind
+// to a point taken after the break, and the level resumed from the suspend
+// record, come back exactly.
+TEST_F(GameSnapshotTest, ABodyAStepBreaksLeavesRewindAndResumeWhole)
+{
+    Screen_Game* game = play();
+    drive(*game, 60);
+    Plonko::CarTire* tire = GameScreenPeer(game).cars()[0]->mTires[0];
+    tire->mExtraForce = Vector2(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+    const float brokenAt = mReplays.getTime();
+    drive(*game, 1);
+    EXPECT_EQ(game->level().nonFiniteCount(), 1);
+    for (const QuivoPhysics::Body* body : game->level().world().mBodies) EXPECT_TRUE(body->hasFinitePositions());
+
+    ASSERT_TRUE(framesUntil(
+        [&] {
+            GameScreenPeer(game).carTorque()[0] = 1.0f;
+            const std::vector<float> times = game->getRewindPointTimeList();
+            return !times.empty() && times.front() > brokenAt;
+        },
+        600))
+        << "no rewind point was taken after the break";
+    const float after = game->getRewindPointTimeList().front();
+    const std::string point = slotBytes(*game, after);
+    drive(*game, 30);
+    game->goRewindPoint(after);
+    EXPECT_TRUE(snapshotOf(*game) == point);
+    EXPECT_EQ(mReplays.getLength(), after);
+
+    drive(*game, 30);
+    game->goPause();
+    const std::string record = suspendRecordOf(*game);
+    emptyStack();
+    Screen_Game* restored = play();
+    EXPECT_NO_THROW(restoreInto(*restored, record));
+    // All but the closing replay time and the recording's tie (see the round trip above).
+    const std::string again = suspendRecordOf(*restored);
+    ASSERT_EQ(again.size(), record.size());
+    const std::size_t timeAt = record.size() - 4 - 8;
+    EXPECT_TRUE(again.compare(0, timeAt, record, 0, timeAt) == 0) << "differs at byte " << firstDiffOf(again, record);
+}
+
+// A snapshot the level cannot take back (a body in it is not a number, as
+// in a record damaged or taken while a body was broken) changes nothing:
+// not from the pause, not from a rewind point, whose recording also stays
+// whole. The level is exactly as it was, and the log says why.
+TEST_F(GameSnapshotTest, ASnapshotThatCannotBeRestoredChangesNothing)
+{
+    Screen_Game* game = play();
+    ASSERT_TRUE(framesUntil(
+        [&] {
+            GameScreenPeer(game).carTorque()[0] = 1.0f;
+            return !game->getRewindPointTimeList().empty();
+        },
+        600));
+    QuivoPhysics::PointMass& pm = GameScreenPeer(game).cars()[0]->mTires[0]->mPointMasses[0];
+    const Vector2 kept = pm.Position;
+    pm.Position = Vector2(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    const std::string bad = snapshotOf(*game);
+    pm.Position = kept;
+    drive(*game, 30);
+
+    const std::string before = snapshotOf(*game);
+    const float length = mReplays.getLength();
+    const std::vector<float> times = game->getRewindPointTimeList();
+    const auto said = [this] {
+        return std::count_if(loggedProblems().begin(), loggedProblems().end(), [](const std::string& line) {
+            return line.find("could not be restored") != std::string::npos &&
+                   line.find("the level stays as it was") != std::string::npos;
+        });
+    };
+
+    GameScreenPeer(game).pauseSnapshot().str(bad);
+    GameScreenPeer(game).restoreFromPause();
+    EXPECT_TRUE(snapshotOf(*game) == before) << "from the pause: differs at byte " << firstDiffOf(snapshotOf(*game), before);
+    EXPECT_EQ(said(), 1);
+
+    for (auto& point : GameScreenPeer(game).rewindPoints()) {
+        if (point.mTime != times.front()) continue;
+        point.mStream->reset();
+        point.mStream->write(bad.data(), static_cast<std::streamsize>(bad.size()));
+    }
+    game->goRewindPoint(times.front());
+    EXPECT_TRUE(snapshotOf(*game) == before) << "from a rewind point: differs at byte " << firstDiffOf(snapshotOf(*game), before);
+    EXPECT_EQ(mReplays.getLength(), length);
+    EXPECT_EQ(game->getRewindPointTimeList(), times);
+    EXPECT_EQ(said(), 2);
 }
 
 TEST_F(GameSnapshotTest, LevelObjectRestoreCompletesOrChangesNothing)

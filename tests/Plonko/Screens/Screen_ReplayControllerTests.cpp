@@ -1,9 +1,12 @@
 // The replay controller over a driven level: scrubbing with the speed
 // buttons and the dial, saving the run under a typed name (row and files),
 // the flipbook export's pages, and a saved replay that cannot be played.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -13,9 +16,12 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Spinner.h"
+#include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileHelper.h"
@@ -28,10 +34,12 @@
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
+#include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "ScreenHarness.h"
 #include "GameScreenPeer.h"
 
@@ -119,6 +127,63 @@ protected:
     std::string savedCell(const std::string& column, const std::string& id) const
     {
         return mDatabase->query("SELECT " + column + " FROM SavedReplaysInfo WHERE ID = '" + id + "'");
+    }
+
+    // The saved replays as "key=name", by key.
+    std::string listed() const
+    {
+        return mDatabase->query("SELECT group_concat(ID || '=' || Name, ';') FROM "
+                                "(SELECT ID, Name FROM SavedReplaysInfo ORDER BY CAST(ID AS INTEGER))");
+    }
+
+    std::string bytesOf(const std::string& relative) const
+    {
+        std::string bytes;
+        return Orvane::FileHelper::readWholeFile(userPath(relative), bytes) ? bytes : std::string("<missing>");
+    }
+
+    // Every file of the replays' folder by name, with its bytes.
+    std::map<std::string, std::string> replayFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(userPath("Replays"))) {
+            if (!entry.is_directory()) files[entry.path().filename().string()] = bytesOf("Replays/" + entry.path().filename().string());
+        }
+        return files;
+    }
+
+    // The bytes of the one copy the start kept aside of a replay file
+    // ("<name>.backup-<time>"); "<none>" or "<several>" otherwise.
+    std::string keptAside(const std::string& name) const
+    {
+        std::string found = "<none>";
+        for (const auto& [file, bytes] : replayFiles()) {
+            if (file.rfind(name + ".backup-", 0) != 0) continue;
+            found = found == "<none>" ? bytes : std::string("<several>");
+        }
+        return found;
+    }
+
+    // The game starting: the progress database prepared, its replays tidied.
+    static void startGame(int times)
+    {
+        for (int i = 0; i < times; ++i) ASSERT_TRUE(GameSettings::prepareProgressDatabase()) << "start " << i;
+    }
+
+    // A skin the player painted ("painted bytes"), chosen.
+    void choosePaintedSkin()
+    {
+        fs::create_directories(userPath("Materials"));
+        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Materials/mine.png"), "painted bytes"));
+        GameSettings::SelectedMaterial = Plonko::MaterialInfo("mine.png", false, true);
+    }
+
+    // Saves the run just driven under the name; the key it got.
+    std::string save(Controller* controller, const std::string& name)
+    {
+        controller->_goSaveReplay("REPLAY_TEST");
+        type(name);
+        return controller->mSavedReplayId;
     }
 
     Orvane::ReplayManager mReplays;
@@ -309,9 +374,9 @@ TEST_F(ReplayControllerTest, ASaveThatCannotWriteLeavesNoRowAndMayBeTriedAgain)
     EXPECT_EQ(mPlatform.count(QuivoConstant::MID_ANALYTICS_REPLAY), 0);
 }
 
-// What the replays' folder held each time the database wrote a row of
-// SavedReplaysInfo (SQLite's own update hook), so a test sees the order of
-// row and files, which a save that tidies up after a failure would hide.
+// What the replays' folder held each time the database wrote or deleted a
+// row of SavedReplaysInfo (SQLite's own update hook), so a test sees the
+// order of row and files, which a save that tidies up after a failure would hide.
 class RowWatch {
 public:
     explicit RowWatch(std::string folder) : mFolder(std::move(folder))
@@ -322,85 +387,206 @@ public:
     RowWatch(const RowWatch&) = delete;
     RowWatch& operator=(const RowWatch&) = delete;
 
-    // One entry per inserted row: the file names in the folder at that moment.
+    // One entry per inserted or deleted row: the file names in the folder at that moment.
     std::vector<std::set<std::string>> mAtInsert;
+    std::vector<std::set<std::string>> mAtDelete;
 
 private:
     static void _changed(void* self, int operation, const char*, const char* table, sqlite3_int64)
     {
         auto* watch = static_cast<RowWatch*>(self);
-        if (operation != SQLITE_INSERT || std::string(table) != "SavedReplaysInfo") return;
+        if (std::string(table) != "SavedReplaysInfo" || (operation != SQLITE_INSERT && operation != SQLITE_DELETE)) {
+            return;
+        }
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(watch->mFolder)) names.insert(entry.path().filename().string());
-        watch->mAtInsert.push_back(names);
+        (operation == SQLITE_INSERT ? watch->mAtInsert : watch->mAtDelete).push_back(names);
     }
 
     std::string mFolder;
 };
 
-// A save cut short between its writes: each file in turn cannot be written
-// (a folder squats on its temporary name), the earlier ones already are.
-// The row is never written, nothing of the cut save stays, the replay saved
-// before is untouched, and the next save goes through; a save that succeeds
-// writes its row when all its files are there.
-TEST_F(ReplayControllerTest, ASaveCutBetweenItsFilesLeavesNoRowNorHalfAReplay)
-{
-    fs::create_directories(userPath("Materials"));
-    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Materials/mine.png"), "painted bytes"));
-    GameSettings::SelectedMaterial = Plonko::MaterialInfo("mine.png", false, true);
-    drive();
-    Controller* controller = open();
-    RowWatch rows(userPath("Replays"));
-    const std::vector<std::string> kinds = {".replay", ".carreplay", ".png", ".carinfo"};
-    const auto wholeAtInsert = [&](std::size_t insert, const std::string& id) {
-        if (insert >= rows.mAtInsert.size()) return false;
-        for (const std::string& kind : kinds) {
-            if (rows.mAtInsert[insert].count(id + kind) == 0) return false;
+// The file operations the kernel saw in a folder (inotify), in order, so a
+// test can rebuild every state a kill between two of them would leave.
+class FolderSteps {
+public:
+    explicit FolderSteps(const std::string& folder) : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(mFd, 0) << "inotify";
+        if (mFd >= 0) {
+            EXPECT_GE(inotify_add_watch(mFd, folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO), 0);
         }
-        return true;
-    };
-    controller->_goSaveReplay("REPLAY_TEST");
-    type("first");
-    ASSERT_EQ(controller->mSavedReplayId, "1");
-    EXPECT_TRUE(wholeAtInsert(0, "1"));
-    std::vector<std::string> first;
-    for (const std::string& kind : kinds) {
-        std::string bytes;
-        ASSERT_TRUE(Orvane::FileHelper::readWholeFile(userPath("Replays/1" + kind), bytes)) << kind;
-        first.push_back(bytes);
+    }
+    ~FolderSteps()
+    {
+        if (mFd >= 0) close(mFd);
+    }
+    FolderSteps(const FolderSteps&) = delete;
+    FolderSteps& operator=(const FolderSteps&) = delete;
+
+    // The folder's names from the given ones on: before the first operation,
+    // then after each (a rename is one operation).
+    std::vector<std::set<std::string>> states(std::set<std::string> names)
+    {
+        struct Event {
+            std::uint32_t mask;
+            std::uint32_t cookie;
+            std::string name;
+        };
+        std::vector<Event> events;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t got; (got = read(mFd, buffer, sizeof(buffer))) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                events.push_back({event->mask, event->cookie, event->len > 0 ? std::string(event->name) : ""});
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        EXPECT_FALSE(events.empty()) << "the kernel saw no operation in the folder";
+        std::vector<std::set<std::string>> out = {names};
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const Event& e = events[i];
+            EXPECT_EQ(e.mask & IN_Q_OVERFLOW, 0u) << "events were lost";
+            if (e.mask & (IN_CREATE | IN_MOVED_TO)) names.insert(e.name);
+            if (e.mask & (IN_DELETE | IN_MOVED_FROM)) names.erase(e.name);
+            if ((e.mask & IN_MOVED_FROM) && i + 1 < events.size() && (events[i + 1].mask & IN_MOVED_TO) &&
+                events[i + 1].cookie == e.cookie) {
+                names.insert(events[++i].name);
+            }
+            out.push_back(names);
+        }
+        return out;
     }
 
+private:
+    int mFd;
+};
+
+// A save cut short at each of its steps: the mark, each file in turn (a
+// folder squats on its temporary name; the earlier ones are written) or the
+// row (the database refuses it). The row is never written, nothing of the
+// cut save stays, now or after two starts, the replay saved before is
+// untouched, and the next save goes through; a save that succeeds writes its
+// row when all its files are there.
+TEST_F(ReplayControllerTest, ASaveCutAtEachStepLeavesNoRowNorHalfAReplay)
+{
+    choosePaintedSkin();
+    drive();
+    Controller* controller = open();
+    const std::vector<std::string> kinds = {".replay", ".carreplay", ".png", ".carinfo"};
+    std::vector<std::set<std::string>> atInsert;
+    {
+        RowWatch rows(userPath("Replays"));
+        ASSERT_EQ(save(controller, "first"), "1");
+        atInsert = rows.mAtInsert;
+    }
+    ASSERT_EQ(atInsert.size(), 1u);
+    for (const std::string& kind : kinds) EXPECT_EQ(atInsert[0].count("1" + kind), 1u) << kind << " after the row";
+    const std::map<std::string, std::string> first = replayFiles();
+
     // (A skin copy that cannot be written is skipped: the replay plays in the skin's stead.)
-    for (const char* blocked : {".replay", ".carreplay", ".carinfo"}) {
+    const char* const refuseRow = "CREATE TRIGGER refuse BEFORE INSERT ON SavedReplaysInfo "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    for (const char* blocked : {".pending", ".replay", ".carreplay", ".carinfo", "row"}) {
         SCOPED_TRACE(blocked);
         const std::string obstacle = userPath("Replays/2" + std::string(blocked) + ".tmp");
-        fs::create_directories(obstacle);
-        controller->_goSaveReplay("REPLAY_TEST");
-        type("cut");
-        EXPECT_EQ(controller->mSavedReplayId, "");
-        EXPECT_EQ(rows.mAtInsert.size(), 1u) << "a row was written for the cut save";
-        EXPECT_EQ(mDatabase->query("SELECT group_concat(ID) FROM SavedReplaysInfo"), "1");
-        for (const std::string& kind : kinds) EXPECT_FALSE(fs::exists(userPath("Replays/2" + kind))) << kind;
+        if (std::string(blocked) == "row") {
+            mDatabase->exec(refuseRow);
+        } else {
+            fs::create_directories(obstacle);
+        }
+        EXPECT_EQ(save(controller, "cut"), "");
+        EXPECT_EQ(listed(), "1=first");
         EXPECT_TRUE(controller->mWidgetMgr->getWidget(Controller::W_SAVE)->isVisible()) << "may be tried again";
         fs::remove(obstacle);
-    }
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        std::string bytes;
-        EXPECT_TRUE(Orvane::FileHelper::readWholeFile(userPath("Replays/1" + kinds[i]), bytes));
-        EXPECT_EQ(bytes, first[i]) << kinds[i];
+        mDatabase->exec("DROP TRIGGER IF EXISTS refuse");
+        EXPECT_EQ(replayFiles(), first);
+        startGame(2);
+        EXPECT_EQ(replayFiles(), first);
+        EXPECT_EQ(listed(), "1=first");
     }
     EXPECT_EQ(mPlatform.count(QuivoConstant::MID_ANALYTICS_REPLAY), 1);
-    controller->_goSaveReplay("REPLAY_TEST");
-    type("second");
-    EXPECT_EQ(controller->mSavedReplayId, "2");
-    EXPECT_TRUE(wholeAtInsert(1, "2"));
+    EXPECT_EQ(save(controller, "second"), "2");
+}
+
+// What a kill between any two file operations of a save or a delete leaves,
+// as the kernel saw them, with the row written (or deleted) or not as it
+// stood then: after two starts the replay is whole and listed, or gone
+// without a trace; the other replay is never touched.
+TEST_F(ReplayControllerTest, AKillAtAnyStepOfASaveOrDeleteLeavesAWholeReplayOrNothing)
+{
+    choosePaintedSkin();
+    drive();
+    Controller* controller = open();
+    ASSERT_EQ(save(controller, "first"), "1");
+    const std::map<std::string, std::string> first = replayFiles();
+    std::set<std::string> firstNames;
+    for (const auto& entry : first) firstNames.insert(entry.first);
+
+    struct Operation {
+        const char* what;
+        std::vector<std::set<std::string>> states;
+        std::set<std::string> atRow; // the folder when the row was written or deleted
+        bool rowBefore;               // whether the row stands before that
+    };
+    std::vector<Operation> operations;
+    std::map<std::string, std::string> whole;
+    {
+        FolderSteps steps(userPath("Replays"));
+        RowWatch rows(userPath("Replays"));
+        ASSERT_EQ(save(controller, "second"), "2");
+        ASSERT_EQ(rows.mAtInsert.size(), 1u);
+        operations.push_back({"save", steps.states(firstNames), rows.mAtInsert[0], false});
+    }
+    whole = replayFiles();
+    {
+        std::set<std::string> names;
+        for (const auto& entry : whole) names.insert(entry.first);
+        FolderSteps steps(userPath("Replays"));
+        RowWatch rows(userPath("Replays"));
+        ASSERT_TRUE(Plonko::Screen_ReplayList::deleteSavedReplay(2));
+        ASSERT_EQ(rows.mAtDelete.size(), 1u);
+        operations.push_back({"delete", steps.states(names), rows.mAtDelete[0], true});
+    }
+    ASSERT_EQ(replayFiles(), first);
+
+    for (const Operation& op : operations) {
+        const auto atRow = std::find(op.states.begin(), op.states.end(), op.atRow);
+        ASSERT_NE(atRow, op.states.end()) << op.what;
+        ASSERT_EQ(std::count(op.states.begin(), op.states.end(), op.atRow), 1) << op.what;
+        const std::size_t rowStep = static_cast<std::size_t>(atRow - op.states.begin());
+        for (std::size_t step = 0; step < op.states.size(); ++step) {
+            // At the row's own step the kill may come before or after its commit.
+            std::vector<bool> rowCases;
+            if (step <= rowStep) rowCases.push_back(op.rowBefore);
+            if (step >= rowStep) rowCases.push_back(!op.rowBefore);
+            for (const bool withRow : rowCases) {
+                std::string names;
+                for (const std::string& name : op.states[step]) names += name + " ";
+                SCOPED_TRACE(std::string(op.what) + " killed with " + names + (withRow ? "and" : "without") + " its row");
+                fs::remove_all(userPath("Replays"));
+                fs::create_directories(userPath("Replays"));
+                for (const std::string& name : op.states[step]) {
+                    const auto bytes = whole.find(name);
+                    // A temporary holds part of its file, a mark nothing.
+                    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(
+                        userPath("Replays/" + name), bytes != whole.end() ? bytes->second : std::string("part")));
+                }
+                mDatabase->exec("DELETE FROM SavedReplaysInfo WHERE ID = '2'");
+                if (withRow) {
+                    mDatabase->row("SavedReplaysInfo", {{"Name", "second"}, {"ID", "2"}, {"LevelName", "playground.scene"}});
+                }
+                startGame(2);
+                EXPECT_EQ(replayFiles(), withRow ? whole : first);
+                EXPECT_EQ(listed(), withRow ? "1=first;2=second" : "1=first");
+            }
+        }
+    }
 }
 
 TEST_F(ReplayControllerTest, ASkinOfThePlayersOwnTravelsWithTheReplay)
 {
-    fs::create_directories(userPath("Materials"));
-    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Materials/mine.png"), "painted bytes"));
-    GameSettings::SelectedMaterial = Plonko::MaterialInfo("mine.png", false, true);
+    choosePaintedSkin();
     drive();
     Controller* controller = open();
     controller->_goSaveReplay("REPLAY_TEST");
@@ -463,6 +649,45 @@ protected:
         ReplayControllerTest::SetUp();
         // The list's level filter outlives its screens: another test's level must not hide these replays.
         Plonko::Screen_ReplayList::mWhereComponent.clear();
+    }
+
+    // As the player finds a saved replay: the level list of the first pack,
+    // the replay button of the selected level, the replay's block in the
+    // list it opens. The screen on top once the replay has come up (or has
+    // said why not).
+    Orvane::GameScreen* watchFromTheLevelList(const std::string& id)
+    {
+        Plonko::Screen_LevelList::mLevelPackName = "a_introduction";
+        Plonko::Screen_LevelList::mLevelPackDisplayName = "Introduction";
+        auto* levels = new Plonko::Screen_LevelList();
+        ScreenManager::prepPushScreen(levels);
+        ScreenManager::flushPrepScreens();
+        frames(30);
+        int button = -1;
+        for (const auto& [widget, block] : levels->mReplayButtons) {
+            if (block->mData == GameSettings::SelectedLevel) button = widget;
+        }
+        if (button < 0) {
+            ADD_FAILURE() << "the level list shows no replay of " << GameSettings::SelectedLevel;
+            return nullptr;
+        }
+        tapWidget(button);
+        frames(2);
+        auto* list = dynamic_cast<Plonko::Screen_ReplayList*>(ScreenManager::peekTop());
+        if (list == nullptr) {
+            ADD_FAILURE() << "the replay button opened no replay list";
+            return nullptr;
+        }
+        for (auto& column : list->mColumns) {
+            for (auto* block : column) {
+                if (block->mData != id) continue;
+                list->_buttonTouched(block);
+                frames(2);
+                return ScreenManager::peekTop();
+            }
+        }
+        ADD_FAILURE() << "replay " << id << " is not in the list";
+        return nullptr;
     }
 };
 
@@ -563,95 +788,293 @@ TEST_F(SavedReplayErrorTest, ASoundSavedReplayPlaysFromTheList)
     EXPECT_EQ(ScreenManager::getScreenCount(), 1);
 }
 
-// The next start after cuts, old and new: rows without their files (the
-// row was committed first, before this game wrote files first), files and
-// temporaries no row names. The start leaves out the broken rows with a
-// line each, sweeps the leftovers of the replay kinds from the replays'
-// folder and nothing else, and the list shows the whole replays only. A
-// database made anew keeps the unnamed files, and a new save steps round them.
-TEST_F(SavedReplayErrorTest, TheNextStartLeavesOutBrokenRowsAndSweepsLeftovers)
+// The record a car record file holds: car, skin, built in.
+std::string carRecordOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    Orvane::BinaryReader reader(in);
+    std::string car = reader.ReadString();
+    std::string skin = reader.ReadString();
+    bool builtIn = false;
+    reader.Read(builtIn);
+    return car + " " + skin + (builtIn ? " built in" : " painted");
+}
+
+// A car record as the game wrote it before records named the level and the replay.
+void writeOldCarRecord(const std::string& path)
+{
+    Orvane::BinaryOutputFile file(path);
+    {
+        Orvane::BinaryWriter writer(file.stream());
+        writer.Write(std::string("8.car"));
+        writer.Write(std::string("car_classic.jpg"));
+        writer.Write(true);
+    }
+    file.commit();
+}
+
+// The file names of a folder listing with the time of a kept-aside copy left out.
+std::set<std::string> withoutTimes(const std::map<std::string, std::string>& files)
+{
+    std::set<std::string> names;
+    for (const auto& entry : files) {
+        const std::size_t at = entry.first.find(".backup-");
+        names.insert(at == std::string::npos ? entry.first : entry.first.substr(0, at) + ".backup");
+    }
+    return names;
+}
+
+// The next start after cuts, old and new, and files lost by hand: marked
+// files no row names (a save or delete cut short) and temporaries go, and
+// nothing else. A replay no row names is listed again from its car record,
+// or kept aside when its level is not known; a row without its replay file
+// is left out and the rest of its files kept aside; a row without its car
+// record gets the default car's. Every step says what it did. Files that
+// are not a replay's stay as they are, and a second start changes nothing.
+TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecording)
 {
     drive();
     Controller* controller = open();
-    for (const char* name : {"one", "two"}) {
-        controller->_goSaveReplay("REPLAY_TEST");
-        type(name);
-    }
-    ASSERT_EQ(controller->mSavedReplayId, "2");
-    const auto bytesOf = [this](const std::string& relative) {
-        std::string bytes;
-        return Orvane::FileHelper::readWholeFile(userPath(relative), bytes) ? bytes : std::string("<missing>");
+    ASSERT_EQ(save(controller, "one"), "1");
+    ASSERT_EQ(save(controller, "two"), "2");
+    const std::map<std::string, std::string> saved = replayFiles();
+    const auto copy = [&](const std::string& from, const std::string& to) {
+        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Replays/" + to), saved.at(from))) << to;
     };
-    const auto copy = [this](const std::string& from, const std::string& to) {
-        fs::copy_file(userPath("Replays/" + from), userPath("Replays/" + to));
-    };
-    std::map<std::string, std::string> kept;
-    for (const char* id : {"1", "2"}) {
-        for (const char* kind : {".replay", ".carreplay", ".carinfo"}) kept[std::string(id) + kind] = bytesOf(std::string("Replays/") + id + kind);
-    }
-    // Row 3: no file at all. Row 4: cut before its car record.
-    for (const char* id : {"3", "4"}) {
+    // Row 3: no file at all. Row 4: its car record lost. Row 8: its replay file lost.
+    for (const char* id : {"3", "4", "8"}) {
         mDatabase->row("SavedReplaysInfo", {{"Name", std::string("cut ") + id}, {"ID", id}, {"LevelName", "playground.scene"}});
     }
     copy("1.replay", "4.replay");
     copy("1.carreplay", "4.carreplay");
-    // Files without a row, and temporaries of writes cut short.
+    copy("2.carreplay", "8.carreplay");
+    copy("2.carinfo", "8.carinfo");
+    // Marked: a save cut before its row (5); a save or delete cut after its row (1).
     copy("1.replay", "5.replay");
     copy("1.carinfo", "5.carinfo");
+    for (const char* mark : {"5.pending", "1.pending"}) {
+        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath(std::string("Replays/") + mark), ""));
+    }
+    // Temporaries of writes cut short.
     copy("1.carinfo", "1.carinfo.tmp");
     copy("1.replay", "6.replay.tmp");
-    // Not ours to sweep: other names, a folder, other folders, the suspended run.
-    for (const char* other : {"Replays/notes.txt", "Replays/mine.png", "Replays/5.replay.bak",
-                              "GhostReplays/playground.carreplay", "GhostReplays/9.carinfo", "restore_replay.bin"}) {
+    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Replays/9.pending.tmp"), ""));
+    // A whole replay whose row was lost (6), and one whose car record is from
+    // before records named the level (7).
+    for (const char* kind : {".replay", ".carreplay", ".carinfo"}) copy(std::string("2") + kind, std::string("6") + kind);
+    copy("1.replay", "7.replay");
+    copy("1.carreplay", "7.carreplay");
+    writeOldCarRecord(userPath("Replays/7.carinfo"));
+    const std::string oldRecord = bytesOf("Replays/7.carinfo");
+    // Not ours: other names, a folder, other folders, the suspended run.
+    const std::vector<std::string> others = {"Replays/notes.txt", "Replays/mine.png", "Replays/5.replay.bak",
+                                             "GhostReplays/playground.carreplay", "GhostReplays/9.carinfo",
+                                             "restore_replay.bin"};
+    for (const std::string& other : others) {
         ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath(other), "keep me")) << other;
     }
-    fs::create_directories(userPath("Replays/7.replay"));
+    fs::create_directories(userPath("Replays/10.replay"));
 
-    ASSERT_TRUE(GameSettings::prepareProgressDatabase());
-    EXPECT_EQ(mDatabase->query("SELECT group_concat(ID) FROM (SELECT ID FROM SavedReplaysInfo ORDER BY ID)"), "1,2");
-    std::vector<std::string> warnings;
-    for (const std::string& line : loggedProblems()) {
-        if (line.find("left out") != std::string::npos) warnings.push_back(line);
+    startGame(1);
+    EXPECT_EQ(listed(), "1=one;2=two;4=cut 4;6=two (recovered)");
+    const std::map<std::string, std::string> after = replayFiles();
+    EXPECT_EQ(withoutTimes(after),
+              (std::set<std::string>{"1.replay", "1.carreplay", "1.carinfo", "2.replay", "2.carreplay", "2.carinfo",
+                                     "4.replay", "4.carreplay", "4.carinfo", "6.replay", "6.carreplay", "6.carinfo",
+                                     "7.replay.backup", "7.carreplay.backup", "7.carinfo.backup",
+                                     "8.carreplay.backup", "8.carinfo.backup", "notes.txt", "mine.png",
+                                     "5.replay.bak"}));
+    for (const char* id : {"1", "2"}) {
+        for (const char* kind : {".replay", ".carreplay", ".carinfo"}) {
+            const std::string name = std::string(id) + kind;
+            EXPECT_EQ(after.at(name), saved.at(name)) << name;
+            EXPECT_EQ(after.at("6" + std::string(kind)), saved.at("2" + std::string(kind))) << kind;
+        }
     }
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_NE(warnings[0].find("{cut 3}"), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[1].find("4.carinfo"), std::string::npos) << warnings[1];
-    for (const auto& [file, bytes] : kept) EXPECT_EQ(bytesOf("Replays/" + file), bytes) << file;
-    for (const char* gone : {"4.replay", "4.carreplay", "5.replay", "5.carinfo", "1.carinfo.tmp", "6.replay.tmp"}) {
-        EXPECT_FALSE(fs::exists(userPath(std::string("Replays/") + gone))) << gone;
-    }
-    for (const char* other : {"Replays/notes.txt", "Replays/mine.png", "Replays/5.replay.bak",
-                              "GhostReplays/playground.carreplay", "GhostReplays/9.carinfo", "restore_replay.bin"}) {
-        EXPECT_EQ(bytesOf(other), "keep me") << other;
-    }
-    EXPECT_TRUE(fs::is_directory(userPath("Replays/7.replay")));
+    EXPECT_EQ(after.at("4.replay"), saved.at("1.replay"));
+    EXPECT_EQ(carRecordOf(userPath("Replays/4.carinfo")), "8.car car_classic.jpg built in");
+    EXPECT_EQ(keptAside("7.replay"), saved.at("1.replay"));
+    EXPECT_EQ(keptAside("7.carreplay"), saved.at("1.carreplay"));
+    EXPECT_EQ(keptAside("7.carinfo"), oldRecord);
+    EXPECT_EQ(keptAside("8.carreplay"), saved.at("2.carreplay"));
+    EXPECT_EQ(keptAside("8.carinfo"), saved.at("2.carinfo"));
+    for (const std::string& other : others) EXPECT_EQ(bytesOf(other), "keep me") << other;
+    EXPECT_TRUE(fs::is_directory(userPath("Replays/10.replay")));
 
-    // The list: the two whole replays and no broken entry.
+    const std::string replays = userPath("Replays/");
+    const std::vector<std::string> said = {
+        "saved replay 3 {cut 3} left out: its file 3.replay is missing",
+        "saved replay 8 {cut 8} left out: its file 8.replay is missing",
+        "saved replay 4 {cut 4}: its car record 4.carinfo was missing; the default car's record (8.car) was "
+        "written in its place",
+        "saved replay 6 is listed again from its own files as {two (recovered)}",
+    };
+    for (const std::string& line : said) {
+        EXPECT_EQ(std::count(loggedProblems().begin(), loggedProblems().end(), line), 1) << line;
+    }
+    for (const char* name : {"7.replay", "7.carreplay", "7.carinfo", "8.carreplay", "8.carinfo"}) {
+        const std::string start = "the file {" + replays + name + "} is kept as {" + replays + name + ".backup-";
+        EXPECT_EQ(std::count_if(loggedProblems().begin(), loggedProblems().end(),
+                                [&](const std::string& line) { return line.rfind(start, 0) == 0; }),
+                  1)
+            << name;
+    }
+
+    // Nothing more at the next start.
+    startGame(1);
+    EXPECT_EQ(replayFiles(), after);
+    EXPECT_EQ(listed(), "1=one;2=two;4=cut 4;6=two (recovered)");
+
+    // The list: the whole replays.
     auto* list = new Plonko::Screen_ReplayList();
     ScreenManager::prepPushScreen(list);
     ScreenManager::flushPrepScreens();
     frame();
-    std::vector<int> listed;
-    for (const auto& entry : list->mReplayLevels) listed.push_back(entry.first);
-    EXPECT_EQ(listed, (std::vector<int>{1, 2}));
-    EXPECT_EQ(list->mDeleteButtons.size(), 2u);
-    ScreenManager::prepPopScreen(1);
-    ScreenManager::flushPrepScreens();
-    frame();
+    std::vector<int> shown;
+    for (const auto& entry : list->mReplayLevels) shown.push_back(entry.first);
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 4, 6}));
+}
 
-    // A copy that cannot be read is replaced by the seed, which names no
-    // replay: the files stay, and the next save takes a key none of them has.
-    copy("1.replay", "5.replay");
+// The progress database made anew: deleted, or moved aside when damaged,
+// with the player's replays in the folder. At this start and the next, every
+// whole replay is listed (its own row when a kept copy still has it, else
+// from its car record as recovered), one whose level cannot be known is kept
+// aside, and not one file is deleted. A recovered replay plays from the list.
+TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNone)
+{
+    // A level of the seed's first pack, which every database made anew lists.
+    GameSettings::SelectedLevel = "intro_little_hill.scene";
+    drive();
+    Controller* controller = open();
+    ASSERT_EQ(save(controller, "one"), "1");
+    choosePaintedSkin();
+    ASSERT_EQ(save(controller, "two"), "2");
+    // A replay saved before car records named the level.
+    for (const char* kind : {".replay", ".carreplay"}) {
+        fs::copy_file(userPath(std::string("Replays/1") + kind), userPath(std::string("Replays/3") + kind));
+    }
+    writeOldCarRecord(userPath("Replays/3.carinfo"));
+    mDatabase->row("SavedReplaysInfo", {{"Name", "old"}, {"ID", "3"}, {"LevelName", GameSettings::SelectedLevel}});
+    emptyStack();
+    mReplays.reset(); // the level's objects went with it
     GameSettings::closeDatabase();
-    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Zq3.db"), "not a database"));
-    ASSERT_TRUE(GameSettings::prepareProgressDatabase());
-    EXPECT_EQ(mDatabase->query("SELECT COUNT(*) FROM SavedReplaysInfo"), "0");
-    for (const auto& [file, bytes] : kept) EXPECT_EQ(bytesOf("Replays/" + file), bytes) << file;
-    EXPECT_TRUE(fs::exists(userPath("Replays/5.replay")));
-    controller->_goSaveReplay("REPLAY_TEST");
-    type("three");
-    EXPECT_EQ(controller->mSavedReplayId, "3");
-    for (const auto& [file, bytes] : kept) EXPECT_EQ(bytesOf("Replays/" + file), bytes) << file;
+    const std::map<std::string, std::string> files = replayFiles();
+    std::string database;
+    ASSERT_TRUE(Orvane::FileHelper::readWholeFile(userPath("Zq3.db"), database));
+
+    const std::string recovered = "1=one (recovered);2=two (recovered)";
+    const std::string own = "1=one;2=two;3=old";
+    const struct {
+        const char* what;
+        std::function<void()> remake;
+        std::string listed;
+    } cases[] = {
+        {"deleted", [&] { fs::remove(userPath("Zq3.db")); }, recovered},
+        {"deleted, an older copy kept",
+         [&] { fs::rename(userPath("Zq3.db"), userPath("Zq3.db.backup-20200101-000000")); }, own},
+        {"its replays' table damaged", [&] { TestSupport::garbleTablePage(userPath("Zq3.db"), "SavedReplaysInfo"); },
+         recovered},
+        {"another table damaged", [&] { TestSupport::garbleTablePage(userPath("Zq3.db"), "LevelInfo"); }, own},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameSettings::closeDatabase();
+        for (const auto& entry : fs::directory_iterator(mUserPath)) {
+            if (entry.path().filename().string().rfind("Zq3.db", 0) == 0) fs::remove(entry.path());
+        }
+        fs::remove_all(userPath("Replays"));
+        fs::create_directories(userPath("Replays"));
+        for (const auto& [name, bytes] : files) {
+            ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Replays/" + name), bytes));
+        }
+        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Zq3.db"), database));
+        c.remake();
+
+        for (int start = 0; start < 2; ++start) {
+            startGame(1);
+            EXPECT_EQ(listed(), c.listed) << "start " << start;
+            // Every file is where it was, or kept aside with its bytes.
+            for (const auto& [name, bytes] : files) {
+                if (c.listed == own || name.rfind("3.", 0) != 0) {
+                    EXPECT_EQ(bytesOf("Replays/" + name), bytes) << name << " start " << start;
+                } else {
+                    EXPECT_EQ(keptAside(name), bytes) << name << " start " << start;
+                }
+            }
+        }
+        // The painted one, listed again, plays from the list in its own skin.
+        auto* watching = dynamic_cast<Controller*>(watchFromTheLevelList("2"));
+        ASSERT_NE(watching, nullptr);
+        EXPECT_TRUE(watching->mLoadError.empty()) << watching->mLoadError;
+        EXPECT_GT(mReplays.getLength(), 1.5f);
+        EXPECT_EQ(carRecordOf(userPath("Replays/2.carinfo")), "8.car " + userPath("Replays/2.png") + " painted");
+        emptyStack();
+        mReplays.reset();
+    }
+}
+
+// A listed replay whose car record is lost is kept and plays with the
+// default car's record, which the start writes in its place and says so. A
+// recording made with a stock car (all are built as the default car is)
+// plays; one made with a pack car of another build cannot, and the player is
+// told while its files stay listed.
+TEST_F(SavedReplayErrorTest, AReplayWithoutItsCarRecordPlaysWithTheDefaultCars)
+{
+    // A pack car with a third tyre: another build than the default car's.
+    std::string stock;
+    ASSERT_TRUE(Orvane::FileHelper::readWholeFile(contentPath("Cars/8.car"), stock));
+    const std::size_t tyre = stock.find("<Tire ");
+    const std::size_t tyreEnd = stock.find("</Tire>", tyre) + std::string("</Tire>").size();
+    std::string trike = stock;
+    trike.insert(trike.find("</Car>"), stock.substr(tyre, tyreEnd - tyre) + "\n");
+    fs::create_directories(userPath("Cars"));
+    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Cars/trike.car"), trike));
+
+    GameSettings::SelectedLevel = "intro_little_hill.scene";
+    const struct {
+        const char* car;
+        bool plays;
+    } cases[] = {{"zippy.car", true}, {"trike.car", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.car);
+        emptyStack();
+        mReplays.reset();
+        mDatabase->exec("DELETE FROM SavedReplaysInfo");
+        fs::remove_all(userPath("Replays"));
+        GameSettings::SelectedCar = c.car;
+        drive();
+        ASSERT_EQ(save(open(), "run"), "1");
+        ASSERT_EQ(carRecordOf(userPath("Replays/1.carinfo")), std::string(c.car) + " car_classic.jpg built in");
+        emptyStack();
+        mReplays.reset();
+        GameSettings::SelectedCar = "8.car";
+        const std::map<std::string, std::string> before = replayFiles();
+        fs::remove(userPath("Replays/1.carinfo"));
+
+        const std::string said = "saved replay 1 {run}: its car record 1.carinfo was missing; the default car's "
+                                 "record (8.car) was written in its place";
+        const auto saidBefore = std::count(loggedProblems().begin(), loggedProblems().end(), said);
+        startGame(1);
+        EXPECT_EQ(listed(), "1=run");
+        EXPECT_EQ(std::count(loggedProblems().begin(), loggedProblems().end(), said), saidBefore + 1);
+        EXPECT_EQ(carRecordOf(userPath("Replays/1.carinfo")), "8.car car_classic.jpg built in");
+
+        Orvane::GameScreen* top = watchFromTheLevelList("1");
+        if (c.plays) {
+            auto* watching = dynamic_cast<Controller*>(top);
+            ASSERT_NE(watching, nullptr);
+            EXPECT_GT(mReplays.getLength(), 1.5f);
+        } else {
+            auto* notice = dynamic_cast<Plonko::Screen_DialogueBox*>(top);
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(notice->mLine1, "This replay cannot be played.");
+        }
+        for (const char* kind : {".replay", ".carreplay"}) {
+            EXPECT_EQ(bytesOf(std::string("Replays/1") + kind), before.at(std::string("1") + kind)) << kind;
+        }
+        EXPECT_EQ(listed(), "1=run");
+    }
 }
 
 } // namespace

@@ -80,19 +80,23 @@ void writeQuartersPNG(const std::string& path, unsigned w, unsigned h)
     ASSERT_TRUE(TestFiles::writePNG(path, w, h, rgba));
 }
 
+// The skin's pixel at (x, y), opaque and near the colour.
+void expectSkinPixel(const std::vector<std::uint8_t>& skin, int x, int y, const Rgb& c, int tolerance)
+{
+    const std::uint8_t* p = &skin[(static_cast<std::size_t>(y) * 256u + x) * 4u];
+    SCOPED_TRACE("at " + std::to_string(x) + ", " + std::to_string(y));
+    EXPECT_NEAR(p[0], c.r, tolerance);
+    EXPECT_NEAR(p[1], c.g, tolerance);
+    EXPECT_NEAR(p[2], c.b, tolerance);
+    EXPECT_EQ(p[3], 255);
+}
+
 // 256 x 256 RGBA pixels near the photo's four colours, one in each quarter.
 void expectQuarterPixels(const std::vector<std::uint8_t>& pixels)
 {
     ASSERT_EQ(pixels.size(), 256u * 256u * 4u);
     const int probes[4][2] = {{64, 64}, {192, 64}, {64, 192}, {192, 192}};
-    for (int q = 0; q < 4; ++q) {
-        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(probes[q][1]) * 256u + probes[q][0]) * 4u];
-        SCOPED_TRACE("quarter " + std::to_string(q));
-        EXPECT_NEAR(p[0], kQuarters[q].r, 12);
-        EXPECT_NEAR(p[1], kQuarters[q].g, 12);
-        EXPECT_NEAR(p[2], kQuarters[q].b, 12);
-        EXPECT_EQ(p[3], 255);
-    }
+    for (int q = 0; q < 4; ++q) expectSkinPixel(pixels, probes[q][0], probes[q][1], kQuarters[q], 12);
 }
 
 // The skin's four quarters, read back by the PNG decoder, near the photo's colours.
@@ -176,14 +180,7 @@ void expectMiddleBands(const std::vector<std::uint8_t>& skin, bool alongX)
     ASSERT_EQ(skin.size(), 256u * 256u * 4u);
     for (int along : {2, 64, 125, 130, 192, 253}) {
         for (int across : {8, 128, 248}) {
-            const int x = alongX ? along : across;
-            const int y = alongX ? across : along;
-            const std::uint8_t* p = &skin[(static_cast<std::size_t>(y) * 256u + x) * 4u];
-            const Rgb& c = kQuarters[along < 128 ? 1 : 2];
-            SCOPED_TRACE("at " + std::to_string(x) + ", " + std::to_string(y));
-            EXPECT_NEAR(p[0], c.r, 24);
-            EXPECT_NEAR(p[1], c.g, 24);
-            EXPECT_NEAR(p[2], c.b, 24);
+            expectSkinPixel(skin, alongX ? along : across, alongX ? across : along, kQuarters[along < 128 ? 1 : 2], 24);
         }
     }
 }
@@ -262,12 +259,7 @@ void expectGridUnder(const std::vector<std::uint8_t>& skin, unsigned w, unsigned
         for (int sy : {64, 192}) {
             const double px = (r.Left + (sx + 0.5) / 256 * (r.Right - r.Left)) * w;
             const double py = (r.Top + (sy + 0.5) / 256 * (r.Bottom - r.Top)) * h;
-            const Rgb c = gridColour(int(px * 4 / w), int(py * 3 / h));
-            const std::uint8_t* p = &skin[(static_cast<std::size_t>(sy) * 256u + sx) * 4u];
-            SCOPED_TRACE("at " + std::to_string(sx) + ", " + std::to_string(sy));
-            EXPECT_NEAR(p[0], c.r, 12);
-            EXPECT_NEAR(p[1], c.g, 12);
-            EXPECT_NEAR(p[2], c.b, 12);
+            expectSkinPixel(skin, sx, sy, gridColour(int(px * 4 / w), int(py * 3 / h)), 12);
         }
     }
 }

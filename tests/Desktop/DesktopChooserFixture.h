@@ -408,26 +408,34 @@ protected:
         key(XK_Return);
         return true;
     }
-    // Pixels of the window near the given colour, as the screen shows them.
-    int pixelsOf(Window window, Rgb colour)
+    // Each pixel of the window as the screen shows it: visit(x, y, red,
+    // green, blue). False when the window cannot be read.
+    template <typename Visit>
+    bool eachPixel(Window window, Visit visit)
     {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(x, window, &attributes) == 0) return -1;
+        if (XGetWindowAttributes(x, window, &attributes) == 0) return false;
         XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (image == nullptr) return -1;
-        int count = 0;
+        if (image == nullptr) return false;
         for (int py = 0; py < image->height; ++py) {
             for (int px = 0; px < image->width; ++px) {
                 const unsigned long p = XGetPixel(image, px, py);
-                const int r = int((p & image->red_mask) >> 16);
-                const int g = int((p & image->green_mask) >> 8);
-                const int b = int(p & image->blue_mask);
-                count += std::abs(r - colour.r) < 40 && std::abs(g - colour.g) < 40 && std::abs(b - colour.b) < 40;
+                visit(px, py, int((p & image->red_mask) >> 16), int((p & image->green_mask) >> 8),
+                      int(p & image->blue_mask));
             }
         }
         XDestroyImage(image);
-        return count;
+        return true;
+    }
+    // Pixels of the window near the given colour, as the screen shows them.
+    int pixelsOf(Window window, Rgb colour)
+    {
+        int count = 0;
+        const bool read = eachPixel(window, [&](int, int, int r, int g, int b) {
+            count += std::abs(r - colour.r) < 40 && std::abs(g - colour.g) < 40 && std::abs(b - colour.b) < 40;
+        });
+        return read ? count : -1;
     }
     // The most memory the helper has held, in KB.
     long peakKb()

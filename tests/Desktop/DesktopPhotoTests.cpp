@@ -85,42 +85,6 @@ struct Seen {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
 };
 
-Seen seenIn(Display* x, Window window)
-{
-    Seen seen;
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(x, window, &attributes) == 0) return seen;
-    XImage* image = XGetImage(x, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
-                              ZPixmap);
-    if (image == nullptr) return seen;
-    std::map<Cell, int> counts;
-    for (int py = 0; py < image->height; ++py) {
-        for (int px = 0; px < image->width; ++px) {
-            const unsigned long p = XGetPixel(image, px, py);
-            const int r = int((p & image->red_mask) >> 16);
-            const int g = int((p & image->green_mask) >> 8);
-            const int b = int(p & image->blue_mask);
-            for (int column = 0; column < kColumns; ++column) {
-                for (int row = 0; row < kRows; ++row) {
-                    const Rgb c = cellColour(column, row);
-                    if (std::abs(r - c.r) > 12 || std::abs(g - c.g) > 12 || std::abs(b - c.b) > 12) continue;
-                    ++counts[{column, row}];
-                    ++seen.pixels;
-                    seen.left = std::min(seen.left, px);
-                    seen.top = std::min(seen.top, py);
-                    seen.right = std::max(seen.right, px + 1);
-                    seen.bottom = std::max(seen.bottom, py + 1);
-                }
-            }
-        }
-    }
-    XDestroyImage(image);
-    // A few pixels are the edges of cells blended by the scaling.
-    for (const auto& [cell, count] : counts)
-        if (count > 40) seen.cells.insert(cell);
-    return seen;
-}
-
 // The pixel's red, green and blue at each (x, y), as python decodes the file.
 std::vector<int> pixelsAt(const std::string& png, const std::vector<std::pair<int, int>>& points)
 {
@@ -169,7 +133,45 @@ protected:
     {
         const Window framer = focusedWindow(kFramerTitle);
         if (framer == 0) return 0;
-        return turnUntil([&] { return !seenIn(x, framer).cells.empty(); }) ? framer : 0;
+        return turnUntil([&] { return !seenIn(framer).cells.empty(); }) ? framer : 0;
+    }
+    // What the window shows of the grid, bright: on the framing window's
+    // paper only (the window's buttons may share a colour with a cell), or
+    // anywhere in it.
+    Seen seenIn(Window window, bool onPaper = true)
+    {
+        const Rgb paper{0xf4, 0xef, 0xe2};
+        int paperLeft = 1 << 30, paperTop = 1 << 30, paperRight = -1, paperBottom = -1;
+        if (onPaper) {
+            eachPixel(window, [&](int px, int py, int r, int g, int b) {
+                if (std::abs(r - paper.r) > 2 || std::abs(g - paper.g) > 2 || std::abs(b - paper.b) > 2) return;
+                paperLeft = std::min(paperLeft, px);
+                paperTop = std::min(paperTop, py);
+                paperRight = std::max(paperRight, px + 1);
+                paperBottom = std::max(paperBottom, py + 1);
+            });
+        }
+        Seen seen;
+        std::map<Cell, int> counts;
+        eachPixel(window, [&](int px, int py, int r, int g, int b) {
+            if (onPaper && (px < paperLeft || px >= paperRight || py < paperTop || py >= paperBottom)) return;
+            for (int column = 0; column < kColumns; ++column) {
+                for (int row = 0; row < kRows; ++row) {
+                    const Rgb c = cellColour(column, row);
+                    if (std::abs(r - c.r) > 12 || std::abs(g - c.g) > 12 || std::abs(b - c.b) > 12) continue;
+                    ++counts[{column, row}];
+                    ++seen.pixels;
+                    seen.left = std::min(seen.left, px);
+                    seen.top = std::min(seen.top, py);
+                    seen.right = std::max(seen.right, px + 1);
+                    seen.bottom = std::max(seen.bottom, py + 1);
+                }
+            }
+        });
+        // A few pixels are the edges of cells blended by the scaling.
+        for (const auto& [cell, count] : counts)
+            if (count > 40) seen.cells.insert(cell);
+        return seen;
     }
     // A point of a window on the screen.
     std::pair<int, int> onScreen(Window window, int wx, int wy)
@@ -202,7 +204,7 @@ TEST_F(DesktopPhoto, ASquareZoomedAndDraggedToTheCornerIsTheSkinWithTheCellsItHo
     // columns, both rows. The picture is twice as wide, so its place on the
     // screen follows from the square's (to a few pixels: the square's lines
     // cover its edge).
-    const Seen first = seenIn(x, framer);
+    const Seen first = seenIn(framer);
     const std::set<Cell> middle = {{2, 0}, {3, 0}, {4, 0}, {5, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1}};
     EXPECT_EQ(first.cells, middle);
     const int half = (first.right - first.left) / 2;
@@ -215,11 +217,13 @@ TEST_F(DesktopPhoto, ASquareZoomedAndDraggedToTheCornerIsTheSkinWithTheCellsItHo
     wheel(cx, cy, 6);
     drag(cx, cy, cx - 700, cy - 700);
     ASSERT_TRUE(turnUntil([&] {
-        const Seen now = seenIn(x, framer);
+        const Seen now = seenIn(framer);
         return std::abs(now.left - pictureLeft) <= 5 && now.top == pictureTop &&
                now.bottom - now.top < first.bottom - first.top - 20;
-    })) << "the square, smaller, lies in the picture's top-left corner";
-    const Seen framed = seenIn(x, framer);
+    })) << "the square, smaller, lies in the picture's top-left corner: the bright box was " << first.left << ","
+        << first.top << " to " << first.right << "," << first.bottom << ", is " << seenIn(framer).left << ","
+        << seenIn(framer).top << " to " << seenIn(framer).right << "," << seenIn(framer).bottom;
+    const Seen framed = seenIn(framer);
     key(XK_Return);  // OK
 
     ASSERT_TRUE(turnUntil([&] { return !imports.files.empty(); })) << "the skin arrived";
@@ -318,14 +322,14 @@ TEST_F(DesktopPhoto, EveryCancelInTheChooserWithAPictureSelectedOrInTheFramingCh
             // The folder's picture selected: its preview shows.
             ASSERT_TRUE(turnUntil([&] {
                 key(XK_End);
-                return turnUntil([&] { return seenIn(x, chooser).pixels > 2000; }, 1.0);
+                return turnUntil([&] { return seenIn(chooser, false).pixels > 2000; }, 1.0);
             })) << "the picture is selected and previewed";
         } else {
             chooseByPath(picture);
             closing = framingShown();
             ASSERT_NE(closing, 0u) << "the framing window showed the picture";
             // Moved off the centre first: a cancel drops that too.
-            const Seen seen = seenIn(x, closing);
+            const Seen seen = seenIn(closing);
             const auto [cx, cy] = onScreen(closing, (seen.left + seen.right) / 2, (seen.top + seen.bottom) / 2);
             drag(cx, cy, cx + 80, cy);
         }

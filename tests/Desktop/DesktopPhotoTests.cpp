@@ -248,8 +248,12 @@ TEST_F(DesktopPhoto, ASquareZoomedAndDraggedToTheCornerIsTheSkinWithTheCellsItHo
             SCOPED_TRACE("cell " + std::to_string(column) + ", " + std::to_string(row));
             const bool inside = column + 1 <= sideColumns && row + 1 <= sideRows;
             const bool reached = column < sideColumns && row < sideRows;
-            if (inside) EXPECT_EQ(framed.cells.count({column, row}), 1u) << "shown bright";
-            if (!reached) EXPECT_EQ(framed.cells.count({column, row}), 0u) << "darkened";
+            if (inside) {
+                EXPECT_EQ(framed.cells.count({column, row}), 1u) << "shown bright";
+            }
+            if (!reached) {
+                EXPECT_EQ(framed.cells.count({column, row}), 0u) << "darkened";
+            }
         }
     }
 

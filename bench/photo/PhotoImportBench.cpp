@@ -263,7 +263,7 @@ public:
     explicit PhotoPicker(Platform::MainThreadQueue& queue) : mQueue(queue) {}
     void pick(Done done) override
     {
-        mQueue.post([done = std::move(done)] { done(Outcome::Picked, photo()); });
+        mQueue.post([done = std::move(done)] { done(Outcome::Picked, photo(), std::nullopt); });
     }
 
 private:

@@ -17,6 +17,7 @@ using Platform::ImagePicker;
 
 struct PhotoImport::Job {
     std::string path;
+    std::optional<ImageFile::Region> square;
     Decoded decoded = Decoded::Unreadable;
     std::string png;  // the file's bytes
 };
@@ -45,10 +46,11 @@ void PhotoImport::start()
     }
     mState->phase = Phase::Picking;
     std::weak_ptr<State> alive = mState;
-    mPicker->pick([this, alive](ImagePicker::Outcome outcome, const std::string& pathOrReason) {
+    mPicker->pick([this, alive](ImagePicker::Outcome outcome, const std::string& pathOrReason,
+                                const ImagePicker::Square& square) {
         if (alive.expired()) return;
         switch (outcome) {
-        case ImagePicker::Outcome::Picked: _picked(pathOrReason); break;
+        case ImagePicker::Outcome::Picked: _picked(pathOrReason, square); break;
         case ImagePicker::Outcome::Cancelled: mState->phase = Phase::Idle; break;
         case ImagePicker::Outcome::Unavailable:
             mState->phase = Phase::Idle;
@@ -59,7 +61,7 @@ void PhotoImport::start()
     });
 }
 
-void PhotoImport::_picked(const std::string& path)
+void PhotoImport::_picked(const std::string& path, const std::optional<ImageFile::Region>& square)
 {
     Log::infof("imagePickerController: didFinishPickingMediaWithInfo: \n %s", path.c_str());
     mState->phase = Phase::Importing;
@@ -68,11 +70,12 @@ void PhotoImport::_picked(const std::string& path)
     if (mWorker.joinable()) mWorker.join();
     auto job = std::make_shared<Job>();
     job->path = path;
+    job->square = square;
     mCancel = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<State> alive = mState;
     mWorker = std::thread([this, job, alive, cancel = mCancel, post = mEnv.post]() {
         std::vector<std::uint8_t> rgba;
-        job->decoded = decodeForSkin(job->path, rgba, cancel.get());
+        job->decoded = decodeForSkin(job->path, rgba, cancel.get(), job->square);
         if (job->decoded == Decoded::Cancelled) Log::infof("the import of %s was stopped", job->path.c_str());
         // Encoded here too: the main thread only writes the bytes.
         if (job->decoded == Decoded::Ok && !ImageFile::encodePNG(kSkinSide, kSkinSide, rgba.data(), job->png))
@@ -115,7 +118,8 @@ void PhotoImport::_refuse(const std::string& key1, const std::string& key2)
 }
 
 PhotoImport::Decoded PhotoImport::decodeForSkin(const std::string& path, std::vector<std::uint8_t>& rgba,
-                                                const std::atomic<bool>* cancel)
+                                                const std::atomic<bool>* cancel,
+                                                const std::optional<ImageFile::Region>& square)
 {
     rgba.clear();
     ImageFile::Budget budget;
@@ -123,15 +127,18 @@ PhotoImport::Decoded PhotoImport::decodeForSkin(const std::string& path, std::ve
     budget.Cancel = cancel;
     ImageFile::Image image;
     // Decoded small already (both sides at least the skin's, where the
-    // picture has them), so cropping and scaling stay cheap.
-    switch (ImageFile::readReduced(path, kMaxPictureSide, kSkinSide, image, budget)) {
+    // picture has them), so cropping and scaling stay cheap. A framed square
+    // is read alone: the picture's other pixels are never held.
+    switch (ImageFile::readReduced(path, kMaxPictureSide, kSkinSide, image, budget,
+                                   square ? *square : ImageFile::Region())) {
     case ImageFile::RESULT_OK: break;
     case ImageFile::RESULT_TOO_LARGE: return Decoded::TooLarge;
     case ImageFile::RESULT_UNREADABLE: return Decoded::Unreadable;
     case ImageFile::RESULT_CANCELLED: return Decoded::Cancelled;
     }
     // The centred square: the frame a square picker puts on a picture
-    // unless the player moves it.
+    // unless the player moves it. A framed square, square to the rounding
+    // of the picture the player framed it on, loses that rounding only.
     const std::size_t side = std::min(image.Width, image.Height);
     if (image.Width != image.Height) {
         const std::size_t left = (image.Width - side) / 2;

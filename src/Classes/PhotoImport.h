@@ -4,21 +4,24 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "Orvane/Graphics/ImageFile.h"
 
 namespace Platform {
 class ImagePicker;
 }
 
-// A photo the player picks becomes a skin: the picker is asked, the picture
-// is decoded at a reduced size, scaled to 256 x 256 and encoded as PNG on a
-// worker thread while the frame loop goes on under the loading indicator,
-// and back on the main thread the file is written to the user folder's
-// "Materials/imported.png" and broadcast (message 53) for the garage. The
-// skin is the picture's centred square, as a picker that lets the player
-// frame a square gives it untouched. A cancel sends nothing; a picture that cannot be read or is too large, a
+// A photo the player picks becomes a skin: the picker is asked, the square
+// the player framed (the centred square when the picker framed none) is
+// decoded at a reduced size, and only what the square needs of it, scaled to
+// 256 x 256 and encoded as PNG on a worker thread while the frame loop goes
+// on under the loading indicator, and back on the main thread the file is
+// written to the user folder's "Materials/imported.png" and broadcast
+// (message 53) for the garage. A cancel sends nothing; a picture that cannot be read or is too large, a
 // picker that cannot be shown and a file that cannot be written each give
 // the player a notice. A press while a pick or import runs does nothing.
 //
@@ -59,11 +62,12 @@ public:
     // A pick is open or a picture is being imported.
     bool isBusy() const;
 
-    // The worker's part, on any thread: the centred square of the picture
-    // at path as 256 x 256 straight RGBA rows from the top. A raised cancel
-    // flag stops the decoding at its next row or scan.
+    // The worker's part, on any thread: the square of the picture at path
+    // (none: its centred square) as 256 x 256 straight RGBA rows from the
+    // top. A raised cancel flag stops the decoding at its next row or scan.
     static Decoded decodeForSkin(const std::string& path, std::vector<std::uint8_t>& rgba,
-                                 const std::atomic<bool>* cancel = nullptr);
+                                 const std::atomic<bool>* cancel = nullptr,
+                                 const std::optional<Orvane::ImageFile::Region>& square = std::nullopt);
     // Where the result goes.
     static std::string importedPath();
 
@@ -74,7 +78,7 @@ private:
     };
     struct Job;
 
-    void _picked(const std::string& path);
+    void _picked(const std::string& path, const std::optional<Orvane::ImageFile::Region>& square);
     void _finished(const Job& job);
     void _refuse(const std::string& key1, const std::string& key2);
 

@@ -1,22 +1,17 @@
 #include "Desktop/ImageChooser.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include <cmath>
 
-#include <gdk/gdkx.h>
 #include <gio/gio.h>
 
 #include "Desktop/DesktopApp.h"
+#include "Desktop/GameWindowTie.h"
+#include "Desktop/PictureFramer.h"
 #include "Desktop/PicturePreview.h"
+#include "Platform/DesktopImagePicker.h"
 
 namespace {
-
-// The tests drive the real dialog: "choose:PATH" selects that file and
-// accepts, "cancel" cancels, once the dialog is up.
-const char* const kTestSwitch = "PLONKO3_DESKTOP_TEST_PICK";
-const int kTestTries = 100;
-const guint kTestTryMs = 100;
 
 const int kPreviewSide = 128;
 // A chooser's usual size, smaller where the screen is.
@@ -37,11 +32,10 @@ GtkFileFilter* pictureFilter()
 } // namespace
 
 ImageChooser::ImageChooser(DesktopApp& app, std::string number, unsigned long parentXid)
-    : mApp(app), mNumber(std::move(number))
+    : mApp(app), mNumber(std::move(number)), mParentXid(parentXid)
 {
-    const bool testing = std::getenv(kTestSwitch) != nullptr;
     const std::string folder = _startFolder();
-    if (!testing && _portalRuns()) {
+    if (_portalRuns()) {
         // The portal's own dialog, which shows previews itself.
         mNative = gtk_file_chooser_native_new("Choose a picture", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
                                               nullptr);
@@ -58,7 +52,17 @@ ImageChooser::ImageChooser(DesktopApp& app, std::string number, unsigned long pa
     gtk_file_chooser_add_filter(chooser, pictureFilter());
     // Else GTK opens on its recent files, empty for a new player.
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-    mPreview = gtk_image_new();
+    // The picture, or the reason it shows none.
+    mPreview = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    mPreviewImage = gtk_image_new();
+    mPreviewText = gtk_label_new(nullptr);
+    gtk_label_set_line_wrap(GTK_LABEL(mPreviewText), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(mPreviewText), 14);
+    gtk_label_set_justify(GTK_LABEL(mPreviewText), GTK_JUSTIFY_CENTER);
+    gtk_widget_set_size_request(mPreviewText, kPreviewSide, -1);
+    gtk_box_pack_start(GTK_BOX(mPreview), mPreviewImage, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(mPreview), mPreviewText, TRUE, TRUE, 0);
+    gtk_widget_show(mPreview);
     gtk_file_chooser_set_preview_widget(chooser, mPreview);
     gtk_file_chooser_set_preview_widget_active(chooser, FALSE);
     g_signal_connect(mDialog, "update-preview", G_CALLBACK(_onUpdatePreview), this);
@@ -67,24 +71,14 @@ ImageChooser::ImageChooser(DesktopApp& app, std::string number, unsigned long pa
     g_signal_connect(mDialog, "check-resize", G_CALLBACK(_onCheckResize), this);
     g_signal_connect(mDialog, "map", G_CALLBACK(_onMap), this);
     gtk_widget_realize(mDialog);
-    GdkDisplay* display = gtk_widget_get_display(mDialog);
-    // Above the game's window only (the window manager keeps a transient
-    // window over its parent), not above every other program. The game's
-    // window may be gone already: X errors here are trapped, not fatal.
-    const bool x11 = GDK_IS_X11_DISPLAY(display);
-    if (x11) gdk_x11_display_error_trap_push(display);
-    GdkWindow* game = parentXid != 0 && x11 ? gdk_x11_window_foreign_new_for_display(display, parentXid) : nullptr;
-    if (game != nullptr) gdk_window_set_transient_for(gtk_widget_get_window(mDialog), game);
-    _fitScreen(game);
-    if (game != nullptr) g_object_unref(game);
-    if (x11) gdk_x11_display_error_trap_pop_ignored(display);
+    GdkRectangle area;
+    if (GameWindowTie::tie(mDialog, parentXid, area)) _fitScreen(area);
     gtk_widget_show(mDialog);
-    if (testing) mTestSource = g_timeout_add(300, _onTestStep, this);
 }
 
 ImageChooser::~ImageChooser()
 {
-    if (mTestSource != 0) g_source_remove(mTestSource);
+    mFramer.reset();
     _stopPreview();
     if (mNative != nullptr) {
         g_signal_handlers_disconnect_by_data(mNative, this);
@@ -105,15 +99,8 @@ std::string ImageChooser::_startFolder()
     return g_get_home_dir();
 }
 
-void ImageChooser::_fitScreen(GdkWindow* game)
+void ImageChooser::_fitScreen(const GdkRectangle& area)
 {
-    GdkDisplay* display = gtk_widget_get_display(mDialog);
-    GdkMonitor* monitor = game != nullptr ? gdk_display_get_monitor_at_window(display, game) : nullptr;
-    if (monitor == nullptr) monitor = gdk_display_get_primary_monitor(display);
-    if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
-    if (monitor == nullptr) return;
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
     // The size the player last gave it, when GTK kept one; else ours.
     int width = 0;
     int height = 0;
@@ -156,28 +143,19 @@ void ImageChooser::_onUpdatePreview(GtkFileChooser* chooser, gpointer self)
     if (file == nullptr) return;
     // Off the main thread: the dialog keeps answering whatever the file holds.
     me->mPreviewDecode = g_cancellable_new();
-    GTask* task = g_task_new(nullptr, me->mPreviewDecode, _onPreviewDecoded, me);
-    g_task_set_task_data(task, file, g_free);
-    g_task_run_in_thread(task, _decodePreview);
-    g_object_unref(task);
+    PicturePreview::decodeInThread(file, kPreviewSide, me->mPreviewDecode, _onPreviewDecoded, me);
+    g_free(file);
 }
 
-void ImageChooser::_decodePreview(GTask* task, gpointer, gpointer path, GCancellable* cancel)
+// Not called once another picture was selected or the chooser is gone.
+void ImageChooser::_onPreviewDecoded(GdkPixbuf* pixbuf, const std::string& why, gpointer self)
 {
-    GdkPixbuf* pixbuf = PicturePreview::decode(static_cast<const char*>(path), kPreviewSide, cancel);
-    g_task_return_pointer(task, pixbuf, g_object_unref);
-}
-
-void ImageChooser::_onPreviewDecoded(GObject*, GAsyncResult* result, gpointer self)
-{
-    GTask* task = G_TASK(result);
-    // Cancelled: another picture was selected or the chooser is gone.
-    if (g_cancellable_is_cancelled(g_task_get_cancellable(task))) return;
     auto* me = static_cast<ImageChooser*>(self);
-    auto* pixbuf = static_cast<GdkPixbuf*>(g_task_propagate_pointer(task, nullptr));
-    gtk_image_set_from_pixbuf(GTK_IMAGE(me->mPreview), pixbuf);
-    gtk_file_chooser_set_preview_widget_active(GTK_FILE_CHOOSER(me->mDialog), pixbuf != nullptr);
-    if (pixbuf != nullptr) g_object_unref(pixbuf);
+    gtk_image_set_from_pixbuf(GTK_IMAGE(me->mPreviewImage), pixbuf);
+    gtk_label_set_text(GTK_LABEL(me->mPreviewText), why.c_str());
+    gtk_widget_set_visible(me->mPreviewImage, pixbuf != nullptr);
+    gtk_widget_set_visible(me->mPreviewText, !why.empty());
+    gtk_file_chooser_set_preview_widget_active(GTK_FILE_CHOOSER(me->mDialog), pixbuf != nullptr || !why.empty());
 }
 
 void ImageChooser::_stopPreview()
@@ -186,31 +164,6 @@ void ImageChooser::_stopPreview()
     g_cancellable_cancel(mPreviewDecode);
     g_object_unref(mPreviewDecode);
     mPreviewDecode = nullptr;
-}
-
-gboolean ImageChooser::_onTestStep(gpointer self)
-{
-    auto* chooser = static_cast<ImageChooser*>(self);
-    chooser->mTestSource = 0;
-    const char* step = std::getenv(kTestSwitch);
-    if (step != nullptr && std::strncmp(step, "choose:", 7) == 0) {
-        // The folder loads in the background, and the dialog swallows an
-        // Open without a selection: the answer waits until the file is
-        // selected (a few seconds at the most, then it answers anyway).
-        GtkFileChooser* dialog = GTK_FILE_CHOOSER(chooser->mDialog);
-        gchar* selected = gtk_file_chooser_get_filename(dialog);
-        const bool ready = selected != nullptr && std::strcmp(selected, step + 7) == 0;
-        g_free(selected);
-        if (!ready && chooser->mTestTries++ < kTestTries) {
-            gtk_file_chooser_select_filename(dialog, step + 7);
-            chooser->mTestSource = g_timeout_add(kTestTryMs, _onTestStep, self);
-            return G_SOURCE_REMOVE;
-        }
-        gtk_dialog_response(GTK_DIALOG(chooser->mDialog), GTK_RESPONSE_ACCEPT);
-    } else {
-        gtk_dialog_response(GTK_DIALOG(chooser->mDialog), GTK_RESPONSE_CANCEL);
-    }
-    return G_SOURCE_REMOVE;
 }
 
 void ImageChooser::_onNativeResponse(GtkNativeDialog* dialog, gint response, gpointer self)
@@ -252,12 +205,29 @@ void ImageChooser::_answer(gint response, GtkFileChooser* chooser)
     if (mAnswered) return;
     mAnswered = true;
     gchar* file = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(chooser) : nullptr;
-    if (file != nullptr) {
-        mApp.send({"picked", mNumber, file});
-        g_free(file);
-    } else {
-        mApp.send({"cancelled", mNumber});
-    }
     if (mDialog != nullptr) gtk_widget_hide(mDialog);
-    mApp.chooserDone();
+    _stopPreview();
+    if (file == nullptr) {
+        mApp.send({"cancelled", mNumber});
+        mApp.chooserDone();
+        return;
+    }
+    // The player frames the square of it next; that answers the game.
+    const std::string path = file;
+    g_free(file);
+    mFramer = std::make_unique<PictureFramer>(path, mParentXid, [this, path](PictureFramer::Answer answer,
+                                                                              const Orvane::ImageFile::Region& square) {
+        const auto units = [](double fraction) {
+            return std::to_string(std::lround(fraction * Platform::DesktopImagePicker::kSquareUnits));
+        };
+        switch (answer) {
+        case PictureFramer::Answer::Framed:
+            mApp.send({"picked", mNumber, path, units(square.Left), units(square.Top), units(square.Right),
+                       units(square.Bottom)});
+            break;
+        case PictureFramer::Answer::Unshown: mApp.send({"picked", mNumber, path}); break;
+        case PictureFramer::Answer::Cancelled: mApp.send({"cancelled", mNumber}); break;
+        }
+        mApp.chooserDone();
+    });
 }

@@ -17,6 +17,18 @@
 // thread; the read stops at its next row or scan once cancelled.
 class PicturePreview {
 public:
-    // A new RGBA pixbuf, or null (no preview, or cancelled).
-    static GdkPixbuf* decode(const std::string& path, int side, GCancellable* cancel);
+    // What the player is told of a file that shows no preview.
+    static constexpr const char* kTooLarge = "Too large to use";
+    static constexpr const char* kUnreadable = "Not a picture we can read";
+
+    // A new RGBA pixbuf, or null (no preview, or cancelled). why, when
+    // given, is set to the player's reason for a regular file that shows
+    // none, else emptied.
+    static GdkPixbuf* decode(const std::string& path, int side, GCancellable* cancel, std::string* why = nullptr);
+
+    // The same off GTK's main thread. ready runs on it once the read ends,
+    // unless cancel was raised first, with the pixbuf (null when none; a
+    // reference is taken to keep it) and the reason.
+    using Ready = void (*)(GdkPixbuf* pixbuf, const std::string& why, gpointer data);
+    static void decodeInThread(const std::string& path, int side, GCancellable* cancel, Ready ready, gpointer data);
 };

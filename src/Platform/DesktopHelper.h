@@ -55,7 +55,8 @@ class MainThreadQueue;
 //   cookie URL                  loads URL in a hidden view (the identity cookie)
 //   delete-cookie URL NAME      removes the cookie NAME sent to URL
 //   find-cookie N URL NAME      asks the engine for the cookie NAME it sends to URL
-//   pick N                      the picture chooser
+//   pick N                      the picture chooser, then the window that
+//                               frames a square of the chosen picture
 //   fds                         asks for the helper's open descriptors
 // Helper to game:
 //   ready | unavailable REASON
@@ -78,7 +79,11 @@ class MainThreadQueue;
 //   found-cookie N [VALUE]  the answer to find-cookie N: the value of the
 //     first cookie of that name the engine sends to the link (a cookie of the
 //     session too); none without VALUE
-//   picked N PATH   cancelled N   pick-failed N REASON
+//   picked N PATH LEFT TOP RIGHT BOTTOM   the chosen picture and the square
+//     the player framed: its edges in millionths of the picture's width
+//     (LEFT, RIGHT) and height (TOP, BOTTOM); without them when the helper
+//     could not show the picture to frame it
+//   cancelled N   pick-failed N REASON
 //   fds ENTRY...  one field per open descriptor of the helper: its number, a
 //     space and what it refers to (socket:[INODE], pipe:[INODE], a path ...)
 //   test-done VIEW LABEL WINDOWS  (only under PLONKO3_DESKTOP_TEST_DONE) a

@@ -53,7 +53,7 @@ std::string FixedImagePicker::findPicture(std::string& reason) const
 void FixedImagePicker::pick(Done done)
 {
     if (*mOpen) {
-        if (done) done(Outcome::Unavailable, "a pick is already open");
+        if (done) done(Outcome::Unavailable, "a pick is already open", std::nullopt);
         return;
     }
     *mOpen = true;
@@ -63,9 +63,9 @@ void FixedImagePicker::pick(Done done)
         *open = false;
         if (!done) return;
         if (path.empty()) {
-            done(Outcome::Unavailable, reason);
+            done(Outcome::Unavailable, reason, std::nullopt);
         } else {
-            done(Outcome::Picked, path);
+            done(Outcome::Picked, path, std::nullopt);
         }
     });
 }

@@ -1,6 +1,7 @@
 // Photo import through the dispatcher and the frame loop, with a recording
 // image picker: a picked 4000 x 3000 photo arrives as a 256 x 256 skin of its
-// centred square while frames go on under the loading indicator; a cancel
+// centred square (or of the square the player framed) while frames go on
+// under the loading indicator, holding a few megabytes at most; a cancel
 // says and shows nothing; a picker that cannot be shown and a picture that
 // cannot be used (bombs too) tell the player; quitting stops the decoding;
 // and from the garage's import button to the new skin in the garage.
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "Classes/PhotoImport.h"
@@ -31,6 +33,7 @@
 #include "Platform/ImageScaler.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "support/LogCapture.h"
+#include "support/ProcessMemory.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
 
@@ -78,19 +81,23 @@ void writeQuartersPNG(const std::string& path, unsigned w, unsigned h)
     ASSERT_TRUE(TestFiles::writePNG(path, w, h, rgba));
 }
 
+// The skin's pixel at (x, y), opaque and near the colour.
+void expectSkinPixel(const std::vector<std::uint8_t>& skin, int x, int y, const Rgb& c, int tolerance)
+{
+    const std::uint8_t* p = &skin[(static_cast<std::size_t>(y) * 256u + x) * 4u];
+    SCOPED_TRACE("at " + std::to_string(x) + ", " + std::to_string(y));
+    EXPECT_NEAR(p[0], c.r, tolerance);
+    EXPECT_NEAR(p[1], c.g, tolerance);
+    EXPECT_NEAR(p[2], c.b, tolerance);
+    EXPECT_EQ(p[3], 255);
+}
+
 // 256 x 256 RGBA pixels near the photo's four colours, one in each quarter.
 void expectQuarterPixels(const std::vector<std::uint8_t>& pixels)
 {
     ASSERT_EQ(pixels.size(), 256u * 256u * 4u);
     const int probes[4][2] = {{64, 64}, {192, 64}, {64, 192}, {192, 192}};
-    for (int q = 0; q < 4; ++q) {
-        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(probes[q][1]) * 256u + probes[q][0]) * 4u];
-        SCOPED_TRACE("quarter " + std::to_string(q));
-        EXPECT_NEAR(p[0], kQuarters[q].r, 12);
-        EXPECT_NEAR(p[1], kQuarters[q].g, 12);
-        EXPECT_NEAR(p[2], kQuarters[q].b, 12);
-        EXPECT_EQ(p[3], 255);
-    }
+    for (int q = 0; q < 4; ++q) expectSkinPixel(pixels, probes[q][0], probes[q][1], kQuarters[q], 12);
 }
 
 // The skin's four quarters, read back by the PNG decoder, near the photo's colours.
@@ -174,14 +181,7 @@ void expectMiddleBands(const std::vector<std::uint8_t>& skin, bool alongX)
     ASSERT_EQ(skin.size(), 256u * 256u * 4u);
     for (int along : {2, 64, 125, 130, 192, 253}) {
         for (int across : {8, 128, 248}) {
-            const int x = alongX ? along : across;
-            const int y = alongX ? across : along;
-            const std::uint8_t* p = &skin[(static_cast<std::size_t>(y) * 256u + x) * 4u];
-            const Rgb& c = kQuarters[along < 128 ? 1 : 2];
-            SCOPED_TRACE("at " + std::to_string(x) + ", " + std::to_string(y));
-            EXPECT_NEAR(p[0], c.r, 24);
-            EXPECT_NEAR(p[1], c.g, 24);
-            EXPECT_NEAR(p[2], c.b, 24);
+            expectSkinPixel(skin, alongX ? along : across, alongX ? across : along, kQuarters[along < 128 ? 1 : 2], 24);
         }
     }
 }
@@ -221,6 +221,74 @@ TEST(PhotoImportDecode, TheSkinIsThePicturesCentredSquareAndASquarePictureIsOnly
     std::atomic<bool> cancel{true};
     EXPECT_EQ(::PhotoImport::decodeForSkin(square, rgba, &cancel), ::PhotoImport::Decoded::Cancelled);
     EXPECT_TRUE(rgba.empty());
+}
+
+// A grid of cells, four across and three down, each of its own colour.
+Rgb gridColour(int column, int row) { return {30 + 60 * column, 40 + 70 * row, 200 - 40 * column}; }
+
+void writeGrid(const std::string& path, unsigned w, unsigned h)
+{
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x) {
+            const Rgb c = gridColour(int(x * 4 / w), int(y * 3 / h));
+            std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+            p[0] = static_cast<std::uint8_t>(c.r);
+            p[1] = static_cast<std::uint8_t>(c.g);
+            p[2] = static_cast<std::uint8_t>(c.b);
+        }
+    if (path.find(".png") == std::string::npos) {
+        ASSERT_TRUE(TestFiles::writeJPEG(path, w, h, rgb));
+        return;
+    }
+    std::vector<std::uint8_t> rgba;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    ASSERT_TRUE(TestFiles::writePNG(path, w, h, rgba));
+}
+
+// Each quarter of the skin shows the cell of the grid under its middle when
+// the square is laid on the picture (none: the centred square).
+void expectGridUnder(const std::vector<std::uint8_t>& skin, unsigned w, unsigned h,
+                     const std::optional<Orvane::ImageFile::Region>& square)
+{
+    ASSERT_EQ(skin.size(), 256u * 256u * 4u);
+    const double side = std::min(w, h);
+    const Orvane::ImageFile::Region r =
+        square ? *square
+               : Orvane::ImageFile::Region{(w - side) / 2 / w, (h - side) / 2 / h, (w + side) / 2 / w, (h + side) / 2 / h};
+    for (int sx : {64, 192}) {
+        for (int sy : {64, 192}) {
+            const double px = (r.Left + (sx + 0.5) / 256 * (r.Right - r.Left)) * w;
+            const double py = (r.Top + (sy + 0.5) / 256 * (r.Bottom - r.Top)) * h;
+            expectSkinPixel(skin, sx, sy, gridColour(int(px * 4 / w), int(py * 3 / h)), 12);
+        }
+    }
+}
+
+TEST(PhotoImportDecode, AFramedSquareBecomesTheSkinWhereverItLies)
+{
+    TestSupport::TempFolder folder;
+    using Region = Orvane::ImageFile::Region;
+    struct Case {
+        const char* file;
+        unsigned w, h;
+        std::optional<Region> square;
+    };
+    const std::vector<Case> cases = {
+        {"centred.jpg", 1600, 1200, std::nullopt},
+        {"middle-top.jpg", 1600, 1200, Region{0.25, 0, 0.75, 2.0 / 3}},
+        {"one-cell.png", 1600, 1200, Region{0.75, 2.0 / 3, 1, 1}},
+        {"across-four-cells.png", 1600, 1200, Region{0.125, 1.0 / 6, 0.375, 0.5}},
+        {"small-in-a-large-photo.jpg", 4000, 3000, Region{0.45, 0.6, 0.55, 0.7333}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder.path() + "/" + c.file;
+        writeGrid(path, c.w, c.h);
+        std::vector<std::uint8_t> rgba;
+        ASSERT_EQ(::PhotoImport::decodeForSkin(path, rgba, nullptr, c.square), ::PhotoImport::Decoded::Ok);
+        expectGridUnder(rgba, c.w, c.h, c.square);
+    }
 }
 
 class PhotoImport : public ShellTest {
@@ -342,6 +410,36 @@ TEST_F(PhotoImport, APicked4000By3000PhotoArrivesAsA256SkinWhileFramesGoOnUnderT
     press();
     EXPECT_EQ(picker.picks, 2) << "the next press picks again";
     picker.answer(Outcome::Cancelled);
+}
+
+TEST_F(PhotoImport, A4000By3000JpegIsImportedWholeOrFramedHoldingAFewMegabytesNotTheWholePicture)
+{
+    // 36 MB as RGB, 48 MB as RGBA, if it were ever decoded whole.
+    const std::string photo = folder.path() + "/photo.jpg";
+    writeGrid(photo, 4000, 3000);
+    using Region = Orvane::ImageFile::Region;
+    for (const std::optional<Region>& square :
+         {std::optional<Region>(), std::optional<Region>(Region{0.5, 1.0 / 3, 0.75, 2.0 / 3}),
+          std::optional<Region>(Region{0.7, 0.1, 0.8, 0.2333})}) {
+        SCOPED_TRACE(square ? "framed" : "centred");
+        imports.files.clear();
+        const double peak = TestSupport::peakMegabytesOf([&] {
+            press();
+            picker.answer(Outcome::Picked, photo, square);
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            // The import's own work alone: the worker's result is taken from
+            // the main thread's queue, without the frames the game draws meanwhile.
+            while (imports.files.empty() && std::chrono::steady_clock::now() < guard) {
+                queue.drain();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        ASSERT_EQ(imports.files.size(), 1u) << "the import never ended";
+        EXPECT_LT(peak, 8.0) << "MB more at the peak of the import";
+        Orvane::ImageFile::Image skin;
+        ASSERT_EQ(Orvane::ImageFile::read(imports.files.front(), 4096, skin), Orvane::ImageFile::RESULT_OK);
+        expectGridUnder(skin.Pixels, 4000, 3000, square);
+    }
 }
 
 TEST_F(PhotoImport, AControllerThatGoesDuringTheImportStopsTheDecodingAndItsResultIsDropped)

@@ -17,18 +17,18 @@ public:
     {
         ++picks;
         if (mOpen) {
-            if (done) done(Outcome::Unavailable, "a pick is already open");
+            if (done) done(Outcome::Unavailable, "a pick is already open", std::nullopt);
             return;
         }
         mOpen = std::move(done);
     }
     bool isOpen() const { return static_cast<bool>(mOpen); }
     // Answers the open pick (nothing when none is open).
-    void answer(Outcome outcome, const std::string& pathOrReason = std::string())
+    void answer(Outcome outcome, const std::string& pathOrReason = std::string(), const Square& square = std::nullopt)
     {
         Done done = std::move(mOpen);
         mOpen = nullptr;
-        if (done) done(outcome, pathOrReason);
+        if (done) done(outcome, pathOrReason, square);
     }
 
 private:

@@ -1,11 +1,8 @@
-// The picture chooser of the real desktop helper as a player meets it: on a
-// small screen of its own (an Xvfb of 1024 x 600, less than GTK's own chooser
-// size) under openbox, the game's window a real X window. Keys go through
-// XTEST to the focused window and closing goes through the window manager;
-// what the player sees is read back from X (window properties, frames, the
-// preview's pixels), what the helper costs from /proc, and what it prints
-// from its console (its stderr, which the web engine's processes share) kept
-// in a file.
+// The picture chooser of the real desktop helper as a player meets it, on
+// the suite's own screen under openbox (DesktopChooserFixture): what the
+// player sees read back from X (window properties, frames, the preview's
+// pixels), what the helper costs from /proc, and what it prints from its
+// console (its stderr, which the web engine's processes share) kept in a file.
 #include <algorithm>
 #include <chrono>
 #include <csetjmp>
@@ -29,43 +26,18 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "Desktop/DesktopPagesFixture.h"
 #include "Desktop/PicturePreview.h"
 #include "Orvane/Graphics/TestFiles.h"
-#include "Orvane/Messaging/BroadcastManager.h"
-#include "Orvane/Messaging/MessageReceiver.h"
-#include "Orvane/ScreenManagement/ScreenManager.h"
-#include "Platform/DesktopImagePicker.h"
-#include "Plonko/GameSettings.h"
-#include "Plonko/Message_ImportMaterialWithImg.h"
-#include "Plonko/Message_ShowImportMaterialRequest.h"
 
-// Last: Xlib's macros (None, Bool, Status) would break the test framework's headers.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
-#include "Desktop/DesktopScreen.h"
-
-extern char** environ;
+// Last: it brings Xlib, whose macros would break the headers above.
+#include "Desktop/DesktopChooserFixture.h"
 
 namespace desktop {
 namespace DesktopChooserTests {
 namespace {
 
-using Platform::ImagePicker;
-
-const int kScreenWidth = 1024;
-const int kScreenHeight = 600;
-const char* const kChooserTitle = "Choose a picture";
-
 // ---- pictures the tests write
 
-struct Rgb {
-    std::uint8_t r, g, b;
-};
 const Rgb kMagenta{255, 0, 255};
 
 // A PNG of one colour, written row by row: a large one costs no memory here.
@@ -280,7 +252,7 @@ TEST(PicturePreview, ShowsEachLayoutInItsShapeWithinTheBoxNeverLargerWithItsColo
     }
 }
 
-TEST(PicturePreview, RefusesWhatTheGameRefusesWhatIsNoPictureAndACancelledDecode)
+TEST(PicturePreview, RefusesWhatTheGameRefusesWhatIsNoPictureAndACancelledDecodeSayingWhyToThePlayer)
 {
     TestSupport::TempFolder folder;
     const std::string pipe = folder.file("pipe.png");
@@ -291,7 +263,10 @@ TEST(PicturePreview, RefusesWhatTheGameRefusesWhatIsNoPictureAndACancelledDecode
         const char* what;
         std::string path;
         GCancellable* cancel;
+        std::string why;  // what the preview area says; nothing for what is no file of the player's
     };
+    const std::string tooLarge = "Too large to use";
+    const std::string unreadable = "Not a picture we can read";
     ASSERT_TRUE(writePng(folder.file("wide.png"), 8193, 2, kMagenta));
     ASSERT_TRUE(writePng(folder.file("fine.png"), 8192, 2, kMagenta));
     std::ofstream(folder.file("wide.jpg"), std::ios::binary) << jpeg(8200, 8, kMagenta, false);
@@ -299,284 +274,31 @@ TEST(PicturePreview, RefusesWhatTheGameRefusesWhatIsNoPictureAndACancelledDecode
     std::ofstream(folder.file("header.png"), std::ios::binary) << pngHeaderOnly(20000, 20000);
     std::ofstream(folder.file("cut.png"), std::ios::binary) << pngHeaderOnly(64, 64).substr(0, 33);
     std::ofstream(folder.file("text.png"), std::ios::binary) << "not a picture at all";
-    GdkPixbuf* fine = PicturePreview::decode(folder.file("fine.png"), 128, nullptr);
+    std::string why = "left over";
+    GdkPixbuf* fine = PicturePreview::decode(folder.file("fine.png"), 128, nullptr, &why);
     EXPECT_NE(fine, nullptr) << "a side of the game's limit is fine";
+    EXPECT_EQ(why, "");
     if (fine != nullptr) g_object_unref(fine);
-    for (const Case& c : {Case{"a side over the game's limit", folder.file("wide.png"), nullptr},
-                          Case{"a JPEG side over it", folder.file("wide.jpg"), nullptr},
-                          Case{"a progressive JPEG over the memory limit", folder.file("bomb.jpg"), nullptr},
-                          Case{"a header claiming 20000 a side", folder.file("header.png"), nullptr},
-                          Case{"a PNG without its pixels", folder.file("cut.png"), nullptr},
-                          Case{"text named .png", folder.file("text.png"), nullptr},
-                          Case{"a named pipe: not waited on", pipe, nullptr},
-                          Case{"a folder", folder.path(), nullptr},
-                          Case{"missing", folder.file("missing.png"), nullptr},
-                          Case{"cancelled", folder.file("fine.png"), cancelled}}) {
+    for (const Case& c : {Case{"a side over the game's limit", folder.file("wide.png"), nullptr, tooLarge},
+                          Case{"a JPEG side over it", folder.file("wide.jpg"), nullptr, tooLarge},
+                          Case{"a progressive JPEG over the memory limit", folder.file("bomb.jpg"), nullptr, tooLarge},
+                          Case{"a header claiming 20000 a side, and no pixels", folder.file("header.png"), nullptr,
+                               unreadable},
+                          Case{"a PNG without its pixels", folder.file("cut.png"), nullptr, unreadable},
+                          Case{"text named .png", folder.file("text.png"), nullptr, unreadable},
+                          Case{"a named pipe: not waited on", pipe, nullptr, ""},
+                          Case{"a folder", folder.path(), nullptr, ""},
+                          Case{"missing", folder.file("missing.png"), nullptr, ""},
+                          Case{"cancelled", folder.file("fine.png"), cancelled, ""}}) {
         SCOPED_TRACE(c.what);
-        GdkPixbuf* preview = PicturePreview::decode(c.path, 128, c.cancel);
+        why = "left over";
+        GdkPixbuf* preview = PicturePreview::decode(c.path, 128, c.cancel, &why);
         EXPECT_EQ(preview, nullptr);
+        EXPECT_EQ(why, c.why);
         if (preview != nullptr) g_object_unref(preview);
     }
     g_object_unref(cancelled);
 }
-
-// ---- the suite's own screen
-
-using Screen = DesktopScreen;
-
-// Sets environment variables for a test and restores them after it.
-class Environment {
-public:
-    ~Environment()
-    {
-        for (auto it = mSaved.rbegin(); it != mSaved.rend(); ++it) {
-            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-            else unsetenv(it->first.c_str());
-        }
-    }
-    void set(const std::string& name, const std::string& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        mSaved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> mSaved;
-};
-
-// Message 53, the import the garage turns into a skin.
-class Imports : public Orvane::MessageReceiver {
-public:
-    Imports() : MessageReceiver(~0) {}
-    bool messageRx(const Orvane::Message& m) override
-    {
-        if (dynamic_cast<const Plonko::Message_ImportMaterialWithImg*>(&m) != nullptr) ++count;
-        return false;
-    }
-    int count = 0;
-};
-
-struct Answer {
-    int count = 0;
-    ImagePicker::Outcome outcome = ImagePicker::Outcome::Unavailable;
-    std::string path;
-};
-
-class DesktopChooser : public DesktopPages {
-protected:
-    static void SetUpTestSuite()
-    {
-        DesktopPages::SetUpTestSuite();
-        sScreen = new Screen(kScreenWidth, kScreenHeight);
-        sScreenReady = sScreen->start(sWhyNoScreen);
-        const char* display = std::getenv("DISPLAY");
-        sDisplayBefore = display != nullptr ? display : "";
-        // Every helper of the suite starts on it.
-        if (sScreenReady) setenv("DISPLAY", sScreen->name().c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        setenv("DISPLAY", sDisplayBefore.c_str(), 1);
-        sScreen->stop();
-        delete sScreen;
-        sScreen = nullptr;
-        DesktopPages::TearDownTestSuite();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(sScreenReady) << sWhyNoScreen;
-        DesktopPages::SetUp();
-        x = sScreen->x();
-        // The player's folders: a home and a pictures folder named in the
-        // XDG user folders file, as xdg-user-dirs writes it.
-        home = folder.path() + "/home";
-        pictures = home + "/Bilder";
-        std::filesystem::create_directories(pictures);
-        std::filesystem::create_directories(folder.path() + "/config");
-        std::ofstream(folder.path() + "/config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-        env.set("HOME", home);
-        env.set("XDG_CONFIG_HOME", folder.path() + "/config");
-        // Without a session bus, as in a bare X session.
-        env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.path() + "/no-bus");
-    }
-    void TearDown() override
-    {
-        DesktopPages::TearDown();
-        if (mGame != 0) XDestroyWindow(x, mGame);
-        if (x != nullptr) XSync(x, False);
-    }
-
-    // The game's window: a real X window, handed to the helper.
-    Window gameWindow()
-    {
-        if (mGame != 0) return mGame;
-        mGame = XCreateSimpleWindow(x, DefaultRootWindow(x), 40, 40, 480, 320, 0, 0, 0x336699);
-        XStoreName(x, mGame, "Plonko 3");
-        XMapWindow(x, mGame);
-        XSync(x, False);
-        turnUntil([&] { return viewable(mGame); }, 5.0);
-        helper->setGameWindow(mGame, 40, 40, 480, 320);
-        return mGame;
-    }
-
-    // Starts the helper with its console in a file of the test's folder.
-    void startHelperWithConsole()
-    {
-        helper->stop();
-        const std::string console = folder.path() + "/console.txt";
-        const int file = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(file, 0);
-        std::fflush(stderr);
-        const int saved = dup(2);
-        dup2(file, 2);
-        std::string reason;
-        const bool started = helper->ensureRunning(reason);
-        dup2(saved, 2);
-        close(saved);
-        close(file);
-        ASSERT_TRUE(started) << reason;
-    }
-    // The console's lines that are warnings, criticals or sanitizer reports.
-    std::vector<std::string> consoleComplaints()
-    {
-        std::ifstream in(folder.path() + "/console.txt");
-        std::vector<std::string> complaints;
-        for (std::string line; std::getline(in, line);) {
-            for (const char* mark : {"-WARNING **", "-CRITICAL **", "-ERROR **", "dconf", "Sanitizer", "runtime error"}) {
-                if (line.find(mark) != std::string::npos) {
-                    complaints.push_back(line);
-                    break;
-                }
-            }
-        }
-        return complaints;
-    }
-
-    void pick(Platform::DesktopImagePicker& picker, Answer& answer)
-    {
-        answer = Answer();
-        picker.pick([&answer](ImagePicker::Outcome outcome, const std::string& path) {
-            ++answer.count;
-            answer.outcome = outcome;
-            answer.path = path;
-        });
-    }
-
-    bool viewable(Window window)
-    {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(x, window, &attributes) != 0 && attributes.map_state == IsViewable;
-    }
-    // The chooser's window among the window manager's clients, once shown; 0 until then.
-    Window chooserWindow()
-    {
-        const std::vector<unsigned long> clients =
-            property(x, DefaultRootWindow(x), "_NET_CLIENT_LIST", XA_WINDOW);
-        for (unsigned long client : clients) {
-            const auto pid = property(x, client, "_NET_WM_PID", XA_CARDINAL);
-            if (pid.empty() || static_cast<pid_t>(pid[0]) != helper->pid()) continue;
-            char* name = nullptr;
-            const bool named = XFetchName(x, client, &name) != 0 && name != nullptr;
-            const bool chooser = named && std::strcmp(name, kChooserTitle) == 0;
-            if (name != nullptr) XFree(name);
-            if (chooser && viewable(client)) return client;
-        }
-        return 0;
-    }
-    // Waits for the chooser and gives it the keyboard as a click on it would.
-    Window focusedChooser()
-    {
-        Window chooser = 0;
-        if (!turnUntil([&] { return (chooser = chooserWindow()) != 0; })) return 0;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = chooser;
-        event.xclient.message_type = atom(x, "_NET_ACTIVE_WINDOW");
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;  // from a pager: always honoured
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        XSync(x, False);
-        const bool active = turnUntil(
-            [&] {
-                const auto now = property(x, DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-                return !now.empty() && now[0] == chooser;
-            },
-            5.0);
-        return active ? chooser : 0;
-    }
-    void key(KeySym symbol, KeySym modifier = NoSymbol)
-    {
-        const KeyCode code = XKeysymToKeycode(x, symbol);
-        const KeyCode held = modifier != NoSymbol ? XKeysymToKeycode(x, modifier) : 0;
-        if (held != 0) XTestFakeKeyEvent(x, held, True, CurrentTime);
-        XTestFakeKeyEvent(x, code, True, CurrentTime);
-        XTestFakeKeyEvent(x, code, False, CurrentTime);
-        if (held != 0) XTestFakeKeyEvent(x, held, False, CurrentTime);
-        XSync(x, False);
-    }
-    // The window manager's close (the title bar's X, Alt+F4): it sends the
-    // window WM_DELETE_WINDOW.
-    void closeByWindowManager(Window window)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = atom(x, "_NET_CLOSE_WINDOW");
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = CurrentTime;
-        event.xclient.data.l[1] = 2;
-        XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        XSync(x, False);
-    }
-    // Pixels of the window near the given colour, as the screen shows them.
-    int pixelsOf(Window window, Rgb colour)
-    {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(x, window, &attributes) == 0) return -1;
-        XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (image == nullptr) return -1;
-        int count = 0;
-        for (int py = 0; py < image->height; ++py) {
-            for (int px = 0; px < image->width; ++px) {
-                const unsigned long p = XGetPixel(image, px, py);
-                const int r = int((p & image->red_mask) >> 16);
-                const int g = int((p & image->green_mask) >> 8);
-                const int b = int(p & image->blue_mask);
-                count += std::abs(r - colour.r) < 40 && std::abs(g - colour.g) < 40 && std::abs(b - colour.b) < 40;
-            }
-        }
-        XDestroyImage(image);
-        return count;
-    }
-    // The most memory the helper has held, in KB.
-    long peakKb()
-    {
-        std::ifstream status("/proc/" + std::to_string(helper->pid()) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-        return -1;
-    }
-
-    static Screen* sScreen;
-    static bool sScreenReady;
-    static std::string sWhyNoScreen;
-    static std::string sDisplayBefore;
-
-    Display* x = nullptr;
-    Environment env;
-    std::string home;
-    std::string pictures;
-    Window mGame = 0;
-};
-
-Screen* DesktopChooser::sScreen = nullptr;
-bool DesktopChooser::sScreenReady = false;
-std::string DesktopChooser::sWhyNoScreen;
-std::string DesktopChooser::sDisplayBefore;
 
 // A preview shows: many of its pixels on the screen. A few dozen are a file icon's.
 const int kPreviewShown = 2000;
@@ -643,9 +365,11 @@ TEST_F(DesktopChooser, OpensInThePlayersPicturesFolderFittingTheScreenAndAboveTh
             kPatience))
             << "the picture of the folder it opened in is previewed";
         key(XK_Return);
+        ASSERT_TRUE(framedAsItComes(kMagenta));
         ASSERT_TRUE(turnUntil([&] { return answer.count > 0; }));
         EXPECT_EQ(answer.outcome, ImagePicker::Outcome::Picked);
         EXPECT_EQ(answer.path, c.opensIn + "/a-mine.png");
+        EXPECT_TRUE(answer.square.has_value()) << "framed";
     }
 }
 
@@ -760,6 +484,7 @@ TEST_F(DesktopChooser, EscapeAndTheWindowManagersCloseAreEachACancelWithoutAWarn
         },
         kPatience));
     key(XK_Return);
+    ASSERT_TRUE(framedAsItComes(kMagenta));
     ASSERT_TRUE(turnUntil([&] { return answer.count > 0; }));
     EXPECT_EQ(answer.path, pictures + "/mine.png");
     EXPECT_TRUE(helper->isRunning());
@@ -791,36 +516,6 @@ TEST_F(DesktopChooser, WithoutASessionBusAChooserTypedInAndAPageShownPrintNoWarn
     turnUntil([&] { return false; }, 0.5);
     EXPECT_TRUE(helper->isRunning());
     EXPECT_EQ(consoleComplaints(), std::vector<std::string>());
-}
-
-TEST_F(DesktopChooser, ACancelledPickFromTheGarageChangesNoSkinAndImportsNothing)
-{
-    std::filesystem::create_directories(folder.path() + "/Materials");
-    Platform::DesktopImagePicker picker(*helper);
-    controller->setImagePicker(&picker);
-    Plonko::GameSettings::SelectedMaterial = Plonko::MaterialInfo("car_lime.jpg", true, false);
-    Imports imports;
-    Orvane::GameScreen* top = Orvane::ScreenManager::peekTop();
-    int cancels = 0;
-    const int listener = helper->addListener([&](const std::vector<std::string>& f) { cancels += f[0] == "cancelled"; });
-
-    // Twice: the first cancel leaves the import ready for the next press.
-    for (int press = 1; press <= 2; ++press) {
-        SCOPED_TRACE(press);
-        Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowImportMaterialRequest(10, 20, 30, 30));
-        const Window chooser = focusedChooser();
-        ASSERT_NE(chooser, 0u) << "the garage's button opened the chooser";
-        key(XK_Escape);
-        ASSERT_TRUE(turnUntil([&] { return cancels == press; }));
-        turnUntil([&] { return false; }, 0.5);
-    }
-    helper->removeListener(listener);
-    controller->setImagePicker(nullptr);
-    EXPECT_EQ(imports.count, 0) << "no import broadcast";
-    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/Materials/imported.png"));
-    EXPECT_EQ(Plonko::GameSettings::SelectedMaterial.mFilename, "car_lime.jpg");
-    EXPECT_TRUE(Plonko::GameSettings::SelectedMaterial.mBuiltIn);
-    EXPECT_EQ(Orvane::ScreenManager::peekTop(), top) << "no notice: a cancel says nothing";
 }
 
 } // namespace

@@ -19,7 +19,6 @@
 #include "Platform/DesktopCookieStore.h"
 #include "Platform/DesktopHelper.h"
 #include "Platform/DesktopImagePicker.h"
-#include "Platform/PngWriter.h"
 #include "Plonko/Message_ShowSimpleWebView.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Vexo/Network/BackendPeer.h"
@@ -157,46 +156,19 @@ TEST_F(DesktopPages, TheIdentityCookieOfTheHiddenPageGoesWithTheNextPageAndAStor
     VexoAppSettings::reset();
 }
 
-TEST_F(DesktopPages, TheChooserAnswersWithThePictureChosenInGtksDialogACancelOrWhyItCannotShow)
+// The picture chosen and framed, and every way of cancelling, are played
+// through the real dialogs under a window manager (DesktopChooserTests,
+// DesktopPhotoTests).
+TEST_F(DesktopPages, WithoutADisplayTheChooserAnswersOnceWhyItCannotShow)
 {
-    const std::string picture = folder.path() + "/skin.png";
-    std::string error;
-    ASSERT_TRUE(Platform::PngWriter::writeRgb(picture, 2, 2, std::vector<std::uint8_t>(16, 200), error)) << error;
     Platform::DesktopImagePicker picker(*helper);
-    struct Case {
-        std::string step;
-        Platform::ImagePicker::Outcome outcome;
-        std::string path;
-    };
-    for (const Case& c : {Case{"choose:" + picture, Platform::ImagePicker::Outcome::Picked, picture},
-                          Case{"cancel", Platform::ImagePicker::Outcome::Cancelled, ""}}) {
-        SCOPED_TRACE(c.step);
-        helper->stop();  // the helper takes the switch when it starts
-        setenv("PLONKO3_DESKTOP_TEST_PICK", c.step.c_str(), 1);
-        int answers = 0;
-        Platform::ImagePicker::Outcome outcome = Platform::ImagePicker::Outcome::Unavailable;
-        std::string path;
-        picker.pick([&](Platform::ImagePicker::Outcome o, const std::string& p) {
-            ++answers;
-            outcome = o;
-            path = p;
-        });
-        ASSERT_TRUE(turnUntil([&] { return answers > 0; }));
-        unsetenv("PLONKO3_DESKTOP_TEST_PICK");
-        EXPECT_EQ(outcome, c.outcome) << path;
-        EXPECT_EQ(path, c.path);
-        turnUntil([&] { return false; }, 0.3);
-        EXPECT_EQ(answers, 1) << "exactly once";
-    }
-
-    // No display for the helper: unavailable, with the reason.
-    helper->stop();
+    // A display named but not there: the helper starts, finds none and says so.
     const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     setenv("DISPLAY", ":4711", 1);
     int answers = 0;
     Platform::ImagePicker::Outcome outcome = Platform::ImagePicker::Outcome::Picked;
     std::string reason;
-    picker.pick([&](Platform::ImagePicker::Outcome o, const std::string& r) {
+    picker.pick([&](Platform::ImagePicker::Outcome o, const std::string& r, const Platform::ImagePicker::Square&) {
         ++answers;
         outcome = o;
         reason = r;

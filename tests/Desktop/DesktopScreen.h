@@ -102,7 +102,8 @@ public:
         setenv("DISPLAY", mName.c_str(), 1);
         mManager = spawnQuietly({"openbox"});
         setenv("DISPLAY", before.c_str(), 1);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // A guard against a hang only: a loaded machine starts it in seconds.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (property(mDisplay, DefaultRootWindow(mDisplay), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) {
             if (mManager <= 0 || std::chrono::steady_clock::now() > end) return (why = "openbox did not start"), false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -23,14 +23,16 @@ struct Answer {
     int count = 0;
     Outcome outcome = Outcome::Cancelled;
     std::string text;
+    bool framed = false;
 };
 
 Platform::ImagePicker::Done record(Answer& a)
 {
-    return [&a](Outcome o, const std::string& text) {
+    return [&a](Outcome o, const std::string& text, const Platform::ImagePicker::Square& square) {
         ++a.count;
         a.outcome = o;
         a.text = text;
+        a.framed = square.has_value();
     };
 }
 
@@ -77,6 +79,7 @@ TEST(FixedImagePicker, AnswersThroughTheQueueWithTheFileOrTheNewestPictureOfAFol
         ASSERT_EQ(first.count, 1);
         EXPECT_EQ(first.outcome, c.outcome);
         EXPECT_NE(first.text.find(c.text), std::string::npos) << first.text;
+        EXPECT_FALSE(first.framed) << "a picture given at launch is not framed: the import takes its centred square";
         Answer again;
         picker.pick(record(again));
         queue.drain();

@@ -1,6 +1,7 @@
 #include "Orvane/Graphics/ImageFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,28 @@ ImageFile::Result checkSides(unsigned width, unsigned height, unsigned maxPadded
         return ImageFile::RESULT_TOO_LARGE;
     if (budget.MaxPixels != 0 && std::uint64_t(width) * height > budget.MaxPixels) return ImageFile::RESULT_TOO_LARGE;
     return ImageFile::RESULT_OK;
+}
+
+// The pixels of a region of a width x height picture: columns Left to
+// Right and rows Top to Bottom, ends excluded; at least one of each.
+struct Box {
+    unsigned Left, Top, Right, Bottom;
+    unsigned width() const { return Right - Left; }
+    unsigned height() const { return Bottom - Top; }
+};
+
+Box boxOf(const ImageFile::Region& region, unsigned width, unsigned height)
+{
+    const auto edge = [](double fraction, unsigned side) {
+        const double f = fraction > 0 ? std::min(fraction, 1.0) : 0.0;  // NaN too
+        return static_cast<unsigned>(std::lround(f * side));
+    };
+    Box box{edge(region.Left, width), edge(region.Top, height), edge(region.Right, width), edge(region.Bottom, height)};
+    box.Left = std::min(box.Left, width - 1);
+    box.Top = std::min(box.Top, height - 1);
+    box.Right = std::max(box.Right, box.Left + 1);
+    box.Bottom = std::max(box.Bottom, box.Top + 1);
+    return box;
 }
 
 bool cancelled(const ImageFile::Budget& budget)
@@ -122,9 +145,11 @@ void pngWarning(png_structp, png_const_charp) {}
 
 // Rows are taken one at a time: a file cut short is refused when its data
 // ends, having held only the rows before, and a picture needed small is
-// averaged down band by band. minSide 0: whole size.
+// averaged down band by band; the rows after the region are not read.
+// minSide 0: whole size.
 ImageFile::Result readPNG(PngSource& source, unsigned maxPaddedSide, unsigned minSide,
-                          const ImageFile::Budget& budget, ImageFile::Image& out, Buffers& buffers)
+                          const ImageFile::Budget& budget, const ImageFile::Region& region, ImageFile::Image& out,
+                          Buffers& buffers)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (png == nullptr) return ImageFile::RESULT_UNREADABLE;
@@ -166,12 +191,15 @@ ImageFile::Result readPNG(PngSource& source, unsigned maxPaddedSide, unsigned mi
     const std::size_t stride = std::size_t(width) * 4;
     if (png_get_rowbytes(png, info) != stride) png_error(png, "unexpected row size");
 
-    const unsigned factor = minSide > 0 ? std::max(1u, std::min(width, height) / minSide) : 1;
-    const unsigned outWidth = (width + factor - 1) / factor;
-    const unsigned outHeight = (height + factor - 1) / factor;
+    const Box box = boxOf(region, width, height);
+    const bool part = box.width() < width || box.height() < height;
+    const std::size_t keptStride = std::size_t(box.width()) * 4;
+    const unsigned factor = minSide > 0 ? std::max(1u, std::min(box.width(), box.height()) / minSide) : 1;
+    const unsigned outWidth = (box.width() + factor - 1) / factor;
+    const unsigned outHeight = (box.height() + factor - 1) / factor;
     if (passes > 1) {
         // Interlaced: every pass adds to every row, so the whole picture is held.
-        if (factor > 1 && std::uint64_t(stride) * height > std::uint64_t(ImageFile::kMaxDecoderMemory)) {
+        if ((factor > 1 || part) && std::uint64_t(stride) * height > std::uint64_t(ImageFile::kMaxDecoderMemory)) {
             png_destroy_read_struct(&png, &info, nullptr);
             return ImageFile::RESULT_TOO_LARGE;
         }
@@ -186,42 +214,54 @@ ImageFile::Result readPNG(PngSource& source, unsigned maxPaddedSide, unsigned mi
                 png_read_row(png, buffers.Pixels.data() + y * stride, nullptr);
             }
         }
+        if (part) {
+            buffers.Reduced.clear();
+            for (unsigned y = box.Top; y < box.Bottom; ++y) {
+                const auto row = buffers.Pixels.begin() + std::ptrdiff_t(y * stride + box.Left * 4);
+                buffers.Reduced.insert(buffers.Reduced.end(), row, row + std::ptrdiff_t(keptStride));
+            }
+            buffers.Pixels.swap(buffers.Reduced);
+        }
         if (factor > 1) {
             int w = 0;
             int h = 0;
-            buffers.Reduced = Platform::ImageScaler::boxReduce(buffers.Pixels, int(width), int(height), int(factor), w, h);
+            buffers.Reduced = Platform::ImageScaler::boxReduce(buffers.Pixels, int(box.width()), int(box.height()),
+                                                               int(factor), w, h);
             buffers.Pixels.swap(buffers.Reduced);
         }
     } else {
         // Reserved, not filled: a file cut short has only touched its rows.
         buffers.Pixels.reserve(std::size_t(outWidth) * outHeight * 4);
         buffers.Row.resize(stride);
-        if (factor > 1) buffers.Strip.reserve(stride * factor);
-        for (png_uint_32 y = 0; y < height; ++y) {
+        if (factor > 1) buffers.Strip.reserve(keptStride * factor);
+        for (png_uint_32 y = 0; y < box.Bottom; ++y) {
             if (cancelled(budget)) {
                 png_destroy_read_struct(&png, &info, nullptr);
                 return ImageFile::RESULT_CANCELLED;
             }
             source.ImageDataLeft = oneRow;
             png_read_row(png, buffers.Row.data(), nullptr);
+            if (y < box.Top) continue;
+            const auto kept = buffers.Row.begin() + std::ptrdiff_t(box.Left * 4);
             if (factor == 1) {
-                buffers.Pixels.insert(buffers.Pixels.end(), buffers.Row.begin(), buffers.Row.end());
+                buffers.Pixels.insert(buffers.Pixels.end(), kept, kept + std::ptrdiff_t(keptStride));
                 continue;
             }
-            buffers.Strip.insert(buffers.Strip.end(), buffers.Row.begin(), buffers.Row.end());
-            if (buffers.Strip.size() == stride * factor || y + 1 == height) {
+            buffers.Strip.insert(buffers.Strip.end(), kept, kept + std::ptrdiff_t(keptStride));
+            if (buffers.Strip.size() == keptStride * factor || y + 1 == box.Bottom) {
                 int w = 0;
                 int h = 0;
                 buffers.Reduced = Platform::ImageScaler::boxReduce(
-                    buffers.Strip, int(width), int(buffers.Strip.size() / stride), int(factor), w, h);
+                    buffers.Strip, int(box.width()), int(buffers.Strip.size() / keptStride), int(factor), w, h);
                 buffers.Pixels.insert(buffers.Pixels.end(), buffers.Reduced.begin(), buffers.Reduced.end());
                 buffers.Strip.clear();
             }
         }
     }
-    // The data is finished with the last row: what follows is only skipped.
+    // The data is finished with the region's last row: what follows is only
+    // skipped, and below a region it is not needed at all.
     source.ImageDataLeft = -1;
-    png_read_end(png, nullptr);
+    if (box.Bottom == height) png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     if (buffers.Pixels.size() != std::size_t(outWidth) * outHeight * 4) return ImageFile::RESULT_UNREADABLE;
     out.Width = outWidth;
@@ -289,9 +329,10 @@ void jpegProgress(j_common_ptr info)
     }
 }
 
-// minSide 0: whole size.
+// minSide 0: whole size. Only the region's pixels are kept; the rows after
+// it are not decoded.
 ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, unsigned minSide, const ImageFile::Budget& budget,
-                           ImageFile::Image& out, Buffers& buffers)
+                           const ImageFile::Region& region, ImageFile::Image& out, Buffers& buffers)
 {
     jpeg_decompress_struct info;
     JpegGuard guard;
@@ -322,30 +363,36 @@ ImageFile::Result readJPEG(std::FILE* file, unsigned maxPaddedSide, unsigned min
         info.scale_denom = 8;
         for (info.scale_num = 1; info.scale_num < 8; ++info.scale_num) {
             jpeg_calc_output_dimensions(&info);
-            if (info.output_width >= minSide && info.output_height >= minSide) break;
+            const Box kept = boxOf(region, info.output_width, info.output_height);
+            if (kept.width() >= minSide && kept.height() >= minSide) break;
         }
     }
     // A multi-scan file is read whole here, scan by scan under the monitor.
     jpeg_start_decompress(&info);
-    const std::size_t width = info.output_width;
-    const std::size_t height = info.output_height;
+    const Box box = boxOf(region, info.output_width, info.output_height);
+    const std::size_t width = box.width();
+    const std::size_t height = box.height();
     // Reserved, not filled: a file cut short has only touched its rows.
     buffers.Pixels.reserve(width * height * 4);
-    buffers.Row.resize(width * 3);
-    while (info.output_scanline < info.output_height) {
+    buffers.Row.resize(std::size_t(info.output_width) * 3);
+    while (info.output_scanline < box.Bottom) {
         JSAMPROW rows[1] = {buffers.Row.data()};
+        const bool kept = info.output_scanline >= box.Top;
         jpeg_read_scanlines(&info, rows, 1);
+        if (!kept) continue;
         const std::size_t at = buffers.Pixels.size();
         buffers.Pixels.resize(at + width * 4);
         std::uint8_t* dst = buffers.Pixels.data() + at;
+        const std::uint8_t* src = buffers.Row.data() + std::size_t(box.Left) * 3;
         for (std::size_t x = 0; x < width; ++x) {
-            dst[x * 4] = buffers.Row[x * 3];
-            dst[x * 4 + 1] = buffers.Row[x * 3 + 1];
-            dst[x * 4 + 2] = buffers.Row[x * 3 + 2];
+            dst[x * 4] = src[x * 3];
+            dst[x * 4 + 1] = src[x * 3 + 1];
+            dst[x * 4 + 2] = src[x * 3 + 2];
             dst[x * 4 + 3] = 255;
         }
     }
-    jpeg_finish_decompress(&info);
+    // What follows the region is not needed.
+    if (box.Bottom == info.output_height) jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     out.Width = static_cast<unsigned>(width);
     out.Height = static_cast<unsigned>(height);
@@ -369,6 +416,12 @@ ImageFile::Result ImageFile::readReduced(const std::string& path, unsigned maxPa
 ImageFile::Result ImageFile::readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide,
                                          Image& out, const Budget& budget)
 {
+    return readReduced(path, maxPaddedSide, minSide, out, budget, Region());
+}
+
+ImageFile::Result ImageFile::readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide,
+                                         Image& out, const Budget& budget, const Region& region)
+{
     if (cancelled(budget)) return RESULT_CANCELLED;
     // A regular file only (a FIFO named like a picture would hold the read
     // in open() for good), closed on exec.
@@ -387,10 +440,10 @@ ImageFile::Result ImageFile::readReduced(const std::string& path, unsigned maxPa
         std::rewind(file.get());
         PngSource source;
         source.File = file.get();
-        result = readPNG(source, maxPaddedSide, minSide, budget, out, buffers);
+        result = readPNG(source, maxPaddedSide, minSide, budget, region, out, buffers);
     } else if (isJPEG(magic, got)) {
         std::rewind(file.get());
-        result = readJPEG(file.get(), maxPaddedSide, minSide, budget, out, buffers);
+        result = readJPEG(file.get(), maxPaddedSide, minSide, budget, region, out, buffers);
     }
     if (result == RESULT_OK) out.Pixels.swap(buffers.Pixels);
     return result;
@@ -411,12 +464,12 @@ ImageFile::Result ImageFile::decode(const std::string& bytes, unsigned maxPadded
     if (isPNG(b, bytes.size())) {
         PngSource source;
         source.Bytes = &bytes;
-        result = readPNG(source, maxPaddedSide, 0, budget, out, buffers);
+        result = readPNG(source, maxPaddedSide, 0, budget, Region(), out, buffers);
     } else if (isJPEG(b, bytes.size())) {
         // libjpeg reads a stream: the bytes are one (read-only, never written).
         File file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
         if (!file) return RESULT_UNREADABLE;
-        result = readJPEG(file.get(), maxPaddedSide, 0, budget, out, buffers);
+        result = readJPEG(file.get(), maxPaddedSide, 0, budget, Region(), out, buffers);
     }
     if (result == RESULT_OK) out.Pixels.swap(buffers.Pixels);
     return result;

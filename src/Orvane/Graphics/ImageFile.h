@@ -56,6 +56,15 @@ public:
         const std::atomic<bool>* Cancel = nullptr;
     };
 
+    // A part of a picture: its edges as fractions (0 to 1) of the picture's
+    // width (Left, Right) and height (Top, Bottom), rounded to whole pixels.
+    struct Region {
+        double Left = 0;
+        double Top = 0;
+        double Right = 1;
+        double Bottom = 1;
+    };
+
     // The largest padded side of each use, so that no picture takes more than
     // its use needs (a 2048 x 2048 picture is 16 MB of pixels, twice that
     // while padded): content textures (fonts, atlases, flipbooks, pictures),
@@ -74,10 +83,13 @@ public:
     // at least minSide (blocks weighted by alpha), row by row as it is read,
     // so that only the reduced picture is held (an interlaced PNG is held
     // whole first, within the decoder's memory cap). The limits are checked
-    // on the file's own sides.
+    // on the file's own sides. With a region, only its pixels are kept (the
+    // rows after it are not read) and minSide applies to its sides.
     static Result readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide, Image& out);
     static Result readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide, Image& out,
                               const Budget& budget);
+    static Result readReduced(const std::string& path, unsigned maxPaddedSide, unsigned minSide, Image& out,
+                              const Budget& budget, const Region& region);
     // The same for a file's bytes already in memory (a downloaded picture).
     static Result decode(const std::string& bytes, unsigned maxPaddedSide, Image& out);
     static Result decode(const std::string& bytes, unsigned maxPaddedSide, Image& out, const Budget& budget);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "Classes/AppLink.h"
 #include "Classes/BackendBridge.h"
@@ -88,8 +89,11 @@ LinkActions::~LinkActions()
 {
     // Their results may still be queued; they find nothing alive and do nothing.
     mAlive.reset();
-    for (SkinCheck& check : mSkinChecks) check.cancel->store(true);
-    for (SkinCheck& check : mSkinChecks) check.worker.join();
+    for (Check& check : mChecks) check.cancel->store(true);
+    for (Check& check : mChecks) {
+        check.worker.join();
+        _removeTemporary(check.temporary);
+    }
 }
 
 bool LinkActions::_playerAgreesToFetch(const std::string& fileName, const std::string& host)
@@ -184,46 +188,61 @@ void LinkActions::contentDownloadFinished(const std::string& url, bool ok, const
     mContentDownloadDeferredURL.clear();
     Log::info("got file, now re-calling handleURL...");
     handleQueuedURL();
-    // A skin being checked keeps the indicator until it is stored.
-    if (mSkinChecks.empty()) mOwner.hideLoadingIndicator();
+    // A file being checked keeps the indicator until it is installed.
+    if (mChecks.empty()) mOwner.hideLoadingIndicator();
+}
+
+void LinkActions::_startCheck(std::function<CheckResult(const std::atomic<bool>& cancel)> work,
+                              std::string temporary)
+{
+    // A newer file replaces one still being checked, as a newer download does.
+    for (Check& check : mChecks) check.cancel->store(true);
+    const std::uint64_t id = ++mLastCheck;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    std::weak_ptr<bool> alive = mAlive;
+    Platform::MainThreadQueue& queue = mOwner.mRunLoop.getQueue();
+    std::thread worker([this, id, alive, cancel, &queue, work = std::move(work)] {
+        CheckResult result = work(*cancel);
+        queue.post([this, id, alive, result = std::move(result)] {
+            if (!alive.expired()) _checked(id, result);
+        });
+    });
+    mChecks.push_back({id, std::move(worker), std::move(cancel), std::move(temporary)});
+}
+
+void LinkActions::_checked(std::uint64_t id, const CheckResult& result)
+{
+    const auto it = std::find_if(mChecks.begin(), mChecks.end(), [id](const Check& check) { return check.id == id; });
+    if (it == mChecks.end()) return;
+    // It has reported: it has ended or is about to.
+    it->worker.join();
+    const bool replaced = it->cancel->load();
+    const std::string temporary = it->temporary;
+    mChecks.erase(it);
+    if (mChecks.empty() && !mContentDownloadRunning) mOwner.hideLoadingIndicator();
+    result(replaced);
+    _removeTemporary(temporary);
+}
+
+void LinkActions::_removeTemporary(const std::string& path)
+{
+    if (!path.empty() && std::remove(path.c_str()) != 0) Log::errorf("could not delete %s", path.c_str());
 }
 
 void LinkActions::_checkSkin(const std::string& fileName, bool editable)
 {
-    // A newer skin replaces one still being checked, as a newer download does.
-    for (SkinCheck& check : mSkinChecks) check.cancel->store(true);
-    const std::uint64_t id = ++mLastSkinCheck;
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    std::weak_ptr<bool> alive = mAlive;
-    Platform::MainThreadQueue& queue = mOwner.mRunLoop.getQueue();
     std::string bytes(mQueuedFileData.begin(), mQueuedFileData.end());
-    std::thread worker([this, id, alive, cancel, &queue, bytes = std::move(bytes), fileName, editable]() mutable {
+    _startCheck([bytes = std::move(bytes), fileName, editable](const std::atomic<bool>& cancel) mutable {
         auto picture = std::make_shared<std::optional<GameSettings::CheckedCarMaterial>>(
-            GameSettings::checkCarMaterial(std::move(bytes), fileName, cancel.get()));
-        queue.post([this, id, alive, picture, fileName, editable] {
-            if (!alive.expired()) _skinChecked(id, *picture, fileName, editable);
+            GameSettings::checkCarMaterial(std::move(bytes), fileName, &cancel));
+        return CheckResult([picture, fileName, editable](bool replaced) {
+            if (replaced) {
+                Log::infof("the skin {%s} was replaced by a newer file before it was stored", fileName.c_str());
+            } else if (!*picture || !GameSettings::addCarMaterial(**picture, fileName, editable, true)) {
+                Log::error("the downloaded car skin could not be added");
+            }
         });
     });
-    mSkinChecks.push_back({id, std::move(worker), std::move(cancel)});
-}
-
-void LinkActions::_skinChecked(std::uint64_t id, const std::optional<GameSettings::CheckedCarMaterial>& picture,
-                               const std::string& fileName, bool editable)
-{
-    const auto it = std::find_if(mSkinChecks.begin(), mSkinChecks.end(),
-                                 [id](const SkinCheck& check) { return check.id == id; });
-    if (it == mSkinChecks.end()) return;
-    // It has reported: it has ended or is about to.
-    it->worker.join();
-    const bool replaced = it->cancel->load();
-    mSkinChecks.erase(it);
-    if (mSkinChecks.empty() && !mContentDownloadRunning) mOwner.hideLoadingIndicator();
-    if (replaced) {
-        Log::infof("the skin {%s} was replaced by a newer one before it was stored", fileName.c_str());
-        return;
-    }
-    if (!picture || !GameSettings::addCarMaterial(*picture, fileName, editable, true))
-        Log::error("the downloaded car skin could not be added");
 }
 
 void LinkActions::_replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount, Plonko::PlonkoScreen* onTop)
@@ -252,20 +271,23 @@ void LinkActions::_replaceScreensWith(Plonko::ScreenId screenId, bool showStarCo
     Plonko::DrawOnTop::getInstancePtr()->showHideStarCount(showStarCount);
 }
 
-bool LinkActions::_installPack(const std::string& action, const std::string& tempName)
+void LinkActions::_installPack(const std::string& action, const std::string& type)
 {
     Platform::SystemServices* services = mOwner.mServices;
     // A pack changes the player's game: it goes in only when the player agrees.
-    const std::string question = Orvane::TextManager::getString(
-        action == "soundpack" ? "LINK_INSTALL_SOUND_PACK_QUESTION" : "LINK_INSTALL_CONTENT_PACK_QUESTION");
+    const bool sounds = action == "soundpack";
+    const std::string question = Orvane::TextManager::getString(sounds ? "LINK_INSTALL_SOUND_PACK_QUESTION"
+                                                                       : "LINK_INSTALL_CONTENT_PACK_QUESTION");
     if (services == nullptr ||
         services->showAlert("Plonko 3", question,
                             {Orvane::TextManager::getString("CANCEL"),
                              Orvane::TextManager::getString("LINK_INSTALL_BUTTON")}) != 1) {
         Log::info("the player did not install the download");
-        return false;
+        return;
     }
-    const std::string temp = GameSettings::UserStoreBasePath + "/" + tempName;
+    // One file for each pack being checked: an older one may still be read.
+    const std::string temp =
+        GameSettings::UserStoreBasePath + "/tmp_" + action + "-" + std::to_string(++mPackFiles) + ".zip";
     bool written = false;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -274,19 +296,55 @@ bool LinkActions::_installPack(const std::string& action, const std::string& tem
         out.close();
         written = !out.fail();
     }
-    int installed = 0;
-    if (written) {
-        installed = action == "soundpack" ? GameSettings::applyCustomSoundPack(temp)
-                                          : GameSettings::applyContentPack(temp);
+    if (!written) {
+        _removeTemporary(temp);
+        _packInstalled(action, type, 0);
+        return;
     }
-    if (std::remove(temp.c_str()) != 0 && written) Log::error("could not delete the temporary content pack file");
+    // Its pictures or recordings are decoded off the frame loop; the install,
+    // with the database's part, comes back to the main thread.
+    _startCheck(
+        [this, sounds, temp, action, type](const std::atomic<bool>& cancel) {
+            auto pack = std::make_shared<std::optional<GameSettings::CheckedPack>>(
+                sounds ? GameSettings::checkCustomSoundPack(temp, &cancel)
+                       : GameSettings::checkContentPack(temp, &cancel));
+            return CheckResult([this, sounds, pack, action, type](bool replaced) {
+                if (replaced || !*pack) {
+                    Log::infof("the downloaded %s was replaced by a newer file before it was installed",
+                               action.c_str());
+                    return;
+                }
+                _packInstalled(action, type,
+                               sounds ? GameSettings::applyCustomSoundPack(**pack)
+                                      : GameSettings::applyContentPack(**pack));
+            });
+        },
+        temp);
+}
+
+void LinkActions::_packInstalled(const std::string& action, const std::string& type, int installed)
+{
     if (installed <= 0) {
         Log::errorf("the downloaded %s could not be installed", action.c_str());
-        services->showAlert("Plonko 3", Orvane::TextManager::getString("LINK_INSTALL_FAILED"),
-                            {Orvane::TextManager::getString("OK")});
-        return false;
+        if (Platform::SystemServices* services = mOwner.mServices) {
+            services->showAlert("Plonko 3", Orvane::TextManager::getString("LINK_INSTALL_FAILED"),
+                                {Orvane::TextManager::getString("OK")});
+        }
+        return;
     }
-    return true;
+    if (action == "soundpack") {
+        _replaceScreensWith(Plonko::SID_MY_SOUNDS, false);
+        return;
+    }
+    Plonko::Screen_DialogueBox* notice = mOwner._makeNotice("DLC_GENERIC_SUCCESS1", "DLC_GENERIC_SUCCESS2");
+    if (type == "level") {
+        _replaceScreensWith(Plonko::SID_MAIN_MENU, true, notice);
+    } else if (type == "car" || type == "carskin") {
+        _replaceScreensWith(Plonko::SID_CAR_CHOOSER, false, notice);
+    } else {
+        ScreenManager::prepPushScreen(notice);
+        ScreenManager::flushPrepScreens();
+    }
 }
 
 void LinkActions::_registerForNotifications()
@@ -337,22 +395,14 @@ void LinkActions::_performLinkAction(const std::string& action, const std::map<s
         Log::infof(" packtype: %s", type.c_str());
         if (extension != "zip") {
             Log::error("level pack scheme: the file is not a ZIP file");
-        } else if (_installPack(action, "tmp_contentpack.zip")) {
-            Plonko::Screen_DialogueBox* notice = mOwner._makeNotice("DLC_GENERIC_SUCCESS1", "DLC_GENERIC_SUCCESS2");
-            if (type == "level") {
-                _replaceScreensWith(Plonko::SID_MAIN_MENU, true, notice);
-            } else if (type == "car" || type == "carskin") {
-                _replaceScreensWith(Plonko::SID_CAR_CHOOSER, false, notice);
-            } else {
-                ScreenManager::prepPushScreen(notice);
-                ScreenManager::flushPrepScreens();
-            }
+        } else {
+            _installPack(action, type);
         }
     } else if (action == "soundpack" && mHasQueuedFileData) {
         if (extension != "zip") {
             Log::error("sound pack scheme: the file is not a ZIP file");
-        } else if (_installPack(action, "tmp_soundpack.zip")) {
-            _replaceScreensWith(Plonko::SID_MY_SOUNDS, false);
+        } else {
+            _installPack(action, "");
         }
     } else if (action == "viewleaderboard" && query.count("levelfile") != 0) {
         const std::string levelFile = get("levelfile", "");

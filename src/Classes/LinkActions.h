@@ -6,13 +6,11 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Platform/WebBrowser.h"
-#include "Plonko/GameSettings.h"
 #include "Plonko/Screens/ScreenId.h"
 
 class Plonko3ViewController;
@@ -28,11 +26,12 @@ class PlonkoScreen;
 // (WebKit does not say which frame asks for a navigation, so the frames are
 // kept to documents that may). A file a link names is fetched from the
 // backend's hosts, or from another host once the player agrees; a pack goes
-// in once the player agrees. A downloaded skin is decoded on a worker while
-// the frame loop goes on, and stored back on the main thread through its
-// queue; a newer skin stops the check of an older one, and every check is
-// stopped and joined when this goes. Links from outside (the desktop,
-// notifications) are queued and run here too. Main thread.
+// in once the player agrees. A downloaded skin, and the pictures or
+// recordings of a pack, are decoded on a worker while the frame loop goes on,
+// and stored or installed back on the main thread through its queue; a newer
+// file stops the check of an older one, and every check is stopped and
+// joined when this goes. Links from outside (the desktop, notifications) are
+// queued and run here too. Main thread.
 class LinkActions {
 public:
     // Where pages and files count as the backend's.
@@ -73,25 +72,35 @@ public:
     }
     void contentDownloadFinished(const std::string& url, bool ok, const std::vector<std::uint8_t>& data);
     const std::string& getContentDownloadURL() const { return mContentDownloadURL; }
-    // A link's file is on its way: being downloaded, or a skin being checked.
-    bool isDownloadRunning() const { return mContentDownloadRunning || !mSkinChecks.empty(); }
+    // A link's file is on its way: being downloaded, or checked before it goes in.
+    bool isDownloadRunning() const { return mContentDownloadRunning || !mChecks.empty(); }
 
 private:
     // The player's answer to a file from a host that is not the backend's.
     bool _playerAgreesToFetch(const std::string& fileName, const std::string& host);
     void _performLinkAction(const std::string& action, const std::map<std::string, std::string>& query,
                             const std::string& fileName, const std::string& extension);
-    bool _installPack(const std::string& action, const std::string& tempName);
+    // Once the player agrees, checks the downloaded pack; it is installed when the check comes back.
+    void _installPack(const std::string& action, const std::string& type);
+    // The install's outcome for the player: the pack's screens, or the failure notice.
+    void _packInstalled(const std::string& action, const std::string& type, int installed);
     // Replaces the stack by the screen of a link (through the loading screen
     // but for the main menu); nothing when the screen does not exist yet.
     // onTop (owned from here on), when given, ends up above the new screen.
     void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount, Plonko::PlonkoScreen* onTop = nullptr);
     // Registers for notifications once the player has registered with the backend.
     void _registerForNotifications();
-    // Decodes the downloaded skin on a worker; its result comes to _skinChecked.
+    // Decodes the downloaded skin on a worker, then stores it.
     void _checkSkin(const std::string& fileName, bool editable);
-    void _skinChecked(std::uint64_t id, const std::optional<Plonko::GameSettings::CheckedCarMaterial>& picture,
-                      const std::string& fileName, bool editable);
+    // What a check hands back to the main thread, told whether a newer file replaced it.
+    using CheckResult = std::function<void(bool replaced)>;
+    // Runs work on a worker with a cancel flag of its own, stopping the checks
+    // still running; its result runs on the main thread once it has come
+    // back through the queue. temporary, when given, is a file the check
+    // reads, removed once the check has ended either way.
+    void _startCheck(std::function<CheckResult(const std::atomic<bool>& cancel)> work, std::string temporary = {});
+    void _checked(std::uint64_t id, const CheckResult& result);
+    static void _removeTemporary(const std::string& path);
 
     Plonko3ViewController& mOwner;
     std::string mQueuedURL;
@@ -102,14 +111,17 @@ private:
     bool mContentDownloadRunning = false;
     std::function<void(const std::string&)> mContentDownloader;
 
-    struct SkinCheck {
+    struct Check {
         std::uint64_t id;
         std::thread worker;
         std::shared_ptr<std::atomic<bool>> cancel;
+        std::string temporary;
     };
     // Until their results have come back; the older ones stopped.
-    std::list<SkinCheck> mSkinChecks;
-    std::uint64_t mLastSkinCheck = 0;
+    std::list<Check> mChecks;
+    std::uint64_t mLastCheck = 0;
+    // The downloaded packs written to the user store, for their file names.
+    std::uint64_t mPackFiles = 0;
     // The results still queued hold it weakly: gone with this.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <sndfile.h>
 
@@ -9,11 +10,53 @@
 
 namespace Platform {
 
-AudioResult AudioFile::read(const std::string& path, AudioPcm& pcm)
+namespace {
+
+// A file's bytes in memory, read through libsndfile's virtual file.
+struct MemoryFile {
+    const std::string& bytes;
+    sf_count_t at = 0;
+};
+
+sf_count_t memoryLength(void* user)
 {
-    if (!Orvane::FileHelper::fileExists(path)) return AudioResult::FileNotFound;
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
+}
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* user)
+{
+    auto* file = static_cast<MemoryFile*>(user);
+    const sf_count_t size = static_cast<sf_count_t>(file->bytes.size());
+    const sf_count_t base = whence == SEEK_CUR ? file->at : whence == SEEK_END ? size : 0;
+    if (offset < -base || offset > size - base) return -1;
+    file->at = base + offset;
+    return file->at;
+}
+
+sf_count_t memoryRead(void* buffer, sf_count_t count, void* user)
+{
+    auto* file = static_cast<MemoryFile*>(user);
+    const sf_count_t left = static_cast<sf_count_t>(file->bytes.size()) - file->at;
+    const sf_count_t n = count < left ? count : left;
+    if (n <= 0) return 0;
+    std::memcpy(buffer, file->bytes.data() + file->at, static_cast<std::size_t>(n));
+    file->at += n;
+    return n;
+}
+
+sf_count_t memoryWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t memoryTell(void* user)
+{
+    return static_cast<MemoryFile*>(user)->at;
+}
+
+// Reads the opened file whole and closes it.
+AudioResult readOpened(SNDFILE* file, const SF_INFO& info, AudioPcm& pcm, const std::atomic<bool>* cancel)
+{
     if (file == nullptr) return AudioResult::FileBad;
     if (info.channels < 1 || info.channels > 8 || info.samplerate < 1) {
         sf_close(file);
@@ -28,9 +71,13 @@ AudioResult AudioFile::read(const std::string& path, AudioPcm& pcm)
     const sf_count_t blockFrames = 4096;
     std::vector<std::int16_t> block(static_cast<std::size_t>(blockFrames * info.channels));
     for (;;) {
+        if (cancel != nullptr && cancel->load()) {
+            sf_close(file);
+            return AudioResult::Cancelled;
+        }
         const sf_count_t got = sf_readf_short(file, block.data(), blockFrames);
         if (got <= 0) break;
-        if (out.samples.size() / info.channels + static_cast<std::size_t>(got) > MaxFrames) {
+        if (out.samples.size() / info.channels + static_cast<std::size_t>(got) > AudioFile::MaxFrames) {
             sf_close(file);
             return AudioResult::OutOfMemory;
         }
@@ -39,6 +86,25 @@ AudioResult AudioFile::read(const std::string& path, AudioPcm& pcm)
     sf_close(file);
     pcm = std::move(out);
     return AudioResult::Ok;
+}
+
+} // namespace
+
+AudioResult AudioFile::read(const std::string& path, AudioPcm& pcm)
+{
+    if (!Orvane::FileHelper::fileExists(path)) return AudioResult::FileNotFound;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    return readOpened(file, info, pcm, nullptr);
+}
+
+AudioResult AudioFile::decode(const std::string& bytes, AudioPcm& pcm, const std::atomic<bool>* cancel)
+{
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    MemoryFile memory{bytes};
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
+    return readOpened(file, info, pcm, cancel);
 }
 
 void AudioFile::mixToMono(AudioPcm& pcm)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ public:
 
     // Reads only the samples the file really holds, whatever its header claims.
     static AudioResult read(const std::string& path, AudioPcm& pcm);
+    // The same for a file's bytes already in memory (a downloaded recording),
+    // on any thread: a raised cancel flag stops it at its next block.
+    static AudioResult decode(const std::string& bytes, AudioPcm& pcm, const std::atomic<bool>* cancel);
 
     // The average of the channels of each frame.
     static void mixToMono(AudioPcm& pcm);

@@ -16,6 +16,7 @@ enum class AudioResult {
     RecordDevice,       // no capture device could be opened
     ChannelsExhausted,  // every channel is busy with a sound that cannot be stolen
     OutOfMemory,
+    Cancelled,          // the call's cancel flag was raised
 };
 
 // A short English text for console messages.

@@ -317,12 +317,41 @@ public:
     // sub-folder must exist already, and no folder on the way may be a link);
     // others are refused with a line. A pack over MaxPackEntryCount or
     // MaxPackTotalSize installs nothing. Returns how many entries were
-    // installed (the notice is for those only).
+    // installed (the notice is for those only). Main thread, decoding on it:
+    // checkContentPack, then the install of what it checked.
     static int applyContentPack(const std::string& zipPath);
     // Installs the top-level entries named like a recording ("custom_hit3.wav")
     // that decode as recordings, switches their sounds to recordings, reloads their groups and, when
-    // anything was installed, saves the settings. Returns the recordings installed.
+    // anything was installed, saves the settings. Returns the recordings
+    // installed. Main thread, decoding on it, as above.
     static int applyCustomSoundPack(const std::string& zipPath);
+    // A pack whose entries that need decoding (a content pack's pictures, a
+    // sound pack's recordings) were decoded already: made only by the checks
+    // below, so that the decoding, the slow part, can run off the frame loop
+    // and the install, the database's part, on the main thread. It holds the
+    // bytes of the entries that decoded; the rest of the pack is read from
+    // the zip, which must stay in place until it is applied.
+    class CheckedPack {
+    private:
+        friend class GameSettings;
+        enum class Kind { Content, Sounds };
+        CheckedPack(Kind kind, std::string zipPath) : mKind(kind), mZipPath(std::move(zipPath)) {}
+        Kind mKind;
+        std::string mZipPath;
+        bool mFitsCaps = false;
+        std::map<std::string, std::string> mDecoded; // entry name -> its bytes
+    };
+    // Any thread: decodes what applyContentPack and applyCustomSoundPack would
+    // decode, each entry within its budget, nothing for a pack over the caps,
+    // stopped at the next row, scan, block or entry by a raised cancel flag.
+    // Nothing when stopped.
+    static std::optional<CheckedPack> checkContentPack(const std::string& zipPath, const std::atomic<bool>* cancel);
+    static std::optional<CheckedPack> checkCustomSoundPack(const std::string& zipPath,
+                                                           const std::atomic<bool>* cancel);
+    // Main thread: the install of a checked pack, by the rules above, with the
+    // decoded entries taken as checked. 0 for a pack of the other kind.
+    static int applyContentPack(const CheckedPack& pack);
+    static int applyCustomSoundPack(const CheckedPack& pack);
     // Stores an image as a user skin "/Materials/<name>" (replacing one of that
     // name), then adds its CarMaterialInfo row unless there is one. The name
     // must be a plain file name and the data a PNG or JPEG image that decodes;
@@ -359,6 +388,10 @@ public:
     static void setCarChooserMaker(std::function<Orvane::GameScreen*()> maker);
 
 private:
+    // The check of a pack of either kind.
+    static std::optional<CheckedPack> _checkPack(CheckedPack::Kind kind, const std::string& zipPath,
+                                                 const std::atomic<bool>* cancel);
+
     static bool sLoadingSettings;
     static bool sSaveDeferred;
     static std::function<std::int64_t()> sTimeSource;

@@ -104,33 +104,44 @@ bool packFitsCaps(Orvane::ZipArchiveReader& zip, const std::vector<std::string>&
     return true;
 }
 
-// A check of the written bytes before they replace anything: the path names
-// the temporary file, the name the file being installed.
-using ContentCheck = std::function<bool(const std::string& path, const std::string& name)>;
-
-bool isPicture(const std::string& path, const std::string& name)
+// Whether an entry's bytes decode as a picture a skin may be (a raised cancel
+// flag stops it at its next row or scan: no picture then).
+bool isPicture(const std::string& bytes, const std::string& name, const std::atomic<bool>* cancel)
 {
+    Orvane::ImageFile::Budget budget;
+    budget.Cancel = cancel;
     Orvane::ImageFile::Image image;
-    if (Orvane::ImageFile::read(path, kMaxSkinSide, image) == Orvane::ImageFile::RESULT_OK) return true;
+    switch (Orvane::ImageFile::decode(bytes, kMaxSkinSide, image, budget)) {
+    case Orvane::ImageFile::RESULT_OK: return true;
+    case Orvane::ImageFile::RESULT_CANCELLED:
+        Orvane::Log::infof("the check of {%s} was stopped; not stored", name.c_str());
+        return false;
+    case Orvane::ImageFile::RESULT_UNREADABLE:
+    case Orvane::ImageFile::RESULT_TOO_LARGE: break;
+    }
     Orvane::Log::errorf("{%s} is not a picture we can show; not stored", name.c_str());
     return false;
 }
 
-bool isRecording(const std::string& path, const std::string& name)
+bool isRecording(const std::string& bytes, const std::string& name, const std::atomic<bool>* cancel)
 {
     Platform::AudioPcm pcm;
-    if (Platform::AudioFile::read(path, pcm) == Platform::AudioResult::Ok && pcm.frames() > 0) return true;
-    Orvane::Log::errorf("{%s} is not a recording we can play; not stored", name.c_str());
+    const Platform::AudioResult result = Platform::AudioFile::decode(bytes, pcm, cancel);
+    if (result == Platform::AudioResult::Ok && pcm.frames() > 0) return true;
+    if (result == Platform::AudioResult::Cancelled) {
+        Orvane::Log::infof("the check of {%s} was stopped; not stored", name.c_str());
+    } else {
+        Orvane::Log::errorf("{%s} is not a recording we can play; not stored", name.c_str());
+    }
     return false;
 }
 
 // Replaces root/relative whole, through a temporary file beside it that
-// becomes the file only once every byte is on disk and the check passed. The
-// old file stays when anything fails. Every folder below the root is opened
-// without following links, so a link planted in the user store cannot lead
-// the write elsewhere; the folders must exist.
-bool installFile(const std::string& root, const std::string& relative, const std::string& bytes,
-                 const ContentCheck& check)
+// becomes the file only once every byte is on disk. The old file stays when
+// anything fails. Every folder below the root is opened without following
+// links, so a link planted in the user store cannot lead the write
+// elsewhere; the folders must exist.
+bool installFile(const std::string& root, const std::string& relative, const std::string& bytes)
 {
     int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::size_t start = 0;
@@ -153,10 +164,8 @@ bool installFile(const std::string& root, const std::string& relative, const std
         // not followed.
         Orvane::BinaryOutputFile file(leaf, Orvane::BinaryOutputFile::Private{0600, dir});
         file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.prepare();
-        // The folder's descriptor names the very folder opened, links or not.
-        ok = !check || check("/proc/self/fd/" + std::to_string(dir) + "/" + file.getTemporaryPath(), relative);
-        if (ok) file.commit();
+        file.commit();
+        ok = true;
     } catch (const std::exception& e) {
         Orvane::Log::errorf("{%s} could not be stored: %s", relative.c_str(), e.what());
         ok = false;
@@ -471,37 +480,131 @@ void splitUnderUserStore(const std::string& folder, std::string& root, std::stri
     if (!relativeFolder.empty() && relativeFolder.back() != '/') relativeFolder += '/';
 }
 
-// Copies one entry to folder + entryName after the check.
-std::string copyEntryTo(Orvane::ZipArchiveReader& zip, const std::string& entryName, const std::string& folder,
-                        const ContentCheck& check)
+// Stores bytes as folder + entryName. The path, or "" when not stored.
+std::string storeIn(const std::string& folder, const std::string& entryName, const std::string& bytes)
 {
     std::string root;
     std::string relativeFolder;
     splitUnderUserStore(folder, root, relativeFolder);
+    return installFile(root, relativeFolder + entryName, bytes) ? folder + entryName : std::string();
+}
+
+// Copies one entry to folder + entryName.
+std::string copyEntryTo(Orvane::ZipArchiveReader& zip, const std::string& entryName, const std::string& folder)
+{
     std::string bytes;
-    if (!readEntry(zip, entryName, bytes) || !installFile(root, relativeFolder + entryName, bytes, check)) {
-        return std::string();
+    return readEntry(zip, entryName, bytes) ? storeIn(folder, entryName, bytes) : std::string();
+}
+
+bool installsContentEntry(const std::string& name)
+{
+    return !isMacMetadata(name) &&
+           destinationFor(Orvane::StringHelper::getExtension(name)).kind != EntryKind::Ignored &&
+           SafePath::isConfinedRelativePath(name);
+}
+
+bool installsSoundEntry(const std::string& name)
+{
+    return !isMacMetadata(name) && Orvane::StringHelper::getExtension(name) == ".wav";
+}
+
+// Which of the nine sounds a recording of this exact name is for; -1 for none.
+int customSoundFor(const std::string& name)
+{
+    for (int i = 0; i < 9; ++i) {
+        for (int n = 0; n < QuivoConstant::CustomSoundVariationCount[i]; ++n) {
+            if (name == QuivoConstant::CustomSoundFilenames[i] + std::to_string(n) + ".wav") return i;
+        }
     }
-    return folder + entryName;
+    return -1;
+}
+
+using EntryFilter = bool (*)(const std::string& name);
+using EntryDecoder = bool (*)(const std::string& bytes, const std::string& name, const std::atomic<bool>* cancel);
+
+// Reads and decodes the pack's entries that installs and decodes pick, into
+// decoded (those that decoded), unless the pack is over the caps. False when
+// the cancel flag stopped it.
+bool decodeEntries(const std::string& zipPath, EntryFilter installs, EntryFilter decodes, EntryDecoder decoder,
+                   const std::atomic<bool>* cancel, bool& fitsCaps, std::map<std::string, std::string>& decoded)
+{
+    Orvane::ZipArchiveReader zip(zipPath);
+    const std::vector<std::string> names = zip.getFilenames();
+    fitsCaps = packFitsCaps(zip, names, installs, zipPath);
+    for (std::size_t i = 0; fitsCaps && i < names.size(); ++i) {
+        if (cancel != nullptr && cancel->load()) break;
+        const std::string& name = names[i];
+        std::string bytes;
+        if (!installs(name) || !decodes(name) || decoded.count(name) != 0 || !readEntry(zip, name, bytes)) continue;
+        if (decoder(bytes, name, cancel)) decoded.emplace(name, std::move(bytes));
+    }
+    return cancel == nullptr || !cancel->load();
+}
+
+bool isPictureEntry(const std::string& name)
+{
+    return destinationFor(Orvane::StringHelper::getExtension(name)).kind == EntryKind::Skin;
+}
+
+bool isRecordingEntry(const std::string& name)
+{
+    return customSoundFor(name) >= 0;
 }
 
 } // namespace
 
 std::string GameSettings::_copyZipFileTo(Orvane::ZipArchiveReader& zip, std::string entryName, std::string folder)
 {
-    return copyEntryTo(zip, entryName, folder, nullptr);
+    return copyEntryTo(zip, entryName, folder);
+}
+
+std::optional<GameSettings::CheckedPack> GameSettings::_checkPack(CheckedPack::Kind kind, const std::string& zipPath,
+                                                                  const std::atomic<bool>* cancel)
+{
+    const bool sounds = kind == CheckedPack::Kind::Sounds;
+    CheckedPack pack(kind, zipPath);
+    if (!decodeEntries(zipPath, sounds ? installsSoundEntry : installsContentEntry,
+                       sounds ? isRecordingEntry : isPictureEntry, sounds ? isRecording : isPicture, cancel,
+                       pack.mFitsCaps, pack.mDecoded)) {
+        return std::nullopt;
+    }
+    return pack;
+}
+
+std::optional<GameSettings::CheckedPack> GameSettings::checkContentPack(const std::string& zipPath,
+                                                                        const std::atomic<bool>* cancel)
+{
+    return _checkPack(CheckedPack::Kind::Content, zipPath, cancel);
+}
+
+std::optional<GameSettings::CheckedPack> GameSettings::checkCustomSoundPack(const std::string& zipPath,
+                                                                            const std::atomic<bool>* cancel)
+{
+    return _checkPack(CheckedPack::Kind::Sounds, zipPath, cancel);
 }
 
 int GameSettings::applyContentPack(const std::string& zipPath)
 {
+    const std::optional<CheckedPack> pack = checkContentPack(zipPath, nullptr);
+    return pack ? applyContentPack(*pack) : 0;
+}
+
+int GameSettings::applyCustomSoundPack(const std::string& zipPath)
+{
+    const std::optional<CheckedPack> pack = checkCustomSoundPack(zipPath, nullptr);
+    return pack ? applyCustomSoundPack(*pack) : 0;
+}
+
+int GameSettings::applyContentPack(const CheckedPack& pack)
+{
+    const std::string& zipPath = pack.mZipPath;
     Orvane::ZipArchiveReader zip(zipPath);
     const std::vector<std::string> names = zip.getFilenames();
-    const auto installs = [](const std::string& name) {
-        return !isMacMetadata(name) &&
-               destinationFor(Orvane::StringHelper::getExtension(name)).kind != EntryKind::Ignored &&
-               SafePath::isConfinedRelativePath(name);
-    };
-    if (!packFitsCaps(zip, names, installs, zipPath)) return 0;
+    // The check said so already when the pack is over the caps.
+    if (pack.mKind != CheckedPack::Kind::Content || !pack.mFitsCaps ||
+        !packFitsCaps(zip, names, installsContentEntry, zipPath)) {
+        return 0;
+    }
 
     // The SQL entries first, all under one budget and inside one savepoint:
     // a pack whose SQL runs past the budget is refused whole, its other
@@ -511,7 +614,8 @@ int GameSettings::applyContentPack(const std::string& zipPath)
         PackSQLBudget budget;
         if (!execute(Database, std::string("SAVEPOINT ") + kPackSavepointAll, zipPath)) return 0;
         for (const std::string& name : names) {
-            if (!installs(name) || destinationFor(Orvane::StringHelper::getExtension(name)).kind != EntryKind::SQL) {
+            if (!installsContentEntry(name) ||
+                destinationFor(Orvane::StringHelper::getExtension(name)).kind != EntryKind::SQL) {
                 continue;
             }
             std::string sql;
@@ -541,14 +645,17 @@ int GameSettings::applyContentPack(const std::string& zipPath)
         bool done = false;
         switch (destination.kind) {
         case EntryKind::Copied:
-            done = !copyEntryTo(zip, name, folder, nullptr).empty();
+            done = !copyEntryTo(zip, name, folder).empty();
             break;
-        case EntryKind::Skin:
-            done = !copyEntryTo(zip, name, folder, isPicture).empty();
+        case EntryKind::Skin: {
+            // Decoded by the check; those that did not decode are not there.
+            const auto picture = pack.mDecoded.find(name);
+            done = picture != pack.mDecoded.end() && !storeIn(folder, name, picture->second).empty();
             break;
+        }
         case EntryKind::Script: {
             // Loaded as texts only: text-table cells are never used as formats.
-            const std::string path = copyEntryTo(zip, name, folder, nullptr);
+            const std::string path = copyEntryTo(zip, name, folder);
             if (!path.empty()) {
                 std::vector<Orvane::Language> languages;
                 Orvane::TextManager::getAvailableLanguages(languages);
@@ -572,33 +679,32 @@ int GameSettings::applyContentPack(const std::string& zipPath)
     return installed;
 }
 
-int GameSettings::applyCustomSoundPack(const std::string& zipPath)
+int GameSettings::applyCustomSoundPack(const CheckedPack& pack)
 {
+    const std::string& zipPath = pack.mZipPath;
     Orvane::ZipArchiveReader zip(zipPath);
     const std::vector<std::string> names = zip.getFilenames();
-    const auto installs = [](const std::string& name) {
-        return !isMacMetadata(name) && Orvane::StringHelper::getExtension(name) == ".wav";
-    };
-    if (!packFitsCaps(zip, names, installs, zipPath)) return 0;
+    if (pack.mKind != CheckedPack::Kind::Sounds || !pack.mFitsCaps ||
+        !packFitsCaps(zip, names, installsSoundEntry, zipPath)) {
+        return 0;
+    }
 
     int installed = 0;
     for (const std::string& name : names) {
-        if (!installs(name)) continue;
+        if (!installsSoundEntry(name)) continue;
         std::string line = " --> testing WAV file [" + name + "] for a match...";
-        bool matched = false;
-        for (int i = 0; i < 9 && !matched; ++i) {
-            for (int n = 0; n < QuivoConstant::CustomSoundVariationCount[i] && !matched; ++n) {
-                if (name != QuivoConstant::CustomSoundFilenames[i] + std::to_string(n) + ".wav") continue;
-                matched = true;
-                line += "match with [" + name + "]!";
-                // Only exact top-level names match, so the name is a plain file
-                // name. A recording replaces the player's only once it decodes.
-                if (copyEntryTo(zip, name, UserStoreBasePath + "/CustomSounds/", isRecording).empty()) {
-                    line += " not installed";
-                    break;
-                }
-                setCustomizableSoundSetting(QuivoConstant::CustomizableSounds[i], true);
-                loadCustomizableSounds(i);
+        const int sound = customSoundFor(name);
+        if (sound >= 0) {
+            line += "match with [" + name + "]!";
+            // Only exact top-level names match, so the name is a plain file
+            // name. A recording replaces the player's only once it decoded.
+            const auto recording = pack.mDecoded.find(name);
+            if (recording == pack.mDecoded.end() ||
+                storeIn(UserStoreBasePath + "/CustomSounds/", name, recording->second).empty()) {
+                line += " not installed";
+            } else {
+                setCustomizableSoundSetting(QuivoConstant::CustomizableSounds[sound], true);
+                loadCustomizableSounds(sound);
                 ++installed;
             }
         }
@@ -624,19 +730,8 @@ std::optional<GameSettings::CheckedCarMaterial> GameSettings::checkCarMaterial(s
         Orvane::Log::errorf("the skin {%s} has no usable data; not stored", name.c_str());
         return std::nullopt;
     }
-    Orvane::ImageFile::Budget budget;
-    budget.Cancel = cancel;
-    Orvane::ImageFile::Image image;
-    switch (Orvane::ImageFile::decode(bytes, kMaxSkinSide, image, budget)) {
-    case Orvane::ImageFile::RESULT_OK: return CheckedCarMaterial(std::move(bytes));
-    case Orvane::ImageFile::RESULT_CANCELLED:
-        Orvane::Log::infof("the check of the skin {%s} was stopped; not stored", name.c_str());
-        return std::nullopt;
-    case Orvane::ImageFile::RESULT_UNREADABLE:
-    case Orvane::ImageFile::RESULT_TOO_LARGE: break;
-    }
-    Orvane::Log::errorf("{%s} is not a picture we can show; not stored", name.c_str());
-    return std::nullopt;
+    if (!isPicture(bytes, name, cancel)) return std::nullopt;
+    return CheckedCarMaterial(std::move(bytes));
 }
 
 bool GameSettings::addCarMaterial(const CheckedCarMaterial& picture, std::string name, bool editable, bool select)
@@ -645,7 +740,7 @@ bool GameSettings::addCarMaterial(const CheckedCarMaterial& picture, std::string
         Orvane::Log::errorf("{%s} is not a plain file name; the skin is not stored", name.c_str());
         return false;
     }
-    if (!installFile(UserStoreBasePath, "Materials/" + name, picture.bytes(), nullptr)) {
+    if (!installFile(UserStoreBasePath, "Materials/" + name, picture.bytes())) {
         Orvane::Log::errorf("the skin {%s} was not stored", name.c_str());
         return false;
     }

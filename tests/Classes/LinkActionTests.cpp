@@ -11,6 +11,7 @@
 #include "Plonko/GameSettings.h"
 #include "Vexo/Network/VexoAppSettings.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace shell {
 namespace LinkActionTests {
@@ -288,6 +289,9 @@ TEST_F(LinkTest, APackInstallsOnlyAfterThePlayerConfirms)
     services.alertAnswer = 1;
     services.calls.clear();
     controller->contentDownloadFinished("https://x.org/a.zip", true, {'n', 'o'});
+    // Told once its check has come back through the main thread's queue.
+    ASSERT_TRUE(TestSupport::waitFor([this] { return loop.runOnce(false) >= 0 && !controller->isDownloadRunning(); },
+                                     "the pack's check"));
     ASSERT_EQ(services.calls.size(), 2u);
     EXPECT_NE(services.calls[1].find("could not be installed"), std::string::npos);
     EXPECT_EQ(stackAfterUpdate(), std::vector<unsigned>{0});

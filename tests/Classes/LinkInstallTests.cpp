@@ -1,9 +1,10 @@
 // Files named by links, end to end: the link, the download from the loopback
 // backend over https (its own throwaway certificate trusted, verification
 // on), the player's confirmation, the install through the content-pack path
-// (a skin checked on a worker while frames go on), and the screens the game
-// then shows. The zips are made by Python's zipfile and what was installed
+// (a skin's or a pack's pictures and recordings decoded on a worker while
+// frames go on), and the screens the game then shows. The zips are made by Python's zipfile and what was installed
 // is read back with sqlite3 and from the disk.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "Orvane/Text/TextManager.h"
 #include "Orvane/Graphics/Texture2D.h"
 #include "Orvane/Graphics/TestFiles.h"
+#include "Platform/AudioTestFiles.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/ScreenId.h"
 #include "Vexo/Network/BackendFixture.h"
@@ -146,6 +148,20 @@ protected:
     // "127.0.0.1:PORT" of the peer's web host, as a link's file names it.
     std::string webHostAndPort() const { return peer->webHost().substr(std::string("https://").size()); }
 
+    // A fresh start for the next link, after "plonko3://" with HOST for the
+    // peer's web host, whose file the peer answers with body: the link.
+    std::string serve(const std::string& link, const std::string& body)
+    {
+        closeScreens();
+        services.calls.clear();
+        services.alertAnswer = 1;  // Install
+        peer->clear();
+        peer->answer("web", "format=raw body=" + percentEncoded(body));
+        std::string url = "plonko3://" + link;
+        url.replace(url.find("HOST"), 4, webHostAndPort());
+        return url;
+    }
+
     // Hands the link to the game and pumps until the download has come back.
     void download(const std::string& url)
     {
@@ -181,6 +197,17 @@ protected:
             ids = stack();
         }
         return ids;
+    }
+
+    // The download's temporary files left in the user store.
+    std::vector<std::string> temporaries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(GameSettings::UserStoreBasePath)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("tmp_", 0) == 0) names.push_back(name);
+        }
+        return names;
     }
 
     // Rows of a query with one value bound to "?", read by Python's sqlite3.
@@ -243,13 +270,7 @@ TEST_F(LinkInstall, APackALevelAndASkinArriveOverHttpsAndInstallOnceThePlayerAgr
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        closeScreens();
-        services.calls.clear();
-        services.alertAnswer = 1;  // Install
-        peer->clear();
-        peer->answer("web", "format=raw body=" + percentEncoded(c.body));
-        std::string link = "plonko3://" + c.link;
-        link.replace(link.find("HOST"), 4, webHostAndPort());
+        const std::string link = serve(c.link, c.body);
         follow(link);
         EXPECT_EQ(notices, 0) << "the download went through";
 
@@ -265,7 +286,7 @@ TEST_F(LinkInstall, APackALevelAndASkinArriveOverHttpsAndInstallOnceThePlayerAgr
         }
         // What the player sees once any loading is over: the success notice stays on top.
         EXPECT_EQ(settledStack(), c.screens);
-        EXPECT_FALSE(fs::exists(store + "/tmp_contentpack.zip")) << "the download's temporary file goes";
+        EXPECT_EQ(temporaries(), std::vector<std::string>{}) << "the download's temporary file goes";
         // A pack asks first; a skin is no pack and goes in without asking.
         EXPECT_EQ(services.calls.size(), c.asks);
     }
@@ -347,6 +368,149 @@ TEST_F(LinkInstall, ASkinStillBeingCheckedWhenTheGameGoesIsNeverStored)
     queue.drain();
     EXPECT_FALSE(fs::exists(GameSettings::UserStoreBasePath + "/Materials/late.png"));
     EXPECT_EQ(query("SELECT Filename FROM CarMaterialInfo WHERE Filename = ?", "late.png"), "[]\n");
+}
+
+TEST_F(LinkInstall, APacksPicturesAndRecordingsAreDecodedOffTheFrameLoopAndInstalledAfterFromTheMainThreadsQueue)
+{
+    startUpWithoutSplash();
+    closeScreens();
+    const std::string store = GameSettings::UserStoreBasePath;
+    const std::string painted = pngFile(folder.file("painted.png"));
+    const std::vector<std::uint8_t> bomb = TestFiles::textChunkBomb(256, 256, 100, 7999000);
+    std::ofstream(folder.file("chunks.png"), std::ios::binary).write(reinterpret_cast<const char*>(bomb.data()),
+                                                                     static_cast<std::streamsize>(bomb.size()));
+    std::ofstream(folder.file("broken.png")) << "PNG? no";
+    std::ofstream(folder.file("painted.scene")) << "<Scene name=\"painted\"/>";
+    // The skin's row comes with it.
+    std::ofstream(folder.file("painted.sql"))
+        << "INSERT INTO CarMaterialInfo (Filename, BuiltIn, Editable) VALUES ('painted.png', 0, 1);";
+    AudioTest::writeWav(folder.file("hit.wav"), 22050, 1, 16, std::vector<int>(2000, 1234));
+    std::ofstream(folder.file("noise.wav")) << "RIFF, but no recording";
+
+    struct Case {
+        std::string what;
+        std::string link;  // after "plonko3://", with HOST for the peer
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> installed;  // path in the store, source
+        std::vector<std::string> refused;                            // paths in the store
+        std::string row;                                             // a row the pack's SQL adds, or ""
+        std::vector<unsigned> screens;
+    };
+    const std::vector<Case> cases = {
+        {"a content pack with a picture of 100 compressed text chunks of 8 MB each",
+         "contentpack?file=HOST/packs/painted.zip&type=car",
+         zipOf(folder.file("painted.zip"), {{"painted.scene", folder.file("painted.scene")},
+                                            {"painted.png", painted},
+                                            {"chunks.png", folder.file("chunks.png")},
+                                            {"broken.png", folder.file("broken.png")},
+                                            {"painted.sql", folder.file("painted.sql")}}),
+         {{"Scenes/painted.scene", folder.file("painted.scene")},
+          {"Materials/painted.png", painted},
+          {"Materials/chunks.png", folder.file("chunks.png")}},
+         {"Materials/broken.png"},
+         "painted.png",
+         {Plonko::SID_CAR_CHOOSER, Plonko::SID_DIALOGUE_BOX}},
+        {"a sound pack", "soundpack?file=HOST/packs/hit.zip",
+         zipOf(folder.file("hit.zip"), {{"custom_hit0.wav", folder.file("hit.wav")},
+                                        {"custom_win0.wav", folder.file("noise.wav")}}),
+         {{"CustomSounds/custom_hit0.wav", folder.file("hit.wav")}},
+         {"CustomSounds/custom_win0.wav"},
+         "",
+         {Plonko::SID_MY_SOUNDS}},
+    };
+    const auto nothingInstalled = [&](const Case& c) {
+        for (const auto& [path, source] : c.installed) EXPECT_FALSE(fs::exists(store + "/" + path)) << path;
+        if (!c.row.empty()) EXPECT_EQ(query("SELECT Filename FROM CarMaterialInfo WHERE Filename = ?", c.row), "[]\n");
+        EXPECT_EQ(stack(), std::vector<unsigned>{});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string link = serve(c.link, c.body);
+        const double peak = TestSupport::peakMegabytesOf([&] {
+            download(link);
+            EXPECT_EQ(notices, 0) << "the download went through";
+            // The player has agreed; the pack is being checked, the loading
+            // indicator up meanwhile, and nothing of it is in yet.
+            EXPECT_EQ(services.calls.size(), 1u);
+            EXPECT_TRUE(controller->getLoadingIndicator().isShown());
+            nothingInstalled(c);
+            ASSERT_TRUE(controller->isDownloadRunning()) << "installed at once";
+
+            // Frames go on; the result waits in the main thread's queue,
+            // which they do not drain, until the worker has handed it over.
+            take();
+            for (int i = 0; i < 3; ++i) controller->drawFrame();
+            EXPECT_EQ(std::count(journal().begin(), journal().end(), "present"), 3);
+            ASSERT_TRUE(pumpUntil([this] { return queue.size() > 0; })) << "the check never reported";
+            nothingInstalled(c);
+
+            ASSERT_TRUE(pumpUntil([this] { return loop.runOnce(false) >= 0 && !controller->isDownloadRunning(); }))
+                << "the pack was never installed";
+        });
+        EXPECT_LT(peak, 64.0) << "MB at the peak";
+        for (const auto& [path, source] : c.installed) EXPECT_EQ(readAll(store + "/" + path), readAll(source)) << path;
+        for (const std::string& path : c.refused) EXPECT_FALSE(fs::exists(store + "/" + path)) << path;
+        if (!c.row.empty()) {
+            EXPECT_EQ(query("SELECT Filename FROM CarMaterialInfo WHERE Filename = ?", c.row),
+                      "[('" + c.row + "',)]\n");
+        }
+        EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+        EXPECT_EQ(services.calls.size(), 1u) << "no failure notice";
+        EXPECT_EQ(settledStack(), c.screens);
+        EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(GameSettings::getCustomizableSoundSetting("HIT"));
+    EXPECT_FALSE(GameSettings::getCustomizableSoundSetting("WIN"));
+}
+
+TEST_F(LinkInstall, APackStillBeingCheckedWhenTheGameGoesInstallsNothing)
+{
+    // 2048 x 2048 of PNG with 256 MB after its rows: refused, but only once read.
+    const std::vector<std::uint8_t> slow = TestFiles::zeroPNG(2048, 2048, 4, 0, false, {}, 256u << 20);
+    std::ofstream(folder.file("late.png"), std::ios::binary).write(reinterpret_cast<const char*>(slow.data()),
+                                                                   static_cast<std::streamsize>(slow.size()));
+    std::ofstream(folder.file("late.scene")) << "<Scene/>";
+    std::ofstream(folder.file("late.sql"))
+        << "INSERT INTO CarMaterialInfo (Filename, BuiltIn, Editable) VALUES ('late.png', 0, 1);";
+    const std::string pack = zipOf(folder.file("late.zip"), {{"late.png", folder.file("late.png")},
+                                                             {"late.scene", folder.file("late.scene")},
+                                                             {"late.sql", folder.file("late.sql")}});
+    download(serve("contentpack?file=HOST/packs/late.zip&type=car", pack));
+    ASSERT_EQ(services.calls.size(), 1u) << "the player was asked";
+    EXPECT_TRUE(controller->isDownloadRunning());
+    // The worker is stopped and joined; a result it queued finds nobody.
+    bridge.reset();
+    controller.reset();
+    queue.drain();
+    const std::string store = GameSettings::UserStoreBasePath;
+    EXPECT_FALSE(fs::exists(store + "/Materials/late.png"));
+    EXPECT_FALSE(fs::exists(store + "/Scenes/late.scene"));
+    EXPECT_EQ(query("SELECT Filename FROM CarMaterialInfo WHERE Filename = ?", "late.png"), "[]\n");
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+}
+
+TEST_F(LinkInstall, ANewerPackStopsTheInstallOfOneStillBeingChecked)
+{
+    std::ofstream(folder.file("older.scene")) << "<Scene name=\"older\"/>";
+    std::ofstream(folder.file("newer.scene")) << "<Scene name=\"newer\"/>";
+    const std::string older = zipOf(folder.file("older.zip"), {{"older.scene", folder.file("older.scene")}});
+    const std::string newer = zipOf(folder.file("newer.zip"), {{"newer.scene", folder.file("newer.scene")}});
+    download(serve("contentpack?file=HOST/packs/older.zip&type=level", older));
+    ASSERT_TRUE(controller->isDownloadRunning()) << "installed at once";
+    // Its check has come back and waits in the queue when the newer one comes.
+    ASSERT_TRUE(pumpUntil([this] { return queue.size() > 0; })) << "the older pack's check never reported";
+    peer->clear();
+    peer->answer("web", "format=raw body=" + percentEncoded(newer));
+    download("plonko3://contentpack?file=" + webHostAndPort() + "/packs/newer.zip&type=level");
+    ASSERT_TRUE(pumpUntil([this] { return loop.runOnce(false) >= 0 && !controller->isDownloadRunning(); }))
+        << "the newer pack was never installed";
+
+    const std::string store = GameSettings::UserStoreBasePath;
+    EXPECT_FALSE(fs::exists(store + "/Scenes/older.scene"));
+    EXPECT_EQ(readAll(store + "/Scenes/newer.scene"), readAll(folder.file("newer.scene")));
+    EXPECT_EQ(services.calls.size(), 2u) << "asked twice, no failure notice";
+    EXPECT_EQ(settledStack(), (std::vector<unsigned>{Plonko::SID_MAIN_MENU, Plonko::SID_DIALOGUE_BOX}));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
 
 TEST_F(LinkInstall, APackDeclinedOrFromAnUntrustedPeerInstallsNothing)

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,14 @@
 namespace AudioFileTests {
 
 using namespace Platform;
+
+std::string bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 TEST(AudioFile, DecodesIntegerWavFilesToSixteenBits)
 {
@@ -29,13 +39,29 @@ TEST(AudioFile, DecodesIntegerWavFilesToSixteenBits)
         SCOPED_TRACE(c.bits);
         const std::string path = dir.file("f.wav");
         AudioTest::writeWav(path, c.rate, c.channels, c.bits, c.written);
-        AudioPcm pcm;
-        ASSERT_EQ(AudioFile::read(path, pcm), AudioResult::Ok);
-        EXPECT_EQ(pcm.frequency, c.rate);
-        EXPECT_EQ(pcm.channels, c.channels);
-        EXPECT_EQ(pcm.frames(), c.expected.size() / c.channels);
-        EXPECT_EQ(std::vector<int>(pcm.samples.begin(), pcm.samples.end()), c.expected);
+        // From the file, and from its bytes in memory.
+        AudioPcm pcms[2];
+        ASSERT_EQ(AudioFile::read(path, pcms[0]), AudioResult::Ok);
+        ASSERT_EQ(AudioFile::decode(bytesOf(path), pcms[1], nullptr), AudioResult::Ok);
+        for (const AudioPcm& pcm : pcms) {
+            EXPECT_EQ(pcm.frequency, c.rate);
+            EXPECT_EQ(pcm.channels, c.channels);
+            EXPECT_EQ(pcm.frames(), c.expected.size() / c.channels);
+            EXPECT_EQ(std::vector<int>(pcm.samples.begin(), pcm.samples.end()), c.expected);
+        }
     }
+}
+
+TEST(AudioFile, ADecodeWhoseFlagIsRaisedStopsAndKeepsNothing)
+{
+    AudioTest::TempDir dir;
+    const std::string path = dir.file("long.wav");
+    AudioTest::writeWav(path, 22050, 1, 16, std::vector<int>(100000, 3));
+    const std::atomic<bool> cancel{true};
+    AudioPcm pcm;
+    pcm.samples = {1, 2};
+    EXPECT_EQ(AudioFile::decode(bytesOf(path), pcm, &cancel), AudioResult::Cancelled);
+    EXPECT_EQ(pcm.samples, (std::vector<std::int16_t>{1, 2}));
 }
 
 TEST(AudioFile, ReadsOnlyWhatATruncatedFileHolds)
@@ -47,6 +73,9 @@ TEST(AudioFile, ReadsOnlyWhatATruncatedFileHolds)
     ASSERT_EQ(AudioFile::read(path, pcm), AudioResult::Ok);
     EXPECT_EQ(pcm.frames(), 100u);
     for (auto s : pcm.samples) ASSERT_EQ(s, 7);
+    AudioPcm decoded;
+    ASSERT_EQ(AudioFile::decode(bytesOf(path), decoded, nullptr), AudioResult::Ok);
+    EXPECT_EQ(decoded.samples, pcm.samples);
 }
 
 TEST(AudioFile, RefusesMissingAndForeignFiles)
@@ -59,6 +88,9 @@ TEST(AudioFile, RefusesMissingAndForeignFiles)
     std::ofstream(dir.file("empty.wav"));
     EXPECT_EQ(AudioFile::read(dir.file("empty.wav"), pcm), AudioResult::FileBad);
     EXPECT_EQ(AudioFile::read(dir.path(), pcm), AudioResult::FileBad);
+    for (const std::string& bytes : {std::string("RIFF but not really a sound file"), std::string()}) {
+        EXPECT_EQ(AudioFile::decode(bytes, pcm, nullptr), AudioResult::FileBad) << bytes;
+    }
 }
 
 TEST(AudioFile, MixesDownAndResamples)

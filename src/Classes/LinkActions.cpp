@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "Classes/AppLink.h"
 #include "Classes/BackendBridge.h"
@@ -12,6 +11,7 @@
 #include "Classes/FullScreenWebViewController.h"
 #include "Classes/Plonko3ViewController.h"
 #include "Classes/URIQuery.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextFormat.h"
@@ -217,14 +217,10 @@ bool LinkActions::_installPack(const std::string& action, const std::string& tem
         return false;
     }
     const std::string temp = GameSettings::UserStoreBasePath + "/" + tempName;
-    bool written = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(mQueuedFileData.data()),
-                  static_cast<std::streamsize>(mQueuedFileData.size()));
-        out.close();
-        written = !out.fail();
-    }
+    // Written beside and renamed into place: a FIFO left at the name is
+    // replaced, never opened and waited on.
+    const bool written = Orvane::FileHelper::replaceWholeFile(
+        temp, std::string(reinterpret_cast<const char*>(mQueuedFileData.data()), mQueuedFileData.size()));
     int installed = 0;
     if (written) {
         installed = action == "soundpack" ? GameSettings::applyCustomSoundPack(temp)

@@ -1,11 +1,15 @@
 #include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Platform/AudioFile.h"
+#include "Platform/AudioStreamDecoder.h"
 #include "Platform/AudioSystem.h"
 #include "Platform/AudioTestFiles.h"
+#include "support/FifoWatch.h"
 
 namespace AudioFileTests {
 
@@ -59,6 +63,22 @@ TEST(AudioFile, RefusesMissingAndForeignFiles)
     std::ofstream(dir.file("empty.wav"));
     EXPECT_EQ(AudioFile::read(dir.file("empty.wav"), pcm), AudioResult::FileBad);
     EXPECT_EQ(AudioFile::read(dir.path(), pcm), AudioResult::FileBad);
+}
+
+// A FIFO in a sound's place (a recording of the player's own) is refused at
+// once by the whole-file reader and the stream alike, as a bad file.
+TEST(AudioFile, AFifoInTheFilesPlaceIsRefusedWithoutWaiting)
+{
+    AudioTest::TempDir dir;
+    const std::string fifo = dir.file("custom_hit0.wav");
+    ASSERT_TRUE(TestSupport::FifoWatch::make(fifo));
+    TestSupport::FifoWatch watch({fifo});
+    AudioPcm pcm;
+    EXPECT_EQ(AudioFile::read(fifo, pcm), AudioResult::FileBad);
+    std::unique_ptr<AudioStreamDecoder> stream;
+    EXPECT_EQ(AudioStreamDecoder::open(fifo, false, stream), AudioResult::FileBad);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(watch.stop(), std::vector<std::string>()) << "held in open()";
 }
 
 TEST(AudioFile, MixesDownAndResamples)

@@ -11,13 +11,12 @@ class DesktopHelper;
 // The desktop helper's cookie store: its web engine keeps the cookies in a
 // text file (one cookie a line: domain, subdomains flag, path, secure flag,
 // expiry, name, value and, from newer engines, the same-site rule,
-// tab-separated; "#HttpOnly_" before the domain of an HTTP-only cookie),
-// which the game reads without the helper, matching the lines as the engine
-// does (domain and subdomains flag, path, secure flag, expiry; a line ends at
-// a line feed or a carriage return, and nothing after a NUL byte is read) and
-// taking only whole lines of a regular file that hold no control byte. Hidden
-// loads and removals go through the helper; with no helper running, a removal
-// rewrites the file itself.
+// tab-separated; "#HttpOnly_" before the domain of an
+// HTTP-only cookie), which the game reads without the helper, matching the
+// lines as the engine does (domain and subdomains flag, path, secure flag,
+// expiry) and taking only whole lines of a regular file. Hidden loads and
+// removals go through the helper; with no helper running, a removal rewrites
+// the file itself.
 class DesktopCookieStore : public WebCookieStore {
 public:
     DesktopCookieStore(DesktopHelper& helper, std::string cookieFile);

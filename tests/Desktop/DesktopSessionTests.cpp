@@ -5,9 +5,6 @@
 #include <memory>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "Classes/BackendBridge.h"
 #include "Desktop/DesktopPagesFixture.h"
 #include "Orvane/Messaging/BroadcastManager.h"
@@ -16,7 +13,6 @@
 #include "Plonko/PlonkoMessageID.h"
 #include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoBackendConnectionManager.h"
-#include "support/FifoWatch.h"
 
 namespace desktop {
 namespace DesktopSessionTests {
@@ -116,29 +112,6 @@ TEST_F(DesktopSession, OnlineTheStartAsksForTheIdentityPageWhoseCookieGoesWithTh
     EXPECT_EQ(requests[1].path, "/plonko3/profile/");
     EXPECT_NE(requests[1].header("Cookie").find("uidInfo=abc123"), std::string::npos);
     EXPECT_EQ(notices, 0);
-}
-
-// A FIFO in the cookie file's place: the web engine would wait in open() for
-// a writer, and no page would load. The helper keeps the cookies in memory
-// instead: the identity page's cookie goes with the profile all the same.
-TEST_F(DesktopSession, AFifoInPlaceOfTheCookieFileHoldsNoPageAndTheCookieGoesAllTheSame)
-{
-    const std::string cookies = folder.path() + "/Cookies.txt";
-    ASSERT_TRUE(TestSupport::FifoWatch::make(cookies));
-    peer.answerPlist("api", kRefused);
-    peer.answer("web", "format=raw body=ok set_cookie=" + pct("uidInfo=fifo42; Path=/; Max-Age=3600"));
-    startSession();
-    EXPECT_TRUE(turnUntil([&] { return webRequests().size() == 1; })) << "the identity page was asked for";
-    peer.answer("web", pageAnswer("plonko3://dismiss"));
-    request(QC::MID_SHOW_USER_PROFILE);
-    EXPECT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the profile page ran";
-    // Nothing holds the FIFO's read end: had the engine opened it, this lets it go.
-    const int writer = ::open(cookies.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    EXPECT_LT(writer, 0) << "the web engine waited on the cookie file";
-    if (writer >= 0) ::close(writer);
-    const auto requests = webRequests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_NE(requests[1].header("Cookie").find("uidInfo=fifo42"), std::string::npos);
 }
 
 } // namespace

@@ -134,10 +134,10 @@ bool sentWith(const Request& request, const CookieLine& cookie, long long now)
            (!cookie.secure || request.secure) && cookie.expiry > now;
 }
 
-// A byte below space other than the tab that separates fields, or DEL. The
-// engine sends a cookie holding one as it stands, a value no server takes
-// for the identity; the game counts no such cookie, so that the identity
-// page sets a sound one in its place.
+// A byte below space other than the tab that separates fields, or DEL. An
+// engine of this system sends a cookie holding one as it stands (newer ones
+// drop it), a value no server takes for the identity; the game counts no
+// such cookie, so that the identity page sets a sound one in its place.
 bool holdsControlByte(const std::string& line)
 {
     return std::any_of(line.begin(), line.end(), [](char c) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 
 namespace {
@@ -103,14 +104,13 @@ void FacebookManager::decodeAccessTokens()
 {
     const std::string path = pathForDataFile();
     Orvane::Log::infof("Loading access tokens from file '%s'", path.c_str());
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxTokenFileSize) {
+    std::string bytes;
+    if (!Orvane::FileHelper::readWholeFile(path, bytes, kMaxTokenFileSize)) {
         Orvane::Log::warning("the access token file cannot be read");
         return;
     }
     try {
-        std::ifstream in(path, std::ios::binary);
+        std::istringstream in(bytes);
         Orvane::BinaryReader reader(in);
         std::string key;
         std::string token;

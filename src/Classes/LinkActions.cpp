@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "Classes/AppLink.h"
@@ -13,6 +12,7 @@
 #include "Classes/FullScreenWebViewController.h"
 #include "Classes/Plonko3ViewController.h"
 #include "Classes/URIQuery.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextFormat.h"
@@ -286,17 +286,12 @@ void LinkActions::_installPack(const std::string& action, const std::string& typ
         return;
     }
     // One file for each pack being checked: an older one may still be read.
+    // Written beside and renamed into place: a FIFO left at the name is
+    // replaced, never opened and waited on.
     const std::string temp =
         GameSettings::UserStoreBasePath + "/tmp_" + action + "-" + std::to_string(++mPackFiles) + ".zip";
-    bool written = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(mQueuedFileData.data()),
-                  static_cast<std::streamsize>(mQueuedFileData.size()));
-        out.close();
-        written = !out.fail();
-    }
-    if (!written) {
+    if (!Orvane::FileHelper::replaceWholeFile(
+            temp, std::string(reinterpret_cast<const char*>(mQueuedFileData.data()), mQueuedFileData.size()))) {
         _removeTemporary(temp);
         _packInstalled(action, type, 0);
         return;

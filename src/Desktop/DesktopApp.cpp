@@ -12,6 +12,7 @@
 #include "Desktop/EngineCookies.h"
 #include "Desktop/ImageChooser.h"
 #include "Desktop/PageWindow.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Platform/HelperLine.h"
 
 namespace {
@@ -63,9 +64,16 @@ DesktopApp::DesktopApp(int inFd, int outFd, std::string cookieFile, const std::s
 {
     WebKitWebContext* context = webkit_web_context_get_default();
     WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
-    // A text file the game can read without this helper.
-    if (!mCookieFile.empty())
-        webkit_cookie_manager_set_persistent_storage(cookies, mCookieFile.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+    // A text file the game can read without this helper. The engine opens it
+    // with blocking calls, so anything but a regular file in its place (a
+    // FIFO would hold it in open()) leaves the cookies in memory only.
+    if (!mCookieFile.empty()) {
+        if (Orvane::FileHelper::fileExists(mCookieFile) && !Orvane::FileHelper::isRegularFile(mCookieFile))
+            std::fprintf(stderr, "plonko3-desktop: the cookie file is not a regular file; cookies are not kept\n");
+        else
+            webkit_cookie_manager_set_persistent_storage(cookies, mCookieFile.c_str(),
+                                                         WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+    }
 }
 
 DesktopApp::~DesktopApp()

@@ -93,8 +93,12 @@ AudioResult readOpened(SNDFILE* file, const SF_INFO& info, AudioPcm& pcm, const 
 AudioResult AudioFile::read(const std::string& path, AudioPcm& pcm)
 {
     if (!Orvane::FileHelper::fileExists(path)) return AudioResult::FileNotFound;
+    // Opened through FileHelper, so that a FIFO or device in the file's place
+    // is refused instead of waited on; the library closes the descriptor.
+    const int fd = Orvane::FileHelper::openRegularFile(path);
+    if (fd < 0) return AudioResult::FileBad;
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     return readOpened(file, info, pcm, nullptr);
 }
 

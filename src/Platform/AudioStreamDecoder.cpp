@@ -13,8 +13,12 @@ SNDFILE* sndfile(void* p) { return static_cast<SNDFILE*>(p); }
 AudioResult AudioStreamDecoder::open(const std::string& path, bool loop, std::unique_ptr<AudioStreamDecoder>& decoder)
 {
     if (!Orvane::FileHelper::fileExists(path)) return AudioResult::FileNotFound;
+    // Opened through FileHelper, so that a FIFO or device in the file's place
+    // is refused instead of waited on; the library closes the descriptor.
+    const int fd = Orvane::FileHelper::openRegularFile(path);
+    if (fd < 0) return AudioResult::FileBad;
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (file == nullptr) return AudioResult::FileBad;
     if (info.channels < 1 || info.channels > 8 || info.samplerate < 1 || info.frames < 1) {
         sf_close(file);

@@ -6,7 +6,9 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Orvane/IO/FileHelper.h"
 
 namespace Platform {
 
@@ -66,11 +68,16 @@ bool Crypto::randomBytes(std::size_t count, std::string& out)
 bool Crypto::hmacSha1OfFile(const std::string& key, const std::string& path, std::string& mac, std::size_t chunkBytes)
 {
     mac.clear();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || chunkBytes == 0) return false;
-    // "e": closed on exec, so a program started meanwhile does not hold it.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!file) return false;
+    if (chunkBytes == 0) return false;
+    // Opened through FileHelper (closed on exec, a FIFO or device refused
+    // without waiting for a writer).
+    const int fd = Orvane::FileHelper::openRegularFile(path);
+    if (fd < 0) return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
 
     std::unique_ptr<EVP_MAC, void (*)(EVP_MAC*)> algorithm(EVP_MAC_fetch(nullptr, "HMAC", nullptr), &EVP_MAC_free);
     if (!algorithm) return false;

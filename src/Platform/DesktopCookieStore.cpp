@@ -24,7 +24,7 @@ struct CookieLine {
     bool includeSubdomains = false;
     std::string path;
     bool secure = false;
-    long long expiry = 0;  // seconds since 1970; 0 for a cookie of the session
+    long long expiry = 0;  // seconds since 1970
     std::string name;
     std::string value;
 };
@@ -37,14 +37,18 @@ bool parseFlag(const std::string& field, bool& flag)
     return true;
 }
 
-// One line of the file without its line end; false for comments, blanks and
-// lines of another form.
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+
+// One line of the file without its line end, as the engine reads it; false
+// for comments, blanks, lines that start with a blank and lines of another form.
 bool parseLine(std::string line, CookieLine& cookie)
 {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     static const std::string kHttpOnly = "#HttpOnly_";
     if (line.compare(0, kHttpOnly.size(), kHttpOnly) == 0) line.erase(0, kHttpOnly.size());
-    else if (line.empty() || line[0] == '#') return false;
+    else if (line.empty() || line[0] == '#' || isAsciiSpace(line[0])) return false;
     std::vector<std::string> fields;
     std::size_t start = 0;
     while (true) {
@@ -56,12 +60,16 @@ bool parseLine(std::string line, CookieLine& cookie)
     // A newer engine adds the same-site rule as an eighth field.
     if (fields.size() < 7 || fields.size() > 8) return false;
     cookie.domain = Orvane::StringHelper::toLower(fields[0]);
-    if (!cookie.domain.empty() && cookie.domain[0] == '.') cookie.domain.erase(0, 1);
+    // The engine takes a domain's leading dot, not the flag, to cover the
+    // names under it: a cookie does so here only when both say so.
+    const bool dot = !cookie.domain.empty() && cookie.domain[0] == '.';
+    if (dot) cookie.domain.erase(0, 1);
     if (cookie.domain.empty() || !parseFlag(fields[1], cookie.includeSubdomains) ||
         !parseFlag(fields[3], cookie.secure) || fields[2].empty() || fields[2][0] != '/' || fields[4].empty() ||
         fields[5].empty()) {
         return false;
     }
+    cookie.includeSubdomains = cookie.includeSubdomains && dot;
     cookie.path = fields[2];
     errno = 0;
     char* end = nullptr;
@@ -117,30 +125,53 @@ bool pathMatches(const std::string& requestPath, const std::string& cookiePath)
            requestPath[cookiePath.size()] == '/';
 }
 
-// Whether a browser sends the cookie with the request now.
+// Whether a browser sends the cookie with the request now. The engine keeps
+// only cookies that outlive the session in the file and drops a line whose
+// expiry has come (0 among them) as it reads it.
 bool sentWith(const Request& request, const CookieLine& cookie, long long now)
 {
     return domainMatches(request.host, cookie) && pathMatches(request.path, cookie.path) &&
-           (!cookie.secure || request.secure) && (cookie.expiry == 0 || cookie.expiry > now);
+           (!cookie.secure || request.secure) && cookie.expiry > now;
 }
 
-// The file's lines with their line ends; a last line without one is kept
-// apart: a file cut while written ends that way, and a cut cookie is no cookie.
+// A byte below space other than the tab that separates fields, or DEL. An
+// engine of this system sends a cookie holding one as it stands (newer ones
+// drop it), a value no server takes for the identity; the game counts no
+// such cookie, so that the identity page sets a sound one in its place.
+bool holdsControlByte(const std::string& line)
+{
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 0x20 && b != '\t') || b == 0x7f;
+    });
+}
+
+// The file's lines as the engine reads them: each ends at a line feed or a
+// carriage return (kept with it; a CR LF pair is one line end, the empty line
+// between them being no cookie), and the engine reads the file as a C string,
+// so it stops at the first NUL byte. What comes from there on is never read
+// (`unread`). A last line without its end is kept apart (`cut`): a file cut
+// while written ends that way, or a NUL stands in it, and a cut cookie is no cookie.
 struct Lines {
     std::vector<std::string> whole;
     std::string cut;
+    std::string unread;
 };
 
 Lines splitLines(const std::string& text)
 {
     Lines lines;
+    const std::size_t nul = text.find('\0');
+    const std::size_t size = nul == std::string::npos ? text.size() : nul;
+    if (nul != std::string::npos) lines.unread = text.substr(nul);
     std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.cut = text.substr(start);
+    while (start < size) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos || end >= size) {
+            lines.cut = text.substr(start, size - start);
             break;
         }
+        if (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n') ++end;
         lines.whole.push_back(text.substr(start, end + 1 - start));
         start = end + 1;
     }
@@ -149,7 +180,8 @@ Lines splitLines(const std::string& text)
 
 std::string withoutLineEnd(const std::string& line)
 {
-    return line.substr(0, line.size() - 1);
+    const bool pair = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
+    return line.substr(0, line.size() - (pair ? 2 : 1));
 }
 
 } // namespace
@@ -200,8 +232,9 @@ std::optional<std::string> DesktopCookieStore::cookie(const std::string& url, co
     // replaces at the file's end, so the earlier line is the older one.
     std::optional<CookieLine> first;
     CookieLine c;
-    for (const std::string& line : splitLines(text).whole) {
-        if (!parseLine(withoutLineEnd(line), c) || c.name != name || !sentWith(request, c, now)) continue;
+    for (const std::string& whole : splitLines(text).whole) {
+        const std::string line = withoutLineEnd(whole);
+        if (holdsControlByte(line) || !parseLine(line, c) || c.name != name || !sentWith(request, c, now)) continue;
         if (!first || c.path.size() > first->path.size()) first = c;
     }
     if (!first) return std::nullopt;
@@ -275,9 +308,11 @@ void DesktopCookieStore::deleteCookie(const std::string& url, const std::string&
         else kept += line;
     }
     // A cut last line stays cut, so that it never turns whole; only when the
-    // engine would read it as the cookie removed does it go too.
+    // engine would read it as the cookie removed does it go too. What the
+    // engine never reads stays as it is.
     if (removed(lines.cut)) changed = true;
     else kept += lines.cut;
+    kept += lines.unread;
     if (changed && !Orvane::FileHelper::replaceWholeFile(mFile, kept))
         Orvane::Log::warning("the cookie file could not be rewritten");
 }

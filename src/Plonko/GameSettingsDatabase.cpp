@@ -20,6 +20,8 @@ namespace {
 
 const char* const kDatabaseFile = "Zq3.db";
 const char* const kSavepoint = "plonko_script";
+// The files SQLite keeps beside a database.
+const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // A script runs inside our own savepoint, so it may not end or nest
 // transactions: one script is all applied or not at all.
@@ -60,13 +62,35 @@ std::string moveAside(const std::string& path)
         Orvane::Log::errorf("could not move the progress database {%s} aside", path.c_str());
         return backup;
     }
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    for (const char* suffix : kCompanionSuffixes) {
         const std::string companion = path + suffix;
         if (Orvane::FileHelper::fileExists(companion)) std::rename(companion.c_str(), (backup + suffix).c_str());
     }
     Orvane::Log::warningf("the progress database {%s} could not be used; it is kept as {%s}", path.c_str(),
                           backup.c_str());
     return backup;
+}
+
+// SQLite opens a database and its journals with blocking calls: a FIFO in
+// their place would hold the start in open() for good. A database that is
+// there but not a regular file is refused (and so takes a damaged database's
+// way); a journal that is not one was never written by SQLite and is moved
+// aside, kept, so that SQLite does not find it.
+bool databaseFilesCanBeOpened(const std::string& path)
+{
+    if (!Orvane::FileHelper::fileExists(path)) return true;
+    if (!Orvane::FileHelper::isRegularFile(path)) {
+        Orvane::Log::errorf("the database {%s} is not a regular file", path.c_str());
+        return false;
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        const std::string companion = path + suffix;
+        if (Orvane::FileHelper::fileExists(companion) && !Orvane::FileHelper::isRegularFile(companion) &&
+            GameSettings::_moveAside(companion).empty()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string quoted(const std::string& identifier)
@@ -123,7 +147,7 @@ std::string salvageReadableTables(const std::string& keptPath)
     sqlite3* kept = nullptr;
     // Opened to write (and create) only because the copy attached to it is
     // made new; nothing is written to the kept copy, which is there.
-    if (!Orvane::FileHelper::fileExists(keptPath) ||
+    if (!Orvane::FileHelper::fileExists(keptPath) || !databaseFilesCanBeOpened(keptPath) ||
         sqlite3_open_v2(keptPath.c_str(), &kept, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         sqlite3_close(kept);
         return std::string();
@@ -241,6 +265,7 @@ bool passesQuickCheck(const std::string& path)
 bool GameSettings::openDatabase(std::string path, unsigned int flags)
 {
     closeDatabase();
+    if (!databaseFilesCanBeOpened(path)) return false;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, static_cast<int>(flags), nullptr) != SQLITE_OK) {
         Orvane::Log::errorf("Can't open database: %s", db != nullptr ? sqlite3_errmsg(db) : "out of memory");

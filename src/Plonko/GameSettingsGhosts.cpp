@@ -3,7 +3,9 @@
 
 #include <ctime>
 #include <exception>
-#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
@@ -41,9 +43,10 @@ bool readWholeFile(const std::string& path, std::string& out)
 // The car file named first in a ".carinfo" file.
 bool readCarOfGhost(const std::string& infoPath, std::string& car)
 {
-    std::ifstream in(infoPath, std::ios::binary);
-    if (!in.is_open()) return false;
+    std::string bytes;
+    if (!readWholeFile(infoPath, bytes)) return false;
     try {
+        std::istringstream in(bytes);
         Orvane::BinaryReader r(in);
         r.Read(car);
         // The name becomes a path under the car folders: never a folder or a parent.
@@ -84,6 +87,8 @@ bool writeGhostZip(const std::string& path, const std::string& replayPath)
 
     bool ok;
     {
+        // A stale scratch file goes first: a FIFO left at its name would hold the write in open().
+        ::unlink(scratch.c_str());
         Orvane::ZipArchiveCreator zip(scratch);
         ok = zip.isOpen() && zip.addFileToZip(replayPath, QuivoConstant::GhostReplayFile);
         ok = zip.close() && ok;

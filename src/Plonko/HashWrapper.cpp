@@ -1,8 +1,8 @@
 #include "Plonko/HashWrapper.h"
 
-#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,16 +89,17 @@ bool writeKeyFile(const std::string& path, const std::string& text)
 // A key others may read is made private again; one that cannot be is not used.
 bool readPrivateKeyFile(const std::string& path, std::string& text)
 {
-    // Non-blocking: a FIFO in the key's place must not hold the start in open().
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // FileHelper's open: a FIFO in the key's place must not hold the start in open().
+    const int fd = Orvane::FileHelper::openRegularFile(path, Orvane::FileHelper::Links::Refuse);
     if (fd < 0) {
-        if (errno != ENOENT) {
+        std::error_code ec;
+        if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
             Orvane::Log::warningf("the digest key {%s} cannot be opened; a new one is made", path.c_str());
         }
         return false;
     }
     struct stat st {};
-    bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size < 4096;
+    bool usable = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && st.st_size < 4096;
     if (usable && (st.st_mode & 077) != 0) {
         Orvane::Log::warningf("the digest key {%s} was readable by others; it is made private", path.c_str());
         usable = ::fchmod(fd, 0600) == 0;

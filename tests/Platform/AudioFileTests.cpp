@@ -1,13 +1,17 @@
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Platform/AudioFile.h"
+#include "Platform/AudioStreamDecoder.h"
 #include "Platform/AudioSystem.h"
 #include "Platform/AudioTestFiles.h"
+#include "support/FifoWatch.h"
 
 namespace AudioFileTests {
 
@@ -91,6 +95,22 @@ TEST(AudioFile, RefusesMissingAndForeignFiles)
     for (const std::string& bytes : {std::string("RIFF but not really a sound file"), std::string()}) {
         EXPECT_EQ(AudioFile::decode(bytes, pcm, nullptr), AudioResult::FileBad) << bytes;
     }
+}
+
+// A FIFO in a sound's place (a recording of the player's own) is refused at
+// once by the whole-file reader and the stream alike, as a bad file.
+TEST(AudioFile, AFifoInTheFilesPlaceIsRefusedWithoutWaiting)
+{
+    AudioTest::TempDir dir;
+    const std::string fifo = dir.file("custom_hit0.wav");
+    ASSERT_TRUE(TestSupport::FifoWatch::make(fifo));
+    TestSupport::FifoWatch watch({fifo});
+    AudioPcm pcm;
+    EXPECT_EQ(AudioFile::read(fifo, pcm), AudioResult::FileBad);
+    std::unique_ptr<AudioStreamDecoder> stream;
+    EXPECT_EQ(AudioStreamDecoder::open(fifo, false, stream), AudioResult::FileBad);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(watch.stop(), std::vector<std::string>()) << "held in open()";
 }
 
 TEST(AudioFile, MixesDownAndResamples)

@@ -19,6 +19,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/Screen_ReplayList.h"
 
 namespace PlonkoTest {
 
@@ -167,6 +168,16 @@ void ScreenHarness::selectLevel(const std::string& file, const std::string& name
     GameSettings::PlayingReplay = false;
     GameSettings::PlayingAll = false;
     GameSettings::IgnoreScoring = !scoring;
+}
+
+void ScreenHarness::watchSavedReplay(std::string level, std::string id)
+{
+    auto* list = new Plonko::Screen_ReplayList();
+    Orvane::ScreenManager::prepPushScreen(list);
+    Orvane::ScreenManager::flushPrepScreens();
+    frame();
+    list->goWatchReplay(level, id);
+    frames(2);
 }
 
 std::vector<unsigned int> ScreenHarness::stackIds()

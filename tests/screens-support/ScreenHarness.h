@@ -70,6 +70,9 @@ protected:
     static void selectLevel(const std::string& file, const std::string& name = "", bool scoring = false);
     // The ids of the stack, bottom first.
     static std::vector<unsigned int> stackIds();
+    // A saved replay watched as its block in the replay list is tapped: the
+    // list pushed, then asked for the replay, and two frames.
+    void watchSavedReplay(std::string level, std::string id);
 
     // Input through the screen manager, as the shell delivers it.
     void touchDown(Orvane::Vector2 p, int finger = 0);

@@ -100,9 +100,21 @@ BinaryOutputFile::BinaryOutputFile(const std::string& path, const Private& optio
 
 void BinaryOutputFile::_open(int flags, mode_t mode, bool replaceStale)
 {
+    // Non-blocking, so that a FIFO at the temporary name cannot hold the save
+    // in open() until something reads it. Anything there but a regular file
+    // (and for private files anything at all) is stale: it is removed and the
+    // file made afresh.
+    flags |= O_NONBLOCK;
     mFd = ::openat(mFolder, mTemporaryPath.c_str(), flags, mode);
-    if (mFd < 0 && replaceStale && errno == EEXIST && ::unlinkat(mFolder, mTemporaryPath.c_str(), 0) == 0) {
-        mFd = ::openat(mFolder, mTemporaryPath.c_str(), flags, mode);
+    struct stat st;
+    if (mFd >= 0 && (::fstat(mFd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(mFd);
+        mFd = -1;
+        errno = ENXIO;
+    }
+    if (mFd < 0 && (errno == ENXIO || (replaceStale && errno == EEXIST)) &&
+        ::unlinkat(mFolder, mTemporaryPath.c_str(), 0) == 0) {
+        mFd = ::openat(mFolder, mTemporaryPath.c_str(), flags | O_EXCL, mode);
     }
     if (mFd < 0) {
         mStream.setstate(std::ios::badbit);

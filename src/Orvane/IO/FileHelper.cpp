@@ -48,6 +48,13 @@ int FileHelper::openRegularFile(const std::string& path, Links links)
     return fd;
 }
 
+bool FileHelper::isRegularFile(const std::string& path)
+{
+    const int fd = openRegularFile(path);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+}
+
 bool FileHelper::readWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes, Links links)
 {
     out.clear();

@@ -21,6 +21,8 @@ public:
     // reading, or -1 when the path is missing or names anything else. A FIFO
     // or device in the file's place is refused without waiting for a writer.
     static int openRegularFile(const std::string& path, Links links = Links::Follow);
+    // Whether openRegularFile opens the path (for a file another library opens itself).
+    static bool isRegularFile(const std::string& path);
     // The whole content of a regular file. False, with `out` empty, when the
     // path is missing, names a folder or anything but a regular file, cannot
     // be read, or holds more than maxBytes; nothing is thrown. A FIFO or

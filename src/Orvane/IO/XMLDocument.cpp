@@ -1,15 +1,24 @@
 #include "Orvane/IO/XMLDocument.h"
 
+#include <climits>
 #include <cstring>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "Orvane/IO/FileHelper.h"
+
 namespace Orvane {
 
 XMLDocument::XMLDocument(const std::string& path)
-    : mDoc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING))
 {
+    // Read through FileHelper, so that a FIFO or device in a file's place
+    // (a user folder's scene or car) is refused instead of waited on.
+    static_assert(FileHelper::kDefaultMaxReadBytes <= INT_MAX, "libxml2 takes the size as an int");
+    std::string bytes;
+    if (!FileHelper::readWholeFile(path, bytes)) return;
+    mDoc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), path.c_str(), nullptr,
+                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
 }
 
 XMLDocument::~XMLDocument()

@@ -16,7 +16,7 @@ namespace Orvane {
 //     for (_xmlNode* n = XMLDocument::firstChild(root, "Frame"); n; n = XMLDocument::nextSibling(n, "Frame"))
 class XMLDocument {
 public:
-    // Reads the file; not loaded when it is missing, unreadable or not well formed.
+    // Reads the file; not loaded when it is missing, not a regular file, unreadable or not well formed.
     explicit XMLDocument(const std::string& path);
     ~XMLDocument();
 

@@ -1,12 +1,14 @@
 #include "Orvane/IO/ZipArchiveCreator.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -17,11 +19,11 @@ const char* const ZipArchiveCreator::ArchiveComment = "created by ZipArchiveCrea
 namespace {
 
 // The member's date is the source file's modification time, as zip tools do.
-zip_fileinfo memberInfo(const std::string& path)
+zip_fileinfo memberInfo(int fd)
 {
     zip_fileinfo info = {};
     struct stat st;
-    std::time_t when = ::stat(path.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr);
+    std::time_t when = ::fstat(fd, &st) == 0 ? st.st_mtime : std::time(nullptr);
     std::tm local = {};
     if (localtime_r(&when, &local) != nullptr && local.tm_year >= 80) {
         info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
@@ -51,14 +53,16 @@ ZipArchiveCreator::~ZipArchiveCreator()
 bool ZipArchiveCreator::addFileToZip(const std::string& path, const std::string& nameInZip)
 {
     if (mArchive == nullptr) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
+    // Opened through FileHelper: a FIFO or device in the file's place is refused, not waited on.
+    const int fd = FileHelper::openRegularFile(path);
+    if (fd < 0) return false;
 
-    const zip_fileinfo info = memberInfo(path);
+    const zip_fileinfo info = memberInfo(fd);
     const int opened = zipOpenNewFileInZip(mArchive, nameInZip.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                            Z_DEFLATED, Z_DEFAULT_COMPRESSION);
     Log::infof("openNewFileInZip... ret[%d]", opened);
     if (opened != ZIP_OK) {
+        ::close(fd);
         mFailed = true;
         return false;
     }
@@ -68,14 +72,15 @@ bool ZipArchiveCreator::addFileToZip(const std::string& path, const std::string&
     int written = ZIP_OK;
     bool readAll = true;
     while (written == ZIP_OK) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::streamsize got = in.gcount();
-        if (got > 0) written = zipWriteInFileInZip(mArchive, buffer.data(), static_cast<unsigned>(got));
-        if (!in) {
-            readAll = in.eof() && !in.bad();
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            readAll = got == 0;
             break;
         }
+        written = zipWriteInFileInZip(mArchive, buffer.data(), static_cast<unsigned>(got));
     }
+    ::close(fd);
     Log::infof("WriteInFileInZip... ret[%d]", written);
     // The member is closed even after a failure, so the archive stays readable.
     const int closed = zipCloseFileInZip(mArchive);

@@ -1,7 +1,9 @@
 #include "Orvane/IO/ZipArchiveReader.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 #include <unzip.h>
 
@@ -14,9 +16,28 @@ bool isFolderEntry(const std::string& name)
     return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
+// The archive opened through FileHelper, so that a FIFO or device in its
+// place is refused instead of waited on; minizip's own stdio functions do the rest.
+voidpf openRegularArchive(voidpf, const void* path, int)
+{
+    const int fd = FileHelper::openRegularFile(static_cast<const char*>(path));
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
+unzFile openArchive(const std::string& path)
+{
+    zlib_filefunc64_def functions;
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = openRegularArchive;
+    return unzOpen2_64(path.c_str(), &functions);
+}
+
 } // namespace
 
-ZipArchiveReader::ZipArchiveReader(const std::string& path) : mArchive(unzOpen64(path.c_str()))
+ZipArchiveReader::ZipArchiveReader(const std::string& path) : mArchive(openArchive(path))
 {
 }
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/Replay/ReplayableObject.h"
 #include "Orvane/IO/Log.h"
 
@@ -106,8 +106,10 @@ void ReplayManager::saveToStreamOnlyThese(const std::vector<ReplayableObject*>& 
 
 void ReplayManager::overwriteWithFileData(std::string path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return;
+    // Read whole through FileHelper: a FIFO in the file's place is refused, not waited on.
+    std::string bytes;
+    if (!FileHelper::readWholeFile(path, bytes)) return;
+    std::istringstream in(bytes);
     overwriteWithStreamData(in);
 }
 

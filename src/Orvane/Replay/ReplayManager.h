@@ -58,7 +58,7 @@ public:
     // The same container into a stream (a copy the caller may write elsewhere).
     static void saveToStreamOnlyThese(const std::vector<ReplayableObject*>& objects, std::ostream& out);
 
-    // A missing file changes nothing.
+    // A missing file, or anything but a regular file in its place, changes nothing.
     void overwriteWithFileData(std::string path);
     // Reads a container into the registered objects. Another tag or version
     // changes nothing; another object count is logged as an error and changes

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "Orvane/Audio/SoundManager.h"
@@ -17,7 +16,6 @@
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/Texture.h"
-#include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
@@ -354,18 +352,13 @@ bool Screen_CarChooser::_importPhoto(const std::string& path)
     while (Orvane::FileHelper::fileExists(chooserMaterialsFolder() + std::to_string(n) + ".png")) ++n;
     const std::string name = std::to_string(n) + ".png";
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string picture;
+    if (!Orvane::FileHelper::readWholeFile(path, picture)) {
         Orvane::Log::error("Skin import: " + path + " cannot be read");
         return false;
     }
-    try {
-        Orvane::BinaryOutputFile out(chooserMaterialsFolder() + name);
-        out.stream() << in.rdbuf();
-        if (in.bad()) throw std::runtime_error("reading " + path + " failed");
-        out.commit();
-    } catch (const std::exception& e) {
-        Orvane::Log::error(std::string("Skin import: the picture cannot be stored: ") + e.what());
+    if (!Orvane::FileHelper::replaceWholeFile(chooserMaterialsFolder() + name, picture)) {
+        Orvane::Log::error("Skin import: the picture cannot be stored in " + chooserMaterialsFolder());
         return false;
     }
 

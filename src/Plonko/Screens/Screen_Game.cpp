@@ -18,6 +18,7 @@
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Replay/ReplayManager.h"
@@ -43,7 +44,7 @@
 #include "Plonko/World/RestoreBodyHelper.h"
 #include "QuivoPhysics/World.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace Plonko {
 
@@ -335,8 +336,15 @@ bool Screen_Game::readUIPositions(std::istream& in, const Vector2& screen, std::
 
 void Screen_Game::_loadUIPositions()
 {
-    std::ifstream file(uiLayoutPath(), std::ios::binary);
-    if (!file) return;
+    const std::string path = uiLayoutPath();
+    std::string bytes;
+    if (!Orvane::FileHelper::readWholeFile(path, bytes)) {
+        // None saved is the usual case; a FIFO or device in its place is not waited on.
+        if (Orvane::FileHelper::fileExists(path))
+            Orvane::Log::warning("Game screen: control layout file ignored: it is not a file that can be read");
+        return;
+    }
+    std::istringstream file(bytes);
     std::vector<UIPosition> entries;
     std::string error;
     if (!readUIPositions(file, mWidgetMgr->getScreenSize(), entries, error)) {

@@ -13,7 +13,7 @@
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/World/Car.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace Plonko {
 
@@ -21,10 +21,14 @@ using Orvane::Vector2;
 
 namespace {
 
-bool fileExists(const std::string& path)
+// The saved replay's car record, read whole (a FIFO in its place is refused,
+// not waited on); empty when it cannot be read.
+std::string replayCarRecord()
 {
-    std::ifstream file(path, std::ios::binary);
-    return file.good();
+    std::string bytes;
+    Orvane::FileHelper::readWholeFile(
+        GameSettings::UserStoreBasePath + "/Replays/" + GameSettings::SelectedReplay + ".carinfo", bytes);
+    return bytes;
 }
 
 std::string withoutExtension(const std::string& name)
@@ -156,7 +160,7 @@ void Screen_Game::_loadScene(const std::string& levelFile)
     source.mCarFile = GameSettings::ContentBasePath + "/Cars/" + GameSettings::SelectedCar;
     if (GameSettings::PlayingReplay) {
         source.mCarFile = GameSettings::ContentBasePath + "/Cars/" + _loadReplayCarPath();
-    } else if (!fileExists(source.mCarFile)) {
+    } else if (!Orvane::FileHelper::fileExists(source.mCarFile)) {
         source.mCarFile = GameSettings::UserStoreBasePath + "/Cars/" + GameSettings::SelectedCar;
     }
     source.mFallbackCarFile = GameSettings::ContentBasePath + "/Cars/8.car";
@@ -182,12 +186,12 @@ void Screen_Game::_textureCar()
     std::shared_ptr<Orvane::Texture> texture;
     if (skin.mBuiltIn) {
         const std::string rel = "Content/Textures/Cars/" + skin.mFilename;
-        if (fileExists(GameSettings::ContentBasePath + "/" + rel.substr(8))) {
+        if (Orvane::FileHelper::fileExists(GameSettings::ContentBasePath + "/" + rel.substr(8))) {
             texture = loadTexture(rel);
         } else {
             texture = loadTexture(withoutExtension(rel) + ".jpg");
         }
-    } else if (fileExists(skin.mFilename)) {
+    } else if (Orvane::FileHelper::fileExists(skin.mFilename)) {
         texture = loadTexture(skin.mFilename);
     } else {
         texture = loadTexture(GameSettings::UserStoreBasePath + "/Materials/" + skin.mFilename);
@@ -199,9 +203,9 @@ void Screen_Game::_textureCar()
 
 MaterialInfo Screen_Game::_loadReplayCarMaterial() const
 {
-    std::ifstream file(GameSettings::UserStoreBasePath + "/Replays/" + GameSettings::SelectedReplay + ".carinfo",
-                       std::ios::binary);
-    if (!file) return GameSettings::SelectedMaterial;
+    const std::string record = replayCarRecord();
+    if (record.empty()) return GameSettings::SelectedMaterial;
+    std::istringstream file(record);
     try {
         Orvane::BinaryReader reader(file);
         reader.ReadString();
@@ -217,9 +221,9 @@ MaterialInfo Screen_Game::_loadReplayCarMaterial() const
 
 std::string Screen_Game::_loadReplayCarPath() const
 {
-    std::ifstream file(GameSettings::UserStoreBasePath + "/Replays/" + GameSettings::SelectedReplay + ".carinfo",
-                       std::ios::binary);
-    if (!file) return GameSettings::SelectedCar;
+    const std::string record = replayCarRecord();
+    if (record.empty()) return GameSettings::SelectedCar;
+    std::istringstream file(record);
     try {
         Orvane::BinaryReader reader(file);
         return reader.ReadString();

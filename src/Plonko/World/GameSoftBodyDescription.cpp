@@ -1,8 +1,8 @@
 #include "Plonko/World/GameSoftBodyDescription.h"
 
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 #include <libxml/parser.h>
@@ -10,6 +10,7 @@
 
 #include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/IO/XML.h"
 #include "Orvane/IO/XMLDocument.h"
@@ -128,10 +129,11 @@ void GameSoftBodyDescription::_loadFromXMLNode(_xmlNode* node)
 
 void GameSoftBodyDescription::_loadFromBinary(const std::string& file)
 {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
+    std::string bytes;
+    if (!Orvane::FileHelper::readWholeFile(file, bytes)) {
         throw Orvane::ArchiveException(Orvane::ArchiveException::INPUT_STREAM_ERROR, "cannot open " + file);
     }
+    std::istringstream stream(bytes);
     Orvane::BinaryReader reader(stream);
     reader.Read(mMassPerPoint);
     reader.Read(mEdgeK);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -53,8 +52,9 @@ GhostCar::~GhostCar()
 
 std::string GhostCar::_readMetaDataCarFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return "";
+    std::string bytes;
+    if (!Orvane::FileHelper::readWholeFile(path, bytes)) return "";
+    std::istringstream in(bytes);
     Orvane::BinaryReader r(in);
     if (r.ReadString() != QuivoConstant::GhostMetaDataHeader) return "";
     unsigned char flag = 0;
@@ -88,8 +88,9 @@ void GhostCar::load(GhostCarDescription& desc, Orvane::Vector2& position)
         if (!GhostFileSet::settle(withExtension(desc.mFile, ""))) {
             throw std::runtime_error("the ghost's files do not belong together: " + desc.mFile);
         }
-        std::ifstream info(withExtension(desc.mFile, ".carinfo"), std::ios::binary);
-        if (info.is_open()) {
+        std::string bytes;
+        if (Orvane::FileHelper::readWholeFile(withExtension(desc.mFile, ".carinfo"), bytes)) {
+            std::istringstream info(bytes);
             Orvane::BinaryReader r(info);
             carFile = r.ReadString();
             skin = r.ReadString();

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <utility>
 
 #include "Orvane/Graphics/Flipbook.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Math/VectorTools.h"
 #include "Orvane/Text/StringHelper.h"
@@ -37,12 +37,6 @@ constexpr int kFilteredMaterials[] = {0, 1, 4, 6};
 // Bodies of this material never sleep out of view.
 constexpr int kAlwaysAwakeMaterial = 1;
 
-bool levelFileExists(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return file.good();
-}
-
 std::string nameWithoutExtension(const std::string& name)
 {
     const std::size_t dot = name.find_last_of('.');
@@ -53,7 +47,7 @@ std::string nameWithoutExtension(const std::string& name)
 std::string contentOrUser(const Level::Source& source, const std::string& folder, const std::string& name)
 {
     const std::string content = source.mContentBase + folder + name;
-    return levelFileExists(content) ? content : source.mUserBase + folder + name;
+    return Orvane::FileHelper::fileExists(content) ? content : source.mUserBase + folder + name;
 }
 
 Body* taggedBody(Body* a, Body* b, int tag)
@@ -130,10 +124,10 @@ void Level::_assemble(const Source& source)
 {
     // Shipped levels are compiled; a level of the user's own is a scene file.
     std::string sceneFile = source.mContentBase + "/ScenesCompiled/" + source.mLevelFile;
-    if (!levelFileExists(sceneFile)) sceneFile = source.mUserBase + "/Scenes/" + source.mLevelFile;
+    if (!Orvane::FileHelper::fileExists(sceneFile)) sceneFile = source.mUserBase + "/Scenes/" + source.mLevelFile;
     // A level without its scene would drop the car into nothing: it is refused
     // (no car is made), and the screen tells the player.
-    if (!levelFileExists(sceneFile)) {
+    if (!Orvane::FileHelper::fileExists(sceneFile)) {
         mLoadError = "the scene " + source.mLevelFile + " is missing";
         Orvane::Log::error("Level: " + mLoadError + "; the level cannot be played");
         return;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "Orvane/IO/FileHelper.h"
@@ -221,10 +219,8 @@ void VexoPersistentAnalyticsConnection::restoreQueue()
     if (path.empty() || !std::filesystem::is_regular_file(path, error)) return;
     const auto size = std::filesystem::file_size(path, error);
     std::string bytes;
-    if (!error && size <= kMaxFileBytes) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    // Through FileHelper: a FIFO swapped in after the check is refused, not waited on.
+    if (!error && size <= kMaxFileBytes) Orvane::FileHelper::readWholeFile(path, bytes, kMaxFileBytes);
     _removeFile();
     const bool heldCalls = !mOutboundQueue.empty();
     if (error || size > kMaxFileBytes) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileHelper.h"
+#include "support/FifoWatch.h"
 #include "support/TempFolder.h"
 
 namespace BinaryOutputFileTests {
@@ -54,6 +56,34 @@ TEST(BinaryOutputFile, AnAbandonedSaveKeepsTheOldFile)
     }
     EXPECT_EQ(readFileBytes(path), "old");
     EXPECT_FALSE(FileHelper::fileExists(path + ".tmp"));
+}
+
+// Anything but a regular file at the temporary name is stale: removed and
+// made afresh, never opened and waited on (a FIFO would hold the save in
+// open() until something read it).
+TEST(BinaryOutputFile, AFifoOrStaleFileAtTheTemporaryNameIsReplacedWithoutWaiting)
+{
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a stale file", [](const std::string& tmp) { std::ofstream(tmp) << "stale bytes, longer than the new"; }},
+        {"a FIFO", [](const std::string& tmp) { ASSERT_TRUE(TestSupport::FifoWatch::make(tmp)); }},
+    };
+    for (const auto& c : cases) {
+        TestSupport::TempFolder folder;
+        const std::string path = folder.write("save.bin", "old");
+        c.make(path + ".tmp");
+        TestSupport::FifoWatch watch({path + ".tmp"});
+        {
+            BinaryOutputFile file(path);
+            file.stream() << "new";
+            file.commit();
+        }
+        EXPECT_EQ(watch.stop(), std::vector<std::string>()) << c.what << ": held in open()";
+        EXPECT_EQ(readFileBytes(path), "new") << c.what;
+        EXPECT_FALSE(FileHelper::fileExists(path + ".tmp")) << c.what;
+    }
 }
 
 TEST(BinaryOutputFile, AFileThatCannotBeCreatedThrowsAtTheHeader)

@@ -725,14 +725,7 @@ TEST_F(SavedReplayErrorTest, ADamagedOrForeignReplayShowsTheErrorAndKeepsTheFile
         mDatabase->exec("DELETE FROM SavedReplaysInfo");
         mDatabase->row("SavedReplaysInfo", {{"Name", "broken"}, {"ID", "7"}, {"LevelName", "playground.scene"}});
 
-        auto* list = new Plonko::Screen_ReplayList();
-        ScreenManager::prepPushScreen(list);
-        ScreenManager::flushPrepScreens();
-        frame();
-        std::string level = "playground.scene";
-        std::string id = "7";
-        list->goWatchReplay(level, id);
-        frames(2);
+        watchSavedReplay("playground.scene", "7");
         auto* notice = dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
         ASSERT_NE(notice, nullptr) << c.what;
         EXPECT_EQ(notice->mLine1, "This replay cannot be played.") << c.what;
@@ -761,14 +754,7 @@ TEST_F(SavedReplayErrorTest, ASoundSavedReplayPlaysFromTheList)
     emptyStack();
     mReplays.reset(); // the level's objects went with it
 
-    auto* list = new Plonko::Screen_ReplayList();
-    ScreenManager::prepPushScreen(list);
-    ScreenManager::flushPrepScreens();
-    frame();
-    std::string level = "playground.scene";
-    std::string id = "1";
-    list->goWatchReplay(level, id);
-    frames(2);
+    watchSavedReplay("playground.scene", "1");
     auto* watching = dynamic_cast<Controller*>(ScreenManager::peekTop());
     ASSERT_NE(watching, nullptr);
     EXPECT_NE(watching->mGame, nullptr);

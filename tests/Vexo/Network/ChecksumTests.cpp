@@ -1,10 +1,14 @@
 // Keyed checksums against Python's hmac (through the loopback peer's
 // helper), and Base64.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "BackendPeer.h"
 #include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoChecksum.h"
+#include "support/FifoWatch.h"
 #include "support/TempFolder.h"
 
 namespace ChecksumTests {
@@ -65,10 +69,14 @@ TEST_F(Checksums, FilesAreDigestedWholeAcrossChunks)
     ASSERT_TRUE(VexoChecksum::hashFromPath(folder.write("empty.bin", ""), hash));
     EXPECT_EQ(hash, VexoChecksum::hashFromData(""));
 
-    // A folder and a missing file give nothing.
+    // A folder, a missing file and a FIFO (refused without waiting) give nothing.
     EXPECT_FALSE(VexoChecksum::hashFromPath(folder.path(), hash));
     EXPECT_EQ(hash, "");
     EXPECT_FALSE(VexoChecksum::hashFromPath(folder.file("missing"), hash));
+    ASSERT_TRUE(TestSupport::FifoWatch::make(folder.file("fifo.bin")));
+    TestSupport::FifoWatch watch({folder.file("fifo.bin")});
+    EXPECT_FALSE(VexoChecksum::hashFromPath(folder.file("fifo.bin"), hash));
+    EXPECT_EQ(watch.stop(), std::vector<std::string>()) << "held in open()";
     EXPECT_FALSE(VexoChecksum::hashFromURL("https://x/" + folder.file("k.bin"), hash));
 }
 

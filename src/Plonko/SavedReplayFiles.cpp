@@ -188,7 +188,17 @@ bool SavedReplayFiles::_rowFromBackups(const std::string& replayId, const std::s
             endsWith(file, "-shm") || !it->is_regular_file(ec)) {
             continue;
         }
-        backups.push_back(it->path().string());
+        // SQLite opens a journal beside the copy itself: one that is not a
+        // regular file (a FIFO) would hold the start in open().
+        const std::string path = it->path().string();
+        bool companionsRegular = true;
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const std::string companion = path + suffix;
+            if (Orvane::FileHelper::fileExists(companion) && !Orvane::FileHelper::isRegularFile(companion)) {
+                companionsRegular = false;
+            }
+        }
+        if (companionsRegular) backups.push_back(path);
     }
     // Their names hold the time they were moved aside: the newest first.
     std::sort(backups.begin(), backups.end(), std::greater<std::string>());

@@ -42,6 +42,7 @@
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "ScreenHarness.h"
 #include "GameScreenPeer.h"
+#include "support/FifoWatch.h"
 
 namespace Screen_ReplayControllerTests {
 
@@ -951,17 +952,28 @@ TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNon
 
     const std::string recovered = "1=one (recovered);2=two (recovered)";
     const std::string own = "1=one;2=two;3=old";
+    const std::string fifoJournal = userPath("Zq3.db.backup-20200101-000000-journal");
     const struct {
         const char* what;
         std::function<void()> remake;
         std::string listed;
+        std::vector<std::string> fifos;
     } cases[] = {
-        {"deleted", [&] { fs::remove(userPath("Zq3.db")); }, recovered},
+        {"deleted", [&] { fs::remove(userPath("Zq3.db")); }, recovered, {}},
         {"deleted, an older copy kept",
-         [&] { fs::rename(userPath("Zq3.db"), userPath("Zq3.db.backup-20200101-000000")); }, own},
+         [&] { fs::rename(userPath("Zq3.db"), userPath("Zq3.db.backup-20200101-000000")); }, own, {}},
+        // SQLite would open the copy's journal itself and wait on it: the copy is not read.
+        {"deleted, an older copy kept beside a journal that is a FIFO",
+         [&] {
+             fs::rename(userPath("Zq3.db"), userPath("Zq3.db.backup-20200101-000000"));
+             ASSERT_TRUE(TestSupport::FifoWatch::make(fifoJournal));
+         },
+         recovered,
+         {fifoJournal}},
         {"its replays' table damaged", [&] { TestSupport::garbleTablePage(userPath("Zq3.db"), "SavedReplaysInfo"); },
-         recovered},
-        {"another table damaged", [&] { TestSupport::garbleTablePage(userPath("Zq3.db"), "LevelInfo"); }, own},
+         recovered,
+         {}},
+        {"another table damaged", [&] { TestSupport::garbleTablePage(userPath("Zq3.db"), "LevelInfo"); }, own, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -978,7 +990,11 @@ TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNon
         c.remake();
 
         for (int start = 0; start < 2; ++start) {
-            startGame(1);
+            {
+                TestSupport::FifoWatch watch(c.fifos);
+                startGame(1);
+                EXPECT_EQ(watch.stop(), std::vector<std::string>{}) << "the start waited on a FIFO";
+            }
             EXPECT_EQ(listed(), c.listed) << "start " << start;
             // Every file is where it was, or kept aside with its bytes.
             for (const auto& [name, bytes] : files) {

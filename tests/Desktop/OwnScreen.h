@@ -1,0 +1,135 @@
+#pragma once
+
+// An Xvfb of a test's own, under openbox when asked, and a connection to it,
+// with the few X facts the desktop tests read. Include it last: Xlib's macros
+// (None, Bool, Status) would break the test framework's headers.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace desktop {
+
+// Starts a program with its output thrown away; -1 when it cannot be.
+inline pid_t spawnQuietly(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+inline void endProcess(pid_t& pid)
+{
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+inline Atom atom(Display* x, const char* name)
+{
+    return XInternAtom(x, name, False);
+}
+
+// A property of 32-bit items (windows, atoms, cardinals).
+inline std::vector<unsigned long> property(Display* x, Window window, const char* name, Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(x, window, atom(x, name), 0, 1024, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            items.assign(longs, longs + count);
+        }
+        XFree(data);
+    }
+    return items;
+}
+
+class OwnScreen {
+public:
+    ~OwnScreen() { stop(); }
+
+    bool start(int width, int height, bool withWindowManager, std::string& why)
+    {
+        int ready[2];
+        if (pipe(ready) != 0) return (why = "no pipe"), false;
+        fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+        // Xvfb writes the display's number to that descriptor once it listens.
+        mServer = spawnQuietly({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"});
+        close(ready[1]);
+        std::string number;
+        char c = 0;
+        while (mServer > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        if (number.empty()) return (why = "Xvfb did not start"), false;
+        mName = ":" + number;
+        // Windows come and go while the tests look at them: an error is an empty answer, not the end.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        mDisplay = XOpenDisplay(mName.c_str());
+        if (mDisplay == nullptr) return (why = "no connection to " + mName), false;
+        int event = 0;
+        int error = 0;
+        int major = 0;
+        int minor = 0;
+        if (!XTestQueryExtension(mDisplay, &event, &error, &major, &minor)) return (why = "no XTEST"), false;
+        if (!withWindowManager) return true;
+        const std::string before = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+        setenv("DISPLAY", mName.c_str(), 1);
+        mManager = spawnQuietly({"openbox"});
+        setenv("DISPLAY", before.c_str(), 1);
+        // Only a hang takes this long, even on a loaded machine.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (property(mDisplay, DefaultRootWindow(mDisplay), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) {
+            if (mManager <= 0 || std::chrono::steady_clock::now() > end) return (why = "openbox did not start"), false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    void stop()
+    {
+        if (mDisplay != nullptr) XCloseDisplay(mDisplay);
+        mDisplay = nullptr;
+        endProcess(mManager);
+        endProcess(mServer);
+    }
+
+    Display* x() const { return mDisplay; }
+    const std::string& name() const { return mName; }
+
+private:
+    pid_t mServer = -1;
+    pid_t mManager = -1;
+    Display* mDisplay = nullptr;
+    std::string mName;
+};
+
+} // namespace desktop

@@ -4,7 +4,8 @@
 // (shown over the game's window or not, transient for it, kept above or not),
 // what the screen shows where they lie (pixels read back from the X server),
 // the window manager's close and the player's Escape and clicks sent as X
-// events, and the game's picture read back from its framebuffer.
+// events, the keys and clicks the game's own window takes, and the game's
+// picture read back from its framebuffer.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,10 +16,12 @@
 #include <vector>
 
 #include "Classes/BackendBridge.h"
+#include "Classes/CoverBackButton.h"
 #include "Desktop/DesktopPagesFixture.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/HttpClient.h"
+#include "Platform/SdlEvents.h"
 #include "Platform/UserDefaults.h"
 #include "Plonko/Message_ShowSimpleWebView.h"
 #include "Plonko/PlonkoMessageID.h"
@@ -497,6 +500,50 @@ TEST_F(PageWindows, ALocalPagesDoneButtonSaysThePlayersWordAsPlainTextCutToForty
     }
     EXPECT_TRUE(services.calls.empty()) << "nothing went to the desktop's browser";
     EXPECT_EQ(notices, 0);
+}
+
+TEST_F(PageWindows, EscapeOrTheBackButtonWhileTheWheelTurnsClosesTheLoadingPageAndTheGameGoesOn)
+{
+    // The game's window has the keyboard and the pointer while the page
+    // loads: its own keys and clicks, as SDL hands them to the game.
+    const Orvane::Rect back = CoverBackButton::bounds();
+    const float scale = controller->getView().getContentScaleFactor();
+    const int backX = static_cast<int>((back.UpperLeft.X + back.Size.X / 2) * scale);
+    const int backY = static_cast<int>((back.UpperLeft.Y + back.Size.Y / 2) * scale);
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+    };
+    const Case cases[] = {
+        {"Escape", {sdl_events::key(SDL_KEYDOWN, SDLK_ESCAPE), sdl_events::key(SDL_KEYUP, SDLK_ESCAPE)}},
+        {"the back button",
+         {sdl_events::mouseButton(SDL_MOUSEBUTTONDOWN, backX, backY),
+          sdl_events::mouseButton(SDL_MOUSEBUTTONUP, backX, backY)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notices = 0;
+        peer.clear();
+        peer.answer("web", "delay=30 format=raw body=late");
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
+        ASSERT_TRUE(turnUntil([&] { return webRequests().size() == 1; })) << "the page was asked for";
+        ASSERT_TRUE(controller->getLoadingIndicator().isShown());
+        take();
+        for (const SDL_Event& e : c.events) sdl_events::push(e);
+        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page closed";
+        EXPECT_TRUE(controller->isAnimating());
+        EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+        EXPECT_GT(picture().red, 200) << "the game's picture is clear again";
+        const std::uint64_t frames = loop.getFrameCount();
+        EXPECT_TRUE(turnUntil([&] { return loop.getFrameCount() > frames + 2; })) << "frames run again";
+        EXPECT_TRUE(turnUntil([&] { return mappedPages().empty(); })) << "the helper's page went with it";
+        EXPECT_TRUE(shownPages().empty());
+        EXPECT_EQ(notices, 0) << "the player closed it: no connection notice";
+        const Calls events = take();
+        EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const std::string& e) {
+            return e.rfind("down ", 0) == 0 || e.rfind("up ", 0) == 0;
+        })) << "the click went to the back button, not to the screens under it";
+    }
 }
 
 // Each on a display of its own, without a window manager and under openbox.

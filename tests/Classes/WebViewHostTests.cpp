@@ -427,6 +427,57 @@ TEST_F(WebViewHost, EscapeOrTheBackButtonWhileAPageLoadsClosesItAsItsOwnDismissW
               events.end());
 }
 
+TEST_F(WebViewHost, EveryLinkThatChangesWhatIsShownClosesTheBackendsPageFirst)
+{
+    const BackendAt backend("https://api.example.org");
+    const std::string page = "https://api.example.org/news";
+    std::vector<std::string> downloads;
+    controller->setContentDownloader([&downloads](const std::string& url) { downloads.push_back(url); });
+    services.alertAnswer = 0;  // a pack is not installed: the page has gone all the same
+    struct Case {
+        const char* link;
+        // The file the link names, fetched from the backend before it runs.
+        const char* file;
+        bool closes;
+    };
+    const char* const level = "intro_first_roll.scene";
+    const std::string leaderboard = std::string("plonko3://viewleaderboard?levelfile=") + level;
+    const std::string play = std::string("plonko3://playlevel?levelfile=") + level;
+    const Case cases[] = {
+        {"plonko3://achievements", "", true},
+        {"plonko3://mycars", "", true},
+        {"plonko3://mysounds", "", true},
+        {leaderboard.c_str(), "", true},
+        {play.c_str(), "", true},
+        {"plonko3://carskin?file=api.example.org/skins/a.png", "https://api.example.org/skins/a.png", true},
+        {"plonko3://contentpack?file=api.example.org/p.zip", "https://api.example.org/p.zip", true},
+        {"plonko3://soundpack?file=api.example.org/s.zip", "https://api.example.org/s.zip", true},
+        {"plonko3://pagedidload", "", false},
+        {"plonko3://unknownaction", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        browser.stops = 0;
+        downloads.clear();
+        closeScreens();
+        Orvane::ScreenManager::pushScreen(new RecordingScreen(), true);
+        controller->presentFullScreenWebView(page);
+        browser.start();
+        EXPECT_FALSE(browser.follow(c.link, page)) << "the game's link, not the page's";
+        if (*c.file != '\0') {
+            EXPECT_TRUE(controller->showingFullScreenWebView()) << "open while its file comes";
+            ASSERT_EQ(downloads, std::vector<std::string>{c.file});
+            controller->contentDownloadFinished(c.file, true, {'P', 'K', 3, 4});
+        }
+        EXPECT_EQ(controller->showingFullScreenWebView(), !c.closes);
+        EXPECT_EQ(browser.stops, c.closes ? 1 : 0);
+        EXPECT_EQ(controller->isAnimating(), c.closes) << "the game goes on with what the link shows";
+        controller->dismissFullScreenWebView();
+        runFrames(2);
+    }
+    EXPECT_EQ(notices, 0);
+}
+
 } // namespace
 } // namespace WebViewHostTests
 } // namespace shell

@@ -4,6 +4,7 @@
 
 #include <GLES/gl.h>
 
+#include "Classes/OverlayProjection.h"
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/QuadHelper.h"
@@ -50,14 +51,7 @@ void CoverBackButton::draw(float width, float height)
             Orvane::Log::errorf("Texture %s could not be loaded: %s", kPicture, e.what());
         }
     }
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrthof(0.0f, width, height, 0.0f, -1.0f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
+    const OverlayProjection projection(width, height);
     const Orvane::Rect r = bounds();
     const Vector2 centre = r.UpperLeft + r.Size * 0.5f;
     if (mTexture && mTexture->getGLName() != Orvane::Texture::kNoGLName) {
@@ -67,11 +61,6 @@ void CoverBackButton::draw(float width, float height)
         // Without its picture it is still there to be pressed.
         Orvane::QuadHelper::drawQuadColored(centre, 0.0f, r.Size, Orvane::Color(0xf4, 0xef, 0xe2, 255));
     }
-
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 void CoverBackButton::touchesBegan(const std::vector<Platform::Touch>& touches)

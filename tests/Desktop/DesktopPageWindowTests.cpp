@@ -137,18 +137,31 @@ protected:
         XWindowAttributes a;
         return XGetWindowAttributes(mX, w, &a) != 0 && a.map_state == IsViewable;
     }
-    void collectMapped(Window w, std::vector<Window>& out)
+    // w's children, bottom to top, and its parent (0 when it has none or is gone).
+    std::vector<Window> childrenOf(Window w, Window* parentOut = nullptr)
     {
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
         unsigned int count = 0;
-        if (!XQueryTree(mX, w, &root, &parent, &children, &count)) return;
-        for (unsigned int i = 0; i < count; ++i) {
-            if (pidOf(children[i]) == helper->pid() && viewable(children[i])) out.push_back(children[i]);
-            collectMapped(children[i], out);
-        }
+        std::vector<Window> out;
+        if (XQueryTree(mX, w, &root, &parent, &children, &count)) out.assign(children, children + count);
         if (children != nullptr) XFree(children);
+        if (parentOut != nullptr) *parentOut = parent;
+        return out;
+    }
+    Window parentOf(Window w)
+    {
+        Window parent = 0;
+        childrenOf(w, &parent);
+        return parent;
+    }
+    void collectMapped(Window w, std::vector<Window>& out)
+    {
+        for (Window child : childrenOf(w)) {
+            if (pidOf(child) == helper->pid() && viewable(child)) out.push_back(child);
+            collectMapped(child, out);
+        }
     }
     // The helper's windows the X server has mapped now, shown or not.
     std::vector<Window> mappedPages()
@@ -161,35 +174,17 @@ protected:
     // The window among the root's children that holds w (a window manager's frame, or w itself).
     Window topLevelOf(Window w)
     {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        while (XQueryTree(mX, w, &root, &parent, &children, &count)) {
-            if (children != nullptr) XFree(children);
-            if (parent == root || parent == 0) return w;
+        for (Window parent = parentOf(w); parent != 0 && parent != DefaultRootWindow(mX); parent = parentOf(w))
             w = parent;
-        }
         return w;
     }
-    // Stacked over the game's window (the root's children run bottom to top).
+    // Stacked over the game's window.
     bool overTheGame(Window w)
     {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(mX, DefaultRootWindow(mX), &root, &parent, &children, &count)) return false;
-        const Window page = topLevelOf(w);
-        const Window game = topLevelOf(mGame);
-        int pageAt = -1;
-        int gameAt = -1;
-        for (unsigned int i = 0; i < count; ++i) {
-            if (children[i] == page) pageAt = static_cast<int>(i);
-            if (children[i] == game) gameAt = static_cast<int>(i);
-        }
-        if (children != nullptr) XFree(children);
-        return pageAt > gameAt;
+        const std::vector<Window> stack = childrenOf(DefaultRootWindow(mX));
+        const auto page = std::find(stack.begin(), stack.end(), topLevelOf(w));
+        const auto game = std::find(stack.begin(), stack.end(), topLevelOf(mGame));
+        return page != stack.end() && game != stack.end() && page > game;
     }
     // The helper's windows the player sees: mapped, and over the game's window.
     std::vector<Window> shownPages()
@@ -216,16 +211,8 @@ protected:
         Window w = 0;
         int revert = 0;
         XGetInputFocus(mX, &w, &revert);
-        while (w != None && w != PointerRoot && w != DefaultRootWindow(mX)) {
+        for (; w != None && w != PointerRoot && w != DefaultRootWindow(mX); w = parentOf(w))
             if (pidOf(w) == helper->pid()) return true;
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(mX, w, &root, &parent, &children, &count)) return false;
-            if (children != nullptr) XFree(children);
-            w = parent;
-        }
         return false;
     }
     Window waitForPage()

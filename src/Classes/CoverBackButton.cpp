@@ -17,10 +17,11 @@ using Orvane::Vector2;
 
 namespace {
 
-const char* const kPicture = "Content/Textures/UI/resetbtn.png";
+const char* const kBackButtonPicture = "Content/Textures/UI/resetbtn.png";
 
-bool inside(const Orvane::Rect& r, const Vector2& p)
+bool onBackButton(const Vector2& p)
 {
+    const Orvane::Rect r = CoverBackButton::bounds();
     return p.X >= r.UpperLeft.X && p.Y >= r.UpperLeft.Y && p.X <= r.UpperLeft.X + r.Size.X &&
            p.Y <= r.UpperLeft.Y + r.Size.Y;
 }
@@ -46,9 +47,9 @@ void CoverBackButton::draw(float width, float height)
     if (!mTextureTried) {
         mTextureTried = true;
         try {
-            mTexture = Orvane::TextureManager::getManager()->getTexture(kPicture, false);
+            mTexture = Orvane::TextureManager::getManager()->getTexture(kBackButtonPicture, false);
         } catch (const std::exception& e) {
-            Orvane::Log::errorf("Texture %s could not be loaded: %s", kPicture, e.what());
+            Orvane::Log::errorf("Texture %s could not be loaded: %s", kBackButtonPicture, e.what());
         }
     }
     const OverlayProjection projection(width, height);
@@ -66,7 +67,7 @@ void CoverBackButton::draw(float width, float height)
 void CoverBackButton::touchesBegan(const std::vector<Platform::Touch>& touches)
 {
     for (const Platform::Touch& t : touches) {
-        if (mFinger < 0 && inside(bounds(), t.position)) mFinger = t.finger;
+        if (mFinger < 0 && onBackButton(t.position)) mFinger = t.finger;
     }
 }
 
@@ -77,7 +78,7 @@ void CoverBackButton::touchesEnded(const std::vector<Platform::Touch>& touches)
         mFinger = -1;
         // The handler may drop this button: call a copy, last.
         const std::function<void()> pressed = mPressed;
-        if (inside(bounds(), t.position) && pressed) pressed();
+        if (onBackButton(t.position) && pressed) pressed();
         return;
     }
 }

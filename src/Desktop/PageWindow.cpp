@@ -22,17 +22,17 @@ const char* const kHelperWorld = "plonko3-helper";
 const char* const kTwoRenderings =
     "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));";
 
-enum class Picture { Nothing, Flat, Content };
+enum class Painting { Nothing, Flat, Content };
 
 // What the view painted into an image of its own: nothing (every pixel
 // transparent), one flat colour (an empty document), or a page.
-Picture judge(cairo_surface_t* image)
+Painting judgePainting(cairo_surface_t* image)
 {
     const unsigned char* data = cairo_image_surface_get_data(image);
     const int width = cairo_image_surface_get_width(image);
     const int height = cairo_image_surface_get_height(image);
     const int stride = cairo_image_surface_get_stride(image);
-    if (data == nullptr || width <= 0 || height <= 0) return Picture::Nothing;
+    if (data == nullptr || width <= 0 || height <= 0) return Painting::Nothing;
     std::uint32_t first = 0;
     std::memcpy(&first, data, sizeof first);
     for (int y = 0; y < height; ++y) {
@@ -40,10 +40,10 @@ Picture judge(cairo_surface_t* image)
         for (int x = 0; x < width; ++x) {
             std::uint32_t pixel = 0;
             std::memcpy(&pixel, row + static_cast<std::size_t>(x) * sizeof pixel, sizeof pixel);
-            if (pixel != first) return Picture::Content;
+            if (pixel != first) return Painting::Content;
         }
     }
-    return (first >> 24) == 0 ? Picture::Nothing : Picture::Flat;
+    return (first >> 24) == 0 ? Painting::Nothing : Painting::Flat;
 }
 
 // A button's worth of text, whatever the game sends.
@@ -182,8 +182,8 @@ gboolean PageWindow::_onWebDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
     cairo_destroy(own);
     cairo_surface_flush(picture);
     if (!page->mShown && page->mCommitted && page->mShowSource == 0) {
-        const Picture painted = judge(picture);
-        if (painted == Picture::Content || (painted == Picture::Flat && page->mPageRendered))
+        const Painting painted = judgePainting(picture);
+        if (painted == Painting::Content || (painted == Painting::Flat && page->mPageRendered))
             page->mShowSource = g_idle_add(_onShowNow, page);
     }
     cairo_set_source_surface(cr, picture, 0, 0);

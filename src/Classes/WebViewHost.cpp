@@ -165,6 +165,8 @@ void WebViewHost::_offerWayBack(bool offer)
         mOwner.getView().setCovered(true, &mBackButton);
     } else {
         mOwner.mRunLoop.removeEventHandler(&mBackKey);
+        // The view outlives this host: it keeps no way to the button.
+        mOwner.getView().setCovered(mOwner.getView().isCovered());
     }
 }
 

@@ -41,8 +41,13 @@
 #include "Plonko/Message_ShowImportMaterialRequest.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the test framework's headers.
-#include "Desktop/OwnScreen.h"
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+extern char** environ;
 
 namespace desktop {
 namespace DesktopChooserTests {
@@ -313,6 +318,111 @@ TEST(PicturePreview, RefusesWhatTheGameRefusesWhatIsNoPictureAndACancelledDecode
     g_object_unref(cancelled);
 }
 
+// ---- the suite's own screen
+
+// Starts a program with its output thrown away; -1 when it cannot be.
+pid_t spawnQuietly(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void endProcess(pid_t& pid)
+{
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+Atom atom(Display* x, const char* name) { return XInternAtom(x, name, False); }
+
+// A property of 32-bit items (windows, atoms, cardinals).
+std::vector<unsigned long> property(Display* x, Window window, const char* name, Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(x, window, atom(x, name), 0, 1024, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            items.assign(longs, longs + count);
+        }
+        XFree(data);
+    }
+    return items;
+}
+
+// An Xvfb of the suite's own under openbox, and a connection to it.
+class Screen {
+public:
+    bool start(std::string& why)
+    {
+        int ready[2];
+        if (pipe(ready) != 0) return (why = "no pipe"), false;
+        fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+        // Xvfb writes the display's number to that descriptor once it listens.
+        mServer = spawnQuietly({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                                std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                                "-nolisten", "tcp"});
+        close(ready[1]);
+        std::string number;
+        char c = 0;
+        while (mServer > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        if (number.empty()) return (why = "Xvfb did not start"), false;
+        mName = ":" + number;
+        // Windows come and go while the tests look at them: an error is an empty answer, not the end.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        mDisplay = XOpenDisplay(mName.c_str());
+        if (mDisplay == nullptr) return (why = "no connection to " + mName), false;
+        int event = 0;
+        int error = 0;
+        int major = 0;
+        int minor = 0;
+        if (!XTestQueryExtension(mDisplay, &event, &error, &major, &minor)) return (why = "no XTEST"), false;
+        const std::string before = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+        setenv("DISPLAY", mName.c_str(), 1);
+        mManager = spawnQuietly({"openbox"});
+        setenv("DISPLAY", before.c_str(), 1);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (property(mDisplay, DefaultRootWindow(mDisplay), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) {
+            if (mManager <= 0 || std::chrono::steady_clock::now() > end) return (why = "openbox did not start"), false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    void stop()
+    {
+        if (mDisplay != nullptr) XCloseDisplay(mDisplay);
+        mDisplay = nullptr;
+        endProcess(mManager);
+        endProcess(mServer);
+    }
+
+    Display* x() const { return mDisplay; }
+    const std::string& name() const { return mName; }
+
+private:
+    pid_t mServer = -1;
+    pid_t mManager = -1;
+    Display* mDisplay = nullptr;
+    std::string mName;
+};
 
 // Sets environment variables for a test and restores them after it.
 class Environment {
@@ -358,8 +468,8 @@ protected:
     static void SetUpTestSuite()
     {
         DesktopPages::SetUpTestSuite();
-        sScreen = new OwnScreen();
-        sScreenReady = sScreen->start(kScreenWidth, kScreenHeight, true, sWhyNoScreen);
+        sScreen = new Screen();
+        sScreenReady = sScreen->start(sWhyNoScreen);
         const char* display = std::getenv("DISPLAY");
         sDisplayBefore = display != nullptr ? display : "";
         // Every helper of the suite starts on it.
@@ -551,7 +661,7 @@ protected:
         return -1;
     }
 
-    static OwnScreen* sScreen;
+    static Screen* sScreen;
     static bool sScreenReady;
     static std::string sWhyNoScreen;
     static std::string sDisplayBefore;
@@ -563,7 +673,7 @@ protected:
     Window mGame = 0;
 };
 
-OwnScreen* DesktopChooser::sScreen = nullptr;
+Screen* DesktopChooser::sScreen = nullptr;
 bool DesktopChooser::sScreenReady = false;
 std::string DesktopChooser::sWhyNoScreen;
 std::string DesktopChooser::sDisplayBefore;

@@ -1,6 +1,6 @@
 // The page windows as the player meets them, through the real desktop helper
-// on the display of Xvfb, and on displays of their own with and without a
-// window manager (openbox): what the X server says of the helper's windows
+// on the display of Xvfb, without a window manager and on a display of its
+// own under openbox: what the X server says of the helper's windows
 // (shown over the game's window or not, transient for it, kept above or not),
 // what the screen shows where they lie (pixels read back from the X server),
 // the window manager's close and the player's Escape and clicks sent as X
@@ -28,7 +28,8 @@
 #include "Vexo/Network/VexoBackendResponse.h"
 
 // Last: Xlib's macros (None, Status, ...) stay out of the headers above.
-#include "Desktop/OwnScreen.h"
+#include "Desktop/DesktopScreen.h"
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 namespace desktop {
@@ -547,33 +548,35 @@ TEST_F(PageWindows, APageThatShowsItsOwnLoadingClearsTheGamesIndicatorWhileItsTi
     EXPECT_EQ(notices, 0);
 }
 
-// Each on a display of its own, without a window manager and under openbox.
-class PagesOnOwnScreens : public PageWindows, public ::testing::WithParamInterface<bool> {
+// Each without a window manager (the suite's display) and under openbox (a display of its own).
+class PageWindowsOnDesktops : public PageWindows, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
-        std::string why;
-        ASSERT_TRUE(mScreen.start(kScreenWidth, kScreenHeight, GetParam(), why)) << why;
-        const char* display = std::getenv("DISPLAY");
-        mDisplayBefore = display != nullptr ? display : "";
-        // The helper and the game's window go there.
-        setenv("DISPLAY", mScreen.name().c_str(), 1);
+        if (GetParam()) {
+            std::string why;
+            ASSERT_TRUE(mScreen.start(why)) << why;
+            const char* display = std::getenv("DISPLAY");
+            mDisplayBefore = display != nullptr ? display : "";
+            // The helper and the game's window go there.
+            setenv("DISPLAY", mScreen.name().c_str(), 1);
+        }
         PageWindows::SetUp();
     }
     void TearDown() override
     {
         PageWindows::TearDown();
-        setenv("DISPLAY", mDisplayBefore.c_str(), 1);
-        mScreen.stop();
+        if (GetParam()) {
+            setenv("DISPLAY", mDisplayBefore.c_str(), 1);
+            mScreen.stop();
+        }
     }
 
-    static constexpr int kScreenWidth = 1280;
-    static constexpr int kScreenHeight = 1024;
-    OwnScreen mScreen;
+    DesktopScreen mScreen{1280, 1024};
     std::string mDisplayBefore;
 };
 
-TEST_P(PagesOnOwnScreens, APageWindowShowsOnlyOnceItsPageIsPainted)
+TEST_P(PageWindowsOnDesktops, APageWindowShowsOnlyOnceItsPageIsPainted)
 {
     // The page's document commits with its first half, blank, and gets its
     // content two seconds later: all that time the screen shows the game's window.
@@ -610,7 +613,7 @@ TEST_P(PagesOnOwnScreens, APageWindowShowsOnlyOnceItsPageIsPainted)
     }
 }
 
-TEST_P(PagesOnOwnScreens, AWindowOverAPageLeavesThePagesPictureBehindWhenItGoes)
+TEST_P(PageWindowsOnDesktops, AWindowOverAPageLeavesThePagesPictureBehindWhenItGoes)
 {
     peer.answer("web", colouredPage());
     controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
@@ -661,7 +664,7 @@ TEST_P(PagesOnOwnScreens, AWindowOverAPageLeavesThePagesPictureBehindWhenItGoes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManager, PagesOnOwnScreens, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(WindowManager, PageWindowsOnDesktops, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "UnderOpenbox" : "WithoutAWindowManager";
                          });

@@ -1,8 +1,8 @@
 #pragma once
 
-// An Xvfb of a test's own, under openbox when asked, and a connection to it,
-// with the few X facts the desktop tests read. Include it last: Xlib's macros
-// (None, Bool, Status) would break the test framework's headers.
+// An X server of a test suite's own (Xvfb) under a window manager (openbox),
+// and the few X calls the desktop tests read windows with. Include it last:
+// Xlib's macros (None, Bool, Status) would break the test framework's headers.
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +16,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 extern char** environ;
@@ -47,10 +46,7 @@ inline void endProcess(pid_t& pid)
     pid = -1;
 }
 
-inline Atom atom(Display* x, const char* name)
-{
-    return XInternAtom(x, name, False);
-}
+inline Atom atom(Display* x, const char* name) { return XInternAtom(x, name, False); }
 
 // A property of 32-bit items (windows, atoms, cardinals).
 inline std::vector<unsigned long> property(Display* x, Window window, const char* name, Atom type)
@@ -73,18 +69,19 @@ inline std::vector<unsigned long> property(Display* x, Window window, const char
     return items;
 }
 
-class OwnScreen {
+// An Xvfb of the given size under openbox, and a connection to it.
+class DesktopScreen {
 public:
-    ~OwnScreen() { stop(); }
+    DesktopScreen(int width, int height) : mWidth(width), mHeight(height) {}
 
-    bool start(int width, int height, bool withWindowManager, std::string& why)
+    bool start(std::string& why)
     {
         int ready[2];
         if (pipe(ready) != 0) return (why = "no pipe"), false;
         fcntl(ready[0], F_SETFD, FD_CLOEXEC);
         // Xvfb writes the display's number to that descriptor once it listens.
         mServer = spawnQuietly({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"});
+                                std::to_string(mWidth) + "x" + std::to_string(mHeight) + "x24", "-nolisten", "tcp"});
         close(ready[1]);
         std::string number;
         char c = 0;
@@ -101,12 +98,11 @@ public:
         int major = 0;
         int minor = 0;
         if (!XTestQueryExtension(mDisplay, &event, &error, &major, &minor)) return (why = "no XTEST"), false;
-        if (!withWindowManager) return true;
         const std::string before = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
         setenv("DISPLAY", mName.c_str(), 1);
         mManager = spawnQuietly({"openbox"});
         setenv("DISPLAY", before.c_str(), 1);
-        // Only a hang takes this long, even on a loaded machine.
+        // A guard against a hang only: a loaded machine starts it in seconds.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (property(mDisplay, DefaultRootWindow(mDisplay), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) {
             if (mManager <= 0 || std::chrono::steady_clock::now() > end) return (why = "openbox did not start"), false;
@@ -126,6 +122,8 @@ public:
     const std::string& name() const { return mName; }
 
 private:
+    int mWidth;
+    int mHeight;
     pid_t mServer = -1;
     pid_t mManager = -1;
     Display* mDisplay = nullptr;

@@ -436,7 +436,9 @@ TEST_F(PageWindows, ALocalPageThatCannotBeShownIsAnEmptyPageWhoseDoneButtonClose
 TEST_F(PageWindows, ALocalPagesDoneButtonSaysThePlayersWordAsPlainTextCutToFortyCharacters)
 {
     // Each label's button as the screen shows it, then pressed: the next
-    // page opens once the one before has closed.
+    // page opens once the one before has closed. The button lies at the bar's
+    // right end; how far it reaches to the left is how long its text is (its
+    // colours change as the window gains the keyboard, its width does not).
     std::string& text = Orvane::TextManager::mDictionary[Orvane::TextManager::mCurrentLanguage]["WEB_PAGE_DONE"];
     const std::string accented = "\xC3\xA9";  // é, two bytes
     const auto times = [&](int n) {
@@ -444,10 +446,10 @@ TEST_F(PageWindows, ALocalPagesDoneButtonSaysThePlayersWordAsPlainTextCutToForty
         for (int i = 0; i < n; ++i) out += accented;
         return out;
     };
-    std::map<std::string, std::vector<unsigned long>> buttons;
+    std::map<std::string, int> widths;
     for (const std::string& label : {std::string("Done"), std::string(""), std::string("bad \xFF label"),
-                                     std::string("Fertig"), times(39), times(40), times(41), times(100),
-                                     std::string("Zu"), std::string("_Zu"), std::string("<i></i>Zu")}) {
+                                     std::string("Zur\xC3\xBC" "ck zum Spiel"), times(39), times(40), times(41),
+                                     times(100), std::string("Zu"), std::string("_Zu"), std::string("<i></i>Zu")}) {
         SCOPED_TRACE(label);
         text = label;
         // The pointer stays off the button: no hover light in its picture.
@@ -459,12 +461,12 @@ TEST_F(PageWindows, ALocalPagesDoneButtonSaysThePlayersWordAsPlainTextCutToForty
         ASSERT_TRUE(XGetWindowAttributes(mX, shown[0], &a));
         // The bar over the page, once painted (the game's colour gone from its corner).
         ASSERT_TRUE(turnUntil([&] { return !onScreen(a.width - 20, 20).near(kGameColour); }));
-        XImage* bar = XGetImage(mX, shown[0], 0, 0, static_cast<unsigned>(a.width), 48, AllPlanes, ZPixmap);
-        ASSERT_NE(bar, nullptr);
-        std::vector<unsigned long>& pixels = buttons[label];
-        for (int y = 0; y < bar->height; ++y)
-            for (int x = 0; x < bar->width; ++x) pixels.push_back(XGetPixel(bar, x, y));
-        XDestroyImage(bar);
+        XImage* row = XGetImage(mX, shown[0], 0, 20, static_cast<unsigned>(a.width), 1, AllPlanes, ZPixmap);
+        ASSERT_NE(row, nullptr);
+        int left = 0;
+        while (left < row->width && XGetPixel(row, left, 0) == XGetPixel(row, 0, 0)) ++left;
+        XDestroyImage(row);
+        widths[label] = a.width - left;
         clickDone(shown[0]);
         ASSERT_TRUE(turnUntil([&] { return !controller->getWebViewHost().showingLocalPage(); }));
         ASSERT_TRUE(turnUntil([&] { return mappedPages().empty(); }));
@@ -475,7 +477,7 @@ TEST_F(PageWindows, ALocalPagesDoneButtonSaysThePlayersWordAsPlainTextCutToForty
         std::string sameAs;
         bool same;
     };
-    for (const Case& c : {Case{"the player's word", "Fertig", "Done", false},
+    for (const Case& c : {Case{"the player's word", "Zur\xC3\xBC" "ck zum Spiel", "Done", false},
                           Case{"none: the helper's own", "", "Done", true},
                           Case{"not UTF-8: the helper's own", "bad \xFF label", "Done", true},
                           Case{"forty characters are kept", times(39), times(40), false},
@@ -484,8 +486,9 @@ TEST_F(PageWindows, ALocalPagesDoneButtonSaysThePlayersWordAsPlainTextCutToForty
                           Case{"no mnemonic", "_Zu", "Zu", false},
                           Case{"no markup", "<i></i>Zu", "Zu", false}}) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(buttons[c.label] == buttons[c.sameAs], c.same);
+        EXPECT_EQ(widths[c.label] == widths[c.sameAs], c.same) << widths[c.label] << " and " << widths[c.sameAs];
     }
+    EXPECT_GT(widths["Done"], 20) << "a button was found";
     EXPECT_TRUE(services.calls.empty()) << "nothing went to the desktop's browser";
     EXPECT_EQ(notices, 0);
 }

@@ -88,24 +88,36 @@ bool EAGLView::readPixels(std::vector<std::uint8_t>& rgba)
 
 void EAGLView::touchesBegan(const std::vector<Platform::Touch>& touches)
 {
-    if (mCovered) return;
+    if (mCovered) {
+        if (mCover != nullptr) mCover->touchesBegan(touches);
+        return;
+    }
     for (const Platform::Touch& t : touches) ScreenManager::touchDown(t.finger, t.position);
 }
 
 void EAGLView::touchesMoved(const std::vector<Platform::Touch>& touches)
 {
-    if (mCovered) return;
+    if (mCovered) {
+        if (mCover != nullptr) mCover->touchesMoved(touches);
+        return;
+    }
     for (const Platform::Touch& t : touches) ScreenManager::touchMoved(t.finger, t.position, t.previousPosition);
 }
 
 void EAGLView::touchesEnded(const std::vector<Platform::Touch>& touches)
 {
-    if (mCovered) return;
+    if (mCovered) {
+        if (mCover != nullptr) mCover->touchesEnded(touches);
+        return;
+    }
     for (const Platform::Touch& t : touches) ScreenManager::touchUp(t.finger, t.position);
 }
 
 void EAGLView::touchesCancelled(const std::vector<Platform::Touch>& touches)
 {
-    if (mCovered) return;
+    if (mCovered) {
+        if (mCover != nullptr) mCover->touchesCancelled(touches);
+        return;
+    }
     for (const Platform::Touch& t : touches) ScreenManager::touchUp(t.finger, t.position);
 }

@@ -60,8 +60,13 @@ public:
     void touchesEnded(const std::vector<Platform::Touch>& touches) override;
     // A cancelled finger is released just like a lifted one.
     void touchesCancelled(const std::vector<Platform::Touch>& touches) override;
-    // While a page of the platform covers the game, no touch reaches the screens.
-    void setCovered(bool covered) { mCovered = covered; }
+    // While a page of the platform covers the game, no touch reaches the
+    // screens; they go to the cover's own controls, when it has any.
+    void setCovered(bool covered, Platform::TouchHandler* cover = nullptr)
+    {
+        mCovered = covered;
+        mCover = covered ? cover : nullptr;
+    }
     bool isCovered() const { return mCovered; }
 
 private:
@@ -70,4 +75,5 @@ private:
     Platform::ColorFramebuffer mFramebuffer;
     float mContentScaleFactor;
     bool mCovered = false;
+    Platform::TouchHandler* mCover = nullptr;
 };

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include <GLES/gl.h>
-
+#include "Classes/OverlayProjection.h"
 #include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/QuadHelper.h"
 #include "Orvane/Math/Vector2.h"
@@ -25,14 +24,7 @@ void LoadingIndicator::draw(float width, float height) const
     using Orvane::Color;
     using Orvane::Vector2;
 
-    // Its own view of the screen, whatever the last screen left behind.
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrthof(0.0f, width, height, 0.0f, -1.0f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const OverlayProjection projection(width, height);
 
     // Ink over the picture, paper-coloured spokes; premultiplied, as the quad's blending expects.
     const int shade = 140;
@@ -52,9 +44,4 @@ void LoadingIndicator::draw(float width, float height) const
         Orvane::QuadHelper::drawQuadColored(at, degrees, spoke,
                                             Color(0xf4 * level / 255, 0xef * level / 255, 0xe2 * level / 255, level));
     }
-
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }

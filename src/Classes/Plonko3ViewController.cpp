@@ -629,6 +629,7 @@ void Plonko3ViewController::_redrawStill()
     mView.setFramebuffer();
     ScreenManager::draw();
     mLoadingIndicator.draw(mView.getBoundsSize().X, mView.getBoundsSize().Y);
+    mWebViewHost.drawCover(mView.getBoundsSize().X, mView.getBoundsSize().Y);
     mView.presentFramebuffer();
 }
 

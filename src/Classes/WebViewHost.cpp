@@ -17,10 +17,15 @@
 
 using Orvane::Log;
 
-WebViewHost::WebViewHost(Plonko3ViewController& owner) : mOwner(owner) {}
+WebViewHost::WebViewHost(Plonko3ViewController& owner)
+    : mOwner(owner), mBackButton([this] { dismissFullScreenWebView(); })
+{
+    mBackKey.setHandler([this] { dismissFullScreenWebView(); });
+}
 
 WebViewHost::~WebViewHost()
 {
+    _offerWayBack(false);
     if (mHandOutsideTimer != 0) mOwner.mRunLoop.getTimerQueue().cancel(mHandOutsideTimer);
     // The page controllers go before the browsers they use.
     mFullScreenWebView.reset();
@@ -123,6 +128,7 @@ void WebViewHost::presentFullScreenWebView(const std::string& url)
     // No finger stays held under the page, and none reaches the game while it is open.
     Orvane::ScreenManager::resetFingers();
     mOwner.getView().setCovered(true);
+    _offerWayBack(!browser.showsPagesOutside());
     mOwner.stopAnimation();
     mOwner.showLoadingIndicator();
     mFullScreenWebView->loadURL(url);
@@ -138,12 +144,32 @@ void WebViewHost::dismissFullScreenWebView()
     mFullScreenWebView->dismissing();
     // It may be inside one of its own calls (a link it handed on): freed at the next frame.
     mEndedFullScreenWebView = std::move(mFullScreenWebView);
+    _offerWayBack(false);
     mOwner.getView().setCovered(false);
     // The first-run page held the game service's sign-in back until now: once.
     const bool signIn = mOwner.getBackendBridge() != nullptr && mOwner.getBackendBridge()->takeGameCenterQueued();
     if (signIn && mOwner.getGameCenterManager() != nullptr) mOwner.getGameCenterManager()->authenticateLocalPlayer();
     mOwner.startAnimation();
     mOwner.hideLoadingIndicator();
+}
+
+void WebViewHost::_offerWayBack(bool offer)
+{
+    if (offer == mOfferingWayBack) return;
+    mOfferingWayBack = offer;
+    if (offer) {
+        mOwner.mRunLoop.addEventHandler(&mBackKey);
+        mOwner.getView().setCovered(true, &mBackButton);
+    } else {
+        mOwner.mRunLoop.removeEventHandler(&mBackKey);
+        // The view outlives this host: it keeps no way to the button.
+        mOwner.getView().setCovered(mOwner.getView().isCovered());
+    }
+}
+
+void WebViewHost::drawCover(float width, float height)
+{
+    if (mOfferingWayBack) mBackButton.draw(width, height);
 }
 
 void WebViewHost::showLocalPage(const std::string& path)

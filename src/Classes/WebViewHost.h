@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "Classes/CoverBackButton.h"
 #include "Classes/FullScreenWebViewController.h"
 #include "Classes/SimpleWebViewController.h"
+#include "Platform/BackKey.h"
 
 class Plonko3ViewController;
 
@@ -23,6 +25,9 @@ class WebBrowser;
 // browser and the player is told so once. While a full-screen page is open
 // the frame loop stands, the loading indicator shows until the page says it
 // has loaded, and the page's links go where its controller routes them.
+// Until the helper's window covers the game's, the game's window has the
+// player: Escape or the back button over the still picture close the page
+// as its own dismiss link does.
 class WebViewHost : public FullScreenWebViewController::Delegate, public SimpleWebViewController::Delegate {
 public:
     explicit WebViewHost(Plonko3ViewController& owner);
@@ -48,6 +53,9 @@ public:
     // Page controllers that ended inside their own calls go at the next frame.
     void dropEndedPages();
 
+    // The back button over the still picture while a page of the helper is open.
+    void drawCover(float width, float height);
+
     void didDismissSimpleWebView(SimpleWebViewController* screen) override;
     void dismissFullScreenWebViewBecauseOfTimeout(FullScreenWebViewController* screen) override;
 
@@ -57,6 +65,8 @@ private:
     // The desktop's browser takes a page the helper could not show.
     void _handOutside(const std::string& reason, const std::string& url, bool fullPage);
     void _noticeOutside();
+    // The player's way back while the page loads (the helper's page only).
+    void _offerWayBack(bool offer);
 
     Plonko3ViewController& mOwner;
     Platform::WebBrowser* mBrowser = nullptr;
@@ -75,4 +85,7 @@ private:
     // A page controller that ended inside one of its own calls: freed at the next frame.
     std::unique_ptr<FullScreenWebViewController> mEndedFullScreenWebView;
     std::unique_ptr<SimpleWebViewController> mEndedSimpleWebView;
+    Platform::BackKey mBackKey;
+    CoverBackButton mBackButton;
+    bool mOfferingWayBack = false;
 };

@@ -1,6 +1,6 @@
 #include "Desktop/PageWindow.h"
 
-#include <cstdlib>
+#include <cstring>
 
 #include <gdk/gdkx.h>
 
@@ -16,10 +16,36 @@ bool isQuietError(const GError* error)
            g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
 }
 
-// The tests press Done for real: once a simple page has loaded (or shows
-// empty), its button's text and the helper's windows shown are reported and
-// the button clicked.
-const char* const kTestSwitch = "PLONKO3_DESKTOP_TEST_DONE";
+// The script world of the helper's own questions to a page, apart from the page's scripts.
+const char* const kHelperWorld = "plonko3-helper";
+// Settles once the engine has rendered the page as it is now: a rendering
+// update after the one that ran the first callback.
+const char* const kTwoRenderings =
+    "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));";
+
+enum class Painting { Nothing, Flat, Content };
+
+// What the view painted into an image of its own: nothing (every pixel
+// transparent), one flat colour (an empty document), or a page.
+Painting judgePainting(cairo_surface_t* image)
+{
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    if (data == nullptr || width <= 0 || height <= 0) return Painting::Nothing;
+    std::uint32_t first = 0;
+    std::memcpy(&first, data, sizeof first);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, row + static_cast<std::size_t>(x) * sizeof pixel, sizeof pixel);
+            if (pixel != first) return Painting::Content;
+        }
+    }
+    return (first >> 24) == 0 ? Painting::Nothing : Painting::Flat;
+}
 
 // A button's worth of text, whatever the game sends.
 const glong kMaxLabelCharacters = 40;
@@ -32,19 +58,6 @@ std::string buttonLabel(const std::string& label)
     return std::string(label.data(), static_cast<std::size_t>(end - label.data()));
 }
 
-int shownWindows()
-{
-    int shown = 0;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item != nullptr; item = item->next) {
-        GtkWidget* window = GTK_WIDGET(item->data);
-        if (gtk_widget_get_visible(window) && gtk_window_get_window_type(GTK_WINDOW(window)) == GTK_WINDOW_TOPLEVEL)
-            ++shown;
-    }
-    g_list_free(windows);
-    return shown;
-}
-
 } // namespace
 
 PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(app), mView(std::move(view))
@@ -53,6 +66,11 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
     gtk_window_set_decorated(GTK_WINDOW(mWindow), FALSE);
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(mWindow), TRUE);
     gtk_window_set_title(GTK_WINDOW(mWindow), "Plonko 3");
+    // Beneath everything and without the keyboard until the page is painted
+    // (_show): the game's window keeps it, and its busy wheel stays in sight.
+    gtk_window_set_keep_below(GTK_WINDOW(mWindow), TRUE);
+    gtk_window_set_accept_focus(GTK_WINDOW(mWindow), FALSE);
+    gtk_window_set_focus_on_map(GTK_WINDOW(mWindow), FALSE);
     mWeb = WEBKIT_WEB_VIEW(webkit_web_view_new());
     FrameLinkGuard::protect(mWeb);
     g_signal_connect(mWeb, "decide-policy", G_CALLBACK(_onDecidePolicy), this);
@@ -61,7 +79,8 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
     g_signal_connect(mWeb, "load-failed-with-tls-errors", G_CALLBACK(_onTlsErrors), this);
     g_signal_connect(mWindow, "delete-event", G_CALLBACK(_onDelete), this);
     g_signal_connect(mWindow, "key-press-event", G_CALLBACK(_onKey), this);
-    g_signal_connect(mWindow, "realize", G_CALLBACK(_onRealize), this);
+    g_signal_connect(mWindow, "map", G_CALLBACK(_onMap), this);
+    g_signal_connect(mWeb, "draw", G_CALLBACK(_onWebDraw), this);
     if (withDone) {
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -76,14 +95,17 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
         gtk_container_add(GTK_CONTAINER(mWindow), GTK_WIDGET(mWeb));
     }
     place();
-    // The window itself shows once its page has content: until then the
-    // game's busy indicator is what the player sees, not a blank page.
     gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(mWindow)));
 }
 
 PageWindow::~PageWindow()
 {
-    if (mTestSource != 0) g_source_remove(mTestSource);
+    if (mShowSource != 0) g_source_remove(mShowSource);
+    if (mPaintWait != nullptr) {
+        // Its answer still comes, cancelled, and finds nothing of this window.
+        g_cancellable_cancel(mPaintWait);
+        g_object_unref(mPaintWait);
+    }
     g_signal_handlers_disconnect_by_data(mWeb, this);
     g_signal_handlers_disconnect_by_data(mWindow, this);
     for (auto& [number, decision] : mDecisions) {
@@ -100,18 +122,105 @@ void PageWindow::load(const std::string& url)
     mFailed = false;
     if (url.empty()) {
         _show();
-        _armTestDone();
         return;
     }
+    // Mapped beneath the game's window (_onMap): the engine paints only into a mapped window.
+    gtk_widget_show(mWindow);
     webkit_web_view_load_uri(mWeb, url.c_str());
 }
 
 void PageWindow::_show()
 {
-    if (gtk_widget_get_visible(mWindow)) return;
+    if (mShown) return;
+    mShown = true;
+    if (mPaintWait != nullptr) g_cancellable_cancel(mPaintWait);
+    gtk_window_set_keep_below(GTK_WINDOW(mWindow), FALSE);
+    gtk_window_set_accept_focus(GTK_WINDOW(mWindow), TRUE);
     gtk_widget_show(mWindow);
-    // Escape reaches the page only when it has the keyboard.
+    _belongToGame();
+    // Raised over the game's window; Escape reaches the page only when it has the keyboard.
     gtk_window_present(GTK_WINDOW(mWindow));
+}
+
+gboolean PageWindow::_onShowNow(gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    page->mShowSource = 0;
+    page->_show();
+    return G_SOURCE_REMOVE;
+}
+
+void PageWindow::_onMap(GtkWidget* widget, gpointer self)
+{
+    // Without a window manager the keep-below hint does nothing: the window
+    // goes beneath the others itself.
+    if (!static_cast<PageWindow*>(self)->mShown) gdk_window_lower(gtk_widget_get_window(widget));
+}
+
+gboolean PageWindow::_onWebDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    if (page->mDrawingOwnPicture) return FALSE;
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    GdkRectangle clip;
+    const bool whole = gdk_cairo_get_clip_rectangle(cr, &clip) && clip.x <= 0 && clip.y <= 0 &&
+                       clip.x + clip.width >= width && clip.y + clip.height >= height;
+    if (page->mShown && whole) return FALSE;
+    // The engine's frames in shared memory (no GPU, as under Xvfb) are drawn
+    // upside down, with the area to draw turned over too: a part of the view
+    // uncovered by another window would get the picture of its mirror image's
+    // area only, leaving grey holes. The engine draws the whole view into a
+    // picture of its own, and the part asked for is taken from that. While
+    // the page is hidden, that picture also says whether it has been painted.
+    GdkWindow* window = gtk_widget_get_window(widget);
+    const int scale = gdk_window_get_scale_factor(window);
+    cairo_surface_t* picture =
+        gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_ARGB32, width * scale, height * scale, scale);
+    cairo_t* own = cairo_create(picture);
+    page->mDrawingOwnPicture = true;
+    gtk_widget_draw(widget, own);
+    page->mDrawingOwnPicture = false;
+    cairo_destroy(own);
+    cairo_surface_flush(picture);
+    if (!page->mShown && page->mCommitted && page->mShowSource == 0) {
+        const Painting painted = judgePainting(picture);
+        if (painted == Painting::Content || (painted == Painting::Flat && page->mPageRendered))
+            page->mShowSource = g_idle_add(_onShowNow, page);
+    }
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(picture);
+    return TRUE;
+}
+
+void PageWindow::_awaitRendering()
+{
+    if (mShown) return;
+    if (mPaintWait != nullptr) {
+        g_cancellable_cancel(mPaintWait);
+        g_object_unref(mPaintWait);
+    }
+    mPaintWait = g_cancellable_new();
+    webkit_web_view_call_async_javascript_function(mWeb, kTwoRenderings, -1, nullptr, kHelperWorld, nullptr,
+                                                   mPaintWait, _onPainted, this);
+}
+
+void PageWindow::_onPainted(GObject* web, GAsyncResult* result, gpointer self)
+{
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(web), result, &error);
+    if (value != nullptr) g_object_unref(value);
+    if (error != nullptr) {
+        // Cancelled (the window may be gone, or a newer load waits), or the
+        // document went with a navigation, whose own load asks again.
+        g_error_free(error);
+        return;
+    }
+    auto* page = static_cast<PageWindow*>(self);
+    page->mPageRendered = true;
+    // A page of one colour may send no frame more: one more draw shows what the view has.
+    gtk_widget_queue_draw(GTK_WIDGET(page->mWeb));
 }
 
 void PageWindow::setDoneLabel(const std::string& label)
@@ -141,20 +250,19 @@ void PageWindow::place()
     gtk_window_resize(GTK_WINDOW(mWindow), p.width > 0 ? p.width : 1, p.height > 0 ? p.height : 1);
 }
 
-void PageWindow::_onRealize(GtkWidget* widget, gpointer self)
+void PageWindow::_belongToGame()
 {
-    auto* page = static_cast<PageWindow*>(self);
-    const unsigned long xid = page->mApp.placement().xid;
-    GdkDisplay* display = gtk_widget_get_display(widget);
+    const unsigned long xid = mApp.placement().xid;
+    GdkDisplay* display = gtk_widget_get_display(mWindow);
     if (xid == 0 || !GDK_IS_X11_DISPLAY(display)) return;
     // The game's window may be gone already: X errors here are trapped, not fatal.
     gdk_x11_display_error_trap_push(display);
     GdkWindow* game = gdk_x11_window_foreign_new_for_display(display, xid);
     if (game != nullptr) {
-        gdk_window_set_transient_for(gtk_widget_get_window(widget), game);
+        gdk_window_set_transient_for(gtk_widget_get_window(mWindow), game);
         // Modal for the game's window (a hint, no grab): a click on the
         // game's title bar leaves the keyboard with the page, so Escape still closes it.
-        gdk_window_set_modal_hint(gtk_widget_get_window(widget), TRUE);
+        gdk_window_set_modal_hint(gtk_widget_get_window(mWindow), TRUE);
         g_object_unref(game);
     }
     gdk_x11_display_error_trap_pop_ignored(display);
@@ -203,35 +311,22 @@ void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpoin
     auto* page = static_cast<PageWindow*>(self);
     if (event == WEBKIT_LOAD_STARTED) {
         page->mFailed = false;
+        if (!page->mShown) {
+            // What the view painted before is not this load's page.
+            page->mCommitted = false;
+            page->mPageRendered = false;
+        }
         page->mApp.send({"started", page->mView});
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         // From now on this document asks for what the page loads (the view's
         // link moves ahead of it to a load's target, and a redirect's).
         const gchar* uri = webkit_web_view_get_uri(web);
         page->mPage = uri != nullptr ? uri : "";
-        page->_show();
+        page->mCommitted = true;
     } else if (event == WEBKIT_LOAD_FINISHED && !page->mFailed) {
         page->mApp.send({"finished", page->mView});
-        page->_armTestDone();
+        page->_awaitRendering();
     }
-}
-
-void PageWindow::_armTestDone()
-{
-    if (mDone != nullptr && mTestSource == 0 && std::getenv(kTestSwitch) != nullptr)
-        mTestSource = g_timeout_add(200, _onTestDone, this);
-}
-
-gboolean PageWindow::_onTestDone(gpointer self)
-{
-    auto* page = static_cast<PageWindow*>(self);
-    page->mTestSource = 0;
-    // The text the label shows, after any markup or mnemonic it took.
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(page->mDone));
-    const char* label = GTK_IS_LABEL(child) ? gtk_label_get_text(GTK_LABEL(child)) : nullptr;
-    page->mApp.send({"test-done", page->mView, label != nullptr ? label : "", std::to_string(shownWindows())});
-    gtk_button_clicked(GTK_BUTTON(page->mDone));
-    return G_SOURCE_REMOVE;
 }
 
 gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self)

@@ -10,9 +10,13 @@
 class DesktopApp;
 
 // One page in an undecorated window laid over the game's window and
-// transient for it (above the game, not above other programs). The window
-// shows once its page has content (the load committed); a local page also
-// when its load fails. Every navigation, and every document a frame inside
+// transient for it (above the game, not above other programs). The web
+// engine paints only into a mapped window, so the window is mapped at once
+// but kept beneath the game's window, without the keyboard, until the view
+// has painted its page: a picture of the committed page that is not one flat
+// colour, or (a page of one colour) what it paints once the loaded page has
+// been rendered. An empty page shows at once, and so does a local page whose
+// load fails. Every navigation, and every document a frame inside
 // the page is about to show, is asked of the game with what WebKit says of it
 // (the decision is kept until it answers); load start, finish and failure are
 // reported. A local page ("simple") has a Done button above the page. Done,
@@ -45,17 +49,31 @@ private:
     static void _onDone(GtkButton* button, gpointer self);
     static gboolean _onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean _onKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
-    static void _onRealize(GtkWidget* widget, gpointer self);
-    static gboolean _onTestDone(gpointer self);
+    static void _onMap(GtkWidget* widget, gpointer self);
+    static gboolean _onWebDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
+    static void _onPainted(GObject* web, GAsyncResult* result, gpointer self);
+    static gboolean _onShowNow(gpointer self);
+    // Shows the window over the game's and gives it the keyboard.
     void _show();
-    void _armTestDone();
+    void _belongToGame();
+    // The page loaded: waits for the engine to render it.
+    void _awaitRendering();
 
     DesktopApp& mApp;
     std::string mView;
     GtkWidget* mWindow = nullptr;
     WebKitWebView* mWeb = nullptr;
     GtkWidget* mDone = nullptr;
-    guint mTestSource = 0;
+    // Shown to the player (above the game's window), not only mapped.
+    bool mShown = false;
+    // The view draws into a picture of its own (see _onWebDraw).
+    bool mDrawingOwnPicture = false;
+    // The page's document committed: its pictures count as its content.
+    bool mCommitted = false;
+    // The loaded page has been rendered: its next painted picture shows it.
+    bool mPageRendered = false;
+    guint mShowSource = 0;
+    GCancellable* mPaintWait = nullptr;
     std::map<std::uint64_t, WebKitPolicyDecision*> mDecisions;
     std::uint64_t mNextDecision = 1;
     bool mFailed = false;

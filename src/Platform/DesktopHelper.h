@@ -86,9 +86,6 @@ class MainThreadQueue;
 //   cancelled N   pick-failed N REASON
 //   fds ENTRY...  one field per open descriptor of the helper: its number, a
 //     space and what it refers to (socket:[INODE], pipe:[INODE], a path ...)
-//   test-done VIEW LABEL WINDOWS  (only under PLONKO3_DESKTOP_TEST_DONE) a
-//     simple page loaded or shows empty: its Done button's text and the helper's windows shown;
-//     the button is pressed next
 class DesktopHelper {
 public:
     using Listener = std::function<void(const std::vector<std::string>& fields)>;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Classes/BackendBridge.h"
+#include "Classes/CoverBackButton.h"
 #include "Classes/FakeWebBrowser.h"
 #include "Classes/GameCenterManager.h"
 #include "Classes/RecordingAchievementService.h"
@@ -20,6 +21,7 @@
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Platform/HttpClient.h"
 #include "Platform/RemoteNotifications.h"
+#include "Platform/SdlEvents.h"
 #include "Platform/SystemWebBrowser.h"
 #include "Platform/UserDefaults.h"
 #include "Plonko/GameSettings.h"
@@ -123,10 +125,20 @@ protected:
         const auto rgba = pixels();
         return {rgba[(270u * 960u + 480u) * 4u + 1u], rgba[(370u * 960u + 480u) * 4u + 1u]};
     }
+    // A finger down and up in the middle of the view.
     void touch()
     {
-        controller->getView().touchesBegan({Platform::Touch{3, Orvane::Vector2(10.0f, 10.0f), Orvane::Vector2()}});
-        controller->getView().touchesEnded({Platform::Touch{3, Orvane::Vector2(10.0f, 10.0f), Orvane::Vector2()}});
+        controller->getView().touchesBegan({Platform::Touch{3, Orvane::Vector2(240.0f, 160.0f), Orvane::Vector2()}});
+        controller->getView().touchesEnded({Platform::Touch{3, Orvane::Vector2(240.0f, 160.0f), Orvane::Vector2()}});
+    }
+    // The framebuffer's pixel (960 x 640 pixels) at a point of the view.
+    std::uint32_t pixelAt(const Orvane::Vector2& point)
+    {
+        const auto rgba = pixels();
+        const std::size_t x = static_cast<std::size_t>(point.X * 2.0f);
+        const std::size_t y = static_cast<std::size_t>(point.Y * 2.0f);
+        const std::size_t at = (y * 960u + x) * 4u;
+        return std::uint32_t{rgba[at]} << 16 | std::uint32_t{rgba[at + 1]} << 8 | rgba[at + 2];
     }
 
     TestSupport::TempFolder folder;
@@ -181,7 +193,7 @@ TEST_F(WebViewHost, OpeningStopsTheGameAndShowsTheIndicatorUntilThePageHasLoaded
     EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& e) { return e.rfind("update", 0) == 0; }),
               2)
         << "frames run again";
-    EXPECT_NE(std::find(after.begin(), after.end(), "down 3 10,10"), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), "down 3 240,160"), after.end());
     EXPECT_TRUE(gameService.calls.empty()) << "no sign-in was waiting";
     EXPECT_EQ(notices, 0);
 }
@@ -346,6 +358,124 @@ TEST_F(WebViewHost, TheBusyMessageShowsTheTurningWheelOverRunningFrames)
     runFrames(1);
     EXPECT_FALSE(controller->getLoadingIndicator().isShown());
     EXPECT_EQ(redQuarter(), 255);
+}
+
+TEST_F(WebViewHost, EscapeOrTheBackButtonWhileAPageLoadsClosesItAsItsOwnDismissWould)
+{
+    const BackendAt backend("https://api.example.org");
+    // The game's own input, as SDL hands it over: keys, and the left button
+    // in window pixels (the view is 480 x 320 points, twice that in pixels).
+    const Orvane::Rect back = CoverBackButton::bounds();
+    const Orvane::Vector2 onBack = back.UpperLeft + back.Size * 0.5f;
+    const Orvane::Vector2 beside(240.0f, 160.0f);
+    const auto press = [](const Orvane::Vector2& at) {
+        return sdl_events::mouseButton(SDL_MOUSEBUTTONDOWN, static_cast<int>(at.X * 2), static_cast<int>(at.Y * 2));
+    };
+    const auto release = [](const Orvane::Vector2& at) {
+        return sdl_events::mouseButton(SDL_MOUSEBUTTONUP, static_cast<int>(at.X * 2), static_cast<int>(at.Y * 2));
+    };
+    // Right of the button, in the same band of the picture.
+    const Orvane::Vector2 nextToIt(onBack.X + back.Size.X * 2.0f, onBack.Y);
+    ASSERT_EQ(pixelAt(onBack), pixelAt(nextToIt)) << "nothing there while the game runs";
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+        bool closes;
+    };
+    const SDL_Event escape[] = {sdl_events::key(SDL_KEYDOWN, SDLK_ESCAPE), sdl_events::key(SDL_KEYUP, SDLK_ESCAPE)};
+    for (const Case& c : {Case{"Escape", {escape[0], escape[1]}, true},
+                          Case{"a click on the back button", {press(onBack), release(onBack)}, true},
+                          Case{"another key", {sdl_events::key(SDL_KEYDOWN, SDLK_SPACE)}, false},
+                          Case{"a click beside it", {press(beside), release(beside)}, false},
+                          Case{"pressed on it, let go beside it", {press(onBack), release(beside)}, false}}) {
+        SCOPED_TRACE(c.what);
+        browser.stops = 0;
+        controller->presentFullScreenWebView("https://api.example.org/news");
+        browser.start();
+        EXPECT_NE(pixelAt(onBack), pixelAt(nextToIt)) << "the back button over the dimmed picture";
+        take();
+        for (const SDL_Event& e : c.events) sdl_events::push(e);
+        runFrames(3);
+        EXPECT_EQ(controller->showingFullScreenWebView(), !c.closes);
+        const Calls events = take();
+        EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const std::string& e) {
+            return e.rfind("down ", 0) == 0 || e.rfind("up ", 0) == 0;
+        })) << "no click reaches the screens under the page";
+        if (c.closes) {
+            EXPECT_EQ(browser.stops, 1) << "the page is told to go";
+            EXPECT_TRUE(controller->isAnimating());
+            EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+            EXPECT_GT(std::count_if(events.begin(), events.end(),
+                                    [](const std::string& e) { return e.rfind("update", 0) == 0; }),
+                      0)
+                << "frames run again";
+        } else {
+            EXPECT_EQ(browser.stops, 0);
+            EXPECT_FALSE(controller->isAnimating());
+            controller->dismissFullScreenWebView();
+            runFrames(1);
+        }
+        EXPECT_EQ(notices, 0);
+    }
+    // With no page open, Escape and that corner are the screens' again.
+    take();
+    sdl_events::push(press(onBack));
+    sdl_events::push(release(onBack));
+    runFrames(1);
+    const Calls events = take();
+    EXPECT_NE(std::find_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("down ", 0) == 0; }),
+              events.end());
+}
+
+TEST_F(WebViewHost, EveryLinkThatChangesWhatIsShownClosesTheBackendsPageFirst)
+{
+    const BackendAt backend("https://api.example.org");
+    const std::string page = "https://api.example.org/news";
+    std::vector<std::string> downloads;
+    controller->setContentDownloader([&downloads](const std::string& url) { downloads.push_back(url); });
+    services.alertAnswer = 0;  // a pack is not installed: the page has gone all the same
+    struct Case {
+        const char* link;
+        // The file the link names, fetched from the backend before it runs.
+        const char* file;
+        bool closes;
+    };
+    const char* const level = "intro_first_roll.scene";
+    const std::string leaderboard = std::string("plonko3://viewleaderboard?levelfile=") + level;
+    const std::string play = std::string("plonko3://playlevel?levelfile=") + level;
+    const Case cases[] = {
+        {"plonko3://achievements", "", true},
+        {"plonko3://mycars", "", true},
+        {"plonko3://mysounds", "", true},
+        {leaderboard.c_str(), "", true},
+        {play.c_str(), "", true},
+        {"plonko3://carskin?file=api.example.org/skins/a.png", "https://api.example.org/skins/a.png", true},
+        {"plonko3://contentpack?file=api.example.org/p.zip", "https://api.example.org/p.zip", true},
+        {"plonko3://soundpack?file=api.example.org/s.zip", "https://api.example.org/s.zip", true},
+        {"plonko3://pagedidload", "", false},
+        {"plonko3://unknownaction", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        browser.stops = 0;
+        downloads.clear();
+        closeScreens();
+        Orvane::ScreenManager::pushScreen(new RecordingScreen(), true);
+        controller->presentFullScreenWebView(page);
+        browser.start();
+        EXPECT_FALSE(browser.follow(c.link, page)) << "the game's link, not the page's";
+        if (*c.file != '\0') {
+            EXPECT_TRUE(controller->showingFullScreenWebView()) << "open while its file comes";
+            ASSERT_EQ(downloads, std::vector<std::string>{c.file});
+            controller->contentDownloadFinished(c.file, true, {'P', 'K', 3, 4});
+        }
+        EXPECT_EQ(controller->showingFullScreenWebView(), !c.closes);
+        EXPECT_EQ(browser.stops, c.closes ? 1 : 0);
+        EXPECT_EQ(controller->isAnimating(), c.closes) << "the game goes on with what the link shows";
+        controller->dismissFullScreenWebView();
+        runFrames(2);
+    }
+    EXPECT_EQ(notices, 0);
 }
 
 } // namespace

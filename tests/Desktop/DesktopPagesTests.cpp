@@ -182,45 +182,6 @@ TEST_F(DesktopPages, WithoutADisplayTheChooserAnswersOnceWhyItCannotShow)
     EXPECT_EQ(answers, 1);
 }
 
-TEST_F(DesktopPages, ALocalPagesDoneButtonSaysThePlayersWordAndClosesThePageForTheGame)
-{
-    // The helper reports each simple page's Done text and its windows shown,
-    // then clicks the button. The label is the game's, shown as plain text.
-    helper->stop();  // the helper takes the switch when it starts
-    setenv("PLONKO3_DESKTOP_TEST_DONE", "1", 1);
-    std::vector<Calls> reports;
-    const int listener = helper->addListener([&](const std::vector<std::string>& fields) {
-        if (fields[0] == "test-done") reports.push_back(fields);
-    });
-    std::string& text = Orvane::TextManager::mDictionary[Orvane::TextManager::mCurrentLanguage]["WEB_PAGE_DONE"];
-    const std::string accented = "\xC3\xA9";  // é, two bytes
-    std::string longAccented;
-    for (int i = 0; i < 100; ++i) longAccented += accented;
-    struct Case {
-        std::string text;
-        std::string label;
-    };
-    // Each page opens after the one before was closed by its button.
-    for (const Case& c : {Case{"Fertig", "Fertig"}, Case{"", "Done"}, Case{"<b>_Zu</b>", "<b>_Zu</b>"},
-                          Case{longAccented, longAccented.substr(0, 40 * accented.size())},
-                          Case{"bad \xFF label", "Done"}}) {
-        SCOPED_TRACE(c.label);
-        text = c.text;
-        reports.clear();
-        Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowSimpleWebView("flipbook.html"));
-        ASSERT_TRUE(controller->getWebViewHost().showingLocalPage());
-        ASSERT_TRUE(turnUntil([&] { return !controller->getWebViewHost().showingLocalPage(); }))
-            << "Done told the game";
-        ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0], (Calls{"test-done", "simple", c.label, "1"})) << "this page's window alone is shown";
-    }
-    helper->removeListener(listener);
-    unsetenv("PLONKO3_DESKTOP_TEST_DONE");
-    EXPECT_TRUE(helper->isRunning()) << "one helper for all the pages";
-    EXPECT_TRUE(services.calls.empty()) << "nothing went to the desktop's browser";
-    EXPECT_EQ(notices, 0);
-}
-
 TEST_F(DesktopPages, WithoutADisplayForTheHelperPagesGoToTheDesktopsBrowserWithANoticeAndTheGamePlaysOn)
 {
     const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";

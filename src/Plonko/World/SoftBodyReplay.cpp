@@ -45,9 +45,11 @@ float turnToward(float moving, float fixed)
     return moving;
 }
 
-// Scaled, clamped to -127..127 and truncated toward zero.
+// Scaled, clamped to -127..127 and truncated toward zero; a value that is
+// not a number (a body the physics could not hold) records as 0.
 signed char toByte(float value, float scale)
 {
+    if (std::isnan(value * scale)) return 0;
     const float scaled = std::clamp(value * scale, -127.0f, 127.0f);
     return static_cast<signed char>(static_cast<int>(scaled));
 }

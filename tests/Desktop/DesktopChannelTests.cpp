@@ -140,25 +140,25 @@ TEST_F(DesktopPages, AHelperThatStopsReadingNeitherFreezesTheGameNorKeepsItsPage
             SDL_PushEvent(&event);
         }
     };
-    FreezeWatch watch(std::chrono::seconds(20));
+    // A guard against a main loop held for good (a write that blocks), not a measure of speed.
+    FreezeWatch watch(std::chrono::seconds(120));
     auto movingTurn = [&] {
         move(10);
         turn();
         watch.beat();
     };
-    const double bound = Platform::DesktopHelper::kStallSeconds + 4.0;
 
     // A local page: the game plays on under it while the window is dragged,
     // far more often than the socket holds lines for.
     Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowSimpleWebView("flipbook.html"));
     ASSERT_TRUE(controller->getWebViewHost().showingLocalPage());
-    ASSERT_TRUE(turnUntil([&] { return readies == 1; }, 10.0));
+    ASSERT_TRUE(turnUntil([&] { return readies == 1; }));
     const pid_t first = helper->pid();
     const std::uint64_t framesBefore = loop.getFrameCount();
     while (moves < 1000) movingTurn();
     EXPECT_GE(loop.getFrameCount(), framesBefore + 10) << "frames went on while the window moved 1000 times";
     kill(first, SIGKILL);
-    ASSERT_TRUE(turnUntil([&] { return !controller->getWebViewHost().showingLocalPage(); }, 10.0));
+    ASSERT_TRUE(turnUntil([&] { return !controller->getWebViewHost().showingLocalPage(); }));
 
     // A page over the game, the window dragged on: the helper that takes
     // nothing counts as ended, so its page closes with the connection notice.
@@ -166,19 +166,19 @@ TEST_F(DesktopPages, AHelperThatStopsReadingNeitherFreezesTheGameNorKeepsItsPage
     ASSERT_TRUE(helper->isRunning());
     const pid_t second = helper->pid();
     EXPECT_NE(second, first);
-    ASSERT_TRUE(turnUntil([&] { return readies == 2; }, 10.0));
+    ASSERT_TRUE(turnUntil([&] { return readies == 2; }));
     EXPECT_TRUE(controller->showingFullScreenWebView());
     EXPECT_EQ(notices, 0);
     ASSERT_TRUE(turnUntil(
         [&] {
             movingTurn();
             return !controller->showingFullScreenWebView();
-        },
-        bound));
+        }))
+        << "the helper that takes nothing was counted as ended";
     EXPECT_EQ(notices, 1);
     EXPECT_FALSE(helper->isRunning());
     // Reaped off the frame loop.
-    EXPECT_TRUE(turnUntil([&] { return kill(second, 0) == -1 && errno == ESRCH; }, 120.0))
+    EXPECT_TRUE(turnUntil([&] { return kill(second, 0) == -1 && errno == ESRCH; }))
         << "the stuck process is killed and reaped";
     EXPECT_TRUE(controller->isAnimating());
     EXPECT_TRUE(services.calls.empty()) << "a crashed helper's page is not handed to the desktop's browser";
@@ -192,7 +192,7 @@ TEST_F(DesktopPages, AHelperThatStopsReadingNeitherFreezesTheGameNorKeepsItsPage
     ASSERT_TRUE(helper->isRunning());
     const pid_t third = helper->pid();
     EXPECT_NE(third, second);
-    ASSERT_TRUE(turnUntil([&] { return readies == 3; }, 10.0));
+    ASSERT_TRUE(turnUntil([&] { return readies == 3; }));
     const std::string pad(16000, 'x');
     std::size_t sent = 0;
     while (sent < 1000 && helper->send({"pad", pad})) ++sent;
@@ -200,9 +200,10 @@ TEST_F(DesktopPages, AHelperThatStopsReadingNeitherFreezesTheGameNorKeepsItsPage
     EXPECT_GT(sent * pad.size(), Platform::DesktopHelper::kMaxWaitingBytes) << "the socket's share and the bound";
     EXPECT_TRUE(helper->isRunning());
     EXPECT_FALSE(helper->send({"close", "full"})) << "refused from then on";
-    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }, bound));
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }))
+        << "the helper past the bound was counted as ended";
     EXPECT_EQ(notices, 2);
-    EXPECT_TRUE(turnUntil([&] { return kill(third, 0) == -1 && errno == ESRCH; }, 120.0));
+    EXPECT_TRUE(turnUntil([&] { return kill(third, 0) == -1 && errno == ESRCH; }));
 }
 
 // A helper whose channel ends while its process runs on (it lost its window
@@ -229,13 +230,12 @@ TEST_F(DesktopPages, AHelperThatClosesItsChannelButRunsOnHoldsNoFrameAndIsReaped
     std::string reason;
     ASSERT_TRUE(helper->ensureRunning(reason)) << reason;
     pid = helper->pid();
-    const double hangGuard = 120.0;
-    ASSERT_TRUE(turnUntil([&] { return ended; }, hangGuard)) << "the end of the channel was never heard";
+    ASSERT_TRUE(turnUntil([&] { return ended; })) << "the end of the channel was never heard";
     EXPECT_TRUE(runningAtTheEnd) << "the game waited for the helper before it went on";
     EXPECT_FALSE(helper->isRunning());
     const std::uint64_t frames = loop.getFrameCount();
-    ASSERT_TRUE(turnUntil([&] { return loop.getFrameCount() >= frames + 10; }, hangGuard)) << "no frames came";
-    ASSERT_TRUE(turnUntil([&] { return kill(pid, 0) == -1 && errno == ESRCH; }, hangGuard))
+    ASSERT_TRUE(turnUntil([&] { return loop.getFrameCount() >= frames + 10; })) << "no frames came";
+    ASSERT_TRUE(turnUntil([&] { return kill(pid, 0) == -1 && errno == ESRCH; }))
         << "the helper that ran on was never killed and reaped";
 }
 

@@ -16,6 +16,7 @@
 #include "Orvane/IO/FileHelper.h"
 #include "support/ShellCommand.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 // Last: Xlib's macros would break the test framework's headers.
 #include <X11/Xutil.h>
@@ -35,7 +36,7 @@ const int kPlayY = 142;
 const int kPointWidth = 480;
 // A guard against a hang only: the game gives up waiting for the level
 // after a minute of its frames and then ends by itself.
-const auto kPatience = std::chrono::seconds(240);
+const auto kPatience = TestSupport::kHangGuard;
 
 // What a file holds; empty while it is not there.
 std::string readAll(const std::string& path)

@@ -356,7 +356,6 @@ TEST_F(PageWindows, ClosingAPageWindowOrPressingEscapeClosesItAsItsOwnDismissWou
         bool saysLoaded;
         How how;
     };
-    controller->getWebViewHost().setLoadTimeout(4.0);
     for (const Case& c : {Case{"loaded page, window manager", false, true, How::WindowManager},
                           Case{"page not yet loaded, window manager", false, false, How::WindowManager},
                           Case{"loaded page without a dismiss link, Escape", false, true, How::Escape},

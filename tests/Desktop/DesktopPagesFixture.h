@@ -19,6 +19,7 @@
 #include "Vexo/Network/BackendFixture.h"
 #include "Vexo/Network/BackendPeer.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace desktop {
 
@@ -52,7 +53,13 @@ inline std::string pageAnswer(const std::string& link, const std::string& more =
 
 class DesktopPages : public shell::ShellTest {
 protected:
-    static constexpr double kPatience = 45.0;
+    // How long a wait for the web engine, the peer or a window goes on before
+    // it is called a hang: only a hang reaches it, on however loaded a machine.
+    static constexpr double kPatience = static_cast<double>(TestSupport::kHangGuard.count());
+    // A frame's time step on the game's clock: the game's own timers (a
+    // page's load time-out, the wheel) count turns of the loop, not the wall
+    // clock, so a busy machine fires none of them early.
+    static constexpr double kStep = 1.0 / 60.0;
 
     void SetUp() override
     {
@@ -64,6 +71,8 @@ protected:
         controller->setAchievementService(&gameService);
         controller->setConnectionErrorNotice([this] { ++notices; });
         controller->setDesktopHelper(helper.get());
+        // A page's load time-out fires only where a test sets one to see it.
+        controller->getWebViewHost().setLoadTimeout(kPatience);
         helper->setGameWindow(0, 0, 0, 960, 640);
         controller->viewWillAppear();
         for (int i = 0; i < 3; ++i) turn();
@@ -84,18 +93,17 @@ protected:
         ShellTest::TearDown();
     }
 
-    // One pass of the main loop, the fake clock following the wall clock.
+    // One pass of the main loop, one step on the game's clock.
     void turn()
     {
-        const auto now = std::chrono::steady_clock::now();
-        clock.advance(std::chrono::duration<double>(now - mLastTurn).count());
-        mLastTurn = now;
+        clock.advance(kStep);
         loop.runOnce(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // Turns until the condition holds, at most seconds of wall time.
-    // A loaded machine (the web engine's processes of several test programs
-    // at once) can take tens of seconds where an idle one takes one.
+    // Turns until the condition holds, at most seconds of wall time. The
+    // default is only a hang guard: a loaded machine (the web engine's
+    // processes of several test programs at once) can take tens of seconds
+    // where an idle one takes one.
     bool turnUntil(const std::function<bool()>& condition, double seconds = kPatience)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -137,7 +145,6 @@ protected:
     shell::RecordingServices services;
     shell::RecordingAchievementService gameService;
     int notices = 0;
-    std::chrono::steady_clock::time_point mLastTurn = std::chrono::steady_clock::now();
 };
 
 } // namespace desktop

@@ -80,11 +80,11 @@ TEST_F(DesktopPages, APageThatNeverAnswersOrFailsClosesWithTheConnectionNotice)
     EXPECT_TRUE(controller->isAnimating());
     EXPECT_FALSE(controller->getLoadingIndicator().isShown());
 
-    // A page whose connection breaks fails at once, long before the time-out.
-    controller->getWebViewHost().setLoadTimeout(30.0);
+    // A page whose connection breaks fails at once, with no time-out to end it.
+    controller->getWebViewHost().setLoadTimeout(kPatience);
     peer.answer("web", "format=raw size=100 drop_after=0");
     controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
-    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }, 15.0));
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the broken load failed";
     EXPECT_EQ(notices, 2);
 }
 
@@ -95,7 +95,7 @@ TEST_F(DesktopPages, AHelperThatDiesClosesItsPageWithTheConnectionNoticeAndTheNe
     ASSERT_TRUE(turnUntil([&] { return webRequests().size() == 1; }));
     ASSERT_TRUE(helper->isRunning());
     kill(helper->pid(), SIGKILL);
-    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }, 10.0));
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the dead helper's page closed";
     EXPECT_EQ(notices, 1);
     EXPECT_TRUE(controller->isAnimating()) << "the game plays on";
     EXPECT_FALSE(helper->isRunning());

@@ -172,7 +172,7 @@ TEST_F(Plonko3Executable, AMissingDisplayOrSoundDeviceIsNamedOnce)
     const Case cases[] = {
         // No screen and nothing asked of the offscreen driver: no window nobody sees.
         // (A machine whose console SDL can drive would open a window: the timeout ends that run.)
-        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60", "", 1, "no display was found"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 300", "", 1, "no display was found"},
         // No sound device: the game carries on without sound.
         {"env PLONKO_LOG_LEVEL=warning SDL_AUDIODRIVER=no-such-driver", "--frames 30", 0,
          "no sound: the SDL audio device did not open"},

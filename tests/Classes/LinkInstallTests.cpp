@@ -420,7 +420,9 @@ TEST_F(LinkInstall, APacksPicturesAndRecordingsAreDecodedOffTheFrameLoopAndInsta
     };
     const auto nothingInstalled = [&](const Case& c) {
         for (const auto& [path, source] : c.installed) EXPECT_FALSE(fs::exists(store + "/" + path)) << path;
-        if (!c.row.empty()) EXPECT_EQ(query("SELECT Filename FROM CarMaterialInfo WHERE Filename = ?", c.row), "[]\n");
+        if (!c.row.empty()) {
+            EXPECT_EQ(query("SELECT Filename FROM CarMaterialInfo WHERE Filename = ?", c.row), "[]\n");
+        }
         EXPECT_EQ(stack(), std::vector<unsigned>{});
     };
     for (const Case& c : cases) {

@@ -825,7 +825,9 @@ TEST_F(ScriptedRun, AStartAgainstTheBackendLogsNoMissingConnection)
         ASSERT_EQ(code, 0) << out;
         EXPECT_EQ(out.find("No backend connection"), std::string::npos) << out;
         EXPECT_EQ(out.find("INFO ERROR"), std::string::npos) << "an error told as information\n" << out;
-        if (c.said != nullptr) EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        if (c.said != nullptr) {
+            EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        }
         else EXPECT_EQ(out.find("analytics is off"), std::string::npos) << out;
     }
 }

@@ -601,7 +601,9 @@ TEST_F(MainMenuFingerHintTest, TheSwipeHintsFingerLiesOverNoButtonOnAnyColumnNor
             EXPECT_EQ(overlaps(finger, buttons(menu)), "") << "at frame " << mFrameCount;
         }
         // The hint still shows where it teaches the swipe: over the story (columns 3 to 6).
-        if (c >= 3 && c <= 6) EXPECT_TRUE(seen);
+        if (c >= 3 && c <= 6) {
+            EXPECT_TRUE(seen);
+        }
     }
 
     // Dragged from the last story column to Play, the blocks sliding in under it.

@@ -1,5 +1,7 @@
 #include "Desktop/CookieLoader.h"
 
+#include <cstdio>
+
 #include "Desktop/DesktopApp.h"
 
 CookieLoader::CookieLoader(DesktopApp& app, const std::string& url) : mApp(app)
@@ -9,6 +11,7 @@ CookieLoader::CookieLoader(DesktopApp& app, const std::string& url) : mApp(app)
     g_signal_connect(mWeb, "load-changed", G_CALLBACK(_onLoadChanged), this);
     g_signal_connect(mWeb, "load-failed", G_CALLBACK(_onLoadFailed), this);
     g_signal_connect(mWeb, "load-failed-with-tls-errors", G_CALLBACK(_onTlsErrors), this);
+    g_signal_connect(mWeb, "web-process-terminated", G_CALLBACK(_onProcessEnded), this);
     webkit_web_view_load_uri(mWeb, url.c_str());
 }
 
@@ -29,10 +32,30 @@ void CookieLoader::_onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     if (event == WEBKIT_LOAD_FINISHED && !loader->mReloading) loader->_finish(!loader->mFailed);
 }
 
-gboolean CookieLoader::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self)
+gboolean CookieLoader::_onLoadFailed(WebKitWebView* web, WebKitLoadEvent, gchar* uri, GError* error, gpointer self)
 {
-    static_cast<CookieLoader*>(self)->mFailed = true;
+    auto* loader = static_cast<CookieLoader*>(self);
+    // A cancellation nobody asked for comes from the engine itself (seen on a
+    // heavily loaded machine): the page is asked for once more.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && !loader->mRetried && uri != nullptr) {
+        loader->mRetried = true;
+        std::fprintf(stderr, "plonko3-desktop: the engine cut the identity page's load short (%s): it is asked for again\n",
+                     error->message);
+        loader->_reloadLater(web, uri);
+        return TRUE;
+    }
+    loader->mFailed = true;
+    std::fprintf(stderr, "plonko3-desktop: the identity page failed to load (%s %d): %s\n",
+                 error != nullptr ? g_quark_to_string(error->domain) : "?", error != nullptr ? error->code : 0,
+                 error != nullptr ? error->message : "failed");
     return FALSE;
+}
+
+void CookieLoader::_onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self)
+{
+    // No load ends after this: the game hears that this one failed.
+    std::fprintf(stderr, "plonko3-desktop: the engine's process for the identity page ended\n");
+    static_cast<CookieLoader*>(self)->_finish(false);
 }
 
 void CookieLoader::_finish(bool ok)
@@ -48,7 +71,14 @@ gboolean CookieLoader::_onTlsErrors(WebKitWebView* web, gchar* uri, GTlsCertific
 {
     auto* me = static_cast<CookieLoader*>(self);
     if (!me->mApp.allowTrusted(uri, certificate, errors)) return FALSE;
-    me->mReloading = true;
+    me->_reloadLater(web, uri);
+    return TRUE;
+}
+
+void CookieLoader::_reloadLater(WebKitWebView* web, const char* uri)
+{
+    // Not from inside the engine's own signal: the failed load ends first.
+    mReloading = true;
     struct Reload {
         WebKitWebView* web;
         std::string uri;
@@ -63,5 +93,4 @@ gboolean CookieLoader::_onTlsErrors(WebKitWebView* web, gchar* uri, GTlsCertific
             return G_SOURCE_REMOVE;
         },
         new Reload{web, uri});
-    return TRUE;
 }

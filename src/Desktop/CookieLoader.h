@@ -21,7 +21,10 @@ private:
                                  GTlsCertificateFlags errors, gpointer self);
     static void _onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer self);
     static gboolean _onLoadFailed(WebKitWebView* web, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
+    static void _onProcessEnded(WebKitWebView* web, WebKitWebProcessTerminationReason reason, gpointer self);
     void _finish(bool ok);
+    // Loads the link again once the engine's signal has returned.
+    void _reloadLater(WebKitWebView* web, const char* uri);
 
     DesktopApp& mApp;
     WebKitWebView* mWeb = nullptr;
@@ -29,4 +32,6 @@ private:
     bool mFailed = false;
     // A trusted certificate's page is loaded again: the failed load's end is not the end.
     bool mReloading = false;
+    // The engine cut the load short once and it was asked for again.
+    bool mRetried = false;
 };

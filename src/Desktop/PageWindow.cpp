@@ -1,5 +1,6 @@
 #include "Desktop/PageWindow.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <gdk/gdkx.h>
@@ -25,8 +26,9 @@ const char* const kTwoRenderings =
 
 enum class Painting { Nothing, Flat, Content };
 
-// What the view painted into an image of its own: nothing (every pixel
-// transparent), one flat colour (an empty document), or a page.
+// What the view painted into an image of its own: nothing (a pixel left
+// transparent: the engine paints every pixel of a page, so a picture with a
+// hole is one it has not finished), one flat colour (an empty document), or a page.
 Painting judgePainting(cairo_surface_t* image)
 {
     const unsigned char* data = cairo_image_surface_get_data(image);
@@ -36,15 +38,17 @@ Painting judgePainting(cairo_surface_t* image)
     if (data == nullptr || width <= 0 || height <= 0) return Painting::Nothing;
     std::uint32_t first = 0;
     std::memcpy(&first, data, sizeof first);
+    bool content = false;
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
         for (int x = 0; x < width; ++x) {
             std::uint32_t pixel = 0;
             std::memcpy(&pixel, row + static_cast<std::size_t>(x) * sizeof pixel, sizeof pixel);
-            if (pixel != first) return Painting::Content;
+            if ((pixel >> 24) != 0xff) return Painting::Nothing;
+            if (pixel != first) content = true;
         }
     }
-    return (first >> 24) == 0 ? Painting::Nothing : Painting::Flat;
+    return content ? Painting::Content : Painting::Flat;
 }
 
 // A button's worth of text, whatever the game sends.
@@ -77,6 +81,7 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
     g_signal_connect(mWeb, "load-changed", G_CALLBACK(_onLoadChanged), this);
     g_signal_connect(mWeb, "load-failed", G_CALLBACK(_onLoadFailed), this);
     g_signal_connect(mWeb, "load-failed-with-tls-errors", G_CALLBACK(_onTlsErrors), this);
+    g_signal_connect(mWeb, "web-process-terminated", G_CALLBACK(_onProcessEnded), this);
     g_signal_connect(mWindow, "delete-event", G_CALLBACK(_onDelete), this);
     g_signal_connect(mWindow, "key-press-event", G_CALLBACK(_onKey), this);
     g_signal_connect(mWindow, "map", G_CALLBACK(_onMap), this);
@@ -101,6 +106,7 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
 PageWindow::~PageWindow()
 {
     if (mShowSource != 0) g_source_remove(mShowSource);
+    if (mReloadSource != 0) g_source_remove(mReloadSource);
     if (mPaintWait != nullptr) {
         // Its answer still comes, cancelled, and finds nothing of this window.
         g_cancellable_cancel(mPaintWait);
@@ -120,6 +126,11 @@ PageWindow::~PageWindow()
 void PageWindow::load(const std::string& url)
 {
     mFailed = false;
+    mRetried = false;
+    if (mReloadSource != 0) {
+        g_source_remove(mReloadSource);
+        mReloadSource = 0;
+    }
     if (url.empty()) {
         _show();
         return;
@@ -329,17 +340,59 @@ void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpoin
     }
 }
 
-gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self)
+gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self)
 {
     auto* page = static_cast<PageWindow*>(self);
     page->mFailed = true;
+    // A cancellation that neither the game nor this window asked for comes
+    // from the engine itself (seen on a heavily loaded machine, before any
+    // answer of the server): the page is asked for once more before the
+    // player is told it failed.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && !page->mRetried && uri != nullptr) {
+        page->mRetried = true;
+        std::fprintf(stderr, "plonko3-desktop: the engine cut a page's load short (%s): it is asked for again\n",
+                     error->message);
+        page->_reloadLater(uri);
+        return TRUE;
+    }
     // A local page that cannot load is an empty page with its Done button; a
     // full page's failure closes it from the game.
     if (page->mDone != nullptr) page->_show();
     if (isQuietError(error)) return FALSE;
+    std::fprintf(stderr, "plonko3-desktop: a page failed to load (%s %d): %s\n",
+                 error != nullptr ? g_quark_to_string(error->domain) : "?", error != nullptr ? error->code : 0,
+                 error != nullptr ? error->message : "failed");
     page->mApp.send({"failed", page->mView, error != nullptr ? error->message : "failed"});
     // The game tells the player itself: no error page of the engine's.
     return TRUE;
+}
+
+void PageWindow::_onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "used too much memory"
+                                                                           : "was ended";
+    std::fprintf(stderr, "plonko3-desktop: the engine's process for a page %s\n", why);
+    // Nothing more comes of this page: the game closes it and tells the player.
+    if (page->mDone != nullptr) page->_show();
+    else page->mApp.send({"failed", page->mView, std::string("the page's process ") + why});
+}
+
+void PageWindow::_reloadLater(const std::string& uri)
+{
+    // Not from inside the engine's own signal: the failed load ends first.
+    if (mReloadSource != 0) g_source_remove(mReloadSource);
+    mReloadUri = uri;
+    mReloadSource = g_idle_add(_onReload, this);
+}
+
+gboolean PageWindow::_onReload(gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    page->mReloadSource = 0;
+    webkit_web_view_load_uri(page->mWeb, page->mReloadUri.c_str());
+    return G_SOURCE_REMOVE;
 }
 
 void PageWindow::_onDone(GtkButton*, gpointer self)
@@ -364,12 +417,13 @@ gboolean PageWindow::_onKey(GtkWidget*, GdkEventKey* event, gpointer self)
     return TRUE;
 }
 
-gboolean PageWindow::_onTlsErrors(WebKitWebView* web, gchar* uri, GTlsCertificate* certificate,
+gboolean PageWindow::_onTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
                               GTlsCertificateFlags errors, gpointer self)
 {
     auto* me = static_cast<PageWindow*>(self);
     if (!me->mApp.allowTrusted(uri, certificate, errors)) return FALSE;
-    me->mFailed = false;
-    webkit_web_view_load_uri(web, uri);
+    // The failed load's end is not reported: the page is asked for again.
+    me->mFailed = true;
+    me->_reloadLater(uri);
     return TRUE;
 }

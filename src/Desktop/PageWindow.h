@@ -46,6 +46,8 @@ private:
                                  GTlsCertificateFlags errors, gpointer self);
     static void _onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer self);
     static gboolean _onLoadFailed(WebKitWebView* web, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
+    static void _onProcessEnded(WebKitWebView* web, WebKitWebProcessTerminationReason reason, gpointer self);
+    static gboolean _onReload(gpointer self);
     static void _onDone(GtkButton* button, gpointer self);
     static gboolean _onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean _onKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
@@ -53,6 +55,8 @@ private:
     static gboolean _onWebDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
     static void _onPainted(GObject* web, GAsyncResult* result, gpointer self);
     static gboolean _onShowNow(gpointer self);
+    // Loads the link again once the engine's signal has returned.
+    void _reloadLater(const std::string& uri);
     // Shows the window over the game's and gives it the keyboard.
     void _show();
     void _belongToGame();
@@ -77,6 +81,10 @@ private:
     std::map<std::uint64_t, WebKitPolicyDecision*> mDecisions;
     std::uint64_t mNextDecision = 1;
     bool mFailed = false;
+    // This link's load was cut short by the engine once and asked for again.
+    bool mRetried = false;
+    guint mReloadSource = 0;
+    std::string mReloadUri;
     // The document the main frame shows (committed); empty before the first.
     std::string mPage;
 };

@@ -5,9 +5,11 @@
 // main-thread queue as they do in the game.
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <signal.h>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +108,67 @@ TEST_F(DesktopPages, AHelperThatDiesClosesItsPageWithTheConnectionNoticeAndTheNe
     ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }));
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(webRequests().size(), 2u);
+}
+
+// The engine's page processes under the helper (whatever sandbox stands between).
+std::vector<pid_t> pageProcessesOf(pid_t helper)
+{
+    std::vector<std::pair<pid_t, pid_t>> parents;
+    std::vector<std::pair<pid_t, std::string>> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid: the name may hold spaces, so read after its last ')'.
+        const auto close = line.rfind(')');
+        const auto open = line.find('(');
+        if (close == std::string::npos || open == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        parents.emplace_back(pid, parent);
+        names.emplace_back(pid, line.substr(open + 1, close - open - 1));
+    }
+    auto descends = [&](pid_t pid) {
+        for (int depth = 0; depth < 8 && pid > 1; ++depth) {
+            pid_t up = 0;
+            for (const auto& [p, parent] : parents)
+                if (p == pid) up = parent;
+            if (up == helper) return true;
+            pid = up;
+        }
+        return false;
+    };
+    std::vector<pid_t> found;
+    for (const auto& [pid, comm] : names)
+        if (comm.rfind("WebKitWebProces", 0) == 0 && descends(pid)) found.push_back(pid);
+    return found;
+}
+
+TEST_F(DesktopPages, APageWhoseEngineProcessDiesClosesWithTheConnectionNoticeAndTheHelperServesTheNext)
+{
+    peer.answer("web", "delay=30 format=raw body=late");
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
+    ASSERT_TRUE(turnUntil([&] { return webRequests().size() == 1; }));
+    std::vector<pid_t> pages;
+    ASSERT_TRUE(turnUntil([&] { return !(pages = pageProcessesOf(helper->pid())).empty(); }))
+        << "no page process of the engine under the helper";
+    for (const pid_t pid : pages) kill(pid, SIGKILL);
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the dead page closed";
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(controller->isAnimating()) << "the game plays on";
+    const pid_t helperPid = helper->pid();
+    EXPECT_TRUE(helper->isRunning()) << "the helper outlives its page's process";
+
+    peer.answer("web", pageAnswer("plonko3://dismiss"));
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }));
+    EXPECT_EQ(helper->pid(), helperPid) << "the same helper served the next page";
+    EXPECT_EQ(notices, 1);
 }
 
 TEST_F(DesktopPages, TheIdentityCookieOfTheHiddenPageGoesWithTheNextPageAndAStoredOneOpensNoPage)

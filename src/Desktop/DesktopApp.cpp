@@ -82,6 +82,7 @@ DesktopApp::~DesktopApp()
     mClosedPages.clear();
     mCookieLoaders.clear();
     mChooser.reset();
+    mFinishedChoosers.clear();
     if (mChannel != nullptr) g_io_channel_unref(mChannel);
 }
 
@@ -204,9 +205,13 @@ void DesktopApp::pageClosed(const std::string& view)
 
 void DesktopApp::chooserDone()
 {
+    // Done at once, so that the game's next pick (it may come before the
+    // idle below) opens a chooser; freed outside the chooser's own signal.
+    if (!mChooser) return;
+    mFinishedChoosers.push_back(std::move(mChooser));
     g_idle_add(
         [](gpointer data) {
-            static_cast<DesktopApp*>(data)->mChooser.reset();
+            static_cast<DesktopApp*>(data)->mFinishedChoosers.clear();
             return G_SOURCE_REMOVE;
         },
         this);

@@ -72,5 +72,7 @@ private:
     std::map<std::string, std::unique_ptr<PageWindow>> mPages;
     std::vector<std::unique_ptr<CookieLoader>> mCookieLoaders;
     std::unique_ptr<ImageChooser> mChooser;
+    // Answered choosers, freed on the next idle.
+    std::vector<std::unique_ptr<ImageChooser>> mFinishedChoosers;
     std::vector<std::unique_ptr<PageWindow>> mClosedPages;
 };

@@ -28,14 +28,17 @@ enum class Painting { Nothing, Flat, Content };
 
 // What the view painted into an image of its own: nothing (a pixel left
 // transparent: the engine paints every pixel of a page, so a picture with a
-// hole is one it has not finished), one flat colour (an empty document), or a page.
-Painting judgePainting(cairo_surface_t* image)
+// hole is one it has not finished), one flat colour (an empty document, or
+// a page of one colour; its pixel in *colour), or a page.
+Painting judgePainting(cairo_surface_t* image, std::uint32_t* colour = nullptr)
 {
+    cairo_surface_flush(image);
     const unsigned char* data = cairo_image_surface_get_data(image);
     const int width = cairo_image_surface_get_width(image);
     const int height = cairo_image_surface_get_height(image);
     const int stride = cairo_image_surface_get_stride(image);
-    if (data == nullptr || width <= 0 || height <= 0) return Painting::Nothing;
+    if (data == nullptr || width <= 0 || height <= 0 || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32)
+        return Painting::Nothing;
     std::uint32_t first = 0;
     std::memcpy(&first, data, sizeof first);
     bool content = false;
@@ -48,7 +51,22 @@ Painting judgePainting(cairo_surface_t* image)
             if (pixel != first) content = true;
         }
     }
+    if (colour != nullptr) *colour = first;
     return content ? Painting::Content : Painting::Flat;
+}
+
+// How long a rendered page waits for the view's picture to match the engine's snapshot.
+const guint kLateShowMs = 3000;
+
+// Two renderings of one flat colour agree within a rounding step a channel.
+bool sameColour(std::uint32_t a, std::uint32_t b)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xff);
+        const int cb = static_cast<int>((b >> shift) & 0xff);
+        if (ca - cb > 2 || cb - ca > 2) return false;
+    }
+    return true;
 }
 
 // A button's worth of text, whatever the game sends.
@@ -106,6 +124,7 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
 PageWindow::~PageWindow()
 {
     if (mShowSource != 0) g_source_remove(mShowSource);
+    if (mLateShowSource != 0) g_source_remove(mLateShowSource);
     if (mReloadSource != 0) g_source_remove(mReloadSource);
     if (mPaintWait != nullptr) {
         // Its answer still comes, cancelled, and finds nothing of this window.
@@ -144,6 +163,10 @@ void PageWindow::_show()
 {
     if (mShown) return;
     mShown = true;
+    if (mLateShowSource != 0) {
+        g_source_remove(mLateShowSource);
+        mLateShowSource = 0;
+    }
     if (mPaintWait != nullptr) g_cancellable_cancel(mPaintWait);
     gtk_window_set_keep_below(GTK_WINDOW(mWindow), FALSE);
     gtk_window_set_accept_focus(GTK_WINDOW(mWindow), TRUE);
@@ -195,9 +218,14 @@ gboolean PageWindow::_onWebDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
     cairo_destroy(own);
     cairo_surface_flush(picture);
     if (!page->mShown && page->mCommitted && page->mShowSource == 0) {
-        const Painting painted = judgePainting(picture);
-        if (painted == Painting::Content || (painted == Painting::Flat && page->mPageRendered))
-            page->mShowSource = g_idle_add(_onShowNow, page);
+        std::uint32_t colour = 0;
+        const Painting painted = judgePainting(picture, &colour);
+        // A flat picture shows the page only once the engine's own snapshot
+        // of the rendered page is that colour: until the view's copy of the
+        // page catches up, it may still hold the empty document before it.
+        const bool flatPage = painted == Painting::Flat && page->mPageRendered &&
+                              (!page->mRenderedKnown || (page->mRenderedFlat && sameColour(colour, page->mRenderedColour)));
+        if (painted == Painting::Content || flatPage) page->mShowSource = g_idle_add(_onShowNow, page);
     }
     cairo_set_source_surface(cr, picture, 0, 0);
     cairo_paint(cr);
@@ -229,9 +257,41 @@ void PageWindow::_onPainted(GObject* web, GAsyncResult* result, gpointer self)
         return;
     }
     auto* page = static_cast<PageWindow*>(self);
+    // What the rendered page looks like, painted by the engine itself.
+    webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(web), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                 page->mPaintWait, _onSnapshot, page);
+}
+
+void PageWindow::_onSnapshot(GObject* web, GAsyncResult* result, gpointer self)
+{
+    GError* error = nullptr;
+    cairo_surface_t* snapshot = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(web), result, &error);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        g_error_free(error);
+        return;
+    }
+    auto* page = static_cast<PageWindow*>(self);
     page->mPageRendered = true;
+    // Without a snapshot, a flat picture is taken as the rendered page.
+    page->mRenderedKnown = snapshot != nullptr;
+    if (snapshot != nullptr) {
+        page->mRenderedFlat = judgePainting(snapshot, &page->mRenderedColour) == Painting::Flat;
+        cairo_surface_destroy(snapshot);
+    }
+    if (error != nullptr) g_error_free(error);
     // A page of one colour may send no frame more: one more draw shows what the view has.
     gtk_widget_queue_draw(GTK_WIDGET(page->mWeb));
+    // Should the view's picture never come to match the snapshot, the
+    // rendered page is shown all the same, a little later.
+    if (page->mLateShowSource == 0) page->mLateShowSource = g_timeout_add(kLateShowMs, _onLateShow, page);
+}
+
+gboolean PageWindow::_onLateShow(gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    page->mLateShowSource = 0;
+    page->_show();
+    return G_SOURCE_REMOVE;
 }
 
 void PageWindow::setDoneLabel(const std::string& label)
@@ -326,6 +386,11 @@ void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpoin
             // What the view painted before is not this load's page.
             page->mCommitted = false;
             page->mPageRendered = false;
+            page->mRenderedKnown = false;
+            if (page->mLateShowSource != 0) {
+                g_source_remove(page->mLateShowSource);
+                page->mLateShowSource = 0;
+            }
         }
         page->mApp.send({"started", page->mView});
     } else if (event == WEBKIT_LOAD_COMMITTED) {

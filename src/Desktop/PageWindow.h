@@ -15,7 +15,9 @@ class DesktopApp;
 // but kept beneath the game's window, without the keyboard, until the view
 // has painted its page: a picture of the committed page that is not one flat
 // colour, or (a page of one colour) what it paints once the loaded page has
-// been rendered. An empty page shows at once, and so does a local page whose
+// been rendered and the engine's own snapshot of it has that colour (the view
+// may still hold the empty document before it), or a few seconds after the
+// rendering whatever it holds. An empty page shows at once, and so does a local page whose
 // load fails. Every navigation, and every document a frame inside
 // the page is about to show, is asked of the game with what WebKit says of it
 // (the decision is kept until it answers); load start, finish and failure are
@@ -54,7 +56,9 @@ private:
     static void _onMap(GtkWidget* widget, gpointer self);
     static gboolean _onWebDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
     static void _onPainted(GObject* web, GAsyncResult* result, gpointer self);
+    static void _onSnapshot(GObject* web, GAsyncResult* result, gpointer self);
     static gboolean _onShowNow(gpointer self);
+    static gboolean _onLateShow(gpointer self);
     // Loads the link again once the engine's signal has returned.
     void _reloadLater(const std::string& uri);
     // Shows the window over the game's and gives it the keyboard.
@@ -76,7 +80,13 @@ private:
     bool mCommitted = false;
     // The loaded page has been rendered: its next painted picture shows it.
     bool mPageRendered = false;
+    // The engine's snapshot of the rendered page: whether it is one flat
+    // colour, and which (a pixel as the view's picture holds it).
+    bool mRenderedKnown = false;
+    bool mRenderedFlat = false;
+    std::uint32_t mRenderedColour = 0;
     guint mShowSource = 0;
+    guint mLateShowSource = 0;
     GCancellable* mPaintWait = nullptr;
     std::map<std::uint64_t, WebKitPolicyDecision*> mDecisions;
     std::uint64_t mNextDecision = 1;

@@ -52,12 +52,13 @@ struct Rgb {
 const Rgb kGameColour{0x33, 0x66, 0x99};
 const Rgb kPageColour{0x22, 0xaa, 0x77};
 
-// A page of one colour but for a heading at its top, that says it loaded;
-// lead: what its document holds before it.
-std::string colouredPage(const std::string& more = "", const std::string& lead = "")
+// A page of one colour but for a heading at its top (unless asked without),
+// that says it loaded; lead: what its document holds before it.
+std::string colouredPage(const std::string& more = "", const std::string& lead = "", bool heading = true)
 {
     const std::string html = "<!DOCTYPE html><html><head><title>page</title></head>" + lead +
-                             "<body style='margin:0;background:#22aa77'><h1 style='margin:0;color:#fff'>Page</h1>"
+                             "<body style='margin:0;background:#22aa77'>" +
+                             (heading ? "<h1 style='margin:0;color:#fff'>Page</h1>" : "") +
                              "<script>window.addEventListener('load', function() {"
                              " location.href = 'plonko3://pagedidload'; });</script></body></html>";
     return "format=raw content_type=" + pct("text/html") + " body=" + pct(html) + (more.empty() ? "" : " " + more);
@@ -581,37 +582,46 @@ protected:
 TEST_P(PageWindowsOnDesktops, APageWindowShowsOnlyOnceItsPageIsPainted)
 {
     // The page's document commits with its first half, blank, and gets its
-    // content two seconds later: all that time the screen shows the game's window.
-    peer.answer("web", colouredPage("trickle=2 trickle_delay=2", std::string(6000, ' ')));
-    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
-    const int points[][2] = {{480, 320}, {30, 600}, {930, 60}, {930, 600}};
-    std::vector<Rgb> seen;
-    bool keyboardTaken = false;
-    ASSERT_TRUE(turnUntil([&] {
-        // The keyboard first: the page takes it only as it is raised.
-        if (helperHasTheKeyboard() && shownPages().empty()) keyboardTaken = true;
-        for (const auto& p : points) seen.push_back(onScreen(p[0], p[1]));
-        return seen[seen.size() - 4].near(kPageColour);
-    })) << "the page never showed";
-    const auto blank = std::find_if(seen.begin(), seen.end(), [](const Rgb& colour) {
-        return !colour.near(kGameColour) && !colour.near(kPageColour);
-    });
-    EXPECT_EQ(blank, seen.end()) << "neither the game's window nor the page: " << blank->r << "," << blank->g << ","
-                                 << blank->b << ", " << std::count_if(blank, seen.end(), [](const Rgb& colour) {
-                                        return !colour.near(kGameColour) && !colour.near(kPageColour);
-                                    }) << " times";
-    EXPECT_FALSE(keyboardTaken) << "the game's window kept the keyboard until the page showed";
-    const std::vector<Window> shown = shownPages();
-    ASSERT_EQ(shown.size(), 1u);
-    Window owner = 0;
-    ASSERT_TRUE(XGetTransientForHint(mX, shown[0], &owner));
-    EXPECT_EQ(owner, mGame);
-    EXPECT_TRUE(turnUntil([&] { return helperHasTheKeyboard(); })) << "the shown page has the keyboard";
-    if (GetParam()) {
-        EXPECT_TRUE(turnUntil([&] {
-            const auto state = netWmState(shown[0]);
-            return std::count(state.begin(), state.end(), "_NET_WM_STATE_MODAL") == 1;
-        })) << "modal for the game's window: a click on the game's title bar leaves the keyboard with the page";
+    // content two seconds later: all that time the screen shows the game's
+    // window. A page of one colour has no picture but that colour to tell
+    // it from the blank half.
+    for (const bool heading : {true, false}) {
+        SCOPED_TRACE(heading ? "a page with a heading" : "a page of one colour");
+        peer.answer("web", colouredPage("trickle=2 trickle_delay=2", std::string(6000, ' '), heading));
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
+        const int points[][2] = {{480, 320}, {30, 600}, {930, 60}, {930, 600}};
+        std::vector<Rgb> seen;
+        bool keyboardTaken = false;
+        ASSERT_TRUE(turnUntil([&] {
+            // The keyboard first: the page takes it only as it is raised.
+            if (helperHasTheKeyboard() && shownPages().empty()) keyboardTaken = true;
+            for (const auto& p : points) seen.push_back(onScreen(p[0], p[1]));
+            return seen[seen.size() - 4].near(kPageColour);
+        })) << "the page never showed";
+        const auto blank = std::find_if(seen.begin(), seen.end(), [](const Rgb& colour) {
+            return !colour.near(kGameColour) && !colour.near(kPageColour);
+        });
+        EXPECT_EQ(blank, seen.end()) << "neither the game's window nor the page: " << blank->r << "," << blank->g
+                                     << "," << blank->b << ", " << std::count_if(blank, seen.end(), [](const Rgb& colour) {
+                                            return !colour.near(kGameColour) && !colour.near(kPageColour);
+                                        }) << " times";
+        EXPECT_FALSE(keyboardTaken) << "the game's window kept the keyboard until the page showed";
+        const std::vector<Window> shown = shownPages();
+        ASSERT_EQ(shown.size(), 1u);
+        Window owner = 0;
+        ASSERT_TRUE(XGetTransientForHint(mX, shown[0], &owner));
+        EXPECT_EQ(owner, mGame);
+        EXPECT_TRUE(turnUntil([&] { return helperHasTheKeyboard(); })) << "the shown page has the keyboard";
+        if (GetParam()) {
+            EXPECT_TRUE(turnUntil([&] {
+                const auto state = netWmState(shown[0]);
+                return std::count(state.begin(), state.end(), "_NET_WM_STATE_MODAL") == 1;
+            })) << "modal for the game's window: a click on the game's title bar leaves the keyboard with the page";
+        }
+        // Closed, so that the next page starts from the game's window again.
+        pressEscape(shown[0]);
+        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView() && mappedPages().empty(); }));
+        ASSERT_TRUE(turnUntil([&] { return onScreen(480, 320).near(kGameColour); }));
     }
 }
 

@@ -29,8 +29,9 @@ X509* openSslCertificate(GTlsCertificate* certificate)
 
 // The check an https client makes of its server's certificate: the chain
 // the server sent up to one of the authorities, the dates, the purposes of
-// every certificate in it, and the host's name or address.
-bool serverCertificatePasses(X509_STORE* authorities, GTlsCertificate* certificate, const std::string& host)
+// every certificate in it, and the host's name or address. What failed goes to why.
+bool serverCertificatePasses(X509_STORE* authorities, GTlsCertificate* certificate, const std::string& host,
+                             std::string& why)
 {
     X509* leaf = openSslCertificate(certificate);
     STACK_OF(X509)* sent = sk_X509_new_null();
@@ -49,9 +50,10 @@ bool serverCertificatePasses(X509_STORE* authorities, GTlsCertificate* certifica
         if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1)
             ok = X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1;
     }
+    if (!ok) why = "it cannot be checked";
     if (ok && X509_verify_cert(check) != 1) {
-        std::fprintf(stderr, "plonko3-desktop: the backend's authority does not vouch for the page's certificate: %s\n",
-                     X509_verify_cert_error_string(X509_STORE_CTX_get_error(check)));
+        why = std::string("the backend's authority does not vouch for it: ") +
+              X509_verify_cert_error_string(X509_STORE_CTX_get_error(check));
         ok = false;
     }
     X509_STORE_CTX_free(check);
@@ -83,25 +85,47 @@ CertificateTrust::~CertificateTrust()
     X509_STORE_free(mAuthorities);
 }
 
-bool CertificateTrust::accepts(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors,
-                               std::string& host) const
+bool CertificateTrust::_backendHost(const char* uri, std::string& host, guint16* port) const
 {
     host.clear();
-    // Only an issuer the system does not know can be mended by the authority;
-    // any other fault (expired, wrong name, revoked, insecure) stays a fault.
-    if (mAuthorities == nullptr || certificate == nullptr || uri == nullptr || errors != G_TLS_CERTIFICATE_UNKNOWN_CA)
-        return false;
+    if (mAuthorities == nullptr || uri == nullptr) return false;
     GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
     if (parsed == nullptr) return false;
     const bool https = g_strcmp0(g_uri_get_scheme(parsed), "https") == 0;
     const std::string name = g_uri_get_host(parsed) != nullptr ? lowerCase(g_uri_get_host(parsed)) : std::string();
+    const gint given = g_uri_get_port(parsed);
     g_uri_unref(parsed);
     bool backend = false;
     for (const std::string& h : mHosts) backend = backend || h == name;
     if (!https || !backend) return false;
+    host = name;
+    if (port != nullptr) *port = given > 0 && given < 65536 ? static_cast<guint16>(given) : 443;
+    return true;
+}
 
+bool CertificateTrust::covers(const std::string& url, std::string& host, guint16& port) const
+{
+    return _backendHost(url.c_str(), host, &port);
+}
+
+bool CertificateTrust::accepts(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors,
+                               std::string& host, std::string& why) const
+{
+    host.clear();
+    why.clear();
+    std::string name;
+    if (!_backendHost(uri, name, nullptr)) {
+        why = "the backend's authority is not for its host";
+        return false;
+    }
+    // Only an issuer the system does not know can be mended by the authority;
+    // any other fault (expired, wrong name, revoked, insecure) stays a fault.
+    if (certificate == nullptr || errors != G_TLS_CERTIFICATE_UNKNOWN_CA) {
+        why = "the system found more than an unknown issuer";
+        return false;
+    }
     // Checked anew against the authority alone, as the game's own connections check it.
-    const bool ok = serverCertificatePasses(mAuthorities, certificate, name);
+    const bool ok = serverCertificatePasses(mAuthorities, certificate, name, why);
     if (ok) host = name;
     return ok;
 }

@@ -26,10 +26,17 @@ public:
     CertificateTrust& operator=(const CertificateTrust&) = delete;
 
     // uri: the page refused; errors: what the system's check found. When let
-    // through, host is the page's host, for which the certificate may be allowed.
-    bool accepts(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors, std::string& host) const;
+    // through, host is the page's host, for which the certificate may be
+    // allowed; else why says what was wrong.
+    bool accepts(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors, std::string& host,
+                 std::string& why) const;
+    // Whether the authority may vouch for the server of the page at url (an
+    // https page of a backend host, an authority given): its host and port.
+    bool covers(const std::string& url, std::string& host, guint16& port) const;
 
 private:
+    bool _backendHost(const char* uri, std::string& host, guint16* port) const;
+
     X509_STORE* mAuthorities = nullptr;
     std::vector<std::string> mHosts;
 };

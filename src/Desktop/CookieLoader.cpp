@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Desktop/CertificateProbe.h"
 #include "Desktop/DesktopApp.h"
 
 CookieLoader::CookieLoader(DesktopApp& app, const std::string& url) : mApp(app)
@@ -12,11 +13,16 @@ CookieLoader::CookieLoader(DesktopApp& app, const std::string& url) : mApp(app)
     g_signal_connect(mWeb, "load-failed", G_CALLBACK(_onLoadFailed), this);
     g_signal_connect(mWeb, "load-failed-with-tls-errors", G_CALLBACK(_onTlsErrors), this);
     g_signal_connect(mWeb, "web-process-terminated", G_CALLBACK(_onProcessEnded), this);
-    webkit_web_view_load_uri(mWeb, url.c_str());
+    // A backend page's certificate is made known to the engine first (CertificateProbe).
+    mProbe = g_cancellable_new();
+    if (!CertificateProbe::run(app, url, mProbe, [this, url] { webkit_web_view_load_uri(mWeb, url.c_str()); }))
+        webkit_web_view_load_uri(mWeb, url.c_str());
 }
 
 CookieLoader::~CookieLoader()
 {
+    g_cancellable_cancel(mProbe);
+    g_object_unref(mProbe);
     g_signal_handlers_disconnect_by_data(mWeb, this);
     webkit_web_view_stop_loading(mWeb);
     g_object_unref(mWeb);
@@ -35,8 +41,9 @@ void CookieLoader::_onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 gboolean CookieLoader::_onLoadFailed(WebKitWebView* web, WebKitLoadEvent, gchar* uri, GError* error, gpointer self)
 {
     auto* loader = static_cast<CookieLoader*>(self);
-    // A cancellation nobody asked for comes from the engine itself (seen on a
-    // heavily loaded machine): the page is asked for once more.
+    // A cancellation nobody asked for comes from the engine itself (its
+    // connection opened ahead of the page gave up, see PageWindow): the page
+    // is asked for once more.
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && !loader->mRetried && uri != nullptr) {
         loader->mRetried = true;
         std::fprintf(stderr, "plonko3-desktop: the engine cut the identity page's load short (%s): it is asked for again\n",

@@ -28,6 +28,8 @@ private:
 
     DesktopApp& mApp;
     WebKitWebView* mWeb = nullptr;
+    // The certificate probe before the load; cancelled should the loader go first.
+    GCancellable* mProbe = nullptr;
     bool mDone = false;
     bool mFailed = false;
     // A trusted certificate's page is loaded again: the failed load's end is not the end.

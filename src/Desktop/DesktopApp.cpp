@@ -86,12 +86,15 @@ DesktopApp::~DesktopApp()
     if (mChannel != nullptr) g_io_channel_unref(mChannel);
 }
 
-bool DesktopApp::allowTrusted(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors)
+bool DesktopApp::allowTrusted(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors,
+                              bool sayRefusal)
 {
     std::string host;
-    if (!mTrust.accepts(uri, certificate, errors, host)) {
-        std::fprintf(stderr, "plonko3-desktop: a page's certificate is refused (errors 0x%x)\n",
-                     static_cast<unsigned>(errors));
+    std::string why;
+    if (!mTrust.accepts(uri, certificate, errors, host, why)) {
+        if (sayRefusal)
+            std::fprintf(stderr, "plonko3-desktop: a page's certificate is refused (errors 0x%x): %s\n",
+                         static_cast<unsigned>(errors), why.c_str());
         return false;
     }
     // This certificate, for this host only, for the rest of the helper's life.

@@ -49,8 +49,11 @@ public:
 
     // A page whose certificate failed the system's checks: when the backend's
     // authority vouches for it (CertificateTrust), it is allowed for that
-    // host and true is returned (the page is then loaded again).
-    bool allowTrusted(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
+    // host and true is returned (the page is then loaded again); a refusal
+    // is logged unless sayRefusal is false.
+    bool allowTrusted(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors,
+                      bool sayRefusal = true);
+    const CertificateTrust& trust() const { return mTrust; }
 
     // Called by a page window that closed by itself (Done, or the window closed).
     void pageClosed(const std::string& view);

@@ -5,6 +5,7 @@
 
 #include <gdk/gdkx.h>
 
+#include "Desktop/CertificateProbe.h"
 #include "Desktop/DesktopApp.h"
 #include "Desktop/FrameLinkGuard.h"
 
@@ -123,9 +124,10 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
 
 PageWindow::~PageWindow()
 {
-    if (mShowSource != 0) g_source_remove(mShowSource);
-    if (mLateShowSource != 0) g_source_remove(mLateShowSource);
-    if (mReloadSource != 0) g_source_remove(mReloadSource);
+    g_clear_handle_id(&mShowSource, g_source_remove);
+    g_clear_handle_id(&mLateShowSource, g_source_remove);
+    g_clear_handle_id(&mReloadSource, g_source_remove);
+    _dropProbe();
     if (mPaintWait != nullptr) {
         // Its answer still comes, cancelled, and finds nothing of this window.
         g_cancellable_cancel(mPaintWait);
@@ -146,27 +148,38 @@ void PageWindow::load(const std::string& url)
 {
     mFailed = false;
     mRetried = false;
-    if (mReloadSource != 0) {
-        g_source_remove(mReloadSource);
-        mReloadSource = 0;
-    }
+    g_clear_handle_id(&mReloadSource, g_source_remove);
     if (url.empty()) {
+        _dropProbe();
         _show();
         return;
     }
     // Mapped beneath the game's window (_onMap): the engine paints only into a mapped window.
     gtk_widget_show(mWindow);
-    webkit_web_view_load_uri(mWeb, url.c_str());
+    _ask(url);
+}
+
+void PageWindow::_ask(const std::string& url)
+{
+    _dropProbe();
+    mProbe = g_cancellable_new();
+    // A backend page's certificate is made known to the engine first (CertificateProbe).
+    if (!CertificateProbe::run(mApp, url, mProbe, [this, url] { webkit_web_view_load_uri(mWeb, url.c_str()); }))
+        webkit_web_view_load_uri(mWeb, url.c_str());
+}
+
+void PageWindow::_dropProbe()
+{
+    if (mProbe == nullptr) return;
+    g_cancellable_cancel(mProbe);
+    g_clear_object(&mProbe);
 }
 
 void PageWindow::_show()
 {
     if (mShown) return;
     mShown = true;
-    if (mLateShowSource != 0) {
-        g_source_remove(mLateShowSource);
-        mLateShowSource = 0;
-    }
+    g_clear_handle_id(&mLateShowSource, g_source_remove);
     if (mPaintWait != nullptr) g_cancellable_cancel(mPaintWait);
     gtk_window_set_keep_below(GTK_WINDOW(mWindow), FALSE);
     gtk_window_set_accept_focus(GTK_WINDOW(mWindow), TRUE);
@@ -387,10 +400,7 @@ void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpoin
             page->mCommitted = false;
             page->mPageRendered = false;
             page->mRenderedKnown = false;
-            if (page->mLateShowSource != 0) {
-                g_source_remove(page->mLateShowSource);
-                page->mLateShowSource = 0;
-            }
+            g_clear_handle_id(&page->mLateShowSource, g_source_remove);
         }
         page->mApp.send({"started", page->mView});
     } else if (event == WEBKIT_LOAD_COMMITTED) {
@@ -410,9 +420,10 @@ gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
     auto* page = static_cast<PageWindow*>(self);
     page->mFailed = true;
     // A cancellation that neither the game nor this window asked for comes
-    // from the engine itself (seen on a heavily loaded machine, before any
-    // answer of the server): the page is asked for once more before the
-    // player is told it failed.
+    // from the engine itself: the connection it opened ahead of the page,
+    // which the page's request took over, gave up (after ten seconds without
+    // the server's answer, on a heavily loaded machine). The page is asked
+    // for once more before the player is told it failed.
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && !page->mRetried && uri != nullptr) {
         page->mRetried = true;
         std::fprintf(stderr, "plonko3-desktop: the engine cut a page's load short (%s): it is asked for again\n",
@@ -447,7 +458,7 @@ void PageWindow::_onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
 void PageWindow::_reloadLater(const std::string& uri)
 {
     // Not from inside the engine's own signal: the failed load ends first.
-    if (mReloadSource != 0) g_source_remove(mReloadSource);
+    g_clear_handle_id(&mReloadSource, g_source_remove);
     mReloadUri = uri;
     mReloadSource = g_idle_add(_onReload, this);
 }
@@ -456,7 +467,7 @@ gboolean PageWindow::_onReload(gpointer self)
 {
     auto* page = static_cast<PageWindow*>(self);
     page->mReloadSource = 0;
-    webkit_web_view_load_uri(page->mWeb, page->mReloadUri.c_str());
+    page->_ask(page->mReloadUri);
     return G_SOURCE_REMOVE;
 }
 

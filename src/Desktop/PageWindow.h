@@ -61,6 +61,9 @@ private:
     static gboolean _onLateShow(gpointer self);
     // Loads the link again once the engine's signal has returned.
     void _reloadLater(const std::string& uri);
+    // Asks the engine for the link, a backend page once its certificate is known.
+    void _ask(const std::string& url);
+    void _dropProbe();
     // Shows the window over the game's and gives it the keyboard.
     void _show();
     void _belongToGame();
@@ -95,6 +98,8 @@ private:
     bool mRetried = false;
     guint mReloadSource = 0;
     std::string mReloadUri;
+    // The certificate probe before a load (cancelled when a newer load or the window's end comes first).
+    GCancellable* mProbe = nullptr;
     // The document the main frame shows (committed); empty before the first.
     std::string mPage;
 };

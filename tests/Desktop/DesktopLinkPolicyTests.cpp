@@ -7,6 +7,7 @@
 // page's certificate passes only when the backend's authority signed it, for
 // the backend's own name, in date, for a server. The peer's "other" host is a
 // site that is not the backend's (another origin).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,13 @@ TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySig
             }));
             EXPECT_EQ(reported("decide", "plonko3://pagedidload") != nullptr, c.loads);
             EXPECT_EQ((*reported("cookie-loaded"))[1], c.loads ? "ok" : "failed");
+            // The page was asked for once: the helper knew the certificate before the engine
+            // connected, so no load met it refused and had to be made again.
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](const Calls& l) {
+                                        return l[0] == "decide" && l.size() > 4 && l[4] == peer.webHost() + "/page";
+                                    }),
+                      1);
             alone.send({"close", "v"});
             // What reached the peer's server: requests only over connections it could trust.
             EXPECT_EQ(peer.log().size(), c.loads ? 2u : 0u);

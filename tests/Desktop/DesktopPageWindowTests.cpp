@@ -220,7 +220,8 @@ protected:
     Window waitForPage()
     {
         std::vector<Window> shown;
-        turnUntil([&] { return !(shown = shownPages()).empty(); });
+        // A page that failed (the game told the player) never shows: no wait for it.
+        turnUntil([&] { return notices > 0 || !(shown = shownPages()).empty(); });
         return shown.size() == 1 ? shown[0] : 0;
     }
     std::vector<std::string> netWmState(Window w)
@@ -596,8 +597,9 @@ TEST_P(PageWindowsOnDesktops, APageWindowShowsOnlyOnceItsPageIsPainted)
             // The keyboard first: the page takes it only as it is raised.
             if (helperHasTheKeyboard() && shownPages().empty()) keyboardTaken = true;
             for (const auto& p : points) seen.push_back(onScreen(p[0], p[1]));
-            return seen[seen.size() - 4].near(kPageColour);
+            return seen[seen.size() - 4].near(kPageColour) || notices > 0;
         })) << "the page never showed";
+        ASSERT_EQ(notices, 0) << "the page failed";
         const auto blank = std::find_if(seen.begin(), seen.end(), [](const Rgb& colour) {
             return !colour.near(kGameColour) && !colour.near(kPageColour);
         });

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gio/gio.h>
+
+class DesktopApp;
+
+// Learns the certificate of a backend page's server before the web engine
+// asks for the page, and allows it when the backend's authority vouches for
+// it (DesktopApp::allowTrusted), so that the engine finds it allowed on its
+// first connection. The engine opens a connection of its own to a page's
+// server as it is told to load the page, and the page's request may take
+// that connection over while it is still being opened: when the engine
+// refuses the certificate there, the request ends "cancelled" and the
+// certificate is never reported, however often the page is asked for.
+class CertificateProbe {
+public:
+    using Done = std::function<void()>;
+
+    // false when the authority has nothing to say of the page's server (not
+    // a backend page, or no authority given): nothing is done. Else the
+    // server is asked for its certificate in the background and done is
+    // called once that is over, whatever came of it (a server that does not
+    // answer within a few seconds is left to the engine), unless cancellable
+    // has been cancelled by then.
+    static bool run(DesktopApp& app, const std::string& url, GCancellable* cancellable, Done done);
+};

@@ -108,6 +108,28 @@ public:
             if (mManager <= 0 || std::chrono::steady_clock::now() > end) return (why = "openbox did not start"), false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        // openbox announces itself before its start is over, and a window
+        // mapped meanwhile may be lost (on a loaded machine it stays unmapped
+        // for good). A window of its own, mapped again until openbox shows
+        // it, says that openbox now manages the windows the tests map.
+        const Window probe = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 8, 8, 0, 0, 0);
+        auto nextMap = std::chrono::steady_clock::now();
+        XWindowAttributes attributes{};
+        while (!XGetWindowAttributes(mDisplay, probe, &attributes) || attributes.map_state != IsViewable) {
+            if (std::chrono::steady_clock::now() > end) return (why = "openbox shows no window"), false;
+            if (waitpid(mManager, nullptr, WNOHANG) == mManager) {
+                mManager = -1;
+                return (why = "openbox ended as it started"), false;
+            }
+            if (std::chrono::steady_clock::now() >= nextMap) {
+                XMapWindow(mDisplay, probe);
+                XSync(mDisplay, False);
+                nextMap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        XDestroyWindow(mDisplay, probe);
+        XSync(mDisplay, False);
         return true;
     }
     void stop()

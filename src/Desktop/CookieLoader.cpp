@@ -4,6 +4,7 @@
 
 #include "Desktop/CertificateProbe.h"
 #include "Desktop/DesktopApp.h"
+#include "Desktop/LoadFailure.h"
 
 CookieLoader::CookieLoader(DesktopApp& app, const std::string& url) : mApp(app)
 {
@@ -41,20 +42,14 @@ void CookieLoader::_onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 gboolean CookieLoader::_onLoadFailed(WebKitWebView* web, WebKitLoadEvent, gchar* uri, GError* error, gpointer self)
 {
     auto* loader = static_cast<CookieLoader*>(self);
-    // A cancellation nobody asked for comes from the engine itself (its
-    // connection opened ahead of the page gave up, see PageWindow): the page
-    // is asked for once more.
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && !loader->mRetried && uri != nullptr) {
+    if (LoadFailure::cutShortByEngine(error) && !loader->mRetried && uri != nullptr) {
         loader->mRetried = true;
-        std::fprintf(stderr, "plonko3-desktop: the engine cut the identity page's load short (%s): it is asked for again\n",
-                     error->message);
+        LoadFailure::log("the engine cut the identity page's load short; it is asked for again", error);
         loader->_reloadLater(web, uri);
         return TRUE;
     }
     loader->mFailed = true;
-    std::fprintf(stderr, "plonko3-desktop: the identity page failed to load (%s %d): %s\n",
-                 error != nullptr ? g_quark_to_string(error->domain) : "?", error != nullptr ? error->code : 0,
-                 error != nullptr ? error->message : "failed");
+    LoadFailure::log("the identity page failed to load", error);
     return FALSE;
 }
 

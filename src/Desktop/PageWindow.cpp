@@ -8,6 +8,7 @@
 #include "Desktop/CertificateProbe.h"
 #include "Desktop/DesktopApp.h"
 #include "Desktop/FrameLinkGuard.h"
+#include "Desktop/LoadFailure.h"
 
 namespace {
 
@@ -419,15 +420,10 @@ gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
 {
     auto* page = static_cast<PageWindow*>(self);
     page->mFailed = true;
-    // A cancellation that neither the game nor this window asked for comes
-    // from the engine itself: the connection it opened ahead of the page,
-    // which the page's request took over, gave up (after ten seconds without
-    // the server's answer, on a heavily loaded machine). The page is asked
-    // for once more before the player is told it failed.
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && !page->mRetried && uri != nullptr) {
+    // Asked for once more before the player is told it failed.
+    if (LoadFailure::cutShortByEngine(error) && !page->mRetried && uri != nullptr) {
         page->mRetried = true;
-        std::fprintf(stderr, "plonko3-desktop: the engine cut a page's load short (%s): it is asked for again\n",
-                     error->message);
+        LoadFailure::log("the engine cut a page's load short; it is asked for again", error);
         page->_reloadLater(uri);
         return TRUE;
     }
@@ -435,9 +431,7 @@ gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
     // full page's failure closes it from the game.
     if (page->mDone != nullptr) page->_show();
     if (isQuietError(error)) return FALSE;
-    std::fprintf(stderr, "plonko3-desktop: a page failed to load (%s %d): %s\n",
-                 error != nullptr ? g_quark_to_string(error->domain) : "?", error != nullptr ? error->code : 0,
-                 error != nullptr ? error->message : "failed");
+    LoadFailure::log("a page failed to load", error);
     page->mApp.send({"failed", page->mView, error != nullptr ? error->message : "failed"});
     // The game tells the player itself: no error page of the engine's.
     return TRUE;

@@ -76,6 +76,9 @@ int main(int argc, char** argv)
 
     SettingsBackend::choose();
     if (!gtk_init_check(&argc, &argv)) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "plonko3-desktop: the display %s cannot be opened\n",
+                     display != nullptr && display[0] != '\0' ? display : "(none named)");
         const std::string line = Platform::HelperLine::format({"unavailable", "no display for the desktop helper"});
         if (write(out, line.data(), line.size()) < 0) return 3;
         return 3;

@@ -300,9 +300,11 @@ TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySig
             alone.send({"cookie", peer.webHost() + "/cookie"});
             // The page ran (its script asked for its link) or failed; the cookie page reported.
             ASSERT_TRUE(turnUntil([&] {
-                return (reported("decide", "plonko3://pagedidload") != nullptr || reported("failed") != nullptr) &&
-                       reported("cookie-loaded") != nullptr;
+                return ((reported("decide", "plonko3://pagedidload") != nullptr || reported("failed") != nullptr) &&
+                        reported("cookie-loaded") != nullptr) ||
+                       reported("ended") != nullptr;
             }));
+            ASSERT_EQ(reported("ended"), nullptr) << "the helper ended: " << (*reported("ended"))[1];
             EXPECT_EQ(reported("decide", "plonko3://pagedidload") != nullptr, c.loads);
             EXPECT_EQ((*reported("cookie-loaded"))[1], c.loads ? "ok" : "failed");
             // The page was asked for once: the helper knew the certificate before the engine

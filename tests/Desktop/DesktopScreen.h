@@ -81,7 +81,7 @@ public:
         fcntl(ready[0], F_SETFD, FD_CLOEXEC);
         // Xvfb writes the display's number to that descriptor once it listens.
         mServer = spawnQuietly({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                std::to_string(mWidth) + "x" + std::to_string(mHeight) + "x24", "-nolisten", "tcp"});
+                                std::to_string(mWidth) + "x" + std::to_string(mHeight) + "x24", "-nolisten", "tcp", "-noreset"});
         close(ready[1]);
         std::string number;
         char c = 0;

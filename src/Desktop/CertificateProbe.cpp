@@ -9,9 +9,9 @@ const guint kProbeSeconds = 10;
 
 struct Probe {
     DesktopApp& app;
+    WebKitWebView* web;
     std::string url;
     GCancellable* cancellable;
-    CertificateProbe::Done done;
 };
 
 gboolean onAcceptCertificate(GTlsConnection*, GTlsCertificate* certificate, GTlsCertificateFlags errors,
@@ -36,19 +36,23 @@ void onConnected(GObject* client, GAsyncResult* result, gpointer data)
     // Only the certificate was wanted: the connection goes unused.
     if (connection != nullptr) g_object_unref(connection);
     if (error != nullptr) g_error_free(error);
-    if (!g_cancellable_is_cancelled(probe->cancellable)) probe->done();
+    if (!g_cancellable_is_cancelled(probe->cancellable)) webkit_web_view_load_uri(probe->web, probe->url.c_str());
+    g_object_unref(probe->web);
     g_object_unref(probe->cancellable);
     delete probe;
 }
 
 } // namespace
 
-bool CertificateProbe::run(DesktopApp& app, const std::string& url, GCancellable* cancellable, Done done)
+void CertificateProbe::load(DesktopApp& app, WebKitWebView* web, const std::string& url, GCancellable* cancellable)
 {
     std::string host;
     guint16 port = 0;
-    if (!app.trust().covers(url, host, port)) return false;
-    auto* probe = new Probe{app, url, G_CANCELLABLE(g_object_ref(cancellable)), std::move(done)};
+    if (!app.trust().covers(url, host, port)) {
+        webkit_web_view_load_uri(web, url.c_str());
+        return;
+    }
+    auto* probe = new Probe{app, WEBKIT_WEB_VIEW(g_object_ref(web)), url, G_CANCELLABLE(g_object_ref(cancellable))};
     GSocketClient* client = g_socket_client_new();
     g_socket_client_set_tls(client, TRUE);
     g_socket_client_set_timeout(client, kProbeSeconds);
@@ -57,5 +61,4 @@ bool CertificateProbe::run(DesktopApp& app, const std::string& url, GCancellable
     g_socket_client_connect_to_host_async(client, host.c_str(), port, cancellable, onConnected, probe);
     // The connect keeps the client until it ends.
     g_object_unref(client);
-    return true;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include <gio/gio.h>
+#include <webkit2/webkit2.h>
 
 class DesktopApp;
 
@@ -17,13 +17,11 @@ class DesktopApp;
 // certificate is never reported, however often the page is asked for.
 class CertificateProbe {
 public:
-    using Done = std::function<void()>;
-
-    // false when the authority has nothing to say of the page's server (not
-    // a backend page, or no authority given): nothing is done. Else the
-    // server is asked for its certificate in the background and done is
-    // called once that is over, whatever came of it (a server that does not
-    // answer within a few seconds is left to the engine), unless cancellable
-    // has been cancelled by then.
-    static bool run(DesktopApp& app, const std::string& url, GCancellable* cancellable, Done done);
+    // Tells the view to load url: at once when the authority has nothing to
+    // say of its server (not a backend page, or no authority given); else
+    // once the server has been asked for its certificate in the background,
+    // whatever came of it (a server that does not answer within a few
+    // seconds is left to the engine), unless cancellable has been cancelled
+    // by then.
+    static void load(DesktopApp& app, WebKitWebView* web, const std::string& url, GCancellable* cancellable);
 };

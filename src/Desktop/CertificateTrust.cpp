@@ -85,11 +85,11 @@ CertificateTrust::~CertificateTrust()
     X509_STORE_free(mAuthorities);
 }
 
-bool CertificateTrust::_backendHost(const char* uri, std::string& host, guint16* port) const
+bool CertificateTrust::covers(const std::string& url, std::string& host, guint16& port) const
 {
     host.clear();
-    if (mAuthorities == nullptr || uri == nullptr) return false;
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    if (mAuthorities == nullptr) return false;
+    GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
     if (parsed == nullptr) return false;
     const bool https = g_strcmp0(g_uri_get_scheme(parsed), "https") == 0;
     const std::string name = g_uri_get_host(parsed) != nullptr ? lowerCase(g_uri_get_host(parsed)) : std::string();
@@ -99,13 +99,8 @@ bool CertificateTrust::_backendHost(const char* uri, std::string& host, guint16*
     for (const std::string& h : mHosts) backend = backend || h == name;
     if (!https || !backend) return false;
     host = name;
-    if (port != nullptr) *port = given > 0 && given < 65536 ? static_cast<guint16>(given) : 443;
+    port = given > 0 && given < 65536 ? static_cast<guint16>(given) : 443;
     return true;
-}
-
-bool CertificateTrust::covers(const std::string& url, std::string& host, guint16& port) const
-{
-    return _backendHost(url.c_str(), host, &port);
 }
 
 bool CertificateTrust::accepts(const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors,
@@ -114,7 +109,8 @@ bool CertificateTrust::accepts(const char* uri, GTlsCertificate* certificate, GT
     host.clear();
     why.clear();
     std::string name;
-    if (!_backendHost(uri, name, nullptr)) {
+    guint16 port = 0;
+    if (uri == nullptr || !covers(uri, name, port)) {
         why = "the backend's authority is not for its host";
         return false;
     }

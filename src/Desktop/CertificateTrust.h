@@ -35,7 +35,6 @@ public:
     bool covers(const std::string& url, std::string& host, guint16& port) const;
 
 private:
-    bool _backendHost(const char* uri, std::string& host, guint16* port) const;
 
     X509_STORE* mAuthorities = nullptr;
     std::vector<std::string> mHosts;

@@ -14,10 +14,9 @@ CookieLoader::CookieLoader(DesktopApp& app, const std::string& url) : mApp(app)
     g_signal_connect(mWeb, "load-failed", G_CALLBACK(_onLoadFailed), this);
     g_signal_connect(mWeb, "load-failed-with-tls-errors", G_CALLBACK(_onTlsErrors), this);
     g_signal_connect(mWeb, "web-process-terminated", G_CALLBACK(_onProcessEnded), this);
-    // A backend page's certificate is made known to the engine first (CertificateProbe).
+    // A backend page's certificate is made known to the engine first.
     mProbe = g_cancellable_new();
-    if (!CertificateProbe::run(app, url, mProbe, [this, url] { webkit_web_view_load_uri(mWeb, url.c_str()); }))
-        webkit_web_view_load_uri(mWeb, url.c_str());
+    CertificateProbe::load(app, mWeb, url, mProbe);
 }
 
 CookieLoader::~CookieLoader()
@@ -82,17 +81,20 @@ void CookieLoader::_reloadLater(WebKitWebView* web, const char* uri)
     // Not from inside the engine's own signal: the failed load ends first.
     mReloading = true;
     struct Reload {
+        DesktopApp& app;
         WebKitWebView* web;
         std::string uri;
+        // The loader's: cancelled should the loader go first.
+        GCancellable* probe;
     };
-    g_object_ref(web);
     g_idle_add(
         [](gpointer data) {
             auto* reload = static_cast<Reload*>(data);
-            webkit_web_view_load_uri(reload->web, reload->uri.c_str());
+            CertificateProbe::load(reload->app, reload->web, reload->uri, reload->probe);
             g_object_unref(reload->web);
+            g_object_unref(reload->probe);
             delete reload;
             return G_SOURCE_REMOVE;
         },
-        new Reload{web, uri});
+        new Reload{mApp, WEBKIT_WEB_VIEW(g_object_ref(web)), uri, G_CANCELLABLE(g_object_ref(mProbe))});
 }

@@ -164,9 +164,8 @@ void PageWindow::_ask(const std::string& url)
 {
     _dropProbe();
     mProbe = g_cancellable_new();
-    // A backend page's certificate is made known to the engine first (CertificateProbe).
-    if (!CertificateProbe::run(mApp, url, mProbe, [this, url] { webkit_web_view_load_uri(mWeb, url.c_str()); }))
-        webkit_web_view_load_uri(mWeb, url.c_str());
+    // A backend page's certificate is made known to the engine first.
+    CertificateProbe::load(mApp, mWeb, url, mProbe);
 }
 
 void PageWindow::_dropProbe()

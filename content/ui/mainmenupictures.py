@@ -6,8 +6,8 @@
 Names: story-01, story-02, story-03 (with a clear window on its right where
 the strip scrolls and the car drives), story-03-paper (the strip: hills that
 tile sideways), story-03-car, LOGO, LOGO_horiz (the showroom's logo), intro-01, intro-02, cars (the pictures
-standing behind the first menu columns), finger (the drag hint, tip at the
-top), f_logo (the social page's mark), menu_rope (the menu blocks' ropes).
+standing behind the first menu columns), finger (the drag hint: a pointing hand, tip
+at the top), f_logo (the social page's mark), menu_rope (the menu blocks' ropes).
 
 The menu shows every picture upright as stored."""
 import math
@@ -256,16 +256,31 @@ def cars():
 
 
 def finger():
-    """A pointing finger, tip at the top."""
+    """A pointing hand, tip at the top: a right hand seen from its back, the
+    index finger raised beside the thumb and the other three folded, all in
+    the upper half; the lower half stays clear. The menu draws the picture
+    three quarters of the screen high from the tip down, so a whole arm would
+    lie over the captions under the story pictures; the hand alone ends above
+    them."""
     c = k.Canvas(64, 128)
-    palm = k.wobble(k.rounded_rect(14.0, 64.0, 40.0, 58.0, 12.0), 0.5, 91, step=5.0)
-    c.fill_polygon([(x + 2.0, y + 2.0) for x, y in palm], k.INK, 0.2)
-    c.fill_polygon(palm, SKIN, 1.0, k.grain(91, 0.05))
-    c.stroke(palm, 2.0, k.INK)
-    digit = k.wobble(k.rounded_rect(22.0, 8.0, 16.0, 70.0, 8.0), 0.4, 92, step=4.0)
-    c.fill_polygon(digit, SKIN)
+    fist = k.wobble(k.rounded_rect(11.0, 31.0, 42.0, 31.0, 11.0), 0.5, 91, step=5.0)
+    digit = k.wobble(k.rounded_rect(14.0, 4.0, 15.0, 40.0, 7.0), 0.4, 92, step=4.0)
+    knuckles = [k.wobble(k.rounded_rect(x, 26.0, 10.0, 16.0, 5.0), 0.3, 95 + n, step=3.0)
+                for n, x in enumerate((28.0, 36.0, 44.0))]
+    for outline in [fist, digit] + knuckles:
+        c.fill_polygon([(x + 2.0, y + 2.0) for x, y in outline], k.INK, 0.2)
+    c.fill_polygon(fist, SKIN, 1.0, k.grain(91, 0.05))
+    c.stroke(fist, 2.0, k.INK)
+    # The folded fingers, back to front, then the raised one over them.
+    for n, outline in reversed(list(enumerate(knuckles))):
+        c.fill_polygon(outline, SKIN, 1.0, k.grain(95 + n, 0.05))
+        c.stroke(outline, 1.6, k.INK)
+    thumb = k.wobble(k.rounded_rect(8.0, 44.0, 22.0, 11.0, 5.5), 0.3, 94, step=3.0)
+    c.fill_polygon(thumb, SKIN, 1.0, k.grain(94, 0.05))
+    c.stroke(thumb, 1.6, k.INK)
+    c.fill_polygon(digit, SKIN, 1.0, k.grain(92, 0.05))
     c.stroke(digit, 2.0, k.INK)
-    nail = k.wobble(k.rounded_rect(25.0, 11.0, 10.0, 11.0, 4.0), 0.3, 93, step=3.0)
+    nail = k.wobble(k.rounded_rect(17.0, 7.0, 9.0, 9.0, 3.5), 0.3, 93, step=3.0)
     c.fill_polygon(nail, k.PAPER)
     c.stroke(nail, 1.2, k.INK)
     return c

@@ -1,6 +1,14 @@
 #include "Orvane/Math/AABB.h"
 
+#include <cmath>
+
 namespace Orvane {
+
+AABB AABB::around(const Vector2& centre, const Vector2& size)
+{
+    const Vector2 half(std::fabs(size.X) * 0.5f, std::fabs(size.Y) * 0.5f);
+    return AABB(centre - half, centre + half);
+}
 
 void AABB::clear()
 {

@@ -13,6 +13,9 @@ public:
 
     AABB() = default;
     AABB(const Vector2& min, const Vector2& max) : Min(min), Max(max), Validity(1) {}
+    // The box of the size centred on the point; a negative size (a picture
+    // drawn flipped) spans the same box.
+    static AABB around(const Vector2& centre, const Vector2& size);
 
     void clear();
     void expandToInclude(const Vector2& p);

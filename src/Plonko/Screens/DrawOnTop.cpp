@@ -223,17 +223,20 @@ DrawOnTop::Coverage DrawOnTop::_covered(const Orvane::AABB& rect) const
     float controls = 0.0f, others = 0.0f, hidden = 0.0f;
     auto* screen = dynamic_cast<PlonkoScreen*>(Orvane::ScreenManager::peekTop());
     if (screen == nullptr || screen->mWidgetMgr == nullptr) return {controls, others, hidden};
-    Orvane::WidgetManager& widgets = *screen->mWidgetMgr;
-    for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
-        const Orvane::AABB& box = w->getAABB();
+    // The area of the box, with the margin kept around it, inside the rectangle.
+    const auto overlap = [&rect](const Orvane::AABB& box) {
         const float width = std::min(box.Max.X, rect.Max.X) - std::max(box.Min.X, rect.Min.X) + 2.0f * kWidgetMargin;
         const float height = std::min(box.Max.Y, rect.Max.Y) - std::max(box.Min.Y, rect.Min.Y) + 2.0f * kWidgetMargin;
-        if (width <= 0.0f || height <= 0.0f) continue;
+        return width > 0.0f && height > 0.0f ? width * height : 0.0f;
+    };
+    Orvane::WidgetManager& widgets = *screen->mWidgetMgr;
+    for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
         const unsigned type = w->getType();
         const bool control = w->isEnabled() && type != Orvane::WT_LABEL && type != Orvane::WT_PROGRESS_BAR &&
                              type != Orvane::WT_MOVING_TEXT_BOX;
-        (!w->isVisible() ? hidden : control ? controls : others) += width * height;
+        (!w->isVisible() ? hidden : control ? controls : others) += overlap(w->getAABB());
     }
+    for (const Orvane::AABB& box : screen->getReadoutBoxes()) others += overlap(box);
     return {controls, others, hidden};
 }
 
@@ -244,6 +247,7 @@ DrawOnTop::BannerPlace DrawOnTop::chooseBannerPlace() const
                                     {true, 0.0f, screenWidth, kCelebrationStarCount}};
     auto* screen = dynamic_cast<PlonkoScreen*>(Orvane::ScreenManager::peekTop());
     if (screen != nullptr && screen->mWidgetMgr != nullptr) {
+        const std::vector<Orvane::AABB> readouts = screen->getReadoutBoxes();
         const float spacing = kStarSpacing * screenWidth;
         const float cloud = kCloudHalfWidth * ScreenCoord::sResConvert.X + mStarReach.X;
         // The stretches free of every widget, and those free of the visible
@@ -253,15 +257,16 @@ DrawOnTop::BannerPlace DrawOnTop::chooseBannerPlace() const
                 // The widest stretch of the edge's band that no widget reaches into.
                 const Orvane::AABB band = bannerRect(places[bottom ? 1 : 0]);
                 std::vector<std::pair<float, float>> taken;
+                const auto take = [&](const Orvane::AABB& box) {
+                    if (box.Max.Y + kWidgetMargin > band.Min.Y && box.Min.Y - kWidgetMargin < band.Max.Y) {
+                        taken.emplace_back(box.Min.X - kWidgetMargin, box.Max.X + kWidgetMargin);
+                    }
+                };
                 Orvane::WidgetManager& widgets = *screen->mWidgetMgr;
                 for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
-                    const Orvane::AABB& box = w->getAABB();
-                    if ((!withHidden && !w->isVisible()) || box.Max.Y + kWidgetMargin <= band.Min.Y ||
-                        box.Min.Y - kWidgetMargin >= band.Max.Y) {
-                        continue;
-                    }
-                    taken.emplace_back(box.Min.X - kWidgetMargin, box.Max.X + kWidgetMargin);
+                    if (withHidden || w->isVisible()) take(w->getAABB());
                 }
+                for (const Orvane::AABB& box : readouts) take(box);
                 std::sort(taken.begin(), taken.end());
                 float freeFrom = 0.0f, bestLeft = 0.0f, bestWidth = 0.0f;
                 taken.emplace_back(screenWidth, screenWidth);

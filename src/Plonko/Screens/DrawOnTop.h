@@ -30,15 +30,16 @@ namespace Plonko {
 // hanging on springs from the top edge, on clouds, with a caption) and the
 // player's star counter. A celebration with a caption (a banner) keeps clear
 // of the widgets of the screen on top, hidden ones included (their places
-// fill again): it takes the top edge when that hides none, else the bottom
-// edge, else the widest free stretch of either edge with as many stars as
-// fit, else the place hiding least (of the enabled controls first, of hidden
-// widgets last); when the screen below changes it moves to a place that
-// hides less. It takes no touches, so everything beside it stays usable.
-// Hooked into the screen manager's update and
-// post-draw callbacks by init, so it keeps running while screens change; its
-// update also runs the sound manager's per-frame upkeep. Main thread only.
-// Until init every call does nothing.
+// fill again), and of what that screen draws for the player to read (a
+// level's timer, counted as a visible label): it takes the top edge when
+// that hides none, else the bottom edge, else the widest free stretch of
+// either edge with as many stars as fit, else the place hiding least (of the
+// enabled controls first, of hidden widgets last); when the screen below
+// changes it moves to a place that hides less. It takes no touches, so
+// everything beside it stays usable. Hooked into the screen manager's update
+// and post-draw callbacks by init, so it keeps running while screens change;
+// its update also runs the sound manager's per-frame upkeep. Main thread
+// only. Until init every call does nothing.
 class DrawOnTop : public Orvane::WidgetManagerEventHandler {
 public:
     static constexpr int kCelebrationStarCount = 9;
@@ -133,7 +134,7 @@ private:
     void _placeBanner(const BannerPlace& place);
     // The area of the top screen's widgets the rectangle covers, in the order
     // it matters: the visible enabled controls, the other visible widgets
-    // (labels, cards), then the hidden ones (a screen shows some again later,
+    // (labels, cards) with the screen's readouts, then the hidden ones (a screen shows some again later,
     // such as a button hidden while its question is out).
     using Coverage = std::tuple<float, float, float>;
     Coverage _covered(const Orvane::AABB& rect) const;

@@ -85,6 +85,11 @@ void PlonkoScreen::getTexturesToLoad(std::vector<std::string>& names)
     (void)names;
 }
 
+std::vector<Orvane::AABB> PlonkoScreen::getReadoutBoxes() const
+{
+    return {};
+}
+
 std::shared_ptr<Orvane::Texture> PlonkoScreen::loadTexture(const std::string& name)
 {
     try {

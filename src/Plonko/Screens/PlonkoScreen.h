@@ -6,6 +6,7 @@
 
 #include "Orvane/Graphics/GUI/WidgetManagerEventHandler.h"
 #include "Orvane/Graphics/SpriteBatch.h"
+#include "Orvane/Math/AABB.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Plonko/Restorable.h"
 #include "Plonko/Screens/ScreenId.h"
@@ -39,6 +40,10 @@ public:
     void handleFocus(Orvane::Widget* widget, Orvane::FocusEvent event) override;
     // Screens with textures to bring in ahead add their names; none here.
     virtual void getTexturesToLoad(std::vector<std::string>& names);
+    // What the screen draws itself, not as widgets, that the player reads
+    // while it is on top (a level's timer), as boxes in screen pixels: the
+    // overlay's banner keeps clear of them as of visible labels. None here.
+    virtual std::vector<Orvane::AABB> getReadoutBoxes() const;
 
     // The texture of the cache, or an empty pointer after a logged line when
     // it cannot be loaded: a missing picture leaves a gap, never a crash.

@@ -99,6 +99,8 @@ public:
     void restoreState(Orvane::BinaryReader& reader) override;
     bool messageRx(const Orvane::Message& message) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // The timer with its star, and the tilt meter while the level runs.
+    std::vector<Orvane::AABB> getReadoutBoxes() const override;
 
     // CarOwner
     void goNotification(const std::string& text, bool important) override;

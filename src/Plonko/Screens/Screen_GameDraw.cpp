@@ -47,6 +47,20 @@ void blend(bool on) { GraphicsGL::setAlphaBlending(on, GL_ONE, GL_ONE_MINUS_SRC_
 
 Vector2 gameScreenAt(float x, float y) { return ScreenCoord(Vector2(x, y), Vector2()).toScreen(); }
 
+// The head-up display's places, for drawing it and for keeping the overlay's
+// banner off it: the timer's top left, the star beside it (centre and size),
+// the tilt meter's centre and its size unpulsed (a pulse grows it by 2/3).
+Vector2 timerAt() { return gameScreenAt(0.7f, 0.0f); }
+Vector2 timerStarSize()
+{
+    const Vector2 mm = ScreenCoord::sRealScreenConvert;
+    return Vector2(6.0f * mm.X, 3.0f * mm.Y);
+}
+Vector2 timerStarCentre() { return timerAt() + Vector2(-0.5f * timerStarSize().X, 0.65f * timerStarSize().Y); }
+Vector2 tiltMeterAt() { return gameScreenAt(0.5f, 0.88f); }
+Vector2 tiltMeterSize(float screenAspect) { return gameScreenAt(0.1f, 0.1f * screenAspect); }
+constexpr float kTiltMeterPulse = 1.667f;
+
 // The paper's texture coordinates run 0.01 a world unit.
 constexpr float kPaperUVPerUnit = 0.01f;
 
@@ -365,6 +379,21 @@ void Screen_Game::_drawVideo(const GameSoftBody& video)
                           book.mFrames[frame].uvs, Color::White);
 }
 
+std::vector<Orvane::AABB> Screen_Game::getReadoutBoxes() const
+{
+    // Where _drawFG puts them; the star's place counts while it is still to
+    // come, so that a banner does not move when it appears.
+    std::vector<Orvane::AABB> boxes;
+    if (mFontNormal != nullptr) {
+        const Vector2 text = mFontNormal->measureString(GameSettings::timeToString(mLevelTimeMs, false), 1.0f);
+        // Its shadow lies 2 pixels down and right.
+        boxes.emplace_back(timerAt(), timerAt() + text + Vector2(2.0f, 2.0f));
+        boxes.push_back(Orvane::AABB::around(timerStarCentre(), timerStarSize()));
+    }
+    if (!mLevelOver) boxes.push_back(Orvane::AABB::around(tiltMeterAt(), tiltMeterSize(mScreenAspect) * kTiltMeterPulse));
+    return boxes;
+}
+
 void Screen_Game::_drawFG()
 {
     if (!mIsTopmost && !mWidgetMgr->isCustomizeMode()) return;
@@ -377,17 +406,17 @@ void Screen_Game::_drawFG()
         }
         mWidgetMgr->drawAll(mSpriteBatch);
         const float tilt = mCars[0] != nullptr ? mCars[0]->mChassis->mTiltInput : 0.0f;
-        const Vector2 small = gameScreenAt(0.1f, 0.1f * mScreenAspect);
+        const Vector2 small = tiltMeterSize(mScreenAspect);
         const float pulse = std::fabs(std::sin(8.0f * mFullTiltTime));
-        const Vector2 size = small + (small * 1.667f - small) * pulse;
+        const Vector2 size = small + (small * kTiltMeterPulse - small) * pulse;
         const Color tint = Color::White.lerp(Color::Red, std::clamp(std::sin(15.0f * mFullTiltTime), 0.0f, 1.0f));
-        mSpriteBatch.drawQuad(5, mTiltMeterBGTexture, gameScreenAt(0.5f, 0.88f), tilt * -75.0f, size, tint);
-        mSpriteBatch.drawQuad(5, mTiltMeterFGTexture, gameScreenAt(0.5f, 0.88f), 0.0f, size, Color::White);
+        mSpriteBatch.drawQuad(5, mTiltMeterBGTexture, tiltMeterAt(), tilt * -75.0f, size, tint);
+        mSpriteBatch.drawQuad(5, mTiltMeterFGTexture, tiltMeterAt(), 0.0f, size, Color::White);
         if (mTutorial != nullptr) mTutorial->draw();
     }
     if (mFontNormal != nullptr) {
         const std::string time = GameSettings::timeToString(mLevelTimeMs, false);
-        const Vector2 at = gameScreenAt(0.7f, 0.0f);
+        const Vector2 at = timerAt();
         mSpriteBatch.drawString(5, mFontNormal, time, at + Vector2(2.0f, 2.0f), 0.0f, 1.0f, Color::Black,
                                 Orvane::BitmapFont::JUSTIFY_LEFT);
         // The palette's green, not a screen green: the timer sits on paper beside ink.
@@ -396,11 +425,8 @@ void Screen_Game::_drawFG()
     }
     const int stars = GameSettings::getStarsForTimeAndStars(mLevelTimeMs, mStarTimes[0], mStarTimes[1], mStarTimes[2]);
     if (stars > 0 && stars <= 3) {
-        const Vector2 mm = ScreenCoord::sRealScreenConvert;
-        const Vector2 icon(6.0f * mm.X, 3.0f * mm.Y);
-        mSpriteBatch.drawQuad(5, mStarTextures[static_cast<std::size_t>(stars - 1)],
-                              gameScreenAt(0.7f, 0.0f) + Vector2(-0.5f * icon.X, 0.65f * icon.Y), 0.0f, icon,
-                              Color::White);
+        mSpriteBatch.drawQuad(5, mStarTextures[static_cast<std::size_t>(stars - 1)], timerStarCentre(), 0.0f,
+                              timerStarSize(), Color::White);
     }
     const bool recording = GameSettings::ReplayManager == nullptr ||
                            GameSettings::ReplayManager->mMode == Orvane::ReplayManager::MODE_RECORD;

@@ -29,15 +29,6 @@ namespace {
 const Color kWhite(255, 255, 255, 255);
 const Color kBlack(0, 0, 0, 255);
 
-Orvane::AABB boxAround(Vector2 centre, Vector2 size)
-{
-    const Vector2 half(std::fabs(size.X) * 0.5f, std::fabs(size.Y) * 0.5f);
-    Orvane::AABB box;
-    box.expandToInclude(centre - half);
-    box.expandToInclude(centre + half);
-    return box;
-}
-
 } // namespace
 
 void Screen_MainMenu::draw(int layer)
@@ -58,7 +49,7 @@ void Screen_MainMenu::_drawHelpGraphics()
     using namespace QuivoConstant;
     for (int i = 0; i < kHelpGraphicCount; ++i) {
         const Vector2 position = MenuHelpGraphicPositions[i];
-        if (!boxAround(position, MenuHelpGraphicSizes[i]).intersects(mViewAABB)) continue;
+        if (!Orvane::AABB::around(position, MenuHelpGraphicSizes[i]).intersects(mViewAABB)) continue;
         if (MenuHelpGraphicHasBGElement[i]) {
             // The strip scrolls by its texture window, so it wraps instead of
             // stopping at its edge; it lies under the picture and is drawn now.
@@ -203,7 +194,7 @@ void Screen_MainMenu::_drawFinger()
     const Vector2 centre(static_cast<float>(static_cast<int>(exact.X)), static_cast<float>(static_cast<int>(exact.Y)));
     // The hint shows the swipe over the story; it never lies over a button
     // (it would hide the very blocks the player is to find).
-    if (_coversAButton(boxAround(centre, Vector2(width, height)))) return;
+    if (_coversAButton(Orvane::AABB::around(centre, Vector2(width, height)))) return;
     mSpriteBatch.drawQuad(3, finger, centre, 0.0f, Vector2(width, height), kWhite);
 }
 

@@ -1,7 +1,8 @@
 // The achievement banner over the garage: a skin saved in the paint editor
 // unlocks an achievement whose banner shows over the car chooser. It must
 // hide none of the chooser's widgets (read from the widgets themselves and in
-// the pixels drawn) and leave the chooser's buttons working.
+// the pixels drawn) and leave the chooser's buttons working. In play, a
+// banner hides nothing of what the game screen draws over the level.
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -20,8 +21,11 @@
 #include "Plonko/Screens/ScreenId.h"
 #include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_CarCustomize.h"
+#include "Orvane/Text/TextManager.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_Game.h"
 #include "AchievementOverlay.h"
+#include "GameScreenFixture.h"
 #include "GarageScreenFixture.h"
 
 namespace AchievementBannerTests {
@@ -73,30 +77,8 @@ protected:
         ASSERT_FALSE(mOverlay->mCelebrationText.empty());
     }
 
-    // Everything the banner draws this frame: its bar and, around each of its
-    // stars, the cloud (72 x 36) and the spring up to its anchor.
-    AABB drawnBanner() const
-    {
-        const Vector2 screen(kWidth, kHeight);
-        const DrawOnTop::BannerPlace& place = mOverlay->mBannerPlace;
-        const float barTop = place.bottom ? screen.Y * 0.9f : 0.0f;
-        AABB box(Vector2(place.left, barTop), Vector2(place.left + place.width, barTop + screen.Y * 0.1f));
-        for (int i = 0; i < place.stars; ++i) {
-            const auto& star = mOverlay->mCelebrationStars[static_cast<std::size_t>(i)];
-            const Vector2 at = star.mPointMass.Position;
-            box.expandToInclude(AABB(at - Vector2(36.0f, 18.0f), at + Vector2(36.0f, 18.0f)));
-            box.expandToInclude(AABB(star.mAnchor, star.mAnchor));
-        }
-        // Only what lies on the screen can hide anything.
-        box.Min = Vector2(std::max(box.Min.X, 0.0f), std::max(box.Min.Y, 0.0f));
-        box.Max = Vector2(std::min(box.Max.X, screen.X), std::min(box.Max.Y, screen.Y));
-        return box;
-    }
-
-    static bool meets(const AABB& a, const AABB& b)
-    {
-        return a.Min.X < b.Max.X && b.Min.X < a.Max.X && a.Min.Y < b.Max.Y && b.Min.Y < a.Max.Y;
-    }
+    AABB drawnBanner() const { return PlonkoTest::drawnBanner(*mOverlay, Vector2(kWidth, kHeight)); }
+    static bool meets(const AABB& a, const AABB& b) { return PlonkoTest::boxesMeet(a, b); }
 
     // The pixels of a widget's box in the last frame.
     std::vector<Color> pixelsOf(const AABB& box) const
@@ -161,6 +143,94 @@ TEST_F(AchievementBannerTest, BackAnswersWhileTheBannerShows)
     ASSERT_GT(mOverlay->mCelebrationTime, 1.0f);
     tapWidget(Screen_CarChooser::W_BACK);
     EXPECT_TRUE(framesUntil([this] { return chooser() == nullptr; }, 60)) << "Back left the garage";
+}
+
+// An unlock while the level runs: the banner keeps clear of everything the
+// game screen draws over the level (its buttons, the timer and the star
+// beside it, the tilt meter), found in the pixels as the parts of the frame
+// that change when it is drawn again the way a covered game screen draws it,
+// without that display.
+class AchievementBannerInPlayTest : public PlonkoTest::GameScreenFixture {
+protected:
+    void SetUp() override
+    {
+        GameScreenFixture::SetUp();
+        mOverlay = PlonkoTest::quietOverlay();
+    }
+    void TearDown() override
+    {
+        PlonkoTest::stopCelebrating(mOverlay);
+        GameScreenFixture::TearDown();
+    }
+
+    // The boxes of the pieces the head-up display adds to the last frame:
+    // the changed pixels grouped by touching (within two pixels, so a
+    // figure's strokes stay one piece).
+    std::vector<AABB> displayPieces(Plonko::Screen_Game& game)
+    {
+        const std::vector<Color> with = context().readImage(0, 0, kWidth, kHeight);
+        Plonko::GameScreenPeer(game).isTopmost() = false;
+        redraw();
+        const std::vector<Color> without = context().readImage(0, 0, kWidth, kHeight);
+        Plonko::GameScreenPeer(game).isTopmost() = true;
+        std::vector<int> piece(with.size(), -1);
+        std::vector<AABB> pieces;
+        for (int start = 0; start < kWidth * kHeight; ++start) {
+            const auto s = static_cast<std::size_t>(start);
+            if (with[s] == without[s] || piece[s] >= 0) continue;
+            AABB box;
+            std::vector<int> open{start};
+            piece[s] = static_cast<int>(pieces.size());
+            while (!open.empty()) {
+                const int at = open.back();
+                open.pop_back();
+                const int x = at % kWidth, y = at / kWidth;
+                box.expandToInclude(Vector2(static_cast<float>(x), static_cast<float>(y)));
+                for (int ny = std::max(y - 2, 0); ny <= std::min(y + 2, kHeight - 1); ++ny) {
+                    for (int nx = std::max(x - 2, 0); nx <= std::min(x + 2, kWidth - 1); ++nx) {
+                        const auto n = static_cast<std::size_t>(ny * kWidth + nx);
+                        if (piece[n] >= 0 || with[n] == without[n]) continue;
+                        piece[n] = piece[s];
+                        open.push_back(ny * kWidth + nx);
+                    }
+                }
+            }
+            pieces.push_back(box);
+        }
+        return pieces;
+    }
+
+    DrawOnTop* mOverlay = nullptr;
+};
+
+TEST_F(AchievementBannerInPlayTest, AnUnlockWhileDrivingShowsItsBannerClearOfTheTimerTheTiltMeterAndTheButtons)
+{
+    Plonko::Screen_Game* game = play();
+    drive(*game, 90);
+    const std::vector<AABB> display = displayPieces(*game);
+    // The timer at the top and the tilt meter at the bottom are among them.
+    ASSERT_TRUE(std::any_of(display.begin(), display.end(), [](const AABB& b) {
+        return b.Max.Y < 0.12f * kHeight && b.Min.X > 0.55f * kWidth && b.Max.X < 0.95f * kWidth;
+    })) << "the timer is drawn at the top right";
+    ASSERT_TRUE(std::any_of(display.begin(), display.end(), [](const AABB& b) {
+        return b.Min.Y > 0.7f * kHeight && b.Min.X > 0.4f * kWidth && b.Max.X < 0.6f * kWidth;
+    })) << "the tilt meter is drawn at the bottom";
+
+    mOverlay->achievementCelebration(Orvane::TextManager::getString("ACHIEVEMENT_UNLOCKED_PREFIX") + "Star Pupil");
+    ASSERT_GT(mOverlay->mCelebrationTime, 1.0f);
+    int shown = 0;
+    while (mOverlay->mCelebrationTime > 0.0f) {
+        drive(*game, 1);
+        const AABB banner = PlonkoTest::drawnBanner(*mOverlay, Vector2(kWidth, kHeight));
+        for (const AABB& piece : display) {
+            EXPECT_FALSE(PlonkoTest::boxesMeet(banner, piece))
+                << "the banner " << banner.Min.X << "," << banner.Min.Y << " .. " << banner.Max.X << ","
+                << banner.Max.Y << " covers " << piece.Min.X << "," << piece.Min.Y << " .. " << piece.Max.X << ","
+                << piece.Max.Y << " at frame " << mFrameCount;
+        }
+        if (++shown == 60) snapshot("achievement_banner_in_play");
+    }
+    EXPECT_GT(shown, 60);
 }
 
 } // namespace

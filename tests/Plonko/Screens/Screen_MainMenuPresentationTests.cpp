@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -538,6 +539,33 @@ protected:
         }
         return box;
     }
+    // The box of the screen's pixels the story's captions add: the last frame
+    // drawn again, the finger hidden, with and without their texts.
+    Orvane::AABB captionFootprint(Screen_MainMenu* menu)
+    {
+        menu->mShowFingerHint = false;
+        redraw();
+        const std::vector<Orvane::Color> with = context().readImage(0, 0, kWidth, kHeight);
+        auto& texts = Orvane::TextManager::mDictionary[Orvane::TextManager::mCurrentLanguage];
+        std::map<std::string, std::string> kept;
+        for (const std::string& key : QuivoConstant::MenuHelpText) {
+            if (key.empty()) continue;
+            kept[key] = texts[key];
+            texts[key].clear();
+        }
+        redraw();
+        const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
+        for (const auto& [key, text] : kept) texts[key] = text;
+        menu->mShowFingerHint = true;
+        Orvane::AABB box;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+                if (!(with[i] == without[i])) box.expandToInclude(Vector2(static_cast<float>(x), static_cast<float>(y)));
+            }
+        }
+        return box;
+    }
     // Every block on the screen the player can tap, and every push button shown, as screen boxes.
     static std::vector<std::pair<std::string, Orvane::AABB>> buttons(Screen_MainMenu* menu)
     {
@@ -576,7 +604,7 @@ protected:
     }
 };
 
-TEST_F(MainMenuFingerHintTest, TheSwipeHintsFingerLiesOverNoButtonOnAnyColumnNorWhileTheMenuIsDragged)
+TEST_F(MainMenuFingerHintTest, TheSwipeHintsFingerLiesOverNoButtonOrCaptionOnAnyColumnNorWhileTheMenuIsDragged)
 {
     auto* menu = new Screen_MainMenu();
     ScreenManager::prepPushScreen(menu);
@@ -592,13 +620,20 @@ TEST_F(MainMenuFingerHintTest, TheSwipeHintsFingerLiesOverNoButtonOnAnyColumnNor
         Screen_MenuBase::mCamPos.X = menu->mColumns[c][0]->mDerivedPosition.X;
         menu->mCamVelocity = Vector2();
         frames(40); // the view settles on the column
+        // The captions under the story pictures are what the hint's columns teach: read whole.
+        std::vector<std::pair<std::string, Orvane::AABB>> shown = buttons(menu);
+        const Orvane::AABB captions = captionFootprint(menu);
+        if (captions.isValid()) shown.emplace_back("captions", captions);
+        if (c >= 4 && c <= 6) {
+            EXPECT_TRUE(captions.isValid()) << "the column's caption is drawn";
+        }
         bool seen = false;
         // Over a whole cycle of the hint (it rests, swipes and rests again).
         for (int sample = 0; sample < 14; ++sample) {
             frames(12);
             const Orvane::AABB finger = fingerFootprint(menu);
             seen |= finger.isValid();
-            EXPECT_EQ(overlaps(finger, buttons(menu)), "") << "at frame " << mFrameCount;
+            EXPECT_EQ(overlaps(finger, shown), "") << "at frame " << mFrameCount << " finger " << finger.Min.X << "," << finger.Min.Y << " " << finger.Max.X << "," << finger.Max.Y;
         }
         // The hint still shows where it teaches the swipe: over the story (columns 3 to 6).
         if (c >= 3 && c <= 6) {
@@ -618,7 +653,11 @@ TEST_F(MainMenuFingerHintTest, TheSwipeHintsFingerLiesOverNoButtonOnAnyColumnNor
         touchMoved(next, at);
         at = next;
         frame();
-        EXPECT_EQ(overlaps(fingerFootprint(menu), buttons(menu)), "") << "after " << move + 1 << " moves";
+        const Orvane::AABB finger = fingerFootprint(menu);  // of the frame just drawn: first
+        std::vector<std::pair<std::string, Orvane::AABB>> shown = buttons(menu);
+        const Orvane::AABB captions = captionFootprint(menu);
+        if (captions.isValid()) shown.emplace_back("captions", captions);
+        EXPECT_EQ(overlaps(finger, shown), "") << "after " << move + 1 << " moves";
     }
     touchUp(at);
     frame();

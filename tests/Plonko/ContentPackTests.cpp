@@ -649,8 +649,9 @@ TEST_F(Packs, ASoundPackRecordingLargerThanACustomSoundMayBeReplacesNothing)
             << name << "\n" << out;
     }
     EXPECT_EQ(filesBelow(user("CustomSounds")), (std::vector<std::string>{"custom_hit3.wav", "custom_sproing0.wav"}));
-    EXPECT_EQ(TestSupport::readFileBytes(user("CustomSounds/custom_hit3.wav")), mine);
-    EXPECT_EQ(TestSupport::readFileBytes(user("CustomSounds/custom_sproing0.wav")), most);
+    // Compared whole, not printed: the bytes run to megabytes.
+    EXPECT_TRUE(TestSupport::readFileBytes(user("CustomSounds/custom_hit3.wav")) == mine) << "the player's recording";
+    EXPECT_TRUE(TestSupport::readFileBytes(user("CustomSounds/custom_sproing0.wav")) == most);
     for (const char* name : {"HIT", "WIN", "LOSE"}) EXPECT_FALSE(GameSettings::getCustomizableSoundSetting(name)) << name;
     EXPECT_TRUE(GameSettings::getCustomizableSoundSetting("SPROING"));
     EXPECT_EQ(sounds.soundCountForGroup(QuivoConstant::CustomSoundGroupNames[8]), 1);

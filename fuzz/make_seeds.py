@@ -4,7 +4,8 @@
 Run again after a reader's format changes; the seeds are committed. Pictures
 and sounds are made here from plain bytes (zlib, struct, wave, zipfile) so no
 file comes from elsewhere. The JPEG seed needs libjpeg's cjpeg
-(libjpeg-turbo-progs); without it the committed one is kept.
+(libjpeg-turbo-progs) and the FLAC seeds sox; without them the committed ones
+are kept.
 """
 import io, os, plistlib, shutil, struct, subprocess, sys, wave, zipfile, zlib
 
@@ -74,6 +75,14 @@ def main():
 
     put('wav', 'mono.wav', wav(64))
     put('wav', 'stereo.wav', wav(32, 2, 44100))
+    # Two seconds of stereo silence as a FLAC stream, whose header does not
+    # know its length: decoded to a cap, or only its start.
+    sox = shutil.which('sox')
+    flac = None
+    if sox:
+        flac = subprocess.run([sox, '-D', '-r', '22050', '-c', '2', '-n', '-b', '16', '-t', 'flac', '-', 'trim', '0',
+                               '44100s'], capture_output=True, check=True).stdout
+        put('wav', 'stream.flac', flac)
 
     put('image', 'rgba.png', png(5, 3))
     put('image', 'rgb.png', png(4, 4, False))
@@ -110,6 +119,8 @@ def main():
         ('Scripts/x.tsv', 'TEXT_ID\tEnglish\nX\tx\n'),
         ('pack.sql', 'CREATE TABLE IF NOT EXISTS T (A INTEGER); INSERT INTO T VALUES (1);')]))
     put('sound_pack', 'sounds.zip', zipped([('honk0.wav', wav(16)), ('other.txt', 'x')]))
+    if flac:
+        put('sound_pack', 'recordings.zip', zipped([('custom_hit0.wav', wav(16)), ('custom_win0.wav', flac)]))
 
     # Readers of the player's files and of levels, packs and downloads.
     body = ('<SoftBody massPerPoint="1" shapeMatching="true" shapeK="50"><Pressure amount="5"/>'

@@ -1,10 +1,13 @@
 #include "Platform/AudioFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Orvane/IO/FileHelper.h"
 
@@ -54,17 +57,36 @@ sf_count_t memoryTell(void* user)
     return static_cast<MemoryFile*>(user)->at;
 }
 
-// Reads the opened file whole and closes it.
-AudioResult readOpened(SNDFILE* file, const SF_INFO& info, AudioPcm& pcm, const std::atomic<bool>* cancel)
+// The most frames a decode under the limits keeps, at the file's rate.
+std::uint64_t frameCap(const AudioLimits& limits, int frequency)
+{
+    const std::uint64_t cap = AudioFile::MaxFrames;
+    if (limits.maxSeconds == 0) return cap;
+    return std::min(cap, static_cast<std::uint64_t>(limits.maxSeconds) * static_cast<std::uint64_t>(frequency));
+}
+
+// Reads the opened file whole, within the limits, and closes it.
+AudioResult readOpened(SNDFILE* file, const SF_INFO& info, AudioPcm& pcm, const std::atomic<bool>* cancel,
+                       const AudioLimits& limits)
 {
     if (file == nullptr) return AudioResult::FileBad;
-    if (info.channels < 1 || info.channels > 8 || info.samplerate < 1) {
+    if (info.channels < 1 || info.samplerate < 1) {
         sf_close(file);
         return AudioResult::FileBad;
     }
+    const std::uint64_t cap = frameCap(limits, info.samplerate);
+    // Refused from the header when it says enough; SF_COUNT_MAX is a length
+    // the file does not know.
+    const bool longer = info.frames != SF_COUNT_MAX && static_cast<std::uint64_t>(info.frames) > cap;
+    if (info.channels > std::min(limits.maxChannels, 8) ||
+        (limits.maxFrequency > 0 && info.samplerate > limits.maxFrequency) || (longer && !limits.keepStart)) {
+        sf_close(file);
+        return AudioResult::TooLarge;
+    }
 
     // Read in blocks until the library reports the end, so a header that
-    // promises more data than the file holds costs nothing.
+    // promises more data than the file holds costs nothing; one that promises
+    // less is caught at the cap.
     AudioPcm out;
     out.channels = info.channels;
     out.frequency = info.samplerate;
@@ -75,11 +97,15 @@ AudioResult readOpened(SNDFILE* file, const SF_INFO& info, AudioPcm& pcm, const 
             sf_close(file);
             return AudioResult::Cancelled;
         }
-        const sf_count_t got = sf_readf_short(file, block.data(), blockFrames);
+        const std::uint64_t have = out.samples.size() / static_cast<std::size_t>(info.channels);
+        // One frame past the cap tells a longer sound from one that just fits.
+        const std::uint64_t wanted = std::min<std::uint64_t>(blockFrames, cap - have + (limits.keepStart ? 0 : 1));
+        if (wanted == 0) break;
+        const sf_count_t got = sf_readf_short(file, block.data(), static_cast<sf_count_t>(wanted));
         if (got <= 0) break;
-        if (out.samples.size() / info.channels + static_cast<std::size_t>(got) > AudioFile::MaxFrames) {
+        if (have + static_cast<std::uint64_t>(got) > cap) {
             sf_close(file);
-            return AudioResult::OutOfMemory;
+            return AudioResult::TooLarge;
         }
         out.samples.insert(out.samples.end(), block.begin(), block.begin() + got * info.channels);
     }
@@ -90,25 +116,33 @@ AudioResult readOpened(SNDFILE* file, const SF_INFO& info, AudioPcm& pcm, const 
 
 } // namespace
 
-AudioResult AudioFile::read(const std::string& path, AudioPcm& pcm)
+AudioResult AudioFile::read(const std::string& path, AudioPcm& pcm, const AudioLimits& limits)
 {
     if (!Orvane::FileHelper::fileExists(path)) return AudioResult::FileNotFound;
     // Opened through FileHelper, so that a FIFO or device in the file's place
     // is refused instead of waited on; the library closes the descriptor.
     const int fd = Orvane::FileHelper::openRegularFile(path);
     if (fd < 0) return AudioResult::FileBad;
+    struct stat st {};
+    if (limits.maxFileBytes > 0 &&
+        (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > limits.maxFileBytes)) {
+        ::close(fd);
+        return AudioResult::TooLarge;
+    }
     SF_INFO info{};
     SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
-    return readOpened(file, info, pcm, nullptr);
+    return readOpened(file, info, pcm, nullptr, limits);
 }
 
-AudioResult AudioFile::decode(const std::string& bytes, AudioPcm& pcm, const std::atomic<bool>* cancel)
+AudioResult AudioFile::decode(const std::string& bytes, AudioPcm& pcm, const std::atomic<bool>* cancel,
+                              const AudioLimits& limits)
 {
+    if (limits.maxFileBytes > 0 && bytes.size() > limits.maxFileBytes) return AudioResult::TooLarge;
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     MemoryFile memory{bytes};
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
-    return readOpened(file, info, pcm, cancel);
+    return readOpened(file, info, pcm, cancel, limits);
 }
 
 void AudioFile::mixToMono(AudioPcm& pcm)

@@ -17,6 +17,7 @@ const char* audioErrorString(AudioResult result)
     case AudioResult::RecordDevice: return "no audio input device could be opened";
     case AudioResult::ChannelsExhausted: return "no free channel";
     case AudioResult::OutOfMemory: return "not enough memory";
+    case AudioResult::TooLarge: return "more channels, a higher rate or a longer sound than allowed here";
     case AudioResult::Cancelled: return "stopped";
     }
     return "unknown error";

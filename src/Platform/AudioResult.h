@@ -16,6 +16,7 @@ enum class AudioResult {
     RecordDevice,       // no capture device could be opened
     ChannelsExhausted,  // every channel is busy with a sound that cannot be stolen
     OutOfMemory,
+    TooLarge,           // the file holds more channels, a higher rate or a longer sound than the call allows
     Cancelled,          // the call's cancel flag was raised
 };
 

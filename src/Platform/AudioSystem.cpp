@@ -13,7 +13,6 @@ namespace Platform {
 
 namespace {
 constexpr int MaxVoices = 4096;
-constexpr int MaxSampleRate = 192000;
 
 void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
@@ -119,7 +118,7 @@ AudioResult AudioSystem::createSound(const std::string& path, unsigned mode, std
     if (options.channels != 0 && options.channels != 1) return AudioResult::InvalidParam;
     if (options.frequency < 0 || options.frequency > MaxSampleRate) return AudioResult::InvalidParam;
     AudioPcm pcm;
-    const AudioResult r = AudioFile::read(path, pcm);
+    const AudioResult r = AudioFile::read(path, pcm, options.limits);
     if (r != AudioResult::Ok) return r;
     if (options.channels == 1) AudioFile::mixToMono(pcm);
     if (options.frequency > 0) AudioFile::resample(pcm, options.frequency);

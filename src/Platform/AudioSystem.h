@@ -8,6 +8,7 @@
 
 #include "Platform/AudioChannel.h"
 #include "Platform/AudioChannelGroup.h"
+#include "Platform/AudioFile.h"
 #include "Platform/AudioMixer.h"
 #include "Platform/AudioRecorder.h"
 #include "Platform/AudioResult.h"
@@ -35,6 +36,7 @@ struct AudioSoftwareFormat {
 struct AudioLoadOptions {
     int channels = 0;  // only 1 (mix down) is supported
     int frequency = 0; // Hz
+    AudioLimits limits; // what the file may hold, before the conversions
 };
 
 // The audio layer: one mixer of a fixed number of voices at 22,050 Hz mono,
@@ -45,6 +47,8 @@ struct AudioLoadOptions {
 class AudioSystem {
 public:
     static constexpr int MixRate = 22050;
+    // The highest rate a sound is converted to on load or made at.
+    static constexpr int MaxSampleRate = 192000;
 
     AudioSystem() = default;
     ~AudioSystem();

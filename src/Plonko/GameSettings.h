@@ -26,6 +26,10 @@ class SoundManager;
 class ZipArchiveReader;
 } // namespace Orvane
 
+namespace Platform {
+struct AudioLimits;
+} // namespace Platform
+
 namespace Plonko {
 
 // The game's global state: static members only, never instantiated. What the
@@ -285,8 +289,21 @@ public:
     static void playCustomizableSound(std::string name, float volume);
     // Reloads the recordings of one sound's custom group, or of all nine for -1.
     static void loadCustomizableSounds(int index);
-    // Removes the custom group and adds the recordings that exist, in number order.
+    // Removes the custom group and adds the recordings that exist, in number
+    // order. One that does not load (beyond customSoundLimits, damaged, not a
+    // file) is left out with a line; a sound none of whose recordings loaded
+    // plays the game's own while switched on.
     static void _loadCustomizableSoundGroup(int index);
+
+    // The most a custom sound may hold: what the recorder makes (mono, 22,050
+    // Hz, three seconds) with room for a pack's sound made elsewhere (stereo,
+    // a sound editor's rate, a longer sound), so each stays under 2 MB decoded.
+    // A sound pack's check and the load of the recordings both hold a sound
+    // to them, refusing a larger one from its header or as it decodes.
+    static constexpr int MaxCustomSoundChannels = 2;
+    static constexpr int MaxCustomSoundRate = 48000; // Hz
+    static constexpr int MaxCustomSoundSeconds = 10;
+    static Platform::AudioLimits customSoundLimits();
 
     // The sound manager used here: the game's own unless one is set (tests);
     // null sets the game's back.

@@ -123,13 +123,21 @@ bool isPicture(const std::string& bytes, const std::string& name, const std::ato
     return false;
 }
 
+// Whether an entry's bytes decode as a recording a custom sound may be: held
+// to the same limits as the recordings the game loads at start.
 bool isRecording(const std::string& bytes, const std::string& name, const std::atomic<bool>* cancel)
 {
     Platform::AudioPcm pcm;
-    const Platform::AudioResult result = Platform::AudioFile::decode(bytes, pcm, cancel);
+    const Platform::AudioResult result =
+        Platform::AudioFile::decode(bytes, pcm, cancel, GameSettings::customSoundLimits());
     if (result == Platform::AudioResult::Ok && pcm.frames() > 0) return true;
     if (result == Platform::AudioResult::Cancelled) {
         Orvane::Log::infof("the check of {%s} was stopped; not stored", name.c_str());
+    } else if (result == Platform::AudioResult::TooLarge) {
+        Orvane::Log::errorf("{%s} is larger than a custom sound may be (%d channels, %d Hz and %d s at most); "
+                            "not stored",
+                            name.c_str(), GameSettings::MaxCustomSoundChannels, GameSettings::MaxCustomSoundRate,
+                            GameSettings::MaxCustomSoundSeconds);
     } else {
         Orvane::Log::errorf("{%s} is not a recording we can play; not stored", name.c_str());
     }

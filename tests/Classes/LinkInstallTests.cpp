@@ -386,6 +386,8 @@ TEST_F(LinkInstall, APacksPicturesAndRecordingsAreDecodedOffTheFrameLoopAndInsta
         << "INSERT INTO CarMaterialInfo (Filename, BuiltIn, Editable) VALUES ('painted.png', 0, 1);";
     AudioTest::writeWav(folder.file("hit.wav"), 22050, 1, 16, std::vector<int>(2000, 1234));
     std::ofstream(folder.file("noise.wav")) << "RIFF, but no recording";
+    // 12 minutes of eight silent channels: 270 kB of FLAC, 512 MB decoded.
+    ASSERT_TRUE(AudioTest::writeSilence(folder.file("silence.flac"), 44100, 8, 1 << 25));
 
     struct Case {
         std::string what;
@@ -415,6 +417,14 @@ TEST_F(LinkInstall, APacksPicturesAndRecordingsAreDecodedOffTheFrameLoopAndInsta
                                         {"custom_win0.wav", folder.file("noise.wav")}}),
          {{"CustomSounds/custom_hit0.wav", folder.file("hit.wav")}},
          {"CustomSounds/custom_win0.wav"},
+         "",
+         {Plonko::SID_MY_SOUNDS}},
+        {"a sound pack with a recording that decodes to far more than a custom sound may hold",
+         "soundpack?file=HOST/packs/silence.zip",
+         zipOf(folder.file("silence.zip"), {{"custom_hit1.wav", folder.file("hit.wav")},
+                                            {"custom_lose0.wav", folder.file("silence.flac")}}),
+         {{"CustomSounds/custom_hit1.wav", folder.file("hit.wav")}},
+         {"CustomSounds/custom_lose0.wav"},
          "",
          {Plonko::SID_MY_SOUNDS}},
     };
@@ -463,6 +473,7 @@ TEST_F(LinkInstall, APacksPicturesAndRecordingsAreDecodedOffTheFrameLoopAndInsta
     }
     EXPECT_TRUE(GameSettings::getCustomizableSoundSetting("HIT"));
     EXPECT_FALSE(GameSettings::getCustomizableSoundSetting("WIN"));
+    EXPECT_FALSE(GameSettings::getCustomizableSoundSetting("LOSE"));
 }
 
 TEST_F(LinkInstall, APackStillBeingCheckedWhenTheGameGoesInstallsNothing)

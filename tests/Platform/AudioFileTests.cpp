@@ -12,6 +12,7 @@
 #include "Platform/AudioSystem.h"
 #include "Platform/AudioTestFiles.h"
 #include "support/FifoWatch.h"
+#include "support/ProcessMemory.h"
 
 namespace AudioFileTests {
 
@@ -111,6 +112,87 @@ TEST(AudioFile, AFifoInTheFilesPlaceIsRefusedWithoutWaiting)
     EXPECT_EQ(AudioStreamDecoder::open(fifo, false, stream), AudioResult::FileBad);
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(watch.stop(), std::vector<std::string>()) << "held in open()";
+}
+
+// Sounds over the limits, each refused from its file and from its bytes alike,
+// by its header where it tells (channels, rate, length), else as it decodes
+// (a FLAC written as a stream does not know its length); either way before
+// more than the limits' worth is decoded.
+TEST(AudioFile, ASoundBeyondItsLimitsIsRefusedFromItsHeaderOrAsItDecodes)
+{
+    AudioTest::TempDir dir;
+    AudioLimits limits;
+    limits.maxChannels = 2;
+    limits.maxFrequency = 48000;
+    limits.maxSeconds = 2;
+    struct Case {
+        const char* what;
+        std::string file;
+        AudioResult expected;
+        unsigned frames; // when it loads
+    };
+    // 95 s of silence of eight channels in a few hundred kB: 64 MB decoded.
+    ASSERT_TRUE(AudioTest::writeSilence(dir.file("eight.flac"), 44100, 8, 1 << 22));
+    // 87 s of stereo at 48 kHz: 16 MB decoded.
+    ASSERT_TRUE(AudioTest::writeSilence(dir.file("stream.flac"), 48000, 2, 1 << 22, true));
+    ASSERT_TRUE(AudioTest::writeSilence(dir.file("stream_fits.flac"), 22050, 2, 44100, true));
+    AudioTest::writeWav(dir.file("three.wav"), 22050, 3, 16, std::vector<int>(30, 5));
+    AudioTest::writeWav(dir.file("fast.wav"), 96000, 1, 16, std::vector<int>(10, 5));
+    AudioTest::writeWav(dir.file("long.wav"), 22050, 1, 16, std::vector<int>(44101, 5));
+    AudioTest::writeWav(dir.file("fits.wav"), 48000, 2, 16, std::vector<int>(192000, 5));
+    const Case cases[] = {
+        {"eight channels", dir.file("eight.flac"), AudioResult::TooLarge, 0},
+        {"a stream of 87 s", dir.file("stream.flac"), AudioResult::TooLarge, 0},
+        {"a stream of 2 s", dir.file("stream_fits.flac"), AudioResult::Ok, 44100},
+        {"three channels", dir.file("three.wav"), AudioResult::TooLarge, 0},
+        {"96 kHz", dir.file("fast.wav"), AudioResult::TooLarge, 0},
+        {"a frame over 2 s", dir.file("long.wav"), AudioResult::TooLarge, 0},
+        {"2 s of stereo at 48 kHz", dir.file("fits.wav"), AudioResult::Ok, 96000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = bytesOf(c.file);
+        AudioPcm pcms[2];
+        AudioResult results[2] = {};
+        const double peak = TestSupport::peakMegabytesOf([&] {
+            results[0] = AudioFile::read(c.file, pcms[0], limits);
+            results[1] = AudioFile::decode(bytes, pcms[1], nullptr, limits);
+        });
+        EXPECT_LT(peak, 8.0) << "MB at the peak";
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(results[i], c.expected) << i;
+            EXPECT_EQ(pcms[i].frames(), c.frames) << i;
+        }
+    }
+
+    // The file's bytes are held to their own cap, before the library sees them.
+    limits.maxFileBytes = bytesOf(dir.file("fits.wav")).size() - 1;
+    AudioPcm pcm;
+    EXPECT_EQ(AudioFile::read(dir.file("fits.wav"), pcm, limits), AudioResult::TooLarge);
+    EXPECT_EQ(AudioFile::decode(bytesOf(dir.file("fits.wav")), pcm, nullptr, limits), AudioResult::TooLarge);
+    EXPECT_EQ(pcm.frames(), 0u);
+}
+
+// With keepStart a longer sound gives its first seconds, and only those are decoded.
+TEST(AudioFile, KeepingTheStartDecodesNoMoreThanTheStart)
+{
+    AudioTest::TempDir dir;
+    AudioLimits limits;
+    limits.maxSeconds = 1;
+    limits.keepStart = true;
+    const std::vector<int> ramp = AudioTest::makeSamples(5 * 22050, [](int i) { return i % 30000; });
+    AudioTest::writeWav(dir.file("ramp.wav"), 22050, 1, 16, ramp);
+    AudioPcm pcm;
+    ASSERT_EQ(AudioFile::read(dir.file("ramp.wav"), pcm, limits), AudioResult::Ok);
+    EXPECT_EQ(std::vector<int>(pcm.samples.begin(), pcm.samples.end()),
+              std::vector<int>(ramp.begin(), ramp.begin() + 22050));
+
+    ASSERT_TRUE(AudioTest::writeSilence(dir.file("eight.flac"), 48000, 8, 1 << 22, true));
+    const double peak = TestSupport::peakMegabytesOf(
+        [&] { ASSERT_EQ(AudioFile::read(dir.file("eight.flac"), pcm, limits), AudioResult::Ok); });
+    EXPECT_EQ(pcm.channels, 8);
+    EXPECT_EQ(pcm.frames(), 48000u);
+    EXPECT_LT(peak, 8.0) << "MB at the peak";
 }
 
 TEST(AudioFile, MixesDownAndResamples)

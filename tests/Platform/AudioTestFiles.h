@@ -69,6 +69,25 @@ std::vector<int> makeSamples(int n, F f)
     return v;
 }
 
+// Silence of `frames` frames made by sox (no dither), in the format of the
+// path's extension: FLAC packs a long silence into a few bytes a block, so a
+// small file decodes to far more than it weighs. Streamed, it is written
+// through a pipe, so that its header cannot say how long it is. False when
+// sox made nothing.
+inline bool writeSilence(const std::string& path, int rate, int channels, long frames, bool streamed = false)
+{
+    const std::string format = "-r " + std::to_string(rate) + " -c " + std::to_string(channels);
+    const std::string sox = "sox -D " + format + " -n " + format + " -b 16 ";
+    const std::string trim = " trim 0 " + std::to_string(frames) + "s";
+    const std::string type = path.substr(path.rfind('.') + 1);
+    const std::string command = streamed ? sox + "-t " + type + " -" + trim + " | cat > '" + path + "'"
+                                         : sox + "'" + path + "'" + trim;
+    std::string out;
+    TestSupport::ShellCommand::run(command + " 2>&1", out);
+    std::error_code ec;
+    return std::filesystem::file_size(path, ec) > 0 && !ec;
+}
+
 // A fresh folder, removed with everything in it at the end of the test.
 class TempDir {
 public:

@@ -17,6 +17,7 @@
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "Plonko/SafePath.h"
 #include "Platform/AudioTestFiles.h"
+#include "support/ProcessMemory.h"
 
 namespace ContentPackTests {
 
@@ -609,6 +610,51 @@ TEST_F(Packs, ASoundPackEntryThatIsNoRecordingReplacesNothing)
     EXPECT_EQ(TestSupport::readFileBytes(user("CustomSounds/custom_hit3.wav")), mine);
     EXPECT_FALSE(GameSettings::getCustomizableSoundSetting("HIT"));
     EXPECT_FALSE(exists(user("CustomSounds/custom_hit3.wav.tmp")));
+}
+
+// A sound pack's recording may be any format the decoder reads; one larger
+// than a custom sound may be, however little it weighs, is refused by the
+// check before it is decoded whole, and the player's recording stays.
+TEST_F(Packs, ASoundPackRecordingLargerThanACustomSoundMayBeReplacesNothing)
+{
+    const std::string dir = folder.file("wav");
+    fs::create_directories(dir);
+    AudioTest::writeWav(dir + "/mine.wav", 22050, 1, 16, std::vector<int>(40, 1234));
+    const std::string mine = TestSupport::readFileBytes(dir + "/mine.wav");
+    put("user/CustomSounds/custom_hit3.wav", mine);
+    // 95 s of eight channels, 64 MB decoded; 87 s of stereo at 48 kHz as a
+    // stream that does not know its length; a WAV a second too long; one of
+    // exactly the most a custom sound may hold.
+    ASSERT_TRUE(AudioTest::writeSilence(dir + "/eight.flac", 44100, 8, 1 << 22));
+    ASSERT_TRUE(AudioTest::writeSilence(dir + "/stream.flac", 48000, 2, 1 << 22, true));
+    AudioTest::writeWav(dir + "/long.wav", 22050, 1, 16, std::vector<int>(11 * 22050, 7));
+    AudioTest::writeWav(dir + "/most.wav", 48000, 2, 16, std::vector<int>(2 * 480000, 7));
+    const std::string most = TestSupport::readFileBytes(dir + "/most.wav");
+
+    const std::string zip = folder.file("sounds.zip");
+    TestSupport::makeZip(zip, {{"custom_hit3.wav", TestSupport::readFileBytes(dir + "/eight.flac")},
+                               {"custom_win0.wav", TestSupport::readFileBytes(dir + "/stream.flac")},
+                               {"custom_lose0.wav", TestSupport::readFileBytes(dir + "/long.wav")},
+                               {"custom_sproing0.wav", most}});
+    int installed = 0;
+    std::string out;
+    const double peak = TestSupport::peakMegabytesOf(
+        [&] { out = TestSupport::printedBy([&] { installed = GameSettings::applyCustomSoundPack(zip); }); });
+    EXPECT_EQ(installed, 1) << out;
+    EXPECT_LT(peak, 32.0) << "MB at the peak";
+    for (const char* name : {"custom_hit3.wav", "custom_win0.wav", "custom_lose0.wav"}) {
+        EXPECT_NE(out.find("{" + std::string(name) +
+                           "} is larger than a custom sound may be (2 channels, 48000 Hz and 10 s at most); not stored"),
+                  std::string::npos)
+            << name << "\n" << out;
+    }
+    EXPECT_EQ(filesBelow(user("CustomSounds")), (std::vector<std::string>{"custom_hit3.wav", "custom_sproing0.wav"}));
+    // Compared whole, not printed: the bytes run to megabytes.
+    EXPECT_TRUE(TestSupport::readFileBytes(user("CustomSounds/custom_hit3.wav")) == mine) << "the player's recording";
+    EXPECT_TRUE(TestSupport::readFileBytes(user("CustomSounds/custom_sproing0.wav")) == most);
+    for (const char* name : {"HIT", "WIN", "LOSE"}) EXPECT_FALSE(GameSettings::getCustomizableSoundSetting(name)) << name;
+    EXPECT_TRUE(GameSettings::getCustomizableSoundSetting("SPROING"));
+    EXPECT_EQ(sounds.soundCountForGroup(QuivoConstant::CustomSoundGroupNames[8]), 1);
 }
 
 TEST_F(Packs, AFolderLinkInTheUserStoreIsNotFollowed)

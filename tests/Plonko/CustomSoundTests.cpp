@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Orvane/Audio/SoundEffectInstance.h"
 #include "Plonko/GameDataFixture.h"
 #include "Platform/AudioTestFiles.h"
+#include "support/ProcessMemory.h"
 
 namespace CustomSoundTests {
 
@@ -114,6 +116,69 @@ TEST_F(CustomSounds, AGroupHoldsTheRecordingsThatExistInNumberOrder)
     reload(0);
     EXPECT_EQ(sounds.soundCountForGroup(900), 0);
     EXPECT_EQ(heard("HIT"), 0);
+}
+
+// Recordings the game never made, put in the folder by hand or by an older
+// build: each that is larger than a custom sound may be is refused, named in
+// the log, before it is decoded whole, and stays where it is; a sound none of
+// whose recordings loaded plays the game's own.
+TEST_F(CustomSounds, ARecordingLargerThanACustomSoundMayBeIsLeftOutAndTheGamesOwnPlays)
+{
+    const std::string bomb = user("CustomSounds/custom_win0.wav");
+    // 95 s of eight channels in a FLAC of a few hundred kB: 64 MB decoded.
+    ASSERT_TRUE(AudioTest::writeSilence(bomb + ".flac", 44100, 8, 1 << 22));
+    fs::rename(bomb + ".flac", bomb);
+    // 87 s of stereo at 48 kHz written as a stream, whose header does not know its length.
+    const std::string stream = user("CustomSounds/custom_lose0.wav");
+    ASSERT_TRUE(AudioTest::writeSilence(stream + ".flac", 48000, 2, 1 << 22, true));
+    fs::rename(stream + ".flac", stream);
+    AudioTest::writeWav(user("CustomSounds/custom_inflate0.wav"), 96000, 1, 16, std::vector<int>(kSoundFrames, 9003));
+    AudioTest::writeWav(user("CustomSounds/custom_deflate0.wav"), 22050, 1, 16,
+                        std::vector<int>(11 * 22050, 9004));
+    fs::create_directory(user("CustomSounds/custom_balloon_inflate0.wav"));
+    fs::create_symlink(bomb, user("CustomSounds/custom_balloon_deflate0.wav"));
+    put("user/CustomSounds/custom_get_pickup0.wav", "RIFF, then nothing of a sound");
+    fs::copy_file(bomb, user("CustomSounds/custom_hit0.wav"));
+    record("custom_hit1.wav", 9001);
+    // Exactly as much as a custom sound may hold.
+    AudioTest::writeWav(user("CustomSounds/custom_sproing0.wav"), 48000, 2, 16, std::vector<int>(2 * 480000, 9008));
+
+    std::map<std::string, std::uintmax_t> sizes;
+    for (const auto& e : fs::directory_iterator(user("CustomSounds"))) {
+        sizes[e.path().string()] = e.is_regular_file() ? e.file_size() : 0;
+    }
+    for (const std::string& name : QuivoConstant::CustomizableSounds) GameSettings::setCustomizableSoundSetting(name, true);
+    std::string out;
+    const double peak = TestSupport::peakMegabytesOf([&] { out = TestSupport::printedBy([] { GameSettings::loadCustomizableSounds(-1); }); });
+    EXPECT_LT(peak, 16.0) << "MB at the peak";
+
+    for (const char* refused : {"custom_win0.wav", "custom_lose0.wav", "custom_inflate0.wav", "custom_deflate0.wav",
+                                "custom_balloon_inflate0.wav", "custom_balloon_deflate0.wav",
+                                "custom_get_pickup0.wav", "custom_hit0.wav"}) {
+        EXPECT_NE(out.find("loading sound {" + user("CustomSounds/") + refused + "} -- ["), std::string::npos)
+            << refused << "\n" << out;
+    }
+    EXPECT_NE(out.find("no recording of WIN could be used; the game's own sound plays instead"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("no recording of HIT"), std::string::npos) << out;
+    EXPECT_EQ(sounds.soundCountForGroup(908), 1) << "a recording of the largest size a custom sound may have";
+    EXPECT_EQ(sounds.soundCountForGroup(900), 1) << "the recording of HIT that loaded";
+    EXPECT_EQ(heard("HIT"), 9001);
+    for (int i = 1; i < 8; ++i) {
+        const std::string& name = QuivoConstant::CustomizableSounds[i];
+        EXPECT_EQ(sounds.soundCountForGroup(QuivoConstant::CustomSoundGroupNames[i]), 0) << name;
+        EXPECT_EQ(heard(name), QuivoConstant::CustomSoundOriginalGroupNames[i] * 100) << name;
+    }
+    // Nothing of the player's folder was moved or changed.
+    for (const auto& [path, size] : sizes) {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+        if (size > 0) EXPECT_EQ(fs::file_size(path), size) << path;
+    }
+
+    // Once the refused recording is gone, the switch plays the recordings again: none.
+    fs::remove(bomb);
+    reload(1);
+    EXPECT_EQ(heard("WIN"), 0);
 }
 
 TEST_F(CustomSounds, OnlyTheNineExactNamesCount)

@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include "support/FifoWatch.h"
+#include "support/ScriptedGame.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
@@ -84,24 +85,11 @@ protected:
         const fs::path stackFile = fs::path(dir.path()) / "stack.txt";
         fs::remove(stackFile);
         std::ofstream(scriptFile) << script;
-        std::vector<std::string> argv = {kExecutable,          "--fixed-dt",     "0.016666667",
-                                         "--script",           scriptFile.string(), "--dump-stack",
-                                         stackFile.string(),   "--user-folder",  user.string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (std::string& a : argv) pointers.push_back(a.data());
-        pointers.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = -1;
         GameRun result;
-        const int spawned = posix_spawn(&pid, kExecutable.c_str(), &actions, nullptr, pointers.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        if (spawned != 0) return result;
+        const pid_t pid = TestSupport::startScriptedGame(kExecutable, scriptFile.string(), stackFile.string(),
+                                                         user.string(), args, outFile.string());
+        EXPECT_GT(pid, 0);
+        if (pid <= 0) return result;
         TestSupport::FifoWatch watch(paths, pid);
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -1,5 +1,6 @@
 #include "Orvane/Audio/SoundManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -127,10 +128,12 @@ void SoundManager::update(float)
     if (mSystem) mSystem->update();
 }
 
-int SoundManager::addSound(int group, std::string path, bool loop)
+int SoundManager::addSound(int group, std::string path, bool loop, const Platform::AudioLimits& limits)
 {
     std::shared_ptr<Platform::AudioSound> sound;
-    const AudioResult r = mSystem ? mSystem->createSound(path, Platform::AudioLoopOff, sound)
+    Platform::AudioLoadOptions options;
+    options.limits = limits;
+    const AudioResult r = mSystem ? mSystem->createSound(path, Platform::AudioLoopOff, sound, options)
                                   : AudioResult::NotInitialized;
     if (r != AudioResult::Ok) {
         Log::errorf("loading sound {%s} -- [%s]", path.c_str(), audioErrorString(r));
@@ -277,11 +280,15 @@ RecordableSoundEffectInstance* SoundManager::createRecordableSound(int seconds, 
 RecordableSoundEffectInstance* SoundManager::createRecordableSoundWithWAV(int seconds, const std::string& path, int rate)
 {
     // Recordings are mono at `rate`: a file of another layout is converted on
-    // load rather than copied byte for byte.
+    // load rather than copied byte for byte. Only the part that is kept is
+    // decoded (a length of none fails below).
     std::shared_ptr<Platform::AudioSound> file;
     Platform::AudioLoadOptions options;
     options.channels = 1;
     options.frequency = rate > 0 ? rate : 0;
+    options.limits.maxFrequency = Platform::AudioSystem::MaxSampleRate;
+    options.limits.maxSeconds = static_cast<unsigned>(std::max(seconds, 1));
+    options.limits.keepStart = true;
     const AudioResult r = mSystem ? mSystem->createSound(path, Platform::AudioLoopOff, file, options)
                                   : AudioResult::NotInitialized;
     if (r != AudioResult::Ok) {

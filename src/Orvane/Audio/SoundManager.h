@@ -40,8 +40,10 @@ public:
     void update(float dt);
 
     // Loads path into the group (made when absent); returns the sound's index
-    // in the group, or -1 when it does not load (no group is made then).
-    int addSound(int group, std::string path, bool loop);
+    // in the group, or -1 when it does not load (no group is made then). A
+    // file beyond the limits is refused before it is decoded whole.
+    int addSound(int group, std::string path, bool loop,
+                 const Platform::AudioLimits& limits = Platform::AudioLimits());
     // Releases the group's sounds: instances of them fail cleanly from now on.
     void removeGroup(int group);
     int soundCountForGroup(int group) const;
@@ -79,6 +81,7 @@ public:
     RecordableSoundEffectInstance* createRecordableSound(int seconds, int rate);
     // A recordable sound of seconds x rate samples holding the start of a
     // sound file, converted to mono at `rate`; a shorter file leaves silence.
+    // Only that start is decoded, however long the file.
     RecordableSoundEffectInstance* createRecordableSoundWithWAV(int seconds, const std::string& path, int rate);
     void startRecording(RecordableSoundEffectInstance* instance, bool loop);
     void stopRecording(RecordableSoundEffectInstance* instance);

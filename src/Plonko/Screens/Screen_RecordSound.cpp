@@ -34,6 +34,11 @@ using Orvane::Vector2;
 namespace {
 
 constexpr int kCustomSoundCount = 9;
+// A recording of the player's own is never refused as a custom sound.
+static_assert(Screen_RecordSound::kRecordSeconds <= GameSettings::MaxCustomSoundSeconds &&
+                  Screen_RecordSound::kRecordRate <= GameSettings::MaxCustomSoundRate &&
+                  GameSettings::MaxCustomSoundChannels >= 1,
+              "the recorder's sounds fit the custom-sound limits");
 // Bars: a sample swing of 50,000 fills the box.
 constexpr float kFullSwing = 50000.0f;
 const Orvane::Color kBoxColor(0, 0, 0, 128);

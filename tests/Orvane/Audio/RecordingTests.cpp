@@ -10,6 +10,7 @@
 
 #include "Orvane/Audio/SoundManagerFixture.h"
 #include "Platform/PythonWave.h"
+#include "support/ProcessMemory.h"
 #include "support/WaitFor.h"
 
 namespace RecordingTests {
@@ -189,6 +190,21 @@ TEST_F(SoundManagerFixture, SoundFileLoadsIntoARecordableSoundOfItsCapacity)
     const auto got = samplesOf(*t);
     EXPECT_EQ(got[299], 77);
     EXPECT_EQ(got[300], 0);
+}
+
+// A file that decodes to far more than a recording (87 s of eight channels,
+// 64 MB of samples, in a FLAC of a few hundred kB) gives its first seconds
+// without the rest being decoded.
+TEST_F(SoundManagerFixture, ALongFileGivesARecordableSoundItsStartAndIsDecodedNoFurther)
+{
+    start();
+    const std::string path = mDir.file("long.flac");
+    ASSERT_TRUE(AudioTest::writeSilence(path, 48000, 8, 1 << 22));
+    Recordable r;
+    const double peak = TestSupport::peakMegabytesOf([&] { r.reset(mManager.createRecordableSoundWithWAV(3, path, 22050)); });
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(samplesOf(*r), std::vector<int>(3 * 22050, 0));
+    EXPECT_LT(peak, 16.0) << "MB at the peak";
 }
 
 TEST_F(SoundManagerFixture, SavedRecordingLoadsBackUnchanged)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace TestSupport {
+
+// Starts the built game headless on a script at a fixed step, with its user
+// folder, appending its screen stack to stackFile at each dump and at the
+// end, and its standard output and error going to outFile; more switches
+// after them. The child's id, or -1 when it could not be started.
+inline pid_t startScriptedGame(const std::string& executable, const std::string& scriptFile,
+                               const std::string& stackFile, const std::string& userFolder,
+                               const std::vector<std::string>& more, const std::string& outFile)
+{
+    std::vector<std::string> argv = {executable, "--fixed-dt",  "0.016666667", "--script",  scriptFile,
+                                     "--dump-stack", stackFile, "--user-folder", userFolder};
+    argv.insert(argv.end(), more.begin(), more.end());
+    std::vector<char*> pointers;
+    for (std::string& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+} // namespace TestSupport

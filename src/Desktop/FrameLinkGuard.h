@@ -19,24 +19,23 @@
 // other scheme; the policy adds to the page's own and never loosens it.
 //
 // The page's navigations and new windows that a frame starts with the
-// player's click or key (a link or form targeting the top or a new window,
-// which the engine lets a sandboxed frame do with allow-popups or
-// allow-top-navigation-by-user-activation, and a frame of another site too).
-// These reach the helper exactly as the page's own document's would: the
-// engine tells the same navigation type, button, modifiers and gesture, and
-// no request headers. But the player's input is dispatched only to the
-// document it went to, so a script of ours in the page's own document, in a
-// world of its own that no page script reaches, tells the helper where it
-// is: the player's press (pointer, mouse, key, touch) in the page's document,
-// or the pointer going over one of its frames or the engine's focus leaving
-// the document (a press in a frame first moves the focus into it). The
-// engine sends those words to the helper in order with its questions, so a
-// link that comes with a gesture of the player's, and every new window (the
-// engine opens none without a gesture), is the page's own only while the
-// player's input is in the page's document. A link without a gesture (a
-// page's script, as its own "page loaded" word) is asked of the game as
-// before: a frame the engine lets navigate the page by script can still send
-// one then (see the README).
+// player's click or key: a link or form aimed at the top or a new window, as
+// a frame of the page's own origin may, or a sandboxed one with allow-popups
+// or allow-top-navigation-by-user-activation. These reach the helper exactly
+// as the page's own would: the same navigation type, button, modifiers and
+// gesture, and no request headers. But the engine dispatches the player's
+// input only to the document it went to, so a script of ours in the page's
+// own document, in our world (no page script reaches it, nor its message
+// handler), tells the helper where the input is: a press (pointer, mouse,
+// key, touch) in that document, or the pointer going over one of its frames
+// or the focus leaving it (a press in a frame moves the focus into the frame
+// first). The engine sends these words in order with its questions. So a
+// link that comes with the player's gesture, and any in a new window (the
+// engine opens none without one), is the page's own only while the input is
+// in the page's document. A link sent by script without a gesture (as a
+// page's "loaded" word) is asked of the game as before. What a frame can
+// still do (that, and use a click's gesture the engine keeps for it a
+// moment once the player presses in the page), the README says.
 class FrameLinkGuard {
 public:
     // Before the view loads anything.

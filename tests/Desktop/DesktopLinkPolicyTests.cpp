@@ -145,25 +145,25 @@ TEST_F(DesktopLinkClicks, AClickedGameLinkRunsFromThePagesOwnDocumentButNotFromA
     };
     struct Case {
         std::string what;
-        std::string frame;         // the frame element's attributes
-        std::string frameHost;     // the host that answers the frame's document, if it is loaded
-        std::string frameTarget;   // where the frame's link goes
-        std::string ownTarget;     // where the page's own link goes
+        std::string frame;        // the frame element's attributes
+        bool loaded;              // the frame's document comes from the backend
+        std::string frameTarget;  // where the frame's link goes
+        std::string ownTarget;    // where the page's own link goes
     };
     const std::vector<Case> cases = {
         {"a sandboxed frame that may open windows",
-         "sandbox='allow-popups' srcdoc='" + attribute(frameDocument("_blank")) + "'", "", "_blank", "_self"},
+         "sandbox='allow-popups' srcdoc='" + attribute(frameDocument("_blank")) + "'", false, "_blank", "_self"},
         {"a sandboxed frame that may lead the page when clicked",
-         "sandbox='allow-top-navigation-by-user-activation' srcdoc='" + attribute(frameDocument("_top")) + "'", "",
-         "_top", "_blank"},
-        {"a frame of the page's own origin, a new window", "src='/frame'", "web", "_blank", "_blank"},
-        {"a frame of the page's own origin, the page", "src='/frame'", "web", "_top", "_self"},
+         "sandbox='allow-top-navigation-by-user-activation' srcdoc='" + attribute(frameDocument("_top")) + "'",
+         false, "_top", "_blank"},
+        {"a frame of the page's own origin, a new window", "src='/frame'", true, "_blank", "_blank"},
+        {"a frame of the page's own origin, the page", "src='/frame'", true, "_top", "_self"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         nextCase();
         peer.answer("web", html(page(c.frame, c.ownTarget)));
-        if (!c.frameHost.empty()) peer.answer(c.frameHost, html(frameDocument(c.frameTarget)));
+        if (c.loaded) peer.answer("web", html(frameDocument(c.frameTarget)));
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
         // The page and its frame loaded.
         ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));

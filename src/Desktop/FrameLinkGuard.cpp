@@ -1,35 +1,113 @@
 #include "Desktop/FrameLinkGuard.h"
 
+#include <string>
+
 namespace {
+
+// What a frame may show, and what the page may go to or open whoever asks.
+const char* const kDocumentSchemes[] = {"http", "https", "file", "blob", "data"};
 
 // A policy a meta element in the head gives holds for the document's life,
 // even once the element is gone: the element goes again at once, before the
 // parser has written anything, so the page never meets it.
-const char* const kPolicyScript = R"((function() {
+std::string policyScript()
+{
+    std::string documents;
+    for (const char* scheme : kDocumentSchemes) documents += std::string(documents.empty() ? "" : " ") + scheme + ":";
+    return R"((function() {
     var root = document.documentElement;
     if (!root) return;
     var html = 'http://www.w3.org/1999/xhtml';
     var head = document.createElementNS(html, 'head');
     var meta = document.createElementNS(html, 'meta');
-    var documents = 'http: https: file: blob: data:';
+    var documents = ')" + documents + R"(';
     meta.setAttribute('http-equiv', 'Content-Security-Policy');
     meta.setAttribute('content', 'frame-src ' + documents + '; object-src ' + documents);
     head.appendChild(meta);
     root.insertBefore(head, root.firstChild);
     root.removeChild(head);
 })();)";
+}
+
+// Listens first, before any of the page's listeners (capture on the window,
+// added before the document's scripts run), and only to the player's own
+// events: a page's script cannot make one the engine calls trusted.
+const char* const kInputScript = R"((function() {
+    var input = window.webkit.messageHandlers.plonko3Input;
+    var frames = ['iframe', 'frame', 'object', 'embed'];
+    ['pointerdown', 'mousedown', 'keydown', 'touchstart'].forEach(function(type) {
+        window.addEventListener(type, function(event) {
+            if (event.isTrusted) input.postMessage('page');
+        }, true);
+    });
+    window.addEventListener('pointerover', function(event) {
+        if (event.isTrusted && frames.indexOf(event.target.localName) >= 0) input.postMessage('frame');
+    }, true);
+    window.addEventListener('blur', function(event) {
+        if (event.isTrusted && event.target === window) input.postMessage('frame');
+    }, true);
+})();)";
 
 const char* const kWorld = "plonko3-frames";
+const char* const kInputHandler = "plonko3Input";
+
+bool isDocumentLink(const gchar* uri)
+{
+    const char* scheme = uri != nullptr ? g_uri_peek_scheme(uri) : nullptr;
+    if (scheme == nullptr) return false;
+    for (const char* known : kDocumentSchemes) {
+        if (g_strcmp0(scheme, known) == 0) return true;
+    }
+    return false;
+}
 
 } // namespace
 
-void FrameLinkGuard::protect(WebKitWebView* web)
+FrameLinkGuard::FrameLinkGuard(WebKitWebView* web)
+    : mContent(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(web))))
 {
-    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
     // Every frame's document as its root element comes, before any of its scripts.
-    WebKitUserScript* script =
-        webkit_user_script_new_for_world(kPolicyScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+    WebKitUserScript* policy =
+        webkit_user_script_new_for_world(policyScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    webkit_user_content_manager_add_script(mContent, policy);
+    webkit_user_script_unref(policy);
+    // The page's own document only: its handler is of our world, which no frame's script reaches either.
+    g_signal_connect(mContent, (std::string("script-message-received::") + kInputHandler).c_str(), G_CALLBACK(_onInput),
+                     this);
+    webkit_user_content_manager_register_script_message_handler_in_world(mContent, kInputHandler, kWorld);
+    WebKitUserScript* input =
+        webkit_user_script_new_for_world(kInputScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(mContent, input);
+    webkit_user_script_unref(input);
+}
+
+FrameLinkGuard::~FrameLinkGuard()
+{
+    g_signal_handlers_disconnect_by_data(mContent, this);
+    g_object_unref(mContent);
+}
+
+void FrameLinkGuard::documentCommitted()
+{
+    mInputInPage = false;
+}
+
+bool FrameLinkGuard::admits(WebKitNavigationAction* action, bool newWindow) const
+{
+    if (isDocumentLink(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) return true;
+    if (!newWindow && !webkit_navigation_action_is_user_gesture(action)) return true;
+    return mInputInPage;
+}
+
+void FrameLinkGuard::_onInput(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
+{
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    char* where = jsc_value_to_string(value);
+    auto* guard = static_cast<FrameLinkGuard*>(self);
+    if (g_strcmp0(where, "page") == 0) guard->mInputInPage = true;
+    else if (g_strcmp0(where, "frame") == 0) guard->mInputInPage = false;
+    g_free(where);
 }

@@ -2,22 +2,61 @@
 
 #include <webkit2/webkit2.h>
 
-// Keeps the frames of a page to documents. WebKit does not say which frame
-// asks for a navigation, not even to a web process extension (it sees a
-// frame's window and the requests that go out, never where a navigation
-// came from or which frame it is for), so a frame that loads a game link
-// would be asked about as the page's own. What the engine does give is the
-// frame-src and object-src rules of a content security policy, which it
-// checks in the web process, against the parent document, before it asks
-// anything. A script run in every document before the document's own, in a
-// world of its own, gives the document such a policy: its frames and objects
-// may show web, file, blob and data documents only. So no frame of any kind
-// (about:blank, srcdoc, javascript:, written, sandboxed, loaded, an object's)
-// navigates itself or another frame to any other scheme, the game's
-// included; the main frame's own navigations are untouched. The policy adds
-// to the page's own and never loosens it.
+// Keeps the frames of a page from sending links that are no documents (the
+// game's among them). WebKit does not say which frame asks for a navigation,
+// not even to a web process extension (it sees a frame's window and the
+// requests that go out, never where a navigation came from or which frame it
+// is for), so what the engine enforces and what the page's own document sees
+// stand in for it:
+//
+// A frame's own navigations. The engine checks the frame-src and object-src
+// rules of a content security policy in the web process, against the parent
+// document, before it asks anything. A script run in every document before
+// the document's own, in a world of its own, gives the document such a
+// policy: its frames and objects may show web, file, blob and data documents
+// only. So no frame of any kind (about:blank, srcdoc, javascript:, written,
+// sandboxed, loaded, an object's) navigates itself or another frame to any
+// other scheme; the policy adds to the page's own and never loosens it.
+//
+// The page's navigations and new windows that a frame starts with the
+// player's click or key: a link or form aimed at the top or a new window, as
+// a frame of the page's own origin may, or a sandboxed one with allow-popups
+// or allow-top-navigation-by-user-activation. These reach the helper exactly
+// as the page's own would: the same navigation type, button, modifiers and
+// gesture, and no request headers. But the engine dispatches the player's
+// input only to the document it went to, so a script of ours in the page's
+// own document, in our world (no page script reaches it, nor its message
+// handler), tells the helper where the input is: a press (pointer, mouse,
+// key, touch) in that document, or the pointer going over one of its frames
+// or the focus leaving it (a press in a frame moves the focus into the frame
+// first). The engine sends these words in order with its questions. So a
+// link that comes with the player's gesture, and any in a new window (the
+// engine opens none without one), is the page's own only while the input is
+// in the page's document. A link sent by script without a gesture (as a
+// page's "loaded" word) is asked of the game as before. What a frame can
+// still do (that, and use a click's gesture the engine keeps for it a
+// moment once the player presses in the page), the README says.
 class FrameLinkGuard {
 public:
     // Before the view loads anything.
-    static void protect(WebKitWebView* web);
+    explicit FrameLinkGuard(WebKitWebView* web);
+    ~FrameLinkGuard();
+
+    FrameLinkGuard(const FrameLinkGuard&) = delete;
+    FrameLinkGuard& operator=(const FrameLinkGuard&) = delete;
+
+    // The main frame shows a new document: no input of the player's has gone to it yet.
+    void documentCommitted();
+    // Whether the navigation of the page, or the new window, may be asked of
+    // the game: a web, file, blob or data document always; any other link
+    // only as above.
+    bool admits(WebKitNavigationAction* action, bool newWindow) const;
+
+private:
+    static void _onInput(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
+
+    WebKitUserContentManager* mContent = nullptr;
+    // The player's last input went to the page's own document, and neither the
+    // pointer nor the focus has gone into a frame since.
+    bool mInputInPage = false;
 };

@@ -96,7 +96,7 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
     gtk_window_set_accept_focus(GTK_WINDOW(mWindow), FALSE);
     gtk_window_set_focus_on_map(GTK_WINDOW(mWindow), FALSE);
     mWeb = WEBKIT_WEB_VIEW(webkit_web_view_new());
-    FrameLinkGuard::protect(mWeb);
+    mGuard = std::make_unique<FrameLinkGuard>(mWeb);
     g_signal_connect(mWeb, "decide-policy", G_CALLBACK(_onDecidePolicy), this);
     g_signal_connect(mWeb, "load-changed", G_CALLBACK(_onLoadChanged), this);
     g_signal_connect(mWeb, "load-failed", G_CALLBACK(_onLoadFailed), this);
@@ -374,10 +374,17 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
         return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    if (!page->mGuard->admits(action, newWindow)) {
+        // A frame's: the game is not asked.
+        webkit_policy_decision_ignore(decision);
+        std::fprintf(stderr, "plonko3-desktop: a link the player's input in the page did not ask for is refused\n");
+        return TRUE;
+    }
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const char* redirect = webkit_navigation_action_is_redirect(action) ? "redirect" : "direct";
     const std::uint64_t number = page->mNextDecision++;
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    if (newWindow) {
         // No second window: a page that asks for one gets the link in this one, if the game agrees.
         webkit_policy_decision_ignore(decision);
         page->mApp.send({"decide", page->mView, std::to_string(number), "new-window", uri != nullptr ? uri : "",
@@ -409,6 +416,7 @@ void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpoin
         const gchar* uri = webkit_web_view_get_uri(web);
         page->mPage = uri != nullptr ? uri : "";
         page->mCommitted = true;
+        page->mGuard->documentCommitted();
     } else if (event == WEBKIT_LOAD_FINISHED && !page->mFailed) {
         page->mApp.send({"finished", page->mView});
         page->_awaitRendering();

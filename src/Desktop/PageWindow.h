@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 class DesktopApp;
+class FrameLinkGuard;
 
 // One page in an undecorated window laid over the game's window and
 // transient for it (above the game, not above other programs). The web
@@ -20,7 +22,8 @@ class DesktopApp;
 // rendering whatever it holds. An empty page shows at once, and so does a local page whose
 // load fails. Every navigation, and every document a frame inside
 // the page is about to show, is asked of the game with what WebKit says of it
-// (the decision is kept until it answers); load start, finish and failure are
+// (the decision is kept until it answers), but for a frame's link that the
+// FrameLinkGuard keeps out, which is refused unasked; load start, finish and failure are
 // reported. A local page ("simple") has a Done button above the page. Done,
 // Escape and the window manager's close all close the window and tell the game.
 class PageWindow {
@@ -74,6 +77,7 @@ private:
     std::string mView;
     GtkWidget* mWindow = nullptr;
     WebKitWebView* mWeb = nullptr;
+    std::unique_ptr<FrameLinkGuard> mGuard;
     GtkWidget* mDone = nullptr;
     // Shown to the player (above the game's window), not only mapped.
     bool mShown = false;

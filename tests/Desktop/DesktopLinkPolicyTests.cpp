@@ -15,6 +15,9 @@
 #include "Platform/DesktopHelper.h"
 #include "Platform/HttpClient.h"
 
+// Last: Xlib's macros stay out of the headers above.
+#include "Desktop/DesktopScreen.h"
+
 namespace desktop {
 namespace DesktopLinkPolicyTests {
 namespace {
@@ -78,6 +81,106 @@ protected:
 private:
     int mListener = 0;
 };
+
+// The page's window on the display, clicked as the player clicks it.
+class DesktopLinkClicks : public DesktopLinkPolicy {
+protected:
+    void SetUp() override
+    {
+        DesktopLinkPolicy::SetUp();
+        mX = XOpenDisplay(nullptr);
+        ASSERT_NE(mX, nullptr) << "no X display";
+    }
+    void TearDown() override
+    {
+        if (mX != nullptr) XCloseDisplay(mX);
+        DesktopLinkPolicy::TearDown();
+    }
+
+    // A press and release of the left button at a point of the game's window
+    // (at the screen's corner), which the page's window covers.
+    void click(int x, int y)
+    {
+        XTestFakeMotionEvent(mX, DefaultScreen(mX), x, y, CurrentTime);
+        XTestFakeButtonEvent(mX, 1, True, CurrentTime);
+        XTestFakeButtonEvent(mX, 1, False, CurrentTime);
+        XSync(mX, False);
+    }
+
+private:
+    Display* mX = nullptr;
+};
+
+// Text as a single-quoted attribute's value.
+std::string attribute(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '\'') out += "&#39;";
+        else out += c;
+    }
+    return out;
+}
+
+TEST_F(DesktopLinkClicks, AClickedGameLinkRunsFromThePagesOwnDocumentButNotFromAFrameThatMayOpenWindowsOrLeadThePage)
+{
+    // A frame over the page's upper part, the page's own ground below it and
+    // its own link at the bottom; each frame's document is one link.
+    const int x = 480;
+    const int inFrame = 120;
+    const int onGround = 330;
+    const int onOwnLink = 520;
+    auto frameDocument = [](const std::string& target) {
+        return "<html><body style='margin:0'><a target=" + target + " href='plonko3://dismiss?via=frame'"
+               " style='display:block;height:100vh;background:#c44'>the frame's link</a></body></html>";
+    };
+    auto page = [](const std::string& frame, const std::string& ownTarget) {
+        return "<html><body style='margin:0;background:#2a7'>"
+               "<iframe " + frame + " style='position:absolute;left:0;top:0;width:100%;height:240px;border:0'></iframe>"
+               "<a target=" + ownTarget + " href='plonko3://dismiss?via=page' style='position:absolute;left:0;"
+               "top:420px;width:100%;height:200px;background:#44c'>the page's link</a>"
+               "<script>window.addEventListener('load', function() { location.href = 'plonko3://pagedidload'; });"
+               "</script></body></html>";
+    };
+    struct Case {
+        std::string what;
+        std::string frame;        // the frame element's attributes
+        bool loaded;              // the frame's document comes from the backend
+        std::string frameTarget;  // where the frame's link goes
+        std::string ownTarget;    // where the page's own link goes
+    };
+    const std::vector<Case> cases = {
+        {"a sandboxed frame that may open windows",
+         "sandbox='allow-popups' srcdoc='" + attribute(frameDocument("_blank")) + "'", false, "_blank", "_self"},
+        {"a sandboxed frame that may lead the page when clicked",
+         "sandbox='allow-top-navigation-by-user-activation' srcdoc='" + attribute(frameDocument("_top")) + "'",
+         false, "_top", "_blank"},
+        {"a frame of the page's own origin, a new window", "src='/frame'", true, "_blank", "_blank"},
+        {"a frame of the page's own origin, the page", "src='/frame'", true, "_top", "_self"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextCase();
+        peer.answer("web", html(page(c.frame, c.ownTarget)));
+        if (c.loaded) peer.answer("web", html(frameDocument(c.frameTarget)));
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        // The page and its frame loaded.
+        ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
+        // The frame's link, then the page's ground and the frame's link once more
+        // (the pointer and the focus go back into the frame), then the page's own link.
+        click(x, inFrame);
+        click(x, onGround);
+        click(x, inFrame);
+        click(x, onOwnLink);
+        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link ran";
+        EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
+        const Calls* own = decideFor("via=page");
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ((*own)[3], c.ownTarget == "_blank" ? "new-window" : "navigation");
+        EXPECT_EQ(notices, 0);
+    }
+}
 
 TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirectAFrameAHopOrABlobPage)
 {

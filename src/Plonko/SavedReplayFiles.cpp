@@ -126,6 +126,20 @@ void SavedReplayFiles::clearChange(const std::string& replayId)
     if (!fs::remove(mark, ec) && ec) Orvane::Log::errorf("ERROR! could not delete file {%s}", mark.c_str());
 }
 
+void SavedReplayFiles::forgetChanges()
+{
+    const FolderScan scan = _scanFolder();
+    for (const std::string& id : scan.mMarked) {
+        const std::string mark = basePath(id) + markKind();
+        std::error_code ec;
+        if (fs::remove(mark, ec)) {
+            Orvane::Log::infof("removed %s: the database it waited on is made anew", mark.c_str());
+        } else {
+            Orvane::Log::errorf("ERROR! could not delete file {%s}", mark.c_str());
+        }
+    }
+}
+
 bool SavedReplayFiles::_parseName(const std::string& name, std::string& replayId, std::string& kind, bool& temporary)
 {
     std::string rest = name;
@@ -225,7 +239,7 @@ bool SavedReplayFiles::_rowFromBackups(const std::string& replayId, const std::s
 }
 
 SavedReplayFiles::Relisting SavedReplayFiles::_listAgain(const std::string& replayId, const std::string& databasePath,
-                                                        std::string& name)
+                                                        bool fromOwnFiles, std::string& name)
 {
     const std::string base = basePath(replayId);
     if (!isFile(base + ".replay")) return Relisting::LevelUnknown;
@@ -236,7 +250,7 @@ SavedReplayFiles::Relisting SavedReplayFiles::_listAgain(const std::string& repl
     std::string backup;
     if (!_rowFromBackups(replayId, databasePath, recordNamesLevel ? &record : nullptr, name, level, created,
                          backup)) {
-        if (!recordNamesLevel) return Relisting::LevelUnknown;
+        if (!recordNamesLevel || !fromOwnFiles) return Relisting::LevelUnknown;
         name = record.mReplayName + kRecoveredSuffix;
         level = record.mLevelName;
         created = modificationStamp(base + ".replay");
@@ -298,21 +312,33 @@ void SavedReplayFiles::tidy(const std::string& databasePath)
         }
     }
 
-    // A marked key: the row decides.
+    // A marked key: the row decides. The database that decides saw the save
+    // or delete (the marks went when a database was made anew), so a key it
+    // does not list is what a cut save or delete left. But a kept copy that
+    // lists the key lists it again: the copy may be older than a delete cut
+    // short, and a replay the player threw away coming back is a nuisance,
+    // where a replay the player kept being deleted is a loss.
     for (const std::string& id : scan.mMarked) {
         auto row = listed.find(id);
+        std::string name;
         if (row != listed.end()) {
             Orvane::Log::infof("saved replay %s {%s} stays listed: a save or delete of it stopped before its end",
                                id.c_str(), row->second.c_str());
         } else {
-            for (const std::string& kind : scan.mKinds[id]) {
-                Orvane::Log::infof("removed %s%s%s: a save or delete of it was cut short", folder().c_str(),
-                                   id.c_str(), kind.c_str());
+            const Relisting relisting = _listAgain(id, databasePath, false, name);
+            if (relisting == Relisting::Failed) continue; // files and mark stay for the next start
+            if (relisting == Relisting::Listed) {
+                listed[id] = name;
+            } else {
+                for (const std::string& kind : scan.mKinds[id]) {
+                    Orvane::Log::infof("removed %s%s%s: a save or delete of it was cut short", folder().c_str(),
+                                       id.c_str(), kind.c_str());
+                }
+                const bool removed = removeFiles(id);
+                scan.mKinds.erase(id);
+                // A file that stayed keeps its mark for the next start.
+                if (!removed) continue;
             }
-            const bool removed = removeFiles(id);
-            scan.mKinds.erase(id);
-            // A file that stayed keeps its mark for the next start.
-            if (!removed) continue;
         }
         clearChange(id);
     }
@@ -321,7 +347,7 @@ void SavedReplayFiles::tidy(const std::string& databasePath)
     for (const auto& [id, kinds] : scan.mKinds) {
         if (listed.count(id) != 0 || scan.mMarked.count(id) != 0) continue;
         std::string name;
-        switch (_listAgain(id, databasePath, name)) {
+        switch (_listAgain(id, databasePath, true, name)) {
         case Relisting::Listed: listed[id] = name; break;
         case Relisting::LevelUnknown:
             _keepAside(id, kinds,

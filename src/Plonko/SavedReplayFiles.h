@@ -21,6 +21,9 @@ class ReplayCarRecord;
 // they are what a save or delete cut short left and are removed; unmarked,
 // they are a replay whose row was lost (the database made anew, a row an
 // older game deleted first) and are listed again or kept aside, never swept.
+// A mark is only as good as the database whose row it waits on: the marks go
+// before that database is made anew (forgetChanges), and a marked key a kept
+// copy of the database still lists is listed again from it.
 class SavedReplayFiles {
 public:
     // The kinds of file a replay has, the ".png" only for a painted skin.
@@ -44,17 +47,22 @@ public:
     static bool markChange(const std::string& replayId);
     // Clears the mark once the row and the files agree again.
     static void clearChange(const std::string& replayId);
+    // Clears every mark, each logged: called before the progress database is
+    // made anew, since the row a mark waits on goes with the old one. Its key
+    // is then one whose row was lost, whatever the save or delete had done.
+    static void forgetChanges();
 
     // The start-up tidy, on the open progress database whose file is
     // databasePath (its backups are databasePath + ".backup-*"). Removes
-    // temporaries and the files of a marked key no row names. A replay no row
-    // names is listed again when its level is known: from the newest backup
-    // that names its key (its own row), else from its car record (under the
-    // name it was saved with and " (recovered)"); the files of one that cannot
-    // be listed are kept aside (FileHelper::moveAside). A listed replay
-    // without its ".replay" is left out and its other files are kept aside;
-    // one without its ".carinfo" gets the default car's record in its place.
-    // Every step is logged. Nothing is touched when the rows cannot be read.
+    // temporaries, and the files of a marked key that neither the database
+    // nor a backup names. A replay no row names is listed again when its
+    // level is known: from the newest backup that names its key (its own
+    // row), else from its car record (under the name it was saved with and
+    // " (recovered)"); the files of one that cannot be listed are kept aside
+    // (FileHelper::moveAside). A listed replay without its ".replay" is left
+    // out and its other files are kept aside; one without its ".carinfo" gets
+    // the default car's record in its place. Every step is logged. Nothing is
+    // touched when the rows cannot be read.
     static void tidy(const std::string& databasePath);
 
 private:
@@ -73,9 +81,11 @@ private:
     // temporary; false for any other name.
     static bool _parseName(const std::string& name, std::string& replayId, std::string& kind, bool& temporary);
     static FolderScan _scanFolder();
-    // Lists the unlisted replay again (under the name it now has); LevelUnknown
-    // also when it has no ".replay".
-    static Relisting _listAgain(const std::string& replayId, const std::string& databasePath, std::string& name);
+    // Lists the unlisted replay again (under the name it now has): from a
+    // backup's row, else, when fromOwnFiles, from its car record. LevelUnknown
+    // when neither can, and when it has no ".replay".
+    static Relisting _listAgain(const std::string& replayId, const std::string& databasePath, bool fromOwnFiles,
+                                std::string& name);
     // Renames each file of the key aside, logged with why.
     static void _keepAside(const std::string& replayId, const std::set<std::string>& kinds, const char* why);
     // The row of the key in the newest readable backup that has one (and,

@@ -102,33 +102,31 @@ void Screen_ReplayController::_buildUI()
     mSpinner = dynamic_cast<Orvane::Widget_Spinner*>(mWidgetMgr->getWidget(W_DIAL));
 }
 
+std::string Screen_ReplayController::_readSavedReplay(Orvane::ReplayManager& replays, const std::string& replayId)
+{
+    const std::string path = replayBasePath(replayId) + ".replay";
+    if (!Orvane::FileHelper::fileExists(path)) return "missing replay file " + path;
+    // A file of other objects or of another version loads nothing and leaves
+    // the freshly loaded level without any length: that is no replay either.
+    try {
+        replays.overwriteWithFileData(path);
+    } catch (const std::exception& e) {
+        return path + ": " + e.what();
+    }
+    if (replays.getLength() <= 0.0f) return "replay file " + path + " does not fit this level";
+    return std::string();
+}
+
 bool Screen_ReplayController::_loadSavedReplay()
 {
-    Orvane::ReplayManager* replays = GameSettings::ReplayManager;
     if (auto* game = dynamic_cast<Screen_Game*>(ScreenManager::getPrepScreenWithName(SID_GAME))) {
         if (!game->loadError().empty()) {
             mLoadError = game->loadError();
             return false;
         }
     }
-    const std::string path = replayBasePath(GameSettings::SelectedReplay) + ".replay";
-    if (!Orvane::FileHelper::fileExists(path)) {
-        mLoadError = "missing replay file " + path;
-        return false;
-    }
-    // A file of other objects or of another version loads nothing and leaves
-    // the freshly loaded level without any length: that is no replay either.
-    try {
-        replays->overwriteWithFileData(path);
-    } catch (const std::exception& e) {
-        mLoadError = path + ": " + e.what();
-        return false;
-    }
-    if (replays->getLength() <= 0.0f) {
-        mLoadError = "replay file " + path + " does not fit this level";
-        return false;
-    }
-    return true;
+    mLoadError = _readSavedReplay(*GameSettings::ReplayManager, GameSettings::SelectedReplay);
+    return mLoadError.empty();
 }
 
 void Screen_ReplayController::_showLoadError()

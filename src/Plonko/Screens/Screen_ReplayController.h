@@ -7,6 +7,7 @@
 #include "Plonko/Screens/Screen_DialogueBox.h"
 
 namespace Orvane {
+class ReplayManager;
 class Widget_Spinner;
 } // namespace Orvane
 
@@ -93,6 +94,9 @@ public:
 private:
     // Loads the saved replay into the replay manager; false with mLoadError set.
     bool _loadSavedReplay();
+    // Reads the saved replay under the key into the freshly built level whose
+    // objects the manager holds: "" when it plays there, else why not.
+    static std::string _readSavedReplay(Orvane::ReplayManager& replays, const std::string& replayId);
     void _showLoadError();
     void _loadErrorDismissed(Screen_DialogueBox::ButtonName button);
     // Back to a fresh replay list, leaving the game.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <utility>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -21,6 +22,8 @@ namespace Plonko {
 
 namespace fs = std::filesystem;
 using QuivoConstant::SavedReplaysInfoFieldNames;
+
+SavedReplayFiles::LevelFit SavedReplayFiles::sLevelFit;
 
 namespace {
 
@@ -140,6 +143,11 @@ void SavedReplayFiles::forgetChanges()
     }
 }
 
+void SavedReplayFiles::setLevelFit(LevelFit fit)
+{
+    sLevelFit = std::move(fit);
+}
+
 bool SavedReplayFiles::_parseName(const std::string& name, std::string& replayId, std::string& kind, bool& temporary)
 {
     std::string rest = name;
@@ -216,24 +224,55 @@ bool SavedReplayFiles::_rowFromBackups(const std::string& replayId, const std::s
     }
     // Their names hold the time they were moved aside: the newest first.
     std::sort(backups.begin(), backups.end(), std::greater<std::string>());
+    std::map<std::string, bool> fits; // level -> whether the replay fits it, each level built once
     for (const std::string& path : backups) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            SQLStatement row(db,
-                             "SELECT " + SavedReplaysInfoFieldNames[0] + ", " + SavedReplaysInfoFieldNames[2] + ", " +
-                                 SavedReplaysInfoFieldNames[3] + " FROM SavedReplaysInfo WHERE " +
-                                 SavedReplaysInfoFieldNames[1] + " = ?",
-                             replayId);
-            // A row of another level names an older replay that had this key.
-            if (row.nextRow() && (record == nullptr || row.columnText(1) == record->mLevelName)) {
-                name = row.columnText(0);
-                level = row.columnText(1);
-                created = row.columnText(2);
-                backup = path;
+        std::string rowName;
+        std::string rowLevel;
+        std::string rowCreated;
+        bool found = false;
+        {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+                SQLStatement row(db,
+                                 "SELECT " + SavedReplaysInfoFieldNames[0] + ", " + SavedReplaysInfoFieldNames[2] +
+                                     ", " + SavedReplaysInfoFieldNames[3] + " FROM SavedReplaysInfo WHERE " +
+                                     SavedReplaysInfoFieldNames[1] + " = ?",
+                                 replayId);
+                found = row.nextRow();
+                if (found) {
+                    rowName = row.columnText(0);
+                    rowLevel = row.columnText(1);
+                    rowCreated = row.columnText(2);
+                }
+            }
+            sqlite3_close(db);
+        }
+        if (!found) continue;
+        // A row of another level names an older replay that had this key. A
+        // record from before records named the level is tried in the row's
+        // level as it would be watched there; a level name that is not a
+        // plain file name is not one of ours to build.
+        bool playsThere = false;
+        if (record != nullptr) {
+            playsThere = rowLevel == record->mLevelName;
+        } else if (SafePath::isPlainFileName(rowLevel)) {
+            auto known = fits.find(rowLevel);
+            if (known == fits.end()) {
+                known = fits.emplace(rowLevel, sLevelFit && sLevelFit(replayId, rowLevel)).first;
+            }
+            playsThere = known->second;
+            if (!playsThere) {
+                Orvane::Log::infof("saved replay %s does not fit the level %s the kept copy {%s} names it in",
+                                   replayId.c_str(), rowLevel.c_str(), path.c_str());
             }
         }
-        sqlite3_close(db);
-        if (!backup.empty()) return true;
+        if (playsThere) {
+            name = rowName;
+            level = rowLevel;
+            created = rowCreated;
+            backup = path;
+            return true;
+        }
     }
     return false;
 }

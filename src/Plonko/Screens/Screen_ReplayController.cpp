@@ -30,7 +30,9 @@
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
+#include "Plonko/World/CameraReplay.h"
 #include "Plonko/World/Car.h"
+#include "Plonko/World/Level.h"
 
 namespace Plonko {
 
@@ -100,6 +102,24 @@ void Screen_ReplayController::_buildUI()
         hidden->setVisible(false);
     }
     mSpinner = dynamic_cast<Orvane::Widget_Spinner*>(mWidgetMgr->getWidget(W_DIAL));
+}
+
+bool Screen_ReplayController::savedReplayFitsLevel(const std::string& replayId, const std::string& level)
+{
+    // A level's bodies join the game's replay manager: a manager of this
+    // test's own stands in for it until the level is gone again.
+    Orvane::ReplayManager replays;
+    struct Restore {
+        Orvane::ReplayManager* mGame;
+        ~Restore() { GameSettings::ReplayManager = mGame; }
+    } restore{GameSettings::ReplayManager};
+    GameSettings::ReplayManager = &replays;
+    CameraReplay camera(0);
+    Level built;
+    built.load(Screen_Game::levelSource(level, &replayId));
+    if (built.car() == nullptr) return false;
+    replays.addReplayObject(&camera);
+    return _readSavedReplay(replays, replayId).empty();
 }
 
 std::string Screen_ReplayController::_readSavedReplay(Orvane::ReplayManager& replays, const std::string& replayId)

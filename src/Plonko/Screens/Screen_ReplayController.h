@@ -46,6 +46,12 @@ public:
 
     // The replay files of a saved replay: the folder path + ID without extension.
     static std::string replayBasePath(const std::string& replayId);
+    // Whether the saved replay under the key plays in the level (a scene file
+    // name): the level built as the game screen builds it to watch the replay
+    // (its objects, the car the replay's record names, the camera last), and
+    // the replay read into it as a watched one is read. The start-up tidy asks
+    // it of a replay whose level is not known (SavedReplayFiles::setLevelFit).
+    static bool savedReplayFitsLevel(const std::string& replayId, const std::string& level);
 
     Screen_ReplayController();
 

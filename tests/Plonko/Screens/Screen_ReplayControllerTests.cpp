@@ -31,6 +31,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_TextResult.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/SavedReplayFiles.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
@@ -72,10 +73,13 @@ protected:
         GameSettings::GhostCarsToLoad.clear();
         // The export waits for a running celebration; none is left from before.
         if (Plonko::DrawOnTop* onTop = Plonko::DrawOnTop::getInstancePtr()) onTop->mCelebrationTime = -1.0f;
+        // The start's tidy tries a replay of unknown level as the shell has it do.
+        Plonko::SavedReplayFiles::setLevelFit(&Controller::savedReplayFitsLevel);
     }
     void TearDown() override
     {
         ScreenHarness::TearDown();
+        Plonko::SavedReplayFiles::setLevelFit(nullptr);
         GameSettings::ReplayManager = nullptr;
         GameSettings::PlayingReplay = false;
     }
@@ -936,8 +940,8 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
 
 // The progress database made anew: deleted, or moved aside when damaged,
 // with the player's replays in the folder. At this start and the next, every
-// whole replay is listed (its own row when a kept copy still has it, else
-// from its car record as recovered), one whose level
+// whole replay is listed (its own row when a kept copy still has it, in a
+// level it plays in, else from its car record as recovered), one whose level
 // cannot be known is kept aside, and not one file is deleted: not even of a
 // replay whose save was cut between its row and the removal of its mark,
 // whose row went with the database. A recovered replay plays from the list.
@@ -967,6 +971,13 @@ TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNon
     const std::string own = "1=one;2=two;3=old";
     const std::string fifoJournal = userPath("Zq3.db.backup-20200101-000000-journal");
     const std::string older = userPath("Zq3.db.backup-20200101-000000");
+    const std::string newer = userPath("Zq3.db.backup-20200202-000000");
+    // A kept copy whose row for replay 3 names another level, whose replays it does not fit.
+    const auto elsewhere = [&](const std::string& copy) {
+        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(copy, database));
+        TestSupport::execOn(copy, "UPDATE SavedReplaysInfo SET Name = 'elsewhere', LevelName = 'playground.scene' "
+                                  "WHERE ID = '3'");
+    };
     const struct {
         const char* what;
         std::function<void()> remake;
@@ -990,6 +1001,21 @@ TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNon
          },
          recovered,
          {fifoJournal}},
+        // Replay 3's car record names no level: the newest copy whose level it plays in names it.
+        {"deleted, a newer copy naming replay 3 in a level it does not fit",
+         [&] {
+             fs::rename(userPath("Zq3.db"), older);
+             elsewhere(newer);
+         },
+         own,
+         {}},
+        {"deleted, the only copy naming replay 3 in a level it does not fit",
+         [&] {
+             fs::remove(userPath("Zq3.db"));
+             elsewhere(older);
+         },
+         "1=one;2=two",
+         {}},
         {"its replays' table damaged", [&] { TestSupport::garbleTablePage(userPath("Zq3.db"), "SavedReplaysInfo"); },
          recovered,
          {}},
@@ -1030,14 +1056,17 @@ TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNon
                 }
                 EXPECT_FALSE(fs::exists(userPath("Replays/1.pending"))) << "start " << start;
             }
-            // The painted one, listed again, plays from the list in its own skin.
-            auto* watching = dynamic_cast<Controller*>(watchFromTheLevelList("2"));
-            ASSERT_NE(watching, nullptr);
-            EXPECT_TRUE(watching->mLoadError.empty()) << watching->mLoadError;
-            EXPECT_GT(mReplays.getLength(), 1.5f);
+            // The painted one (in its own skin) and an old one listed again play from the list.
+            for (const std::string id : {"2", "3"}) {
+                if (id == "3" && !threeListed) continue;
+                auto* watching = dynamic_cast<Controller*>(watchFromTheLevelList(id));
+                ASSERT_NE(watching, nullptr) << id;
+                EXPECT_TRUE(watching->mLoadError.empty()) << watching->mLoadError;
+                EXPECT_GT(mReplays.getLength(), 1.5f) << id;
+                emptyStack();
+                mReplays.reset();
+            }
             EXPECT_EQ(carRecordOf(userPath("Replays/2.carinfo")), "8.car " + userPath("Replays/2.png") + " painted");
-            emptyStack();
-            mReplays.reset();
         }
     }
 }

@@ -517,7 +517,10 @@ TEST_F(ReplayControllerTest, ASaveCutAtEachStepLeavesNoRowNorHalfAReplay)
 // What a kill between any two file operations of a save or a delete leaves,
 // as the kernel saw them, with the row written (or deleted) or not as it
 // stood then: after two starts the replay is whole and listed, or gone
-// without a trace; the other replay is never touched.
+// without a trace; the other replay is never touched. When the database is
+// lost as well before those starts (a copy of it kept, or none), no file
+// goes: a replay whose row was written is whole and listed, and the rest of
+// what the kill left is listed again or kept aside.
 TEST_F(ReplayControllerTest, AKillAtAnyStepOfASaveOrDeleteLeavesAWholeReplayOrNothing)
 {
     choosePaintedSkin();
@@ -554,6 +557,10 @@ TEST_F(ReplayControllerTest, AKillAtAnyStepOfASaveOrDeleteLeavesAWholeReplayOrNo
         operations.push_back({"delete", steps.states(names), rows.mAtDelete[0], true});
     }
     ASSERT_EQ(replayFiles(), first);
+    GameSettings::closeDatabase();
+    std::string database;
+    ASSERT_TRUE(Orvane::FileHelper::readWholeFile(userPath("Zq3.db"), database));
+    enum class Loss { None, CopyKept, NoCopy };
 
     for (const Operation& op : operations) {
         const auto atRow = std::find(op.states.begin(), op.states.end(), op.atRow);
@@ -566,24 +573,57 @@ TEST_F(ReplayControllerTest, AKillAtAnyStepOfASaveOrDeleteLeavesAWholeReplayOrNo
             if (step <= rowStep) rowCases.push_back(op.rowBefore);
             if (step >= rowStep) rowCases.push_back(!op.rowBefore);
             for (const bool withRow : rowCases) {
-                std::string names;
-                for (const std::string& name : op.states[step]) names += name + " ";
-                SCOPED_TRACE(std::string(op.what) + " killed with " + names + (withRow ? "and" : "without") + " its row");
-                fs::remove_all(userPath("Replays"));
-                fs::create_directories(userPath("Replays"));
-                for (const std::string& name : op.states[step]) {
-                    const auto bytes = whole.find(name);
-                    // A temporary holds part of its file, a mark nothing.
-                    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(
-                        userPath("Replays/" + name), bytes != whole.end() ? bytes->second : std::string("part")));
+                for (const Loss loss : {Loss::None, Loss::CopyKept, Loss::NoCopy}) {
+                    std::string names;
+                    for (const std::string& name : op.states[step]) names += name + " ";
+                    SCOPED_TRACE(std::string(op.what) + " killed with " + names + (withRow ? "and" : "without") +
+                                 " its row" + (loss == Loss::None       ? ""
+                                               : loss == Loss::CopyKept ? ", the database lost, a copy kept"
+                                                                        : ", the database lost"));
+                    GameSettings::closeDatabase();
+                    for (const auto& entry : fs::directory_iterator(mUserPath)) {
+                        if (entry.path().filename().string().rfind("Zq3.db", 0) == 0) fs::remove(entry.path());
+                    }
+                    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Zq3.db"), database));
+                    fs::remove_all(userPath("Replays"));
+                    fs::create_directories(userPath("Replays"));
+                    for (const std::string& name : op.states[step]) {
+                        const auto bytes = whole.find(name);
+                        // A temporary holds part of its file, a mark nothing.
+                        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(
+                            userPath("Replays/" + name), bytes != whole.end() ? bytes->second : std::string("part")));
+                    }
+                    if (withRow) {
+                        mDatabase->row("SavedReplaysInfo",
+                                       {{"Name", "second"}, {"ID", "2"}, {"LevelName", "playground.scene"}});
+                    }
+                    if (loss == Loss::CopyKept) {
+                        fs::copy_file(userPath("Zq3.db"), userPath("Zq3.db.backup-20260101-000000"));
+                    }
+                    if (loss != Loss::None) fs::remove(userPath("Zq3.db"));
+                    startGame(2);
+                    EXPECT_FALSE(fs::exists(userPath("Replays/2.pending")));
+                    if (loss == Loss::None) {
+                        EXPECT_EQ(replayFiles(), withRow ? whole : first);
+                        EXPECT_EQ(listed(), withRow ? "1=first;2=second" : "1=first");
+                        continue;
+                    }
+                    const std::string one = loss == Loss::CopyKept ? "1=first" : "1=first (recovered)";
+                    if (withRow) {
+                        EXPECT_EQ(replayFiles(), whole);
+                        EXPECT_EQ(listed(), one + (loss == Loss::CopyKept ? ";2=second" : ";2=second (recovered)"));
+                        continue;
+                    }
+                    // What is left of the cut save or delete is listed again or kept aside.
+                    const std::string now = listed();
+                    EXPECT_TRUE(now == one || now == one + ";2=second (recovered)") << now;
+                    const std::map<std::string, std::string> after = replayFiles();
+                    for (const std::string& name : op.states[step]) {
+                        if (whole.count(name) == 0) continue; // a temporary or the mark
+                        const auto there = after.find(name);
+                        EXPECT_EQ(there != after.end() ? there->second : keptAside(name), whole.at(name)) << name;
+                    }
                 }
-                mDatabase->exec("DELETE FROM SavedReplaysInfo WHERE ID = '2'");
-                if (withRow) {
-                    mDatabase->row("SavedReplaysInfo", {{"Name", "second"}, {"ID", "2"}, {"LevelName", "playground.scene"}});
-                }
-                startGame(2);
-                EXPECT_EQ(replayFiles(), withRow ? whole : first);
-                EXPECT_EQ(listed(), withRow ? "1=first;2=second" : "1=first");
             }
         }
     }

@@ -69,10 +69,12 @@
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SafePath.h"
+#include "Plonko/SavedReplayFiles.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_Splash.h"
 
 using Orvane::ScreenCoord;
@@ -340,7 +342,9 @@ void Plonko3ViewController::oneTimeInit()
     ++GameSettings::LaunchCount;
 
     // Installs, upgrades or (when unreadable) moves aside and replaces the
-    // player's database, then opens it for the rest of the run.
+    // player's database, then opens it for the rest of the run. Its tidy of
+    // the saved replays tries a replay of unknown level as it would be watched.
+    Plonko::SavedReplayFiles::setLevelFit(&Plonko::Screen_ReplayController::savedReplayFitsLevel);
     if (!GameSettings::prepareProgressDatabase()) {
         Log::error("no progress database could be opened");
         _explainMissingDatabase();

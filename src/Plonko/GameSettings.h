@@ -163,9 +163,12 @@ public:
     // upgrade the player's progress (level records, unlocked packs,
     // achievements, saved replays, skins) is carried from the kept copy into
     // the new one by key, column by column where the names agree; what could
-    // not be carried is logged. Then the saved replays are tidied
-    // (SavedReplayFiles::tidy): what a save or delete cut short left goes, a
-    // replay without its row is listed again or kept aside. False when no
+    // not be carried is logged. Before a copy is made anew, the saved
+    // replays' marks of saves and deletes under way are cleared
+    // (SavedReplayFiles::forgetChanges): the rows they wait on went with the
+    // old copy. Then the saved replays are tidied (SavedReplayFiles::tidy):
+    // what a save or delete cut short left goes unless a kept copy lists it,
+    // a replay without its row is listed again or kept aside. False when no
     // usable database is open at the end.
     static bool prepareProgressDatabase();
 

@@ -341,6 +341,8 @@ bool GameSettings::prepareProgressDatabase()
     closeDatabase();
 
     if (!Orvane::FileHelper::fileExists(user)) {
+        // The saved replays' marks waited on the rows of the database that is gone.
+        SavedReplayFiles::forgetChanges();
         if (!copySeed(seed, user)) {
             Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
             return false;
@@ -370,6 +372,7 @@ bool GameSettings::prepareProgressDatabase()
             }
         }
         if (replace) {
+            SavedReplayFiles::forgetChanges();
             const std::string kept = moveAside(user);
             if (kept.empty()) return false;
             if (!copySeed(seed, user)) {

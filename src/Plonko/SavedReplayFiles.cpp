@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <utility>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -21,6 +22,8 @@ namespace Plonko {
 
 namespace fs = std::filesystem;
 using QuivoConstant::SavedReplaysInfoFieldNames;
+
+SavedReplayFiles::LevelFit SavedReplayFiles::sLevelFit;
 
 namespace {
 
@@ -126,6 +129,25 @@ void SavedReplayFiles::clearChange(const std::string& replayId)
     if (!fs::remove(mark, ec) && ec) Orvane::Log::errorf("ERROR! could not delete file {%s}", mark.c_str());
 }
 
+void SavedReplayFiles::forgetChanges()
+{
+    const FolderScan scan = _scanFolder();
+    for (const std::string& id : scan.mMarked) {
+        const std::string mark = basePath(id) + markKind();
+        std::error_code ec;
+        if (fs::remove(mark, ec)) {
+            Orvane::Log::infof("removed %s: the database it waited on is made anew", mark.c_str());
+        } else {
+            Orvane::Log::errorf("ERROR! could not delete file {%s}", mark.c_str());
+        }
+    }
+}
+
+void SavedReplayFiles::setLevelFit(LevelFit fit)
+{
+    sLevelFit = std::move(fit);
+}
+
 bool SavedReplayFiles::_parseName(const std::string& name, std::string& replayId, std::string& kind, bool& temporary)
 {
     std::string rest = name;
@@ -202,30 +224,61 @@ bool SavedReplayFiles::_rowFromBackups(const std::string& replayId, const std::s
     }
     // Their names hold the time they were moved aside: the newest first.
     std::sort(backups.begin(), backups.end(), std::greater<std::string>());
+    std::map<std::string, bool> fits; // level -> whether the replay fits it, each level built once
     for (const std::string& path : backups) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            SQLStatement row(db,
-                             "SELECT " + SavedReplaysInfoFieldNames[0] + ", " + SavedReplaysInfoFieldNames[2] + ", " +
-                                 SavedReplaysInfoFieldNames[3] + " FROM SavedReplaysInfo WHERE " +
-                                 SavedReplaysInfoFieldNames[1] + " = ?",
-                             replayId);
-            // A row of another level names an older replay that had this key.
-            if (row.nextRow() && (record == nullptr || row.columnText(1) == record->mLevelName)) {
-                name = row.columnText(0);
-                level = row.columnText(1);
-                created = row.columnText(2);
-                backup = path;
+        std::string rowName;
+        std::string rowLevel;
+        std::string rowCreated;
+        bool found = false;
+        {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+                SQLStatement row(db,
+                                 "SELECT " + SavedReplaysInfoFieldNames[0] + ", " + SavedReplaysInfoFieldNames[2] +
+                                     ", " + SavedReplaysInfoFieldNames[3] + " FROM SavedReplaysInfo WHERE " +
+                                     SavedReplaysInfoFieldNames[1] + " = ?",
+                                 replayId);
+                found = row.nextRow();
+                if (found) {
+                    rowName = row.columnText(0);
+                    rowLevel = row.columnText(1);
+                    rowCreated = row.columnText(2);
+                }
+            }
+            sqlite3_close(db);
+        }
+        if (!found) continue;
+        // A row of another level names an older replay that had this key. A
+        // record from before records named the level is tried in the row's
+        // level as it would be watched there; a level name that is not a
+        // plain file name is not one of ours to build.
+        bool playsThere = false;
+        if (record != nullptr) {
+            playsThere = rowLevel == record->mLevelName;
+        } else if (SafePath::isPlainFileName(rowLevel)) {
+            auto known = fits.find(rowLevel);
+            if (known == fits.end()) {
+                known = fits.emplace(rowLevel, sLevelFit && sLevelFit(replayId, rowLevel)).first;
+            }
+            playsThere = known->second;
+            if (!playsThere) {
+                Orvane::Log::infof("saved replay %s does not fit the level %s the kept copy {%s} names it in",
+                                   replayId.c_str(), rowLevel.c_str(), path.c_str());
             }
         }
-        sqlite3_close(db);
-        if (!backup.empty()) return true;
+        if (playsThere) {
+            name = rowName;
+            level = rowLevel;
+            created = rowCreated;
+            backup = path;
+            return true;
+        }
     }
     return false;
 }
 
 SavedReplayFiles::Relisting SavedReplayFiles::_listAgain(const std::string& replayId, const std::string& databasePath,
-                                                        std::string& name)
+                                                        bool fromOwnFiles, std::string& name)
 {
     const std::string base = basePath(replayId);
     if (!isFile(base + ".replay")) return Relisting::LevelUnknown;
@@ -236,7 +289,7 @@ SavedReplayFiles::Relisting SavedReplayFiles::_listAgain(const std::string& repl
     std::string backup;
     if (!_rowFromBackups(replayId, databasePath, recordNamesLevel ? &record : nullptr, name, level, created,
                          backup)) {
-        if (!recordNamesLevel) return Relisting::LevelUnknown;
+        if (!recordNamesLevel || !fromOwnFiles) return Relisting::LevelUnknown;
         name = record.mReplayName + kRecoveredSuffix;
         level = record.mLevelName;
         created = modificationStamp(base + ".replay");
@@ -298,21 +351,33 @@ void SavedReplayFiles::tidy(const std::string& databasePath)
         }
     }
 
-    // A marked key: the row decides.
+    // A marked key: the row decides. The database that decides saw the save
+    // or delete (the marks went when a database was made anew), so a key it
+    // does not list is what a cut save or delete left. But a kept copy that
+    // lists the key lists it again: the copy may be older than a delete cut
+    // short, and a replay the player threw away coming back is a nuisance,
+    // where a replay the player kept being deleted is a loss.
     for (const std::string& id : scan.mMarked) {
         auto row = listed.find(id);
+        std::string name;
         if (row != listed.end()) {
             Orvane::Log::infof("saved replay %s {%s} stays listed: a save or delete of it stopped before its end",
                                id.c_str(), row->second.c_str());
         } else {
-            for (const std::string& kind : scan.mKinds[id]) {
-                Orvane::Log::infof("removed %s%s%s: a save or delete of it was cut short", folder().c_str(),
-                                   id.c_str(), kind.c_str());
+            const Relisting relisting = _listAgain(id, databasePath, false, name);
+            if (relisting == Relisting::Failed) continue; // files and mark stay for the next start
+            if (relisting == Relisting::Listed) {
+                listed[id] = name;
+            } else {
+                for (const std::string& kind : scan.mKinds[id]) {
+                    Orvane::Log::infof("removed %s%s%s: a save or delete of it was cut short", folder().c_str(),
+                                       id.c_str(), kind.c_str());
+                }
+                const bool removed = removeFiles(id);
+                scan.mKinds.erase(id);
+                // A file that stayed keeps its mark for the next start.
+                if (!removed) continue;
             }
-            const bool removed = removeFiles(id);
-            scan.mKinds.erase(id);
-            // A file that stayed keeps its mark for the next start.
-            if (!removed) continue;
         }
         clearChange(id);
     }
@@ -321,7 +386,7 @@ void SavedReplayFiles::tidy(const std::string& databasePath)
     for (const auto& [id, kinds] : scan.mKinds) {
         if (listed.count(id) != 0 || scan.mMarked.count(id) != 0) continue;
         std::string name;
-        switch (_listAgain(id, databasePath, name)) {
+        switch (_listAgain(id, databasePath, true, name)) {
         case Relisting::Listed: listed[id] = name; break;
         case Relisting::LevelUnknown:
             _keepAside(id, kinds,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -21,8 +22,15 @@ class ReplayCarRecord;
 // they are what a save or delete cut short left and are removed; unmarked,
 // they are a replay whose row was lost (the database made anew, a row an
 // older game deleted first) and are listed again or kept aside, never swept.
+// A mark is only as good as the database whose row it waits on: the marks go
+// before that database is made anew (forgetChanges), and a marked key a kept
+// copy of the database still lists is listed again from it.
 class SavedReplayFiles {
 public:
+    // Whether the saved replay under the key plays in the level (a scene file
+    // name), tested as the replay is when watched.
+    using LevelFit = std::function<bool(const std::string& replayId, const std::string& level)>;
+
     // The kinds of file a replay has, the ".png" only for a painted skin.
     static const std::vector<std::string>& kinds();
     // The mark of a save or delete under way.
@@ -44,17 +52,29 @@ public:
     static bool markChange(const std::string& replayId);
     // Clears the mark once the row and the files agree again.
     static void clearChange(const std::string& replayId);
+    // Clears every mark, each logged: called before the progress database is
+    // made anew, since the row a mark waits on goes with the old one. Its key
+    // is then one whose row was lost, whatever the save or delete had done.
+    static void forgetChanges();
+
+    // The test of a replay's level: this library lies below the levels, so
+    // the shell sets it once at start-up, before the progress database is
+    // prepared. Unset, no level is known to fit.
+    static void setLevelFit(LevelFit fit);
 
     // The start-up tidy, on the open progress database whose file is
     // databasePath (its backups are databasePath + ".backup-*"). Removes
-    // temporaries and the files of a marked key no row names. A replay no row
-    // names is listed again when its level is known: from the newest backup
-    // that names its key (its own row), else from its car record (under the
-    // name it was saved with and " (recovered)"); the files of one that cannot
-    // be listed are kept aside (FileHelper::moveAside). A listed replay
-    // without its ".replay" is left out and its other files are kept aside;
-    // one without its ".carinfo" gets the default car's record in its place.
-    // Every step is logged. Nothing is touched when the rows cannot be read.
+    // temporaries, and the files of a marked key that neither the database
+    // nor a backup names. A replay no row names is listed again when its
+    // level is known: from the newest backup that names its key in a level it
+    // plays in (the level its car record names; for a record from before
+    // records named it, a level the replay fits), else from its car record
+    // (under the name it was saved with and " (recovered)"); the files of one
+    // that cannot be listed are kept aside (FileHelper::moveAside). A listed
+    // replay without its ".replay" is left out and its other files are kept
+    // aside; one without its ".carinfo" gets the default car's record in its
+    // place. Every step is logged. Nothing is touched when the rows cannot be
+    // read.
     static void tidy(const std::string& databasePath);
 
 private:
@@ -73,16 +93,21 @@ private:
     // temporary; false for any other name.
     static bool _parseName(const std::string& name, std::string& replayId, std::string& kind, bool& temporary);
     static FolderScan _scanFolder();
-    // Lists the unlisted replay again (under the name it now has); LevelUnknown
-    // also when it has no ".replay".
-    static Relisting _listAgain(const std::string& replayId, const std::string& databasePath, std::string& name);
+    // Lists the unlisted replay again (under the name it now has): from a
+    // backup's row, else, when fromOwnFiles, from its car record. LevelUnknown
+    // when neither can, and when it has no ".replay".
+    static Relisting _listAgain(const std::string& replayId, const std::string& databasePath, bool fromOwnFiles,
+                                std::string& name);
     // Renames each file of the key aside, logged with why.
     static void _keepAside(const std::string& replayId, const std::set<std::string>& kinds, const char* why);
-    // The row of the key in the newest readable backup that has one (and,
-    // when the record names a level, for that level).
+    // The row of the key in the newest readable backup that has one for a
+    // level the replay plays in: the level the record names, or, with none
+    // named, a level the replay fits (sLevelFit).
     static bool _rowFromBackups(const std::string& replayId, const std::string& databasePath,
                                 const ReplayCarRecord* record, std::string& name, std::string& level,
                                 std::string& created, std::string& backup);
+
+    static LevelFit sLevelFit;
 };
 
 } // namespace Plonko

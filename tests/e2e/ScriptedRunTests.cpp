@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -432,6 +433,134 @@ TEST_F(ScriptedRun, ADamagedSavedReplayFromTheLevelListIsToldAndTheListComesBack
         << out;
     EXPECT_NE(out.find("The replay cannot be shown"), std::string::npos) << out;
     for (const char* name : files) EXPECT_TRUE(fs::exists(user / "Replays" / name)) << name;
+}
+
+// Runs SQL on a database file beside the game; the first value of its last
+// row ("" for none).
+std::string sqlOn(const fs::path& database, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    std::string value;
+    EXPECT_EQ(sqlite3_open(database.string().c_str(), &db), SQLITE_OK) << database;
+    char* error = nullptr;
+    const auto first = [](void* out, int columns, char** values, char**) {
+        *static_cast<std::string*>(out) = columns > 0 && values[0] != nullptr ? values[0] : "";
+        return 0;
+    };
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), first, &value, &error), SQLITE_OK) << (error != nullptr ? error : "") << sql;
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return value;
+}
+
+// A car record as the game writes it beside a replay (archive header, car,
+// skin, built in) and, unless from before records named them, the level and
+// the replay's name.
+std::string carRecord(bool namesLevel)
+{
+    std::string out;
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto str = [&](const std::string& v) {
+        u32(static_cast<std::uint32_t>(v.size()));
+        out += v;
+    };
+    str("serialization::archive");
+    out += std::string("\x07\x00\x04\x04\x04\x08", 6);
+    u32(1);
+    str("8.car");
+    str("car_classic.jpg");
+    out += '\x01';
+    if (namesLevel) {
+        str("intro_first_roll.scene");
+        str("mine");
+    }
+    return out;
+}
+
+// A saved replay of the first level whose row is lost, the game started twice:
+// its save cut after the row was written (the mark still there) and the
+// database then lost, a copy of it kept; or its car record from before records
+// named the level, no row in the database, and the newest kept copy naming it
+// in a level it does not fit. Each time it is listed again in its own level
+// under its own name, no file of it goes, and it plays from the first level's
+// replays.
+TEST_F(ScriptedRun, ASavedReplayWhoseRowWasLostIsListedAgainInItsOwnLevelAndPlays)
+{
+    launchOnce();
+    // A run of the first level as the game keeps it while suspended: the
+    // container a saved replay holds, after the tag of the kept recording.
+    std::string out;
+    ASSERT_EQ(run("130 touch-down 0 240 142\n132 touch-up 0 240 142\n300 touch-down 0 400 200\n"
+                  "500 touch-up 0 400 200\n610 background\n613 foreground\n",
+                  "--frames 620", out),
+              0)
+        << out;
+    const std::string kept = readAll(user / "restore_replay.bin");
+    ASSERT_EQ(kept.compare(0, 8, "PLKREC02"), 0) << out;
+    const std::string replay = kept.substr(8);
+    for (const char* suspend : {"restore.bin", "restore_replay.bin"}) fs::remove(user / suspend);
+    const std::string database = readAll(user / "Zq3.db");
+    const fs::path live = user / "Zq3.db";
+    const std::string row = "INSERT INTO SavedReplaysInfo (Name, ID, LevelName, CreationDate) VALUES ";
+
+    const struct {
+        const char* what;
+        bool recordNamesLevel;
+        std::function<void()> lose;
+    } cases[] = {
+        {"a save's mark left, the database lost and a copy of it kept", true,
+         [&] {
+             sqlOn(live, row + "('mine', '1', 'intro_first_roll.scene', '2026-01-01 10:00:00')");
+             fs::copy_file(live, user / "Zq3.db.backup-20260101-000000");
+             std::ofstream(user / "Replays" / "1.pending");
+             fs::remove(live);
+         }},
+        {"a record naming no level, the newest kept copy naming another level", false,
+         [&] {
+             for (const auto& [copy, values] :
+                  {std::pair{"Zq3.db.backup-20200101-000000", "('mine', '1', 'intro_first_roll.scene', '2020-01-01')"},
+                   std::pair{"Zq3.db.backup-20200202-000000", "('elsewhere', '1', 'intro_little_hill.scene', '2020-02-02')"}}) {
+                 fs::copy_file(live, user / copy);
+                 sqlOn(user / copy, row + values);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(user)) {
+            if (entry.path().filename().string().rfind("Zq3.db", 0) == 0) fs::remove(entry.path());
+        }
+        fs::remove_all(user / "Replays");
+        fs::create_directories(user / "Replays");
+        std::ofstream(live, std::ios::binary) << database;
+        std::ofstream(user / "Replays" / "1.replay", std::ios::binary) << replay;
+        const std::string record = carRecord(c.recordNamesLevel);
+        std::ofstream(user / "Replays" / "1.carinfo", std::ios::binary) << record;
+        c.lose();
+
+        for (int start = 0; start < 2; ++start) {
+            ASSERT_EQ(run("", "--frames 5", out), 0) << out;
+            EXPECT_EQ(out.find("was cut short"), std::string::npos) << out;
+            EXPECT_EQ(sqlOn(live, "SELECT Name || ' ' || LevelName FROM SavedReplaysInfo WHERE ID = '1'"),
+                      "mine intro_first_roll.scene")
+                << "start " << start << out;
+            EXPECT_EQ(readAll(user / "Replays" / "1.replay"), replay) << "start " << start;
+            EXPECT_EQ(readAll(user / "Replays" / "1.carinfo"), record) << "start " << start;
+            EXPECT_FALSE(fs::exists(user / "Replays" / "1.pending")) << "start " << start;
+        }
+
+        // Into the first pack, its first level's camera button, the replay's block.
+        fs::remove(dir / "stack.txt");
+        std::ostringstream script;
+        intoFirstPack(script);
+        script << "290 touch-down 0 390 150\n292 touch-up 0 390 150\n380 dump\n";
+        script << "400 touch-down 0 215 142\n402 touch-up 0 215 142\n480 dump\n";
+        ASSERT_EQ(run(script.str(), "--frames 490", out), 0) << out;
+        EXPECT_EQ(readAll(dir / "stack.txt"), "frame 380: [2]\nframe 480: [3 9]\nexit: [3 9]\n") << out;
+        EXPECT_EQ(out.find("The replay cannot be shown"), std::string::npos) << out;
+    }
 }
 
 // Pixels of a PNG near one colour, counted by an independent decoder, in a

@@ -126,6 +126,10 @@ public:
     static float spinDamping(float angularSpeed);
     // Pixels of a world point under the current camera (y down).
     Orvane::Vector2 worldToScreen(const Orvane::Vector2& world) const;
+    // Where this screen takes the level file's level and its car from: the
+    // selected car, or, to watch the saved replay under the key watchedReplay
+    // names, the car its record names. Its objects go to the global replay manager.
+    static Level::Source levelSource(const std::string& levelFile, const std::string* watchedReplay);
 
     // Control layout file of the current game mode in the user folder.
     static std::string uiLayoutPath();
@@ -200,7 +204,7 @@ private:
     void _pickupTaken(int tag);
     void _textureCar();
     MaterialInfo _loadReplayCarMaterial() const;
-    std::string _loadReplayCarPath() const;
+    static std::string _loadReplayCarPath(const std::string& replayId);
     void _buildUI(bool applySavedLayout);
     // A level that failed to load is refused: logged, the player told by a
     // one-button notice over the screen the level was started from.

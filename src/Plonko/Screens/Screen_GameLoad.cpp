@@ -21,13 +21,12 @@ using Orvane::Vector2;
 
 namespace {
 
-// The saved replay's car record, read whole (a FIFO in its place is refused,
+// A saved replay's car record, read whole (a FIFO in its place is refused,
 // not waited on); empty when it cannot be read.
-std::string replayCarRecord()
+std::string replayCarRecord(const std::string& replayId)
 {
     std::string bytes;
-    Orvane::FileHelper::readWholeFile(
-        GameSettings::UserStoreBasePath + "/Replays/" + GameSettings::SelectedReplay + ".carinfo", bytes);
+    Orvane::FileHelper::readWholeFile(GameSettings::UserStoreBasePath + "/Replays/" + replayId + ".carinfo", bytes);
     return bytes;
 }
 
@@ -153,20 +152,8 @@ void Screen_Game::_loadScene(const std::string& levelFile)
         GameSettings::incLevelFieldInt(GameSettings::SelectedLevel, QuivoConstant::TimesPlayed);
     }
 
-    Level::Source source;
-    source.mContentBase = GameSettings::ContentBasePath;
-    source.mUserBase = GameSettings::UserStoreBasePath;
-    source.mLevelFile = levelFile;
-    source.mCarFile = GameSettings::ContentBasePath + "/Cars/" + GameSettings::SelectedCar;
-    if (GameSettings::PlayingReplay) {
-        source.mCarFile = GameSettings::ContentBasePath + "/Cars/" + _loadReplayCarPath();
-    } else if (!Orvane::FileHelper::fileExists(source.mCarFile)) {
-        source.mCarFile = GameSettings::UserStoreBasePath + "/Cars/" + GameSettings::SelectedCar;
-    }
-    source.mFallbackCarFile = GameSettings::ContentBasePath + "/Cars/8.car";
-    source.mReplays = GameSettings::ReplayManager;
     mLevel->setPickupListener([this](int tag) { _pickupTaken(tag); });
-    mLevel->load(source);
+    mLevel->load(levelSource(levelFile, GameSettings::PlayingReplay ? &GameSettings::SelectedReplay : nullptr));
 
     mCarStartPositions[0] = mLevel->carStart();
     mCars[0] = mLevel->car();
@@ -177,6 +164,23 @@ void Screen_Game::_loadScene(const std::string& levelFile)
         mCars[0]->mDrawer = this;
     }
     _createTutorial(levelFile);
+}
+
+Level::Source Screen_Game::levelSource(const std::string& levelFile, const std::string* watchedReplay)
+{
+    Level::Source source;
+    source.mContentBase = GameSettings::ContentBasePath;
+    source.mUserBase = GameSettings::UserStoreBasePath;
+    source.mLevelFile = levelFile;
+    source.mCarFile = GameSettings::ContentBasePath + "/Cars/" + GameSettings::SelectedCar;
+    if (watchedReplay != nullptr) {
+        source.mCarFile = GameSettings::ContentBasePath + "/Cars/" + _loadReplayCarPath(*watchedReplay);
+    } else if (!Orvane::FileHelper::fileExists(source.mCarFile)) {
+        source.mCarFile = GameSettings::UserStoreBasePath + "/Cars/" + GameSettings::SelectedCar;
+    }
+    source.mFallbackCarFile = GameSettings::ContentBasePath + "/Cars/8.car";
+    source.mReplays = GameSettings::ReplayManager;
+    return source;
 }
 
 void Screen_Game::_textureCar()
@@ -203,7 +207,7 @@ void Screen_Game::_textureCar()
 
 MaterialInfo Screen_Game::_loadReplayCarMaterial() const
 {
-    const std::string record = replayCarRecord();
+    const std::string record = replayCarRecord(GameSettings::SelectedReplay);
     if (record.empty()) return GameSettings::SelectedMaterial;
     std::istringstream file(record);
     try {
@@ -219,9 +223,9 @@ MaterialInfo Screen_Game::_loadReplayCarMaterial() const
     }
 }
 
-std::string Screen_Game::_loadReplayCarPath() const
+std::string Screen_Game::_loadReplayCarPath(const std::string& replayId)
 {
-    const std::string record = replayCarRecord();
+    const std::string record = replayCarRecord(replayId);
     if (record.empty()) return GameSettings::SelectedCar;
     std::istringstream file(record);
     try {

@@ -30,7 +30,9 @@
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
+#include "Plonko/World/CameraReplay.h"
 #include "Plonko/World/Car.h"
+#include "Plonko/World/Level.h"
 
 namespace Plonko {
 
@@ -102,33 +104,49 @@ void Screen_ReplayController::_buildUI()
     mSpinner = dynamic_cast<Orvane::Widget_Spinner*>(mWidgetMgr->getWidget(W_DIAL));
 }
 
+bool Screen_ReplayController::savedReplayFitsLevel(const std::string& replayId, const std::string& level)
+{
+    // A level's bodies join the game's replay manager: a manager of this
+    // test's own stands in for it until the level is gone again.
+    Orvane::ReplayManager replays;
+    struct Restore {
+        Orvane::ReplayManager* mGame;
+        ~Restore() { GameSettings::ReplayManager = mGame; }
+    } restore{GameSettings::ReplayManager};
+    GameSettings::ReplayManager = &replays;
+    CameraReplay camera(0);
+    Level built;
+    built.load(Screen_Game::levelSource(level, &replayId));
+    if (built.car() == nullptr) return false;
+    replays.addReplayObject(&camera);
+    return _readSavedReplay(replays, replayId).empty();
+}
+
+std::string Screen_ReplayController::_readSavedReplay(Orvane::ReplayManager& replays, const std::string& replayId)
+{
+    const std::string path = replayBasePath(replayId) + ".replay";
+    if (!Orvane::FileHelper::fileExists(path)) return "missing replay file " + path;
+    // A file of other objects or of another version loads nothing and leaves
+    // the freshly loaded level without any length: that is no replay either.
+    try {
+        replays.overwriteWithFileData(path);
+    } catch (const std::exception& e) {
+        return path + ": " + e.what();
+    }
+    if (replays.getLength() <= 0.0f) return "replay file " + path + " does not fit this level";
+    return std::string();
+}
+
 bool Screen_ReplayController::_loadSavedReplay()
 {
-    Orvane::ReplayManager* replays = GameSettings::ReplayManager;
     if (auto* game = dynamic_cast<Screen_Game*>(ScreenManager::getPrepScreenWithName(SID_GAME))) {
         if (!game->loadError().empty()) {
             mLoadError = game->loadError();
             return false;
         }
     }
-    const std::string path = replayBasePath(GameSettings::SelectedReplay) + ".replay";
-    if (!Orvane::FileHelper::fileExists(path)) {
-        mLoadError = "missing replay file " + path;
-        return false;
-    }
-    // A file of other objects or of another version loads nothing and leaves
-    // the freshly loaded level without any length: that is no replay either.
-    try {
-        replays->overwriteWithFileData(path);
-    } catch (const std::exception& e) {
-        mLoadError = path + ": " + e.what();
-        return false;
-    }
-    if (replays->getLength() <= 0.0f) {
-        mLoadError = "replay file " + path + " does not fit this level";
-        return false;
-    }
-    return true;
+    mLoadError = _readSavedReplay(*GameSettings::ReplayManager, GameSettings::SelectedReplay);
+    return mLoadError.empty();
 }
 
 void Screen_ReplayController::_showLoadError()

@@ -7,6 +7,7 @@
 #include "Plonko/Screens/Screen_DialogueBox.h"
 
 namespace Orvane {
+class ReplayManager;
 class Widget_Spinner;
 } // namespace Orvane
 
@@ -45,6 +46,12 @@ public:
 
     // The replay files of a saved replay: the folder path + ID without extension.
     static std::string replayBasePath(const std::string& replayId);
+    // Whether the saved replay under the key plays in the level (a scene file
+    // name): the level built as the game screen builds it to watch the replay
+    // (its objects, the car the replay's record names, the camera last), and
+    // the replay read into it as a watched one is read. The start-up tidy asks
+    // it of a replay whose level is not known (SavedReplayFiles::setLevelFit).
+    static bool savedReplayFitsLevel(const std::string& replayId, const std::string& level);
 
     Screen_ReplayController();
 
@@ -93,6 +100,9 @@ public:
 private:
     // Loads the saved replay into the replay manager; false with mLoadError set.
     bool _loadSavedReplay();
+    // Reads the saved replay under the key into the freshly built level whose
+    // objects the manager holds: "" when it plays there, else why not.
+    static std::string _readSavedReplay(Orvane::ReplayManager& replays, const std::string& replayId);
     void _showLoadError();
     void _loadErrorDismissed(Screen_DialogueBox::ButtonName button);
     // Back to a fresh replay list, leaving the game.

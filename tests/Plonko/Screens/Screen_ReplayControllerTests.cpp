@@ -31,6 +31,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_TextResult.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/SavedReplayFiles.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
@@ -72,10 +73,13 @@ protected:
         GameSettings::GhostCarsToLoad.clear();
         // The export waits for a running celebration; none is left from before.
         if (Plonko::DrawOnTop* onTop = Plonko::DrawOnTop::getInstancePtr()) onTop->mCelebrationTime = -1.0f;
+        // The start's tidy tries a replay of unknown level as the shell has it do.
+        Plonko::SavedReplayFiles::setLevelFit(&Controller::savedReplayFitsLevel);
     }
     void TearDown() override
     {
         ScreenHarness::TearDown();
+        Plonko::SavedReplayFiles::setLevelFit(nullptr);
         GameSettings::ReplayManager = nullptr;
         GameSettings::PlayingReplay = false;
     }
@@ -513,7 +517,10 @@ TEST_F(ReplayControllerTest, ASaveCutAtEachStepLeavesNoRowNorHalfAReplay)
 // What a kill between any two file operations of a save or a delete leaves,
 // as the kernel saw them, with the row written (or deleted) or not as it
 // stood then: after two starts the replay is whole and listed, or gone
-// without a trace; the other replay is never touched.
+// without a trace; the other replay is never touched. When the database is
+// lost as well before those starts (a copy of it kept, or none), no file
+// goes: a replay whose row was written is whole and listed, and the rest of
+// what the kill left is listed again or kept aside.
 TEST_F(ReplayControllerTest, AKillAtAnyStepOfASaveOrDeleteLeavesAWholeReplayOrNothing)
 {
     choosePaintedSkin();
@@ -550,6 +557,10 @@ TEST_F(ReplayControllerTest, AKillAtAnyStepOfASaveOrDeleteLeavesAWholeReplayOrNo
         operations.push_back({"delete", steps.states(names), rows.mAtDelete[0], true});
     }
     ASSERT_EQ(replayFiles(), first);
+    GameSettings::closeDatabase();
+    std::string database;
+    ASSERT_TRUE(Orvane::FileHelper::readWholeFile(userPath("Zq3.db"), database));
+    enum class Loss { None, CopyKept, NoCopy };
 
     for (const Operation& op : operations) {
         const auto atRow = std::find(op.states.begin(), op.states.end(), op.atRow);
@@ -562,24 +573,57 @@ TEST_F(ReplayControllerTest, AKillAtAnyStepOfASaveOrDeleteLeavesAWholeReplayOrNo
             if (step <= rowStep) rowCases.push_back(op.rowBefore);
             if (step >= rowStep) rowCases.push_back(!op.rowBefore);
             for (const bool withRow : rowCases) {
-                std::string names;
-                for (const std::string& name : op.states[step]) names += name + " ";
-                SCOPED_TRACE(std::string(op.what) + " killed with " + names + (withRow ? "and" : "without") + " its row");
-                fs::remove_all(userPath("Replays"));
-                fs::create_directories(userPath("Replays"));
-                for (const std::string& name : op.states[step]) {
-                    const auto bytes = whole.find(name);
-                    // A temporary holds part of its file, a mark nothing.
-                    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(
-                        userPath("Replays/" + name), bytes != whole.end() ? bytes->second : std::string("part")));
+                for (const Loss loss : {Loss::None, Loss::CopyKept, Loss::NoCopy}) {
+                    std::string names;
+                    for (const std::string& name : op.states[step]) names += name + " ";
+                    SCOPED_TRACE(std::string(op.what) + " killed with " + names + (withRow ? "and" : "without") +
+                                 " its row" + (loss == Loss::None       ? ""
+                                               : loss == Loss::CopyKept ? ", the database lost, a copy kept"
+                                                                        : ", the database lost"));
+                    GameSettings::closeDatabase();
+                    for (const auto& entry : fs::directory_iterator(mUserPath)) {
+                        if (entry.path().filename().string().rfind("Zq3.db", 0) == 0) fs::remove(entry.path());
+                    }
+                    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Zq3.db"), database));
+                    fs::remove_all(userPath("Replays"));
+                    fs::create_directories(userPath("Replays"));
+                    for (const std::string& name : op.states[step]) {
+                        const auto bytes = whole.find(name);
+                        // A temporary holds part of its file, a mark nothing.
+                        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(
+                            userPath("Replays/" + name), bytes != whole.end() ? bytes->second : std::string("part")));
+                    }
+                    if (withRow) {
+                        mDatabase->row("SavedReplaysInfo",
+                                       {{"Name", "second"}, {"ID", "2"}, {"LevelName", "playground.scene"}});
+                    }
+                    if (loss == Loss::CopyKept) {
+                        fs::copy_file(userPath("Zq3.db"), userPath("Zq3.db.backup-20260101-000000"));
+                    }
+                    if (loss != Loss::None) fs::remove(userPath("Zq3.db"));
+                    startGame(2);
+                    EXPECT_FALSE(fs::exists(userPath("Replays/2.pending")));
+                    if (loss == Loss::None) {
+                        EXPECT_EQ(replayFiles(), withRow ? whole : first);
+                        EXPECT_EQ(listed(), withRow ? "1=first;2=second" : "1=first");
+                        continue;
+                    }
+                    const std::string one = loss == Loss::CopyKept ? "1=first" : "1=first (recovered)";
+                    if (withRow) {
+                        EXPECT_EQ(replayFiles(), whole);
+                        EXPECT_EQ(listed(), one + (loss == Loss::CopyKept ? ";2=second" : ";2=second (recovered)"));
+                        continue;
+                    }
+                    // What is left of the cut save or delete is listed again or kept aside.
+                    const std::string now = listed();
+                    EXPECT_TRUE(now == one || now == one + ";2=second (recovered)") << now;
+                    const std::map<std::string, std::string> after = replayFiles();
+                    for (const std::string& name : op.states[step]) {
+                        if (whole.count(name) == 0) continue; // a temporary or the mark
+                        const auto there = after.find(name);
+                        EXPECT_EQ(there != after.end() ? there->second : keptAside(name), whole.at(name)) << name;
+                    }
                 }
-                mDatabase->exec("DELETE FROM SavedReplaysInfo WHERE ID = '2'");
-                if (withRow) {
-                    mDatabase->row("SavedReplaysInfo", {{"Name", "second"}, {"ID", "2"}, {"LevelName", "playground.scene"}});
-                }
-                startGame(2);
-                EXPECT_EQ(replayFiles(), withRow ? whole : first);
-                EXPECT_EQ(listed(), withRow ? "1=first;2=second" : "1=first");
             }
         }
     }
@@ -814,7 +858,8 @@ std::set<std::string> withoutTimes(const std::map<std::string, std::string>& fil
 
 // The next start after cuts, old and new, and files lost by hand: marked
 // files no row names (a save or delete cut short) and temporaries go, and
-// nothing else. A replay no row names is listed again from its car record,
+// nothing else; marked files a kept copy of the database still lists are
+// listed again from it. A replay no row names is listed again from its car record,
 // or kept aside when its level is not known; a row without its replay file
 // is left out and the rest of its files kept aside; a row without its car
 // record gets the default car's. Every step says what it did. Files that
@@ -840,7 +885,14 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
     // Marked: a save cut before its row (5); a save or delete cut after its row (1).
     copy("1.replay", "5.replay");
     copy("1.carinfo", "5.carinfo");
-    for (const char* mark : {"5.pending", "1.pending"}) {
+    // Marked too, but a kept copy of the database lists it (11): perhaps a
+    // delete cut short after the copy was kept, perhaps a replay kept.
+    for (const char* kind : {".replay", ".carreplay", ".carinfo"}) copy(std::string("2") + kind, std::string("11") + kind);
+    const std::string keptCopy = userPath("Zq3.db.backup-20200101-000000");
+    TestSupport::execOn(keptCopy, "CREATE TABLE SavedReplaysInfo (Name TEXT, ID TEXT, LevelName TEXT, CreationDate TEXT);"
+                                  "INSERT INTO SavedReplaysInfo VALUES ('kept elsewhere', '11', 'playground.scene', "
+                                  "'2020-01-01 00:00:00')");
+    for (const char* mark : {"5.pending", "1.pending", "11.pending"}) {
         ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath(std::string("Replays/") + mark), ""));
     }
     // Temporaries of writes cut short.
@@ -864,19 +916,21 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
     fs::create_directories(userPath("Replays/10.replay"));
 
     startGame(1);
-    EXPECT_EQ(listed(), "1=one;2=two;4=cut 4;6=two (recovered)");
+    const std::string expected = "1=one;2=two;4=cut 4;6=two (recovered);11=kept elsewhere";
+    EXPECT_EQ(listed(), expected);
     const std::map<std::string, std::string> after = replayFiles();
     EXPECT_EQ(withoutTimes(after),
               (std::set<std::string>{"1.replay", "1.carreplay", "1.carinfo", "2.replay", "2.carreplay", "2.carinfo",
                                      "4.replay", "4.carreplay", "4.carinfo", "6.replay", "6.carreplay", "6.carinfo",
-                                     "7.replay.backup", "7.carreplay.backup", "7.carinfo.backup",
-                                     "8.carreplay.backup", "8.carinfo.backup", "notes.txt", "mine.png",
-                                     "5.replay.bak"}));
+                                     "11.replay", "11.carreplay", "11.carinfo", "7.replay.backup",
+                                     "7.carreplay.backup", "7.carinfo.backup", "8.carreplay.backup",
+                                     "8.carinfo.backup", "notes.txt", "mine.png", "5.replay.bak"}));
     for (const char* id : {"1", "2"}) {
         for (const char* kind : {".replay", ".carreplay", ".carinfo"}) {
             const std::string name = std::string(id) + kind;
             EXPECT_EQ(after.at(name), saved.at(name)) << name;
             EXPECT_EQ(after.at("6" + std::string(kind)), saved.at("2" + std::string(kind))) << kind;
+            EXPECT_EQ(after.at("11" + std::string(kind)), saved.at("2" + std::string(kind))) << kind;
         }
     }
     EXPECT_EQ(after.at("4.replay"), saved.at("1.replay"));
@@ -896,6 +950,7 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
         "saved replay 4 {cut 4}: its car record 4.carinfo was missing; the default car's record (8.car) was "
         "written in its place",
         "saved replay 6 is listed again from its own files as {two (recovered)}",
+        "saved replay 11 {kept elsewhere} is listed again as the kept copy {" + keptCopy + "} names it",
     };
     for (const std::string& line : said) {
         EXPECT_EQ(std::count(loggedProblems().begin(), loggedProblems().end(), line), 1) << line;
@@ -911,7 +966,7 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
     // Nothing more at the next start.
     startGame(1);
     EXPECT_EQ(replayFiles(), after);
-    EXPECT_EQ(listed(), "1=one;2=two;4=cut 4;6=two (recovered)");
+    EXPECT_EQ(listed(), expected);
 
     // The list: the whole replays.
     auto* list = new Plonko::Screen_ReplayList();
@@ -920,14 +975,16 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
     frame();
     std::vector<int> shown;
     for (const auto& entry : list->mReplayLevels) shown.push_back(entry.first);
-    EXPECT_EQ(shown, (std::vector<int>{1, 2, 4, 6}));
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 4, 6, 11}));
 }
 
 // The progress database made anew: deleted, or moved aside when damaged,
 // with the player's replays in the folder. At this start and the next, every
-// whole replay is listed (its own row when a kept copy still has it, else
-// from its car record as recovered), one whose level cannot be known is kept
-// aside, and not one file is deleted. A recovered replay plays from the list.
+// whole replay is listed (its own row when a kept copy still has it, in a
+// level it plays in, else from its car record as recovered), one whose level
+// cannot be known is kept aside, and not one file is deleted: not even of a
+// replay whose save was cut between its row and the removal of its mark,
+// whose row went with the database. A recovered replay plays from the list.
 TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNone)
 {
     // A level of the seed's first pack, which every database made anew lists.
@@ -953,6 +1010,14 @@ TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNon
     const std::string recovered = "1=one (recovered);2=two (recovered)";
     const std::string own = "1=one;2=two;3=old";
     const std::string fifoJournal = userPath("Zq3.db.backup-20200101-000000-journal");
+    const std::string older = userPath("Zq3.db.backup-20200101-000000");
+    const std::string newer = userPath("Zq3.db.backup-20200202-000000");
+    // A kept copy whose row for replay 3 names another level, whose replays it does not fit.
+    const auto elsewhere = [&](const std::string& copy) {
+        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(copy, database));
+        TestSupport::execOn(copy, "UPDATE SavedReplaysInfo SET Name = 'elsewhere', LevelName = 'playground.scene' "
+                                  "WHERE ID = '3'");
+    };
     const struct {
         const char* what;
         std::function<void()> remake;
@@ -960,59 +1025,89 @@ TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNon
         std::vector<std::string> fifos;
     } cases[] = {
         {"deleted", [&] { fs::remove(userPath("Zq3.db")); }, recovered, {}},
-        {"deleted, an older copy kept",
-         [&] { fs::rename(userPath("Zq3.db"), userPath("Zq3.db.backup-20200101-000000")); }, own, {}},
+        {"deleted, an older copy kept", [&] { fs::rename(userPath("Zq3.db"), older); }, own, {}},
+        {"deleted, a copy of it kept",
+         [&] {
+             fs::copy_file(userPath("Zq3.db"), userPath("Zq3.db.backup-20260101-000000"));
+             fs::remove(userPath("Zq3.db"));
+         },
+         own,
+         {}},
         // SQLite would open the copy's journal itself and wait on it: the copy is not read.
         {"deleted, an older copy kept beside a journal that is a FIFO",
          [&] {
-             fs::rename(userPath("Zq3.db"), userPath("Zq3.db.backup-20200101-000000"));
+             fs::rename(userPath("Zq3.db"), older);
              ASSERT_TRUE(TestSupport::FifoWatch::make(fifoJournal));
          },
          recovered,
          {fifoJournal}},
+        // Replay 3's car record names no level: the newest copy whose level it plays in names it.
+        {"deleted, a newer copy naming replay 3 in a level it does not fit",
+         [&] {
+             fs::rename(userPath("Zq3.db"), older);
+             elsewhere(newer);
+         },
+         own,
+         {}},
+        {"deleted, the only copy naming replay 3 in a level it does not fit",
+         [&] {
+             fs::remove(userPath("Zq3.db"));
+             elsewhere(older);
+         },
+         "1=one;2=two",
+         {}},
         {"its replays' table damaged", [&] { TestSupport::garbleTablePage(userPath("Zq3.db"), "SavedReplaysInfo"); },
          recovered,
          {}},
         {"another table damaged", [&] { TestSupport::garbleTablePage(userPath("Zq3.db"), "LevelInfo"); }, own, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        GameSettings::closeDatabase();
-        for (const auto& entry : fs::directory_iterator(mUserPath)) {
-            if (entry.path().filename().string().rfind("Zq3.db", 0) == 0) fs::remove(entry.path());
-        }
-        fs::remove_all(userPath("Replays"));
-        fs::create_directories(userPath("Replays"));
-        for (const auto& [name, bytes] : files) {
-            ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Replays/" + name), bytes));
-        }
-        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Zq3.db"), database));
-        c.remake();
-
-        for (int start = 0; start < 2; ++start) {
-            {
-                TestSupport::FifoWatch watch(c.fifos);
-                startGame(1);
-                EXPECT_EQ(watch.stop(), std::vector<std::string>{}) << "the start waited on a FIFO";
+        // Unmarked, or with replay 1's save cut after its row was written, its mark still there.
+        for (const bool marked : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (marked ? ", replay 1 marked" : ""));
+            GameSettings::closeDatabase();
+            for (const auto& entry : fs::directory_iterator(mUserPath)) {
+                if (entry.path().filename().string().rfind("Zq3.db", 0) == 0) fs::remove(entry.path());
             }
-            EXPECT_EQ(listed(), c.listed) << "start " << start;
-            // Every file is where it was, or kept aside with its bytes.
+            fs::remove_all(userPath("Replays"));
+            fs::create_directories(userPath("Replays"));
             for (const auto& [name, bytes] : files) {
-                if (c.listed == own || name.rfind("3.", 0) != 0) {
-                    EXPECT_EQ(bytesOf("Replays/" + name), bytes) << name << " start " << start;
-                } else {
-                    EXPECT_EQ(keptAside(name), bytes) << name << " start " << start;
-                }
+                ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Replays/" + name), bytes));
             }
+            if (marked) ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Replays/1.pending"), ""));
+            ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Zq3.db"), database));
+            c.remake();
+
+            const bool threeListed = c.listed.find("3=") != std::string::npos;
+            for (int start = 0; start < 2; ++start) {
+                {
+                    TestSupport::FifoWatch watch(c.fifos);
+                    startGame(1);
+                    EXPECT_EQ(watch.stop(), std::vector<std::string>{}) << "the start waited on a FIFO";
+                }
+                EXPECT_EQ(listed(), c.listed) << "start " << start;
+                // Every file is where it was, or kept aside with its bytes.
+                for (const auto& [name, bytes] : files) {
+                    if (threeListed || name.rfind("3.", 0) != 0) {
+                        EXPECT_EQ(bytesOf("Replays/" + name), bytes) << name << " start " << start;
+                    } else {
+                        EXPECT_EQ(keptAside(name), bytes) << name << " start " << start;
+                    }
+                }
+                EXPECT_FALSE(fs::exists(userPath("Replays/1.pending"))) << "start " << start;
+            }
+            // The painted one (in its own skin) and an old one listed again play from the list.
+            for (const std::string id : {"2", "3"}) {
+                if (id == "3" && !threeListed) continue;
+                auto* watching = dynamic_cast<Controller*>(watchFromTheLevelList(id));
+                ASSERT_NE(watching, nullptr) << id;
+                EXPECT_TRUE(watching->mLoadError.empty()) << watching->mLoadError;
+                EXPECT_GT(mReplays.getLength(), 1.5f) << id;
+                emptyStack();
+                mReplays.reset();
+            }
+            EXPECT_EQ(carRecordOf(userPath("Replays/2.carinfo")), "8.car " + userPath("Replays/2.png") + " painted");
         }
-        // The painted one, listed again, plays from the list in its own skin.
-        auto* watching = dynamic_cast<Controller*>(watchFromTheLevelList("2"));
-        ASSERT_NE(watching, nullptr);
-        EXPECT_TRUE(watching->mLoadError.empty()) << watching->mLoadError;
-        EXPECT_GT(mReplays.getLength(), 1.5f);
-        EXPECT_EQ(carRecordOf(userPath("Replays/2.carinfo")), "8.car " + userPath("Replays/2.png") + " painted");
-        emptyStack();
-        mReplays.reset();
     }
 }
 

@@ -117,6 +117,8 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
     }
     if (f.size() < 2 || f[1] != mView || !mOpen) return;
     if (verb == "decide") {
+        // A question without its number cannot be answered.
+        if (f.size() < 3) return;
         // The helper's facts are outside input: a line of another form is refused.
         WebBrowser::Navigation navigation;
         bool known = f.size() >= 6;

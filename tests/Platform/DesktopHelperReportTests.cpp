@@ -1,14 +1,20 @@
 // The desktop helper's reports as the game reads them, from a helper of the
 // test's own (it answers each page the game opens as a case says, and writes
-// down every line the game sends it).
+// down every line the game sends it): whatever a page's delegate, a handler
+// or an answer does while a report is being read (closes the page, opens
+// another, ends the helper, lets the browser or the store go), an answer goes
+// only to the page that asked, and nothing that went is touched again, which
+// AddressSanitizer watches.
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Platform/DesktopCookieStore.h"
 #include "Platform/DesktopHelper.h"
 #include "Platform/DesktopWebBrowser.h"
 #include "Platform/MainThreadQueue.h"
@@ -21,6 +27,10 @@ namespace {
 
 using Platform::DesktopWebBrowser;
 using Lines = std::vector<std::string>;
+
+// The helper's question to each page it opens: the first of its page window.
+const char* const kQuestion =
+    "decide\\tfull\\t1\\tnavigation\\thttps://a.example/next\\thttps://a.example/\\tdirect\\n";
 
 // The game's end of a helper that answers each page it opens with reply (a
 // printf format), or ends there when reply is "end".
@@ -90,6 +100,62 @@ public:
 };
 
 const char* const kOpenA = "open\tfull\tfull\thttps://a.example/";
+const char* const kOpenB = "open\tfull\tfull\thttps://b.example/";
+
+TEST(DesktopHelperReports, AnAnswerGoesOnlyToThePageThatAskedWhateverThePageDidMeanwhile)
+{
+    struct Case {
+        const char* what;
+        // What the page does at its first question, answering no; a second
+        // question (of a page it opened) is answered yes.
+        std::function<void(Bench&, std::unique_ptr<DesktopWebBrowser>&)> atFirst;
+        int questions;
+        Lines sent;
+    };
+    const std::vector<Case> cases = {
+        {"closes the page", [](Bench&, auto& browser) { browser->stopLoading(); }, 1, {kOpenA, "close\tfull"}},
+        {"closes the page and lets the browser go",
+         [](Bench&, auto& browser) {
+             browser->stopLoading();
+             browser.reset();
+         },
+         1,
+         {kOpenA, "close\tfull"}},
+        {"closes the page and opens another",
+         [](Bench&, auto& browser) {
+             browser->stopLoading();
+             browser->loadURL("https://b.example/");
+         },
+         2,
+         {kOpenA, "close\tfull", kOpenB, "decision\tfull\t1\tyes"}},
+        // The helper's window stays, with its question: it is answered.
+        {"loads another link in the same window", [](Bench&, auto& browser) { browser->loadURL("https://b.example/"); },
+         2, {kOpenA, kOpenB, "decision\tfull\t1\tno", "decision\tfull\t1\tyes"}},
+        {"ends the helper and opens the page again in a new one",
+         [](Bench& bench, auto& browser) {
+             bench.helper.stop();
+             browser->loadURL("https://b.example/");
+         },
+         2,
+         {kOpenA, kOpenB, "decision\tfull\t1\tyes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench bench(kQuestion);
+        auto browser = std::make_unique<DesktopWebBrowser>(bench.helper, DesktopWebBrowser::Kind::Full, "/nonexistent");
+        Page page;
+        page.onQuestion = [&](int n) {
+            if (n > 0) return true;
+            c.atFirst(bench, browser);
+            return false;
+        };
+        browser->setDelegate(&page);
+        browser->loadURL("https://a.example/");
+        ASSERT_TRUE(bench.until([&] { return page.questions == c.questions; }, "the page's questions"));
+        EXPECT_EQ(bench.settled(), c.sent);
+        EXPECT_EQ(page.questions, c.questions);
+    }
+}
 
 TEST(DesktopHelperReports, AQuestionOfAnotherFormIsRefusedAndOneWithoutItsNumberIsNotAnswered)
 {
@@ -108,6 +174,56 @@ TEST(DesktopHelperReports, AQuestionOfAnotherFormIsRefusedAndOneWithoutItsNumber
     ASSERT_TRUE(bench.until([&] { return page.questions == 1; }, "the page's question"));
     EXPECT_EQ(bench.settled(), (Lines{kOpenA, "decision\tfull\t7\tno", "decision\tfull\t8\tno",
                                       "decision\tfull\t9\tno", "decision\tfull\t10\tyes"}));
+}
+
+TEST(DesktopHelperReports, ABrowserLetGoAsItsPageEndsIsNotTouchedAgain)
+{
+    // The helper ends while the page is open: its delegate hears the failure
+    // and lets the browser go.
+    {
+        Bench bench("end");
+        auto browser = std::make_unique<DesktopWebBrowser>(bench.helper, DesktopWebBrowser::Kind::Full, "/nonexistent");
+        Page page;
+        page.onFailure = [&] { browser.reset(); };
+        browser->setDelegate(&page);
+        browser->loadURL("https://a.example/");
+        ASSERT_TRUE(bench.until([&] { return page.failures == 1; }, "the page's failure"));
+        EXPECT_EQ(browser, nullptr);
+    }
+    // The player closed the page: the closed handler lets the browser go.
+    {
+        Bench bench("closed\\tsimple\\n");
+        auto browser =
+            std::make_unique<DesktopWebBrowser>(bench.helper, DesktopWebBrowser::Kind::Simple, "/nonexistent");
+        int closes = 0;
+        browser->setClosedHandler([&] {
+            browser.reset();
+            ++closes;
+        });
+        browser->loadURL("https://a.example/");
+        ASSERT_TRUE(bench.until([&] { return closes == 1; }, "the page's closing"));
+        EXPECT_EQ(bench.settled(), (Lines{"open\tsimple\tsimple\thttps://a.example/\t"}));
+    }
+}
+
+TEST(DesktopHelperReports, AnAnswerThatLetsTheCookieStoreGoAsTheHelperEndsLeavesTheOtherAnswersWhole)
+{
+    // Two questions wait for the helper's engine when it ends: the file answers both.
+    Bench bench("");
+    auto store = std::make_unique<Platform::DesktopCookieStore>(bench.helper, bench.folder.file("Cookies.txt"));
+    std::string why;
+    ASSERT_TRUE(bench.helper.ensureRunning(why)) << why;
+    std::vector<std::string> answered;
+    store->findCookie("https://a.example/", "first", [&](const std::optional<std::string>&) {
+        answered.push_back("first");
+        store.reset();
+    });
+    store->findCookie("https://a.example/", "second",
+                      [&](const std::optional<std::string>&) { answered.push_back("second"); });
+    EXPECT_EQ(bench.settled(), (Lines{"find-cookie\t1\thttps://a.example/\tfirst",
+                                      "find-cookie\t2\thttps://a.example/\tsecond"}));
+    bench.helper.stop();
+    EXPECT_EQ(answered, (std::vector<std::string>{"first", "second"}));
 }
 
 } // namespace

@@ -149,17 +149,6 @@ private:
     std::thread mThread;
 };
 
-// A listener of the test's, gone before the fixture stops the helper.
-struct Listening {
-    Listening(Platform::DesktopHelper& helper, Platform::DesktopHelper::Listener listener)
-        : helper(helper), id(helper.addListener(std::move(listener)))
-    {
-    }
-    ~Listening() { helper.removeListener(id); }
-    Platform::DesktopHelper& helper;
-    int id;
-};
-
 class DesktopLinkPolicy : public DesktopPages {
 protected:
     void SetUp() override

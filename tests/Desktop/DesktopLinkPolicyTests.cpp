@@ -111,13 +111,6 @@ private:
             const auto wait =
                 std::chrono::duration_cast<std::chrono::milliseconds>(nextByte - std::chrono::steady_clock::now());
             poll(fds.data(), fds.size(), std::max(0, static_cast<int>(wait.count())));
-            if ((fds[1].revents & POLLIN) != 0) {
-                const int fd = accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (fd >= 0) {
-                    clients.push_back({fd, ++taken, 0});
-                    _note("took " + std::to_string(taken));
-                }
-            }
             for (std::size_t i = 2; i < fds.size(); ++i) {
                 if (fds[i].revents == 0) continue;
                 Client& c = clients[i - 2];
@@ -130,6 +123,15 @@ private:
             }
             clients.erase(std::remove_if(clients.begin(), clients.end(), [](const Client& c) { return c.fd < 0; }),
                           clients.end());
+            // After the closings: a connection its client closed before it
+            // made another is noted closed first.
+            if ((fds[1].revents & POLLIN) != 0) {
+                const int fd = accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0) {
+                    clients.push_back({fd, ++taken, 0});
+                    _note("took " + std::to_string(taken));
+                }
+            }
             if (std::chrono::steady_clock::now() < nextByte) continue;
             nextByte += std::chrono::seconds(2);
             for (Client& c : clients) {

@@ -164,8 +164,12 @@ void PageWindow::_ask(const std::string& url)
 {
     _dropProbe();
     mProbe = g_cancellable_new();
-    // A backend page's certificate is made known to the engine first.
-    CertificateProbe::load(mApp, mWeb, url, mProbe);
+    // A backend page's certificate is made known to the engine first. The
+    // page's load starts with that, for the game too: its time-out for the
+    // page runs from here, so that a server that holds the probe up holds
+    // the player no longer than one that holds the engine up.
+    mStartReported = CertificateProbe::load(mApp, mWeb, url, mProbe);
+    if (mStartReported) mApp.send({"started", mView});
 }
 
 void PageWindow::_dropProbe()
@@ -409,7 +413,9 @@ void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpoin
             page->mRenderedKnown = false;
             g_clear_handle_id(&page->mLateShowSource, g_source_remove);
         }
-        page->mApp.send({"started", page->mView});
+        // The probe reported this load's start already.
+        if (!page->mStartReported) page->mApp.send({"started", page->mView});
+        page->mStartReported = false;
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         // From now on this document asks for what the page loads (the view's
         // link moves ahead of it to a load's target, and a redirect's).

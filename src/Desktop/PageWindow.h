@@ -104,6 +104,8 @@ private:
     std::string mReloadUri;
     // The certificate probe before a load (cancelled when a newer load or the window's end comes first).
     GCancellable* mProbe = nullptr;
+    // The load the probe holds back was reported started: the engine's start of it is not reported again.
+    bool mStartReported = false;
     // The document the main frame shows (committed); empty before the first.
     std::string mPage;
 };

@@ -255,10 +255,16 @@ void DesktopCookieStore::findCookie(const std::string& url, const std::string& n
 void DesktopCookieStore::_onLine(const std::vector<std::string>& f)
 {
     if (f[0] == "ended" || f[0] == "unavailable") {
-        // The engine went with its cookies of the session; those it kept are in the file.
-        std::map<std::string, Question> left;
-        left.swap(mQuestions);
-        for (auto& entry : left) entry.second.answer(cookie(entry.second.url, entry.second.name));
+        // The engine went with its cookies of the session; those it kept are
+        // in the file. Every answer is read before any is given: an answer
+        // may ask again, or let this store go.
+        std::vector<std::pair<Question, std::optional<std::string>>> answers;
+        for (auto& entry : mQuestions) {
+            const std::optional<std::string> value = cookie(entry.second.url, entry.second.name);
+            answers.emplace_back(std::move(entry.second), value);
+        }
+        mQuestions.clear();
+        for (const auto& [question, value] : answers) question.answer(value);
         return;
     }
     if (f[0] != "found-cookie" || f.size() < 2 || f.size() > 3) return;

@@ -74,6 +74,8 @@ class MainThreadQueue;
 //     the page asks for a second window (refused); the game may answer by
 //     opening URL in this one
 //   started VIEW   finished VIEW   failed VIEW ERROR
+//     a backend page's load starts as the helper asks its server for its
+//     certificate, before the engine is asked for the page (at most 10 s later)
 //   closed VIEW (Done, Escape or the window manager closed it)
 //   cookie-loaded ok|failed
 //   found-cookie N [VALUE]  the answer to find-cookie N: the value of the

@@ -83,13 +83,24 @@ bool DesktopWebBrowser::_mayLoad(const std::string& url) const
 void DesktopWebBrowser::stopLoading()
 {
     if (!mOpen) return;
+    _pageGone();
+    mHelper.send({"close", mView});
+}
+
+void DesktopWebBrowser::_pageGone()
+{
     mOpen = false;
     mPendingURL.clear();
-    mHelper.send({"close", mView});
+    ++mPagesGone;
 }
 
 void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
 {
+    // A call out (the delegate, a handler) may close the page, open another,
+    // end the helper or let this browser go: what is needed after it is
+    // taken before it, and used only while the browser and its page are
+    // still the ones that heard the line.
+    const std::weak_ptr<bool> alive = mAlive;
     const std::string& verb = f[0];
     if (verb == "ready") {
         mHelperReady = true;
@@ -100,23 +111,26 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
         if (verb == "ended") mHelperReady = false;
         if (!mOpen) return;
         const std::string reason = f.size() > 1 ? f[1] : std::string("the desktop helper ended");
+        const std::string url = mPendingURL;
+        _pageGone();
         if (verb == "unavailable" || !wasReady) {
             // It never showed the page: another way may.
-            const std::string url = mPendingURL;
-            mOpen = false;
-            mPendingURL.clear();
-            if (mUnavailable) mUnavailable(reason, url);
+            const auto unavailable = mUnavailable;
+            if (unavailable) unavailable(reason, url);
             else if (mDelegate != nullptr) mDelegate->didFailLoad(reason);
             return;
         }
-        mOpen = false;
-        mPendingURL.clear();
+        const auto closed = mKind == Kind::Simple ? mClosed : nullptr;
+        const std::uint64_t gone = mPagesGone;
         if (mDelegate != nullptr) mDelegate->didFailLoad(reason);
-        if (mKind == Kind::Simple && mClosed) mClosed();
+        // Unless the delegate opened another page meanwhile.
+        if (closed && !alive.expired() && !mOpen && mPagesGone == gone) closed();
         return;
     }
     if (f.size() < 2 || f[1] != mView || !mOpen) return;
     if (verb == "decide") {
+        // A question without its number cannot be answered.
+        if (f.size() < 3) return;
         // The helper's facts are outside input: a line of another form is refused.
         WebBrowser::Navigation navigation;
         bool known = f.size() >= 6;
@@ -133,15 +147,18 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
             navigation.url = f[4];
             navigation.page = f[5];
         }
+        const std::string question = f[2];
+        const std::uint64_t gone = mPagesGone;
         const bool allow =
             known && _mayLoad(navigation.url) && (mDelegate == nullptr || mDelegate->shouldStartLoad(navigation));
-        if (!mOpen) return;  // the answer closed the page
+        // The answer goes only to the page that asked, in the helper that asked.
+        if (alive.expired() || !mOpen || mPagesGone != gone) return;
         if (kind == "new-window") {
             const std::string& url = navigation.url;
             const bool web = startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
             if (allow && web) _sendOpen(url);
         } else {
-            mHelper.send({"decision", mView, f[2], allow ? "yes" : "no"});
+            mHelper.send({"decision", mView, question, allow ? "yes" : "no"});
         }
     } else if (verb == "started") {
         if (mDelegate != nullptr) mDelegate->didStartLoad();
@@ -150,8 +167,9 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
     } else if (verb == "failed") {
         if (mDelegate != nullptr) mDelegate->didFailLoad(f.size() > 2 ? f[2] : std::string("failed"));
     } else if (verb == "closed") {
-        mOpen = false;
-        if (mClosed) mClosed();
+        _pageGone();
+        const auto closed = mClosed;
+        if (closed) closed();
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,8 @@ public:
 
 private:
     void _onLine(const std::vector<std::string>& fields);
+    // The helper's page window went (closed, or its helper ended).
+    void _pageGone();
     bool _mayLoad(const std::string& url) const;
     void _sendOpen(const std::string& url);
 
@@ -63,6 +67,10 @@ private:
     bool mHelperReady = false;
     std::function<void(const std::string&, const std::string&)> mUnavailable;
     std::function<void()> mClosed;
+    // Counts the pages that went: a question is answered only while the page that asked is open.
+    std::uint64_t mPagesGone = 0;
+    // Gone with the browser: a line's handling stops once a call out let the browser go.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 } // namespace Platform

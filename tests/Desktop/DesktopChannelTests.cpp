@@ -100,17 +100,6 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// A listener of the test's, gone before the fixture stops the helper.
-struct Listening {
-    Listening(Platform::DesktopHelper& helper, Platform::DesktopHelper::Listener listener)
-        : helper(helper), id(helper.addListener(std::move(listener)))
-    {
-    }
-    ~Listening() { helper.removeListener(id); }
-    Platform::DesktopHelper& helper;
-    int id;
-};
-
 TEST_F(DesktopPages, AHelperThatStopsReadingNeitherFreezesTheGameNorKeepsItsPageAndTheNextNeedStartsANewOne)
 {
     helper->stop();

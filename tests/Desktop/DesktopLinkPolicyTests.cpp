@@ -8,9 +8,21 @@
 // the backend's own name, in date, for a server. The peer's "other" host is a
 // site that is not the backend's (another origin).
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "Classes/FullScreenWebViewController.h"
 #include "Desktop/DesktopPagesFixture.h"
 #include "Platform/DesktopHelper.h"
 #include "Platform/HttpClient.h"
@@ -37,6 +49,110 @@ std::string onLoad(const std::string& script)
 
 // The page's own word, a second after its load.
 const char* const kOwnLinkLater = " setTimeout(function() { location.href = 'plonko3://pagedidload'; }, 1000);";
+
+// A server on this machine that takes every connection and answers its
+// handshake a byte every two seconds: a TLS record's header that promises a
+// whole record, then its bytes, one at a time, for longer than any test.
+// It notes, in their order, each connection it took and each its client
+// closed.
+class TricklingServer {
+public:
+    TricklingServer()
+    {
+        mListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (mListener < 0 || bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(mListener, 8) != 0 || getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            pipe2(mWake, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no trickling server";
+            return;
+        }
+        mPort = ntohs(address.sin_port);
+        mThread = std::thread([this] { _serve(); });
+    }
+    ~TricklingServer()
+    {
+        mStop = true;
+        if (mWake[1] >= 0 && write(mWake[1], "x", 1) < 0) ADD_FAILURE() << "the trickling server was not woken";
+        if (mThread.joinable()) mThread.join();
+        for (int fd : {mListener, mWake[0], mWake[1]}) {
+            if (fd >= 0) close(fd);
+        }
+    }
+    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(mPort) + path; }
+    // "took N" and "closed N" (N counts from 1), in their order.
+    std::vector<std::string> events() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mEvents;
+    }
+
+private:
+    struct Client {
+        int fd;
+        int number;
+        std::size_t sent;
+    };
+    void _note(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mEvents.push_back(event);
+    }
+    void _serve()
+    {
+        // A handshake record of 16 kB, of which the client never sees the end.
+        const unsigned char header[] = {0x16, 0x03, 0x03, 0x40, 0x00, 0x02};
+        std::vector<Client> clients;
+        int taken = 0;
+        auto nextByte = std::chrono::steady_clock::now();
+        while (!mStop) {
+            std::vector<pollfd> fds = {{mWake[0], POLLIN, 0}, {mListener, POLLIN, 0}};
+            for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
+            const auto wait =
+                std::chrono::duration_cast<std::chrono::milliseconds>(nextByte - std::chrono::steady_clock::now());
+            poll(fds.data(), fds.size(), std::max(0, static_cast<int>(wait.count())));
+            for (std::size_t i = 2; i < fds.size(); ++i) {
+                if (fds[i].revents == 0) continue;
+                Client& c = clients[i - 2];
+                char buffer[4096];
+                const ssize_t n = read(c.fd, buffer, sizeof buffer);
+                if (n > 0 || (n < 0 && errno == EINTR)) continue;
+                _note("closed " + std::to_string(c.number));
+                close(c.fd);
+                c.fd = -1;
+            }
+            clients.erase(std::remove_if(clients.begin(), clients.end(), [](const Client& c) { return c.fd < 0; }),
+                          clients.end());
+            // After the closings: a connection its client closed before it
+            // made another is noted closed first.
+            if ((fds[1].revents & POLLIN) != 0) {
+                const int fd = accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0) {
+                    clients.push_back({fd, ++taken, 0});
+                    _note("took " + std::to_string(taken));
+                }
+            }
+            if (std::chrono::steady_clock::now() < nextByte) continue;
+            nextByte += std::chrono::seconds(2);
+            for (Client& c : clients) {
+                const unsigned char byte = c.sent < sizeof header ? header[c.sent] : 0;
+                if (send(c.fd, &byte, 1, MSG_NOSIGNAL) == 1) ++c.sent;
+            }
+        }
+        for (const Client& c : clients) close(c.fd);
+    }
+
+    int mListener = -1;
+    int mWake[2] = {-1, -1};
+    int mPort = 0;
+    std::atomic<bool> mStop{false};
+    mutable std::mutex mMutex;
+    std::vector<std::string> mEvents;
+    std::thread mThread;
+};
 
 class DesktopLinkPolicy : public DesktopPages {
 protected:
@@ -429,6 +545,60 @@ TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySig
         }
         alone.stop();
     }
+}
+
+TEST_F(DesktopLinkPolicy, APageWhoseServerTricklesItsHandshakeEndsWithTheConnectionNoticeWithinThePagesTimeOut)
+{
+    // The page's own time-out, on the game's clock. The helper asks the
+    // page's server for its certificate before the engine is asked for the
+    // page: the page's start, for the game, is that first question, so the
+    // time-out runs while the server holds it.
+    TricklingServer server;
+    controller->getWebViewHost().setLoadTimeout(FullScreenWebViewController::kLoadTimeout);
+    std::vector<std::string> heard;
+    double started = -1.0;
+    Listening listening(*helper, [&](const std::vector<std::string>& fields) {
+        if (fields.size() < 2 || fields[1] != "full") return;
+        heard.push_back(fields[0]);
+        if (fields[0] == "started" && started < 0.0) started = clock.nowSeconds();
+    });
+    controller->presentFullScreenWebView(server.url("/plonko3/news/"));
+    ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }))
+        << "the page whose server trickles its handshake never ended";
+    EXPECT_EQ(notices, 1);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "started") << "the page's start came before the engine was asked for it";
+    EXPECT_LE(clock.nowSeconds() - started, FullScreenWebViewController::kLoadTimeout + kStep);
+    EXPECT_TRUE(controller->isAnimating());
+    EXPECT_FALSE(server.events().empty()) << "the page's server was asked";
+}
+
+TEST_F(DesktopLinkPolicy, TheCertificateProbeGivesUpOnATrickledHandshakeAndLeavesThePageToTheEngine)
+{
+    // The helper alone, as the game starts it, answering the page's questions yes.
+    TricklingServer server;
+    Platform::DesktopHelper alone(PLONKO_DESKTOP_HELPER,
+                                  {"--cookies", folder.path() + "/Alone.txt", "--tls-ca-file", peer.caFile(),
+                                   "--backend-host", "127.0.0.1"},
+                                  queue);
+    bool ended = false;
+    alone.addListener([&](const std::vector<std::string>& fields) {
+        if (fields[0] == "decide" && fields.size() > 2) alone.send({"decision", fields[1], fields[2], "yes"});
+        ended = ended || fields[0] == "ended";
+    });
+    std::string why;
+    ASSERT_TRUE(alone.ensureRunning(why)) << why;
+    ASSERT_TRUE(alone.send({"open", "v", "full", server.url("/page")}));
+    // The probe's connection ends by its own deadline while its server still
+    // trickles; the engine then connects to the server itself.
+    ASSERT_TRUE(turnUntil([&] { return server.events().size() >= 3 || ended; }))
+        << "the probe never gave up on the trickled handshake";
+    EXPECT_FALSE(ended);
+    const std::vector<std::string> events = server.events();
+    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 3),
+              (std::vector<std::string>{"took 1", "closed 1", "took 2"}));
+    alone.send({"close", "v"});
+    alone.stop();
 }
 
 } // namespace

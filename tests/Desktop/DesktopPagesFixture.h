@@ -51,6 +51,17 @@ inline std::string pageAnswer(const std::string& link, const std::string& more =
     return "format=raw content_type=" + pct("text/html") + " body=" + pct(html) + (more.empty() ? "" : " " + more);
 }
 
+// A listener of the test's, gone before the fixture stops the helper.
+struct Listening {
+    Listening(Platform::DesktopHelper& helper, Platform::DesktopHelper::Listener listener)
+        : helper(helper), id(helper.addListener(std::move(listener)))
+    {
+    }
+    ~Listening() { helper.removeListener(id); }
+    Platform::DesktopHelper& helper;
+    int id;
+};
+
 class DesktopPages : public shell::ShellTest {
 protected:
     // How long a wait for the web engine, the peer or a window goes on before

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/FullScreenWebViewController.h"
 #include "Desktop/DesktopPagesFixture.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Text/TextManager.h"
@@ -71,7 +72,10 @@ TEST_F(DesktopPages, APageThatSaysItLoadedHidesTheIndicatorAndItsDismissLinkRest
 
 TEST_F(DesktopPages, APageThatNeverAnswersOrFailsClosesWithTheConnectionNotice)
 {
-    controller->getWebViewHost().setLoadTimeout(2.0);
+    // The page's own time-out: it runs from the page's start, the helper's
+    // question to the server for its certificate, so it also holds the
+    // engine's start on a busy machine before the page is asked for.
+    controller->getWebViewHost().setLoadTimeout(FullScreenWebViewController::kLoadTimeout);
     peer.answer("web", "delay=30 format=raw body=late");
     controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
     ASSERT_TRUE(turnUntil([&] { return webRequests().size() == 1; })) << "the page was asked for";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fcntl.h>
 #include <string>
 
 namespace Orvane {
@@ -35,8 +36,15 @@ public:
     static bool replaceWholeFile(const std::string& path, const std::string& bytes);
     // Renames a damaged file the player owns to path + ".backup-" + a local
     // time stamp (and "-2", "-3"... when taken), keeping it for a look later.
-    // The new name, or "" when it could not be renamed.
-    static std::string moveAside(const std::string& path);
+    // A link is renamed itself, so what it leads to stays as it is. The path
+    // may be relative to a folder given by an open descriptor. The new name,
+    // or "" when it could not be renamed.
+    static std::string moveAside(const std::string& path, int folder = AT_FDCWD);
+    // The file a symbolic link at the path leads to, through a chain of links
+    // (a relative one from its link's folder); the path itself when it names
+    // no link. The file need not exist. "" for a chain that loops or runs on
+    // past the system's limit.
+    static std::string linkTarget(const std::string& path);
 
     // Above any file the game reads whole (levels, tables, scripts, packs' entries).
     static constexpr std::uint64_t kDefaultMaxReadBytes = 64ull * 1024 * 1024;

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -51,14 +52,16 @@ TEST(FileHelper, AWholeFileIsReadOrRefusedWithoutThrowing)
         EXPECT_TRUE(out.empty()) << c.what;
     }
 
-    // A replacement that cannot be made (the temporary's place is a folder) keeps the old file.
+    // A replacement that cannot be made (the temporary's place is a folder) keeps the old file;
+    // the folder is kept aside, so the next one goes through.
     ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
     EXPECT_FALSE(FileHelper::replaceWholeFile(path, "new"));
     EXPECT_TRUE(FileHelper::readWholeFile(path, out));
     EXPECT_EQ(out, bytes);
-    ::rmdir((path + ".tmp").c_str());
-    FileHelper::deleteFile(path);
-    ::rmdir(folder.c_str());
+    EXPECT_TRUE(FileHelper::replaceWholeFile(path, "new"));
+    EXPECT_TRUE(FileHelper::readWholeFile(path, out));
+    EXPECT_EQ(out, "new");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(FileHelper, AFifoOrDeviceInTheFilesPlaceIsRefusedAtOnceAndALinkOnlyWhenAsked)

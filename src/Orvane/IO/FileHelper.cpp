@@ -31,13 +31,13 @@ bool FileHelper::deleteFile(const std::string& path)
     return std::remove(path.c_str()) == 0;
 }
 
-int FileHelper::openRegularFile(const std::string& path, Links links)
+int FileHelper::openRegularFile(const std::string& path)
 {
-    // Non-blocking, so that a FIFO in the file's place cannot hold the caller
-    // in open() waiting for a writer, and no terminal becomes ours; what was
-    // opened is then checked to be a regular file before a byte is read.
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
-    const int fd = ::open(path.c_str(), flags);
+    // Non-blocking, so that a FIFO in the file's place (or at the end of a
+    // link) cannot hold the caller in open() waiting for a writer, and no
+    // terminal becomes ours; what was opened is then checked to be a regular
+    // file before a byte is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     const int status = ::fcntl(fd, F_GETFL);
@@ -56,10 +56,10 @@ bool FileHelper::isRegularFile(const std::string& path)
     return fd >= 0;
 }
 
-bool FileHelper::readWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes, Links links)
+bool FileHelper::readWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes)
 {
     out.clear();
-    const int fd = openRegularFile(path, links);
+    const int fd = openRegularFile(path);
     if (fd < 0) return false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) <= maxBytes;

@@ -15,13 +15,12 @@ public:
     static std::uint64_t fileSize(const std::string& path);
     static bool deleteFile(const std::string& path);
 
-    // Whether a symbolic link at the path itself is followed.
-    enum class Links { Follow, Refuse };
-
     // A descriptor (blocking, closed on exec) of a regular file opened for
-    // reading, or -1 when the path is missing or names anything else. A FIFO
-    // or device in the file's place is refused without waiting for a writer.
-    static int openRegularFile(const std::string& path, Links links = Links::Follow);
+    // reading, or -1 when the path is missing or names anything else. A
+    // symbolic link is followed (players keep files of theirs as links), and
+    // what it leads to must be a regular file. A FIFO or device in the file's
+    // place is refused without waiting for a writer.
+    static int openRegularFile(const std::string& path);
     // Whether openRegularFile opens the path (for a file another library opens itself).
     static bool isRegularFile(const std::string& path);
     // The whole content of a regular file. False, with `out` empty, when the
@@ -29,7 +28,7 @@ public:
     // be read, or holds more than maxBytes; nothing is thrown. A FIFO or
     // device in the file's place is refused without waiting for a writer.
     static bool readWholeFile(const std::string& path, std::string& out,
-                              std::uint64_t maxBytes = kDefaultMaxReadBytes, Links links = Links::Follow);
+                              std::uint64_t maxBytes = kDefaultMaxReadBytes);
     // Replaces the file with the bytes, whole or not at all (BinaryOutputFile:
     // a temporary beside it, synced, renamed over it, the folder synced).
     // False, with the old file kept, on any failure; nothing is thrown.

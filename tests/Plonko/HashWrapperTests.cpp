@@ -212,15 +212,10 @@ TEST_F(Digests, AKeyOthersCouldReadIsMadePrivateAndAStaleTemporaryIsNotReused)
 // lines, a kept-aside copy's time stamp as "<time>".
 std::string describe(const std::string& folder)
 {
-    std::map<std::string, std::string> lines;
-    for (const auto& [path, what] : TestSupport::folderEntries(folder)) {
-        std::string name = path;
-        const std::string::size_type stamp = name.find(".backup-");
-        if (stamp != std::string::npos) name.replace(stamp, 23, ".backup-<time>");
-        lines[name] = what;
-    }
     std::string out;
-    for (const auto& [name, what] : lines) out += name + ": " + what + "\n";
+    for (const auto& [name, what] : TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder))) {
+        out += name + ": " + what + "\n";
+    }
     return out;
 }
 

@@ -76,4 +76,20 @@ inline std::map<std::string, std::string> folderEntries(const std::string& folde
     return found;
 }
 
+// The entries with the time stamp of each kept-aside name (FileHelper::moveAside's
+// ".backup-YYYYmmdd-HHMMSS") written as ".backup-<time>".
+inline std::map<std::string, std::string> withoutTimeStamps(const std::map<std::string, std::string>& entries)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& [path, what] : entries) {
+        std::string name = path;
+        for (std::string::size_type at = name.find(".backup-"); at != std::string::npos;
+             at = name.find(".backup-", at + 1)) {
+            if (name.size() - at >= 23 && name[at + 16] == '-') name.replace(at, 23, ".backup-<time>");
+        }
+        out[name] = what;
+    }
+    return out;
+}
+
 } // namespace TestSupport

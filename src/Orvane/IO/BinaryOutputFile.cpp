@@ -91,12 +91,17 @@ BinaryOutputFile::BinaryOutputFile(const std::string& path)
     // A link at the path stays a link: the file it leads to is replaced,
     // with its temporary beside it, as a desktop editor saves through the
     // links players keep their files as. A link that cannot be followed to
-    // its end (a loop) is not replaced by a file either: the save fails.
+    // its end (a loop) leads to no file: it is kept aside, never replaced,
+    // and the file is written in its place.
     if (mPath.empty()) {
-        Log::errorf("{%s} is a link that cannot be followed; it is not written", path.c_str());
         mPath = path;
-        mStream.setstate(std::ios::badbit);
-        return;
+        const std::string kept = FileHelper::moveAside(path);
+        if (kept.empty()) {
+            Log::errorf("{%s} is a link that cannot be followed nor moved aside; it is not written", path.c_str());
+            mStream.setstate(std::ios::badbit);
+            return;
+        }
+        Log::warningf("{%s} is a link that cannot be followed; it is kept as {%s}", path.c_str(), kept.c_str());
     }
     mTemporaryPath = mPath + ".tmp";
     _open(O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666, false);

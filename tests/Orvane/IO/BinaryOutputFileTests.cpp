@@ -293,16 +293,6 @@ TEST(BinaryOutputFile, AFailedPrivateSaveKeepsTheOldFile)
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
-// The name of the copy kept aside as prefix + ".backup-<time>" among the
-// entries; "" when there is none.
-std::string keptAside(const std::map<std::string, std::string>& entries, const std::string& prefix)
-{
-    for (const auto& [name, what] : entries) {
-        if (name.rfind(prefix + ".backup-", 0) == 0 && name.find('/') == std::string::npos) return name;
-    }
-    return "";
-}
-
 // A folder at the temporary name (the player's, perhaps, with a file in it)
 // is kept aside whole; the save that met it fails and keeps the old file, and
 // the next save goes through, whichever writer.
@@ -326,13 +316,12 @@ TEST(BinaryOutputFile, AFolderAtTheTemporaryNameIsKeptAsideAndTheNextSaveGoesThr
         EXPECT_EQ(readFileBytes(path), "old");
         save();
         EXPECT_EQ(readFileBytes(path), "new");
-        const auto entries = TestSupport::folderEntries(folder.path());
-        const std::string kept = keptAside(entries, "save.bin.tmp");
-        ASSERT_NE(kept, "");
-        EXPECT_EQ(entries, (std::map<std::string, std::string>{{"save.bin", "new"},
-                                                              {kept, "<folder>"},
-                                                              {kept + "/inner", "<folder>"},
-                                                              {kept + "/inner/mine", "the player's"}}));
+        const std::string kept = "save.bin.tmp.backup-<time>";
+        EXPECT_EQ(TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder.path())),
+                  (std::map<std::string, std::string>{{"save.bin", "new"},
+                                                      {kept, "<folder>"},
+                                                      {kept + "/inner", "<folder>"},
+                                                      {kept + "/inner/mine", "the player's"}}));
     }
 }
 
@@ -366,16 +355,15 @@ TEST(BinaryOutputFile, ALinkAtTheTemporaryNameIsNeverWrittenThrough)
 // A symbolic link at the path (a player's dotfile kept elsewhere) stays the
 // same link: the file it leads to is replaced, through a chain of links and a
 // relative one too, and one that leads to no file yet gets it made. A link
-// that loops is not replaced by a file: the save fails and nothing changes.
-// A private file never follows: it replaces the link and leaves its target.
+// that loops is kept aside and the file written in its place. A private file
+// never follows: it replaces the link and leaves its target.
 TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
 {
     namespace fs = std::filesystem;
     struct Case {
         const char* what;
         bool isPrivate;
-        std::map<std::string, std::string> before; // "<link> target", or a file's bytes
-        bool commits;
+        std::map<std::string, std::string> before; // "<folder>", "<link> target", or a file's bytes
         std::map<std::string, std::string> after;
     };
     const std::map<std::string, std::string> chain = {{"save.bin", "<link> middle"},
@@ -383,20 +371,16 @@ TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
                                                       {"store", "<folder>"},
                                                       {"store/real.bin", "old"}};
     const Case cases[] = {
-        {"a relative link through another",
-         false,
-         chain,
-         true,
-         {{"save.bin", "<link> middle"}, {"middle", "<link> store/real.bin"}, {"store", "<folder>"}, {"store/real.bin", "new"}}},
-        {"a link to a file not there yet",
-         false,
-         {{"save.bin", "<link> store/real.bin"}, {"store", "<folder>"}},
-         true,
+        {"a relative link through another", false, chain,
+         {{"save.bin", "<link> middle"}, {"middle", "<link> store/real.bin"}, {"store", "<folder>"},
+          {"store/real.bin", "new"}}},
+        {"a link to a file not there yet", false, {{"save.bin", "<link> store/real.bin"}, {"store", "<folder>"}},
          {{"save.bin", "<link> store/real.bin"}, {"store", "<folder>"}, {"store/real.bin", "new"}}},
-        {"a link that loops", false, {{"save.bin", "<link> loop"}, {"loop", "<link> save.bin"}}, false,
-         {{"save.bin", "<link> loop"}, {"loop", "<link> save.bin"}}},
-        {"a private file", true, chain, true,
-         {{"save.bin", "new"}, {"middle", "<link> store/real.bin"}, {"store", "<folder>"}, {"store/real.bin", "old"}}},
+        {"a link that loops", false, {{"save.bin", "<link> loop"}, {"loop", "<link> save.bin"}},
+         {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> loop"}, {"loop", "<link> save.bin"}}},
+        {"a private file", true, chain,
+         {{"save.bin", "new"}, {"middle", "<link> store/real.bin"}, {"store", "<folder>"},
+          {"store/real.bin", "old"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -407,19 +391,14 @@ TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
             else if (what.rfind("<link> ", 0) == 0) fs::create_symlink(what.substr(7), at);
             else folder.write(name, what);
         }
-        bool committed = false;
-        try {
+        {
             std::unique_ptr<BinaryOutputFile> file =
                 c.isPrivate ? std::make_unique<BinaryOutputFile>(folder.file("save.bin"), BinaryOutputFile::Private{})
                             : std::make_unique<BinaryOutputFile>(folder.file("save.bin"));
             file->stream() << "new";
             file->commit();
-            committed = true;
-        } catch (const ArchiveException& e) {
-            EXPECT_EQ(e.getCode(), ArchiveException::OUTPUT_STREAM_ERROR);
         }
-        EXPECT_EQ(committed, c.commits);
-        EXPECT_EQ(TestSupport::folderEntries(folder.path()), c.after);
+        EXPECT_EQ(TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder.path())), c.after);
     }
 }
 

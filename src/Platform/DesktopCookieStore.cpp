@@ -222,10 +222,8 @@ std::optional<std::string> DesktopCookieStore::cookie(const std::string& url, co
 {
     Request request;
     std::string text;
-    if (!parseRequest(url, request) ||
-        !Orvane::FileHelper::readWholeFile(mFile, text, kMaxCookieFileBytes, Orvane::FileHelper::Links::Refuse)) {
+    if (!parseRequest(url, request) || !Orvane::FileHelper::readWholeFile(mFile, text, kMaxCookieFileBytes))
         return std::nullopt;
-    }
     const long long now = static_cast<long long>(std::time(nullptr));
     // Browsers send the cookie of the longest path first and, of equal
     // paths, the one made first; the engine adds a cookie it makes or
@@ -297,8 +295,7 @@ void DesktopCookieStore::deleteCookie(const std::string& url, const std::string&
         return;
     }
     std::string text;
-    if (!Orvane::FileHelper::readWholeFile(mFile, text, kMaxCookieFileBytes, Orvane::FileHelper::Links::Refuse))
-        return;
+    if (!Orvane::FileHelper::readWholeFile(mFile, text, kMaxCookieFileBytes)) return;
     // The cookies the engine would send to url go, as its own removal does;
     // every other byte stays as it was.
     const long long now = static_cast<long long>(std::time(nullptr));

@@ -68,10 +68,12 @@ bool readDigestFile(const std::string& path, std::string& digest)
 // that one matches, the save is finished now.
 bool finishInterruptedSave(const std::string& computed)
 {
-    const std::string pending = digestPath() + ".tmp";
+    // The writer keeps a link at the name and leaves the new digest beside the file it leads to.
+    const std::string digestFile = Orvane::FileHelper::linkTarget(digestPath());
+    const std::string pending = digestFile + ".tmp";
     std::string digest;
-    if (computed.empty() || !readDigestFile(pending, digest) || digest != computed) return false;
-    if (std::rename(pending.c_str(), digestPath().c_str()) != 0) {
+    if (computed.empty() || digestFile.empty() || !readDigestFile(pending, digest) || digest != computed) return false;
+    if (std::rename(pending.c_str(), digestFile.c_str()) != 0) {
         Orvane::Log::errorf("could not finish the interrupted save of {%s}", digestPath().c_str());
     }
     return true;

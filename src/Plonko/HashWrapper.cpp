@@ -85,19 +85,14 @@ bool writeKeyFile(const std::string& path, const std::string& text)
     return true;
 }
 
-// The key file's text when it is a regular file of this user's, not a link.
-// A key others may read is made private again; one that cannot be is not used.
+// The key file's text when it is a regular file of this user's, reached
+// through any links (players keep dotfiles as links). A key others may read
+// is made private again; one that cannot be is not used.
 bool readPrivateKeyFile(const std::string& path, std::string& text)
 {
     // FileHelper's open: a FIFO in the key's place must not hold the start in open().
-    const int fd = Orvane::FileHelper::openRegularFile(path, Orvane::FileHelper::Links::Refuse);
-    if (fd < 0) {
-        std::error_code ec;
-        if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
-            Orvane::Log::warningf("the digest key {%s} cannot be opened; a new one is made", path.c_str());
-        }
-        return false;
-    }
+    const int fd = Orvane::FileHelper::openRegularFile(path);
+    if (fd < 0) return false;
     struct stat st {};
     bool usable = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && st.st_size < 4096;
     if (usable && (st.st_mode & 077) != 0) {
@@ -111,9 +106,7 @@ bool readPrivateKeyFile(const std::string& path, std::string& text)
         if (usable) text.assign(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    if (!usable) {
-        Orvane::Log::warningf("the digest key {%s} is not private to this user; a new one is made", path.c_str());
-    }
+    if (!usable) Orvane::Log::warningf("the digest key {%s} is not private to this user", path.c_str());
     return usable;
 }
 
@@ -127,7 +120,20 @@ bool installationKey(const std::string& userStorePath, std::string& key)
             key = text;
             return true;
         }
-        Orvane::Log::warningf("the digest key {%s} is unusable; a new one is made", path.c_str());
+    }
+    // Whatever stands at the key's name and could not be used (a damaged
+    // key, a folder, a FIFO, a link to any of these or to nothing) is kept
+    // aside under its own name, a link as the link: the new key is never
+    // written over it nor through it.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
+        const std::string kept = Orvane::FileHelper::moveAside(path);
+        if (kept.empty()) {
+            Orvane::Log::errorf("the digest key {%s} cannot be used nor moved aside; no key is made", path.c_str());
+            return false;
+        }
+        Orvane::Log::warningf("the digest key {%s} cannot be used; it is kept as {%s} and a new one is made",
+                              path.c_str(), kept.c_str());
     }
     std::string bytes;
     if (!Platform::Crypto::randomBytes(kInstallationKeyBytes, bytes)) {

@@ -14,7 +14,8 @@ namespace Plonko {
 // "content_hash_text", see UserConfiguration). Without a configured secret
 // there is no backend to talk to, and the digests are keyed with a random key
 // made once per installation and kept, owner-only, in the user store's
-// "digest.key". Main thread only.
+// "digest.key" (read through a link, as players keep dotfiles; anything there
+// that cannot be used is kept aside before a new key is made). Main thread only.
 class HashWrapper {
 public:
     static const char* const KeyFileName; // "digest.key"

@@ -228,30 +228,50 @@ TEST_F(CookieFile, ANulEndsTheFileAndAControlByteTheLineAsTheEngineReadsThem)
     for (const Case& c : cases) check(c);
 }
 
-TEST_F(CookieFile, OnlyARegularFileOfItsOwnIsReadAndNothingWaits)
+// A link is followed, as the engine follows it: only what the file is, or
+// what the link leads to, decides.
+TEST_F(CookieFile, OnlyARegularFileOrALinkToOneIsReadAndNothingWaits)
 {
     const std::string good = own("A") + "\n";
     const std::string elsewhere = folder.write("elsewhere.txt", good);
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         const char* what;
         std::function<void()> make;
+        std::optional<std::string> value;
     };
     const Case cases[] = {
-        {"missing", [] {}},
-        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
-        {"a link to a good file", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0); }},
-        {"a folder", [&] { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }},
+        {"missing", [] {}, std::nullopt},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, std::nullopt},
+        {"a link to a good file", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0); }, "A"},
+        {"a link to a FIFO", [&] { ASSERT_EQ(::symlink(fifo.c_str(), path.c_str()), 0); }, std::nullopt},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }, std::nullopt},
         {"larger than any cookie file",
          [&] {
              folder.write("Cookies.txt", good);
              ASSERT_EQ(::truncate(path.c_str(), 5 * 1024 * 1024), 0);
-         }},
+         },
+         std::nullopt},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(path);
         c.make();
-        EXPECT_EQ(read(kRoot), std::nullopt) << c.what;
+        auto reading = std::async(std::launch::async, [&] { return store.cookie(kRoot, "uidInfo"); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            for (const std::string& end : {path, fifo}) {
+                const int writer = ::open(end.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) ::close(writer);
+            }
+            ADD_FAILURE() << c.what << ": the read waited for a writer";
+        }
+        EXPECT_EQ(reading.get(), c.value) << c.what;
     }
+#ifdef PLONKO_ENGINE_COOKIE_JAR
+    std::filesystem::remove_all(path);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+    EXPECT_EQ(engineSends(kRoot), "A") << "the engine reads through the link too";
+#endif
     std::filesystem::remove_all(path);
     folder.write("Cookies.txt", good);
     EXPECT_EQ(read(kRoot), "A") << "the same line in a file of its own";
@@ -301,13 +321,13 @@ TEST_F(CookieFile, ARemovalKeepsEveryOtherByteAsItWas)
     store.deleteCookie("https://other.example.com/", "uidInfo");
     EXPECT_EQ(TestSupport::readFileBytes(path), "# head\n" + own("AB")) << "nothing removed: not written";
 
-    // A link in the file's place is neither read nor replaced.
-    const std::string elsewhere = folder.write("elsewhere.txt", own("A") + "\n");
+    // A link in the file's place stays: the file it leads to is rewritten.
+    const std::string elsewhere = folder.write("elsewhere.txt", "# head\n" + own("A") + "\n");
     std::filesystem::remove(path);
     ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
     store.deleteCookie(kRoot, "uidInfo");
-    EXPECT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(TestSupport::readFileBytes(elsewhere), own("A") + "\n");
+    EXPECT_EQ(std::filesystem::read_symlink(path), elsewhere);
+    EXPECT_EQ(TestSupport::readFileBytes(elsewhere), "# head\n");
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <map>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -189,17 +191,8 @@ TEST_F(Digests, AKeyOthersCouldReadIsMadePrivateAndAStaleTemporaryIsNotReused)
     EXPECT_EQ(modeOf(keyFile), 0600u);
     EXPECT_FALSE(fs::exists(keyFile + ".tmp"));
 
-    // A key that is a link to another file is not followed: a new private key replaces the link.
-    const std::string elsewhere = put("elsewhere.key", std::string(64, 'a') + "\n");
-    fs::remove(keyFile);
-    fs::create_symlink(elsewhere, keyFile);
-    HashWrapper::clearKeys();
-    HashWrapper::hashFromString("text");
-    EXPECT_FALSE(fs::is_symlink(keyFile));
-    EXPECT_EQ(modeOf(keyFile), 0600u);
-    EXPECT_EQ(TestSupport::readFileBytes(elsewhere), std::string(64, 'a') + "\n");
-
-    // A FIFO in the key's place is not waited on: a new private key replaces it.
+    // A FIFO in the key's place is not waited on: a new private key takes its
+    // place, and the FIFO is kept aside.
     fs::remove(keyFile);
     ASSERT_EQ(::mkfifo(keyFile.c_str(), 0600), 0);
     HashWrapper::clearKeys();
@@ -213,6 +206,104 @@ TEST_F(Digests, AKeyOthersCouldReadIsMadePrivateAndAStaleTemporaryIsNotReused)
     hashing.get();
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(keyFile)));
     EXPECT_EQ(modeOf(keyFile), 0600u);
+}
+
+// The entries of a folder (TestSupport::folderEntries) as "name: what"
+// lines, a kept-aside copy's time stamp as "<time>".
+std::string describe(const std::string& folder)
+{
+    std::string out;
+    for (const auto& [name, what] : TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder))) {
+        out += name + ": " + what + "\n";
+    }
+    return out;
+}
+
+// The key followed through a link, as players keep their dotfiles: the key
+// it leads to is used and the link and the key stay as they were. Anything
+// else at the key's name that cannot be used is kept aside under its own
+// name (a link as the link, its target untouched) and a new private key takes
+// its place: the new key is never written through a link nor over a file.
+TEST_F(Digests, AKeyIsFollowedThroughALinkAndWhatCannotBeUsedIsKeptAside)
+{
+    const std::string keyFile = GameSettings::UserStoreBasePath + "/digest.key";
+    const std::string dotfiles = folder.file("dotfiles");
+    const std::string goodKey = std::string(64, 'a') + "\n";
+    HashWrapper::setKeys(std::string(64, 'a'), "");
+    const std::string withGoodKey = HashWrapper::hashFromString("text");
+
+    struct Case {
+        const char* what;
+        std::function<void()> make; // in the dotfiles folder, and the key's name
+        bool used;                  // the digest uses the good key
+        std::string dotfilesAfter;
+        std::string keptAside;      // what the user store keeps as digest.key.backup-<time>
+    };
+    auto link = [&](const std::string& target) { fs::create_symlink(target, keyFile); };
+    auto file = [&](const std::string& name, const std::string& bytes, mode_t mode) {
+        put("dotfiles/" + name, bytes);
+        ASSERT_EQ(::chmod((dotfiles + "/" + name).c_str(), mode), 0);
+    };
+    const Case cases[] = {
+        {"a link to a good key", [&] { file("key", goodKey, 0600); link(dotfiles + "/key"); }, true,
+         "key: " + goodKey + "\n", ""},
+        {"a relative link to a link to a good key",
+         [&] {
+             file("key", goodKey, 0600);
+             fs::create_symlink("key", dotfiles + "/current");
+             link("../dotfiles/current");
+         },
+         true, "current: <link> key\nkey: " + goodKey + "\n", ""},
+        {"a link to a FIFO", [&] { ASSERT_EQ(::mkfifo((dotfiles + "/fifo").c_str(), 0600), 0); link(dotfiles + "/fifo"); },
+         false, "fifo: <fifo>\n", "<link> " + dotfiles + "/fifo"},
+        {"a link to a folder",
+         [&] {
+             file("folder/inside", "mine", 0600);
+             link(dotfiles + "/folder");
+         },
+         false, "folder: <folder>\nfolder/inside: mine\n", "<link> " + dotfiles + "/folder"},
+        {"a link to nothing", [&] { link(dotfiles + "/none"); }, false, "", "<link> " + dotfiles + "/none"},
+        {"a link that loops", [&] { link("digest.key"); }, false, "", "<link> digest.key"},
+        {"a link to a key too short", [&] { file("key", "abc\n", 0600); link(dotfiles + "/key"); }, false,
+         "key: abc\n\n", "<link> " + dotfiles + "/key"},
+        {"a key too short", [&] { put("user/digest.key", "abc\n"); }, false, "", "abc\n"},
+        {"a folder", [&] { put("user/digest.key/inside", "mine"); }, false, "", "<folder>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(GameSettings::UserStoreBasePath);
+        fs::remove_all(dotfiles);
+        fs::create_directories(GameSettings::UserStoreBasePath);
+        fs::create_directories(dotfiles);
+        c.make();
+        const std::string keyBefore = describe(GameSettings::UserStoreBasePath);
+        HashWrapper::clearKeys();
+        auto hashing = std::async(std::launch::async, [] { return HashWrapper::hashFromString("text"); });
+        if (hashing.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            const int writer = ::open((dotfiles + "/fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << "the key's read waited for a writer";
+        }
+        const std::string digest = hashing.get();
+        EXPECT_EQ(digest == withGoodKey, c.used);
+        EXPECT_EQ(describe(dotfiles), c.dotfilesAfter);
+        if (c.used) {
+            EXPECT_EQ(describe(GameSettings::UserStoreBasePath), keyBefore);
+            continue;
+        }
+        // The new key: 64 hexadecimal digits, owner-only, a file of its own.
+        struct stat st {};
+        ASSERT_EQ(::lstat(keyFile.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        const std::string newKey = TestSupport::readFileBytes(keyFile);
+        EXPECT_EQ(describe(GameSettings::UserStoreBasePath),
+                  "digest.key: " + newKey + "\ndigest.key.backup-<time>: " + c.keptAside +
+                      (c.keptAside == "<folder>" ? "\ndigest.key.backup-<time>/inside: mine\n" : "\n"));
+        // The same new key at the next start.
+        HashWrapper::clearKeys();
+        EXPECT_EQ(HashWrapper::hashFromString("text"), digest);
+    }
 }
 
 } // namespace

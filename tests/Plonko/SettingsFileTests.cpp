@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -524,6 +526,57 @@ TEST_F(SettingsFile, ASettingsFileThatDoesNotLoadIsMovedAsideNeverReplaced)
         folder.write("user/digest.key", goodKey);
         Plonko::HashWrapper::clearKeys();
     }
+}
+
+// A player who keeps the settings, their digest and the key as links to
+// files elsewhere: a save replaces the files the links lead to and the links
+// stay, and a save stopped between its two renames (the new digest waiting
+// beside the digest file the link leads to) is finished by the next load.
+TEST_F(SettingsFile, SettingsKeptAsLinksAreSavedThroughThemAndAStoppedSaveIsFinished)
+{
+    setEveryFieldAwayFromDefault();
+    ASSERT_TRUE(save());
+    const fs::path dotfiles = folder.file("dotfiles");
+    fs::create_directories(dotfiles);
+    const std::map<std::string, fs::path> links = {{"settings.bin", "../dotfiles/settings.bin"},
+                                                   {"ango.bin", dotfiles / "ango.bin"},
+                                                   {"digest.key", "../dotfiles/digest.key"}};
+    for (const auto& [name, target] : links) {
+        fs::rename(user(name), dotfiles / name);
+        fs::create_symlink(target, user(name));
+    }
+    Plonko::HashWrapper::clearKeys();
+    auto linksStay = [&] {
+        for (const auto& [name, target] : links) {
+            EXPECT_TRUE(fs::is_symlink(user(name)) && fs::read_symlink(user(name)) == target) << name;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dotfiles / name))) << name;
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dotfiles)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"ango.bin", "digest.key", "settings.bin"})) << "nothing else";
+        EXPECT_TRUE(filesStartingWith(user(""), "settings.bin.").empty());
+    };
+
+    GameSettings::LongestWheelie = 1;
+    ASSERT_TRUE(save());
+    const std::string firstDigest = TestSupport::readFileBytes((dotfiles / "ango.bin").string());
+    linksStay();
+    resetAll();
+    EXPECT_NE(load().find("got a match"), std::string::npos);
+    EXPECT_EQ(GameSettings::LongestWheelie, 1);
+
+    // Stopped after the settings file's rename: the old digest in place, the new one beside it.
+    GameSettings::LongestWheelie = 2;
+    ASSERT_TRUE(save());
+    fs::rename(dotfiles / "ango.bin", dotfiles / "ango.bin.tmp");
+    folder.write("dotfiles/ango.bin", firstDigest);
+    const std::string secondDigest = TestSupport::readFileBytes((dotfiles / "ango.bin.tmp").string());
+    resetAll();
+    EXPECT_NE(load().find("got a match"), std::string::npos);
+    EXPECT_EQ(GameSettings::LongestWheelie, 2);
+    EXPECT_EQ(TestSupport::readFileBytes((dotfiles / "ango.bin").string()), secondDigest);
+    linksStay();
 }
 
 TEST_F(SettingsFile, TheDigestExpectedIsNeverPrinted)

@@ -3,8 +3,10 @@
 // writes there: nothing waits for a writer that never comes, and each file
 // meets its usual fallback. The game is watched while it runs: a read held
 // in open() is let go (see FifoWatch), so the fault fails a check and the
-// run still ends with the game's own exit.
+// run still ends with the game's own exit. Files kept as links (a player's
+// dotfiles) are read and written through their links.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +188,117 @@ TEST_F(UserFolderFifos, AFifoInPlaceOfTheControlsLayoutHoldsNeitherALevelsStartN
     EXPECT_EQ(play.stack.rfind("frame 600: [3]", 0), 0u) << "the level is played: " << play.stack << play.out;
     EXPECT_NE(play.out.find("control layout file ignored"), std::string::npos) << play.out;
     EXPECT_TRUE(fs::is_regular_file(user / "restore_replay.bin")) << "the level's suspend written: " << play.out;
+}
+
+// The settings file's fields and whether its digest matches, as "name=value"
+// lines, decoded by Python beside the game (through any links).
+std::string settingsFields(const fs::path& user)
+{
+    const fs::path script = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "Plonko" / "settings_fields.py";
+    const std::string command = "python3 '" + script.string() + "' '" + (user / "settings.bin").string() + "' '" +
+                                (user / "ango.bin").string() + "' '" + (user / "digest.key").string() + "'";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// The dotfiles of a player who keeps the digest key (and the settings with
+// it) as links to files elsewhere: each start follows the links, the
+// settings match their digest and load, and nothing is set aside. The links
+// stay the same links and the key they lead to keeps its bytes.
+TEST_F(UserFolderFifos, SettingsKeptThroughLinksLoadAtEveryStart)
+{
+    for (const bool settingsLinked : {false, true}) {
+        SCOPED_TRACE(settingsLinked ? "the key and the settings linked" : "the key linked");
+        fs::remove_all(user);
+        const fs::path dotfiles = fs::path(dir.path()) / "dotfiles";
+        fs::remove_all(dotfiles);
+        fs::create_directories(dotfiles);
+        const GameRun first = run("", {"--frames", "5"});
+        ASSERT_EQ(first.exitCode, 0) << first.out;
+        std::vector<std::string> linked = {"digest.key"};
+        if (settingsLinked) linked.insert(linked.end(), {"settings.bin", "ango.bin"});
+        for (const std::string& name : linked) {
+            fs::rename(user / name, dotfiles / name);
+            // The key by a path of its own, the settings by relative links.
+            fs::create_symlink(name == "digest.key" ? dotfiles / name : fs::path("../dotfiles") / name, user / name);
+        }
+        std::ifstream keyFile(dotfiles / "digest.key", std::ios::binary);
+        const std::string key((std::istreambuf_iterator<char>(keyFile)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(key.size(), 65u);
+
+        for (int start = 2; start <= 3; ++start) {
+            const GameRun again = run("", {"--frames", "5"});
+            EXPECT_EQ(again.exitCode, 0) << again.out;
+            EXPECT_NE(again.out.find("got a match, loading settings!"), std::string::npos) << start << again.out;
+            EXPECT_EQ(again.out.find("did not match"), std::string::npos) << start << again.out;
+        }
+        for (const auto& entry : fs::directory_iterator(user)) {
+            EXPECT_EQ(entry.path().filename().string().find(".backup-"), std::string::npos) << entry.path();
+        }
+        for (const std::string& name : linked) {
+            ASSERT_TRUE(fs::is_symlink(user / name)) << name;
+            EXPECT_EQ(fs::read_symlink(user / name),
+                      name == "digest.key" ? dotfiles / name : fs::path("../dotfiles") / name);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dotfiles / name))) << name;
+        }
+        std::ifstream keyAfter(dotfiles / "digest.key", std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(keyAfter)), std::istreambuf_iterator<char>()), key);
+        const std::string fields = settingsFields(user);
+        EXPECT_NE(fields.find("\nlaunches=3\n"), std::string::npos) << fields;
+        EXPECT_NE(fields.find("\ndigest_matches=1\n"), std::string::npos) << fields;
+    }
+}
+
+// A digest key linked to a FIFO or a folder cannot be used: the start does
+// not wait on it, keeps the link aside as it is (what it leads to untouched)
+// and makes a new key in its place; the settings their old key signed are
+// kept aside too, not lost.
+TEST_F(UserFolderFifos, ADigestKeyLinkedToAFifoOrAFolderIsKeptAsideAndNeverWaitedOn)
+{
+    for (const bool toFifo : {true, false}) {
+        SCOPED_TRACE(toFifo ? "a link to a FIFO" : "a link to a folder");
+        fs::remove_all(user);
+        const fs::path target = fs::path(dir.path()) / (toFifo ? "fifo" : "folder");
+        fs::remove_all(target);
+        const GameRun first = run("", {"--frames", "5"});
+        ASSERT_EQ(first.exitCode, 0) << first.out;
+        fs::remove(user / "digest.key");
+        if (!toFifo) {
+            fs::create_directories(target);
+            std::ofstream(target / "inside") << "mine";
+        }
+        fs::create_symlink(target, user / "digest.key");
+        const GameRun again = run("", {"--frames", "5"}, toFifo ? std::vector<std::string>{target.string()}
+                                                                : std::vector<std::string>{});
+        EXPECT_EQ(again.exitCode, 0) << again.out;
+        EXPECT_EQ(again.held, std::vector<std::string>()) << again.out;
+
+        // The link, kept aside, still leads to what it led to, which is as it was.
+        std::vector<fs::path> keptKeys;
+        for (const auto& entry : fs::directory_iterator(user)) {
+            if (entry.path().filename().string().rfind("digest.key.backup-", 0) == 0) keptKeys.push_back(entry.path());
+        }
+        ASSERT_EQ(keptKeys.size(), 1u) << again.out;
+        EXPECT_TRUE(fs::is_symlink(keptKeys[0]));
+        EXPECT_EQ(fs::read_symlink(keptKeys[0]), target);
+        if (toFifo) {
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target)));
+        } else {
+            std::ifstream inside(target / "inside", std::ios::binary);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(inside)), std::istreambuf_iterator<char>()), "mine");
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat((user / "digest.key").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_TRUE(keptAside("settings.bin")) << again.out;
+        EXPECT_NE(settingsFields(user).find("\ndigest_matches=1\n"), std::string::npos) << "saved under the new key";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <system_error>
 
@@ -47,6 +48,48 @@ inline std::string readFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a folder holds, by path below it ("inner/name"): a regular file's
+// bytes, "<folder>" (its entries listed too), "<fifo>", "<link> target" or
+// "<other>". Links are never followed.
+inline std::map<std::string, std::string> folderEntries(const std::string& folder, const std::string& prefix = "")
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = prefix + entry.path().filename().string();
+        const fs::file_status status = entry.symlink_status();
+        if (fs::is_symlink(status)) {
+            found[name] = "<link> " + fs::read_symlink(entry.path()).string();
+        } else if (fs::is_directory(status)) {
+            found[name] = "<folder>";
+            found.merge(folderEntries(entry.path().string(), name + "/"));
+        } else if (fs::is_fifo(status)) {
+            found[name] = "<fifo>";
+        } else if (fs::is_regular_file(status)) {
+            found[name] = readFileBytes(entry.path().string());
+        } else {
+            found[name] = "<other>";
+        }
+    }
+    return found;
+}
+
+// The entries with the time stamp of each kept-aside name (FileHelper::moveAside's
+// ".backup-YYYYmmdd-HHMMSS") written as ".backup-<time>".
+inline std::map<std::string, std::string> withoutTimeStamps(const std::map<std::string, std::string>& entries)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& [path, what] : entries) {
+        std::string name = path;
+        for (std::string::size_type at = name.find(".backup-"); at != std::string::npos;
+             at = name.find(".backup-", at + 1)) {
+            if (name.size() - at >= 23 && name[at + 16] == '-') name.replace(at, 23, ".backup-<time>");
+        }
+        out[name] = what;
+    }
+    return out;
 }
 
 } // namespace TestSupport

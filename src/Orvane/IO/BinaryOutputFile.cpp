@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Orvane/IO/ArchiveException.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 
 namespace Orvane {
@@ -85,9 +86,25 @@ private:
 };
 
 BinaryOutputFile::BinaryOutputFile(const std::string& path)
-    : mPath(path), mTemporaryPath(path + ".tmp"), mFolder(AT_FDCWD), mStream(nullptr)
+    : mPath(FileHelper::linkTarget(path)), mFolder(AT_FDCWD), mStream(nullptr)
 {
-    _open(O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666, false);
+    // A link at the path stays a link: the file it leads to is replaced,
+    // with its temporary beside it, as a desktop editor saves through the
+    // links players keep their files as. A link that cannot be followed to
+    // its end (a loop) leads to no file: it is kept aside, never replaced,
+    // and the file is written in its place.
+    if (mPath.empty()) {
+        mPath = path;
+        const std::string kept = FileHelper::moveAside(path);
+        if (kept.empty()) {
+            Log::errorf("{%s} is a link that cannot be followed nor moved aside; it is not written", path.c_str());
+            mStream.setstate(std::ios::badbit);
+            return;
+        }
+        Log::warningf("{%s} is a link that cannot be followed; it is kept as {%s}", path.c_str(), kept.c_str());
+    }
+    mTemporaryPath = mPath + ".tmp";
+    _open(O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666, false);
 }
 
 BinaryOutputFile::BinaryOutputFile(const std::string& path, const Private& options)
@@ -101,20 +118,29 @@ BinaryOutputFile::BinaryOutputFile(const std::string& path, const Private& optio
 void BinaryOutputFile::_open(int flags, mode_t mode, bool replaceStale)
 {
     // Non-blocking, so that a FIFO at the temporary name cannot hold the save
-    // in open() until something reads it. Anything there but a regular file
-    // (and for private files anything at all) is stale: it is removed and the
-    // file made afresh.
+    // in open() until something reads it.
     flags |= O_NONBLOCK;
     mFd = ::openat(mFolder, mTemporaryPath.c_str(), flags, mode);
     struct stat st;
     if (mFd >= 0 && (::fstat(mFd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(mFd);
         mFd = -1;
-        errno = ENXIO;
     }
-    if (mFd < 0 && (errno == ENXIO || (replaceStale && errno == EEXIST)) &&
-        ::unlinkat(mFolder, mTemporaryPath.c_str(), 0) == 0) {
-        mFd = ::openat(mFolder, mTemporaryPath.c_str(), flags | O_EXCL, mode);
+    // The temporary name is the writer's own. A FIFO, device, socket or link
+    // there holds nothing of the player's (a link is never followed): it is
+    // removed and the file made afresh, as is a stale file for private files.
+    // A folder there may hold something: it is kept aside, never emptied,
+    // and this save fails and is reported as any failed save is, so that the
+    // move is heard of; the next save finds the name free.
+    struct stat entry;
+    if (mFd < 0 && ::fstatat(mFolder, mTemporaryPath.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(entry.st_mode)) {
+            const std::string kept = FileHelper::moveAside(mTemporaryPath, mFolder);
+            if (kept.empty()) Log::errorf("a folder stands at {%s}; it cannot be moved aside", mTemporaryPath.c_str());
+            else Log::warningf("a folder stood at {%s}; it is kept as {%s}", mTemporaryPath.c_str(), kept.c_str());
+        } else if ((replaceStale || !S_ISREG(entry.st_mode)) && ::unlinkat(mFolder, mTemporaryPath.c_str(), 0) == 0) {
+            mFd = ::openat(mFolder, mTemporaryPath.c_str(), flags | O_EXCL, mode);
+        }
     }
     if (mFd < 0) {
         mStream.setstate(std::ios::badbit);

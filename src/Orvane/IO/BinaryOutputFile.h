@@ -12,7 +12,11 @@ namespace Orvane {
 // "<path>.tmp", and commit() flushes, syncs and closes it, renames it over the
 // path and syncs the folder so the rename lasts. A file that is not committed
 // (an exception ended the save) is removed and the old file stays as it was.
-// Every file the player owns is written through this class (or
+// A symbolic link at the path is kept: the file it leads to is the one
+// replaced, its temporary beside it (a link that loops is kept aside and the
+// file written in its place). Nothing at the temporary name is written
+// through; a folder there is kept aside (FileHelper::moveAside) and that one
+// save fails. Every file the player owns is written through this class (or
 // FileHelper::replaceWholeFile, which uses it).
 //
 //     BinaryOutputFile file(path);
@@ -24,7 +28,8 @@ namespace Orvane {
 // BinaryOutputFile::Private(): the temporary file is made afresh with the
 // given mode (owner-only by default), never through a link planted at its
 // name, and may be placed in a folder given by an open descriptor, so that a
-// folder reached without following links stays the one written to.
+// folder reached without following links stays the one written to. A link at
+// the path of a private file is not followed: the file replaces the link.
 class BinaryOutputFile {
 public:
     struct Private {

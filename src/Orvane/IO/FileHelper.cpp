@@ -1,6 +1,7 @@
 #include "Orvane/IO/FileHelper.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -30,13 +31,13 @@ bool FileHelper::deleteFile(const std::string& path)
     return std::remove(path.c_str()) == 0;
 }
 
-int FileHelper::openRegularFile(const std::string& path, Links links)
+int FileHelper::openRegularFile(const std::string& path)
 {
-    // Non-blocking, so that a FIFO in the file's place cannot hold the caller
-    // in open() waiting for a writer, and no terminal becomes ours; what was
-    // opened is then checked to be a regular file before a byte is read.
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
-    const int fd = ::open(path.c_str(), flags);
+    // Non-blocking, so that a FIFO in the file's place (or at the end of a
+    // link) cannot hold the caller in open() waiting for a writer, and no
+    // terminal becomes ours; what was opened is then checked to be a regular
+    // file before a byte is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     const int status = ::fcntl(fd, F_GETFL);
@@ -55,10 +56,10 @@ bool FileHelper::isRegularFile(const std::string& path)
     return fd >= 0;
 }
 
-bool FileHelper::readWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes, Links links)
+bool FileHelper::readWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes)
 {
     out.clear();
-    const int fd = openRegularFile(path, links);
+    const int fd = openRegularFile(path);
     if (fd < 0) return false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) <= maxBytes;
@@ -97,17 +98,41 @@ bool FileHelper::replaceWholeFile(const std::string& path, const std::string& by
     }
 }
 
-std::string FileHelper::moveAside(const std::string& path)
+std::string FileHelper::moveAside(const std::string& path, int folder)
 {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    // A name is taken by anything there, a dangling link too.
+    auto taken = [folder](const std::string& name) {
+        struct stat st;
+        return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    };
     std::string backup = path + ".backup-" + stamp;
-    for (int n = 2; fileExists(backup); ++n) backup = path + ".backup-" + stamp + "-" + std::to_string(n);
-    if (std::rename(path.c_str(), backup.c_str()) != 0) return std::string();
+    for (int n = 2; taken(backup); ++n) backup = path + ".backup-" + stamp + "-" + std::to_string(n);
+    if (::renameat(folder, path.c_str(), folder, backup.c_str()) != 0) return std::string();
     return backup;
+}
+
+std::string FileHelper::linkTarget(const std::string& path)
+{
+    // The kernel's own limit on the links one path may pass through.
+    constexpr int kMaxLinks = 40;
+    std::string current = path;
+    for (int followed = 0; followed <= kMaxLinks; ++followed) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::string();
+        target.resize(static_cast<std::size_t>(n));
+        const std::string::size_type slash = current.find_last_of('/');
+        if (target[0] != '/' && slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+        current = target;
+    }
+    return std::string();
 }
 
 } // namespace Orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fcntl.h>
 #include <string>
 
 namespace Orvane {
@@ -14,13 +15,12 @@ public:
     static std::uint64_t fileSize(const std::string& path);
     static bool deleteFile(const std::string& path);
 
-    // Whether a symbolic link at the path itself is followed.
-    enum class Links { Follow, Refuse };
-
     // A descriptor (blocking, closed on exec) of a regular file opened for
-    // reading, or -1 when the path is missing or names anything else. A FIFO
-    // or device in the file's place is refused without waiting for a writer.
-    static int openRegularFile(const std::string& path, Links links = Links::Follow);
+    // reading, or -1 when the path is missing or names anything else. A
+    // symbolic link is followed (players keep files of theirs as links), and
+    // what it leads to must be a regular file. A FIFO or device in the file's
+    // place is refused without waiting for a writer.
+    static int openRegularFile(const std::string& path);
     // Whether openRegularFile opens the path (for a file another library opens itself).
     static bool isRegularFile(const std::string& path);
     // The whole content of a regular file. False, with `out` empty, when the
@@ -28,15 +28,22 @@ public:
     // be read, or holds more than maxBytes; nothing is thrown. A FIFO or
     // device in the file's place is refused without waiting for a writer.
     static bool readWholeFile(const std::string& path, std::string& out,
-                              std::uint64_t maxBytes = kDefaultMaxReadBytes, Links links = Links::Follow);
+                              std::uint64_t maxBytes = kDefaultMaxReadBytes);
     // Replaces the file with the bytes, whole or not at all (BinaryOutputFile:
     // a temporary beside it, synced, renamed over it, the folder synced).
     // False, with the old file kept, on any failure; nothing is thrown.
     static bool replaceWholeFile(const std::string& path, const std::string& bytes);
     // Renames a damaged file the player owns to path + ".backup-" + a local
     // time stamp (and "-2", "-3"... when taken), keeping it for a look later.
-    // The new name, or "" when it could not be renamed.
-    static std::string moveAside(const std::string& path);
+    // A link is renamed itself, so what it leads to stays as it is. The path
+    // may be relative to a folder given by an open descriptor. The new name,
+    // or "" when it could not be renamed.
+    static std::string moveAside(const std::string& path, int folder = AT_FDCWD);
+    // The file a symbolic link at the path leads to, through a chain of links
+    // (a relative one from its link's folder); the path itself when it names
+    // no link. The file need not exist. "" for a chain that loops or runs on
+    // past the system's limit.
+    static std::string linkTarget(const std::string& path);
 
     // Above any file the game reads whole (levels, tables, scripts, packs' entries).
     static constexpr std::uint64_t kDefaultMaxReadBytes = 64ull * 1024 * 1024;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
@@ -54,11 +55,16 @@ void broadcastPlain(int id)
 // The next free key of SavedReplaysInfo: one above the largest, stepping over
 // the id the block menus keep for blocks they do not draw and over keys whose
 // files are still there (kept at start-up for a database made anew), so a
-// save never writes over a file it does not own.
+// save never writes over a file it does not own. Keys past what an int holds
+// (a replay listed again from files named so) are left out of the largest,
+// which would overflow or wrap onto a key already taken, so that every save
+// after would fail on the same key.
 bool nextReplayId(int& id)
 {
+    const std::string key = "CAST(" + SavedReplaysInfoFieldNames[1] + " AS INTEGER)";
     SQLStatement st(GameSettings::Database,
-                    "SELECT COALESCE(MAX(CAST(" + SavedReplaysInfoFieldNames[1] + " AS INTEGER)), 0) FROM SavedReplaysInfo");
+                    "SELECT COALESCE(MAX(" + key + "), 0) FROM SavedReplaysInfo WHERE " + key + " < ?",
+                    std::numeric_limits<int>::max());
     if (!st.isPrepared() || !st.nextRow()) {
         st.printError();
         return false;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <fcntl.h>
@@ -229,16 +230,16 @@ TEST(BinaryOutputFile, AFailedPrivateSaveKeepsTheOldFile)
         std::function<void(const std::string& path)> before; // sets the trap
         std::size_t bytes;
         bool commits;
-        bool temporaryStays; // something not ours stays at the temporary name
+        bool temporaryStays; // something stays at the temporary name
     };
     const Case cases[] = {
         {"dropped before the commit", [](const std::string&) {}, 100, false, false},
-        {"a folder in the way of the temporary file",
+        {"a folder in the way of the temporary file (kept aside)",
          [](const std::string& path) {
              fs::create_directory(path + ".tmp");
              std::ofstream(path + ".tmp/inside") << "x";
          },
-         100, true, true},
+         100, true, false},
         {"the path is a folder that cannot be replaced",
          [](const std::string& path) {
              fs::remove(path);
@@ -290,6 +291,115 @@ TEST(BinaryOutputFile, AFailedPrivateSaveKeepsTheOldFile)
     EXPECT_EQ(threw, 2);
     EXPECT_EQ(readFileBytes(path), "old");
     EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+// A folder at the temporary name (the player's, perhaps, with a file in it)
+// is kept aside whole; the save that met it fails and keeps the old file, and
+// the next save goes through, whichever writer.
+TEST(BinaryOutputFile, AFolderAtTheTemporaryNameIsKeptAsideAndTheNextSaveGoesThrough)
+{
+    namespace fs = std::filesystem;
+    for (const bool isPrivate : {false, true}) {
+        SCOPED_TRACE(isPrivate ? "private" : "plain");
+        TestSupport::TempFolder folder;
+        const std::string path = folder.write("save.bin", "old");
+        fs::create_directories(path + ".tmp/inner");
+        std::ofstream(path + ".tmp/inner/mine") << "the player's";
+        auto save = [&] {
+            std::unique_ptr<BinaryOutputFile> file = isPrivate
+                                                         ? std::make_unique<BinaryOutputFile>(path, BinaryOutputFile::Private{})
+                                                         : std::make_unique<BinaryOutputFile>(path);
+            file->stream() << "new";
+            file->commit();
+        };
+        EXPECT_THROW(save(), ArchiveException);
+        EXPECT_EQ(readFileBytes(path), "old");
+        save();
+        EXPECT_EQ(readFileBytes(path), "new");
+        const std::string kept = "save.bin.tmp.backup-<time>";
+        EXPECT_EQ(TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder.path())),
+                  (std::map<std::string, std::string>{{"save.bin", "new"},
+                                                      {kept, "<folder>"},
+                                                      {kept + "/inner", "<folder>"},
+                                                      {kept + "/inner/mine", "the player's"}}));
+    }
+}
+
+// Links at the temporary name are removed, never written through, and the
+// file is made at once; what they lead to stays as it was.
+TEST(BinaryOutputFile, ALinkAtTheTemporaryNameIsNeverWrittenThrough)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        bool toFolder;
+    } cases[] = {{"a link to a file", false}, {"a link to a folder", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder folder;
+        const std::string path = folder.write("save.bin", "old");
+        const std::string victim = c.toFolder ? folder.file("theirs") : folder.write("theirs", "their bytes");
+        if (c.toFolder) fs::create_directory(victim);
+        fs::create_symlink(victim, path + ".tmp");
+        {
+            BinaryOutputFile file(path);
+            file.stream() << "new";
+            file.commit();
+        }
+        EXPECT_EQ(TestSupport::folderEntries(folder.path()),
+                  (std::map<std::string, std::string>{{"save.bin", "new"},
+                                                      {"theirs", c.toFolder ? "<folder>" : "their bytes"}}));
+    }
+}
+
+// A symbolic link at the path (a player's dotfile kept elsewhere) stays the
+// same link: the file it leads to is replaced, through a chain of links and a
+// relative one too, and one that leads to no file yet gets it made. A link
+// that loops is kept aside and the file written in its place. A private file
+// never follows: it replaces the link and leaves its target.
+TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        bool isPrivate;
+        std::map<std::string, std::string> before; // "<folder>", "<link> target", or a file's bytes
+        std::map<std::string, std::string> after;
+    };
+    const std::map<std::string, std::string> chain = {{"save.bin", "<link> middle"},
+                                                      {"middle", "<link> store/real.bin"},
+                                                      {"store", "<folder>"},
+                                                      {"store/real.bin", "old"}};
+    const Case cases[] = {
+        {"a relative link through another", false, chain,
+         {{"save.bin", "<link> middle"}, {"middle", "<link> store/real.bin"}, {"store", "<folder>"},
+          {"store/real.bin", "new"}}},
+        {"a link to a file not there yet", false, {{"save.bin", "<link> store/real.bin"}, {"store", "<folder>"}},
+         {{"save.bin", "<link> store/real.bin"}, {"store", "<folder>"}, {"store/real.bin", "new"}}},
+        {"a link that loops", false, {{"save.bin", "<link> loop"}, {"loop", "<link> save.bin"}},
+         {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> loop"}, {"loop", "<link> save.bin"}}},
+        {"a private file", true, chain,
+         {{"save.bin", "new"}, {"middle", "<link> store/real.bin"}, {"store", "<folder>"},
+          {"store/real.bin", "old"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder folder;
+        for (const auto& [name, what] : c.before) {
+            const std::string at = folder.file(name);
+            if (what == "<folder>") fs::create_directories(at);
+            else if (what.rfind("<link> ", 0) == 0) fs::create_symlink(what.substr(7), at);
+            else folder.write(name, what);
+        }
+        {
+            std::unique_ptr<BinaryOutputFile> file =
+                c.isPrivate ? std::make_unique<BinaryOutputFile>(folder.file("save.bin"), BinaryOutputFile::Private{})
+                            : std::make_unique<BinaryOutputFile>(folder.file("save.bin"));
+            file->stream() << "new";
+            file->commit();
+        }
+        EXPECT_EQ(TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder.path())), c.after);
+    }
 }
 
 } // namespace BinaryOutputFileTests

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -51,42 +52,50 @@ TEST(FileHelper, AWholeFileIsReadOrRefusedWithoutThrowing)
         EXPECT_TRUE(out.empty()) << c.what;
     }
 
-    // A replacement that cannot be made (the temporary's place is a folder) keeps the old file.
+    // A replacement that cannot be made (the temporary's place is a folder) keeps the old file;
+    // the folder is kept aside, so the next one goes through.
     ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
     EXPECT_FALSE(FileHelper::replaceWholeFile(path, "new"));
     EXPECT_TRUE(FileHelper::readWholeFile(path, out));
     EXPECT_EQ(out, bytes);
-    ::rmdir((path + ".tmp").c_str());
-    FileHelper::deleteFile(path);
-    ::rmdir(folder.c_str());
+    EXPECT_TRUE(FileHelper::replaceWholeFile(path, "new"));
+    EXPECT_TRUE(FileHelper::readWholeFile(path, out));
+    EXPECT_EQ(out, "new");
+    std::filesystem::remove_all(folder);
 }
 
-TEST(FileHelper, AFifoOrDeviceInTheFilesPlaceIsRefusedAtOnceAndALinkOnlyWhenAsked)
+// A link is followed; only what it leads to is judged, so a link to a FIFO
+// is refused as the FIFO is, without waiting for a writer.
+TEST(FileHelper, AFifoOrDeviceInTheFilesPlaceIsRefusedAtOnceAndALinkAsWhatItLeadsTo)
 {
     TestSupport::TempFolder folder;
     const std::string fifo = folder.file("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string file = folder.write("file", "bytes");
-    const std::string link = folder.file("link");
-    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    auto link = [&](const std::string& name, const std::string& target) {
+        EXPECT_EQ(::symlink(target.c_str(), folder.file(name).c_str()), 0) << name;
+        return folder.file(name);
+    };
 
     struct Case {
         const char* what;
         std::string path;
-        FileHelper::Links links;
         bool read;
     };
     const Case cases[] = {
-        {"a FIFO with no writer", fifo, FileHelper::Links::Follow, false},
-        {"a device", "/dev/null", FileHelper::Links::Follow, false},
-        {"a link followed", link, FileHelper::Links::Follow, true},
-        {"a link refused", link, FileHelper::Links::Refuse, false},
-        {"a file where links are refused", file, FileHelper::Links::Refuse, true},
+        {"a FIFO with no writer", fifo, false},
+        {"a device", "/dev/null", false},
+        {"a link to a file", link("link", file), true},
+        {"a relative link to a link to a file", link("relative", "link"), true},
+        {"a link to a FIFO", link("to-fifo", "fifo"), false},
+        {"a link to a folder", link("to-folder", folder.path()), false},
+        {"a link to nothing", link("dangling", "none"), false},
+        {"a link that loops", link("loop", "loop"), false},
     };
     for (const Case& c : cases) {
         auto reading = std::async(std::launch::async, [&c] {
             std::string out = "stale";
-            const bool ok = FileHelper::readWholeFile(c.path, out, FileHelper::kDefaultMaxReadBytes, c.links);
+            const bool ok = FileHelper::readWholeFile(c.path, out);
             return ok ? out : "refused:" + out;
         });
         // A reader stuck in open() is let go by opening the FIFO's other end,

@@ -44,6 +44,7 @@
 #include "ScreenHarness.h"
 #include "GameScreenPeer.h"
 #include "support/FifoWatch.h"
+#include "support/TempFolder.h"
 
 namespace Screen_ReplayControllerTests {
 
@@ -512,6 +513,68 @@ TEST_F(ReplayControllerTest, ASaveCutAtEachStepLeavesNoRowNorHalfAReplay)
     }
     EXPECT_EQ(mPlatform.count(QuivoConstant::MID_ANALYTICS_REPLAY), 1);
     EXPECT_EQ(save(controller, "second"), "2");
+}
+
+// A folder at any temporary name of the next save (the player's, perhaps,
+// with a file in it) costs that save at most once: the next one goes
+// through, and the folder is kept whole, now and after two starts.
+TEST_F(ReplayControllerTest, AFolderAtATemporaryNameCostsOneSaveAtMostAndKeepsWhatItHolds)
+{
+    choosePaintedSkin();
+    drive();
+    Controller* controller = open();
+    // Every file named "mine" below the replays' folder, by the bytes it holds.
+    auto mine = [&] {
+        std::multiset<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(userPath("Replays"))) {
+            if (entry.path().filename() == "mine") found.insert(TestSupport::readFileBytes(entry.path().string()));
+        }
+        return found;
+    };
+    std::multiset<std::string> placed;
+    std::string expected;
+    for (const std::string kind : {".pending", ".replay", ".carreplay", ".png", ".carinfo"}) {
+        SCOPED_TRACE(kind);
+        const std::string next = std::to_string(placed.size() + 1);
+        const std::string obstacle = userPath("Replays/" + next + kind + ".tmp");
+        fs::create_directories(obstacle + "/inner");
+        std::ofstream(obstacle + "/inner/mine") << "the player's " << kind;
+        placed.insert("the player's " + kind);
+        std::string key = save(controller, "run" + kind);
+        if (key.empty()) key = save(controller, "run" + kind);
+        EXPECT_EQ(key, next);
+        expected += (expected.empty() ? "" : ";") + next + "=run" + kind;
+        EXPECT_EQ(listed(), expected);
+        EXPECT_EQ(mine(), placed);
+    }
+    startGame(2);
+    EXPECT_EQ(listed(), expected);
+    EXPECT_EQ(mine(), placed);
+    for (std::size_t key = 1; key <= placed.size(); ++key) {
+        for (const char* kind : {".replay", ".carreplay", ".carinfo"}) {
+            EXPECT_TRUE(fs::is_regular_file(userPath("Replays/" + std::to_string(key) + kind))) << key << kind;
+        }
+    }
+}
+
+// Keys past what an int holds (a replay listed again from files named so)
+// neither overflow the key chosen nor wrap it onto a key already taken (one
+// whose files are gone): the save goes through under a key of its own, and
+// so does the next.
+TEST_F(ReplayControllerTest, AKeyPastAnIntNeitherOverflowsNorWrapsOntoATakenKey)
+{
+    drive();
+    Controller* controller = open();
+    for (const char* far : {"4294967297", "2147483647"}) {
+        SCOPED_TRACE(far);
+        mDatabase->exec("DELETE FROM SavedReplaysInfo");
+        mDatabase->exec(std::string("INSERT INTO SavedReplaysInfo (Name, ID, LevelName) VALUES ('far', '") + far +
+                        "', 'playground.scene'), ('gone', '2', 'playground.scene')");
+        EXPECT_EQ(save(controller, "mine"), "3");
+        EXPECT_EQ(save(controller, "again"), "4");
+        EXPECT_EQ(listed(), "2=gone;3=mine;4=again;" + std::string(far) + "=far");
+        for (const char* key : {"3", "4"}) ASSERT_TRUE(Plonko::SavedReplayFiles::removeFiles(key));
+    }
 }
 
 // What a kill between any two file operations of a save or a delete leaves,

@@ -56,19 +56,6 @@ int readGeneration(const std::string& base)
     return generation;
 }
 
-// Every regular file in the folder, by name, with its bytes.
-std::map<std::string, std::string> filesIn(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        std::string bytes;
-        if (Orvane::FileHelper::readWholeFile(entry.path().string(), bytes)) {
-            files[entry.path().filename().string()] = bytes;
-        }
-    }
-    return files;
-}
-
 // Runs fn in a child process and gives its exit status (or -1).
 template <typename Fn>
 int inChild(Fn fn)
@@ -100,12 +87,12 @@ TEST(GhostFileSet, WritesReadBackAndAStaleStagedCopyIsIgnored)
     EXPECT_FALSE(GhostFileSet::settle(base));
     // Kept aside, every file with its bytes, the staged copy of a write cut short too.
     ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(base + ".carreplay.next", "staged"));
-    const std::map<std::string, std::string> before = filesIn(folder.path());
+    const std::map<std::string, std::string> before = TestSupport::regularFilesIn(folder.path());
     GhostFileSet::keepAside(base, "a test");
     EXPECT_TRUE(GhostFileSet::settle(base));
     EXPECT_FALSE(Orvane::FileHelper::fileExists(base + ".carreplay"));
     std::map<std::string, std::string> after;
-    for (const auto& [name, bytes] : filesIn(folder.path())) {
+    for (const auto& [name, bytes] : TestSupport::regularFilesIn(folder.path())) {
         const std::size_t kept = name.find(".backup-");
         ASSERT_NE(kept, std::string::npos) << name << " stayed";
         after[name.substr(0, kept)] = bytes;

@@ -70,19 +70,6 @@ protected:
         std::ofstream(userPath(relative), std::ios::binary) << "not a replay";
     }
 
-    // Every regular file in the folder, by name, with its bytes.
-    static std::map<std::string, std::string> filesIn(const fs::path& folder)
-    {
-        std::map<std::string, std::string> files;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            std::string bytes;
-            if (Orvane::FileHelper::readWholeFile(entry.path().string(), bytes)) {
-                files[entry.path().filename().string()] = bytes;
-            }
-        }
-        return files;
-    }
-
     // Each file of before is still there with its bytes, at its name or kept
     // aside as <name>.backup-<time>.
     static void expectKept(const std::map<std::string, std::string>& before,
@@ -233,15 +220,16 @@ TEST_F(GhostTest, ABrokenGhostIsDroppedAndOnlyTheBestTimeGhostIsKeptAside)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string info = fs::path(c.file).replace_extension(".carinfo").string();
+        const std::string folder = fs::path(userPath(c.file)).parent_path().string();
         writeJunk(c.file);
         writeJunk(info);
-        const std::map<std::string, std::string> before = filesIn(fs::path(userPath(c.file)).parent_path());
+        const std::map<std::string, std::string> before = TestSupport::regularFilesIn(folder);
         GameSettings::GhostCarsToLoad = {localGhost(userPath(c.file), "ghost")};
         GameScreenPeer(game).loadGhostCar(0);
         EXPECT_TRUE(GameScreenPeer(game).ghostCars().empty());
         EXPECT_EQ(fs::exists(userPath(c.file)), !c.keptAside);
         EXPECT_EQ(fs::exists(userPath(info)), !c.keptAside);
-        expectKept(before, filesIn(fs::path(userPath(c.file)).parent_path()));
+        expectKept(before, TestSupport::regularFilesIn(folder));
     }
     // Out of range: nothing.
     GameScreenPeer(game).loadGhostCar(5);
@@ -266,7 +254,7 @@ TEST_F(GhostTest, ARefusedBestTimeGhostIsShownOnlyAsTheBestRunAndNeverDeleted)
     const fs::path folder = userPath("GhostReplays");
     const std::string base = userPath("GhostReplays/playground");
     const std::string manifest = base + Plonko::GhostFileSet::kManifestExtension;
-    const std::map<std::string, std::string> saved = filesIn(folder);
+    const std::map<std::string, std::string> saved = TestSupport::regularFilesIn(folder.string());
     ASSERT_EQ(saved.size(), 3u) << "the replay, the car information and the manifest";
     mDatabase->level("playground.scene", "z_fixture", bestMs, 1);
     // A manifest the writer made for other files.
@@ -336,7 +324,7 @@ TEST_F(GhostTest, ARefusedBestTimeGhostIsShownOnlyAsTheBestRunAndNeverDeleted)
         c.damage();
         mDatabase->exec("UPDATE LevelInfo SET BestTime=" + std::to_string(c.bestTimeMs) +
                         " WHERE Filename='playground.scene'");
-        const std::map<std::string, std::string> before = filesIn(folder);
+        const std::map<std::string, std::string> before = TestSupport::regularFilesIn(folder.string());
         const std::size_t problemsBefore = loggedProblems().size();
 
         GameSettings::GhostCarsToLoad = {localGhost(base + ".carreplay", "Me")};
@@ -346,7 +334,7 @@ TEST_F(GhostTest, ARefusedBestTimeGhostIsShownOnlyAsTheBestRunAndNeverDeleted)
             game = play();
             EXPECT_EQ(watch.stop(), std::vector<std::string>()) << "held in open()";
         }
-        const std::map<std::string, std::string> after = filesIn(folder);
+        const std::map<std::string, std::string> after = TestSupport::regularFilesIn(folder.string());
         expectKept(before, after);
         std::string told;
         for (std::size_t i = problemsBefore; i < loggedProblems().size(); ++i) told += loggedProblems()[i] + "\n";

@@ -261,6 +261,14 @@ TEST_F(GhostTest, ARefusedBestTimeGhostIsShownOnlyAsTheBestRunAndNeverDeleted)
     Plonko::GhostFileSet::write(userPath("other"), {{".carreplay", "another run"}, {".carinfo", "another car"}});
 
     const auto damageManifest = [&] { ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(manifest, "damaged")); };
+    // Car information naming the given car, with the built-in skin.
+    const auto writeInfo = [&](const std::string& car) {
+        std::ofstream info(base + ".carinfo", std::ios::binary | std::ios::trunc);
+        Orvane::BinaryWriter writer(info);
+        writer.Write(car);
+        writer.Write(std::string("car_classic.jpg"));
+        writer.Write(true);
+    };
     struct Case {
         const char* what;
         std::function<void()> damage;
@@ -294,11 +302,13 @@ TEST_F(GhostTest, ARefusedBestTimeGhostIsShownOnlyAsTheBestRunAndNeverDeleted)
 <Point x="2" y="-0.5"/><Point x="0" y="-0.6"/></Shape2>
 <Tire PosX="-1" PosY="-1" Drive="1"/><Tire PosX="1" PosY="-1" Drive="0.5"/>
 </Car>)";
-             std::ofstream info(base + ".carinfo", std::ios::binary | std::ios::trunc);
-             Orvane::BinaryWriter writer(info);
-             writer.Write(std::string("small.car"));
-             writer.Write(std::string("car_classic.jpg"));
-             writer.Write(true);
+             writeInfo("small.car");
+         },
+         bestMs, false},
+        {"a damaged manifest and information naming the car by a path",
+         [&] {
+             damageManifest();
+             writeInfo("../Cars/8.car");
          },
          bestMs, false},
         {"a damaged manifest and no car information",

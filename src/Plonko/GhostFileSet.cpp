@@ -180,10 +180,13 @@ bool GhostFileSet::rebuildManifest(const std::string& base)
 
 void GhostFileSet::keepAside(const std::string& base, const std::string& why)
 {
+    // The replay after its companions and the manifest last: one cut short
+    // leaves the replay, which the next start finds and keeps aside with the
+    // rest, and never a set that reads as one from before manifests.
     std::vector<std::string> paths;
-    for (const char* extension : kMemberExtensions) {
-        paths.push_back(base + extension);
+    for (const char* extension : {".png", ".carinfo", ".carreplay"}) {
         paths.push_back(base + extension + kStagedSuffix);
+        paths.push_back(base + extension);
     }
     paths.push_back(base + kManifestExtension);
     for (const std::string& path : paths) {

@@ -47,8 +47,7 @@ public:
 
     // Renames every file of the set (members, staged copies, the manifest)
     // to <file>.backup-<time>, each logged with why; one that cannot be
-    // renamed stays and is logged too. The manifest goes last, so a set cut
-    // short here is still refused, never read as one from before manifests.
+    // renamed stays and is logged too.
     static void keepAside(const std::string& base, const std::string& why);
 };
 

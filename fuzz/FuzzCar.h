@@ -29,12 +29,13 @@ inline const std::string& fuzzCarFile(const std::string& folder)
 
 // Loads the ghost a description names, into a fresh ghost, world and
 // recorder, and plays it back near and far; a refusal is an exception.
-inline void loadAndPlayGhost(Plonko::GhostCarDescription& desc)
+inline void loadAndPlayGhost(Plonko::GhostCarDescription& desc,
+                             Plonko::GhostCar::RefusedSet refused = Plonko::GhostCar::RefusedSet::Throw)
 {
     Orvane::Vector2 position(0, 0);
     try {
         Plonko::GhostCar ghost;
-        ghost.load(desc, position);
+        ghost.load(desc, position, refused);
         ghost.mReplayManager->playbackSetTime(0.5f);
         ghost.mReplayManager->playbackSetTime(1e6f);
     } catch (const std::exception&) {

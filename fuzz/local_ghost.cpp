@@ -2,8 +2,10 @@
 // that ties them together) and a downloaded ghost's metadata file. The
 // first byte picks: odd, the metadata of a remote ghost (the rest of the
 // input); even, a local set cut from the input as: u16 length and the car
-// info, u16 length and the manifest, then the replay. Any bytes must load a
-// ghost that plays back, or be refused with an exception.
+// info, u16 length and the manifest, then the replay, read with its second
+// bit set as the level reads its best-time ghost (a set the manifest refuses
+// read all the same). Any bytes must load a ghost that plays back, or be
+// refused with an exception.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         desc.mLocal = true;
         desc.mFile = base + ".carreplay";
     }
-    loadAndPlayGhost(desc);
+    loadAndPlayGhost(desc, (data[0] & 2) != 0 ? Plonko::GhostCar::RefusedSet::Read
+                                               : Plonko::GhostCar::RefusedSet::Throw);
     return 0;
 }

@@ -157,6 +157,9 @@ def main():
         manifest += s(ext) + struct.pack('<II', len(data), zlib.crc32(data) & 0xFFFFFFFF)
     put('local_ghost', 'set', b'\x00' + struct.pack('<H', len(info)) + info + struct.pack('<H', len(manifest)) +
         manifest + replay)
+    # The same files under a damaged manifest, read as the level reads its best-time ghost.
+    put('local_ghost', 'refused', b'\x02' + struct.pack('<H', len(info)) + info + struct.pack('<H', 7) + b'damaged' +
+        replay)
     put('local_ghost', 'metadata', b'\x01' + header + s('OBAKEDEETA') + b'\x01' + struct.pack('<i', 41000) +
         s('8.car'))
 

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileChecksum.h"
@@ -43,6 +45,30 @@ bool matches(const std::string& path, const Entry& entry)
     return bytes.size() == entry.size && Orvane::FileChecksum::of(bytes) == entry.checksum;
 }
 
+// Anything at the path, a link that leads nowhere included.
+bool entryExists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The manifest's bytes for these members; throws for one that is no ghost file.
+std::string manifestOf(const std::string& base, const std::vector<GhostFileSet::Member>& members)
+{
+    std::ostringstream manifest(std::ios::binary);
+    Orvane::BinaryWriter writer(manifest);
+    writer.Write(static_cast<std::int32_t>(members.size()));
+    for (const GhostFileSet::Member& member : members) {
+        if (!knownExtension(member.mExtension) || member.mBytes.size() > kMaxMemberBytes) {
+            throw std::runtime_error("not a ghost file: " + base + member.mExtension);
+        }
+        writer.Write(member.mExtension);
+        writer.Write(static_cast<std::uint32_t>(member.mBytes.size()));
+        writer.Write(Orvane::FileChecksum::of(member.mBytes));
+    }
+    return manifest.str();
+}
+
 // False for a manifest that cannot be read or names something else.
 bool readManifest(const std::string& path, std::vector<Entry>& entries)
 {
@@ -75,26 +101,14 @@ void GhostFileSet::write(const std::string& base, const std::vector<Member>& mem
     // not overwritten while the manifest still names them.
     settle(base);
 
-    std::ostringstream manifest(std::ios::binary);
-    {
-        Orvane::BinaryWriter writer(manifest);
-        writer.Write(static_cast<std::int32_t>(members.size()));
-        for (const Member& member : members) {
-            if (!knownExtension(member.mExtension) || member.mBytes.size() > kMaxMemberBytes) {
-                throw std::runtime_error("not a ghost file: " + base + member.mExtension);
-            }
-            writer.Write(member.mExtension);
-            writer.Write(static_cast<std::uint32_t>(member.mBytes.size()));
-            writer.Write(Orvane::FileChecksum::of(member.mBytes));
-        }
-    }
+    const std::string manifest = manifestOf(base, members);
     for (const Member& member : members) {
         const std::string staged = base + member.mExtension + kStagedSuffix;
         if (!Orvane::FileHelper::replaceWholeFile(staged, member.mBytes)) {
             throw std::runtime_error("cannot write " + staged);
         }
     }
-    if (!Orvane::FileHelper::replaceWholeFile(base + kManifestExtension, manifest.str())) {
+    if (!Orvane::FileHelper::replaceWholeFile(base + kManifestExtension, manifest)) {
         throw std::runtime_error("cannot write " + base + kManifestExtension);
     }
     // From here on the new set counts; a reader finishes what is left.
@@ -115,7 +129,7 @@ void GhostFileSet::write(const std::string& base, const std::vector<Member>& mem
 bool GhostFileSet::settle(const std::string& base)
 {
     const std::string manifestPath = base + kManifestExtension;
-    if (!Orvane::FileHelper::fileExists(manifestPath)) return true;
+    if (!entryExists(manifestPath)) return true;
     std::vector<Entry> entries;
     if (!readManifest(manifestPath, entries)) {
         Orvane::Log::errorf("the ghost set %s has a damaged manifest", base.c_str());
@@ -133,13 +147,57 @@ bool GhostFileSet::settle(const std::string& base)
     return true;
 }
 
-void GhostFileSet::remove(const std::string& base)
+bool GhostFileSet::rebuildManifest(const std::string& base)
 {
+    std::vector<Member> members;
     for (const char* extension : kMemberExtensions) {
-        std::remove((base + extension).c_str());
-        std::remove((base + extension + kStagedSuffix).c_str());
+        Member member{extension, std::string()};
+        if (Orvane::FileHelper::readWholeFile(base + extension, member.mBytes, kMaxMemberBytes)) {
+            members.push_back(std::move(member));
+        } else if (member.mExtension != ".png") {
+            Orvane::Log::errorf("the ghost set %s has no readable %s; its manifest is not made anew", base.c_str(),
+                                extension);
+            return false;
+        }
     }
-    std::remove((base + kManifestExtension).c_str());
+    const std::string manifestPath = base + kManifestExtension;
+    if (entryExists(manifestPath)) {
+        const std::string kept = Orvane::FileHelper::moveAside(manifestPath);
+        if (kept.empty()) {
+            Orvane::Log::errorf("the manifest {%s} could not be kept aside; it is not made anew", manifestPath.c_str());
+            return false;
+        }
+        Orvane::Log::warningf("the manifest {%s} is kept as {%s}", manifestPath.c_str(), kept.c_str());
+    }
+    if (!Orvane::FileHelper::replaceWholeFile(manifestPath, manifestOf(base, members))) {
+        Orvane::Log::errorf("the manifest {%s} could not be written", manifestPath.c_str());
+        return false;
+    }
+    Orvane::Log::warningf("the ghost set %s has a manifest made anew of its %d files", base.c_str(),
+                          static_cast<int>(members.size()));
+    return true;
+}
+
+void GhostFileSet::keepAside(const std::string& base, const std::string& why)
+{
+    // The replay after its companions and the manifest last: one cut short
+    // leaves the replay, which the next start finds and keeps aside with the
+    // rest, and never a set that reads as one from before manifests.
+    std::vector<std::string> paths;
+    for (const char* extension : {".png", ".carinfo", ".carreplay"}) {
+        paths.push_back(base + extension + kStagedSuffix);
+        paths.push_back(base + extension);
+    }
+    paths.push_back(base + kManifestExtension);
+    for (const std::string& path : paths) {
+        if (!entryExists(path)) continue;
+        const std::string kept = Orvane::FileHelper::moveAside(path);
+        if (kept.empty()) {
+            Orvane::Log::errorf("the ghost file {%s} could not be kept aside (%s); it stays", path.c_str(), why.c_str());
+        } else {
+            Orvane::Log::warningf("the ghost file {%s} is kept as {%s}: %s", path.c_str(), kept.c_str(), why.c_str());
+        }
+    }
 }
 
 } // namespace Plonko

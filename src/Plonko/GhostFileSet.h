@@ -17,7 +17,12 @@ namespace Plonko {
 // its staged copy when that one matches (finishing a write cut short), and
 // a set that still does not match is refused. A set without a manifest was
 // written before the manifest existed (or is a reference ghost) and is read
-// as it is.
+// as it is; anything at the manifest's name that cannot be read (a folder, a
+// FIFO, a link that leads nowhere) is a damaged manifest, not a missing one.
+//
+// The files are the player's own run: a refused set is never deleted. Its
+// reader either vouches for it by other means and has the manifest made anew
+// (rebuildManifest), or keeps its files aside (keepAside).
 class GhostFileSet {
 public:
     struct Member {
@@ -34,8 +39,16 @@ public:
     // manifest); false when they do not belong together.
     static bool settle(const std::string& base);
 
-    // Deletes every file of the set, the manifest and staged copies included.
-    static void remove(const std::string& base);
+    // A manifest of the members now in place, the old one (or whatever stands
+    // at its name) kept aside first (FileHelper::moveAside). Only for a set
+    // its reader has checked by other means. False, logged, when the replay
+    // or the car information cannot be read, or the manifest not replaced.
+    static bool rebuildManifest(const std::string& base);
+
+    // Renames every file of the set (members, staged copies, the manifest)
+    // to <file>.backup-<time>, each logged with why; one that cannot be
+    // renamed stays and is logged too.
+    static void keepAside(const std::string& base, const std::string& why);
 };
 
 } // namespace Plonko

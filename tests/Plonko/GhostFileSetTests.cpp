@@ -1,9 +1,14 @@
 // The best-time ghost's files as one unit: a writer killed at any moment
-// leaves, for a fresh reader, the set before or the set it was writing.
+// leaves, for a fresh reader, the set before or the set it was writing; a set
+// that does not hold together is kept aside, never deleted.
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +21,7 @@
 namespace GhostFileSetTests {
 
 using Plonko::GhostFileSet;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -79,9 +85,66 @@ TEST(GhostFileSet, WritesReadBackAndAStaleStagedCopyIsIgnored)
     // refused, not read.
     ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(base + ".carinfo", setOf(3).back().mBytes));
     EXPECT_FALSE(GhostFileSet::settle(base));
-    GhostFileSet::remove(base);
+    // Kept aside, every file with its bytes, the staged copy of a write cut short too.
+    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(base + ".carreplay.next", "staged"));
+    const std::map<std::string, std::string> before = TestSupport::regularFilesIn(folder.path());
+    GhostFileSet::keepAside(base, "a test");
     EXPECT_TRUE(GhostFileSet::settle(base));
     EXPECT_FALSE(Orvane::FileHelper::fileExists(base + ".carreplay"));
+    std::map<std::string, std::string> after;
+    for (const auto& [name, bytes] : TestSupport::regularFilesIn(folder.path())) {
+        const std::size_t kept = name.find(".backup-");
+        ASSERT_NE(kept, std::string::npos) << name << " stayed";
+        after[name.substr(0, kept)] = bytes;
+    }
+    EXPECT_EQ(after, before);
+}
+
+// What may stand at a manifest's name: each is refused (a link that leads
+// nowhere too, not taken for a set from before manifests), and a manifest
+// made anew keeps it aside and vouches for the files in place.
+TEST(GhostFileSet, AnythingButAManifestAtItsNameIsRefusedAndAManifestMadeAnewKeepsItAside)
+{
+    TestSupport::TempFolder folder;
+    const std::string base = folder.file("level3");
+    const std::string manifest = base + GhostFileSet::kManifestExtension;
+    GhostFileSet::write(base, setOf(1));
+    std::string written;
+    ASSERT_TRUE(Orvane::FileHelper::readWholeFile(manifest, written));
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"damaged", [&] { ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(manifest, written.substr(0, 50))); }},
+        {"another set's",
+         [&] {
+             GhostFileSet::write(folder.file("other"), setOf(4));
+             fs::rename(folder.file("other.ghostset"), manifest);
+         }},
+        {"a folder", [&] { fs::create_directories(manifest + "/inside"); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(manifest.c_str(), 0600), 0); }},
+        {"a link that leads nowhere", [&] { fs::create_symlink(folder.file("nowhere"), manifest); }},
+    };
+    for (const auto& [what, put] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove(manifest);
+        put();
+        EXPECT_FALSE(GhostFileSet::settle(base));
+        ASSERT_TRUE(GhostFileSet::rebuildManifest(base));
+        EXPECT_EQ(readGeneration(base), 1);
+        std::string rebuilt;
+        ASSERT_TRUE(Orvane::FileHelper::readWholeFile(manifest, rebuilt));
+        EXPECT_EQ(rebuilt.size(), written.size()) << "the same three files";
+        int keptAside = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("level3.ghostset.backup-", 0) != 0) continue;
+            ++keptAside;
+            fs::remove_all(entry.path());
+        }
+        EXPECT_EQ(keptAside, 1);
+    }
+    // Without the replay nothing vouches: no manifest is made.
+    fs::remove(base + ".carreplay");
+    EXPECT_FALSE(GhostFileSet::rebuildManifest(base));
+    EXPECT_TRUE(Orvane::FileHelper::readWholeFile(manifest, written));
 }
 
 // Kill a writer at random moments; a fresh process then reads the set:

@@ -92,4 +92,16 @@ inline std::map<std::string, std::string> withoutTimeStamps(const std::map<std::
     return out;
 }
 
+// Every regular file directly in the folder (not behind a link), by name, with its bytes.
+inline std::map<std::string, std::string> regularFilesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink()) {
+            files[entry.path().filename().string()] = readFileBytes(entry.path().string());
+        }
+    }
+    return files;
+}
+
 } // namespace TestSupport

@@ -3,8 +3,11 @@
 // moving and drawing them, and writing the player's best-time ghost.
 #include <GLES/gl.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "Orvane/Graphics/BitmapFont.h"
@@ -17,6 +20,7 @@
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Replay/ReplayManager.h"
+#include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/GhostFileSet.h"
@@ -68,18 +72,64 @@ bool isInside(const fs::path& file, const fs::path& folder)
     return f.parent_path() == d;
 }
 
-// Only the game's own ghost copies may go when they fail to load: the
-// player's best-time ghost and the downloaded friend's ghost. Saved replays
-// watched together and the ghosts that come with the content are the
-// player's or the game's, and a bad read must not destroy them.
-bool isDisposableGhost(const GhostCarDescription& desc)
+// Only the game's own copy of a ghost may go when it fails to load: the
+// downloaded friend's ghost. Saved replays watched together and the ghosts
+// that come with the content are the player's or the game's, and a bad read
+// must not destroy them.
+bool isDownloadedGhost(const GhostCarDescription& desc)
 {
-    const fs::path file(desc.mFile);
-    if (!desc.mLocal) {
-        return file.lexically_normal() ==
+    return !desc.mLocal &&
+           fs::path(desc.mFile).lexically_normal() ==
                fs::path(GameSettings::UserStoreBasePath + "/" + QuivoConstant::GhostDownloadFile).lexically_normal();
+}
+
+// The player's best-time ghost: the player's own run, kept aside rather than
+// deleted when it cannot be shown.
+bool isBestTimeGhost(const GhostCarDescription& desc)
+{
+    return desc.mLocal && isInside(fs::path(desc.mFile), fs::path(GameSettings::UserStoreBasePath + "/GhostReplays"));
+}
+
+// A recorded run ends at its last keyframe: the level time of a frame or two
+// before the finish (the finish frame takes none, and a keyframe may wait out
+// its 0.03 s), a frame being at most 45 ms of level time, and a delta key's
+// time is cut to whole 1/4096 s. So the replay of a best run is a little
+// shorter than the best time and never longer; these bounds hold that with room.
+constexpr float kRunShortOfBestTime = 0.25f; // seconds
+constexpr float kRunPastBestTime = 0.01f;    // seconds, rounding
+
+// A best-time ghost whose manifest refuses its files (a damaged manifest, a
+// folder or FIFO at its name, one naming other files) is shown, and its
+// manifest made anew, only when its files vouch for themselves: GhostCar read
+// from the replay a run of the car its information names, and that run ends
+// where the level's best time says the best run ended. The manifest can only
+// say the files belong together, and these say it as well; a set that passes
+// is the player's best run, so keeping it aside would take the ghost away for
+// a fault of the bookkeeping alone. Anything else throws, and the set is kept
+// aside unseen. (Two cars of one build cannot be told apart, nor can a painted
+// skin's picture be checked: at worst the ghost, its run right, wears the
+// other's name or paint.)
+void vouchForBestTimeGhost(const GhostCar& ghost, const std::string& base)
+{
+    const std::string& level = GameSettings::SelectedLevel;
+    const std::string levelBase =
+        GameSettings::UserStoreBasePath + "/GhostReplays/" + Orvane::StringHelper::changeExtension(level, "");
+    if (fs::path(base).lexically_normal() != fs::path(levelBase).lexically_normal()) {
+        throw std::runtime_error("the ghost's files do not belong together, and it is not the ghost of " + level);
     }
-    return isInside(file, fs::path(GameSettings::UserStoreBasePath + "/GhostReplays"));
+    const float best = GameSettings::getLevelFieldFloat(level, QuivoConstant::BestTime) / 1000.0f;
+    const float end = std::min(best, Screen_Game::kMaxReplaySeconds);
+    const float length = ghost.mReplayManager->getLength();
+    char times[96];
+    std::snprintf(times, sizeof(times), "its run of %.3f s, the best time %.3f s", static_cast<double>(length),
+                  static_cast<double>(best));
+    if (!(best > 0.0f) || length > end + kRunPastBestTime || length < end - kRunShortOfBestTime) {
+        throw std::runtime_error("the ghost's files do not belong together, and they are not the best run of " +
+                                 level + " (" + times + ")");
+    }
+    Orvane::Log::warningf("the best-time ghost %s agrees with its car and the best run of %s (%s): shown",
+                          base.c_str(), level.c_str(), times);
+    GhostFileSet::rebuildManifest(base);
 }
 
 void removeQuietly(const std::string& path)
@@ -243,21 +293,25 @@ void Screen_Game::_loadGhostCar(int index)
 {
     if (index < 0 || index >= static_cast<int>(GameSettings::GhostCarsToLoad.size())) return;
     GhostCarDescription& desc = GameSettings::GhostCarsToLoad[static_cast<std::size_t>(index)];
+    const bool bestTimeGhost = isBestTimeGhost(desc);
+    const std::string base = withExtension(desc.mFile, "");
     auto ghost = std::make_unique<GhostCar>();
     try {
-        ghost->load(desc, mCarStartPositions[0]);
+        // The best-time ghost is read even when its manifest refuses it, to be checked another way.
+        ghost->load(desc, mCarStartPositions[0],
+                    bestTimeGhost ? GhostCar::RefusedSet::Read : GhostCar::RefusedSet::Throw);
+        if (ghost->mSetRefused) vouchForBestTimeGhost(*ghost, base);
     } catch (const std::exception& e) {
         Orvane::Log::error(std::string("ABORTING THIS GHOST CAR! ") + e.what());
         ghost.reset();
-        if (isDisposableGhost(desc)) {
-            // A broken copy of our own is not tried again.
-            if (desc.mLocal) {
-                GhostFileSet::remove(withExtension(desc.mFile, ""));
-            } else {
-                removeQuietly(desc.mFile);
-                removeQuietly(withExtension(desc.mFile, ".carinfo"));
-                removeQuietly(withExtension(desc.mFile, ".png"));
-            }
+        // A broken ghost is not tried again: the player's own run is kept
+        // aside, never deleted; a download is only a copy.
+        if (bestTimeGhost) {
+            GhostFileSet::keepAside(base, "a best-time ghost that cannot be shown");
+        } else if (isDownloadedGhost(desc)) {
+            removeQuietly(desc.mFile);
+            removeQuietly(withExtension(desc.mFile, ".carinfo"));
+            removeQuietly(withExtension(desc.mFile, ".png"));
         }
         return;
     }

@@ -70,7 +70,7 @@ std::string GhostCar::_readMetaDataCarFile(const std::string& path)
     return carFile;
 }
 
-void GhostCar::load(GhostCarDescription& desc, Orvane::Vector2& position)
+void GhostCar::load(GhostCarDescription& desc, Orvane::Vector2& position, RefusedSet refused)
 {
     mWorld = new QuivoPhysics::World(5);
     mWorld->addMaterial();
@@ -85,16 +85,25 @@ void GhostCar::load(GhostCarDescription& desc, Orvane::Vector2& position)
         skin = QuivoConstant::RemoteGhostTextureFile;
     } else {
         // A save cut short is finished first; files of two saves are refused.
-        if (!GhostFileSet::settle(withExtension(desc.mFile, ""))) {
+        mSetRefused = !GhostFileSet::settle(withExtension(desc.mFile, ""));
+        if (mSetRefused && refused == RefusedSet::Throw) {
             throw std::runtime_error("the ghost's files do not belong together: " + desc.mFile);
         }
+        const std::string infoPath = withExtension(desc.mFile, ".carinfo");
         std::string bytes;
-        if (Orvane::FileHelper::readWholeFile(withExtension(desc.mFile, ".carinfo"), bytes)) {
+        if (Orvane::FileHelper::readWholeFile(infoPath, bytes)) {
             std::istringstream info(bytes);
             Orvane::BinaryReader r(info);
             carFile = r.ReadString();
             skin = r.ReadString();
             r.Read(builtIn);
+            if (!isPlainFileName(carFile)) {
+                throw std::runtime_error("ghost car information " + infoPath +
+                                         " names a car file that is not a plain file name");
+            }
+        } else if (mSetRefused) {
+            throw std::runtime_error("the ghost's files do not belong together and its car information cannot be "
+                                     "read: " + infoPath);
         }
     }
 
@@ -120,6 +129,11 @@ void GhostCar::load(GhostCarDescription& desc, Orvane::Vector2& position)
         } catch (const std::exception&) {
             Orvane::Log::error("could not load the local ghost replay file");
             throw;
+        }
+        // A replay that is not there, or of another car, loads nothing: no run to check.
+        if (mSetRefused && mReplayManager->getLength() <= 0.0f) {
+            throw std::runtime_error("the ghost's files do not belong together and its replay holds no run of " +
+                                     carFile + ": " + desc.mFile);
         }
     }
     _paint(desc, skin, builtIn);

@@ -31,18 +31,32 @@ public:
     GhostCar(const GhostCar&) = delete;
     GhostCar& operator=(const GhostCar&) = delete;
 
+    // What load does with a local set whose manifest refuses its files
+    // (GhostFileSet::settle: a damaged manifest, files of two saves).
+    enum class RefusedSet {
+        Throw, // the ghost is not built
+        // Its files are read as they are, for a caller that checks them by
+        // other means before it shows the ghost (mSetRefused says so). The
+        // car information must then be read, and the replay must hold a run
+        // of the car it names.
+        Read,
+    };
+
     // Builds the world, the car at position and the replay manager, and loads
     // the keyframes. Throws std::exception when the car file is found in
-    // neither the content nor the user folder, when downloaded metadata names
-    // anything but a plain file name, when a package cannot be read, and
+    // neither the content nor the user folder, when downloaded metadata or a
+    // local car information names anything but a plain file name, when a
+    // package cannot be read, for a refused local set (see RefusedSet), and
     // passes on a damaged replay's error; the caller drops the ghost (what was
     // built so far goes with this object).
-    void load(GhostCarDescription& desc, Orvane::Vector2& position);
+    void load(GhostCarDescription& desc, Orvane::Vector2& position, RefusedSet refused = RefusedSet::Throw);
 
     QuivoPhysics::World* mWorld = nullptr;             // owned
     Car* mCar = nullptr;                               // owned
     Orvane::ReplayManager* mReplayManager = nullptr;   // owned
     std::string mName;
+    // A local set its manifest refused, read as RefusedSet::Read asked.
+    bool mSetRefused = false;
 
 private:
     // The car file the downloaded metadata names, or "" when the file is

@@ -1,22 +1,29 @@
 // Ghost cars in play: the player's best-time ghost written and raced, a
-// broken ghost dropped (and only the game's own copies deleted), and the
-// fetch of a friend's ghost with its time limits and late answers.
+// broken ghost dropped (the best-time ghost kept aside, only a download's
+// copy deleted), a best-time ghost its manifest refuses checked against the
+// best time, and the fetch of a friend's ghost with its time limits and late
+// answers.
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "GameScreenFixture.h"
 #include "Orvane/IO/BinaryReader.h"
+#include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/Math/AABB.h"
 #include "Orvane/Messaging/Message.h"
 #include "Orvane/Messaging/MessageCategory.h"
 #include "Platform/MainThreadQueue.h"
 #include "Plonko/GhostCarDescription.h"
+#include "Plonko/GhostFileSet.h"
 #include "Plonko/LeaderboardEntry.h"
 #include "Plonko/Message_NotifyLeaderboardFailed.h"
 #include "Plonko/Message_NotifyLeaderboardForLevel.h"
@@ -26,6 +33,7 @@
 #include "Plonko/World/CarChassis.h"
 #include "Plonko/World/GhostCar.h"
 #include "GameScreenPeer.h"
+#include "support/FifoWatch.h"
 
 namespace Screen_GameGhostsTests {
 
@@ -60,6 +68,20 @@ protected:
     {
         fs::create_directories(fs::path(userPath(relative)).parent_path());
         std::ofstream(userPath(relative), std::ios::binary) << "not a replay";
+    }
+
+    // Each file of before is still there with its bytes, at its name or kept
+    // aside as <name>.backup-<time>.
+    static void expectKept(const std::map<std::string, std::string>& before,
+                           const std::map<std::string, std::string>& after)
+    {
+        for (const auto& [name, bytes] : before) {
+            bool kept = false;
+            for (const auto& [now, nowBytes] : after) {
+                kept = kept || ((now == name || now.rfind(name + ".backup-", 0) == 0) && nowBytes == bytes);
+            }
+            EXPECT_TRUE(kept) << name << " was lost";
+        }
     }
 
     static std::shared_ptr<Plonko::Message_NotifyLeaderboardForLevel::Leaderboards> friends(
@@ -183,11 +205,11 @@ TEST_F(GhostTest, WatchingAllFramesTheCarAndTheGhostsStillRunning)
     }
 }
 
-TEST_F(GhostTest, ABrokenGhostIsDroppedAndOnlyTheGamesOwnCopiesGo)
+TEST_F(GhostTest, ABrokenGhostIsDroppedAndOnlyTheBestTimeGhostIsKeptAside)
 {
     struct Case {
         const char* file;
-        bool deleted;
+        bool keptAside;
     };
     const Case cases[] = {
         {"GhostReplays/playground.carreplay", true},  // the player's best-time ghost
@@ -196,18 +218,157 @@ TEST_F(GhostTest, ABrokenGhostIsDroppedAndOnlyTheGamesOwnCopiesGo)
     };
     Screen_Game* game = play();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string info = fs::path(c.file).replace_extension(".carinfo").string();
+        const std::string folder = fs::path(userPath(c.file)).parent_path().string();
         writeJunk(c.file);
-        writeJunk(fs::path(c.file).replace_extension(".carinfo").string());
+        writeJunk(info);
+        const std::map<std::string, std::string> before = TestSupport::regularFilesIn(folder);
         GameSettings::GhostCarsToLoad = {localGhost(userPath(c.file), "ghost")};
         GameScreenPeer(game).loadGhostCar(0);
-        EXPECT_TRUE(GameScreenPeer(game).ghostCars().empty()) << c.file;
-        EXPECT_EQ(fs::exists(userPath(c.file)), !c.deleted) << c.file;
-        EXPECT_EQ(fs::exists(userPath(fs::path(c.file).replace_extension(".carinfo").string())), !c.deleted) << c.file;
+        EXPECT_TRUE(GameScreenPeer(game).ghostCars().empty());
+        EXPECT_EQ(fs::exists(userPath(c.file)), !c.keptAside);
+        EXPECT_EQ(fs::exists(userPath(info)), !c.keptAside);
+        expectKept(before, TestSupport::regularFilesIn(folder));
     }
     // Out of range: nothing.
     GameScreenPeer(game).loadGhostCar(5);
     GameScreenPeer(game).loadGhostCar(-1);
     EXPECT_TRUE(GameScreenPeer(game).ghostCars().empty());
+}
+
+// The player's best-time ghost whose manifest refuses its files, loaded as a
+// level loads it: shown, with a manifest made anew, only when its replay runs
+// the car its information names and ends at the level's best time; else not
+// shown and kept aside. Either way no file the player had is lost, and the
+// log says what was done.
+TEST_F(GhostTest, ARefusedBestTimeGhostIsShownOnlyAsTheBestRunAndNeverDeleted)
+{
+    Screen_Game* first = play();
+    drive(*first, 150);
+    const int bestMs = GameScreenPeer(first).levelTimeMs();
+    GameScreenPeer(first).startBestTimeGhostWriter();
+    GameScreenPeer(first).ghostWriter()->join();
+    Platform::MainThreadQueue::getShared().drain();
+    emptyStack();
+    const fs::path folder = userPath("GhostReplays");
+    const std::string base = userPath("GhostReplays/playground");
+    const std::string manifest = base + Plonko::GhostFileSet::kManifestExtension;
+    const std::map<std::string, std::string> saved = TestSupport::regularFilesIn(folder.string());
+    ASSERT_EQ(saved.size(), 3u) << "the replay, the car information and the manifest";
+    mDatabase->level("playground.scene", "z_fixture", bestMs, 1);
+    // A manifest the writer made for other files.
+    Plonko::GhostFileSet::write(userPath("other"), {{".carreplay", "another run"}, {".carinfo", "another car"}});
+
+    const auto damageManifest = [&] { ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(manifest, "damaged")); };
+    // Car information naming the given car, with the built-in skin.
+    const auto writeInfo = [&](const std::string& car) {
+        std::ofstream info(base + ".carinfo", std::ios::binary | std::ios::trunc);
+        Orvane::BinaryWriter writer(info);
+        writer.Write(car);
+        writer.Write(std::string("car_classic.jpg"));
+        writer.Write(true);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        int bestTimeMs;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"a damaged manifest", damageManifest, bestMs, true},
+        {"a folder at the manifest's name",
+         [&] {
+             fs::remove(manifest);
+             fs::create_directories(manifest);
+             std::ofstream(manifest + "/inside") << "kept";
+         },
+         bestMs, true},
+        {"a FIFO at the manifest's name", [&] { ASSERT_TRUE(TestSupport::FifoWatch::make(manifest)); }, bestMs, true},
+        {"a manifest naming other files",
+         [&] { fs::copy_file(userPath("other.ghostset"), manifest, fs::copy_options::overwrite_existing); }, bestMs,
+         true},
+        // The run of a best time beaten since, whose own ghost was not saved.
+        {"a damaged manifest and a better best time", damageManifest, bestMs / 2, false},
+        {"a damaged manifest and no best time", damageManifest, 0, false},
+        {"a damaged manifest and information naming a car of another build",
+         [&] {
+             damageManifest();
+             // Six points a shape where the run's car has eleven.
+             std::ofstream(userPath("Cars/small.car")) << R"(<Car>
+<Shape1><Point x="-1" y="-0.5"/><Point x="-1" y="0.5"/><Point x="0" y="0.8"/><Point x="1" y="0.5"/>
+<Point x="1" y="-0.5"/><Point x="0" y="-0.6"/></Shape1>
+<Shape2><Point x="-2" y="-0.5"/><Point x="-2" y="1.5"/><Point x="0" y="1.8"/><Point x="2" y="1.5"/>
+<Point x="2" y="-0.5"/><Point x="0" y="-0.6"/></Shape2>
+<Tire PosX="-1" PosY="-1" Drive="1"/><Tire PosX="1" PosY="-1" Drive="0.5"/>
+</Car>)";
+             writeInfo("small.car");
+         },
+         bestMs, false},
+        {"a damaged manifest and information naming the car by a path",
+         [&] {
+             damageManifest();
+             writeInfo("../Cars/8.car");
+         },
+         bestMs, false},
+        {"a damaged manifest and no car information",
+         [&] {
+             damageManifest();
+             fs::remove(base + ".carinfo");
+         },
+         bestMs, false},
+        {"a damaged manifest and a replay cut short",
+         [&] {
+             damageManifest();
+             fs::resize_file(base + ".carreplay", saved.at("playground.carreplay").size() / 2);
+         },
+         bestMs, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& [name, bytes] : saved) {
+            ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile((folder / name).string(), bytes));
+        }
+        c.damage();
+        mDatabase->exec("UPDATE LevelInfo SET BestTime=" + std::to_string(c.bestTimeMs) +
+                        " WHERE Filename='playground.scene'");
+        const std::map<std::string, std::string> before = TestSupport::regularFilesIn(folder.string());
+        const std::size_t problemsBefore = loggedProblems().size();
+
+        GameSettings::GhostCarsToLoad = {localGhost(base + ".carreplay", "Me")};
+        Screen_Game* game = nullptr;
+        {
+            TestSupport::FifoWatch watch({manifest});
+            game = play();
+            EXPECT_EQ(watch.stop(), std::vector<std::string>()) << "held in open()";
+        }
+        const std::map<std::string, std::string> after = TestSupport::regularFilesIn(folder.string());
+        expectKept(before, after);
+        std::string told;
+        for (std::size_t i = problemsBefore; i < loggedProblems().size(); ++i) told += loggedProblems()[i] + "\n";
+        int manifestsKept = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            manifestsKept += entry.path().filename().string().rfind("playground.ghostset.backup-", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(manifestsKept, 1) << "what stood at the manifest's name, kept aside";
+        if (c.shown) {
+            ASSERT_EQ(GameScreenPeer(game).ghostCars().size(), 1u) << told;
+            EXPECT_NEAR(GameScreenPeer(game).ghostCars()[0]->mReplayManager->getLength(), bestMs / 1000.0f, 0.1f);
+            // The manifest the writer made for these very files.
+            EXPECT_EQ(after.count("playground.ghostset") == 1 ? after.at("playground.ghostset") : "",
+                      saved.at("playground.ghostset"));
+            EXPECT_NE(told.find("manifest made anew"), std::string::npos) << told;
+        } else {
+            EXPECT_TRUE(GameScreenPeer(game).ghostCars().empty());
+            for (const char* left : {".carreplay", ".carinfo", ".ghostset"}) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(base + left))) << left << " not kept aside";
+            }
+            EXPECT_NE(told.find("playground.carreplay} is kept as"), std::string::npos) << told;
+        }
+        emptyStack();
+    }
 }
 
 TEST_F(GhostTest, FriendRankedJustAboveThePlayerIsDownloadedAndRaced)

@@ -12,6 +12,7 @@
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Platform/MainThreadQueue.h"
@@ -190,6 +191,51 @@ TEST_F(LevelRun, AFinishedLevelIsCountedTimedAndLeavesItsGhost)
     const Finish second = finishRun();
     EXPECT_EQ(second.timeMs, first.timeMs);
     EXPECT_EQ(second.snapshot, first.snapshot);
+}
+
+// The best-time ghost of a real finish, its manifest then damaged: the next
+// start of the level races it, with a manifest made anew; after a better best
+// time whose ghost was never saved it is not raced, and its files are kept
+// aside, not deleted.
+TEST_F(LevelRun, ABestTimeGhostWithADamagedManifestIsRacedOnlyAsTheBestRun)
+{
+    const Finish first = finishRun();
+    ASSERT_GT(first.timeMs, 0);
+    emptyStack();
+    const std::string base = userPath("GhostReplays/outcome_finish");
+    std::string replay;
+    std::string manifest;
+    ASSERT_TRUE(Orvane::FileHelper::readWholeFile(base + ".carreplay", replay));
+    ASSERT_TRUE(Orvane::FileHelper::readWholeFile(base + ".ghostset", manifest));
+    for (const bool beaten : {false, true}) {
+        SCOPED_TRACE(beaten ? "a better best time since" : "the best time of the run");
+        ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(base + ".ghostset", "damaged"));
+        if (beaten) {
+            mDatabase->exec("UPDATE LevelInfo SET BestTime=" + std::to_string(first.timeMs / 2) +
+                            " WHERE Filename='outcome_finish.scene'");
+        }
+        Screen_Game* game = start("outcome_finish.scene");
+        ASSERT_NE(game, nullptr);
+        ASSERT_EQ(GameScreenPeer(game).ghostCars().size(), beaten ? 0u : 1u);
+        std::string now;
+        if (!beaten) {
+            EXPECT_EQ(GameScreenPeer(game).ghostCars()[0]->mName, "Tester");
+            EXPECT_TRUE(Orvane::FileHelper::readWholeFile(base + ".ghostset", now) && now == manifest)
+                << "the manifest the finish wrote, made anew";
+        } else {
+            EXPECT_FALSE(fs::exists(base + ".carreplay"));
+        }
+        int replays = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(userPath("GhostReplays"))) {
+            const std::string name = entry.path().filename().string();
+            replays += name.rfind("outcome_finish.carreplay", 0) == 0 &&
+                               Orvane::FileHelper::readWholeFile(entry.path().string(), now) && now == replay
+                           ? 1
+                           : 0;
+        }
+        EXPECT_EQ(replays, 1) << "the run's replay, at its name or kept aside";
+        emptyStack();
+    }
 }
 
 TEST_F(LevelRun, APitEndsOutOfBoundsAndAPressBreaksTheCar)

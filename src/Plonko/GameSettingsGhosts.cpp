@@ -1,6 +1,7 @@
 // The ghost upload queue, the ghost package and the friend-ghost list.
 #include "Plonko/GameSettings.h"
 
+#include <algorithm>
 #include <ctime>
 #include <exception>
 #include <sstream>
@@ -155,13 +156,26 @@ void GameSettings::uploadQueuedGhost()
     const GhostQueueEntry entry = QueuedGhostUploads.front();
     const std::string base = SafePath::isPlainFileName(entry.mLevelFile) ? ghostBase(entry.mLevelFile) : "";
     const std::string replayPath = base + ".carreplay";
-    if (base.empty() || !GhostFileSet::settle(base) || !Orvane::FileHelper::fileExists(replayPath) ||
+    if (base.empty() || !Orvane::FileHelper::fileExists(replayPath) ||
         !Orvane::FileHelper::fileExists(base + ".carinfo")) {
         // Nothing left to send: the entry goes, but it was not uploaded.
         Orvane::Log::warningf("the ghost of %s is gone; dropped from the upload queue without uploading",
                               entry.mLevelFile.c_str());
         QueuedGhostUploads.erase(QueuedGhostUploads.begin());
         saveSettings();
+        return;
+    }
+    if (!GhostFileSet::settle(base)) {
+        // The files are there but their manifest refuses them: the level's
+        // next load decides (the ghost races again with its manifest made
+        // anew, or its files are kept aside, and the entry goes then). Until
+        // then it waits behind the others rather than holding them up.
+        Orvane::Log::warningf("the ghost of %s waits in the upload queue until its level's load has checked it",
+                              entry.mLevelFile.c_str());
+        if (QueuedGhostUploads.size() > 1) {
+            std::rotate(QueuedGhostUploads.begin(), QueuedGhostUploads.begin() + 1, QueuedGhostUploads.end());
+            saveSettings();
+        }
         return;
     }
 

@@ -11,6 +11,7 @@
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/Messaging/MessageReceiver.h"
 #include "Plonko/GameDataFixture.h"
+#include "Plonko/GhostFileSet.h"
 #include "Plonko/Message_UploadGhostRequest.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 
@@ -248,6 +249,38 @@ TEST_F(GhostQueue, AGhostWhoseFilesAreGoneIsDroppedButNotCountedAsUploaded)
     run([] { GameSettings::uploadQueuedGhost(); });
     ASSERT_EQ(platform.uploads.size(), 1u);
     EXPECT_EQ(platform.uploads[0].mLevel, "b.scene");
+}
+
+TEST_F(GhostQueue, AGhostWhoseManifestRefusesItWaitsBehindTheOthersUntilItsLevelHasCheckedIt)
+{
+    writeGhost("a", "first", "5.car");
+    writeGhost("b", "second", "5.car");
+    run([] {
+        GameSettings::queueNewGhost("a.scene", false);
+        GameSettings::queueNewGhost("b.scene", false);
+    });
+    put("user/GhostReplays/a.ghostset", "not a manifest");
+    run([] { GameSettings::uploadQueuedGhost(); });
+    EXPECT_TRUE(platform.uploads.empty());
+    ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 2u) << "the player's best run is still to be sent";
+    EXPECT_EQ(GameSettings::QueuedGhostUploads[0].mLevelFile, "b.scene") << "it holds up no other";
+    EXPECT_EQ(GameSettings::QueuedGhostUploads[1].mLevelFile, "a.scene");
+    EXPECT_EQ(TestSupport::readFileBytes(user("GhostReplays/a.carreplay")), "first");
+    run([] {
+        GameSettings::uploadQueuedGhost();
+        GameSettings::ghostUploadSuccess("b.scene");
+    });
+    ASSERT_EQ(platform.uploads.size(), 1u);
+    EXPECT_EQ(platform.uploads[0].mLevel, "b.scene");
+    run([] { GameSettings::uploadQueuedGhost(); });
+    EXPECT_EQ(platform.uploads.size(), 1u) << "alone in the queue, it still waits";
+    ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 1u);
+
+    // The level's load found the files agree with the best time and made the manifest anew.
+    ASSERT_TRUE(Plonko::GhostFileSet::rebuildManifest(user("GhostReplays/a")));
+    run([] { GameSettings::uploadQueuedGhost(); });
+    ASSERT_EQ(platform.uploads.size(), 2u);
+    EXPECT_EQ(platform.uploads[1].mLevel, "a.scene");
 }
 
 TEST_F(GhostQueue, APackageThatCannotBeWrittenSendsNothingAndStaysQueued)

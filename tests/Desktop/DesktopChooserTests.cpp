@@ -244,7 +244,9 @@ TEST(PicturePreview, ShowsEachLayoutInItsShapeWithinTheBoxNeverLargerWithItsColo
             const Rgba right = pixelAt(preview, c.width - 1, y);
             EXPECT_TRUE(near(left, c.left, c.tolerance)) << y << ": " << left.r << " " << left.g << " " << left.b
                                                          << " " << left.a;
-            if (c.right.a == 0) EXPECT_EQ(right.a, 0) << y;
+            if (c.right.a == 0) {
+                EXPECT_EQ(right.a, 0) << y;
+            }
             else EXPECT_TRUE(near(right, c.right, c.tolerance)) << y << ": " << right.r << " " << right.g << " "
                                                                << right.b << " " << right.a;
         }

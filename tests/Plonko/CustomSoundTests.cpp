@@ -172,7 +172,9 @@ TEST_F(CustomSounds, ARecordingLargerThanACustomSoundMayBeIsLeftOutAndTheGamesOw
     // Nothing of the player's folder was moved or changed.
     for (const auto& [path, size] : sizes) {
         EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
-        if (size > 0) EXPECT_EQ(fs::file_size(path), size) << path;
+        if (size > 0) {
+            EXPECT_EQ(fs::file_size(path), size) << path;
+        }
     }
 
     // Once the refused recording is gone, the switch plays the recordings again: none.

@@ -1137,7 +1137,9 @@ TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNon
             for (const auto& [name, bytes] : files) {
                 ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Replays/" + name), bytes));
             }
-            if (marked) ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Replays/1.pending"), ""));
+            if (marked) {
+                ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Replays/1.pending"), ""));
+            }
             ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Zq3.db"), database));
             c.remake();
 

@@ -232,14 +232,15 @@ void LinkActions::_removeTemporary(const std::string& path)
 void LinkActions::_checkSkin(const std::string& fileName, bool editable)
 {
     std::string bytes(mQueuedFileData.begin(), mQueuedFileData.end());
-    _startCheck([bytes = std::move(bytes), fileName, editable](const std::atomic<bool>& cancel) mutable {
+    _startCheck([this, bytes = std::move(bytes), fileName, editable](const std::atomic<bool>& cancel) mutable {
         auto picture = std::make_shared<std::optional<GameSettings::CheckedCarMaterial>>(
             GameSettings::checkCarMaterial(std::move(bytes), fileName, &cancel));
-        return CheckResult([picture, fileName, editable](bool replaced) {
+        return CheckResult([this, picture, fileName, editable](bool replaced) {
             if (replaced) {
                 Log::infof("the skin {%s} was replaced by a newer file before it was stored", fileName.c_str());
             } else if (!*picture || !GameSettings::addCarMaterial(**picture, fileName, editable, true)) {
                 Log::error("the downloaded car skin could not be added");
+                _tellInstallFailed();
             }
         });
     });
@@ -321,10 +322,7 @@ void LinkActions::_packInstalled(const std::string& action, const std::string& t
 {
     if (installed <= 0) {
         Log::errorf("the downloaded %s could not be installed", action.c_str());
-        if (Platform::SystemServices* services = mOwner.mServices) {
-            services->showAlert("Plonko 3", Orvane::TextManager::getString("LINK_INSTALL_FAILED"),
-                                {Orvane::TextManager::getString("OK")});
-        }
+        _tellInstallFailed();
         return;
     }
     if (action == "soundpack") {
@@ -339,6 +337,14 @@ void LinkActions::_packInstalled(const std::string& action, const std::string& t
     } else {
         ScreenManager::prepPushScreen(notice);
         ScreenManager::flushPrepScreens();
+    }
+}
+
+void LinkActions::_tellInstallFailed()
+{
+    if (Platform::SystemServices* services = mOwner.mServices) {
+        services->showAlert("Plonko 3", Orvane::TextManager::getString("LINK_INSTALL_FAILED"),
+                            {Orvane::TextManager::getString("OK")});
     }
 }
 

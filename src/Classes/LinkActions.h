@@ -84,13 +84,15 @@ private:
     void _installPack(const std::string& action, const std::string& type);
     // The install's outcome for the player: the pack's screens, or the failure notice.
     void _packInstalled(const std::string& action, const std::string& type, int installed);
+    // The notice that a downloaded file (a pack, or a skin that is no picture we can show) did not go in.
+    void _tellInstallFailed();
     // Replaces the stack by the screen of a link (through the loading screen
     // but for the main menu); nothing when the screen does not exist yet.
     // onTop (owned from here on), when given, ends up above the new screen.
     void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount, Plonko::PlonkoScreen* onTop = nullptr);
     // Registers for notifications once the player has registered with the backend.
     void _registerForNotifications();
-    // Decodes the downloaded skin on a worker, then stores it.
+    // Decodes the downloaded skin on a worker, then stores it, or tells the player it did not go in.
     void _checkSkin(const std::string& fileName, bool editable);
     // What a check hands back to the main thread, told whether a newer file replaced it.
     using CheckResult = std::function<void(bool replaced)>;

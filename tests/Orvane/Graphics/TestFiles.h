@@ -91,6 +91,30 @@ inline bool writeSolidPNG(const std::string& path, unsigned w, unsigned h, std::
     return writePNG(path, w, h, px);
 }
 
+// libjpeg's compressor writing into memory.
+struct MemoryJpegWriter {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+
+    MemoryJpegWriter()
+    {
+        info.err = jpeg_std_error(&err);
+        jpeg_create_compress(&info);
+        jpeg_mem_dest(&info, &buffer, &size);
+    }
+    ~MemoryJpegWriter()
+    {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+    }
+    MemoryJpegWriter(const MemoryJpegWriter&) = delete;
+    MemoryJpegWriter& operator=(const MemoryJpegWriter&) = delete;
+    // What was written, once jpeg_finish_compress has run.
+    std::vector<std::uint8_t> bytes() const { return std::vector<std::uint8_t>(buffer, buffer + size); }
+};
+
 // A JPEG in memory, libjpeg's defaults changed by settings (quality,
 // progression, sampling), its rows filled from the top by fillRow with
 // w RGB triples each: a large picture costs one row here.
@@ -98,13 +122,8 @@ inline std::vector<std::uint8_t> encodeJPEG(unsigned w, unsigned h,
                                             const std::function<void(unsigned y, std::uint8_t* rgb)>& fillRow,
                                             const std::function<void(jpeg_compress_struct&)>& settings)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
+    MemoryJpegWriter writer;
+    jpeg_compress_struct& info = writer.info;
     info.image_width = w;
     info.image_height = h;
     info.input_components = 3;
@@ -119,10 +138,7 @@ inline std::vector<std::uint8_t> encodeJPEG(unsigned w, unsigned h,
         jpeg_write_scanlines(&info, &r, 1);
     }
     jpeg_finish_compress(&info);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return bytes;
+    return writer.bytes();
 }
 
 // RGB bytes, rows from the top, at quality 100; progressive: in libjpeg's
@@ -252,23 +268,14 @@ inline std::vector<std::uint8_t> coefficientJPEG(unsigned width, unsigned height
             for (JDIMENSION x = 0; x < component.width_in_blocks; ++x) std::memcpy(row[0][x], values, sizeof(values));
         }
     }
-    jpeg_compress_struct out;
-    jpeg_error_mgr outErr;
-    out.err = jpeg_std_error(&outErr);
-    jpeg_create_compress(&out);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&out, &buffer, &size);
-    jpeg_copy_critical_parameters(&in, &out);
-    settings(out);
-    jpeg_write_coefficients(&out, arrays);
-    jpeg_finish_compress(&out);
+    MemoryJpegWriter out;
+    jpeg_copy_critical_parameters(&in, &out.info);
+    settings(out.info);
+    jpeg_write_coefficients(&out.info, arrays);
+    jpeg_finish_compress(&out.info);
     jpeg_finish_decompress(&in);
     jpeg_destroy_decompress(&in);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&out);
-    std::free(buffer);
-    return bytes;
+    return out.bytes();
 }
 
 // A grey progressive JPEG of width x height coded with arithmetic coding,

@@ -81,7 +81,7 @@ void PhotoImport::_finished(const Job& job)
     if (job.decoded == Decoded::Cancelled) return;
     if (job.decoded == Decoded::TooLarge) {
         Log::warningf("the picked picture %s is too large: over %u pixels a side, %llu pixels in all, or more "
-                      "memory to decode than allowed",
+                      "memory or work to decode than allowed",
                       job.path.c_str(), kMaxPictureSide, static_cast<unsigned long long>(kMaxPicturePixels));
         _refuse("PHOTO_IMPORT_TOO_LARGE_1", "PHOTO_IMPORT_TOO_LARGE_2");
         return;

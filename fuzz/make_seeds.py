@@ -3,7 +3,7 @@
 
 Run again after a reader's format changes; the seeds are committed. Pictures
 and sounds are made here from plain bytes (zlib, struct, wave, zipfile) so no
-file comes from elsewhere. The JPEG seed needs libjpeg's cjpeg
+file comes from elsewhere. The JPEG seeds need libjpeg's cjpeg
 (libjpeg-turbo-progs) and the FLAC seeds sox; without them the committed ones
 are kept.
 """
@@ -92,6 +92,9 @@ def main():
     if cjpeg:
         ppm = b'P6 8 8 255\n' + bytes((i * 7) % 256 for i in range(8 * 8 * 3))
         put('image', 'photo.jpg', subprocess.run([cjpeg], input=ppm, capture_output=True, check=True).stdout)
+        # Arithmetic coding, in libjpeg's usual scans: a decoder of its own, whose work the reader counts.
+        put('image', 'arithmetic.jpg', subprocess.run([cjpeg, '-arithmetic', '-progressive'], input=ppm,
+                                                      capture_output=True, check=True).stdout)
 
     put('atlas', 'atlas.xml', "<TextureAtlas><pages><page file='page.png'/></pages><info width='4' height='4'/>"
         "<Textures textureBasePath='UI/'><Texture filename='a' x='0' y='0' width='2' height='2' page='0'/>"

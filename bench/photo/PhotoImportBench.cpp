@@ -10,12 +10,12 @@
 //   PNG included; to hold to 50 ms), the frames drawn meanwhile, and the
 //   time from the pick to the broadcast;
 // - Bombs: the import's decoding of hostile pictures made here (a few
-//   hundred bytes to a few hundred kilobytes each: pictures declared huge,
-//   PNG chunks beside the pixels or data after them, a JPEG's scans over all
-//   its blocks) and, for comparison, the slowest pictures within every
-//   limit: the processor time of the decoding and the memory it added at
-//   its peak (each bomb to hold to 0.5 s and 64 MB), and whether it was
-//   refused;
+//   hundred bytes to a few megabytes each: pictures declared huge, PNG
+//   chunks beside the pixels or data after them, a JPEG's scans over all
+//   its blocks, arithmetic coding) and, for comparison, the slowest pictures
+//   within every limit: the processor time of the decoding and the memory
+//   it added at its peak (each to hold to 0.5 s and 64 MB), and whether it
+//   was refused;
 // - CancelDuringDecoding: how long a decoding that is stopped (as quitting
 //   stops it) runs on after its flag is raised (to hold to 0.1 s).
 #include <sched.h>
@@ -143,11 +143,19 @@ void ToFinishedPng(benchmark::State& state)
 BENCHMARK(ToFinishedPng)->ArgName("from_png")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(5)->Repetitions(3);
 
-// The scans of a grey 4800 x 4800 JPEG (600 x 600 blocks) the decoder's budget of blocks holds.
-int scansWithinBudget()
+// The scans of a grey progressive JPEG of `blocks` blocks, its DC scan and
+// then AC scans over its whole band (or first, in refinementBomb, the DC and
+// AC scans each twice), that the decoder's cap on work holds.
+int scansWithinWork(std::uint64_t blocks, bool refinements)
 {
-    return static_cast<int>(Orvane::ImageFile::kMaxJpegBlockScans / (600 * 600));
+    using Orvane::ImageFile;
+    const auto progressive = [](std::uint64_t work) { return work + work / 2; };
+    const std::uint64_t dc = progressive(blocks * (1 + ImageFile::kJpegBlockWork));
+    const std::uint64_t ac = progressive(blocks * (63 + ImageFile::kJpegBlockWork));
+    const std::uint64_t first = refinements ? 2 * (dc + ac) : dc;
+    return (refinements ? 4 : 1) + static_cast<int>((ImageFile::kMaxJpegWork - first) / ac);
 }
+int refinementsWithinWork() { return scansWithinWork(600 * 600, true); }
 
 // The pictures of the bombs benchmark, written once per run.
 struct Bomb {
@@ -172,10 +180,30 @@ const Bomb kBombs[] = {
     // 90 KB of grey 4800 x 4800 progressive JPEG (its coefficients under the
     // memory cap) in 99 scans, each refining every coefficient of the picture.
     {"jpeg_grey_4800x4800_99_refinements", [] { return TestFiles::refinementBomb(4800, 4800, 99); }},
-    // Not bombs: the most pixels a picture may have, read whole, and the same
-    // progressive JPEG in as many scans as its blocks allow.
+    // Arithmetic-coded progressive JPEGs of a kilobyte, grey, in 72 scans
+    // that each refine every coefficient of the picture: 2048 x 2048 (a
+    // skin's largest) and 4800 x 4800; and a sequential one of 2048 x 2048
+    // with every coefficient set (9 MB).
+    {"jpeg_arith_grey_2048x2048_72_refinements", [] { return TestFiles::arithmeticRefinementBomb(2048, 2048, 72); }},
+    {"jpeg_arith_grey_4800x4800_72_refinements", [] { return TestFiles::arithmeticRefinementBomb(4800, 4800, 72); }},
+    {"jpeg_arith_2048x2048_every_coefficient",
+     [] { return TestFiles::everyCoefficientJPEG(2048, 2048, 3, false, 1023, true); }},
+    // Not bombs: the most costly pictures within every limit. The most pixels
+    // a PNG may have, read whole; the grey progressive JPEG above in as many
+    // refinements as the cap on work allows; the JPEG of the most pixels
+    // (colour at half resolution) with every coefficient set (19 MB); a grey
+    // 1024 x 1024 progressive JPEG whose scans each set every coefficient of
+    // the picture at the largest magnitude, as many as the cap allows (about
+    // 80 MB); and an arithmetic-coded one of 1536 x 1536 with every
+    // coefficient set at the largest magnitude arithmetic coding has.
     {"png_8192x6144_whole", [] { return TestFiles::zeroPNG(8192, 6144, 4); }},
-    {"jpeg_grey_4800x4800_within_block_budget", [] { return TestFiles::refinementBomb(4800, 4800, scansWithinBudget()); }},
+    {"jpeg_grey_4800x4800_refinements_within_work",
+     [] { return TestFiles::refinementBomb(4800, 4800, refinementsWithinWork()); }},
+    {"jpeg_8192x6144_every_coefficient", [] { return TestFiles::everyCoefficientJPEG(8192, 6144, 3, true, 1, false); }},
+    {"jpeg_grey_1024x1024_every_coefficient_scans_within_work",
+     [] { return TestFiles::everyCoefficientJPEG(1024, 1024, 1, false, 1023, false, scansWithinWork(128 * 128, false)); }},
+    {"jpeg_arith_grey_1536x1536_every_coefficient",
+     [] { return TestFiles::everyCoefficientJPEG(1536, 1536, 1, false, 16383, true); }},
 };
 const std::string& bombPath(int index)
 {
@@ -226,12 +254,12 @@ BENCHMARK(Bombs)->ArgName("bomb")->DenseRange(0, int(std::size(kBombs)) - 1)->Un
 void CancelDuringDecoding(benchmark::State& state)
 {
     // 0: the most pixels a PNG may have; 1: a progressive JPEG of as many
-    // scans as its blocks allow, its coefficients just under the memory cap.
+    // scans as its work allows, its coefficients just under the memory cap.
     static TestSupport::TempFolder folder;
     const bool jpeg = state.range(0) != 0;
     const std::string path = folder.path() + (jpeg ? "/slow.jpg" : "/slow.png");
     if (!std::filesystem::exists(path)) {
-        TestFiles::writeBytes(path, jpeg ? TestFiles::refinementBomb(4800, 4800, scansWithinBudget())
+        TestFiles::writeBytes(path, jpeg ? TestFiles::refinementBomb(4800, 4800, refinementsWithinWork())
                                          : TestFiles::zeroPNG(8192, 6144, 4));
     }
     double longest = 0;

@@ -83,18 +83,13 @@ bool LinkActions::showsInFrame(const Platform::WebBrowser::Navigation& navigatio
 
 // --- Links ----------------------------------------------------------------------------
 
-LinkActions::LinkActions(Plonko3ViewController& owner) : mOwner(owner) {}
-
-LinkActions::~LinkActions()
+LinkActions::LinkActions(Plonko3ViewController& owner)
+    : mOwner(owner),
+      mChecks([&queue = owner.mRunLoop.getQueue()](std::function<void()> work) { queue.post(std::move(work)); })
 {
-    // Their results may still be queued; they find nothing alive and do nothing.
-    mAlive.reset();
-    for (Check& check : mChecks) check.cancel->store(true);
-    for (Check& check : mChecks) {
-        check.worker.join();
-        _removeTemporary(check.temporary);
-    }
 }
+
+LinkActions::~LinkActions() = default;
 
 bool LinkActions::_playerAgreesToFetch(const std::string& fileName, const std::string& host)
 {
@@ -189,39 +184,23 @@ void LinkActions::contentDownloadFinished(const std::string& url, bool ok, const
     Log::info("got file, now re-calling handleURL...");
     handleQueuedURL();
     // A file being checked keeps the indicator until it is installed.
-    if (mChecks.empty()) mOwner.hideLoadingIndicator();
+    if (mChecks.running() == 0) mOwner.hideLoadingIndicator();
 }
 
 void LinkActions::_startCheck(std::function<CheckResult(const std::atomic<bool>& cancel)> work,
                               std::string temporary)
 {
     // A newer file replaces one still being checked, as a newer download does.
-    for (Check& check : mChecks) check.cancel->store(true);
-    const std::uint64_t id = ++mLastCheck;
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    std::weak_ptr<bool> alive = mAlive;
-    Platform::MainThreadQueue& queue = mOwner.mRunLoop.getQueue();
-    std::thread worker([this, id, alive, cancel, &queue, work = std::move(work)] {
-        CheckResult result = work(*cancel);
-        queue.post([this, id, alive, result = std::move(result)] {
-            if (!alive.expired()) _checked(id, result);
-        });
-    });
-    mChecks.push_back({id, std::move(worker), std::move(cancel), std::move(temporary)});
-}
-
-void LinkActions::_checked(std::uint64_t id, const CheckResult& result)
-{
-    const auto it = std::find_if(mChecks.begin(), mChecks.end(), [id](const Check& check) { return check.id == id; });
-    if (it == mChecks.end()) return;
-    // It has reported: it has ended or is about to.
-    it->worker.join();
-    const bool replaced = it->cancel->load();
-    const std::string temporary = it->temporary;
-    mChecks.erase(it);
-    if (mChecks.empty() && !mContentDownloadRunning) mOwner.hideLoadingIndicator();
-    result(replaced);
-    _removeTemporary(temporary);
+    mChecks.stopAll();
+    mChecks.start(
+        [this, work = std::move(work)](const std::atomic<bool>& cancel) {
+            CheckResult result = work(cancel);
+            return Platform::WorkerJobs::Result([this, result = std::move(result)](bool replaced) {
+                if (mChecks.running() == 0 && !mContentDownloadRunning) mOwner.hideLoadingIndicator();
+                result(replaced);
+            });
+        },
+        [temporary = std::move(temporary)] { _removeTemporary(temporary); });
 }
 
 void LinkActions::_removeTemporary(const std::string& path)
@@ -232,14 +211,15 @@ void LinkActions::_removeTemporary(const std::string& path)
 void LinkActions::_checkSkin(const std::string& fileName, bool editable)
 {
     std::string bytes(mQueuedFileData.begin(), mQueuedFileData.end());
-    _startCheck([bytes = std::move(bytes), fileName, editable](const std::atomic<bool>& cancel) mutable {
+    _startCheck([this, bytes = std::move(bytes), fileName, editable](const std::atomic<bool>& cancel) mutable {
         auto picture = std::make_shared<std::optional<GameSettings::CheckedCarMaterial>>(
             GameSettings::checkCarMaterial(std::move(bytes), fileName, &cancel));
-        return CheckResult([picture, fileName, editable](bool replaced) {
+        return CheckResult([this, picture, fileName, editable](bool replaced) {
             if (replaced) {
                 Log::infof("the skin {%s} was replaced by a newer file before it was stored", fileName.c_str());
             } else if (!*picture || !GameSettings::addCarMaterial(**picture, fileName, editable, true)) {
                 Log::error("the downloaded car skin could not be added");
+                _tellInstallFailed();
             }
         });
     });
@@ -321,10 +301,7 @@ void LinkActions::_packInstalled(const std::string& action, const std::string& t
 {
     if (installed <= 0) {
         Log::errorf("the downloaded %s could not be installed", action.c_str());
-        if (Platform::SystemServices* services = mOwner.mServices) {
-            services->showAlert("Plonko 3", Orvane::TextManager::getString("LINK_INSTALL_FAILED"),
-                                {Orvane::TextManager::getString("OK")});
-        }
+        _tellInstallFailed();
         return;
     }
     if (action == "soundpack") {
@@ -339,6 +316,14 @@ void LinkActions::_packInstalled(const std::string& action, const std::string& t
     } else {
         ScreenManager::prepPushScreen(notice);
         ScreenManager::flushPrepScreens();
+    }
+}
+
+void LinkActions::_tellInstallFailed()
+{
+    if (Platform::SystemServices* services = mOwner.mServices) {
+        services->showAlert("Plonko 3", Orvane::TextManager::getString("LINK_INSTALL_FAILED"),
+                            {Orvane::TextManager::getString("OK")});
     }
 }
 

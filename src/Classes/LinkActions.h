@@ -3,14 +3,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Platform/WebBrowser.h"
+#include "Platform/WorkerJobs.h"
 #include "Plonko/Screens/ScreenId.h"
 
 class Plonko3ViewController;
@@ -73,7 +72,7 @@ public:
     void contentDownloadFinished(const std::string& url, bool ok, const std::vector<std::uint8_t>& data);
     const std::string& getContentDownloadURL() const { return mContentDownloadURL; }
     // A link's file is on its way: being downloaded, or checked before it goes in.
-    bool isDownloadRunning() const { return mContentDownloadRunning || !mChecks.empty(); }
+    bool isDownloadRunning() const { return mContentDownloadRunning || mChecks.running() > 0; }
 
 private:
     // The player's answer to a file from a host that is not the backend's.
@@ -84,13 +83,15 @@ private:
     void _installPack(const std::string& action, const std::string& type);
     // The install's outcome for the player: the pack's screens, or the failure notice.
     void _packInstalled(const std::string& action, const std::string& type, int installed);
+    // The notice that a downloaded file (a pack, or a skin that is no picture we can show) did not go in.
+    void _tellInstallFailed();
     // Replaces the stack by the screen of a link (through the loading screen
     // but for the main menu); nothing when the screen does not exist yet.
     // onTop (owned from here on), when given, ends up above the new screen.
     void _replaceScreensWith(Plonko::ScreenId screenId, bool showStarCount, Plonko::PlonkoScreen* onTop = nullptr);
     // Registers for notifications once the player has registered with the backend.
     void _registerForNotifications();
-    // Decodes the downloaded skin on a worker, then stores it.
+    // Decodes the downloaded skin on a worker, then stores it, or tells the player it did not go in.
     void _checkSkin(const std::string& fileName, bool editable);
     // What a check hands back to the main thread, told whether a newer file replaced it.
     using CheckResult = std::function<void(bool replaced)>;
@@ -99,7 +100,6 @@ private:
     // back through the queue. temporary, when given, is a file the check
     // reads, removed once the check has ended either way.
     void _startCheck(std::function<CheckResult(const std::atomic<bool>& cancel)> work, std::string temporary = {});
-    void _checked(std::uint64_t id, const CheckResult& result);
     static void _removeTemporary(const std::string& path);
 
     Plonko3ViewController& mOwner;
@@ -111,17 +111,9 @@ private:
     bool mContentDownloadRunning = false;
     std::function<void(const std::string&)> mContentDownloader;
 
-    struct Check {
-        std::uint64_t id;
-        std::thread worker;
-        std::shared_ptr<std::atomic<bool>> cancel;
-        std::string temporary;
-    };
-    // Until their results have come back; the older ones stopped.
-    std::list<Check> mChecks;
-    std::uint64_t mLastCheck = 0;
     // The downloaded packs written to the user store, for their file names.
     std::uint64_t mPackFiles = 0;
-    // The results still queued hold it weakly: gone with this.
-    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    // Until their results have come back; the older ones stopped. Last: gone
+    // (stopped and joined) first.
+    Platform::WorkerJobs mChecks;
 };

@@ -22,15 +22,9 @@ struct PhotoImport::Job {
     std::string png;  // the file's bytes
 };
 
-PhotoImport::PhotoImport(Environment environment) : mEnv(std::move(environment)) {}
+PhotoImport::PhotoImport(Environment environment) : mEnv(std::move(environment)), mWorker(mEnv.post) {}
 
-PhotoImport::~PhotoImport()
-{
-    // Its report may still be queued; it finds no state and does nothing.
-    mState.reset();
-    if (mCancel) mCancel->store(true);
-    if (mWorker.joinable()) mWorker.join();
-}
+PhotoImport::~PhotoImport() = default;
 
 bool PhotoImport::isBusy() const { return mState->phase != Phase::Idle; }
 
@@ -66,23 +60,17 @@ void PhotoImport::_picked(const std::string& path, const std::optional<ImageFile
     Log::infof("imagePickerController: didFinishPickingMediaWithInfo: \n %s", path.c_str());
     mState->phase = Phase::Importing;
     if (mEnv.busy) mEnv.busy(true);
-    // The previous worker has reported, so it has ended or is about to.
-    if (mWorker.joinable()) mWorker.join();
     auto job = std::make_shared<Job>();
     job->path = path;
     job->square = square;
-    mCancel = std::make_shared<std::atomic<bool>>(false);
-    std::weak_ptr<State> alive = mState;
-    mWorker = std::thread([this, job, alive, cancel = mCancel, post = mEnv.post]() {
+    mWorker.start([this, job](const std::atomic<bool>& cancel) {
         std::vector<std::uint8_t> rgba;
-        job->decoded = decodeForSkin(job->path, rgba, cancel.get(), job->square);
+        job->decoded = decodeForSkin(job->path, rgba, &cancel, job->square);
         if (job->decoded == Decoded::Cancelled) Log::infof("the import of %s was stopped", job->path.c_str());
         // Encoded here too: the main thread only writes the bytes.
         if (job->decoded == Decoded::Ok && !ImageFile::encodePNG(kSkinSide, kSkinSide, rgba.data(), job->png))
             job->png.clear();
-        post([this, job, alive]() {
-            if (!alive.expired()) _finished(*job);
-        });
+        return Platform::WorkerJobs::Result([this, job](bool) { _finished(*job); });
     });
 }
 
@@ -93,7 +81,7 @@ void PhotoImport::_finished(const Job& job)
     if (job.decoded == Decoded::Cancelled) return;
     if (job.decoded == Decoded::TooLarge) {
         Log::warningf("the picked picture %s is too large: over %u pixels a side, %llu pixels in all, or more "
-                      "memory to decode than allowed",
+                      "memory or work to decode than allowed",
                       job.path.c_str(), kMaxPictureSide, static_cast<unsigned long long>(kMaxPicturePixels));
         _refuse("PHOTO_IMPORT_TOO_LARGE_1", "PHOTO_IMPORT_TOO_LARGE_2");
         return;

@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Orvane/Graphics/ImageFile.h"
+#include "Platform/WorkerJobs.h"
 
 namespace Platform {
 class ImagePicker;
@@ -84,9 +84,8 @@ private:
 
     Environment mEnv;
     Platform::ImagePicker* mPicker = nullptr;
-    // The answers that come later hold it weakly: gone with the importer.
+    // The picker's answers that come later hold it weakly: gone with the importer.
     std::shared_ptr<State> mState = std::make_shared<State>();
-    std::thread mWorker;
-    // The running worker's; raised when the importer goes.
-    std::shared_ptr<std::atomic<bool>> mCancel;
+    // The decoding, one at a time; stopped and joined when the importer goes.
+    Platform::WorkerJobs mWorker;
 };

@@ -355,6 +355,47 @@ TEST_F(LinkInstall, ASkinIsDecodedOffTheFrameLoopAndStoredAfterFromTheMainThread
     }
 }
 
+TEST_F(LinkInstall, ASkinThatIsNoPictureWeCanShowIsNotStoredAndThePlayerIsTold)
+{
+    startUpWithoutSplash();
+    closeScreens();
+    const std::string store = GameSettings::UserStoreBasePath;
+    const std::vector<std::uint8_t> refined = TestFiles::arithmeticRefinementBomb(2048, 2048, 72);
+    const std::vector<std::uint8_t> lying = TestFiles::progressiveBomb(8192, 8192, 60);
+    std::string cut = readAll(pngFile(folder.file("cut.png")));
+    cut.resize(cut.size() / 2);
+    struct Case {
+        std::string what;
+        std::string name;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        // Decoded whole, it made the decoder work for seconds.
+        {"a kilobyte of arithmetic-coded JPEG refining every coefficient of 2048 x 2048 72 times", "refined.png",
+         std::string(refined.begin(), refined.end())},
+        {"a few hundred bytes of JPEG whose header says 8192 x 8192", "lying.png", std::string(lying.begin(), lying.end())},
+        {"a PNG cut short", "cut.png", cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.calls.clear();
+        peer->clear();
+        peer->answer("web", "format=raw body=" + percentEncoded(c.body));
+        download("plonko3://carskin?file=" + webHostAndPort() + "/skins/" + c.name);
+        EXPECT_EQ(notices, 0) << "the download went through";
+        EXPECT_TRUE(controller->isDownloadRunning()) << "checked on a worker";
+        take();
+        for (int i = 0; i < 3; ++i) controller->drawFrame();
+        EXPECT_EQ(std::count(journal().begin(), journal().end(), "present"), 3);
+        ASSERT_TRUE(pumpUntil([this] { return loop.runOnce(false) >= 0 && !controller->isDownloadRunning(); }, 120.0))
+            << "the check never came back";
+        EXPECT_FALSE(fs::exists(store + "/Materials/" + c.name));
+        EXPECT_EQ(query("SELECT Filename FROM CarMaterialInfo WHERE Filename = ?", c.name), "[]\n");
+        EXPECT_EQ(services.calls, std::vector<std::string>{"alert Plonko 3: The download could not be installed. [OK]"});
+        EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+    }
+}
+
 TEST_F(LinkInstall, ASkinStillBeingCheckedWhenTheGameGoesIsNeverStored)
 {
     // 2048 x 2048 of PNG with 256 MB after its rows: refused, but only once read.
@@ -380,6 +421,10 @@ TEST_F(LinkInstall, APacksPicturesAndRecordingsAreDecodedOffTheFrameLoopAndInsta
     std::ofstream(folder.file("chunks.png"), std::ios::binary).write(reinterpret_cast<const char*>(bomb.data()),
                                                                      static_cast<std::streamsize>(bomb.size()));
     std::ofstream(folder.file("broken.png")) << "PNG? no";
+    // A kilobyte that made the decoder work for seconds.
+    const std::vector<std::uint8_t> refined = TestFiles::arithmeticRefinementBomb(2048, 2048, 72);
+    std::ofstream(folder.file("refined.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(refined.data()), static_cast<std::streamsize>(refined.size()));
     std::ofstream(folder.file("painted.scene")) << "<Scene name=\"painted\"/>";
     // The skin's row comes with it.
     std::ofstream(folder.file("painted.sql"))
@@ -399,17 +444,19 @@ TEST_F(LinkInstall, APacksPicturesAndRecordingsAreDecodedOffTheFrameLoopAndInsta
         std::vector<unsigned> screens;
     };
     const std::vector<Case> cases = {
-        {"a content pack with a picture of 100 compressed text chunks of 8 MB each",
+        {"a content pack with a picture of 100 compressed text chunks of 8 MB each, a broken one and an "
+         "arithmetic-coded one that refines every coefficient of 2048 x 2048 72 times",
          "contentpack?file=HOST/packs/painted.zip&type=car",
          zipOf(folder.file("painted.zip"), {{"painted.scene", folder.file("painted.scene")},
                                             {"painted.png", painted},
                                             {"chunks.png", folder.file("chunks.png")},
                                             {"broken.png", folder.file("broken.png")},
+                                            {"refined.png", folder.file("refined.png")},
                                             {"painted.sql", folder.file("painted.sql")}}),
          {{"Scenes/painted.scene", folder.file("painted.scene")},
           {"Materials/painted.png", painted},
           {"Materials/chunks.png", folder.file("chunks.png")}},
-         {"Materials/broken.png"},
+         {"Materials/broken.png", "Materials/refined.png"},
          "painted.png",
          {Plonko::SID_CAR_CHOOSER, Plonko::SID_DIALOGUE_BOX}},
         {"a sound pack", "soundpack?file=HOST/packs/hit.zip",

@@ -489,6 +489,10 @@ TEST_F(PhotoImport, NoChooserOrAPictureThatCannotBeUsedGivesTheNoticeAndSendsNot
     ASSERT_TRUE(TestFiles::writeBytes(scans, TestFiles::progressiveBomb(8192, 8192, 60)));
     const std::string cutPng = folder.path() + "/cut.png";
     ASSERT_TRUE(TestFiles::writeBytes(cutPng, TestFiles::zeroPNG(8192, 8192, 4, 5000)));
+    // A kilobyte of arithmetic-coded JPEG whose 72 scans each refine every
+    // coefficient of its 2048 x 2048 pixels: seconds of decoding, read whole.
+    const std::string refined = folder.path() + "/refined.jpg";
+    ASSERT_TRUE(TestFiles::writeBytes(refined, TestFiles::arithmeticRefinementBomb(2048, 2048, 72)));
 
     struct Case {
         const char* what;
@@ -506,6 +510,7 @@ TEST_F(PhotoImport, NoChooserOrAPictureThatCannotBeUsedGivesTheNoticeAndSendsNot
         {"wider than 8192 pixels", true, Outcome::Picked, wide, "That picture is too large."},
         {"a progressive JPEG bomb", true, Outcome::Picked, scans, "That picture is too large."},
         {"a PNG bomb cut short", true, Outcome::Picked, cutPng, "That picture is too large."},
+        {"an arithmetic-coded JPEG bomb", true, Outcome::Picked, refined, "That picture is too large."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

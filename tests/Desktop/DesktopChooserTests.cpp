@@ -273,6 +273,9 @@ TEST(PicturePreview, RefusesWhatTheGameRefusesWhatIsNoPictureAndACancelledDecode
     ASSERT_TRUE(writePng(folder.file("fine.png"), 8192, 2, kMagenta));
     std::ofstream(folder.file("wide.jpg"), std::ios::binary) << jpeg(8200, 8, kMagenta, false);
     std::ofstream(folder.file("bomb.jpg"), std::ios::binary) << progressiveBomb();
+    // A kilobyte that made the decoder work for seconds.
+    ASSERT_TRUE(
+        TestFiles::writeBytes(folder.file("refined.jpg"), TestFiles::arithmeticRefinementBomb(2048, 2048, 72)));
     std::ofstream(folder.file("header.png"), std::ios::binary) << pngHeaderOnly(20000, 20000);
     std::ofstream(folder.file("cut.png"), std::ios::binary) << pngHeaderOnly(64, 64).substr(0, 33);
     std::ofstream(folder.file("text.png"), std::ios::binary) << "not a picture at all";
@@ -284,6 +287,8 @@ TEST(PicturePreview, RefusesWhatTheGameRefusesWhatIsNoPictureAndACancelledDecode
     for (const Case& c : {Case{"a side over the game's limit", folder.file("wide.png"), nullptr, tooLarge},
                           Case{"a JPEG side over it", folder.file("wide.jpg"), nullptr, tooLarge},
                           Case{"a progressive JPEG over the memory limit", folder.file("bomb.jpg"), nullptr, tooLarge},
+                          Case{"an arithmetic-coded JPEG refining every coefficient 72 times",
+                               folder.file("refined.jpg"), nullptr, tooLarge},
                           Case{"a header claiming 20000 a side, and no pixels", folder.file("header.png"), nullptr,
                                unreadable},
                           Case{"a PNG without its pixels", folder.file("cut.png"), nullptr, unreadable},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "MoreGames/MoreGameController.h"
+#include "Orvane/Graphics/TestFiles.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Platform/HttpClient.h"
 #include "Platform/MainThreadQueue.h"
@@ -118,6 +119,23 @@ TEST_F(MoreGameScreen, AGoodFeedShowsItsGamesInOrderAndTheirPicturesArrive)
     tap(Vector2(420.0f, 120.0f)); // any tap turns it back
     EXPECT_FALSE(screen->gameView().coverIsFlipped());
     EXPECT_EQ(screen->headerText(), "Alpha");
+}
+
+// A cover comes from outside: one that would cost the decoder seconds (a
+// kilobyte of arithmetic-coded JPEG whose 72 scans each refine every
+// coefficient of its 1024 x 1024 pixels) is no picture, as a broken one is.
+TEST_F(MoreGameScreen, ACoverThatWouldCostTheDecoderSecondsIsNoPicture)
+{
+    BackendPeer peer;
+    const std::vector<std::uint8_t> refined = TestFiles::arithmeticRefinementBomb(1024, 1024, 72);
+    peer.answer("web", "format=raw body=" + percentEncoded("<moreGames>" + gameXml("Alpha", "false") + "</moreGames>"));
+    peer.answer("web", "format=raw body=" + percentEncoded(std::string(refined.begin(), refined.end())));
+    MoreGameController* screen = open("en", peer.webHost());
+    ASSERT_TRUE(waitFor([&] { return screen->xmlIsLoaded(); }));
+    auto& info = screen->gameView().infoArray();
+    ASSERT_EQ(info.size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return info[0].coverLoaded; }));
+    EXPECT_EQ(info[0].coverImage, nullptr);
 }
 
 TEST_F(MoreGameScreen, AJapaneseDeviceAsksForTheJapaneseFile)

@@ -280,10 +280,10 @@ struct JpegGuard {
     std::jmp_buf Jump;
     const std::atomic<bool>* Cancel = nullptr;
     ImageFile::Result Failure = ImageFile::RESULT_UNREADABLE;
-    // The scan whose blocks were last charged, and the blocks the scans
-    // still to come may cover.
+    // The scan whose work was last charged, and the work the scans still to
+    // come may do.
     int ChargedScan = 0;
-    std::uint64_t BlockScansLeft = ImageFile::kMaxJpegBlockScans;
+    std::uint64_t WorkLeft = ImageFile::kMaxJpegWork;
 };
 
 void jpegErrorExit(j_common_ptr info)
@@ -312,20 +312,25 @@ void jpegProgress(j_common_ptr info)
     }
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     if (decompress->input_scan_number > ImageFile::kMaxJpegScans) std::longjmp(guard->Jump, 1);
-    // A scan is charged the blocks of its components once its header has
-    // been read, before any of them is decoded.
+    // A scan is charged its work once its header has been read (and its
+    // band checked by libjpeg), before any of its blocks is decoded.
     if (decompress->input_scan_number != guard->ChargedScan) {
         guard->ChargedScan = decompress->input_scan_number;
+        const std::uint64_t band =
+            decompress->progressive_mode ? std::uint64_t(std::max(decompress->Se - decompress->Ss + 1, 1)) : 64;
         std::uint64_t blocks = 0;
         for (int c = 0; c < decompress->comps_in_scan; ++c) {
             const jpeg_component_info* component = decompress->cur_comp_info[c];
             blocks += std::uint64_t(component->width_in_blocks) * component->height_in_blocks;
         }
-        if (blocks > guard->BlockScansLeft) {
+        std::uint64_t work = blocks * (band + ImageFile::kJpegBlockWork);
+        if (decompress->progressive_mode) work += work / 2;
+        if (decompress->arith_code) work *= ImageFile::kJpegArithmeticWeight;
+        if (work > guard->WorkLeft) {
             guard->Failure = ImageFile::RESULT_TOO_LARGE;
             std::longjmp(guard->Jump, 1);
         }
-        guard->BlockScansLeft -= blocks;
+        guard->WorkLeft -= work;
     }
 }
 

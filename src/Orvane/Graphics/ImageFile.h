@@ -39,13 +39,25 @@ public:
     // Each scan costs a pass over every block of the picture, however few
     // bytes it has; a real progressive file has about ten.
     static constexpr int kMaxJpegScans = 100;
-    // The blocks of 8 x 8 coefficients all scans together may pass over (a
-    // refinement scan of a plain picture is a few bytes that make the decoder
-    // look at every coefficient of its components): every block the memory
-    // cap holds (128 bytes each) a dozen times, where a normal progressive
-    // file reads each of its blocks 5 to 10 times. A file whose scans go
-    // beyond is refused once the header of the scan that would pass it is read.
-    static constexpr std::uint64_t kMaxJpegBlockScans = 12 * (kMaxDecoderMemory / 128);
+    // The work all scans of a JPEG together may make the decoder do, counted
+    // from each scan's header before the scan is decoded, in coefficients
+    // looked at: every 8 x 8 block a scan covers costs the coefficients of
+    // the scan's band (all 64 in a sequential scan) and kJpegBlockWork more
+    // for the block itself, whatever few bytes the scan has (a refinement
+    // scan of a kilobyte passes over every coefficient of its components).
+    // A progressive scan costs half as much again (its decoding is slower,
+    // through the picture's coefficients held whole), and an arithmetic-coded
+    // one kJpegArithmeticWeight times as much: each coefficient is a run of
+    // up to about 30 adaptive decisions where Huffman coding reads one code.
+    // A file whose scans go beyond the cap is refused once the header of the
+    // scan that would pass it is read. The cap holds the largest photo
+    // (8192 x 6144, colour at half resolution both ways) in one scan, and a
+    // 4 megapixel photo at full colour resolution in libjpeg's usual ten
+    // scans one and a half times; the most costly files within it take
+    // about half a second of processor time (bench/photo).
+    static constexpr std::uint64_t kJpegBlockWork = 8;
+    static constexpr std::uint64_t kJpegArithmeticWeight = 32;
+    static constexpr std::uint64_t kMaxJpegWork = 88000000;
 
     // What a read of an outside picture may cost besides its sides.
     struct Budget {

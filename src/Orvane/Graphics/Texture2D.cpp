@@ -102,6 +102,11 @@ Texture2D::Texture2D(const std::string& name) : Texture(name)
     initWithFileName(name);
 }
 
+Texture2D::Texture2D(const std::string& name, const ImageFile::Image& image) : Texture(name)
+{
+    initWithImage(image);
+}
+
 Texture2D::~Texture2D()
 {
     mImageData.clear();
@@ -118,6 +123,11 @@ void Texture2D::_deleteGLTexture()
 std::shared_ptr<Texture> createTexture2D(const std::string& name)
 {
     return std::make_shared<Texture2D>(name);
+}
+
+std::shared_ptr<Texture> createTexture2D(const std::string& name, const ImageFile::Image& image)
+{
+    return std::make_shared<Texture2D>(name, image);
 }
 
 void Texture2D::initWithFileName(const std::string& name)

@@ -40,6 +40,8 @@ public:
     // Throws TEXTURE_FILE_NOT_FOUND_EXCEPTION or PVRT_LOAD_FAILED_EXCEPTION.
     // An image too large for the driver leaves a texture without GL object.
     explicit Texture2D(const std::string& name);
+    // The picture of the file name, decoded already (off the main thread).
+    Texture2D(const std::string& name, const ImageFile::Image& image);
     ~Texture2D() override;
 
     // Builds the mipmap chain from level 0. Throws PVRT_LOAD_FAILED_EXCEPTION
@@ -74,5 +76,6 @@ private:
 
 // A new Texture2D; throws what its constructor throws.
 std::shared_ptr<Texture> createTexture2D(const std::string& name);
+std::shared_ptr<Texture> createTexture2D(const std::string& name, const ImageFile::Image& image);
 
 } // namespace Orvane

@@ -58,6 +58,17 @@ std::shared_ptr<Texture> TextureManager::getTexture(const std::string& name, boo
     return result;
 }
 
+std::shared_ptr<Texture> TextureManager::findTexture(const std::string& name) const
+{
+    const auto it = textures.find(name);
+    return it != textures.end() ? it->second : nullptr;
+}
+
+void TextureManager::addTexture(const std::string& name, std::shared_ptr<Texture> texture)
+{
+    textures.insert_or_assign(name, std::move(texture));
+}
+
 void TextureManager::clearTexture(const std::string& name)
 {
     if (std::this_thread::get_id() != mMainThread) {

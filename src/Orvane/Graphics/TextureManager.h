@@ -30,6 +30,11 @@ public:
 
     // Loads on a miss; throws what loading a Texture2D throws, caching nothing.
     std::shared_ptr<Texture> getTexture(const std::string& name, bool generateMipmap);
+    // The texture cached under name, without loading one; null on a miss.
+    std::shared_ptr<Texture> findTexture(const std::string& name) const;
+    // Caches a texture made elsewhere (from a picture decoded off the main
+    // thread) under name, in place of any cached there.
+    void addTexture(const std::string& name, std::shared_ptr<Texture> texture);
     // From another thread the removal is posted to the main thread.
     void clearTexture(const std::string& name);
     // The next getTexture gets a freshly loaded copy of the file (a region

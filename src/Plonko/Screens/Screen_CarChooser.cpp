@@ -106,10 +106,11 @@ void Screen_CarChooser::_getTexturesToLoad()
 
     mUITextureNames.clear();
     for (const MaterialInfo& skin : mMaterials) {
+        // The player's pictures come from outside too (links, packs): they are
+        // decoded once the screen is up, off the frame loop (mSkins).
         if (skin.mBuiltIn) {
             mUITextureNames.push_back("Content/Textures/Cars/" + skin.mFilename);
         } else {
-            mUITextureNames.push_back(chooserMaterialsFolder() + skin.mFilename);
             mHasOwnSkins = true;
         }
     }
@@ -196,7 +197,8 @@ void Screen_CarChooser::enter()
     if (!mMaterials.empty()) {
         _setMaterial(mMaterialIndex);
     } else {
-        mStage.setSkin(GarageStage::skinTexture(GameSettings::SelectedMaterial));
+        mStage.setSkin(mSkins.texture(GameSettings::SelectedMaterial,
+                                      [this](const std::shared_ptr<Orvane::Texture>& skin) { mStage.setSkin(skin); }));
         if (Orvane::Widget* edit = mWidgetMgr->getWidget(W_EDIT)) edit->setEnabled(false);
     }
     DrawOnTop::getInstancePtr()->showHideStarCount(false);
@@ -226,8 +228,10 @@ void Screen_CarChooser::_buildUI()
     mSkinTextures.clear();
     auto* icons = dynamic_cast<Orvane::Widget_IconList*>(mWidgetMgr->getWidget(W_SKINS));
     for (std::size_t i = 0; i < mMaterials.size(); ++i) {
-        mSkinTextures.push_back(GarageStage::skinTexture(mMaterials[i]));
-        if (icons != nullptr) icons->addIcon(mSkinTextures.back(), static_cast<int>(i));
+        const int index = static_cast<int>(i);
+        mSkinTextures.push_back(mSkins.texture(
+            mMaterials[i], [this, index](const std::shared_ptr<Orvane::Texture>& skin) { _skinArrived(index, skin); }));
+        if (icons != nullptr) icons->addIcon(mSkinTextures.back(), index);
     }
     mTransformButton = mWidgetMgr->getWidget(W_TRANSFORM);
     mNewPaintButton = dynamic_cast<Orvane::Widget_PushButton*>(mWidgetMgr->getWidget(W_NEW_PAINT));
@@ -270,6 +274,16 @@ void Screen_CarChooser::_textureCar()
     // Until the skin textures are listed the car keeps what it wears.
     if (mMaterialIndex < 0 || mMaterialIndex >= static_cast<int>(mSkinTextures.size())) return;
     mStage.setSkin(mSkinTextures[static_cast<std::size_t>(mMaterialIndex)]);
+}
+
+void Screen_CarChooser::_skinArrived(int index, const std::shared_ptr<Orvane::Texture>& skin)
+{
+    if (index < 0 || index >= static_cast<int>(mSkinTextures.size())) return;
+    mSkinTextures[static_cast<std::size_t>(index)] = skin;
+    if (auto* icons = dynamic_cast<Orvane::Widget_IconList*>(mWidgetMgr->getWidget(W_SKINS))) {
+        icons->setIconTexture(index, skin);
+    }
+    if (index == mMaterialIndex) _textureCar();
 }
 
 void Screen_CarChooser::_loadCar()

@@ -11,6 +11,7 @@
 #include "Plonko/Screens/GarageStage.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "Plonko/Screens/ScreenId.h"
+#include "Plonko/Screens/SkinTextures.h"
 
 namespace Orvane {
 class Widget_Label;
@@ -24,8 +25,10 @@ namespace Plonko {
 // player's editable ones first, newest first), and the chosen car wearing
 // the chosen skin on the garage stage, where a tap on it transforms it.
 // Every choice goes to GameSettings::SelectedCar and SelectedMaterial at
-// once. From here the player imports a photo as a skin, posts a picture of
-// the car through the showroom, paints, or goes back to the main menu.
+// once. The player's skin pictures are decoded off the frame loop, each
+// showing the paint editor's blank canvas until it has come. From here the
+// player imports a photo as a skin, posts a picture of the car through the
+// showroom, paints, or goes back to the main menu.
 class Screen_CarChooser : public PlonkoScreen, public Orvane::MessageReceiver {
 public:
     static constexpr ScreenId kScreenId = SID_CAR_CHOOSER;
@@ -81,6 +84,9 @@ public:
     std::vector<std::string> mUITextureNames;
     int mUITextureIndex = 0;
     int mUITextureCount = 0;
+    // The player's skin pictures, decoded off the frame loop; last, so that
+    // its workers are stopped and joined before the rest goes.
+    SkinTextures mSkins;
 
 private:
     void _getTexturesToLoad();
@@ -89,6 +95,8 @@ private:
     void _changeCar(int step);
     void _loadCar();
     void _textureCar();
+    // A skin's own texture has come: its icon, and the car when it is the chosen one.
+    void _skinArrived(int index, const std::shared_ptr<Orvane::Texture>& skin);
     void _writeCarCount();
     void _replaceStack(PlonkoScreen* screen);
     // The paint editor on a new skin or on the selected one, in place of the stack.

@@ -48,7 +48,9 @@ void Screen_Showroom::enter()
     mLogoTexture = loadTexture("Content/Textures/LOGO_horiz.png");
     mStage.buildWorld();
     mStage.loadScene("show_room.scene", [this](const SceneDescription::ObjectInfo& entry) { return takeMarker(entry); });
-    mStage.loadCar(mStage.mCarStartPosition, GarageStage::skinTexture(GameSettings::SelectedMaterial));
+    mStage.loadCar(mStage.mCarStartPosition,
+                   mSkins.texture(GameSettings::SelectedMaterial,
+                                  [this](const std::shared_ptr<Orvane::Texture>& skin) { mStage.setSkin(skin); }));
     DrawBodyHelper::setCameraSize(mStage.mCamSize);
 }
 

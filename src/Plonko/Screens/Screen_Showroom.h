@@ -7,6 +7,7 @@
 #include "Plonko/Screens/GarageStage.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "Plonko/Screens/ScreenId.h"
+#include "Plonko/Screens/SkinTextures.h"
 
 namespace Orvane {
 class Texture;
@@ -18,7 +19,8 @@ namespace Plonko {
 // selected skin dropped into the showroom scene with the game's logo, left
 // to run for just over five seconds. Then it asks the platform to post a
 // picture of the screen and hands over to a fresh car chooser through the
-// loading screen. No input, no widgets, no settings.
+// loading screen. A skin of the player's is decoded off the frame loop (the
+// blank canvas until it comes). No input, no widgets, no settings.
 class Screen_Showroom : public PlonkoScreen {
 public:
     static constexpr ScreenId kScreenId = SID_SHOWROOM;
@@ -43,6 +45,8 @@ public:
     std::shared_ptr<Orvane::Texture> mLogoTexture;
     Orvane::Vector2 mLogoPos;
     Orvane::Vector2 mLogoSize;
+    // Last: its worker is stopped and joined before the stage goes.
+    SkinTextures mSkins;
 };
 
 } // namespace Plonko

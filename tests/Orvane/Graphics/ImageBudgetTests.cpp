@@ -1,6 +1,6 @@
 // Pictures from outside within a budget: a few kilobytes that declare a huge
 // picture are refused from the header or before their memory is taken, a
-// progressive JPEG's scans and the blocks they pass over are counted, a
+// progressive JPEG's scans and the work they make are counted, a
 // PNG's chunks beside its pixels cost no more than their bytes, a large JPEG
 // needed small never holds its whole size, and a raised cancel flag ends a read.
 #include <algorithm>
@@ -104,24 +104,37 @@ TEST_F(ImageBudget, BombsAreRefusedFromTheirHeaderOrBeforeTheirMemoryIsTaken)
     }
 }
 
-// The scans of the grey 4800 x 4800 picture (360,000 blocks, 46 MB of
-// coefficients: under the memory cap) that pass over as many blocks as a
-// file may make the decoder look at.
-int scansWithinTheBlockBudget()
+// The scans of a grey side x side progressive picture in refinementBomb's
+// four scans and then more refinements, as many as the cap on the decoder's
+// work holds.
+int scansWithinTheWork(unsigned side)
 {
-    return static_cast<int>(ImageFile::kMaxJpegBlockScans / (600 * 600));
+    const std::uint64_t blocks = std::uint64_t(side / 8) * (side / 8);
+    const auto progressive = [](std::uint64_t work) { return work + work / 2; };
+    const std::uint64_t dc = progressive(blocks * (1 + ImageFile::kJpegBlockWork));
+    const std::uint64_t ac = progressive(blocks * (63 + ImageFile::kJpegBlockWork));
+    return 4 + static_cast<int>((ImageFile::kMaxJpegWork - 2 * (dc + ac)) / ac);
 }
 
-TEST_F(ImageBudget, AProgressiveJpegIsReadWhileItsScansPassOverNoMoreBlocksThanTheBudget)
+TEST_F(ImageBudget, AJpegIsReadWhileTheWorkOfItsScansIsWithinTheCapArithmeticCodingCountingMost)
 {
-    // A photo as cameras and editors write it: 2304 x 1728, libjpeg's usual ten scans.
-    const auto stripes = [](unsigned y, std::uint8_t* row) {
-        for (unsigned x = 0; x < 2304; ++x) std::memset(row + x * 3, (x / 64 + y / 64) % 2 != 0 ? 230 : 20, 3);
+    // A photo as cameras and editors write it: 2304 x 1728, libjpeg's usual
+    // ten scans, Huffman-coded; and one of 640 x 480, both also coded with
+    // arithmetic coding (which no camera writes, and few programs read).
+    const auto stripes = [](unsigned width) {
+        return [width](unsigned y, std::uint8_t* row) {
+            for (unsigned x = 0; x < width; ++x) std::memset(row + x * 3, (x / 64 + y / 64) % 2 != 0 ? 230 : 20, 3);
+        };
     };
-    const Bytes photo = TestFiles::encodeJPEG(2304, 1728, stripes, [](jpeg_compress_struct& info) {
-        jpeg_simple_progression(&info);
-    });
-    const int within = scansWithinTheBlockBudget();
+    const auto tenScans = [](bool arithmetic) {
+        return [arithmetic](jpeg_compress_struct& info) {
+            jpeg_simple_progression(&info);
+            info.arith_code = arithmetic ? TRUE : FALSE;
+        };
+    };
+    const Bytes photo = TestFiles::encodeJPEG(2304, 1728, stripes(2304), tenScans(false));
+    const Bytes small = TestFiles::encodeJPEG(640, 480, stripes(640), tenScans(false));
+    const int within = scansWithinTheWork(2400);
     ASSERT_GT(within, 4);
     ASSERT_LT(within, 99);
     struct Case {
@@ -130,20 +143,37 @@ TEST_F(ImageBudget, AProgressiveJpegIsReadWhileItsScansPassOverNoMoreBlocksThanT
         ImageFile::Result result;
         unsigned width;  // read at the smallest size of sides 256 or more
         int shade;       // of every pixel; -1: not one shade
+        Bytes twin;      // a file whose pixels it has, or none
     };
     const std::vector<Case> cases = {
-        {"a 4 megapixel photo in ten scans", photo, ImageFile::RESULT_OK, 576, -1},
-        {"grey 4800 x 4800 in its four scans", TestFiles::refinementBomb(4800, 4800, 4), ImageFile::RESULT_OK, 600,
-         100},
-        {"the same with as many refinements as the budget holds", TestFiles::refinementBomb(4800, 4800, within),
-         ImageFile::RESULT_OK, 600, 100},
-        {"one refinement more", TestFiles::refinementBomb(4800, 4800, within + 1), ImageFile::RESULT_TOO_LARGE, 0, -1},
+        {"a 4 megapixel photo in ten scans", photo, ImageFile::RESULT_OK, 576, -1, {}},
+        {"grey 2400 x 2400 in its four scans", TestFiles::refinementBomb(2400, 2400, 4), ImageFile::RESULT_OK, 300,
+         100, {}},
+        {"the same with as many refinements as the cap holds", TestFiles::refinementBomb(2400, 2400, within),
+         ImageFile::RESULT_OK, 300, 100, {}},
+        {"one refinement more", TestFiles::refinementBomb(2400, 2400, within + 1), ImageFile::RESULT_TOO_LARGE, 0, -1,
+         {}},
         {"99 refinements: 90 KB that cost seconds", TestFiles::refinementBomb(4800, 4800, 99),
-         ImageFile::RESULT_TOO_LARGE, 0, -1},
+         ImageFile::RESULT_TOO_LARGE, 0, -1, {}},
         {"a small picture in as many scans as allowed", TestFiles::progressiveBomb(512, 512, ImageFile::kMaxJpegScans),
-         ImageFile::RESULT_OK, 256, 128},
+         ImageFile::RESULT_OK, 256, 128, {}},
         {"2048 x 2048 in as many scans as allowed", TestFiles::progressiveBomb(2048, 2048, ImageFile::kMaxJpegScans),
-         ImageFile::RESULT_TOO_LARGE, 0, -1},
+         ImageFile::RESULT_TOO_LARGE, 0, -1, {}},
+        {"the largest photo, 8192 x 6144, at full colour resolution: sequential, but twice the work of one at half",
+         TestFiles::encodeJPEG(8192, 6144, stripes(8192),
+                               [](jpeg_compress_struct& info) {
+                                   info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+                               }),
+         ImageFile::RESULT_TOO_LARGE, 0, -1, {}},
+        // Arithmetic coding: a kilobyte that made the decoder work seconds.
+        {"arithmetic-coded, grey 2048 x 2048, a kilobyte refining every coefficient 72 times",
+         TestFiles::arithmeticRefinementBomb(2048, 2048, 72), ImageFile::RESULT_TOO_LARGE, 0, -1, {}},
+        {"arithmetic-coded and sequential, 2048 x 2048, every coefficient set",
+         TestFiles::everyCoefficientJPEG(2048, 2048, 3, false, 1023, true), ImageFile::RESULT_TOO_LARGE, 0, -1, {}},
+        {"the 4 megapixel photo arithmetic-coded", TestFiles::encodeJPEG(2304, 1728, stripes(2304), tenScans(true)),
+         ImageFile::RESULT_TOO_LARGE, 0, -1, {}},
+        {"the 640 x 480 photo arithmetic-coded", TestFiles::encodeJPEG(640, 480, stripes(640), tenScans(true)),
+         ImageFile::RESULT_OK, 400, -1, small},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,6 +182,11 @@ TEST_F(ImageBudget, AProgressiveJpegIsReadWhileItsScansPassOverNoMoreBlocksThanT
         EXPECT_EQ(ImageFile::readReduced(path, 8192, 256, image), c.result);
         EXPECT_EQ(image.Width, c.width);
         EXPECT_EQ(image.Pixels.size(), std::size_t(image.Width) * image.Height * 4);
+        if (!c.twin.empty()) {
+            ImageFile::Image twin;
+            ASSERT_EQ(ImageFile::readReduced(write("twin.jpg", c.twin), 8192, 256, twin), ImageFile::RESULT_OK);
+            EXPECT_TRUE(image.Pixels == twin.Pixels);
+        }
         if (c.shade < 0) continue;
         const auto [least, most] = std::minmax_element(image.Pixels.begin(), image.Pixels.end());
         EXPECT_NEAR(*least, c.shade, 2);
@@ -308,9 +343,9 @@ TEST_F(ImageBudget, ALargeJpegNeededSmallIsDecodedAtAnEighthWithoutEverHoldingIt
 TEST_F(ImageBudget, ARaisedCancelFlagEndsTheReadAtItsStartOrBetweenRowsAndScans)
 {
     // Slow to read but within every limit: 50 million pixels of PNG, and a
-    // progressive JPEG of as many scans over its blocks as allowed.
+    // progressive JPEG of nearly as much work as allowed.
     const std::string png = write("slow.png", TestFiles::zeroPNG(8192, 6144, 1));
-    const std::string jpeg = write("slow.jpg", TestFiles::refinementBomb(4800, 4800, scansWithinTheBlockBudget()));
+    const std::string jpeg = write("slow.jpg", TestFiles::refinementBomb(4800, 4800, 4));
     for (const std::string& path : {png, jpeg}) {
         SCOPED_TRACE(path);
         std::atomic<bool> cancel{true};

@@ -91,6 +91,30 @@ inline bool writeSolidPNG(const std::string& path, unsigned w, unsigned h, std::
     return writePNG(path, w, h, px);
 }
 
+// libjpeg's compressor writing into memory.
+struct MemoryJpegWriter {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+
+    MemoryJpegWriter()
+    {
+        info.err = jpeg_std_error(&err);
+        jpeg_create_compress(&info);
+        jpeg_mem_dest(&info, &buffer, &size);
+    }
+    ~MemoryJpegWriter()
+    {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+    }
+    MemoryJpegWriter(const MemoryJpegWriter&) = delete;
+    MemoryJpegWriter& operator=(const MemoryJpegWriter&) = delete;
+    // What was written, once jpeg_finish_compress has run.
+    std::vector<std::uint8_t> bytes() const { return std::vector<std::uint8_t>(buffer, buffer + size); }
+};
+
 // A JPEG in memory, libjpeg's defaults changed by settings (quality,
 // progression, sampling), its rows filled from the top by fillRow with
 // w RGB triples each: a large picture costs one row here.
@@ -98,13 +122,8 @@ inline std::vector<std::uint8_t> encodeJPEG(unsigned w, unsigned h,
                                             const std::function<void(unsigned y, std::uint8_t* rgb)>& fillRow,
                                             const std::function<void(jpeg_compress_struct&)>& settings)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
+    MemoryJpegWriter writer;
+    jpeg_compress_struct& info = writer.info;
     info.image_width = w;
     info.image_height = h;
     info.input_components = 3;
@@ -119,10 +138,7 @@ inline std::vector<std::uint8_t> encodeJPEG(unsigned w, unsigned h,
         jpeg_write_scanlines(&info, &r, 1);
     }
     jpeg_finish_compress(&info);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return bytes;
+    return writer.bytes();
 }
 
 // RGB bytes, rows from the top, at quality 100; progressive: in libjpeg's
@@ -214,6 +230,102 @@ inline std::vector<std::uint8_t> refinementBomb(unsigned width, unsigned height,
         info.num_scans = 4;
     });
     return withRepeatedScan(jpeg, 3, scans);
+}
+
+// A JPEG written from its quantised coefficients rather than from pixels:
+// width x height, grey (components 1) or YCbCr (3) with the colours at
+// full resolution or (halfColour) at half of it both ways, every block of
+// component c holding coefficient(c, k) at position k (row by row, 0 the
+// DC), coded by libjpeg as settings ask (scan script, arithmetic coding).
+// What a decoder reads back is exactly these numbers, whatever pixels they
+// make.
+inline std::vector<std::uint8_t> coefficientJPEG(unsigned width, unsigned height, int components, bool halfColour,
+                                                 const std::function<int(int c, int k)>& coefficient,
+                                                 const std::function<void(jpeg_compress_struct&)>& settings)
+{
+    // A plain picture of the geometry, whose coefficients are then replaced.
+    const std::vector<std::uint8_t> plain =
+        encodeJPEG(width, height, [width](unsigned, std::uint8_t* row) { std::memset(row, 128, std::size_t(width) * 3); },
+                   [components, halfColour](jpeg_compress_struct& info) {
+                       if (components == 1) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+                       for (int c = 0; c < info.num_components; ++c)
+                           info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+                       if (halfColour) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 2;
+                   });
+    jpeg_decompress_struct in;
+    jpeg_error_mgr inErr;
+    in.err = jpeg_std_error(&inErr);
+    jpeg_create_decompress(&in);
+    jpeg_mem_src(&in, plain.data(), static_cast<unsigned long>(plain.size()));
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&in);
+    for (int c = 0; c < in.num_components; ++c) {
+        JCOEF values[64];
+        for (int k = 0; k < 64; ++k) values[k] = static_cast<JCOEF>(coefficient(c, k));
+        const jpeg_component_info& component = in.comp_info[c];
+        for (JDIMENSION y = 0; y < component.height_in_blocks; ++y) {
+            JBLOCKARRAY row = in.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&in), arrays[c], y, 1, TRUE);
+            for (JDIMENSION x = 0; x < component.width_in_blocks; ++x) std::memcpy(row[0][x], values, sizeof(values));
+        }
+    }
+    MemoryJpegWriter out;
+    jpeg_copy_critical_parameters(&in, &out.info);
+    settings(out.info);
+    jpeg_write_coefficients(&out.info, arrays);
+    jpeg_finish_compress(&out.info);
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    return out.bytes();
+}
+
+// A grey progressive JPEG of width x height coded with arithmetic coding,
+// a kilobyte or so however large: each block's last coefficient alone set
+// (the first AC scan costs a bit a block), then its AC refinement repeated
+// until the file has the given number of scans. Each refinement makes the
+// decoder take every coefficient of every block as an adaptive decision that
+// costs next to nothing in the file.
+inline std::vector<std::uint8_t> arithmeticRefinementBomb(unsigned width, unsigned height, int scans)
+{
+    static const jpeg_scan_info kScript[] = {
+        {1, {0}, 0, 0, 0, 0},   // DC
+        {1, {0}, 1, 63, 0, 1},  // AC, all but their last bit
+        {1, {0}, 1, 63, 1, 0},  // AC refined
+    };
+    const std::vector<std::uint8_t> jpeg =
+        coefficientJPEG(width, height, 1, false, [](int, int k) { return k == 63 ? 2 : 0; },
+                        [](jpeg_compress_struct& info) {
+                            info.arith_code = TRUE;
+                            info.scan_info = kScript;
+                            info.num_scans = 3;
+                        });
+    return withRepeatedScan(jpeg, 2, scans);
+}
+
+// A JPEG with every coefficient of every block set (the AC ones to
+// +-magnitude, the DC to 0), the most a decoder can be made to read of each
+// block: sequential (one scan), or (scans > 1) progressive, grey, its AC scan
+// over the whole band repeated until the file has the given number of scans.
+// Arithmetic coding decodes each coefficient as a run of adaptive decisions,
+// one or two for each bit of its magnitude.
+inline std::vector<std::uint8_t> everyCoefficientJPEG(unsigned width, unsigned height, int components,
+                                                      bool halfColour, int magnitude, bool arithmetic, int scans = 1)
+{
+    static const jpeg_scan_info kScript[] = {
+        {1, {0}, 0, 0, 0, 0},   // DC
+        {1, {0}, 1, 63, 0, 0},  // AC, whole
+    };
+    const std::vector<std::uint8_t> jpeg = coefficientJPEG(
+        width, height, scans > 1 ? 1 : components, halfColour,
+        [magnitude](int, int k) { return k == 0 ? 0 : (k % 2 != 0 ? magnitude : -magnitude); },
+        [arithmetic, scans](jpeg_compress_struct& info) {
+            info.arith_code = arithmetic ? TRUE : FALSE;
+            info.optimize_coding = arithmetic ? FALSE : TRUE;
+            if (scans > 1) {
+                info.scan_info = kScript;
+                info.num_scans = 2;
+            }
+        });
+    return scans > 1 ? withRepeatedScan(jpeg, 1, scans) : jpeg;
 }
 
 inline void putBE32(std::vector<std::uint8_t>& out, std::uint32_t v)

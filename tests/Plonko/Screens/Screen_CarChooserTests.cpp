@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/TestFiles.h"
+#include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/Graphics/GUI/Widget_IconList.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
@@ -27,10 +29,12 @@
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_Showroom.h"
+#include "Platform/MainThreadQueue.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "QuivoPhysics/Body.h"
 #include "GarageScreenFixture.h"
+#include "support/WaitFor.h"
 
 namespace Screen_CarChooserTests {
 
@@ -83,6 +87,16 @@ protected:
         return chooser;
     }
     Screen_CarChooser* top() const { return dynamic_cast<Screen_CarChooser*>(ScreenManager::peekTop()); }
+    // Through the loading screen, as the main menu opens it; the chooser once on top.
+    Screen_CarChooser* openThroughLoading()
+    {
+        auto* loading = new Plonko::Screen_Loading();
+        loading->setLoadScreens({new Screen_CarChooser()});
+        ScreenManager::prepPushScreen(loading);
+        ScreenManager::flushPrepScreens();
+        EXPECT_TRUE(framesUntil([&] { return top() != nullptr; }, 60));
+        return top();
+    }
 
     static std::vector<std::string> files(const Screen_CarChooser& chooser)
     {
@@ -400,11 +414,7 @@ TEST_F(ChooserTest, DrawnChooserShowsTheSkinOnTheCarAndInTheIcons)
 {
     cars({"8.car"});
     skins({{"car_classic.jpg", 1, 0, 0, "2024-02-01 00:00:00"}, {"car_sky.jpg", 1, 0, 0, "2024-01-01 00:00:00"}});
-    auto* loading = new Plonko::Screen_Loading();
-    loading->setLoadScreens({new Screen_CarChooser()});
-    ScreenManager::prepPushScreen(loading);
-    ScreenManager::flushPrepScreens();
-    ASSERT_TRUE(framesUntil([&] { return top() != nullptr; }, 60));
+    ASSERT_NE(openThroughLoading(), nullptr);
     frames(90);
     snapshot("car_chooser");
     for (const std::string& line : loggedProblems()) ADD_FAILURE() << "logged: " << line;
@@ -432,6 +442,60 @@ TEST_F(ChooserTest, DrawnChooserShowsTheSkinOnTheCarAndInTheIcons)
     frame();
     c = area(body);
     EXPECT_GT(c.B, c.R + 40) << "blue sky: " << int(c.R) << "," << int(c.G) << "," << int(c.B);
+}
+
+// The player's skin pictures (the paint editor's, the photo import's, a
+// link's, a pack's) are decoded on a worker, never in a frame: until the
+// worker's answer has come through the main thread's queue, each shows the
+// paint editor's blank canvas; then its own picture, or the classic paint for
+// one the decoder refuses (here a kilobyte of arithmetic-coded JPEG that took
+// seconds to decode, stored before the checks refused such pictures).
+TEST_F(ChooserTest, APlayersSkinsAreDecodedOffTheFrameLoopShowingTheBlankCanvasUntilTheyCome)
+{
+    cars({"8.car"});
+    skins({{"mine.png", 0, 0, 1, "2024-03-01 00:00:00"}, {"refined.png", 0, 0, 0, "2024-02-01 00:00:00"},
+           {"car_sky.jpg", 1, 0, 0, "2024-01-01 00:00:00"}});
+    ownSkinFile("mine.png");
+    ASSERT_TRUE(TestFiles::writeBytes(userPath("Materials/refined.png"),
+                                      TestFiles::arithmeticRefinementBomb(2048, 2048, 72)));
+    GameSettings::SelectedMaterial = MaterialInfo("mine.png", false, true);
+    Screen_CarChooser* chooser = openThroughLoading();
+    ASSERT_NE(chooser, nullptr);
+    frames(3);
+    auto* list = dynamic_cast<Orvane::Widget_IconList*>(chooser->mWidgetMgr->getWidget(Screen_CarChooser::W_SKINS));
+    ASSERT_NE(list, nullptr);
+    // The paint editor's blank canvas.
+    const auto blank = Plonko::PlonkoScreen::loadTexture("Content/Textures/Cars/test.jpg");
+    ASSERT_NE(blank, nullptr);
+    const std::string mine = userPath("Materials/mine.png");
+    EXPECT_EQ(Orvane::TextureManager::getManager()->findTexture(mine), nullptr) << "decoded in a frame";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(chooser->mSkinTextures[i], blank) << i;
+        EXPECT_EQ(list->getIcons()[i].mTexture, blank) << i;
+    }
+    EXPECT_EQ(chooser->mStage.mCar->mTexture, blank);
+
+    // From here the queue is drained between frames, as the main loop does.
+    mPerFrame.push_back([](float) { Platform::MainThreadQueue::getShared().drain(); });
+    ASSERT_TRUE(TestSupport::waitFor(
+        [&] {
+            frame();
+            return chooser->mSkinTextures[0] != blank && chooser->mSkinTextures[1] != blank;
+        },
+        "the pictures of the player's skins"));
+    frame();
+    const auto lime = Orvane::TextureManager::getManager()->findTexture(mine);
+    ASSERT_NE(lime, nullptr) << "cached for every screen";
+    const auto classic = Plonko::GarageStage::skinTexture(MaterialInfo("car_classic.jpg", true, false));
+    EXPECT_EQ(chooser->mSkinTextures[0], lime);
+    EXPECT_EQ(list->getIcons()[0].mTexture, lime);
+    EXPECT_EQ(chooser->mSkinTextures[1], classic) << "refused by the decoder";
+    EXPECT_EQ(list->getIcons()[1].mTexture, classic);
+    EXPECT_EQ(chooser->mStage.mCar->mTexture, lime);
+    const Vector2 body = chooser->mStage.worldToScreen(
+        chooser->mStage.mCar->mChassis->mDerivedPosition + Vector2(-0.9f, 0.2f), Vector2(kWidth, kHeight));
+    const Orvane::Color c = area(body, 3);
+    EXPECT_GT(c.G, c.R + 30) << "green car " << int(c.R) << "," << int(c.G) << "," << int(c.B);
 }
 
 } // namespace

@@ -73,6 +73,13 @@ void Widget_IconList::addIcon(std::shared_ptr<Texture> texture, int id)
     mMinScroll = visible < content ? visible - content : 0.0f;
 }
 
+void Widget_IconList::setIconTexture(int id, const std::shared_ptr<Texture>& texture)
+{
+    for (Icon& icon : mIcons) {
+        if (icon.mId == id) icon = Icon(texture, id);
+    }
+}
+
 void Widget_IconList::selectIconWithID(int id)
 {
     for (std::size_t i = 0; i < mIcons.size(); ++i) {

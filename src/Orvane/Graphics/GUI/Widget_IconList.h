@@ -33,6 +33,8 @@ public:
 
     // Appends an icon and recomputes how far the list can scroll.
     void addIcon(std::shared_ptr<Texture> texture, int id);
+    // Gives every icon with the id another picture (one that came later).
+    void setIconTexture(int id, const std::shared_ptr<Texture>& texture);
     // Selects the first icon with the id and scrolls until it is in view;
     // without such an icon nothing changes.
     void selectIconWithID(int id);

@@ -395,8 +395,7 @@ TEST_F(PageWindows, ClosingAPageWindowOrPressingEscapeClosesItAsItsOwnDismissWou
             // The splash's end that opened the page also starts the game
             // (other screens than this test's): frames are counted, not its updates.
             const std::uint64_t frames = loop.getFrameCount();
-            turnUntil([&] { return false; }, 0.2);
-            EXPECT_GT(loop.getFrameCount(), frames) << "frames run again";
+            EXPECT_TRUE(turnUntil([&] { return loop.getFrameCount() > frames; })) << "frames run again";
         }
         EXPECT_TRUE(turnUntil([&] { return mappedPages().empty(); }));
         EXPECT_EQ(notices, 0) << "the player closed it: no connection notice";

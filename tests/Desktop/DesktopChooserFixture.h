@@ -6,7 +6,8 @@
 // openbox, the game's window a real X window, the player's folders in a home
 // of the test's own. Keys, the pointer and the wheel go through XTEST to the
 // focused window and closing goes through the window manager; what the
-// player sees is read back from X (window properties, frames, pixels).
+// player sees is read back from X (window properties, frames, pixels, the
+// selected text).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -259,7 +260,8 @@ protected:
     // whoever holds it next has selected text since.
     void takeSelection()
     {
-        if (mSelectionReader == 0) mSelectionReader = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+        if (mSelectionReader == 0)
+            mSelectionReader = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
         XSetSelectionOwner(x, XA_PRIMARY, mSelectionReader, CurrentTime);
         XSync(x, False);
     }

@@ -172,8 +172,7 @@ TEST_F(DesktopPages, AHelperThatStopsReadingNeitherFreezesTheGameNorKeepsItsPage
     EXPECT_TRUE(controller->isAnimating());
     EXPECT_TRUE(services.calls.empty()) << "a crashed helper's page is not handed to the desktop's browser";
     const std::uint64_t framesAfter = loop.getFrameCount();
-    turnUntil([&] { return false; }, 0.3);
-    EXPECT_GT(loop.getFrameCount(), framesAfter);
+    EXPECT_TRUE(turnUntil([&] { return loop.getFrameCount() > framesAfter; })) << "frames run again";
 
     // The next page starts a new helper. What it does not take waits only
     // up to the bound: past it, no line is taken and the page closes.

@@ -6,7 +6,8 @@
 // openbox, the game's window a real X window, the player's folders in a home
 // of the test's own. Keys, the pointer and the wheel go through XTEST to the
 // focused window and closing goes through the window manager; what the
-// player sees is read back from X (window properties, frames, pixels).
+// player sees is read back from X (window properties, frames, pixels, the
+// selected text).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <signal.h>
 #include <spawn.h>
@@ -116,6 +118,7 @@ protected:
     {
         DesktopPages::TearDown();
         if (mGame != 0) XDestroyWindow(x, mGame);
+        if (mSelectionReader != 0) XDestroyWindow(x, mSelectionReader);
         if (x != nullptr) XSync(x, False);
     }
 
@@ -231,6 +234,17 @@ protected:
         if (held != 0) XTestFakeKeyEvent(x, held, False, CurrentTime);
         XSync(x, False);
     }
+    // The key pressed, and again each second until shown() holds: a key the
+    // chooser takes before it is ready for it (its folder still loading, the
+    // entry's completions open) does nothing, which a player sees and
+    // answers with the key once more.
+    bool pressUntil(KeySym symbol, const std::function<bool()>& shown)
+    {
+        return turnUntil([&] {
+            key(symbol);
+            return turnUntil(shown, 1.0);
+        });
+    }
     // Types the text (letters, digits and the signs of a path) key by key,
     // with Shift where the keyboard needs it.
     void typeText(const std::string& text)
@@ -242,13 +256,63 @@ protected:
             key(symbol, XkbKeycodeToKeysym(x, code, 0, 0) == symbol ? NoSymbol : XK_Shift_L);
         }
     }
-    // In the focused chooser: the location entry (Ctrl+L), the path typed
-    // into it and Return, as a player who knows where the picture is.
-    void chooseByPath(const std::string& path)
+    // The PRIMARY selection taken by a window of the test's own, so that
+    // whoever holds it next has selected text since.
+    void takeSelection()
     {
+        if (mSelectionReader == 0)
+            mSelectionReader = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(x, XA_PRIMARY, mSelectionReader, CurrentTime);
+        XSync(x, False);
+    }
+    // The text selected since takeSelection, as the X server hands it to a
+    // middle click (the PRIMARY selection); empty while nothing is.
+    std::string selectedText()
+    {
+        const Window owner = XGetSelectionOwner(x, XA_PRIMARY);
+        if (owner == None || owner == mSelectionReader) return std::string();
+        const Atom into = atom(x, "PLONKO_TEST_SELECTION");
+        XConvertSelection(x, XA_PRIMARY, atom(x, "UTF8_STRING"), into, mSelectionReader, CurrentTime);
+        XSync(x, False);
+        XEvent event{};
+        // The holder answers when its main loop comes to it.
+        if (!turnUntil([&] { return XCheckTypedWindowEvent(x, mSelectionReader, SelectionNotify, &event) != 0; }) ||
+            event.xselection.property == None)
+            return std::string();
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::string text;
+        if (XGetWindowProperty(x, mSelectionReader, into, 0, 65536, True, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success &&
+            data != nullptr) {
+            if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+        return text;
+    }
+    // In the focused chooser, a file of its folder selected: the location
+    // entry (Ctrl+L), the path typed into it and Return, as a player who
+    // knows where the picture is and looks before each next key: first for
+    // the entry, which comes up with the selected file's name selected, then
+    // for the whole path in it (all of it selected with Ctrl+A).
+    testing::AssertionResult chooseByPath(const std::string& path)
+    {
+        takeSelection();
         key(XK_l, XK_Control_L);
+        if (!turnUntil([&] { return !selectedText().empty(); }))
+            return testing::AssertionFailure() << "the location entry never came up with the file's name selected";
         typeText(path);
+        takeSelection();
+        key(XK_a, XK_Control_L);
+        std::string typed;
+        if (!turnUntil([&] { return !(typed = selectedText()).empty(); }))
+            return testing::AssertionFailure() << "the location entry's text was never selected";
+        if (typed != path) return testing::AssertionFailure() << "the location entry holds " << typed;
         key(XK_Return);
+        return testing::AssertionSuccess();
     }
     // The left button pressed at one point of the screen, the pointer moved
     // to another in steps and the button released there.
@@ -347,6 +411,7 @@ protected:
     std::string home;
     std::string pictures;
     Window mGame = 0;
+    Window mSelectionReader = 0;  // takes the PRIMARY selection and reads it
 };
 
 } // namespace desktop

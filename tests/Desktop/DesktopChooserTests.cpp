@@ -364,12 +364,7 @@ TEST_F(DesktopChooser, OpensInThePlayersPicturesFolderFittingTheScreenAndAboveTh
 
         // The folder's one picture is the last in the list, after any folder:
         // End selects it (again, until the folder has loaded), Return takes it.
-        ASSERT_TRUE(turnUntil(
-            [&] {
-                key(XK_End);
-                return turnUntil([&] { return pixelsOf(chooser, kMagenta) > kPreviewShown; }, 1.0);
-            },
-            kPatience))
+        ASSERT_TRUE(pressUntil(XK_End, [&] { return pixelsOf(chooser, kMagenta) > kPreviewShown; }))
             << "the picture of the folder it opened in is previewed";
         key(XK_Return);
         ASSERT_TRUE(framedAsItComes(kMagenta));
@@ -426,12 +421,7 @@ TEST_F(DesktopChooser, AHugeBrokenOrBombPictureGetsNoPreviewCostsNoMemoryAndTheC
     pick(picker, answer);
     const Window chooser = focusedChooser();
     ASSERT_NE(chooser, 0u);
-    ASSERT_TRUE(turnUntil(
-        [&] {
-            key(XK_Home);
-            return turnUntil([&] { return pixelsOf(chooser, kMagenta) > kPreviewShown; }, 1.0);
-        },
-        kPatience))
+    ASSERT_TRUE(pressUntil(XK_Home, [&] { return pixelsOf(chooser, kMagenta) > kPreviewShown; }))
         << "the first picture is previewed";
     const long before = peakKb();
     ASSERT_GT(before, 0);
@@ -482,12 +472,7 @@ TEST_F(DesktopChooser, EscapeAndTheWindowManagersCloseAreEachACancelWithoutAWarn
     pick(picker, answer);
     const Window chooser = focusedChooser();
     ASSERT_NE(chooser, 0u);
-    ASSERT_TRUE(turnUntil(
-        [&] {
-            key(XK_Home);
-            return turnUntil([&] { return pixelsOf(chooser, kMagenta) > kPreviewShown; }, 1.0);
-        },
-        kPatience));
+    ASSERT_TRUE(pressUntil(XK_Home, [&] { return pixelsOf(chooser, kMagenta) > kPreviewShown; }));
     key(XK_Return);
     ASSERT_TRUE(framedAsItComes(kMagenta));
     ASSERT_TRUE(turnUntil([&] { return answer.count > 0; }));
@@ -508,10 +493,7 @@ TEST_F(DesktopChooser, WithoutASessionBusAChooserTypedInAndAPageShownPrintNoWarn
     turnUntil([&] { return false; }, 0.5);
     for (KeySym k : {XK_slash, XK_t, XK_m, XK_p, XK_slash}) key(k);
     // The first Escape may only close the entry's completions.
-    ASSERT_TRUE(turnUntil([&] {
-        key(XK_Escape);
-        return turnUntil([&] { return answer.count > 0; }, 1.0);
-    }));
+    ASSERT_TRUE(pressUntil(XK_Escape, [&] { return answer.count > 0; }));
     EXPECT_EQ(answer.outcome, ImagePicker::Outcome::Cancelled);
 
     peer.answer("web", pageAnswer("plonko3://pagedidload"));

@@ -447,6 +447,10 @@ TEST_F(DesktopLinkPolicy, AFileFromAnotherHostComesOnlyWhenThePlayerSaysSoAndALi
         peer.answer(c.host, pageAnswer("plonko3://carskin?file=" + c.file));
         controller->presentFullScreenWebView(c.page + "/plonko3/skins/");
         ASSERT_TRUE(waitForDecide("carskin"));
+        // What the link starts comes on the game's next turns; nothing more after it.
+        EXPECT_TRUE(turnUntil([&] {
+            return downloads.size() >= c.downloads.size() && services.calls.size() >= c.asked;
+        })) << "the link was handled";
         turnUntil([] { return false; }, 0.3);
         EXPECT_EQ(downloads, c.downloads);
         ASSERT_EQ(services.calls.size(), c.asked);

@@ -324,20 +324,22 @@ protected:
 
 TEST_F(PageWindows, ASlowPageShowsTheTurningWheelUntilItsContentArrivesThenLiesOverTheGameWindowOnly)
 {
-    peer.answer("web", "delay=2 " + pageAnswer("plonko3://pagedidload"));
+    // The peer holds the page back until the wheel has been seen.
+    peer.answer("web", "hold=page " + pageAnswer("plonko3://pagedidload"));
     controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
     ASSERT_TRUE(turnUntil([&] { return webRequests().size() == 1; })) << "the page was asked for";
     const Picture first = picture();
     EXPECT_LT(first.red, 150) << "the game's picture is dimmed under the indicator";
     EXPECT_TRUE(shownPages().empty()) << "no blank page window while nothing has arrived";
     Picture later;
-    EXPECT_TRUE(turnUntil([&] { return (later = picture()).leadSpoke != first.leadSpoke; }, 1.0))
-        << "the wheel turns while the game's frames stand";
+    EXPECT_TRUE(turnUntilInGameTime([&] { return (later = picture()).leadSpoke != first.leadSpoke; }, 1.0))
+        << "the wheel turns within a second of the game's time while the game's frames stand";
     EXPECT_LT(later.red, 150);
     EXPECT_TRUE(shownPages().empty());
     EXPECT_FALSE(helperHasTheKeyboard()) << "the game's window keeps the keyboard while the wheel turns";
     EXPECT_FALSE(controller->isAnimating());
 
+    peer.release("page");
     const Window page = waitForPage();
     ASSERT_NE(page, 0u) << "the page's window shows once its content arrives";
     Window owner = 0;
@@ -393,8 +395,7 @@ TEST_F(PageWindows, ClosingAPageWindowOrPressingEscapeClosesItAsItsOwnDismissWou
             // The splash's end that opened the page also starts the game
             // (other screens than this test's): frames are counted, not its updates.
             const std::uint64_t frames = loop.getFrameCount();
-            turnUntil([&] { return false; }, 0.2);
-            EXPECT_GT(loop.getFrameCount(), frames) << "frames run again";
+            EXPECT_TRUE(turnUntil([&] { return loop.getFrameCount() > frames; })) << "frames run again";
         }
         EXPECT_TRUE(turnUntil([&] { return mappedPages().empty(); }));
         EXPECT_EQ(notices, 0) << "the player closed it: no connection notice";

@@ -6,6 +6,7 @@
 // main-thread queue as they do in the game.
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,6 +120,16 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
+            if (condition()) return true;
+            turn();
+        }
+        return condition();
+    }
+    // Turns until the condition holds, at most the given time on the game's
+    // clock: a count of turns, however long each takes on the wall clock.
+    bool turnUntilInGameTime(const std::function<bool()>& condition, double seconds)
+    {
+        for (long turns = std::lround(seconds / kStep); turns > 0; --turns) {
             if (condition()) return true;
             turn();
         }

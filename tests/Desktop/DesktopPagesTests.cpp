@@ -60,8 +60,7 @@ TEST_F(DesktopPages, APageThatSaysItLoadedHidesTheIndicatorAndItsDismissLinkRest
     controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
     ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }));
     EXPECT_TRUE(controller->isAnimating());
-    turnUntil([&] { return false; }, 0.2);
-    EXPECT_GT(updates(), 0) << "frames run again";
+    EXPECT_TRUE(turnUntil([&] { return updates() > 0; })) << "frames run again";
     EXPECT_EQ(notices, 0);
     EXPECT_TRUE(services.calls.empty()) << "nothing went to the desktop's browser";
     const auto requests = webRequests();
@@ -265,8 +264,7 @@ TEST_F(DesktopPages, WithoutADisplayForTheHelperPagesGoToTheDesktopsBrowserWithA
     ASSERT_NE(notice, nullptr) << "the player is told";
     EXPECT_EQ(notice->mLine1, Orvane::TextManager::getString("WEB_PAGE_OUTSIDE_1"));
     EXPECT_EQ(notices, 0) << "not a connection failure";
-    turnUntil([&] { return false; }, 0.2);
-    EXPECT_GT(updates(), 0) << "the game plays on";
+    EXPECT_TRUE(turnUntil([&] { return updates() > 0; })) << "the game plays on";
 }
 
 } // namespace

@@ -128,6 +128,11 @@ protected:
     {
         Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowImportMaterialRequest(10, 20, 30, 30));
     }
+    // The folder's one picture selected in the chooser (End), its preview shown.
+    bool pictureSelected(Window chooser)
+    {
+        return pressUntil(XK_End, [&] { return seenIn(chooser, false).pixels > 2000; });
+    }
     // The framing window once it shows the picture; 0 when it never does.
     Window framingShown()
     {
@@ -195,8 +200,10 @@ private:
 TEST_F(DesktopPhoto, ASquareZoomedAndDraggedToTheCornerIsTheSkinWithTheCellsItHoldsAlone)
 {
     press();
-    ASSERT_NE(focusedChooser(), 0u) << "the garage's button opened the chooser";
-    chooseByPath(picture);
+    const Window chooser = focusedChooser();
+    ASSERT_NE(chooser, 0u) << "the garage's button opened the chooser";
+    ASSERT_TRUE(pictureSelected(chooser)) << "the picture is selected and previewed";
+    ASSERT_TRUE(chooseByPath(picture));
     const Window framer = framingShown();
     ASSERT_NE(framer, 0u) << "the framing window showed the picture";
 
@@ -322,14 +329,10 @@ TEST_F(DesktopPhoto, EveryCancelInTheChooserWithAPictureSelectedOrInTheFramingCh
         const Window chooser = focusedChooser();
         ASSERT_NE(chooser, 0u) << "the garage's button opened the chooser";
         Window closing = chooser;
-        if (!c.framing) {
-            // The folder's picture selected: its preview shows.
-            ASSERT_TRUE(turnUntil([&] {
-                key(XK_End);
-                return turnUntil([&] { return seenIn(chooser, false).pixels > 2000; }, 1.0);
-            })) << "the picture is selected and previewed";
-        } else {
-            chooseByPath(picture);
+        // The folder's picture selected: its preview shows.
+        ASSERT_TRUE(pictureSelected(chooser)) << "the picture is selected and previewed";
+        if (c.framing) {
+            ASSERT_TRUE(chooseByPath(picture));
             closing = framingShown();
             ASSERT_NE(closing, 0u) << "the framing window showed the picture";
             // Moved off the centre first: a cancel drops that too.

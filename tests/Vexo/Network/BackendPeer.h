@@ -254,6 +254,8 @@ public:
     }
 
     void clear() { command("clear"); }
+    // Sends the answers queued with hold=NAME.
+    void release(const std::string& name) { command("release name=" + name); }
 
     // The certificate shown from the next connection on (https only): "good",
     // "other-name", "expired", "untrusted" or "client-only" (see the script).

@@ -33,7 +33,7 @@ Control commands:
     answer HOST [status=N] [format=xml|binary|raw] [body=PCT] [size=N]
                 [delay=SEC] [drop_after=N] [no_length=1] [trickle=N]
                 [trickle_delay=SEC] [content_type=PCT] [set_cookie=PCT]
-                [location=PCT]
+                [location=PCT] [hold=NAME]
         Queues one scripted answer for HOST (api, web, analytics or other); requests
         take the queued answers first in, first out, then the default answer.
         format xml / binary: body is an XML property list, sent as XML or
@@ -43,7 +43,9 @@ Control commands:
         body; no_length=1 sends no Content-Length and closes to end the body;
         trickle=N sends the body in N pieces, trickle_delay apart; set_cookie
         sends its value as a Set-Cookie header, location as a Location header
-        (with status=302, a redirect).
+        (with status=302, a redirect). hold=NAME keeps the answer back, after
+        its delay, until the command "release name=NAME" (or the peer stops):
+        a slow answer that arrives when the test says, not after a time.
         Default answer: status 200, an XML property list
         {"status": {"code": 1, "reason": "OK"}, "content": "", "method": M}.
         A GET of the web host's game pages (paths under /plonko3/: news,
@@ -59,6 +61,8 @@ Control commands:
             file NAME=PCT length=N sha1=HEX  (every file part; PCT: its filename)
         errors lists every breach of the protocol found, "; "-separated (empty:
         none). sig is "none" for requests that are not signed calls (GET, HEAD).
+    release name=NAME
+        Sends the answers held under NAME, and any that come to it later.
     clear
         Empties the log and the queued answers.
     hmac key=PCT data=PCT
@@ -135,6 +139,13 @@ HOSTS = ("api", "web", "analytics", "other")
 queued = {host: [] for host in HOSTS}
 # The scoreboard's player name (None: off), best times {level: {name: ms}}, headlines.
 board = {"name": None, "best": {}, "headlines": []}
+# The held answers' names, each set free by "release".
+holds = {}
+
+
+def hold(name):
+    with lock:
+        return holds.setdefault(name, threading.Event())
 
 
 def pct(data):
@@ -223,6 +234,7 @@ class Answer:
         self.content_type = unpct(options.get("content_type", "")).decode() or "application/x-plist"
         self.set_cookie = unpct(options.get("set_cookie", "")).decode()
         self.location = unpct(options.get("location", "")).decode()
+        self.hold = options.get("hold", "")
         fmt = options.get("format", "raw")
         if "size" in options:
             self.body = b"x" * int(options["size"])
@@ -348,6 +360,8 @@ def make_handler(host_name):
         def _send(self, answer):
             if answer.delay > 0:
                 time.sleep(answer.delay)
+            if answer.hold:
+                hold(answer.hold).wait()
             self.send_response(answer.status)
             self.send_header("Content-Type", answer.content_type)
             if answer.set_cookie:
@@ -517,6 +531,8 @@ def command(line, servers, tls=None):
         answer = Answer(parse_words(words[2:]))
         with lock:
             queued[host].append(answer)
+    elif name == "release":
+        hold(options.get("name", "")).set()
     elif name == "log":
         reply_log(out)
     elif name == "clear":

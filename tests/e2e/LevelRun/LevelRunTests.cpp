@@ -37,6 +37,7 @@
 #include "Vexo/Network/VexoAppSettings.h"
 #include "Vexo/Network/VexoBackendConnectionManager.h"
 #include "Vexo/Network/VexoBackendResponse.h"
+#include "support/WaitFor.h"
 #include "GameScreenPeer.h"
 
 namespace LevelRunTests {
@@ -293,18 +294,11 @@ TEST_F(LevelRun, AFinishedTimeReachesTheBackendAndItsLeaderboardShowsIt)
         mPlatform.answer(id, [&bridge](const Orvane::Message& m) { return bridge.messageRx(m).value_or(false); });
     }
     mPerFrame.push_back([](float) { Platform::HttpClient::getShared().pump(); });
-    auto pumpFor = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 1000 && !done(); ++i) {
-            Platform::HttpClient::getShared().waitForActivity(10);
-            Platform::HttpClient::getShared().pump();
-        }
-        return done();
-    };
 
     const Finish run = finishRun();
     ASSERT_GT(run.timeMs, 0);
     const std::string stored = "score level=outcome_finish.scene name=Tester score=" + std::to_string(run.timeMs);
-    EXPECT_TRUE(pumpFor([&] {
+    EXPECT_TRUE(BackendTestSupport::pumpUntil([&] {
         const auto lines = peer.command("scores");
         return std::find(lines.begin(), lines.end(), stored) != lines.end();
     })) << "the backend keeps the new time";
@@ -323,10 +317,14 @@ TEST_F(LevelRun, AFinishedTimeReachesTheBackendAndItsLeaderboardShowsIt)
         }
         return false;
     };
-    EXPECT_TRUE(framesUntil([&] {
-        Platform::HttpClient::getShared().waitForActivity(5);
-        return shows();
-    }, 600)) << "the leaderboard shows " << timeText;
+    // The backend's answer comes when it comes; frames run meanwhile.
+    EXPECT_TRUE(TestSupport::waitFor(
+        [&] {
+            Platform::HttpClient::getShared().waitForActivity(5);
+            frame();
+            return shows();
+        },
+        "the leaderboard shows " + timeText));
     snapshot("level_run_leaderboard");
 
     emptyStack();

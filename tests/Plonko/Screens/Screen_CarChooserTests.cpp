@@ -483,7 +483,9 @@ TEST_F(ChooserTest, APlayersSkinsAreDecodedOffTheFrameLoopShowingTheBlankCanvasU
             return chooser->mSkinTextures[0] != blank && chooser->mSkinTextures[1] != blank;
         },
         "the pictures of the player's skins"));
-    frame();
+    // However few frames the worker took, the car has settled on the stage
+    // before its body's colour is read.
+    frames(90);
     const auto lime = Orvane::TextureManager::getManager()->findTexture(mine);
     ASSERT_NE(lime, nullptr) << "cached for every screen";
     const auto classic = Plonko::GarageStage::skinTexture(MaterialInfo("car_classic.jpg", true, false));

@@ -15,6 +15,7 @@
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
+#include "Platform/MainThreadQueue.h"
 #include "Platform/PngWriter.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
@@ -115,6 +116,9 @@ void ScreenHarness::emptyStack()
 void ScreenHarness::TearDown()
 {
     emptyStack();
+    // What the screens' workers sent back before the screens went runs now, as
+    // the main loop would run it (finding its screen gone), not in the next test.
+    Platform::MainThreadQueue::getShared().drain();
     mSounds.reset();
     Plonko::GameSettings::closeDatabase();
     Orvane::Log::setSink(mOldSink);

@@ -82,14 +82,9 @@ protected:
             paths.push_back((user / relative).string());
             EXPECT_TRUE(TestSupport::FifoWatch::make(paths.back())) << relative;
         }
-        const fs::path scriptFile = fs::path(dir.path()) / "script.txt";
-        const fs::path outFile = fs::path(dir.path()) / "out.txt";
-        const fs::path stackFile = fs::path(dir.path()) / "stack.txt";
-        fs::remove(stackFile);
-        std::ofstream(scriptFile) << script;
+        const TestSupport::ScriptedRunFiles files(dir.path());
         GameRun result;
-        const pid_t pid = TestSupport::startScriptedGame(kExecutable, scriptFile.string(), stackFile.string(),
-                                                         user.string(), args, outFile.string());
+        const pid_t pid = files.start(kExecutable, script, user.string(), args);
         EXPECT_GT(pid, 0);
         if (pid <= 0) return result;
         TestSupport::FifoWatch watch(paths, pid);
@@ -98,10 +93,8 @@ protected:
         }
         result.held = watch.stop();
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream out(outFile, std::ios::binary);
-        result.out.assign(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>());
-        std::ifstream stack(stackFile, std::ios::binary);
-        result.stack.assign(std::istreambuf_iterator<char>(stack), std::istreambuf_iterator<char>());
+        result.out = files.printed();
+        result.stack = files.dumped();
         return result;
     }
 

@@ -4,6 +4,9 @@
 #include <spawn.h>
 #include <sys/types.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,5 +38,38 @@ inline pid_t startScriptedGame(const std::string& executable, const std::string&
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }
+
+// The files of one scripted run in a folder of the test's own: the script
+// written, the game started on it, and what it printed and dumped read back
+// once it has ended.
+struct ScriptedRunFiles {
+    explicit ScriptedRunFiles(const std::filesystem::path& folder)
+        : script(folder / "script.txt"), out(folder / "out.txt"), stack(folder / "stack.txt")
+    {
+    }
+
+    // The script written (the last run's stack removed) and the game
+    // started: the child's id, or -1.
+    pid_t start(const std::string& executable, const std::string& text, const std::string& userFolder,
+                const std::vector<std::string>& more) const
+    {
+        std::filesystem::remove(stack);
+        std::ofstream(script) << text;
+        return startScriptedGame(executable, script.string(), stack.string(), userFolder, more, out.string());
+    }
+    std::string printed() const { return read(out); }
+    std::string dumped() const { return read(stack); }
+
+    std::filesystem::path script;
+    std::filesystem::path out;
+    std::filesystem::path stack;
+
+private:
+    static std::string read(const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
 
 } // namespace TestSupport

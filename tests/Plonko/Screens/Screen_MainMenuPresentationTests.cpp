@@ -521,6 +521,18 @@ protected:
         ScreenHarness::TearDown();
     }
 
+    // The box of the pixels that differ between two pictures of the whole screen.
+    static Orvane::AABB changedBox(const std::vector<Orvane::Color>& with, const std::vector<Orvane::Color>& without)
+    {
+        Orvane::AABB box;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+                if (!(with[i] == without[i])) box.expandToInclude(Vector2(static_cast<float>(x), static_cast<float>(y)));
+            }
+        }
+        return box;
+    }
     // The box of the screen's pixels the finger adds: the last frame drawn
     // again without the hint and compared; empty when it draws nothing.
     Orvane::AABB fingerFootprint(Screen_MainMenu* menu)
@@ -530,14 +542,7 @@ protected:
         redraw();
         const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
         menu->mShowFingerHint = true;
-        Orvane::AABB box;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
-                if (!(with[i] == without[i])) box.expandToInclude(Vector2(static_cast<float>(x), static_cast<float>(y)));
-            }
-        }
-        return box;
+        return changedBox(with, without);
     }
     // The box of the screen's pixels the story's captions add: the last frame
     // drawn again, the finger hidden, with and without their texts.
@@ -557,14 +562,7 @@ protected:
         const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
         for (const auto& [key, text] : kept) texts[key] = text;
         menu->mShowFingerHint = true;
-        Orvane::AABB box;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
-                if (!(with[i] == without[i])) box.expandToInclude(Vector2(static_cast<float>(x), static_cast<float>(y)));
-            }
-        }
-        return box;
+        return changedBox(with, without);
     }
     // Every block on the screen the player can tap, and every push button shown, as screen boxes.
     static std::vector<std::pair<std::string, Orvane::AABB>> buttons(Screen_MainMenu* menu)

@@ -4,8 +4,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <sys/stat.h>
-
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileChecksum.h"
@@ -43,13 +41,6 @@ bool matches(const std::string& path, const Entry& entry)
     std::string bytes;
     if (!Orvane::FileHelper::readWholeFile(path, bytes, kMaxMemberBytes)) return false;
     return bytes.size() == entry.size && Orvane::FileChecksum::of(bytes) == entry.checksum;
-}
-
-// Anything at the path, a link that leads nowhere included.
-bool entryExists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 // The manifest's bytes for these members; throws for one that is no ghost file.
@@ -129,7 +120,7 @@ void GhostFileSet::write(const std::string& base, const std::vector<Member>& mem
 bool GhostFileSet::settle(const std::string& base)
 {
     const std::string manifestPath = base + kManifestExtension;
-    if (!entryExists(manifestPath)) return true;
+    if (!Orvane::FileHelper::entryExists(manifestPath)) return true;
     std::vector<Entry> entries;
     if (!readManifest(manifestPath, entries)) {
         Orvane::Log::errorf("the ghost set %s has a damaged manifest", base.c_str());
@@ -161,7 +152,7 @@ bool GhostFileSet::rebuildManifest(const std::string& base)
         }
     }
     const std::string manifestPath = base + kManifestExtension;
-    if (entryExists(manifestPath)) {
+    if (Orvane::FileHelper::entryExists(manifestPath)) {
         const std::string kept = Orvane::FileHelper::moveAside(manifestPath);
         if (kept.empty()) {
             Orvane::Log::errorf("the manifest {%s} could not be kept aside; it is not made anew", manifestPath.c_str());
@@ -190,7 +181,7 @@ void GhostFileSet::keepAside(const std::string& base, const std::string& why)
     }
     paths.push_back(base + kManifestExtension);
     for (const std::string& path : paths) {
-        if (!entryExists(path)) continue;
+        if (!Orvane::FileHelper::entryExists(path)) continue;
         const std::string kept = Orvane::FileHelper::moveAside(path);
         if (kept.empty()) {
             Orvane::Log::errorf("the ghost file {%s} could not be kept aside (%s); it stays", path.c_str(), why.c_str());

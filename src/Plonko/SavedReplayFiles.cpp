@@ -93,8 +93,7 @@ bool SavedReplayFiles::anyFileExists(const std::string& replayId)
     std::vector<std::string> all = kinds();
     all.push_back(markKind());
     for (const std::string& kind : all) {
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(basePath(replayId) + kind, ec))) return true;
+        if (Orvane::FileHelper::entryExists(basePath(replayId) + kind)) return true;
     }
     return false;
 }

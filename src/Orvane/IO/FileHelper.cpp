@@ -19,6 +19,12 @@ bool FileHelper::fileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+bool FileHelper::entryExists(const std::string& path, int folder)
+{
+    struct stat st;
+    return ::fstatat(folder, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 std::uint64_t FileHelper::fileSize(const std::string& path)
 {
     struct stat st;
@@ -106,12 +112,8 @@ std::string FileHelper::moveAside(const std::string& path, int folder)
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
     // A name is taken by anything there, a dangling link too.
-    auto taken = [folder](const std::string& name) {
-        struct stat st;
-        return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    };
     std::string backup = path + ".backup-" + stamp;
-    for (int n = 2; taken(backup); ++n) backup = path + ".backup-" + stamp + "-" + std::to_string(n);
+    for (int n = 2; entryExists(backup, folder); ++n) backup = path + ".backup-" + stamp + "-" + std::to_string(n);
     if (::renameat(folder, path.c_str(), folder, backup.c_str()) != 0) return std::string();
     return backup;
 }

@@ -11,6 +11,10 @@ class FileHelper {
 public:
     // True for a file or a folder.
     static bool fileExists(const std::string& path);
+    // True for anything at the name, a link that leads nowhere included (the
+    // link itself is looked at). The path may be relative to a folder given by
+    // an open descriptor.
+    static bool entryExists(const std::string& path, int folder = AT_FDCWD);
     // Bytes; 0 when the status cannot be read.
     static std::uint64_t fileSize(const std::string& path);
     static bool deleteFile(const std::string& path);

@@ -132,13 +132,9 @@ void SavedReplayFiles::forgetChanges()
 {
     const FolderScan scan = _scanFolder();
     for (const std::string& id : scan.mMarked) {
-        const std::string mark = basePath(id) + markKind();
-        std::error_code ec;
-        if (fs::remove(mark, ec)) {
-            Orvane::Log::infof("removed %s: the database it waited on is made anew", mark.c_str());
-        } else {
-            Orvane::Log::errorf("ERROR! could not delete file {%s}", mark.c_str());
-        }
+        Orvane::Log::infof("removing %s%s: the database it waited on is made anew", basePath(id).c_str(),
+                           markKind().c_str());
+        clearChange(id);
     }
 }
 

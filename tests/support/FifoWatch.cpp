@@ -98,7 +98,10 @@ void FifoWatch::_letGo(bool waiting)
         const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         ::close(fd);
-        if (!mReadEnds.empty()) continue;
+        // Past the guard a program that waits on nothing is let go all the
+        // same, but a FIFO it merely has open (without blocking, say) is not
+        // one it was held on.
+        if (!waiting || !mReadEnds.empty()) continue;
         reader = true;
         if (std::find(mHeld.begin(), mHeld.end(), fifo) == mHeld.end()) mHeld.push_back(fifo);
     }

@@ -18,8 +18,9 @@ namespace TestSupport {
 // any other FIFO in their folders, for one the program renamed) are then
 // opened (a reader sees an empty file; a writer's bytes are read and
 // dropped), and the FIFO is named in held(). After the hang guard the watch
-// lets them go whatever /proc shows, and after twice the guard a child
-// still running is killed: nothing here waits for good.
+// lets them go whatever /proc shows (naming only what a task is then shown
+// waiting on), and after twice the guard a child still running is killed:
+// nothing here waits for good.
 class FifoWatch {
 public:
     // Watches `pid`'s tasks, or with 0 the calling thread.

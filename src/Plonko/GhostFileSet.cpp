@@ -174,16 +174,26 @@ void GhostFileSet::keepAside(const std::string& base, const std::string& why)
     // The replay after its companions and the manifest last: one cut short
     // leaves the replay, which the next start finds and keeps aside with the
     // rest, and never a set that reads as one from before manifests.
+    // A file that could not be moved keeps the manifest with it, for the
+    // same reason: what stays is still refused, and kept aside next time.
     std::vector<std::string> paths;
     for (const char* extension : {".png", ".carinfo", ".carreplay"}) {
         paths.push_back(base + extension + kStagedSuffix);
         paths.push_back(base + extension);
     }
-    paths.push_back(base + kManifestExtension);
+    const std::string manifest = base + kManifestExtension;
+    paths.push_back(manifest);
+    bool allMoved = true;
     for (const std::string& path : paths) {
         if (!Orvane::FileHelper::entryExists(path)) continue;
+        if (path == manifest && !allMoved) {
+            Orvane::Log::errorf("the ghost file {%s} stays with the files that could not be kept aside (%s)",
+                                path.c_str(), why.c_str());
+            continue;
+        }
         const std::string kept = Orvane::FileHelper::moveAside(path);
         if (kept.empty()) {
+            allMoved = false;
             Orvane::Log::errorf("the ghost file {%s} could not be kept aside (%s); it stays", path.c_str(), why.c_str());
         } else {
             Orvane::Log::warningf("the ghost file {%s} is kept as {%s}: %s", path.c_str(), kept.c_str(), why.c_str());

@@ -47,7 +47,8 @@ public:
 
     // Renames every file of the set (members, staged copies, the manifest)
     // to <file>.backup-<time>, each logged with why; one that cannot be
-    // renamed stays and is logged too.
+    // renamed stays and is logged too, and so does the manifest then, so
+    // that what stays is still refused.
     static void keepAside(const std::string& base, const std::string& why);
 };
 

@@ -1,7 +1,10 @@
 // The best-time ghost's files as one unit: a writer killed at any moment
 // leaves, for a fresh reader, the set before or the set it was writing; a set
 // that does not hold together is kept aside, never deleted.
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -9,6 +12,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +21,25 @@
 #include "Orvane/IO/FileHelper.h"
 #include "Plonko/GhostFileSet.h"
 #include "support/TempFolder.h"
+
+// A keep-aside cut short: the test arms the n-th rename of this process
+// (counted from arming) to fail, or to end the process right there. The
+// keep-aside renames with renameat; the definition here stands in for the C
+// library's in this test program and passes every other call through.
+namespace GhostFileSetFaults {
+std::atomic<int> sRenamesToCut{0};   // 0: none armed
+std::atomic<bool> sEndAtTheCut{false};
+} // namespace GhostFileSetFaults
+
+extern "C" int renameat(int oldFolder, const char* oldPath, int newFolder, const char* newPath) noexcept
+{
+    if (GhostFileSetFaults::sRenamesToCut.load() > 0 && --GhostFileSetFaults::sRenamesToCut == 0) {
+        if (GhostFileSetFaults::sEndAtTheCut.load()) _exit(0);
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldPath, newFolder, newPath, 0));
+}
 
 namespace GhostFileSetTests {
 
@@ -145,6 +168,64 @@ TEST(GhostFileSet, AnythingButAManifestAtItsNameIsRefusedAndAManifestMadeAnewKee
     fs::remove(base + ".carreplay");
     EXPECT_FALSE(GhostFileSet::rebuildManifest(base));
     EXPECT_TRUE(Orvane::FileHelper::readWholeFile(manifest, written));
+}
+
+// A keep-aside cut short, by a rename that fails or by a stop after any of
+// its moves: what stays at the set's names is still refused by the next
+// start (never a set that reads as one from before manifests), and that
+// start's keep-aside finishes it with every file's bytes kept.
+TEST(GhostFileSet, AKeepAsideCutShortLeavesASetTheNextStartStillRefusesAndFinishes)
+{
+    // The replay, its picture, its information, a staged replay and the manifest.
+    constexpr int kMoves = 5;
+    for (const bool stop : {false, true}) {
+        for (int cut = 1; cut <= kMoves; ++cut) {
+            SCOPED_TRACE(std::string(stop ? "a stop at move " : "a failed move ") + std::to_string(cut));
+            TestSupport::TempFolder folder;
+            const std::string base = folder.file("level5");
+            GhostFileSet::write(base, setOf(1));
+            ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(base + ".carreplay.next", "staged"));
+            // The set refused for its information.
+            ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(base + ".carinfo", setOf(3).back().mBytes));
+            ASSERT_FALSE(GhostFileSet::settle(base));
+            const std::map<std::string, std::string> before = TestSupport::regularFilesIn(folder.path());
+            ASSERT_EQ(before.size(), static_cast<std::size_t>(kMoves));
+
+            const auto keepAsideCut = [&] {
+                GhostFileSetFaults::sEndAtTheCut = stop;
+                GhostFileSetFaults::sRenamesToCut = cut;
+                GhostFileSet::keepAside(base, "a test");
+                GhostFileSetFaults::sRenamesToCut = 0;
+            };
+            if (stop) {
+                ASSERT_EQ(inChild([&] {
+                              keepAsideCut();
+                              return 1;
+                          }),
+                          0)
+                    << "the child ended at the cut";
+            } else {
+                keepAsideCut();
+            }
+            bool memberStays = false;
+            for (const char* extension : {".carreplay", ".carinfo", ".png", ".carreplay.next"}) {
+                memberStays = memberStays || Orvane::FileHelper::entryExists(base + extension);
+            }
+            if (memberStays) {
+                EXPECT_FALSE(GhostFileSet::settle(base)) << "what stays reads as a set from before manifests";
+            }
+
+            // The next start keeps aside what is left.
+            GhostFileSet::keepAside(base, "a test");
+            std::map<std::string, std::string> after;
+            for (const auto& [name, bytes] : TestSupport::regularFilesIn(folder.path())) {
+                const std::size_t kept = name.find(".backup-");
+                ASSERT_NE(kept, std::string::npos) << name << " stayed";
+                after[name.substr(0, kept)] = bytes;
+            }
+            EXPECT_EQ(after, before);
+        }
+    }
 }
 
 // Kill a writer at random moments; a fresh process then reads the set:

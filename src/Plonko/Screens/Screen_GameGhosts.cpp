@@ -55,7 +55,7 @@ enum FriendGhostState : int {
 constexpr unsigned int kFriendsList = 1;
 constexpr unsigned int kNotListed = 999;
 
-void broadcast(const Orvane::Message& message)
+void broadcastGhostNews(const Orvane::Message& message)
 {
     if (auto* bus = Orvane::BroadcastManager::getInstancePtr()) bus->messageTx(message);
 }
@@ -165,7 +165,7 @@ float Screen_Game::_loadGhostCarsStep()
     case FG_ASK_LEADERBOARD:
         mFriendGhostState = FG_WAIT_LEADERBOARD;
         mFriendGhostWaitSteps = 0;
-        broadcast(Message_RequestLeaderboardForLevel(level));
+        broadcastGhostNews(Message_RequestLeaderboardForLevel(level));
         return 0.2f;
     case FG_WAIT_LEADERBOARD:
     case FG_WAIT_DOWNLOAD:
@@ -181,7 +181,8 @@ float Screen_Game::_loadGhostCarsStep()
         if (GameSettings::friendGhostListHasURLForLevel(level) && !GameSettings::friendGhostForLevelIsMe(level)) {
             mFriendGhostState = FG_WAIT_DOWNLOAD;
             mFriendGhostWaitSteps = 0;
-            broadcast(Message_SendURL(GameSettings::friendGhostURLForLevel(level), QuivoConstant::MID_DOWNLOAD_GHOST));
+            broadcastGhostNews(
+                Message_SendURL(GameSettings::friendGhostURLForLevel(level), QuivoConstant::MID_DOWNLOAD_GHOST));
         } else {
             mFriendGhostState = FG_DONE;
         }

@@ -12,7 +12,7 @@ namespace Plonko {
 namespace {
 
 const Vector2 kGravityForce(0.0f, -20.0f);
-constexpr float kVelocityKeep = 0.995f;
+constexpr float kRopeVelocityKeep = 0.995f;
 constexpr int kBlinkSteps = 4;
 
 Vector2 ropeLeftNormal(const Vector2& d)
@@ -82,7 +82,7 @@ void FakeRope::update(float dt, int iterations)
     // A step of no time has no velocity to show.
     if (dt > 0.0f) {
         for (std::size_t i = 0; i < n; ++i) {
-            mPoints[i].Velocity = (mPoints[i].Position - mLastPositions[i]) / dt * kVelocityKeep;
+            mPoints[i].Velocity = (mPoints[i].Position - mLastPositions[i]) / dt * kRopeVelocityKeep;
         }
     }
 

@@ -14,7 +14,7 @@ namespace Plonko {
 
 namespace {
 
-constexpr float kVelocityKeep = 0.997f;
+constexpr float kStarVelocityKeep = 0.997f;
 // The fill at the density of paths (the game screen picks its filter by it).
 constexpr float kUVPerUnit = DrawBodyHelper::PathUVPerUnit;
 
@@ -51,7 +51,7 @@ void HappyStar::update(float dt)
     mPointMass.Force = Orvane::VectorTools::calculateSpringForce(mPointMass.Position, mPointMass.Velocity, rest,
                                                                  restVelocity, 0.0f, mSpringK, mSpringDamp);
     mPointMass.integrateForce(dt);
-    mPointMass.Velocity *= kVelocityKeep;
+    mPointMass.Velocity *= kStarVelocityKeep;
 }
 
 void HappyStar::addSpringVertsAndIndices(Orvane::Color color, float width, GeometryBatch& batch) const

@@ -1,26 +1,12 @@
 #include "Platform/DesktopWebBrowser.h"
 
-#include <algorithm>
-#include <cctype>
+#include <boost/algorithm/string/predicate.hpp>
 
 #include "Orvane/IO/Log.h"
 #include "Platform/DesktopHelper.h"
 #include "Platform/SystemWebBrowser.h"
 
 namespace Platform {
-
-namespace {
-
-bool startsWithNoCase(const std::string& text, const char* prefix)
-{
-    const std::string p(prefix);
-    if (text.size() < p.size()) return false;
-    return std::equal(p.begin(), p.end(), text.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-}
-
-} // namespace
 
 DesktopWebBrowser::DesktopWebBrowser(DesktopHelper& helper, Kind kind, std::string allowedFolder)
     : mHelper(helper), mKind(kind), mView(kind == Kind::Full ? "full" : "simple"),
@@ -38,7 +24,7 @@ DesktopWebBrowser::~DesktopWebBrowser()
 void DesktopWebBrowser::loadURL(const std::string& url)
 {
     std::string target;
-    if (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://")) {
+    if (boost::algorithm::istarts_with(url, "http://") || boost::algorithm::istarts_with(url, "https://")) {
         target = url;
     } else {
         const std::string file = SystemWebBrowser::checkedLocalFile(url, mAllowedFolder);
@@ -75,9 +61,9 @@ bool DesktopWebBrowser::_mayLoad(const std::string& url) const
 {
     // Whatever the page's controller says, a file is shown only from the
     // allowed folder; without a controller only web pages and such files load.
-    if (startsWithNoCase(url, "file:")) return !SystemWebBrowser::checkedLocalFile(url, mAllowedFolder).empty();
+    if (boost::algorithm::istarts_with(url, "file:")) return !SystemWebBrowser::checkedLocalFile(url, mAllowedFolder).empty();
     if (mDelegate != nullptr) return true;
-    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+    return boost::algorithm::istarts_with(url, "http://") || boost::algorithm::istarts_with(url, "https://");
 }
 
 void DesktopWebBrowser::stopLoading()
@@ -155,7 +141,7 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
         if (alive.expired() || !mOpen || mPagesGone != gone) return;
         if (kind == "new-window") {
             const std::string& url = navigation.url;
-            const bool web = startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+            const bool web = boost::algorithm::istarts_with(url, "http://") || boost::algorithm::istarts_with(url, "https://");
             if (allow && web) _sendOpen(url);
         } else {
             mHelper.send({"decision", mView, question, allow ? "yes" : "no"});

@@ -1,25 +1,14 @@
 #include "Platform/SystemWebBrowser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
+
+#include <boost/algorithm/string/predicate.hpp>
 
 namespace fs = std::filesystem;
 
 namespace Platform {
-
-namespace {
-
-bool startsWithNoCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size()) return false;
-    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-}
-
-} // namespace
 
 SystemWebBrowser::SystemWebBrowser(std::function<bool(const std::string&)> opener, std::string allowedFolder)
     : mOpener(std::move(opener)), mAllowedFolder(std::move(allowedFolder))
@@ -28,7 +17,7 @@ SystemWebBrowser::SystemWebBrowser(std::function<bool(const std::string&)> opene
 
 std::string SystemWebBrowser::checkedLocalFile(const std::string& url, const std::string& folder)
 {
-    if (!startsWithNoCase(url, "file://") || folder.empty()) return {};
+    if (!boost::algorithm::istarts_with(url, "file://") || folder.empty()) return {};
     const std::string path = url.substr(7);
     if (path.empty() || path.front() != '/' || path.find_first_of("?#%") != std::string::npos) return {};
     if (std::any_of(path.begin(), path.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) return {};
@@ -45,7 +34,7 @@ std::string SystemWebBrowser::checkedLocalFile(const std::string& url, const std
 void SystemWebBrowser::loadURL(const std::string& url)
 {
     std::string target;
-    if (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://")) target = url;
+    if (boost::algorithm::istarts_with(url, "http://") || boost::algorithm::istarts_with(url, "https://")) target = url;
     else target = checkedLocalFile(url, mAllowedFolder);
     WebBrowser::Navigation navigation;
     navigation.url = url;

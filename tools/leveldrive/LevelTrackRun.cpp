@@ -36,6 +36,8 @@ LevelTrackRun::LevelTrackRun(const std::string& contentDir, const std::string& l
     source.mLevelFile = levelFile;
     source.mCarFile = contentDir + "/Cars/" + kCarFile;
     source.mReplays = replays;
+    // Only the drive is wanted: no GL here for the tutorial's films.
+    source.mLoadFlipbooks = false;
     mLevel.load(source);
     if (mLevel.car() == nullptr) throw std::runtime_error(levelFile + ": " + mLevel.loadError());
     mLevel.car()->mOwner = this;

@@ -206,12 +206,16 @@ void Level::_assemble(const Source& source)
         } else if (const std::size_t tutvid = name.find("tutvid"); tutvid != std::string::npos) {
             body->mTag = TAG_FLIPBOOK + static_cast<int>(mFlipbooks.size());
             const std::string file = source.mContentBase + "/Flipbooks/" + name.substr(tutvid) + ".flipbook";
-            try {
-                mFlipbooks.push_back(std::make_unique<Orvane::Flipbook>(file));
-            } catch (const std::exception& e) {
-                // The object keeps its tag; a video that cannot be shown is drawn as nothing.
-                Orvane::Log::error("Level: tutorial video " + file + " not loaded: " + e.what());
+            if (!source.mLoadFlipbooks) {
                 mFlipbooks.push_back(nullptr);
+            } else {
+                try {
+                    mFlipbooks.push_back(std::make_unique<Orvane::Flipbook>(file));
+                } catch (const std::exception& e) {
+                    // The object keeps its tag; a video that cannot be shown is drawn as nothing.
+                    Orvane::Log::error("Level: tutorial video " + file + " not loaded: " + e.what());
+                    mFlipbooks.push_back(nullptr);
+                }
             }
         } else if (Orvane::StringHelper::stringContains(name, "snowboard")) {
             body->mTag = TAG_SNOWBOARD;

@@ -78,6 +78,10 @@ public:
         std::string mCarFile;         // a car file path
         std::string mFallbackCarFile; // the default car, when mCarFile is refused
         Orvane::ReplayManager* mReplays = nullptr;
+        // The tutorial's films are pictures for a screen to draw: a headless
+        // run has no GL to make their textures and leaves them out (their
+        // objects keep their tags, their entries in flipbooks() stay null).
+        bool mLoadFlipbooks = true;
     };
 
     // A pickup of the given tag was taken (balloon or sticky).

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "DriveTrack.h"
 #include "Orvane/Graphics/Flipbook.h"
@@ -37,6 +38,7 @@
 #include "Plonko/World/Level.h"
 #include "QuivoPhysics/Body.h"
 #include "ScreenHarness.h"
+#include "support/ShellCommand.h"
 #include "GameScreenPeer.h"
 
 namespace RecordedDriveTests {
@@ -454,6 +456,27 @@ TEST_F(TutorialFilms, TheFirstFilmShowsAndPlaysAtTheStart)
     }
     EXPECT_GT(changed, 10) << "the next frame shows the same picture";
 }
+
+#ifdef PLONKO_REFGHOST
+// The content build records the tutorial's reference ghost with the tool,
+// headless: the tool drives the level without drawing its films, and says
+// nothing about them.
+TEST(TutorialFilmsHeadless, TheReferenceGhostToolRecordsTheTutorialWithoutAWordOnItsFilms)
+{
+    const fs::path folder = fs::temp_directory_path() / ("refghost_tut_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + PLONKO_REFGHOST + "' '" +
+                                PLONKO_TEST_CONTENT_DIR + "' tut.scene '" + (LevelSources / "tut.drive").string() +
+                                "' '" + (folder / "tut.carreplay").string() + "' 2>&1";
+    std::string out;
+    EXPECT_EQ(TestSupport::ShellCommand::run(command, out), 0) << out;
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    EXPECT_EQ(out.find("tutorial video"), std::string::npos) << out;
+    EXPECT_NE(out.find("tut.scene: finished"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(folder / "tut.carreplay"));
+    fs::remove_all(folder);
+}
+#endif
 
 TEST(DriveTrackFile, OnlyAPlayersInputsAreRead)
 {

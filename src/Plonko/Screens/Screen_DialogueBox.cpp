@@ -93,6 +93,20 @@ void Screen_DialogueBox::_hide(int id)
     if (Orvane::Widget* widget = mWidgetMgr->getWidget(id)) widget->setVisible(false);
 }
 
+void Screen_DialogueBox::_growCardOver(int id)
+{
+    Orvane::Widget* card = mWidgetMgr->getWidget(0);
+    Orvane::Widget* row = mWidgetMgr->getWidget(1);
+    Orvane::Widget* button = mWidgetMgr->getWidget(id);
+    if (card == nullptr || row == nullptr || button == nullptr) return;
+    // The button gets the margin the answer row has under it.
+    const float top = card->getAABB().Min.Y;
+    const float bottom = button->getAABB().Max.Y + (card->getAABB().Max.Y - row->getAABB().Max.Y);
+    if (bottom <= card->getAABB().Max.Y) return;
+    card->setSize(Vector2(card->getSize().X, bottom - top));
+    card->setPosition(Vector2(card->getPosition().X, (top + bottom) * 0.5f));
+}
+
 void Screen_DialogueBox::_buildUI()
 {
     loadLayout("/Data/SN_DialogBox.xml", mWidgetMgr);
@@ -119,6 +133,7 @@ void Screen_DialogueBox::enter()
         _labelButton(2, Orvane::TextManager::getString("NO"));
         if (mExtraText.size() >= 2) {
             _labelButton(3, mExtraText);
+            _growCardOver(3);
         } else {
             _hide(3);
         }

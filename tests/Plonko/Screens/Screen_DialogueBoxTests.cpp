@@ -241,7 +241,7 @@ TEST_F(DialogueBoxTest, DrawsTheDimmedScreenTheCardAndTheButtons)
     EXPECT_NEAR(corner.B, 128, 4);
     // The card is paper coloured between its text lines' rules; the button is blue at its left end.
     const float cardTop = dialogue->mWidgetMgr->getWidget(0)->getAABB().Min.Y;
-    const Orvane::Color card = pixel(kWidth / 2 - 150, static_cast<int>(cardTop) + 10);
+    const Orvane::Color card = pixel(kWidth / 2 - 150, static_cast<int>(cardTop) + 20);
     EXPECT_GT(card.R, 200);
     EXPECT_GT(card.G, 200);
     const Vector2 yes = widgetCentre(*dialogue->mWidgetMgr, 1);

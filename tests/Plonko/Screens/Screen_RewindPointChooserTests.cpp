@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/Math/AABB.h"
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_RewindPointChooser.h"
@@ -134,6 +136,61 @@ TEST_F(RewindChooserTest, AfterALossThePresentIsNotOfferedAndGoAsks)
     // A NO leaves the chooser as it was.
     chooser->_confirmGoRewind(2);
     EXPECT_EQ(chooser->mCountdown, 0.0f);
+}
+
+// The question's card holds its Yes and No, and neither lies over the
+// chooser's arrows: the footprints are the pixels that change when a widget
+// is hidden and the stack drawn again.
+TEST_F(RewindChooserTest, TheQuestionsButtonsLieOnItsCardClearOfTheArrows)
+{
+    Screen_Game* game = pausedWithThreePoints();
+    Screen_RewindPointChooser* chooser = openChooser(1);
+    tapWidget(Screen_RewindPointChooser::W_GO);
+    frame();
+    auto* question = dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
+    ASSERT_NE(question, nullptr);
+    frames(3);
+    snapshot("rewind_question");
+    // The level's fill keeps its picture through the redraws below.
+    GameScreenPeer(game).fillFrameDelay() = 1 << 20;
+
+    const auto footprint = [&](Orvane::WidgetManager& widgets, std::vector<int> ids) {
+        redraw();
+        const std::vector<Orvane::Color> with = context().readImage(0, 0, kWidth, kHeight);
+        for (int id : ids) widgets.getWidget(id)->setVisible(false);
+        redraw();
+        const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
+        for (int id : ids) widgets.getWidget(id)->setVisible(true);
+        Orvane::AABB box;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+                if (!(with[i] == without[i])) {
+                    box.expandToInclude(Orvane::Vector2(static_cast<float>(x), static_cast<float>(y)));
+                }
+            }
+        }
+        return box;
+    };
+    const auto inside = [](const Orvane::AABB& inner, const Orvane::AABB& outer) {
+        return inner.Min.X >= outer.Min.X && inner.Min.Y >= outer.Min.Y && inner.Max.X <= outer.Max.X &&
+               inner.Max.Y <= outer.Max.Y;
+    };
+    Orvane::WidgetManager& asked = *question->mWidgetMgr;
+    const Orvane::AABB yes = footprint(asked, {1});
+    const Orvane::AABB no = footprint(asked, {2});
+    const Orvane::AABB card = footprint(asked, {0});
+    const Orvane::AABB older = footprint(*chooser->mWidgetMgr, {Screen_RewindPointChooser::W_OLDER});
+    const Orvane::AABB newer = footprint(*chooser->mWidgetMgr, {Screen_RewindPointChooser::W_NEWER});
+    for (const Orvane::AABB* box : {&yes, &no, &card, &older, &newer}) ASSERT_TRUE(box->isValid());
+    for (const auto& [name, button] : {std::pair{"yes", yes}, std::pair{"no", no}}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(inside(button, card)) << "button " << button.Min.X << "," << button.Min.Y << " - "
+                                          << button.Max.X << "," << button.Max.Y << ", card " << card.Min.X << ","
+                                          << card.Min.Y << " - " << card.Max.X << "," << card.Max.Y;
+        EXPECT_FALSE(button.intersects(older));
+        EXPECT_FALSE(button.intersects(newer));
+    }
 }
 
 TEST_F(RewindChooserTest, CountdownShowsThreeTwoOneWithTicksThenRewinds)

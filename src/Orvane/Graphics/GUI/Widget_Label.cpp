@@ -50,13 +50,14 @@ void Widget_Label::setBGTexture(std::shared_ptr<Texture> texture)
 
 void Widget_Label::setPosition(Vector2 pos)
 {
-    mPosition = pos;
+    // The base moves the hit box along.
+    Widget::setPosition(pos);
     _setTextTopLeft();
 }
 
 void Widget_Label::setSize(Vector2 size)
 {
-    mSize = size;
+    Widget::setSize(size);
     _setTextScale();
     _setTextTopLeft();
 }

@@ -129,11 +129,17 @@ void Screen_MainMenu::enter()
     DrawOnTop::getInstancePtr()->showHideStarCount(true);
     mIgnoreTouch = false;
 
+    mStarCountThreshold = _columnX(kPlayColumn, 0.0f) - 15.0f;
     if (GameSettings::LaunchCount > 1 || mShownStory) {
         mShowFingerHint = false;
         if (mFirstLaunch) {
             mFirstLaunch = false;
-            mCamPos.X = _columnX(kPlayColumn, mCamPos.X);
+            // The run's first plain entry opens on the play column, from the
+            // story side where a run (or the tour) leaves the camera. A view
+            // the player has already taken past the story, to the garage or
+            // My Sounds and back, or that the suspend file kept, stays as the
+            // shared camera has it.
+            if (mCamPos.X < mStarCountThreshold) mCamPos.X = _columnX(kPlayColumn, mCamPos.X);
         }
         mTourStep = kNoTour;
     } else {
@@ -147,7 +153,6 @@ void Screen_MainMenu::enter()
         mInputEnabled = false;
     }
 
-    mStarCountThreshold = _columnX(kPlayColumn, 0.0f) - 15.0f;
     if (mCamPos.X < mStarCountThreshold) {
         DrawOnTop::getInstancePtr()->showHideStarCount(false);
         if (!mTickerEmpty) _showHideTicker(false, false);

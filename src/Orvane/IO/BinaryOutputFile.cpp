@@ -85,24 +85,21 @@ private:
     char mBuffer[8192];
 };
 
-BinaryOutputFile::BinaryOutputFile(const std::string& path)
-    : mPath(FileHelper::linkTarget(path)), mFolder(AT_FDCWD), mStream(nullptr)
+BinaryOutputFile::BinaryOutputFile(const std::string& path) : mPath(path), mFolder(AT_FDCWD), mStream(nullptr)
 {
     // A link at the path stays a link: the file it leads to is replaced,
     // with its temporary beside it, as a desktop editor saves through the
-    // links players keep their files as. A link that cannot be followed to
-    // its end (a loop) leads to no file: it is kept aside, never replaced,
-    // and the file is written in its place.
-    if (mPath.empty()) {
-        mPath = path;
-        const std::string kept = FileHelper::moveAside(path);
-        if (kept.empty()) {
-            Log::errorf("{%s} is a link that cannot be followed nor moved aside; it is not written", path.c_str());
-            mStream.setstate(std::ios::badbit);
-            return;
-        }
-        Log::warningf("{%s} is a link that cannot be followed; it is kept as {%s}", path.c_str(), kept.c_str());
+    // links players keep their files as. A link that leads to no file that
+    // can be written (a loop, a folder that is not there, a folder or FIFO
+    // at its end) would fail every save while it stands: it is kept aside,
+    // never written through, and the file is written in its place.
+    const bool nameFree = FileHelper::keepAsideUnusableLink(path, FileHelper::EntryKind::File);
+    const std::string target = FileHelper::linkTarget(path);
+    if (!nameFree || target.empty()) {
+        mStream.setstate(std::ios::badbit);
+        return;
     }
+    mPath = target;
     mTemporaryPath = mPath + ".tmp";
     _open(O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666, false);
 }

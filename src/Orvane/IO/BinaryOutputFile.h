@@ -13,8 +13,9 @@ namespace Orvane {
 // path and syncs the folder so the rename lasts. A file that is not committed
 // (an exception ended the save) is removed and the old file stays as it was.
 // A symbolic link at the path is kept: the file it leads to is the one
-// replaced, its temporary beside it (a link that loops is kept aside and the
-// file written in its place). Nothing at the temporary name is written
+// replaced, its temporary beside it (a link that leads to no file that can be
+// written, FileHelper::isUnusableLink, is kept aside and the file written in
+// its place). Nothing at the temporary name is written
 // through; a folder there is kept aside (FileHelper::moveAside) and that one
 // save fails. Every file the player owns is written through this class (or
 // FileHelper::replaceWholeFile, which uses it).

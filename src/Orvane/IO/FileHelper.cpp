@@ -10,8 +10,27 @@
 #include <unistd.h>
 
 #include "Orvane/IO/BinaryOutputFile.h"
+#include "Orvane/IO/Log.h"
 
 namespace Orvane {
+
+namespace {
+
+// "a/b/" names the entry "a/b": with the slash, lstat would follow a link there.
+std::string entryName(const std::string& path)
+{
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    return name;
+}
+
+std::string folderOfEntry(const std::string& path)
+{
+    const std::string::size_type slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+} // namespace
 
 bool FileHelper::fileExists(const std::string& path)
 {
@@ -135,6 +154,56 @@ std::string FileHelper::linkTarget(const std::string& path)
         current = target;
     }
     return std::string();
+}
+
+bool FileHelper::isUnusableLink(const std::string& path, EntryKind kind)
+{
+    const std::string name = entryName(path);
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    if (kind == EntryKind::Folder) return ::stat(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+    const std::string target = linkTarget(name);
+    if (target.empty()) return true; // a loop
+    if (::stat(target.c_str(), &st) == 0) return !S_ISREG(st.st_mode);
+    if (errno != ENOENT) return true;
+    // Not there yet: a save makes it, when the folder it goes in is there.
+    return ::stat(folderOfEntry(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
+bool FileHelper::keepAsideUnusableLink(const std::string& path, EntryKind kind)
+{
+    const std::string name = entryName(path);
+    if (!isUnusableLink(name, kind)) return true;
+    const char* what = kind == EntryKind::File ? "file" : "folder";
+    const std::string kept = moveAside(name);
+    if (kept.empty()) {
+        Log::errorf("{%s} is a link that leads to no %s that can be written, and it cannot be moved aside",
+                    name.c_str(), what);
+        return false;
+    }
+    Log::warningf("{%s} is a link that leads to no %s that can be written; it is kept as {%s}", name.c_str(), what,
+                  kept.c_str());
+    return true;
+}
+
+bool FileHelper::makeFolder(const std::string& path)
+{
+    const std::string name = entryName(path);
+    if (!keepAsideUnusableLink(name, EntryKind::Folder)) return false;
+    if (::mkdir(name.c_str(), 0777) == 0) return true;
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileHelper::removeKeepingLink(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISLNK(st.st_mode)) return std::remove(path.c_str()) == 0;
+    if (isUnusableLink(path, EntryKind::File)) return keepAsideUnusableLink(path, EntryKind::File);
+    // A regular file, or none yet in a folder that is there.
+    const std::string target = linkTarget(path);
+    return !target.empty() && (::unlink(target.c_str()) == 0 || errno == ENOENT);
 }
 
 } // namespace Orvane

@@ -49,6 +49,32 @@ public:
     // past the system's limit.
     static std::string linkTarget(const std::string& path);
 
+    // What a player's file or folder name needs to find there.
+    enum class EntryKind { File, Folder };
+    // Whether a symbolic link stands at the path that leads to nothing a save
+    // can use as that kind. For a file: a chain that loops, or that ends in a
+    // folder that is not there (or is no folder), or at anything but a regular
+    // file; a link to a file not there yet, in a folder that is, is usable
+    // (the save makes the file). For a folder: anything but a folder at its
+    // end, since a folder is never made at a link's end, outside the folder
+    // the link stands in.
+    static bool isUnusableLink(const std::string& path, EntryKind kind);
+    // Keeps such a link aside (moveAside: the link itself, so what it leads to
+    // stays as it is), logged, so that the file or folder can be made in its
+    // place. False only when such a link stands and could not be moved.
+    static bool keepAsideUnusableLink(const std::string& path, EntryKind kind);
+    // A folder at the path, made when missing in the folder above it (which
+    // must be there: no folder above is made). A folder there, or a link to
+    // one, is kept; a link that leads to no folder is kept aside first. False
+    // when no folder stands there afterwards (a file in its place, say).
+    static bool makeFolder(const std::string& path);
+    // Removes a file that has been used up. A link at the path stays, as a
+    // save keeps it: the regular file it leads to is removed, and the next
+    // save through the link makes it again; a link that leads to no file a
+    // save can use is kept aside (keepAsideUnusableLink). Anything else at
+    // the path is removed. False when something stays that should have gone.
+    static bool removeKeepingLink(const std::string& path);
+
     // Above any file the game reads whole (levels, tables, scripts, packs' entries).
     static constexpr std::uint64_t kDefaultMaxReadBytes = 64ull * 1024 * 1024;
 };

@@ -355,8 +355,11 @@ TEST(BinaryOutputFile, ALinkAtTheTemporaryNameIsNeverWrittenThrough)
 // A symbolic link at the path (a player's dotfile kept elsewhere) stays the
 // same link: the file it leads to is replaced, through a chain of links and a
 // relative one too, and one that leads to no file yet gets it made. A link
-// that loops is kept aside and the file written in its place. A private file
-// never follows: it replaces the link and leaves its target.
+// that leads to no file that can be written (a loop, a folder that is not
+// there or is a file, a folder or FIFO at its end) is kept aside and the file
+// written in its place; what it leads to stays as it was, and no folder is
+// made for it. A private file never follows: it replaces the link and leaves
+// its target.
 TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
 {
     namespace fs = std::filesystem;
@@ -378,6 +381,15 @@ TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
          {{"save.bin", "<link> store/real.bin"}, {"store", "<folder>"}, {"store/real.bin", "new"}}},
         {"a link that loops", false, {{"save.bin", "<link> loop"}, {"loop", "<link> save.bin"}},
          {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> loop"}, {"loop", "<link> save.bin"}}},
+        {"a link into a folder that is not there", false, {{"save.bin", "<link> gone/real.bin"}},
+         {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> gone/real.bin"}}},
+        {"a link into a file", false, {{"save.bin", "<link> plain/real.bin"}, {"plain", "theirs"}},
+         {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> plain/real.bin"}, {"plain", "theirs"}}},
+        {"a link to a folder", false, {{"save.bin", "<link> store"}, {"store", "<folder>"}, {"store/mine", "theirs"}},
+         {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> store"}, {"store", "<folder>"},
+          {"store/mine", "theirs"}}},
+        {"a link to a FIFO", false, {{"save.bin", "<link> pipe"}, {"pipe", "<fifo>"}},
+         {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> pipe"}, {"pipe", "<fifo>"}}},
         {"a private file", true, chain,
          {{"save.bin", "new"}, {"middle", "<link> store/real.bin"}, {"store", "<folder>"},
           {"store/real.bin", "old"}}},
@@ -387,9 +399,15 @@ TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
         TestSupport::TempFolder folder;
         for (const auto& [name, what] : c.before) {
             const std::string at = folder.file(name);
-            if (what == "<folder>") fs::create_directories(at);
-            else if (what.rfind("<link> ", 0) == 0) fs::create_symlink(what.substr(7), at);
-            else folder.write(name, what);
+            if (what == "<folder>") {
+                fs::create_directories(at);
+            } else if (what == "<fifo>") {
+                ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+            } else if (what.rfind("<link> ", 0) == 0) {
+                fs::create_symlink(what.substr(7), at);
+            } else {
+                folder.write(name, what);
+            }
         }
         {
             std::unique_ptr<BinaryOutputFile> file =

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <string>
 
 #include <fcntl.h>
@@ -106,6 +107,102 @@ TEST(FileHelper, AFifoOrDeviceInTheFilesPlaceIsRefusedAtOnceAndALinkAsWhatItLead
             ADD_FAILURE() << c.what << ": the read waited for a writer";
         }
         EXPECT_EQ(reading.get(), c.read ? "bytes" : "refused:") << c.what;
+    }
+}
+
+// Makes what a folder holds, by path below it: "<folder>", "<link> target" or
+// a file's bytes (TestSupport::folderEntries's terms).
+void makeEntries(const TestSupport::TempFolder& folder, const std::map<std::string, std::string>& entries)
+{
+    for (const auto& [name, what] : entries) {
+        const std::string at = folder.file(name);
+        if (what == "<folder>") {
+            std::filesystem::create_directories(at);
+        } else if (what.rfind("<link> ", 0) == 0) {
+            std::filesystem::create_symlink(what.substr(7), at);
+        } else {
+            folder.write(name, what);
+        }
+    }
+}
+
+std::map<std::string, std::string> entriesNow(const TestSupport::TempFolder& folder)
+{
+    return TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder.path()));
+}
+
+// A player's folder (u/Replays) is made in the user folder only: a link there
+// to a folder is kept and used, and one that leads to no folder (nothing, a
+// loop, a file) is kept aside, the link as it is, and the folder made in its
+// place, never at the link's end. A file there is left alone.
+TEST(FileHelper, AFolderIsMadeInPlaceOfALinkThatLeadsToNoFolder)
+{
+    const std::string kept = "u/Replays.backup-<time>";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> before; // besides the user folder "u"
+        bool made;
+        std::map<std::string, std::string> after;
+    };
+    const Case cases[] = {
+        {"nothing there", {}, true, {{"u/Replays", "<folder>"}}},
+        {"a link to a folder", {{"u/Replays", "<link> ../theirs"}, {"theirs", "<folder>"}}, true,
+         {{"u/Replays", "<link> ../theirs"}, {"theirs", "<folder>"}}},
+        {"a link to nothing, its folder there", {{"u/Replays", "<link> ../gone"}}, true,
+         {{"u/Replays", "<folder>"}, {kept, "<link> ../gone"}}},
+        {"a link into a folder that is not there", {{"u/Replays", "<link> ../none/gone"}}, true,
+         {{"u/Replays", "<folder>"}, {kept, "<link> ../none/gone"}}},
+        {"a link that loops", {{"u/Replays", "<link> Replays"}}, true,
+         {{"u/Replays", "<folder>"}, {kept, "<link> Replays"}}},
+        {"a link to a file", {{"u/Replays", "<link> ../file"}, {"file", "theirs"}}, true,
+         {{"u/Replays", "<folder>"}, {kept, "<link> ../file"}, {"file", "theirs"}}},
+        {"a file", {{"u/Replays", "mine"}}, false, {{"u/Replays", "mine"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder folder;
+        std::filesystem::create_directory(folder.file("u"));
+        makeEntries(folder, c.before);
+        EXPECT_EQ(FileHelper::makeFolder(folder.file("u/Replays")), c.made);
+        std::map<std::string, std::string> after = c.after;
+        after["u"] = "<folder>";
+        EXPECT_EQ(entriesNow(folder), after);
+    }
+}
+
+// A file used up once read goes; a link at its name stays and the file it led
+// to goes, so that the next save through the link makes it again. A link that
+// leads to no file a save can use is kept aside.
+TEST(FileHelper, ARemovedFilesLinkStaysAndWhatItLedToGoes)
+{
+    const std::string kept = "u/restore.bin.backup-<time>";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> before; // besides the user folder "u"
+        std::map<std::string, std::string> after;
+    };
+    const Case cases[] = {
+        {"nothing there", {}, {}},
+        {"a file", {{"u/restore.bin", "old"}}, {}},
+        {"a link to a file", {{"u/restore.bin", "<link> ../dot/restore.bin"}, {"dot", "<folder>"},
+                              {"dot/restore.bin", "old"}},
+         {{"u/restore.bin", "<link> ../dot/restore.bin"}, {"dot", "<folder>"}}},
+        {"a link to a file not there yet", {{"u/restore.bin", "<link> ../dot/restore.bin"}, {"dot", "<folder>"}},
+         {{"u/restore.bin", "<link> ../dot/restore.bin"}, {"dot", "<folder>"}}},
+        {"a link into a folder that is not there", {{"u/restore.bin", "<link> ../dot/restore.bin"}},
+         {{kept, "<link> ../dot/restore.bin"}}},
+        {"a link to a folder", {{"u/restore.bin", "<link> ../dot"}, {"dot", "<folder>"}},
+         {{kept, "<link> ../dot"}, {"dot", "<folder>"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder folder;
+        std::filesystem::create_directory(folder.file("u"));
+        makeEntries(folder, c.before);
+        EXPECT_TRUE(FileHelper::removeKeepingLink(folder.file("u/restore.bin")));
+        std::map<std::string, std::string> after = c.after;
+        after["u"] = "<folder>";
+        EXPECT_EQ(entriesNow(folder), after);
     }
 }
 

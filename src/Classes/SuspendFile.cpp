@@ -196,7 +196,9 @@ bool SuspendFile::restore(const std::string& path)
         _startFreshGame();
         return false;
     }
-    std::remove(path.c_str());
+    // Read once. A link the player keeps at the name stays, for the next
+    // suspend to be written through; the file it led to goes.
+    if (!Orvane::FileHelper::removeKeepingLink(path)) Log::errorf("could not remove the suspend file %s", path.c_str());
 
     bool queued = false;
     if (fits && !_checksumHolds(bytes)) {

@@ -18,7 +18,8 @@ class GameScreen;
 // block, then a CRC-32 of all of it (a damaged file starts a fresh game, as
 // a missing one does; every value read is range-checked as well). Written when the game goes to the background or ends; read once by
 // the next launch, which rebuilds that stack or, for any fault in the file,
-// starts a fresh game. Either way the file is gone afterwards.
+// starts a fresh game. Either way the file is gone afterwards (a link at its
+// name stays, and the file it led to goes: FileHelper::removeKeepingLink).
 class SuspendFile {
 public:
     static constexpr std::uint8_t kVersion = 2; // 2: the checksum at the end
@@ -41,7 +42,8 @@ public:
     static bool save(const std::string& path);
 
     // Rebuilds the saved stack (true: the screens are queued) or starts a
-    // fresh game (false). The file is deleted on every path.
+    // fresh game (false). The file is deleted on every path, a link at its
+    // name kept.
     static bool restore(const std::string& path);
 
     // The loader's call after the screen at index (0 = bottom) has preloaded:

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <unistd.h>
 
 #include <GLES/gl.h>
 
@@ -395,8 +396,13 @@ void Plonko3ViewController::_explainMissingDatabase()
         // Without the levels' own records there is nothing to list or play.
         message = "The game's level records are missing (" + seed + "). Please reinstall the game.";
     } else {
-        // The levels can still be played from the bundled records; nothing is kept.
-        message = "Your progress cannot be saved: the folder " + GameSettings::UserStoreBasePath +
+        // The levels can still be played from the bundled records; nothing is
+        // kept. The folder is named only when it is what cannot be written.
+        const std::string& user = GameSettings::UserStoreBasePath;
+        std::error_code ec;
+        const bool folderWritable = fs::is_directory(user, ec) && ::access(user.c_str(), W_OK | X_OK) == 0;
+        message = "Your progress cannot be saved: " +
+                  (folderWritable ? "the progress database " + user + "/Zq3.db" : "the folder " + user) +
                   " cannot be written. You can play, but nothing will be kept.";
         if (!GameSettings::openDatabase(seed, SQLITE_OPEN_READONLY)) Log::error("the bundled records cannot be read");
     }
@@ -423,13 +429,11 @@ void Plonko3ViewController::createUserFolders()
 bool Plonko3ViewController::createDirectoryHere(const std::string& base, const std::string& name)
 {
     const std::string path = base + "/" + name;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return true;
-    if (!fs::create_directory(path, ec) || ec) {
-        Log::errorf("could not create directory [%s] -- full path is [%s]", name.c_str(), path.c_str());
-        return false;
-    }
-    return true;
+    // A link the player keeps there that leads to no folder is kept aside and
+    // the folder made in its place; none is made at a link's end.
+    if (Orvane::FileHelper::makeFolder(path)) return true;
+    Log::errorf("could not create directory [%s] -- full path is [%s]", name.c_str(), path.c_str());
+    return false;
 }
 
 bool Plonko3ViewController::updateLanguageSettings()

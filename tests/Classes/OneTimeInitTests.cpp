@@ -110,6 +110,35 @@ TEST_F(ShellTest, AUserFolderThatCannotBeWrittenIsNamedInAnAlert)
     GameSettings::UserStoreBasePath.clear();
 }
 
+// A progress database that cannot be written this once (a folder at its
+// temporary name, kept aside by the save that meets it) in a user folder that
+// can be written: the alert names the database, not the folder.
+TEST_F(ShellTest, ADatabaseThatCannotBeWrittenInAFolderThatCanIsNamedInTheAlert)
+{
+    TestSupport::TempFolder folder;
+    const std::string user = folder.path();
+    std::filesystem::create_directories(user + "/Zq3.db.tmp");
+    GameSettings::UserStoreBasePath = user;
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+    RecordingServices services;
+    controller->setServices(&services);
+
+    controller->drawFrame();
+    controller->drawFrame();
+
+    std::vector<std::string> alerts;
+    for (const std::string& call : services.calls) {
+        if (call.rfind("alert ", 0) == 0) alerts.push_back(call);
+    }
+    ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(services.calls);
+    EXPECT_NE(alerts[0].find("cannot be saved"), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find(user + "/Zq3.db cannot be written"), std::string::npos) << alerts[0];
+    EXPECT_EQ(alerts[0].find("the folder"), std::string::npos) << alerts[0];
+    controller->setServices(nullptr);
+    GameSettings::closeDatabase();
+    GameSettings::UserStoreBasePath.clear();
+}
+
 // Without the game's text table every caption would be a bare key: the
 // player is told which file is missing and the game closes instead of
 // starting on screens it cannot label.

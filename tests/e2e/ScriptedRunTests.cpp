@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -635,29 +636,74 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
     // its count has the same time to run before the tap that closes it, and
     // then the overlay (8). The closing tap is on the time card, away from the
     // stars' box: where the stars come to rest varies, and a tap on one drags it.
-    launchOnce();
-    const std::string script =
-        "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 360 305\n1270 await 15\n"
-        "1500 touch-up 1 360 305\n2300 touch-down 0 240 20\n2302 touch-up 0 240 20\n"
-        "2509 await 8\n2510 touch-down 0 320 208\n2512 touch-up 0 320 208\n"
-        "2650 dump\n2660 touch-down 0 440 37\n2662 touch-up 0 440 37\n"
-        "2700 key-down Backspace\n2701 key-up Backspace\n2702 key-down Backspace\n2703 key-up Backspace\n"
-        "2750 dump\n2800 key-down Return\n2801 key-up Return\n2860 dump\n";
-    std::string out;
-    ASSERT_EQ(run(script, "--frames 2870", out), 0) << out;
-    EXPECT_EQ(readAll(dir / "stack.txt"),
-              "frame 2650: [3 8 9]\nframe 2750: [3 8 9 23]\nframe 2860: [3 8 9]\nexit: [3 8 9]\n")
-        << out;
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((user / "Zq3.db").string().c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Name, LevelName FROM SavedReplaysInfo", -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "REPLAY_TE");
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "intro_first_roll.scene");
-    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << "one replay saved";
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    //
+    // The replay's and the ghost's folders may be links the player keeps that
+    // lead to no folder (into a folder that is not there, to nothing beside
+    // the user folder): the start keeps each aside and makes the folder in
+    // its place, and both saves go into it.
+    struct Case {
+        const char* what;
+        bool linked;
+    };
+    const Case cases[] = {{"the folders as the game makes them", false},
+                          {"the folders kept as links that lead to no folder", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        launchOnce();
+        const std::map<std::string, fs::path> links = {{"Replays", dir / "gone" / "Replays"},
+                                                       {"GhostReplays", dir / "GhostReplays-elsewhere"}};
+        if (c.linked) {
+            for (const auto& [name, target] : links) {
+                fs::remove_all(user / name);
+                fs::create_symlink(target, user / name);
+            }
+        }
+        const std::string script =
+            "130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 1 360 305\n1270 await 15\n"
+            "1500 touch-up 1 360 305\n2300 touch-down 0 240 20\n2302 touch-up 0 240 20\n"
+            "2509 await 8\n2510 touch-down 0 320 208\n2512 touch-up 0 320 208\n"
+            "2650 dump\n2660 touch-down 0 440 37\n2662 touch-up 0 440 37\n"
+            "2700 key-down Backspace\n2701 key-up Backspace\n2702 key-down Backspace\n2703 key-up Backspace\n"
+            "2750 dump\n2800 key-down Return\n2801 key-up Return\n2860 dump\n";
+        std::string out;
+        ASSERT_EQ(run(script, "--frames 2870", out), 0) << out;
+        EXPECT_EQ(readAll(dir / "stack.txt"),
+                  "frame 2650: [3 8 9]\nframe 2750: [3 8 9 23]\nframe 2860: [3 8 9]\nexit: [3 8 9]\n")
+            << out;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((user / "Zq3.db").string().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Name, LevelName, ID FROM SavedReplaysInfo", -1, &st, nullptr),
+                  SQLITE_OK);
+        std::string id;
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "REPLAY_TE");
+            EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "intro_first_roll.scene");
+            id = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << "one replay saved";
+        } else {
+            ADD_FAILURE() << "no replay saved: " << out;
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(user / "Replays" / (id + ".replay")))) << out;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(user / "GhostReplays" / "intro_first_roll.carreplay")))
+            << out;
+        for (const auto& [name, target] : links) {
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(user / name))) << name;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "no folder is made where the link led: " << name;
+            std::vector<fs::path> kept;
+            for (const auto& entry : fs::directory_iterator(user)) {
+                if (entry.path().filename().string().rfind(name + ".backup-", 0) == 0) kept.push_back(entry.path());
+            }
+            EXPECT_EQ(kept.size(), c.linked ? 1u : 0u) << name;
+            if (c.linked && kept.size() == 1u) {
+                EXPECT_EQ(fs::read_symlink(kept[0]), target) << name;
+            }
+        }
+    }
 }
 
 TEST_F(ScriptedRun, ALevelWhoseSceneIsMissingIsRefusedWithANoticeOverTheMenu)

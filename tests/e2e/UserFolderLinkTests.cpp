@@ -1,0 +1,257 @@
+// The built game, headless, on a user folder whose files and folders a
+// player keeps as symbolic links. A link that leads where the name's file or
+// folder can be written is kept and written through; one that leads nowhere
+// it can be (a folder that is not there, a loop, a folder where a file
+// belongs or a file where a folder does) is kept aside as the link it is,
+// what it leads to untouched, and the file or folder made in its place, so
+// that saves go on. The suspend file, read and used up at each start, keeps
+// its link too.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "support/ScriptedGame.h"
+#include "support/TempFolder.h"
+
+namespace UserFolderLinkTests {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGame = (fs::path(PLONKO_TEST_CONTENT_DIR).parent_path() / "plonko3").string();
+// Goes to the background (the suspend file and the settings written) and
+// back, then quits (written again).
+const char* const kSuspendAndQuit = "6 background\n9 foreground\n12 quit\n";
+
+const std::vector<std::string> kLinkedFiles = {"settings.bin", "ango.bin", "restore.bin", "Zq3.db"};
+const std::vector<std::string> kLinkedFolders = {"Replays", "GhostReplays"};
+
+bool isFolderName(const std::string& name)
+{
+    return std::find(kLinkedFolders.begin(), kLinkedFolders.end(), name) != kLinkedFolders.end();
+}
+
+// A regular file's bytes (through links); "" for anything else.
+std::string bytesOf(const fs::path& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::string();
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// How many rows the level table of a database has, read by SQLite itself
+// beside the game; -1 when it cannot be read.
+int levelRows(const fs::path& database)
+{
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM LevelInfo", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            rows = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Whether the settings file's digest matches under the key, decoded by
+// Python beside the game (through any links).
+bool settingsDigestMatches(const fs::path& user)
+{
+    const fs::path script = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "Plonko" / "settings_fields.py";
+    const std::string command = "python3 '" + script.string() + "' '" + (user / "settings.bin").string() + "' '" +
+                                (user / "ango.bin").string() + "' '" + (user / "digest.key").string() + "'";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+        ::pclose(pipe);
+    }
+    return out.find("\ndigest_matches=1\n") != std::string::npos;
+}
+
+class UserFolderLinks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(kGame)) << kGame;
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // Mesa's driver leaks at exit
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("XDG_RUNTIME_DIR");  // the link socket lives in the fresh user folder
+    }
+
+    // Runs the game on a script until it exits; what it printed.
+    std::string run(const std::string& script, const std::vector<std::string>& args = {})
+    {
+        const TestSupport::ScriptedRunFiles files(dir.path());
+        const pid_t pid = files.start(kGame, script, user.string(), args);
+        EXPECT_GT(pid, 0);
+        if (pid <= 0) return std::string();
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << files.printed();
+        return files.printed();
+    }
+
+    // What stands at a name of the user folder kept aside (name.backup-...).
+    std::vector<fs::path> keptAside(const std::string& name) const
+    {
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(user)) {
+            if (entry.path().filename().string().rfind(name + ".backup-", 0) == 0) kept.push_back(entry.path());
+        }
+        return kept;
+    }
+
+    TestSupport::TempFolder dir;
+    fs::path user = fs::path(dir.path()) / "u";
+    fs::path outside = fs::path(dir.path()) / "outside";
+};
+
+// Each file and folder of the player's, kept as each kind of link: after one
+// start that suspends and quits, the files are written (the settings match
+// their digest, the database holds the levels) and the folders are folders.
+TEST_F(UserFolderLinks, ALinkThatLeadsNowhereAFileOrFolderCanBeWrittenIsKeptAsideAndSavesGoOn)
+{
+    enum class Target { MissingFolder, Loop, OtherKind, MissingInFolderThere };
+    struct Case {
+        const char* what;
+        Target target;
+    };
+    const Case cases[] = {
+        {"a link into a folder that is not there", Target::MissingFolder},
+        {"a link that loops", Target::Loop},
+        {"a link to a folder for a file, to a file for a folder", Target::OtherKind},
+        {"a link to nothing yet, in a folder that is there", Target::MissingInFolderThere},
+    };
+    std::vector<std::string> names = kLinkedFiles;
+    names.insert(names.end(), kLinkedFolders.begin(), kLinkedFolders.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        fs::remove_all(outside);
+        ASSERT_NE(run(kSuspendAndQuit), "");
+        fs::create_directories(outside);
+
+        // Where each name's link leads, and what stands there (or nothing).
+        std::map<std::string, fs::path> targets;
+        for (const std::string& name : names) {
+            fs::remove_all(user / name);
+            const bool isFolder = isFolderName(name);
+            fs::path target;
+            switch (c.target) {
+            case Target::MissingFolder:
+                target = outside / "missing" / name;
+                break;
+            case Target::Loop:
+                target = name;
+                break;
+            case Target::OtherKind:
+                target = outside / name;
+                if (isFolder) {
+                    std::ofstream(target) << "theirs";
+                } else {
+                    fs::create_directories(target);
+                    std::ofstream(target / "inside") << "theirs";
+                }
+                break;
+            case Target::MissingInFolderThere:
+                target = outside / name;
+                break;
+            }
+            fs::create_symlink(target, user / name);
+            targets[name] = target;
+        }
+        const std::map<std::string, std::string> outsideBefore = TestSupport::folderEntries(outside.string());
+
+        const std::string out = run(kSuspendAndQuit);
+
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            const bool isFolder = isFolderName(name);
+            const std::vector<fs::path> kept = keptAside(name);
+            if (c.target == Target::MissingInFolderThere && !isFolder) {
+                // Written through the link, which stays: the file is made where it leads.
+                EXPECT_TRUE(fs::is_symlink(user / name));
+                EXPECT_TRUE(fs::is_regular_file(targets[name])) << out;
+                EXPECT_EQ(kept.size(), 0u);
+                continue;
+            }
+            if (kept.size() != 1u) {
+                ADD_FAILURE() << kept.size() << " kept aside";
+                continue;
+            }
+            EXPECT_TRUE(fs::is_symlink(kept[0]));
+            EXPECT_EQ(fs::read_symlink(kept[0]), targets[name]);
+            // Told in the log; a digest file goes with its settings file,
+            // whose line tells of the pair.
+            if (c.target != Target::OtherKind || name != "ango.bin") {
+                EXPECT_NE(out.find("kept as {" + kept[0].string() + "}"), std::string::npos) << out;
+            }
+            const fs::file_status status = fs::symlink_status(user / name);
+            EXPECT_EQ(status.type(), isFolder ? fs::file_type::directory : fs::file_type::regular) << out;
+        }
+        if (c.target != Target::MissingInFolderThere) {
+            EXPECT_EQ(TestSupport::folderEntries(outside.string()), outsideBefore)
+                << "nothing is made or changed where the links lead";
+        } else {
+            for (const std::string& name : kLinkedFolders) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(outside / name))) << "no folder is made outside: " << name;
+            }
+        }
+        EXPECT_TRUE(settingsDigestMatches(user)) << out;
+        EXPECT_GT(levelRows(user / "Zq3.db"), 10) << out;
+        EXPECT_NE(bytesOf(user / "restore.bin").find("ZQFUKUSEI"), std::string::npos) << out;
+        EXPECT_EQ(out.find("cannot be saved"), std::string::npos) << out;
+        EXPECT_EQ(out.find("could not create directory"), std::string::npos) << out;
+        EXPECT_EQ(out.find("could not write"), std::string::npos) << out;
+    }
+}
+
+// The suspend file kept as a link: the start reads it and removes the file it
+// leads to, keeping the link, and the quit's suspend is written through the
+// link, so the file there holds the newest suspend, never an older one.
+TEST_F(UserFolderLinks, ASuspendFileKeptAsALinkStaysALinkAndTheNextSuspendGoesThroughIt)
+{
+    // The splash, on top at the first suspend, is not kept; the main menu,
+    // on top at the second start's end, is.
+    ASSERT_NE(run(kSuspendAndQuit), "");
+    const fs::path dotfiles = fs::path(dir.path()) / "dotfiles";
+    fs::create_directories(dotfiles);
+    fs::rename(user / "restore.bin", dotfiles / "restore.bin");
+    fs::create_symlink("../dotfiles/restore.bin", user / "restore.bin");
+    const std::string older = bytesOf(dotfiles / "restore.bin");
+    ASSERT_NE(older.find("ZQFUKUSEI"), std::string::npos);
+
+    // Play starts once the splash has had its 1.5 s (90 frames): the suspend
+    // file is read then, and written again at the end.
+    const std::string out = run("", {"--frames", "100"});
+    EXPECT_EQ(out.find("the suspend file is broken"), std::string::npos) << out;
+    ASSERT_TRUE(fs::is_symlink(user / "restore.bin")) << out;
+    EXPECT_EQ(fs::read_symlink(user / "restore.bin"), fs::path("../dotfiles/restore.bin"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dotfiles / "restore.bin"))) << out;
+    const std::string newer = bytesOf(dotfiles / "restore.bin");
+    EXPECT_NE(newer.find("ZQFUKUSEI"), std::string::npos);
+    EXPECT_NE(newer, older) << "the file the link leads to holds the newest suspend";
+    EXPECT_TRUE(keptAside("restore.bin").empty()) << out;
+}
+
+} // namespace
+} // namespace UserFolderLinkTests

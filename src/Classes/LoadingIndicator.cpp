@@ -18,18 +18,26 @@ int LoadingIndicator::getLeadSpoke() const
     return static_cast<int>(mTurn * kSpokes) % kSpokes;
 }
 
+void LoadingIndicator::drawShade(float width, float height)
+{
+    if (width <= 0.0f || height <= 0.0f) return;
+    const OverlayProjection projection(width, height);
+    // Ink over the picture; premultiplied, as the quad's blending expects.
+    const int shade = 140;
+    Orvane::QuadHelper::drawQuadColored(
+        Orvane::Vector2(width * 0.5f, height * 0.5f), 0.0f, Orvane::Vector2(width, height),
+        Orvane::Color(0x1d * shade / 255, 0x23 * shade / 255, 0x30 * shade / 255, shade));
+}
+
 void LoadingIndicator::draw(float width, float height) const
 {
     if (!mShown || width <= 0.0f || height <= 0.0f) return;
     using Orvane::Color;
     using Orvane::Vector2;
 
+    drawShade(width, height);
     const OverlayProjection projection(width, height);
-
-    // Ink over the picture, paper-coloured spokes; premultiplied, as the quad's blending expects.
-    const int shade = 140;
-    Orvane::QuadHelper::drawQuadColored(Vector2(width * 0.5f, height * 0.5f), 0.0f, Vector2(width, height),
-                                        Color(0x1d * shade / 255, 0x23 * shade / 255, 0x30 * shade / 255, shade));
+    // Paper-coloured spokes.
     const Vector2 centre(width * 0.5f, height * 0.5f);
     const float radius = height * 0.06f;
     const Vector2 spoke(radius * 0.28f, radius * 0.8f);

@@ -17,6 +17,9 @@ public:
     void advance(float dt);
     // Draws over the picture in points (width x height) when shown.
     void draw(float width, float height) const;
+    // The shade the indicator lays over the picture, alone: a game that
+    // cannot be touched looks it, with or without the wheel.
+    static void drawShade(float width, float height);
     // The spoke that is brightest now (0 at the top, clockwise).
     int getLeadSpoke() const;
 

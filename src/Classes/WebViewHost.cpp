@@ -3,6 +3,7 @@
 #include "Classes/BackendBridge.h"
 #include "Classes/EAGLView.h"
 #include "Classes/GameCenterManager.h"
+#include "Classes/LoadingIndicator.h"
 #include "Classes/Plonko3ViewController.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -169,6 +170,10 @@ void WebViewHost::_offerWayBack(bool offer)
 
 void WebViewHost::drawCover(float width, float height)
 {
+    // The game under an open page takes no touch: it stays shaded as while
+    // the wheel turned, also when the page has said it loaded and its window
+    // has yet to show.
+    if (mFullScreenWebView && !mOwner.getLoadingIndicator().isShown()) LoadingIndicator::drawShade(width, height);
     if (mOfferingWayBack) mBackButton.draw(width, height);
 }
 

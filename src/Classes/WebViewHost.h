@@ -53,7 +53,8 @@ public:
     // Page controllers that ended inside their own calls go at the next frame.
     void dropEndedPages();
 
-    // The back button over the still picture while a page of the helper is open.
+    // Over the still picture while a page is open: the shade (the loading
+    // indicator's, when it is not showing it already) and the helper page's back button.
     void drawCover(float width, float height);
 
     void didDismissSimpleWebView(SimpleWebViewController* screen) override;

@@ -7,6 +7,7 @@
 // first-run page comes as the game opens it: from the backend bridge against
 // the loopback backend over https.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "Classes/RecordingAchievementService.h"
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
+#include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Platform/HttpClient.h"
 #include "Platform/RemoteNotifications.h"
@@ -27,6 +29,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_ProgressIndicator.h"
 #include "Plonko/PlonkoMessageID.h"
+#include "Plonko/Screens/Screen_MainMenu.h"
 #include "Vexo/Network/BackendFixture.h"
 #include "support/TempFolder.h"
 
@@ -171,11 +174,12 @@ TEST_F(WebViewHost, OpeningStopsTheGameAndShowsTheIndicatorUntilThePageHasLoaded
     EXPECT_EQ(updates(), 0) << "no frame runs and no touch reaches the screens under the page";
     EXPECT_EQ(loop.getDisplayLinkCount(), 0u);
 
-    // The page says it has loaded: the indicator goes, the game stays stopped.
+    // The page says it has loaded: the indicator goes, the game stays stopped
+    // and shaded under the page.
     browser.start();
     EXPECT_FALSE(browser.follow("plonko3://pagedidload", "https://api.example.org/profile"));
     EXPECT_FALSE(controller->getLoadingIndicator().isShown());
-    EXPECT_EQ(redQuarter(), 255);
+    EXPECT_LT(redQuarter(), 150);
     EXPECT_FALSE(controller->isAnimating());
 
     // A second page while one is open loads in it: still one page, still stopped.
@@ -213,11 +217,78 @@ TEST_F(WebViewHost, TheWheelTurnsOverTheStillPictureWhileAPageLoadsAndStopsWithI
     EXPECT_EQ(updates(), 0);
 
     EXPECT_FALSE(browser.follow("plonko3://pagedidload", "https://api.example.org/news"));
-    EXPECT_EQ(redQuarter(), 255) << "the page said it loaded: the picture is clear";
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown()) << "the page said it loaded: the wheel goes";
+    EXPECT_LT(redQuarter(), 150) << "the game under the open page stays shaded";
     take();
     runFrames(30);
     const Calls still = take();
     EXPECT_EQ(std::count(still.begin(), still.end(), "present"), 0) << "nothing is redrawn while nothing shows";
+}
+
+// The game's own main menu under a backend page: shaded from the moment the
+// page opens, with the wheel and after it, until the page closes, as a
+// screen that cannot be touched; its own picture again after.
+TEST_F(WebViewHost, TheMenuUnderAnOpenPageStaysShadedUntilThePageCloses)
+{
+    const BackendAt backend("https://api.example.org");
+    // The game's pictures, found as the game finds them beside itself; put back after.
+    struct Restore {
+        std::string base = Orvane::PlatformManager::getInstancePtr()->getBasePath();
+        int launches = Plonko::GameSettings::LaunchCount;
+        ~Restore()
+        {
+            Orvane::PlatformManager::getInstancePtr()->setBasePath(base);
+            Plonko::GameSettings::LaunchCount = launches;
+        }
+    } restore;
+    Orvane::PlatformManager::getInstancePtr()->setBasePath(
+        std::filesystem::path(PLONKO_TEST_CONTENT_DIR).parent_path().string() + "/");
+    closeScreens();
+    Orvane::ScreenManager::setLayerCount(2);
+    Plonko::Screen_MainMenu::mFirstLaunch = false;
+    Plonko::GameSettings::LaunchCount = 5;
+    // The Workshop column, its blocks standing in the middle of the picture.
+    Plonko::GameSettings::BlockMenuCameraPos = Orvane::Vector2(270.0f, -5.0f);
+    Orvane::ScreenManager::pushScreen(new Plonko::Screen_MainMenu(), true);
+    runFrames(60);
+    // The mean brightness of the picture, and of one block's middle.
+    const auto brightness = [this](int x0, int y0, int x1, int y1) {
+        const auto rgba = pixels();
+        long sum = 0, count = 0;
+        for (int y = y0; y < y1; y += 4) {
+            for (int x = x0; x < x1; x += 4) {
+                const std::size_t at = (static_cast<std::size_t>(y) * 960u + static_cast<std::size_t>(x)) * 4u;
+                sum += rgba[at] + rgba[at + 1] + rgba[at + 2];
+                ++count;
+            }
+        }
+        return static_cast<int>(sum / (3 * count));
+    };
+    const auto picture = [&] { return brightness(0, 0, 960, 640); };
+    const auto block = [&] { return brightness(300, 380, 660, 420); };
+    const int clear = picture(), clearBlock = block();
+    ASSERT_GT(clear, 180) << "the paper of the menu";
+    ASSERT_GT(clearBlock, 180);
+
+    controller->presentFullScreenWebView("https://api.example.org/news");
+    browser.start();
+    runFrames(30);
+    EXPECT_TRUE(controller->getLoadingIndicator().isShown());
+    const int loading = picture();
+    EXPECT_LT(loading, clear * 6 / 10) << "the wheel turns over a shaded menu";
+    EXPECT_LT(block(), clearBlock * 6 / 10);
+
+    // The page has loaded; its window is not on the game's yet: no wheel, the same shade.
+    EXPECT_FALSE(browser.follow("plonko3://pagedidload", "https://api.example.org/news"));
+    EXPECT_FALSE(controller->getLoadingIndicator().isShown());
+    EXPECT_NEAR(picture(), loading, 4);
+    EXPECT_LT(block(), clearBlock * 6 / 10);
+    runFrames(30);
+    EXPECT_NEAR(picture(), loading, 4);
+
+    EXPECT_FALSE(browser.follow("plonko3://dismiss", "https://api.example.org/news"));
+    runFrames(2);
+    EXPECT_NEAR(picture(), clear, 4) << "the menu's own picture again";
 }
 
 TEST_F(WebViewHost, AQueuedSignInRunsOnceWhenThePageClosesAndClosingNothingChangesNothing)

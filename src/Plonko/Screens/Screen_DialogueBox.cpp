@@ -93,18 +93,27 @@ void Screen_DialogueBox::_hide(int id)
     if (Orvane::Widget* widget = mWidgetMgr->getWidget(id)) widget->setVisible(false);
 }
 
-void Screen_DialogueBox::_growCardOver(int id)
+void Screen_DialogueBox::_takeIntoCard(int id)
 {
     Orvane::Widget* card = mWidgetMgr->getWidget(0);
-    Orvane::Widget* row = mWidgetMgr->getWidget(1);
     Orvane::Widget* button = mWidgetMgr->getWidget(id);
-    if (card == nullptr || row == nullptr || button == nullptr) return;
-    // The button gets the margin the answer row has under it.
-    const float top = card->getAABB().Min.Y;
-    const float bottom = button->getAABB().Max.Y + (card->getAABB().Max.Y - row->getAABB().Max.Y);
-    if (bottom <= card->getAABB().Max.Y) return;
-    card->setSize(Vector2(card->getSize().X, bottom - top));
-    card->setPosition(Vector2(card->getPosition().X, (top + bottom) * 0.5f));
+    if (card == nullptr || button == nullptr) return;
+    // The button gets the margin the answer row has under it; the card keeps
+    // its bottom (the screens below have their buttons in the corners) and
+    // grows upwards, the rows rising with it.
+    const Orvane::Widget* row = mWidgetMgr->getWidget(1);
+    const float margin = row != nullptr ? card->getAABB().Max.Y - row->getAABB().Max.Y : 0.0f;
+    const float rise = button->getAABB().Max.Y + margin - card->getAABB().Max.Y;
+    if (rise <= 0.0f) return;
+    for (int other = 1; other <= 3; ++other) {
+        if (Orvane::Widget* b = mWidgetMgr->getWidget(other)) {
+            b->setPosition(Vector2(b->getPosition().X, b->getPosition().Y - rise));
+        }
+    }
+    card->setSize(Vector2(card->getSize().X, card->getSize().Y + rise));
+    card->setPosition(Vector2(card->getPosition().X, card->getPosition().Y - rise * 0.5f));
+    // A label keeps its hit box where it was made; the card's is wanted where it is drawn.
+    card->setOrientation(card->getOrientation());
 }
 
 void Screen_DialogueBox::_buildUI()
@@ -133,7 +142,7 @@ void Screen_DialogueBox::enter()
         _labelButton(2, Orvane::TextManager::getString("NO"));
         if (mExtraText.size() >= 2) {
             _labelButton(3, mExtraText);
-            _growCardOver(3);
+            _takeIntoCard(3);
         } else {
             _hide(3);
         }

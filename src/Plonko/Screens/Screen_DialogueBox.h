@@ -70,8 +70,8 @@ private:
     // the layout has no such push button.
     bool _labelButton(int id, const std::string& text);
     void _hide(int id);
-    // Lengthens the card downwards so that the button lies inside it.
-    void _growCardOver(int id);
+    // Makes room on the card for the button under the answer row.
+    void _takeIntoCard(int id);
 
     bool mDismissed = false;
 };

@@ -169,11 +169,17 @@ TEST_F(ReplayOverlay, TheFlipbookQuestionLiesOverNoneOfTheControllersWidgets)
             EXPECT_TRUE(box.Min.X >= 0.0f && box.Min.Y >= 0.0f && box.Max.X <= kWidth && box.Max.Y <= kHeight)
                 << "the question's widget " << q->getId() << " on the screen";
         }
-        // Card and buttons one beside or below another.
+        // The buttons on the card, one beside or below another.
+        const AABB card = question->mWidgetMgr->getWidget(0)->getAABB();
         for (std::size_t i = 0; i < asked.size(); ++i) {
+            if (asked[i]->getId() == 0) continue;
+            const AABB box = asked[i]->getAABB();
+            EXPECT_TRUE(box.Min.X >= card.Min.X && box.Min.Y >= card.Min.Y && box.Max.X <= card.Max.X &&
+                        box.Max.Y <= card.Max.Y)
+                << "button " << asked[i]->getId() << " on the card";
             for (std::size_t j = i + 1; j < asked.size(); ++j) {
-                EXPECT_FALSE(asked[i]->getAABB().intersects(asked[j]->getAABB()))
-                    << asked[i]->getId() << " and " << asked[j]->getId();
+                if (asked[j]->getId() == 0) continue;
+                EXPECT_FALSE(box.intersects(asked[j]->getAABB())) << asked[i]->getId() << " and " << asked[j]->getId();
             }
         }
     }

@@ -50,14 +50,13 @@ void Widget_Label::setBGTexture(std::shared_ptr<Texture> texture)
 
 void Widget_Label::setPosition(Vector2 pos)
 {
-    // The base moves the hit box along.
-    Widget::setPosition(pos);
+    mPosition = pos;
     _setTextTopLeft();
 }
 
 void Widget_Label::setSize(Vector2 size)
 {
-    Widget::setSize(size);
+    mSize = size;
     _setTextScale();
     _setTextTopLeft();
 }

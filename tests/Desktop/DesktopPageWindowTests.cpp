@@ -545,7 +545,9 @@ TEST_F(PageWindows, APageThatShowsItsOwnLoadingClearsTheGamesIndicatorWhileItsTi
     controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
     EXPECT_LT(picture().red, 150) << "dimmed under the game's indicator";
     ASSERT_TRUE(turnUntil([&] { return !controller->getLoadingIndicator().isShown(); })) << "the page's word came";
-    EXPECT_GT(picture().red, 200) << "the game's picture is clear: the page shows its own loading";
+    // The wheel went (the page shows its own loading), but the game under an
+    // open page takes no touch and stays shaded as it was under the wheel.
+    EXPECT_LT(picture().red, 150) << "the game under the page is shaded";
     ASSERT_TRUE(controller->showingFullScreenWebView());
     EXPECT_FALSE(controller->isAnimating()) << "the game stays stopped under the page";
     // Unlike pagedidload, the page has not said it loaded: its time-out still runs.

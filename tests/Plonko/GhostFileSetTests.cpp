@@ -79,6 +79,22 @@ int readGeneration(const std::string& base)
     return generation;
 }
 
+// The folder's files by the names they were kept aside from; a file not
+// kept aside fails the test.
+std::map<std::string, std::string> keptAside(const std::string& folder)
+{
+    std::map<std::string, std::string> kept;
+    for (const auto& [name, bytes] : TestSupport::regularFilesIn(folder)) {
+        const std::size_t at = name.find(".backup-");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << name << " stayed";
+            continue;
+        }
+        kept[name.substr(0, at)] = bytes;
+    }
+    return kept;
+}
+
 // Runs fn in a child process and gives its exit status (or -1).
 template <typename Fn>
 int inChild(Fn fn)
@@ -114,13 +130,7 @@ TEST(GhostFileSet, WritesReadBackAndAStaleStagedCopyIsIgnored)
     GhostFileSet::keepAside(base, "a test");
     EXPECT_TRUE(GhostFileSet::settle(base));
     EXPECT_FALSE(Orvane::FileHelper::fileExists(base + ".carreplay"));
-    std::map<std::string, std::string> after;
-    for (const auto& [name, bytes] : TestSupport::regularFilesIn(folder.path())) {
-        const std::size_t kept = name.find(".backup-");
-        ASSERT_NE(kept, std::string::npos) << name << " stayed";
-        after[name.substr(0, kept)] = bytes;
-    }
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(keptAside(folder.path()), before);
 }
 
 // What may stand at a manifest's name: each is refused (a link that leads
@@ -217,13 +227,7 @@ TEST(GhostFileSet, AKeepAsideCutShortLeavesASetTheNextStartStillRefusesAndFinish
 
             // The next start keeps aside what is left.
             GhostFileSet::keepAside(base, "a test");
-            std::map<std::string, std::string> after;
-            for (const auto& [name, bytes] : TestSupport::regularFilesIn(folder.path())) {
-                const std::size_t kept = name.find(".backup-");
-                ASSERT_NE(kept, std::string::npos) << name << " stayed";
-                after[name.substr(0, kept)] = bytes;
-            }
-            EXPECT_EQ(after, before);
+            EXPECT_EQ(keptAside(folder.path()), before);
         }
     }
 }

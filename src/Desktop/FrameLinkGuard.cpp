@@ -31,20 +31,69 @@ std::string policyScript()
 
 // Listens first, before any of the page's listeners (capture on the window,
 // added before the document's scripts run), and only to the player's own
-// events: a page's script cannot make one the engine calls trusted.
+// events: a page's script cannot make one the engine calls trusted. It says
+// "frame" when the pointer goes over a frame or the focus leaves the page,
+// "page" for a press in the page while the focus is in it, and for a press
+// while the focus is in a frame "frame", then "return" once the focus is seen
+// back in the page and "page" from a task queued then (see the header).
 const char* const kInputScript = R"((function() {
     var input = window.webkit.messageHandlers.plonko3Input;
     var frames = ['iframe', 'frame', 'object', 'embed'];
+    var said = 0;              // words said so far
+    var frameFocused = false;  // the focus went into a frame and has not come back
+    var away = false;          // a press found the focus in a frame that has not been seen back yet
+    var settling = false;      // "return" said, its "page" not yet
+    function say(word) {
+        ++said;
+        input.postMessage(word);
+    }
+    function isFrame(node) {
+        return !!node && frames.indexOf(node.localName) >= 0;
+    }
+    function focusInFrame() {
+        return frameFocused || isFrame(document.activeElement);
+    }
+    function back(event) {
+        if (!event.isTrusted || !away || focusInFrame()) return;
+        away = false;
+        settling = true;
+        say('return');
+        var mark = said;
+        setTimeout(function() {
+            settling = false;
+            if (said === mark) say('page');
+        }, 0);
+    }
     ['pointerdown', 'mousedown', 'keydown', 'touchstart'].forEach(function(type) {
         window.addEventListener(type, function(event) {
-            if (event.isTrusted) input.postMessage('page');
+            if (!event.isTrusted) return;
+            back(event);
+            if (focusInFrame()) {
+                away = true;
+                say('frame');
+            } else if (!away && !settling) {
+                say('page');
+            }
+        }, true);
+    });
+    ['focus', 'focusin', 'pointerup', 'mouseup', 'click', 'keyup', 'touchend'].forEach(function(type) {
+        window.addEventListener(type, function(event) {
+            if (event.isTrusted && (type === 'focus' || type === 'focusin') && !isFrame(event.target))
+                frameFocused = false;
+            back(event);
         }, true);
     });
     window.addEventListener('pointerover', function(event) {
-        if (event.isTrusted && frames.indexOf(event.target.localName) >= 0) input.postMessage('frame');
+        if (!event.isTrusted || !isFrame(event.target)) return;
+        away = false;
+        say('frame');
     }, true);
     window.addEventListener('blur', function(event) {
-        if (event.isTrusted && event.target === window) input.postMessage('frame');
+        if (!event.isTrusted || event.target !== window) return;
+        // Still focused: the focus went into one of its frames, not to another window.
+        frameFocused = document.hasFocus();
+        away = false;
+        say('frame');
     }, true);
 })();)";
 
@@ -91,14 +140,20 @@ FrameLinkGuard::~FrameLinkGuard()
 
 void FrameLinkGuard::documentCommitted()
 {
-    mInputInPage = false;
+    mInput = Input::Elsewhere;
 }
 
 bool FrameLinkGuard::admits(WebKitNavigationAction* action, bool newWindow) const
 {
     if (isDocumentLink(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) return true;
     if (!newWindow && !webkit_navigation_action_is_user_gesture(action)) return true;
-    return mInputInPage;
+    switch (mInput) {
+    case Input::Page: return true;
+    // Only what the player clicked: a link or a form's button of the page, which the click carries.
+    case Input::Returning: return webkit_navigation_action_get_mouse_button(action) != 0;
+    case Input::Elsewhere: break;
+    }
+    return false;
 }
 
 void FrameLinkGuard::_onInput(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
@@ -107,7 +162,8 @@ void FrameLinkGuard::_onInput(WebKitUserContentManager*, WebKitJavascriptResult*
     if (!jsc_value_is_string(value)) return;
     char* where = jsc_value_to_string(value);
     auto* guard = static_cast<FrameLinkGuard*>(self);
-    if (g_strcmp0(where, "page") == 0) guard->mInputInPage = true;
-    else if (g_strcmp0(where, "frame") == 0) guard->mInputInPage = false;
+    if (g_strcmp0(where, "page") == 0) guard->mInput = Input::Page;
+    else if (g_strcmp0(where, "return") == 0) guard->mInput = Input::Returning;
+    else if (g_strcmp0(where, "frame") == 0) guard->mInput = Input::Elsewhere;
     g_free(where);
 }

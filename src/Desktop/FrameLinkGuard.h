@@ -27,15 +27,29 @@
 // input only to the document it went to, so a script of ours in the page's
 // own document, in our world (no page script reaches it, nor its message
 // handler), tells the helper where the input is: a press (pointer, mouse,
-// key, touch) in that document, or the pointer going over one of its frames
-// or the focus leaving it (a press in a frame moves the focus into the frame
-// first). The engine sends these words in order with its questions. So a
-// link that comes with the player's gesture, and any in a new window (the
-// engine opens none without one), is the page's own only while the input is
-// in the page's document. A link sent by script without a gesture (as a
-// page's "loaded" word) is asked of the game as before. What a frame can
-// still do (that, and use a click's gesture the engine keeps for it a
-// moment once the player presses in the page), the README says.
+// key, touch) in that document while the focus is in it, or the pointer
+// going over one of its frames or the focus leaving it (a press in a frame
+// moves the focus into the frame first). The engine sends these words in
+// order with its questions. So a link that comes with the player's gesture,
+// and any in a new window (the engine opens none without one), is the
+// page's own only while the input is in the page's document.
+//
+// A press in the page while the focus is in a frame takes the focus out of
+// the frame as the engine handles the press: the frame's blur runs first,
+// with the press's gesture, and what the frame asks for then, or schedules
+// to run at once (a form's submission), is asked with that gesture too. So
+// such a press is not the page's: the script says "return" once it sees the
+// focus back in the page, and "page" only from a task it queues then, which
+// the engine runs after anything the frame scheduled before it. In between,
+// only what the player's click itself activates counts: the engine gives it
+// the click's mouse button, which nothing a script sends carries; so the
+// click that takes the focus out of a frame still runs the page's link it
+// lands on.
+//
+// A link sent by script without a gesture (as a page's "loaded" word) is
+// asked of the game as before. What a frame can still do (that, and send
+// one with a gesture the player gave it, which the engine hands on to the
+// frame's later tasks, once the input is in the page), the README says.
 class FrameLinkGuard {
 public:
     // Before the view loads anything.
@@ -55,8 +69,12 @@ public:
 private:
     static void _onInput(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
 
+    enum class Input {
+        Elsewhere,  // in a frame, or not known to be in the page
+        Returning,  // a press of the player's brought the focus back from a frame; the frame may still be answering it
+        Page,       // in the page's own document
+    };
+
     WebKitUserContentManager* mContent = nullptr;
-    // The player's last input went to the page's own document, and neither the
-    // pointer nor the focus has gone into a frame since.
-    bool mInputInPage = false;
+    Input mInput = Input::Elsewhere;
 };

@@ -9,11 +9,18 @@
 #include "Desktop/GameWindowTie.h"
 #include "Desktop/PictureFramer.h"
 #include "Desktop/PicturePreview.h"
+#include "Platform/DesktopFolders.h"
 #include "Platform/DesktopImagePicker.h"
 
 namespace {
 
+// The preview asks for a square of this side beside the file list, and a
+// margin before the dialog's edge like the one GTK keeps between the list and
+// it; it shows the picture as large as the room the dialog gives it allows,
+// up to the size it is read at (never larger than the picture).
 const int kPreviewSide = 128;
+const int kPreviewMargin = 12;
+const int kPreviewDecodeSide = 256;
 // A chooser's usual size, smaller where the screen is.
 const int kDefaultWidth = 900;
 const int kDefaultHeight = 640;
@@ -54,7 +61,10 @@ ImageChooser::ImageChooser(DesktopApp& app, std::string number, unsigned long pa
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     // The picture, or the reason it shows none.
     mPreview = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    mPreviewImage = gtk_image_new();
+    gtk_widget_set_margin_end(mPreview, kPreviewMargin);
+    mPreviewImage = gtk_drawing_area_new();
+    gtk_widget_set_size_request(mPreviewImage, kPreviewSide, kPreviewSide);
+    g_signal_connect(mPreviewImage, "draw", G_CALLBACK(_onDrawPreview), this);
     mPreviewText = gtk_label_new(nullptr);
     gtk_label_set_line_wrap(GTK_LABEL(mPreviewText), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(mPreviewText), 14);
@@ -86,17 +96,21 @@ ImageChooser::~ImageChooser()
         g_object_unref(mNative);
     }
     if (mDialog != nullptr) {
+        g_signal_handlers_disconnect_by_data(mPreviewImage, this);
         g_signal_handlers_disconnect_by_data(mDialog, this);
         gtk_widget_destroy(mDialog);
         g_object_unref(mDialog);
     }
+    if (mPreviewPicture != nullptr) g_object_unref(mPreviewPicture);
 }
 
 std::string ImageChooser::_startFolder()
 {
-    const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
-    if (pictures != nullptr && g_file_test(pictures, G_FILE_TEST_IS_DIR)) return pictures;
-    return g_get_home_dir();
+    // The folder the game exports the player's skins to, as the game finds
+    // it; not made here (the export makes it when it writes there).
+    const std::string pictures = Platform::DesktopFolders::picturesFolder();
+    if (g_file_test(pictures.c_str(), G_FILE_TEST_IS_DIR)) return pictures;
+    return Platform::DesktopFolders::home();
 }
 
 void ImageChooser::_fitScreen(const GdkRectangle& area)
@@ -139,11 +153,12 @@ void ImageChooser::_onUpdatePreview(GtkFileChooser* chooser, gpointer self)
     me->_stopPreview();
     // Nothing shows until the new picture is ready, never the one before.
     gtk_file_chooser_set_preview_widget_active(chooser, FALSE);
+    me->_setPreviewPicture(nullptr);
     gchar* file = gtk_file_chooser_get_preview_filename(chooser);
     if (file == nullptr) return;
     // Off the main thread: the dialog keeps answering whatever the file holds.
     me->mPreviewDecode = g_cancellable_new();
-    PicturePreview::decodeInThread(file, kPreviewSide, me->mPreviewDecode, _onPreviewDecoded, me);
+    PicturePreview::decodeInThread(file, kPreviewDecodeSide, me->mPreviewDecode, _onPreviewDecoded, me);
     g_free(file);
 }
 
@@ -151,11 +166,46 @@ void ImageChooser::_onUpdatePreview(GtkFileChooser* chooser, gpointer self)
 void ImageChooser::_onPreviewDecoded(GdkPixbuf* pixbuf, const std::string& why, gpointer self)
 {
     auto* me = static_cast<ImageChooser*>(self);
-    gtk_image_set_from_pixbuf(GTK_IMAGE(me->mPreviewImage), pixbuf);
+    me->_setPreviewPicture(pixbuf);
     gtk_label_set_text(GTK_LABEL(me->mPreviewText), why.c_str());
     gtk_widget_set_visible(me->mPreviewImage, pixbuf != nullptr);
     gtk_widget_set_visible(me->mPreviewText, !why.empty());
     gtk_file_chooser_set_preview_widget_active(GTK_FILE_CHOOSER(me->mDialog), pixbuf != nullptr || !why.empty());
+}
+
+void ImageChooser::_setPreviewPicture(GdkPixbuf* pixbuf)
+{
+    if (mPreviewPicture != nullptr) g_object_unref(mPreviewPicture);
+    mPreviewPicture = pixbuf != nullptr ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+    gtk_widget_queue_draw(mPreviewImage);
+}
+
+// The picture in the room the dialog gives the preview, its shape kept and
+// never enlarged, centred: within the preview's allocation and within the
+// dialog's window, whatever the chooser made of the allocation.
+gboolean ImageChooser::_onDrawPreview(GtkWidget* area, cairo_t* cr, gpointer self)
+{
+    auto* me = static_cast<ImageChooser*>(self);
+    if (me->mPreviewPicture == nullptr) return FALSE;
+    double roomWidth = gtk_widget_get_allocated_width(area);
+    const double roomHeight = gtk_widget_get_allocated_height(area);
+    GtkWidget* window = gtk_widget_get_toplevel(area);
+    int left = 0;
+    int top = 0;
+    if (window != area && gtk_widget_translate_coordinates(area, window, 0, 0, &left, &top)) {
+        const int beforeEdge = gtk_widget_get_allocated_width(window) - kPreviewMargin - left;
+        roomWidth = std::min(roomWidth, static_cast<double>(beforeEdge));
+    }
+    const double width = gdk_pixbuf_get_width(me->mPreviewPicture);
+    const double height = gdk_pixbuf_get_height(me->mPreviewPicture);
+    const double scale = std::min({1.0, roomWidth / width, roomHeight / height});
+    if (scale <= 0) return FALSE;
+    cairo_translate(cr, std::round((roomWidth - width * scale) / 2), std::round((roomHeight - height * scale) / 2));
+    cairo_scale(cr, scale, scale);
+    gdk_cairo_set_source_pixbuf(cr, me->mPreviewPicture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    return FALSE;
 }
 
 void ImageChooser::_stopPreview()

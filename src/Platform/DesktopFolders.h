@@ -6,10 +6,10 @@
 namespace Platform {
 
 // The player's own folders as the desktop names them: xdg-user-dirs writes
-// them to $XDG_CONFIG_HOME/user-dirs.dirs (~/.config by default), the file
-// the desktop helper's picture chooser opens its folder from (through GLib).
-// The game reads the same file the same way, so that the chooser and the
-// game agree on where the player's pictures are.
+// them to $XDG_CONFIG_HOME/user-dirs.dirs (~/.config by default). The game's
+// export of a skin and the desktop helper's picture chooser both find the
+// pictures folder here, so that they agree on where the player's pictures
+// are, with or without that file.
 class DesktopFolders {
 public:
     // The folder of XDG_<NAME>_DIR in the text of a user-dirs.dirs file

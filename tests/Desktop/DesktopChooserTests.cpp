@@ -320,17 +320,21 @@ TEST_F(DesktopChooser, OpensInThePlayersPicturesFolderFittingTheScreenAndAboveTh
         std::string userDirs;  // the XDG user folders file; empty: none
         std::string opensIn;
     };
+    // Where the game's export of a skin writes (the same folders, found the
+    // same way), when that folder is there; else the home.
     for (const Case& c : {Case{"the pictures folder named", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", pictures},
-                          Case{"no pictures folder named: home", "", home},
+                          Case{"no pictures folder named, none in the home: home", "", home},
                           Case{"a pictures folder that is not there: home",
-                               "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n", home}}) {
+                               "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n", home},
+                          Case{"no pictures folder named: Pictures in the home", "", home + "/Pictures"}}) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(folder.path() + "/config/user-dirs.dirs");
         if (!c.userDirs.empty()) std::ofstream(folder.path() + "/config/user-dirs.dirs") << c.userDirs;
-        // First in its folder's list, before the folder "Bilder" in home.
-        for (const std::string& f : {pictures, home}) std::filesystem::remove(f + "/a-mine.png");
+        std::filesystem::create_directories(c.opensIn);
+        // The last in its folder's list, after the folders "Bilder" and "Pictures" in home.
+        for (const std::string& f : {pictures, home, home + "/Pictures"}) std::filesystem::remove(f + "/a-mine.png");
         ASSERT_TRUE(writePng(c.opensIn + "/a-mine.png", 60, 40, kMagenta));
-        helper->stop();  // the helper reads the folders when it starts
+        helper->stop();  // each case in a helper of its own, as in a new session of the game
         Answer answer;
         pick(picker, answer);
         const Window chooser = focusedChooser();
@@ -373,6 +377,79 @@ TEST_F(DesktopChooser, OpensInThePlayersPicturesFolderFittingTheScreenAndAboveTh
         EXPECT_EQ(answer.path, c.opensIn + "/a-mine.png");
         EXPECT_TRUE(answer.square.has_value()) << "framed";
     }
+}
+
+TEST_F(DesktopChooser, AWidePicturesPreviewFitsTheRoomTheDialogGivesItWithinTheDialog)
+{
+    // A wide picture (8 to 1) under a short name, and one under a name long
+    // enough that the chooser widens the room beside its list for the name
+    // above the preview; each of two colours, its left half one and its
+    // right half the other.
+    struct Picture {
+        std::string name;
+        Rgba left, right;
+    };
+    const std::vector<Picture> wide = {
+        {"a-wide.png", {255, 0, 255, 255}, {0, 200, 0, 255}},
+        {"b-a-wide-picture-whose-name-widens-the-room-for-its-preview.png", {0, 220, 220, 255}, {230, 230, 0, 255}},
+    };
+    for (const Picture& p : wide) {
+        ASSERT_TRUE(writeHalves(pictures + "/" + p.name, 2000, 250, p.left, p.right, Layout::Rgb));
+    }
+    gameWindow();
+    Platform::DesktopImagePicker picker(*helper);
+    Answer answer;
+    pick(picker, answer);
+    const Window chooser = focusedChooser();
+    ASSERT_NE(chooser, 0u);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(x, chooser, &attributes));
+    // Where each half of a picture shows on the dialog: its columns and rows.
+    struct Box {
+        int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+        int width() const { return right - left + 1; }
+        int height() const { return bottom - top + 1; }
+    };
+    auto halves = [&](const Picture& p, Box& left, Box& right) {
+        left = Box();
+        right = Box();
+        const auto near = [](int r, int g, int b, const Rgba& c) {
+            return std::abs(r - c.r) < 40 && std::abs(g - c.g) < 40 && std::abs(b - c.b) < 40;
+        };
+        return eachPixel(chooser, [&](int px, int py, int r, int g, int b) {
+            Box* box = near(r, g, b, p.left) ? &left : near(r, g, b, p.right) ? &right : nullptr;
+            if (box == nullptr) return;
+            box->left = std::min(box->left, px);
+            box->right = std::max(box->right, px);
+            box->top = std::min(box->top, py);
+            box->bottom = std::max(box->bottom, py);
+        }) && left.width() > 0 && right.width() > 0;
+    };
+    std::vector<int> widths;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const Picture& p = wide[i];
+        SCOPED_TRACE(p.name);
+        Box left;
+        Box right;
+        // Home selects the first, Down the next (again, until the folder has loaded).
+        ASSERT_TRUE(pressUntil(i == 0 ? XK_Home : XK_Down, [&] { return halves(p, left, right); }))
+            << "the picture is previewed";
+        // Once it has settled: the room may come after the picture.
+        turnUntil([] { return false; }, 0.5);
+        ASSERT_TRUE(halves(p, left, right));
+        EXPECT_NEAR(left.width(), right.width(), 2) << "the whole picture, both halves alike";
+        EXPECT_NEAR(right.left, left.right + 1, 2) << "side by side";
+        EXPECT_NEAR(left.height(), right.height(), 1);
+        EXPECT_NEAR(left.width() + right.width(), 8 * left.height(), 10) << "the picture's shape";
+        // Clear of the dialog's right edge, by at least the margin its buttons keep there.
+        EXPECT_LE(right.right, attributes.width - 1 - 6) << "in a dialog " << attributes.width << " wide";
+        widths.push_back(left.width() + right.width());
+    }
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_GT(widths[1], widths[0] * 3 / 2) << "the picture takes the wider room";
+
+    key(XK_Escape);
+    ASSERT_TRUE(turnUntil([&] { return answer.count > 0; }));
 }
 
 TEST_F(DesktopChooser, AHugeBrokenOrBombPictureGetsNoPreviewCostsNoMemoryAndTheChooserAnswersOn)

@@ -298,6 +298,112 @@ TEST_F(DesktopLinkClicks, AClickedGameLinkRunsFromThePagesOwnDocumentButNotFromA
     }
 }
 
+TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressInThePageThatTakesTheFocusOutOfIt)
+{
+    // A sandboxed frame that may open windows, lead the page when clicked and
+    // send forms; the player clicks in it, so the focus goes into it. When
+    // the focus leaves it, its blur runs while the engine handles the
+    // player's press in the page, with that press's gesture: it clicks its
+    // link to a new window and its link to the top, and sends its form to a
+    // new window, which the engine submits at once after the press. Then it
+    // tells the page it tried, which says so in a game link without a
+    // gesture: the engine asks in the order things happen, so the frame's
+    // links would be asked about before the page's word.
+    const int x = 480;
+    const int inFrame = 120;
+    const int onGround = 330;
+    const int onOwnLink = 450;       // in the page
+    const int onOwnNewWindow = 580;  // to a new window
+    const std::string frameDocument =
+        "<html><body style='margin:0;height:100vh;background:#c44'>frame"
+        "<a id=blank target=_blank href='plonko3://dismiss?via=frame-blank'>.</a>"
+        "<a id=top target=_top href='plonko3://dismiss?via=frame-top'>.</a>"
+        "<form id=form target=_blank action='plonko3://dismiss'>"
+        "<input type=hidden name=via value=frame-form></form>"
+        "<script>var blurs = 0;"
+        "window.addEventListener('blur', function() {"
+        " var n = ++blurs;"
+        " document.getElementById('blank').click();"
+        " document.getElementById('top').click();"
+        " document.getElementById('form').submit();"
+        // After the form's submission; a picture's load ends without the gesture.
+        " setTimeout(function() { var p = new Image();"
+        "  p.onload = p.onerror = function() { parent.postMessage('tried ' + n, '*'); };"
+        "  p.src = '/tried?' + n; }, 0);"
+        "});</script></body></html>";
+    const std::string page =
+        "<html><body style='margin:0;background:#2a7'>"
+        "<iframe sandbox='allow-scripts allow-popups allow-forms allow-top-navigation-by-user-activation' srcdoc='" +
+        attribute(frameDocument) +
+        "' style='position:absolute;left:0;top:0;width:100%;height:240px;border:0'></iframe>"
+        "<a href='plonko3://pagedidload?via=page-own' style='position:absolute;left:0;top:400px;width:100%;"
+        "height:100px;background:#44c'>the page's link</a>"
+        "<a target=_blank href='plonko3://pagedidload?via=page-new-window' style='position:absolute;left:0;"
+        "top:530px;width:100%;height:100px;background:#4cc'>the page's link to a new window</a>"
+        "<script>window.addEventListener('load', function() { location.href = 'plonko3://pagedidload'; });"
+        "window.addEventListener('message', function(e) {"
+        " if (/^tried [0-9]+$/.test(e.data))"
+        "  location.href = 'plonko3://pagedidload?tried=' + e.data.substr(6); });"
+        "</script></body></html>";
+    nextCase();
+    peer.answer("web", html(page));
+    controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+    ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
+    int blurs = 0;
+    // The frame's blur has run and the page has its word, or the page is gone.
+    auto tried = [&] {
+        ++blurs;
+        return turnUntil([&] {
+            return decideFor("tried=" + std::to_string(blurs)) != nullptr || !controller->showingFullScreenWebView();
+        });
+    };
+    // The frame's link the helper asked the game about, if any.
+    auto frameLink = [&] {
+        const Calls* asked = decideFor("via=frame");
+        return asked != nullptr ? (*asked)[4] : std::string();
+    };
+
+    // A click in the page a second after the click in the frame, and ten
+    // seconds after it, when the frame's own click's gesture has long gone:
+    // the blur has only the press in the page's.
+    for (const double pause : {1.0, 10.0}) {
+        SCOPED_TRACE(std::to_string(pause) + " s after the click in the frame");
+        click(x, inFrame);
+        turnUntil([] { return false; }, pause);
+        click(x, onGround);
+        ASSERT_TRUE(tried());
+        ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
+        EXPECT_EQ(frameLink(), "") << "the frame's link was asked about";
+    }
+    // The page's own links, clicked right after a click in the frame: the
+    // same click takes the focus out of the frame, whose blur sends its
+    // links again.
+    struct Own {
+        const char* what;
+        int y;
+        std::string link;
+        std::string kind;
+    };
+    for (const Own& own :
+         {Own{"the page's link", onOwnLink, "via=page-own", "navigation"},
+          Own{"the page's link to a new window", onOwnNewWindow, "via=page-new-window", "new-window"}}) {
+        SCOPED_TRACE(own.what);
+        click(x, inFrame);
+        click(x, own.y);
+        ASSERT_TRUE(tried());
+        // The page's word may come first: the frame's picture may fail before the click's release.
+        const Calls* asked = nullptr;
+        ASSERT_TRUE(turnUntil([&] {
+            return (asked = decideFor(own.link)) != nullptr || !controller->showingFullScreenWebView();
+        })) << "the page's own link did not run";
+        ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ((*asked)[3], own.kind);
+        EXPECT_EQ(frameLink(), "") << "the frame's link was asked about";
+    }
+    EXPECT_EQ(notices, 0);
+}
+
 TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirectAFrameAHopOrABlobPage)
 {
     const std::string other = peer.otherHost();

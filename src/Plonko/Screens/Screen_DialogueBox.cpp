@@ -62,6 +62,7 @@ int Screen_DialogueBox::addCustomButton(Vector2 position, const std::string& tex
             button->setEnabled(true);
             _labelButton(id, text);
             button->setPosition(position);
+            _takeIntoCard(id);
         }
     } else {
         const bool iPad = Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform() == 1;
@@ -91,6 +92,12 @@ bool Screen_DialogueBox::_labelButton(int id, const std::string& text)
 void Screen_DialogueBox::_hide(int id)
 {
     if (Orvane::Widget* widget = mWidgetMgr->getWidget(id)) widget->setVisible(false);
+}
+
+Vector2 Screen_DialogueBox::layoutButtonPlace(int id) const
+{
+    const Orvane::Widget* button = id >= 1 && id <= 3 ? mWidgetMgr->getWidget(id) : nullptr;
+    return button != nullptr ? button->getPosition() : dialogueScreenAt(0.5f, 0.5f);
 }
 
 void Screen_DialogueBox::_takeIntoCard(int id)

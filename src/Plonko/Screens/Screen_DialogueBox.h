@@ -35,8 +35,13 @@ public:
     void setText(const std::string& line1, const std::string& line2);
     void setExtraText(const std::string& text);
     // Valid once the dialogue has entered (after prepPushScreen). Returns the
-    // new button's id; -1 (nothing added, an error logged) past id 9.
+    // new button's id; -1 (nothing added, an error logged) past id 9. The
+    // first three are the layout's buttons; one placed below the card's
+    // answer row grows the card to take it in, as the extra text's does.
     int addCustomButton(Orvane::Vector2 position, const std::string& text);
+    // Where the layout puts button 1, 2 (the answer row) or 3 (the row
+    // under it): the places on the card for the first three added buttons.
+    Orvane::Vector2 layoutButtonPlace(int id) const;
 
     // handler: a member function of T taking a ButtonName, or any callable of
     // (T*, ButtonName). Replaces an earlier one.

@@ -39,6 +39,19 @@ using MenuBlock = Screen_MenuBase::MenuBlock;
 
 namespace {
 
+// The box of the pixels that differ between two pictures of the whole
+// screen, rows of `width` pixels.
+Orvane::AABB changedBox(const std::vector<Orvane::Color>& with, const std::vector<Orvane::Color>& without, int width)
+{
+    Orvane::AABB box;
+    for (std::size_t i = 0; i < with.size() && i < without.size(); ++i) {
+        if (with[i] == without[i]) continue;
+        const int at = static_cast<int>(i);
+        box.expandToInclude(Vector2(static_cast<float>(at % width), static_cast<float>(at / width)));
+    }
+    return box;
+}
+
 class MainMenuPresentationTest : public PlonkoTest::ScreenHarness {
 protected:
     void SetUp() override
@@ -393,6 +406,63 @@ TEST_F(MainMenuPresentationTest, RatePromptAnswersAreSavedAtOnce)
     }
 }
 
+// The prompt's three answers lie on its card, as the pixels show (each
+// button's footprint inside the card's), and a tap on each gives its answer.
+TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersLieOnItsCardAndEachAnswersItsTap)
+{
+    mPlatform.answer(QuivoConstant::MID_NETWORK_STATUS_REQUEST, [](const Orvane::Message&) {
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(Message_NotifyNetworkConnection(true));
+        return true;
+    });
+    std::vector<std::string> answers;
+    mPlatform.answer(QuivoConstant::MID_ANALYTICS_RATE_APP, [&](const Orvane::Message& m) {
+        if (const auto* a = dynamic_cast<const Message_AnalyticsRateAppEvent*>(&m)) answers.push_back(a->mAnswer);
+        return false;
+    });
+    const std::vector<std::pair<const char*, const char*>> buttons = {
+        {"RATE_PLONKO3_REMIND_LATER", "RemindLater"}, {"RATE_PLONKO3_YES", "Yes"}, {"RATE_PLONKO3_NO", "No"}};
+    for (const auto& [text, answer] : buttons) {
+        SCOPED_TRACE(text);
+        emptyStack();
+        GameSettings::ShouldPromptForRating = true;
+        GameSettings::SignificantEventsCount = 12;
+        open();
+        frame();
+        auto* prompt = dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop());
+        ASSERT_NE(prompt, nullptr);
+        frames(3);
+        const auto footprint = [&](int id) {
+            redraw();
+            const std::vector<Orvane::Color> with = context().readImage(0, 0, kWidth, kHeight);
+            prompt->mWidgetMgr->getWidget(id)->setVisible(false);
+            redraw();
+            const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
+            prompt->mWidgetMgr->getWidget(id)->setVisible(true);
+            return changedBox(with, without, kWidth);
+        };
+        const Orvane::AABB card = footprint(0);
+        ASSERT_TRUE(card.isValid());
+        int shown = 0;
+        for (int id = 1; id <= 3; ++id) {
+            const Orvane::AABB button = footprint(id);
+            ASSERT_TRUE(button.isValid()) << "button " << id << " is drawn";
+            EXPECT_TRUE(button.Min.X >= card.Min.X && button.Min.Y >= card.Min.Y && button.Max.X <= card.Max.X &&
+                        button.Max.Y <= card.Max.Y)
+                << "button " << id << " " << button.Min.X << "," << button.Min.Y << " - " << button.Max.X << ","
+                << button.Max.Y << " off the card " << card.Min.X << "," << card.Min.Y << " - " << card.Max.X << ","
+                << card.Max.Y;
+            const auto* label = dynamic_cast<const Orvane::Widget_PushButton*>(prompt->mWidgetMgr->getWidget(id));
+            if (label != nullptr && label->getText() == Orvane::TextManager::getString(text)) shown = id;
+        }
+        ASSERT_NE(shown, 0) << "the answer is one of the card's buttons";
+        answers.clear();
+        tapWidget(shown);
+        frame();
+        EXPECT_EQ(answers, (std::vector<std::string>{answer}));
+        EXPECT_EQ(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr) << "the prompt closed";
+    }
+}
+
 TEST_F(MainMenuPresentationTest, TheSecretLevelButtonRidesWithTheCameraAndStartsTheLevelUnscored)
 {
     // A content folder without the level gives no button.
@@ -521,18 +591,6 @@ protected:
         ScreenHarness::TearDown();
     }
 
-    // The box of the pixels that differ between two pictures of the whole screen.
-    static Orvane::AABB changedBox(const std::vector<Orvane::Color>& with, const std::vector<Orvane::Color>& without)
-    {
-        Orvane::AABB box;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
-                if (!(with[i] == without[i])) box.expandToInclude(Vector2(static_cast<float>(x), static_cast<float>(y)));
-            }
-        }
-        return box;
-    }
     // The box of the screen's pixels the finger adds: the last frame drawn
     // again without the hint and compared; empty when it draws nothing.
     Orvane::AABB fingerFootprint(Screen_MainMenu* menu)
@@ -542,7 +600,7 @@ protected:
         redraw();
         const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
         menu->mShowFingerHint = true;
-        return changedBox(with, without);
+        return changedBox(with, without, kWidth);
     }
     // The box of the screen's pixels the story's captions add: the last frame
     // drawn again, the finger hidden, with and without their texts.
@@ -562,7 +620,7 @@ protected:
         const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
         for (const auto& [key, text] : kept) texts[key] = text;
         menu->mShowFingerHint = true;
-        return changedBox(with, without);
+        return changedBox(with, without, kWidth);
     }
     // Every block on the screen the player can tap, and every push button shown, as screen boxes.
     static std::vector<std::pair<std::string, Orvane::AABB>> buttons(Screen_MainMenu* menu)

@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include "Vexo/Network/BackendPeer.h"
+#include "support/ScriptedGame.h"
 #include "support/ContentMirror.h"
 #include "support/ShellCommand.h"
 #include "support/WaitFor.h"
@@ -55,10 +56,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         user = dir / "u";
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // Mesa's driver leaks at exit
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("XDG_RUNTIME_DIR");  // the link socket lives in the fresh user folder
+        TestSupport::useHeadlessGameEnvironment();
     }
     void TearDown() override { fs::remove_all(dir); }
 

@@ -65,10 +65,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::exists(kExecutable)) << kExecutable;
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // Mesa's driver leaks at exit
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("XDG_RUNTIME_DIR");  // the link socket lives in the fresh user folder
+        TestSupport::useHeadlessGameEnvironment();
     }
 
     // Runs the game on a script with FIFOs at the given paths below the user

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/types.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,17 @@
 extern char** environ;
 
 namespace TestSupport {
+
+// The environment the game's own process runs headless in: offscreen video,
+// no sound device, no leak report (Mesa's driver leaks at exit), and no
+// runtime folder, so that the link socket lives in the fresh user folder.
+inline void useHeadlessGameEnvironment()
+{
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("XDG_RUNTIME_DIR");
+}
 
 // Starts the built game headless on a script at a fixed step, with its user
 // folder, appending its screen stack to stackFile at each dump and at the

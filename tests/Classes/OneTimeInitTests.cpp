@@ -23,6 +23,24 @@ namespace {
 using Orvane::ScreenManager;
 using Plonko::GameSettings;
 
+// The alerts the player is shown by the start (its first two frames) of the
+// shell on the user folder, with the bundled content.
+std::vector<std::string> alertsOfAStart(Plonko3ViewController& controller, const std::string& user)
+{
+    GameSettings::UserStoreBasePath = user;
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+    RecordingServices services;
+    controller.setServices(&services);
+    controller.drawFrame();
+    controller.drawFrame();
+    controller.setServices(nullptr);
+    std::vector<std::string> alerts;
+    for (const std::string& call : services.calls) {
+        if (call.rfind("alert ", 0) == 0) alerts.push_back(call);
+    }
+    return alerts;
+}
+
 TEST_F(ShellTest, FirstStartMakesTheFoldersInstallsTheDatabaseAndGoesOnPastAFolderItCannotMake)
 {
     TestSupport::TempFolder folder;
@@ -83,29 +101,19 @@ TEST_F(ShellTest, AUserFolderThatCannotBeWrittenIsNamedInAnAlert)
     TestSupport::TempFolder folder;
     std::ofstream(folder.path() + "/plain-file") << "not a folder";
     const std::string user = folder.path() + "/plain-file/user";
-    GameSettings::UserStoreBasePath = user;
-    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
-    RecordingServices services;
-    controller->setServices(&services);
 
-    controller->drawFrame();
-    controller->drawFrame();
-
-    int alerts = 0;
-    for (const std::string& call : services.calls) {
-        if (call.rfind("alert ", 0) != 0) continue;
-        ++alerts;
+    const std::vector<std::string> alerts = alertsOfAStart(*controller, user);
+    for (const std::string& call : alerts) {
         EXPECT_NE(call.find(user), std::string::npos) << call;
         EXPECT_NE(call.find("cannot be saved"), std::string::npos) << call;
         EXPECT_NE(call.find("[OK]"), std::string::npos) << call;
     }
-    EXPECT_EQ(alerts, 1) << ::testing::PrintToString(services.calls);
+    EXPECT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
     ASSERT_NE(GameSettings::Database, nullptr) << "the bundled records are open";
     int levels = 0;
     Plonko::SQLStatement count(GameSettings::Database, "SELECT COUNT(*) FROM LevelInfo");
     if (count.nextRow()) levels = count.columnInt(0);
     EXPECT_GT(levels, 10) << "the level lists have their blocks";
-    controller->setServices(nullptr);
     GameSettings::closeDatabase();
     GameSettings::UserStoreBasePath.clear();
 }
@@ -118,23 +126,12 @@ TEST_F(ShellTest, ADatabaseThatCannotBeWrittenInAFolderThatCanIsNamedInTheAlert)
     TestSupport::TempFolder folder;
     const std::string user = folder.path();
     std::filesystem::create_directories(user + "/Zq3.db.tmp");
-    GameSettings::UserStoreBasePath = user;
-    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
-    RecordingServices services;
-    controller->setServices(&services);
 
-    controller->drawFrame();
-    controller->drawFrame();
-
-    std::vector<std::string> alerts;
-    for (const std::string& call : services.calls) {
-        if (call.rfind("alert ", 0) == 0) alerts.push_back(call);
-    }
-    ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(services.calls);
+    const std::vector<std::string> alerts = alertsOfAStart(*controller, user);
+    ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
     EXPECT_NE(alerts[0].find("cannot be saved"), std::string::npos) << alerts[0];
     EXPECT_NE(alerts[0].find(user + "/Zq3.db cannot be written"), std::string::npos) << alerts[0];
     EXPECT_EQ(alerts[0].find("the folder"), std::string::npos) << alerts[0];
-    controller->setServices(nullptr);
     GameSettings::closeDatabase();
     GameSettings::UserStoreBasePath.clear();
 }

@@ -89,8 +89,9 @@ bool readManifest(const std::string& path, std::vector<Entry>& entries)
 void GhostFileSet::write(const std::string& base, const std::vector<Member>& members)
 {
     // A write cut short earlier is finished first, so its staged copies are
-    // not overwritten while the manifest still names them.
-    settle(base);
+    // not overwritten while the manifest still names them; what a keep-aside
+    // cut short left is kept aside, not written over.
+    if (!keepAsideRemains(base)) settle(base);
 
     const std::string manifest = manifestOf(base, members);
     for (const Member& member : members) {
@@ -166,6 +167,16 @@ bool GhostFileSet::rebuildManifest(const std::string& base)
     }
     Orvane::Log::warningf("the ghost set %s has a manifest made anew of its %d files", base.c_str(),
                           static_cast<int>(members.size()));
+    return true;
+}
+
+bool GhostFileSet::keepAsideRemains(const std::string& base)
+{
+    if (Orvane::FileHelper::entryExists(base + ".carreplay") ||
+        !Orvane::FileHelper::entryExists(base + kManifestExtension) || settle(base)) {
+        return false;
+    }
+    keepAside(base, "what was left of a ghost set that was being kept aside");
     return true;
 }
 

@@ -50,6 +50,15 @@ public:
     // renamed stays and is logged too, and so does the manifest then, so
     // that what stays is still refused.
     static void keepAside(const std::string& base, const std::string& why);
+
+    // What a keep-aside cut short leaves when the replay went and another
+    // file did not (a member that could not be moved, the manifest): no
+    // reader looks for a set without its replay, so the look-up of a level's
+    // ghost calls this first. A manifest that refuses what is left has the
+    // rest kept aside (true); a write cut short is finished instead, and
+    // staged copies without a manifest are a write's that never counted,
+    // which the next write reuses.
+    static bool keepAsideRemains(const std::string& base);
 };
 
 } // namespace Plonko

@@ -182,15 +182,19 @@ TEST(GhostFileSet, AnythingButAManifestAtItsNameIsRefusedAndAManifestMadeAnewKee
 
 // A keep-aside cut short, by a rename that fails or by a stop after any of
 // its moves: what stays at the set's names is still refused by the next
-// start (never a set that reads as one from before manifests), and that
-// start's keep-aside finishes it with every file's bytes kept.
+// start (never a set that reads as one from before manifests), and the next
+// look-up of its level, or a new best time's write, finishes it with every
+// file's bytes kept, also when the replay was already gone.
 TEST(GhostFileSet, AKeepAsideCutShortLeavesASetTheNextStartStillRefusesAndFinishes)
 {
     // The replay, its picture, its information, a staged replay and the manifest.
     constexpr int kMoves = 5;
-    for (const bool stop : {false, true}) {
+    for (const int next : {0, 1, 2, 3}) {
+        const bool stop = (next & 1) != 0;
+        const bool newBest = (next & 2) != 0;
         for (int cut = 1; cut <= kMoves; ++cut) {
-            SCOPED_TRACE(std::string(stop ? "a stop at move " : "a failed move ") + std::to_string(cut));
+            SCOPED_TRACE(std::string(stop ? "a stop at move " : "a failed move ") + std::to_string(cut) +
+                         (newBest ? ", then a new best time" : ", then the level's load"));
             TestSupport::TempFolder folder;
             const std::string base = folder.file("level5");
             GhostFileSet::write(base, setOf(1));
@@ -225,8 +229,22 @@ TEST(GhostFileSet, AKeepAsideCutShortLeavesASetTheNextStartStillRefusesAndFinish
                 EXPECT_FALSE(GhostFileSet::settle(base)) << "what stays reads as a set from before manifests";
             }
 
-            // The next start keeps aside what is left.
-            GhostFileSet::keepAside(base, "a test");
+            // The next look-up of the level's ghost finishes it: what is left
+            // without the replay at once, a replay that stayed when its load
+            // refuses the set. Or a new best time's write comes first: it
+            // keeps what is left without the replay aside, not written over
+            // (a replay that stayed is the old ghost, which it replaces).
+            const bool replayStayed = Orvane::FileHelper::entryExists(base + ".carreplay");
+            if (newBest) {
+                GhostFileSet::write(base, setOf(5));
+                EXPECT_EQ(readGeneration(base), 5);
+                if (replayStayed) continue;
+                for (const GhostFileSet::Member& m : setOf(5)) fs::remove(base + m.mExtension);
+                fs::remove(base + GhostFileSet::kManifestExtension);
+            } else if (!GhostFileSet::keepAsideRemains(base)) {
+                EXPECT_TRUE(replayStayed) << "what is left without the replay stays for good";
+                GhostFileSet::keepAside(base, "a test");
+            }
             EXPECT_EQ(keptAside(folder.path()), before);
         }
     }

@@ -17,6 +17,7 @@
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/GhostFileSet.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/DrawOnTop.h"
@@ -361,9 +362,13 @@ void Screen_LevelList::goPlayLevel(std::string& levelFile, bool ignoreScoring, b
     GameSettings::IsRacingFriendGhost = false;
     GameSettings::SelectedLevel = levelFile;
 
+    const std::string ghostBase =
+        GameSettings::UserStoreBasePath + "/GhostReplays/" + Orvane::StringHelper::changeExtension(levelFile, "");
+    // No other reader looks for a ghost without its replay: what a keep-aside
+    // cut short left of this level's is finished here.
+    GhostFileSet::keepAsideRemains(ghostBase);
     if (!ghostsChosen) {
-        const std::string path = GameSettings::UserStoreBasePath + "/GhostReplays/" +
-                                 Orvane::StringHelper::changeExtension(levelFile, ".carreplay");
+        const std::string path = ghostBase + ".carreplay";
         GameSettings::GhostCarsToLoad.clear();
         if (Orvane::FileHelper::fileExists(path)) {
             GhostCarDescription ghost;

@@ -2,7 +2,9 @@
 // them, the further columns of a long pack, its buttons, one level per double
 // tap, and the two entry points that start levels, over small fixture databases.
 #include <fstream>
+#include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,12 +16,14 @@
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/GhostFileSet.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_Loading.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
 #include "ScreenHarness.h"
+#include "support/TempFolder.h"
 
 namespace Screen_LevelListTests {
 
@@ -399,6 +403,44 @@ TEST_F(LevelListTest, GoPlayLevelPreparesTheSettingsAndTheBestTimeGhost)
     // The stack becomes the loading screen of the game and its countdown.
     frame();
     EXPECT_EQ(stackIds(), std::vector<unsigned int>{Plonko::SID_LOADING});
+}
+
+// A keep-aside of the level's ghost cut short after its replay went leaves
+// files no ghost reader looks at (the manifest, a companion that could not be
+// moved): going to play the level keeps them aside with their bytes. A write
+// cut short after its manifest is finished instead, and the ghost races.
+TEST_F(LevelListTest, GoPlayLevelFinishesWhatAKeepAsideOfItsGhostLeft)
+{
+    pack("p", true);
+    level("a.scene", "p", 1);
+    const std::string base = userPath("GhostReplays/a");
+    std::string file = "a.scene";
+
+    Plonko::GhostFileSet::write(base, {{".carreplay", std::string(300, 'r')}, {".carinfo", "car.car"}});
+    std::filesystem::rename(base + ".carreplay", base + ".carreplay.backup-1");
+    std::ofstream(base + ".carinfo") << "another car";
+    const std::map<std::string, std::string> left = {
+        {"a.carinfo", "another car"},
+        {"a.ghostset", TestSupport::regularFilesIn(userPath("GhostReplays"))["a.ghostset"]}};
+    Screen_LevelList::goPlayLevel(file, false, false);
+    EXPECT_TRUE(GameSettings::GhostCarsToLoad.empty());
+    std::map<std::string, std::string> kept;
+    for (const auto& [name, bytes] : TestSupport::regularFilesIn(userPath("GhostReplays"))) {
+        const std::size_t at = name.find(".backup-");
+        if (at == std::string::npos) ADD_FAILURE() << name << " stayed";
+        else if (name.compare(0, at, "a.carreplay") != 0) kept[name.substr(0, at)] = bytes;
+    }
+    EXPECT_EQ(kept, left);
+
+    // A write cut short after its manifest: only the staged copies are there.
+    std::filesystem::remove_all(userPath("GhostReplays"));
+    std::filesystem::create_directory(userPath("GhostReplays"));
+    Plonko::GhostFileSet::write(base, {{".carreplay", std::string(300, 'r')}, {".carinfo", "car.car"}});
+    std::filesystem::rename(base + ".carreplay", base + ".carreplay.next");
+    Screen_LevelList::goPlayLevel(file, false, false);
+    ASSERT_EQ(GameSettings::GhostCarsToLoad.size(), 1u);
+    EXPECT_EQ(GameSettings::GhostCarsToLoad[0].mFile, base + ".carreplay");
+    EXPECT_TRUE(Plonko::GhostFileSet::settle(base));
 }
 
 TEST_F(LevelListTest, ThePlayThroughPicksByItsRules)

@@ -39,19 +39,6 @@ using MenuBlock = Screen_MenuBase::MenuBlock;
 
 namespace {
 
-// The box of the pixels that differ between two pictures of the whole
-// screen, rows of `width` pixels.
-Orvane::AABB changedBox(const std::vector<Orvane::Color>& with, const std::vector<Orvane::Color>& without, int width)
-{
-    Orvane::AABB box;
-    for (std::size_t i = 0; i < with.size() && i < without.size(); ++i) {
-        if (with[i] == without[i]) continue;
-        const int at = static_cast<int>(i);
-        box.expandToInclude(Vector2(static_cast<float>(at % width), static_cast<float>(at / width)));
-    }
-    return box;
-}
-
 class MainMenuPresentationTest : public PlonkoTest::ScreenHarness {
 protected:
     void SetUp() override
@@ -99,6 +86,14 @@ protected:
         int required = 0;
         int total = 0;
         return !GameSettings::getLockedStatusForLevelPack(name, required, total);
+    }
+
+    void networkUp()
+    {
+        mPlatform.answer(QuivoConstant::MID_NETWORK_STATUS_REQUEST, [](const Orvane::Message&) {
+            Orvane::BroadcastManager::getInstancePtr()->messageTx(Message_NotifyNetworkConnection(true));
+            return true;
+        });
     }
 
     Screen_MainMenu* open()
@@ -438,7 +433,7 @@ TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersLieOnItsCardAndEachAnswers
             redraw();
             const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
             prompt->mWidgetMgr->getWidget(id)->setVisible(true);
-            return changedBox(with, without, kWidth);
+            return changedBox(with, without);
         };
         const Orvane::AABB card = footprint(0);
         ASSERT_TRUE(card.isValid());
@@ -460,6 +455,53 @@ TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersLieOnItsCardAndEachAnswers
         frame();
         EXPECT_EQ(answers, (std::vector<std::string>{answer}));
         EXPECT_EQ(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr) << "the prompt closed";
+    }
+}
+
+// Nothing of the menu shows over a dialogue: the star counter, drawn above
+// every screen, leaves no pixel of its own while the rate prompt is up, nor
+// while a question asked over the menu comes in and stays (its slide out
+// included), the camera on the side where the menu shows it.
+TEST_F(MainMenuPresentationTest, TheStarCounterShowsNothingOverADialogue)
+{
+    networkUp();
+    Screen_MainMenu* menu = open();
+    frame();
+    Screen_MenuBase::mCamPos.X = columnX(menu, 7);
+    GameSettings::BlockMenuCameraPos = Screen_MenuBase::mCamPos;
+    DrawOnTop* onTop = DrawOnTop::getInstancePtr();
+    for (const bool prompt : {true, false}) {
+        SCOPED_TRACE(prompt ? "the rate prompt" : "a question over the menu");
+        emptyStack();
+        // Hooked again: the empty stack unhooked it.
+        onTop->init();
+        onTop->mStarCountShown = false;
+        GameSettings::ShouldPromptForRating = prompt;
+        GameSettings::SignificantEventsCount = 12;
+        open();
+        if (!prompt) {
+            frames(40);
+            ASSERT_TRUE(footprint(*onTop->mStarCountWidgets, {0}).isValid()) << "the counter shows over the menu";
+            auto* question = new Screen_DialogueBox();
+            question->setText("Quit the level?", "Your time will be lost.");
+            question->mDialogueKind = Screen_DialogueBox::DK_YES_NO;
+            question->setExtraText("Watch the replay");
+            ScreenManager::prepPushScreen(question);
+            ScreenManager::flushPrepScreens();
+        }
+        std::string shown;
+        for (int i = 0; i < 40; ++i) {
+            frame();
+            ASSERT_NE(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr);
+            const Orvane::AABB counter = footprint(*onTop->mStarCountWidgets, {0});
+            if (counter.isValid()) {
+                shown += testing::PrintToString(i) + ": " + testing::PrintToString(counter.Min.X) + "," +
+                         testing::PrintToString(counter.Min.Y) + " - " + testing::PrintToString(counter.Max.X) +
+                         "," + testing::PrintToString(counter.Max.Y) + "; ";
+            }
+        }
+        EXPECT_TRUE(shown.empty()) << "the counter shows in frames " << shown;
+        snapshot(prompt ? "rate_prompt_over_menu" : "yes_no_over_menu");
     }
 }
 
@@ -600,7 +642,7 @@ protected:
         redraw();
         const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
         menu->mShowFingerHint = true;
-        return changedBox(with, without, kWidth);
+        return changedBox(with, without);
     }
     // The box of the screen's pixels the story's captions add: the last frame
     // drawn again, the finger hidden, with and without their texts.
@@ -620,7 +662,7 @@ protected:
         const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
         for (const auto& [key, text] : kept) texts[key] = text;
         menu->mShowFingerHint = true;
-        return changedBox(with, without, kWidth);
+        return changedBox(with, without);
     }
     // Every block on the screen the player can tap, and every push button shown, as screen boxes.
     static std::vector<std::pair<std::string, Orvane::AABB>> buttons(Screen_MainMenu* menu)

@@ -268,13 +268,14 @@ void Screen_MainMenu::_offerRatePrompt()
     dialogue->setText(Orvane::TextManager::getString("RATE_PLONKO3_1"), Orvane::TextManager::getString("RATE_PLONKO3_2"));
     dialogue->setDismissedEvent(&Screen_MainMenu::_handleRateAppPrompt, this);
     Orvane::ScreenManager::prepPushScreen(dialogue);
-    // On the card: later and yes side by side, no under them.
-    dialogue->addCustomButton(dialogue->layoutButtonPlace(1),
+    const bool tablet = Orvane::PlatformManager::isTabletPlatform();
+    const auto at = [](float x, float y) { return Orvane::ScreenCoord(Vector2(x, y), Vector2()).toScreen(); };
+    mRateNoButton = dialogue->addCustomButton(tablet ? at(0.5f, 0.7f) : at(0.5f, 0.75f),
+                                              Orvane::TextManager::getString("RATE_PLONKO3_NO"));
+    mRateYesButton = dialogue->addCustomButton(tablet ? at(0.65f, 0.6f) : at(0.7f, 0.6f),
+                                               Orvane::TextManager::getString("RATE_PLONKO3_YES"));
+    dialogue->addCustomButton(tablet ? at(0.35f, 0.6f) : at(0.3f, 0.6f),
                               Orvane::TextManager::getString("RATE_PLONKO3_REMIND_LATER"));
-    mRateYesButton =
-        dialogue->addCustomButton(dialogue->layoutButtonPlace(2), Orvane::TextManager::getString("RATE_PLONKO3_YES"));
-    mRateNoButton =
-        dialogue->addCustomButton(dialogue->layoutButtonPlace(3), Orvane::TextManager::getString("RATE_PLONKO3_NO"));
     Orvane::ScreenManager::flushPrepScreens();
 }
 

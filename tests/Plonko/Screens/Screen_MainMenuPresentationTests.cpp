@@ -11,6 +11,7 @@
 
 #include "ScreenHarness.h"
 
+#include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextFormat.h"
@@ -38,6 +39,13 @@ using Orvane::Vector2;
 using MenuBlock = Screen_MenuBase::MenuBlock;
 
 namespace {
+
+// Puts the device kind back when a test that changes it ends, passed or not.
+struct KeptPlatform {
+    const Orvane::PlatformManager::PlatformType before =
+        Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform();
+    ~KeptPlatform() { Orvane::PlatformManager::getInstancePtr()->setCurrentPlatform(before); }
+};
 
 class MainMenuPresentationTest : public PlonkoTest::ScreenHarness {
 protected:
@@ -401,60 +409,71 @@ TEST_F(MainMenuPresentationTest, RatePromptAnswersAreSavedAtOnce)
     }
 }
 
-// The prompt's three answers lie on its card, as the pixels show (each
-// button's footprint inside the card's), and a tap on each gives its answer.
-TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersLieOnItsCardAndEachAnswersItsTap)
+// The prompt adds No, Yes and Remind later in that order, each at its own
+// place on the screen (the tablet's places on a tablet), so No and Yes keep
+// ids 1 and 2; its card takes all three in, as the pixels show, and a tap on
+// each gives its answer.
+TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersStandAtTheirPlacesOnItsCardAndEachAnswersItsTap)
 {
-    mPlatform.answer(QuivoConstant::MID_NETWORK_STATUS_REQUEST, [](const Orvane::Message&) {
-        Orvane::BroadcastManager::getInstancePtr()->messageTx(Message_NotifyNetworkConnection(true));
-        return true;
-    });
+    networkUp();
     std::vector<std::string> answers;
     mPlatform.answer(QuivoConstant::MID_ANALYTICS_RATE_APP, [&](const Orvane::Message& m) {
         if (const auto* a = dynamic_cast<const Message_AnalyticsRateAppEvent*>(&m)) answers.push_back(a->mAnswer);
         return false;
     });
-    const std::vector<std::pair<const char*, const char*>> buttons = {
-        {"RATE_PLONKO3_REMIND_LATER", "RemindLater"}, {"RATE_PLONKO3_YES", "Yes"}, {"RATE_PLONKO3_NO", "No"}};
-    for (const auto& [text, answer] : buttons) {
-        SCOPED_TRACE(text);
-        emptyStack();
-        GameSettings::ShouldPromptForRating = true;
-        GameSettings::SignificantEventsCount = 12;
-        open();
-        frame();
-        auto* prompt = dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop());
-        ASSERT_NE(prompt, nullptr);
-        frames(3);
-        const auto footprint = [&](int id) {
-            redraw();
-            const std::vector<Orvane::Color> with = context().readImage(0, 0, kWidth, kHeight);
-            prompt->mWidgetMgr->getWidget(id)->setVisible(false);
-            redraw();
-            const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
-            prompt->mWidgetMgr->getWidget(id)->setVisible(true);
-            return changedBox(with, without);
-        };
-        const Orvane::AABB card = footprint(0);
-        ASSERT_TRUE(card.isValid());
-        int shown = 0;
-        for (int id = 1; id <= 3; ++id) {
-            const Orvane::AABB button = footprint(id);
-            ASSERT_TRUE(button.isValid()) << "button " << id << " is drawn";
-            EXPECT_TRUE(button.Min.X >= card.Min.X && button.Min.Y >= card.Min.Y && button.Max.X <= card.Max.X &&
-                        button.Max.Y <= card.Max.Y)
-                << "button " << id << " " << button.Min.X << "," << button.Min.Y << " - " << button.Max.X << ","
-                << button.Max.Y << " off the card " << card.Min.X << "," << card.Min.Y << " - " << card.Max.X << ","
-                << card.Max.Y;
-            const auto* label = dynamic_cast<const Orvane::Widget_PushButton*>(prompt->mWidgetMgr->getWidget(id));
-            if (label != nullptr && label->getText() == Orvane::TextManager::getString(text)) shown = id;
+    struct Answer {
+        const char* text;
+        const char* answer;
+        int id;
+        Vector2 phone;
+        Vector2 tablet;
+    };
+    const Answer table[] = {
+        {"RATE_PLONKO3_NO", "No", 1, {0.5f, 0.75f}, {0.5f, 0.7f}},
+        {"RATE_PLONKO3_YES", "Yes", 2, {0.7f, 0.6f}, {0.65f, 0.6f}},
+        {"RATE_PLONKO3_REMIND_LATER", "RemindLater", 3, {0.3f, 0.6f}, {0.35f, 0.6f}},
+    };
+    const KeptPlatform kept;
+    for (const bool tablet : {false, true}) {
+        Orvane::PlatformManager::getInstancePtr()->setCurrentPlatform(tablet ? Orvane::PlatformManager::PT_TABLET
+                                                                             : kept.before);
+        for (const Answer& tapped : table) {
+            SCOPED_TRACE(testing::Message() << (tablet ? "tablet " : "phone ") << tapped.text);
+            emptyStack();
+            GameSettings::ShouldPromptForRating = true;
+            GameSettings::SignificantEventsCount = 12;
+            Screen_MainMenu* menu = open();
+            frame();
+            auto* prompt = dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop());
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_EQ(menu->mRateNoButton, 1);
+            EXPECT_EQ(menu->mRateYesButton, 2);
+            frames(3);
+            const Orvane::AABB card = footprint(*prompt->mWidgetMgr, {0});
+            ASSERT_TRUE(card.isValid());
+            for (const Answer& a : table) {
+                const auto* button =
+                    dynamic_cast<const Orvane::Widget_PushButton*>(prompt->mWidgetMgr->getWidget(a.id));
+                ASSERT_NE(button, nullptr) << a.text;
+                EXPECT_TRUE(button->isVisible()) << a.text;
+                EXPECT_EQ(button->getText(), Orvane::TextManager::getString(a.text));
+                const Vector2 place = tablet ? a.tablet : a.phone;
+                EXPECT_NEAR(button->getPosition().X, place.X * kWidth, 0.01f) << a.text;
+                EXPECT_NEAR(button->getPosition().Y, place.Y * kHeight, 0.01f) << a.text;
+                const Orvane::AABB drawn = footprint(*prompt->mWidgetMgr, {a.id});
+                ASSERT_TRUE(drawn.isValid()) << a.text;
+                EXPECT_TRUE(drawn.Min.X >= card.Min.X && drawn.Min.Y >= card.Min.Y && drawn.Max.X <= card.Max.X &&
+                            drawn.Max.Y <= card.Max.Y)
+                    << a.text << " " << drawn.Min.X << "," << drawn.Min.Y << " - " << drawn.Max.X << ","
+                    << drawn.Max.Y << " off the card " << card.Min.X << "," << card.Min.Y << " - " << card.Max.X
+                    << "," << card.Max.Y;
+            }
+            answers.clear();
+            tapWidget(tapped.id);
+            frame();
+            EXPECT_EQ(answers, (std::vector<std::string>{tapped.answer}));
+            EXPECT_EQ(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr) << "the prompt closed";
         }
-        ASSERT_NE(shown, 0) << "the answer is one of the card's buttons";
-        answers.clear();
-        tapWidget(shown);
-        frame();
-        EXPECT_EQ(answers, (std::vector<std::string>{answer}));
-        EXPECT_EQ(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr) << "the prompt closed";
     }
 }
 

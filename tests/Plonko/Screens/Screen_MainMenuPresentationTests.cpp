@@ -25,6 +25,7 @@
 #include "Plonko/Message_AnalyticsRateAppEvent.h"
 #include "Plonko/Message_NotifyNetworkConnection.h"
 #include "Plonko/Message_NotifyNewsTickerStrings.h"
+#include "Plonko/Message_SendURL.h"
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/DrawOnTop.h"
@@ -47,6 +48,8 @@ struct KeptPlatform {
     ~KeptPlatform() { Orvane::PlatformManager::getInstancePtr()->setCurrentPlatform(before); }
 };
 
+const std::string kReviewPage = "https://reviews.example.net/plonko3?sort=latest";
+
 class MainMenuPresentationTest : public PlonkoTest::ScreenHarness {
 protected:
     void SetUp() override
@@ -61,6 +64,7 @@ protected:
         GameSettings::SignificantEventsCount = 0;
         Screen_MenuBase::mCamPos = Vector2(0.0f, -5.0f);
         GameSettings::BlockMenuCameraPos = Screen_MenuBase::mCamPos;
+        reviewPage(kReviewPage);
         DrawOnTop::getInstancePtr()->init();
         DrawOnTop::getInstancePtr()->mStarCountShown = false;
         // The overlay outlives a test: a celebration or notification an earlier one started would cover the top.
@@ -96,6 +100,11 @@ protected:
         return !GameSettings::getLockedStatusForLevelPack(name, required, total);
     }
 
+    // The review page in the user folder's configuration; none for an empty one.
+    void reviewPage(const std::string& url)
+    {
+        mFolder.write("user/plonko.conf", url.empty() ? std::string() : "review_page_url = " + url + "\n");
+    }
     void networkUp()
     {
         mPlatform.answer(QuivoConstant::MID_NETWORK_STATUS_REQUEST, [](const Orvane::Message&) {
@@ -339,14 +348,20 @@ TEST_F(MainMenuPresentationTest, TheRatePromptIsOfferedByNetworkFlagEventsAndQue
         int events;
         bool packWaits;
         bool offered;
+        std::string reviewPage = kReviewPage;
     };
+    // Only a review page that a desktop can open makes the prompt worth offering.
     const std::vector<Case> cases = {
         {true, true, 10, false, true},  {false, true, 10, false, false}, {true, false, 10, false, false},
-        {true, true, 9, false, false},  {true, true, 10, true, false},
+        {true, true, 9, false, false},  {true, true, 10, true, false},   {true, true, 10, false, false, ""},
+        {true, true, 10, false, false, "itms-apps://itunes.example.com/app/id1?action=write-review"},
+        {true, true, 10, false, false, "http://reviews.example.net/plonko3"},
+        {true, true, 10, false, true, "HTTPS://reviews.example.net/plonko3"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.network << c.flag << c.events << c.packWaits);
+        SCOPED_TRACE(testing::Message() << c.network << c.flag << c.events << c.packWaits << " " << c.reviewPage);
         emptyStack();
+        reviewPage(c.reviewPage);
         mDatabase->exec("DELETE FROM MainMenuInfo WHERE Column = 8");
         mDatabase->exec("DELETE FROM LevelPackInfo");
         menuRow(8, 10, c.packWaits ? 12 : 0, "MENU_PLAY", "ready");
@@ -412,7 +427,7 @@ TEST_F(MainMenuPresentationTest, RatePromptAnswersAreSavedAtOnce)
 // The prompt adds No, Yes and Remind later in that order, each at its own
 // place on the screen (the tablet's places on a tablet), so No and Yes keep
 // ids 1 and 2; its card takes all three in, as the pixels show, and a tap on
-// each gives its answer.
+// each gives its answer, Yes opening the configured review page.
 TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersStandAtTheirPlacesOnItsCardAndEachAnswersItsTap)
 {
     networkUp();
@@ -420,6 +435,11 @@ TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersStandAtTheirPlacesOnItsCar
     mPlatform.answer(QuivoConstant::MID_ANALYTICS_RATE_APP, [&](const Orvane::Message& m) {
         if (const auto* a = dynamic_cast<const Message_AnalyticsRateAppEvent*>(&m)) answers.push_back(a->mAnswer);
         return false;
+    });
+    std::vector<std::string> opened;
+    mPlatform.answer(QuivoConstant::MID_OPEN_URL, [&](const Orvane::Message& m) {
+        if (const auto* url = dynamic_cast<const Message_SendURL*>(&m)) opened.push_back(url->mURL);
+        return true;
     });
     struct Answer {
         const char* text;
@@ -469,9 +489,11 @@ TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersStandAtTheirPlacesOnItsCar
                     << "," << card.Max.Y;
             }
             answers.clear();
+            opened.clear();
             tapWidget(tapped.id);
             frame();
             EXPECT_EQ(answers, (std::vector<std::string>{tapped.answer}));
+            EXPECT_EQ(opened, tapped.id == 2 ? std::vector<std::string>{kReviewPage} : std::vector<std::string>{});
             EXPECT_EQ(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr) << "the prompt closed";
         }
     }

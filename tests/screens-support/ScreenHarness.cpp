@@ -259,6 +259,29 @@ Orvane::Color ScreenHarness::pixel(int x, int y) const
     return context().readPixel(x, kHeight - 1 - y);
 }
 
+Orvane::AABB ScreenHarness::footprint(Orvane::WidgetManager& widgets, const std::vector<int>& ids)
+{
+    redraw();
+    const std::vector<Orvane::Color> with = context().readImage(0, 0, kWidth, kHeight);
+    for (int id : ids) widgets.getWidget(id)->setVisible(false);
+    redraw();
+    const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
+    for (int id : ids) widgets.getWidget(id)->setVisible(true);
+    return changedBox(with, without);
+}
+
+Orvane::AABB ScreenHarness::changedBox(const std::vector<Orvane::Color>& with,
+                                       const std::vector<Orvane::Color>& without)
+{
+    Orvane::AABB box;
+    for (std::size_t i = 0; i < with.size() && i < without.size(); ++i) {
+        if (with[i] == without[i]) continue;
+        const int at = static_cast<int>(i);
+        box.expandToInclude(Vector2(static_cast<float>(at % kWidth), static_cast<float>(at / kWidth)));
+    }
+    return box;
+}
+
 void ScreenHarness::savePNG(const std::string& path) const
 {
     const std::vector<Orvane::Color> image = context().readImage(0, 0, kWidth, kHeight);

@@ -11,6 +11,7 @@
 #include "FixtureDatabase.h"
 #include "SoundRecorder.h"
 #include "Orvane/Graphics/Color.h"
+#include "Orvane/Math/AABB.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Math/Vector2.h"
 #include "support/GLTestContext.h"
@@ -92,6 +93,13 @@ protected:
 
     // A pixel of the last frame, x from the left, y from the top.
     Orvane::Color pixel(int x, int y) const;
+    // The box (x from the left, y from the top) of the pixels that differ
+    // between two pictures of the whole screen, top row first.
+    static Orvane::AABB changedBox(const std::vector<Orvane::Color>& with, const std::vector<Orvane::Color>& without);
+    // The same for the pixels that change when the widgets are hidden and
+    // the stack drawn again without an update; empty when they show nothing.
+    // They are visible again after.
+    Orvane::AABB footprint(Orvane::WidgetManager& widgets, const std::vector<int>& ids);
     // Writes the last frame as PNG (for looking at a screen by eye).
     void savePNG(const std::string& path) const;
     // The same into the folder PLONKO_SCREEN_SHOTS names, as name.png; nothing

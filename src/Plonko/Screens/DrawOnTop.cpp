@@ -24,6 +24,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/ScreenId.h"
 
 namespace Plonko {
 
@@ -380,7 +381,11 @@ void DrawOnTop::_drawOnTop()
     if (!mInitialised) return;
     if (mCelebrationTime > 0.0f) _drawCelebration();
     if (mNotifyTime > 0.0f) _drawNotification();
-    if (mStarCountShown || mStarCountSlideTime > 0.0f) _drawStarCount();
+    // A dialogue covers everything of the screens below it, the counter they
+    // ask for (or that slides away as the dialogue comes) included.
+    const Orvane::GameScreen* top = Orvane::ScreenManager::peekTop();
+    const bool dialogueOnTop = top != nullptr && top->getName() == SID_DIALOGUE_BOX;
+    if ((mStarCountShown || mStarCountSlideTime > 0.0f) && !dialogueOnTop) _drawStarCount();
 }
 
 void DrawOnTop::_drawCelebration()

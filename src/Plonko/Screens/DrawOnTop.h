@@ -39,7 +39,8 @@ namespace Plonko {
 // everything beside it stays usable. Hooked into the screen manager's update
 // and post-draw callbacks by init, so it keeps running while screens change;
 // its update also runs the sound manager's per-frame upkeep. Main thread
-// only. Until init every call does nothing.
+// only. Until init every call does nothing. A dialogue on top covers the
+// star counter: it is not drawn then.
 class DrawOnTop : public Orvane::WidgetManagerEventHandler {
 public:
     static constexpr int kCelebrationStarCount = 9;

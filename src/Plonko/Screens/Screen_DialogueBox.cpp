@@ -1,5 +1,6 @@
 #include "Plonko/Screens/Screen_DialogueBox.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "Orvane/Devices/PlatformManager.h"
@@ -62,7 +63,7 @@ int Screen_DialogueBox::addCustomButton(Vector2 position, const std::string& tex
             button->setEnabled(true);
             _labelButton(id, text);
             button->setPosition(position);
-            _takeIntoCard(id);
+            _growCardAround(id);
         }
     } else {
         const bool iPad = Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform() == 1;
@@ -75,6 +76,7 @@ int Screen_DialogueBox::addCustomButton(Vector2 position, const std::string& tex
         button->_resizeFont();
         button->setLayer(1);
         mWidgetMgr->addWidget(button, 0);
+        _growCardAround(id);
     }
     mNextButtonId = id + 1;
     return id;
@@ -94,13 +96,7 @@ void Screen_DialogueBox::_hide(int id)
     if (Orvane::Widget* widget = mWidgetMgr->getWidget(id)) widget->setVisible(false);
 }
 
-Vector2 Screen_DialogueBox::layoutButtonPlace(int id) const
-{
-    const Orvane::Widget* button = id >= 1 && id <= 3 ? mWidgetMgr->getWidget(id) : nullptr;
-    return button != nullptr ? button->getPosition() : dialogueScreenAt(0.5f, 0.5f);
-}
-
-void Screen_DialogueBox::_takeIntoCard(int id)
+void Screen_DialogueBox::_raiseCardOver(int id)
 {
     Orvane::Widget* card = mWidgetMgr->getWidget(0);
     Orvane::Widget* button = mWidgetMgr->getWidget(id);
@@ -123,9 +119,30 @@ void Screen_DialogueBox::_takeIntoCard(int id)
     card->setOrientation(card->getOrientation());
 }
 
+void Screen_DialogueBox::_growCardAround(int id)
+{
+    Orvane::Widget* card = mWidgetMgr->getWidget(0);
+    const Orvane::Widget* button = mWidgetMgr->getWidget(id);
+    if (card == nullptr || button == nullptr) return;
+    // The caller's button stays where it was asked for: the card grows to
+    // hold it with the layout's margin round it.
+    Orvane::AABB box = card->getAABB();
+    const Vector2 margin(mCardMargin, mCardMargin);
+    box.expandToInclude(Orvane::AABB(button->getAABB().Min - margin, button->getAABB().Max + margin));
+    if (box.Min == card->getAABB().Min && box.Max == card->getAABB().Max) return;
+    card->setSize(box.getSize());
+    card->setPosition(box.getCenter());
+    card->setOrientation(card->getOrientation());
+}
+
 void Screen_DialogueBox::_buildUI()
 {
     loadLayout("/Data/SN_DialogBox.xml", mWidgetMgr);
+    // The room the layout leaves between its answer row and the card's edge.
+    const Orvane::Widget* card = mWidgetMgr->getWidget(0);
+    const Orvane::Widget* row = mWidgetMgr->getWidget(1);
+    mCardMargin = 0.0f;
+    if (card != nullptr && row != nullptr) mCardMargin = std::max(0.0f, card->getAABB().Max.Y - row->getAABB().Max.Y);
     setText(mLine1, mLine2);
     if (mKind == DK_ONE_BUTTON) {
         _hide(2);
@@ -149,7 +166,7 @@ void Screen_DialogueBox::enter()
         _labelButton(2, Orvane::TextManager::getString("NO"));
         if (mExtraText.size() >= 2) {
             _labelButton(3, mExtraText);
-            _takeIntoCard(3);
+            _raiseCardOver(3);
         } else {
             _hide(3);
         }

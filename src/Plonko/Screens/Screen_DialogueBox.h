@@ -36,12 +36,9 @@ public:
     void setExtraText(const std::string& text);
     // Valid once the dialogue has entered (after prepPushScreen). Returns the
     // new button's id; -1 (nothing added, an error logged) past id 9. The
-    // first three are the layout's buttons; one placed below the card's
-    // answer row grows the card to take it in, as the extra text's does.
+    // first three are the layout's buttons. Each stays exactly at the
+    // position given; the card grows to take it in.
     int addCustomButton(Orvane::Vector2 position, const std::string& text);
-    // Where the layout puts button 1, 2 (the answer row) or 3 (the row
-    // under it): the places on the card for the first three added buttons.
-    Orvane::Vector2 layoutButtonPlace(int id) const;
 
     // handler: a member function of T taking a ButtonName, or any callable of
     // (T*, ButtonName). Replaces an earlier one.
@@ -75,10 +72,14 @@ private:
     // the layout has no such push button.
     bool _labelButton(int id, const std::string& text);
     void _hide(int id);
-    // Makes room on the card for the button under the answer row.
-    void _takeIntoCard(int id);
+    // Makes room on the card for the layout's button under the answer row,
+    // raising the card's top and the rows.
+    void _raiseCardOver(int id);
+    // Grows the card round a button added where its caller wants it.
+    void _growCardAround(int id);
 
     bool mDismissed = false;
+    float mCardMargin = 0.0f;
 };
 
 } // namespace Plonko

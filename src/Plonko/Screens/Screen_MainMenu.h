@@ -127,6 +127,8 @@ public:
     float mZoomClose = 0.0f;
     int mRateYesButton = 0;
     int mRateNoButton = 0;
+    // The review page the rate prompt's Yes opens; the prompt is offered only with one.
+    std::string mReviewPageURL;
     Orvane::Vector2 mPrevCamPos;
     float mStarCountThreshold = 0.0f;
     bool mShowFingerHint = false;

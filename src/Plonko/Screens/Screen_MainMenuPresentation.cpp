@@ -2,12 +2,14 @@
 // letterbox shown while touches are off, the news ticker, the star counter's
 // side of the menu and the rate prompt.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_MovingTextBox.h"
 #include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextFormat.h"
@@ -20,6 +22,7 @@
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
+#include "Plonko/UserConfiguration.h"
 
 namespace Plonko {
 
@@ -46,10 +49,8 @@ constexpr float kTabletBlend = 0.2f;
 constexpr float kTickerSlide = 0.5f;
 constexpr std::size_t kWideFromColumn = 6;
 constexpr int kRatePromptEvents = 9;
-// The store's review page for the game.
-constexpr const char* kStoreHost = "itunes.apple.com";
-constexpr long kStoreAppId = 493871502;
-
+// Whether the run has said why it offers no rate prompt.
+bool sNoReviewPageLogged = false;
 
 struct PackAchievement {
     const char* pack;
@@ -60,6 +61,30 @@ const PackAchievement kPackAchievements[] = {
     {"c_machines", "ACH_UNLOCK_FACTORY_NAME"},
     {"d_classic", "ACH_UNLOCK_CLASSIC_NAME"},
 };
+
+// The game's review page from configuration ("review_page_url"); empty,
+// said once a run, when there is none or it is no https address: nothing
+// else can be opened from here, and agreeing to rate must not end in a
+// failure notice.
+std::string reviewPageURL()
+{
+    std::string url;
+    UserConfiguration::getValue(GameSettings::UserStoreBasePath, "review_page_url", url);
+    std::string scheme = url.substr(0, 8);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    const bool https = url.size() > 8 && scheme == "https://" &&
+                       std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+    if (https) return url;
+    if (!sNoReviewPageLogged) {
+        sNoReviewPageLogged = true;
+        if (url.empty()) {
+            Orvane::Log::info("no rate prompt: no review page is configured (review_page_url)");
+        } else {
+            Orvane::Log::warning("no rate prompt: the configured review page (review_page_url) is no https address");
+        }
+    }
+    return std::string();
+}
 
 } // namespace
 
@@ -263,18 +288,21 @@ void Screen_MainMenu::_offerRatePrompt()
     if (!mNetworkAvailable || !GameSettings::ShouldPromptForRating ||
         GameSettings::SignificantEventsCount <= kRatePromptEvents || !mUnlockQueue.empty())
         return;
+    mReviewPageURL = reviewPageURL();
+    if (mReviewPageURL.empty()) return;
     auto* dialogue = new Screen_DialogueBox();
     dialogue->mDialogueKind = Screen_DialogueBox::DK_CUSTOM;
     dialogue->setText(Orvane::TextManager::getString("RATE_PLONKO3_1"), Orvane::TextManager::getString("RATE_PLONKO3_2"));
     dialogue->setDismissedEvent(&Screen_MainMenu::_handleRateAppPrompt, this);
     Orvane::ScreenManager::prepPushScreen(dialogue);
-    // On the card: later and yes side by side, no under them.
-    dialogue->addCustomButton(dialogue->layoutButtonPlace(1),
+    const bool tablet = Orvane::PlatformManager::isTabletPlatform();
+    const auto at = [](float x, float y) { return Orvane::ScreenCoord(Vector2(x, y), Vector2()).toScreen(); };
+    mRateNoButton = dialogue->addCustomButton(tablet ? at(0.5f, 0.7f) : at(0.5f, 0.75f),
+                                              Orvane::TextManager::getString("RATE_PLONKO3_NO"));
+    mRateYesButton = dialogue->addCustomButton(tablet ? at(0.65f, 0.6f) : at(0.7f, 0.6f),
+                                               Orvane::TextManager::getString("RATE_PLONKO3_YES"));
+    dialogue->addCustomButton(tablet ? at(0.35f, 0.6f) : at(0.3f, 0.6f),
                               Orvane::TextManager::getString("RATE_PLONKO3_REMIND_LATER"));
-    mRateYesButton =
-        dialogue->addCustomButton(dialogue->layoutButtonPlace(2), Orvane::TextManager::getString("RATE_PLONKO3_YES"));
-    mRateNoButton =
-        dialogue->addCustomButton(dialogue->layoutButtonPlace(3), Orvane::TextManager::getString("RATE_PLONKO3_NO"));
     Orvane::ScreenManager::flushPrepScreens();
 }
 
@@ -287,10 +315,8 @@ void Screen_MainMenu::_handleRateAppPrompt(Screen_DialogueBox::ButtonName button
     } else if (button == mRateYesButton) {
         GameSettings::ShouldPromptForRating = false;
         GameSettings::SignificantEventsCount = 0;
-        const std::string url = std::string("itms-apps://") + kStoreHost +
-                                "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + std::to_string(kStoreAppId) +
-                                "&onlyLatestVersion=true&pageNumber=0&sortOrdering=1&type=Purple+Software";
-        Orvane::BroadcastManager::getInstancePtr()->messageTx(Message_SendURL(url, QuivoConstant::MID_OPEN_URL));
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(
+            Message_SendURL(mReviewPageURL, QuivoConstant::MID_OPEN_URL));
         answer = "Yes";
     } else {
         GameSettings::SignificantEventsCount = 0;

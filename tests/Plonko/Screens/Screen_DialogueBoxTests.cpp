@@ -146,6 +146,41 @@ TEST_F(DialogueBoxTest, CustomButtonsReuseTheLayoutsThreeThenMakeFramedOnes)
     EXPECT_EQ(mAsker->mButtons, std::vector<int>({4}));
 }
 
+// Each added button stands exactly where its caller asked, whatever was
+// added before or after it, and the card's picture takes in every button's
+// picture, above, below or beside the layout's card.
+TEST_F(DialogueBoxTest, AddedButtonsStayWhereAskedAndTheCardTakesThemIn)
+{
+    const std::vector<std::vector<Vector2>> cases = {
+        {{240, 80}, {240, 90}, {240, 100}},
+        {{130, 200}, {350, 200}, {240, 250}},
+        {{150, 40}, {330, 150}, {240, 200}, {240, 275}},
+    };
+    for (const auto& places : cases) {
+        SCOPED_TRACE(testing::Message() << places.size() << " buttons from y " << places.front().Y);
+        Screen_DialogueBox* dialogue = ask(Screen_DialogueBox::DK_CUSTOM);
+        std::vector<int> ids;
+        for (const Vector2& at : places) ids.push_back(dialogue->addCustomButton(at, "Answer"));
+        frames(2);
+        const Orvane::AABB card = footprint(*dialogue->mWidgetMgr, {0});
+        ASSERT_TRUE(card.isValid());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const Orvane::Widget* b = dialogue->mWidgetMgr->getWidget(ids[i]);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->getPosition().X, places[i].X) << "button " << ids[i];
+            EXPECT_EQ(b->getPosition().Y, places[i].Y) << "button " << ids[i];
+            const Orvane::AABB drawn = footprint(*dialogue->mWidgetMgr, {ids[i]});
+            ASSERT_TRUE(drawn.isValid());
+            EXPECT_TRUE(drawn.Min.X > card.Min.X && drawn.Min.Y > card.Min.Y && drawn.Max.X < card.Max.X &&
+                        drawn.Max.Y < card.Max.Y)
+                << "button " << ids[i] << " " << drawn.Min.X << "," << drawn.Min.Y << " - " << drawn.Max.X << ","
+                << drawn.Max.Y << " off the card " << card.Min.X << "," << card.Min.Y << " - " << card.Max.X
+                << "," << card.Max.Y;
+        }
+        emptyStack();
+    }
+}
+
 TEST_F(DialogueBoxTest, APressPopsTheDialogueThenReportsTheButtonOnce)
 {
     ask(Screen_DialogueBox::DK_YES_NO);

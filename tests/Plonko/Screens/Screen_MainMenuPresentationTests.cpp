@@ -11,6 +11,7 @@
 
 #include "ScreenHarness.h"
 
+#include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextFormat.h"
@@ -24,6 +25,7 @@
 #include "Plonko/Message_AnalyticsRateAppEvent.h"
 #include "Plonko/Message_NotifyNetworkConnection.h"
 #include "Plonko/Message_NotifyNewsTickerStrings.h"
+#include "Plonko/Message_SendURL.h"
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/DrawOnTop.h"
@@ -39,18 +41,14 @@ using MenuBlock = Screen_MenuBase::MenuBlock;
 
 namespace {
 
-// The box of the pixels that differ between two pictures of the whole
-// screen, rows of `width` pixels.
-Orvane::AABB changedBox(const std::vector<Orvane::Color>& with, const std::vector<Orvane::Color>& without, int width)
-{
-    Orvane::AABB box;
-    for (std::size_t i = 0; i < with.size() && i < without.size(); ++i) {
-        if (with[i] == without[i]) continue;
-        const int at = static_cast<int>(i);
-        box.expandToInclude(Vector2(static_cast<float>(at % width), static_cast<float>(at / width)));
-    }
-    return box;
-}
+// Puts the device kind back when a test that changes it ends, passed or not.
+struct KeptPlatform {
+    const Orvane::PlatformManager::PlatformType before =
+        Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform();
+    ~KeptPlatform() { Orvane::PlatformManager::getInstancePtr()->setCurrentPlatform(before); }
+};
+
+const std::string kReviewPage = "https://reviews.example.net/plonko3?sort=latest";
 
 class MainMenuPresentationTest : public PlonkoTest::ScreenHarness {
 protected:
@@ -66,6 +64,7 @@ protected:
         GameSettings::SignificantEventsCount = 0;
         Screen_MenuBase::mCamPos = Vector2(0.0f, -5.0f);
         GameSettings::BlockMenuCameraPos = Screen_MenuBase::mCamPos;
+        reviewPage(kReviewPage);
         DrawOnTop::getInstancePtr()->init();
         DrawOnTop::getInstancePtr()->mStarCountShown = false;
         // The overlay outlives a test: a celebration or notification an earlier one started would cover the top.
@@ -99,6 +98,19 @@ protected:
         int required = 0;
         int total = 0;
         return !GameSettings::getLockedStatusForLevelPack(name, required, total);
+    }
+
+    // The review page in the user folder's configuration; none for an empty one.
+    void reviewPage(const std::string& url)
+    {
+        mFolder.write("user/plonko.conf", url.empty() ? std::string() : "review_page_url = " + url + "\n");
+    }
+    void networkUp()
+    {
+        mPlatform.answer(QuivoConstant::MID_NETWORK_STATUS_REQUEST, [](const Orvane::Message&) {
+            Orvane::BroadcastManager::getInstancePtr()->messageTx(Message_NotifyNetworkConnection(true));
+            return true;
+        });
     }
 
     Screen_MainMenu* open()
@@ -336,14 +348,20 @@ TEST_F(MainMenuPresentationTest, TheRatePromptIsOfferedByNetworkFlagEventsAndQue
         int events;
         bool packWaits;
         bool offered;
+        std::string reviewPage = kReviewPage;
     };
+    // Only a review page that a desktop can open makes the prompt worth offering.
     const std::vector<Case> cases = {
         {true, true, 10, false, true},  {false, true, 10, false, false}, {true, false, 10, false, false},
-        {true, true, 9, false, false},  {true, true, 10, true, false},
+        {true, true, 9, false, false},  {true, true, 10, true, false},   {true, true, 10, false, false, ""},
+        {true, true, 10, false, false, "itms-apps://itunes.example.com/app/id1?action=write-review"},
+        {true, true, 10, false, false, "http://reviews.example.net/plonko3"},
+        {true, true, 10, false, true, "HTTPS://reviews.example.net/plonko3"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.network << c.flag << c.events << c.packWaits);
+        SCOPED_TRACE(testing::Message() << c.network << c.flag << c.events << c.packWaits << " " << c.reviewPage);
         emptyStack();
+        reviewPage(c.reviewPage);
         mDatabase->exec("DELETE FROM MainMenuInfo WHERE Column = 8");
         mDatabase->exec("DELETE FROM LevelPackInfo");
         menuRow(8, 10, c.packWaits ? 12 : 0, "MENU_PLAY", "ready");
@@ -406,60 +424,125 @@ TEST_F(MainMenuPresentationTest, RatePromptAnswersAreSavedAtOnce)
     }
 }
 
-// The prompt's three answers lie on its card, as the pixels show (each
-// button's footprint inside the card's), and a tap on each gives its answer.
-TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersLieOnItsCardAndEachAnswersItsTap)
+// The prompt adds No, Yes and Remind later in that order, each at its own
+// place on the screen (the tablet's places on a tablet), so No and Yes keep
+// ids 1 and 2; its card takes all three in, as the pixels show, and a tap on
+// each gives its answer, Yes opening the configured review page.
+TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersStandAtTheirPlacesOnItsCardAndEachAnswersItsTap)
 {
-    mPlatform.answer(QuivoConstant::MID_NETWORK_STATUS_REQUEST, [](const Orvane::Message&) {
-        Orvane::BroadcastManager::getInstancePtr()->messageTx(Message_NotifyNetworkConnection(true));
-        return true;
-    });
+    networkUp();
     std::vector<std::string> answers;
     mPlatform.answer(QuivoConstant::MID_ANALYTICS_RATE_APP, [&](const Orvane::Message& m) {
         if (const auto* a = dynamic_cast<const Message_AnalyticsRateAppEvent*>(&m)) answers.push_back(a->mAnswer);
         return false;
     });
-    const std::vector<std::pair<const char*, const char*>> buttons = {
-        {"RATE_PLONKO3_REMIND_LATER", "RemindLater"}, {"RATE_PLONKO3_YES", "Yes"}, {"RATE_PLONKO3_NO", "No"}};
-    for (const auto& [text, answer] : buttons) {
-        SCOPED_TRACE(text);
+    std::vector<std::string> opened;
+    mPlatform.answer(QuivoConstant::MID_OPEN_URL, [&](const Orvane::Message& m) {
+        if (const auto* url = dynamic_cast<const Message_SendURL*>(&m)) opened.push_back(url->mURL);
+        return true;
+    });
+    struct Answer {
+        const char* text;
+        const char* answer;
+        int id;
+        Vector2 phone;
+        Vector2 tablet;
+    };
+    const Answer table[] = {
+        {"RATE_PLONKO3_NO", "No", 1, {0.5f, 0.75f}, {0.5f, 0.7f}},
+        {"RATE_PLONKO3_YES", "Yes", 2, {0.7f, 0.6f}, {0.65f, 0.6f}},
+        {"RATE_PLONKO3_REMIND_LATER", "RemindLater", 3, {0.3f, 0.6f}, {0.35f, 0.6f}},
+    };
+    const KeptPlatform kept;
+    for (const bool tablet : {false, true}) {
+        Orvane::PlatformManager::getInstancePtr()->setCurrentPlatform(tablet ? Orvane::PlatformManager::PT_TABLET
+                                                                             : kept.before);
+        for (const Answer& tapped : table) {
+            SCOPED_TRACE(testing::Message() << (tablet ? "tablet " : "phone ") << tapped.text);
+            emptyStack();
+            GameSettings::ShouldPromptForRating = true;
+            GameSettings::SignificantEventsCount = 12;
+            Screen_MainMenu* menu = open();
+            frame();
+            auto* prompt = dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop());
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_EQ(menu->mRateNoButton, 1);
+            EXPECT_EQ(menu->mRateYesButton, 2);
+            frames(3);
+            const Orvane::AABB card = footprint(*prompt->mWidgetMgr, {0});
+            ASSERT_TRUE(card.isValid());
+            for (const Answer& a : table) {
+                const auto* button =
+                    dynamic_cast<const Orvane::Widget_PushButton*>(prompt->mWidgetMgr->getWidget(a.id));
+                ASSERT_NE(button, nullptr) << a.text;
+                EXPECT_TRUE(button->isVisible()) << a.text;
+                EXPECT_EQ(button->getText(), Orvane::TextManager::getString(a.text));
+                const Vector2 place = tablet ? a.tablet : a.phone;
+                EXPECT_NEAR(button->getPosition().X, place.X * kWidth, 0.01f) << a.text;
+                EXPECT_NEAR(button->getPosition().Y, place.Y * kHeight, 0.01f) << a.text;
+                const Orvane::AABB drawn = footprint(*prompt->mWidgetMgr, {a.id});
+                ASSERT_TRUE(drawn.isValid()) << a.text;
+                EXPECT_TRUE(drawn.Min.X >= card.Min.X && drawn.Min.Y >= card.Min.Y && drawn.Max.X <= card.Max.X &&
+                            drawn.Max.Y <= card.Max.Y)
+                    << a.text << " " << drawn.Min.X << "," << drawn.Min.Y << " - " << drawn.Max.X << ","
+                    << drawn.Max.Y << " off the card " << card.Min.X << "," << card.Min.Y << " - " << card.Max.X
+                    << "," << card.Max.Y;
+            }
+            answers.clear();
+            opened.clear();
+            tapWidget(tapped.id);
+            frame();
+            EXPECT_EQ(answers, (std::vector<std::string>{tapped.answer}));
+            EXPECT_EQ(opened, tapped.id == 2 ? std::vector<std::string>{kReviewPage} : std::vector<std::string>{});
+            EXPECT_EQ(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr) << "the prompt closed";
+        }
+    }
+}
+
+// Nothing of the menu shows over a dialogue: the star counter, drawn above
+// every screen, leaves no pixel of its own while the rate prompt is up, nor
+// while a question asked over the menu comes in and stays (its slide out
+// included), the camera on the side where the menu shows it.
+TEST_F(MainMenuPresentationTest, TheStarCounterShowsNothingOverADialogue)
+{
+    networkUp();
+    Screen_MainMenu* menu = open();
+    frame();
+    Screen_MenuBase::mCamPos.X = columnX(menu, 7);
+    GameSettings::BlockMenuCameraPos = Screen_MenuBase::mCamPos;
+    DrawOnTop* onTop = DrawOnTop::getInstancePtr();
+    for (const bool prompt : {true, false}) {
+        SCOPED_TRACE(prompt ? "the rate prompt" : "a question over the menu");
         emptyStack();
-        GameSettings::ShouldPromptForRating = true;
+        // Hooked again: the empty stack unhooked it.
+        onTop->init();
+        onTop->mStarCountShown = false;
+        GameSettings::ShouldPromptForRating = prompt;
         GameSettings::SignificantEventsCount = 12;
         open();
-        frame();
-        auto* prompt = dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop());
-        ASSERT_NE(prompt, nullptr);
-        frames(3);
-        const auto footprint = [&](int id) {
-            redraw();
-            const std::vector<Orvane::Color> with = context().readImage(0, 0, kWidth, kHeight);
-            prompt->mWidgetMgr->getWidget(id)->setVisible(false);
-            redraw();
-            const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
-            prompt->mWidgetMgr->getWidget(id)->setVisible(true);
-            return changedBox(with, without, kWidth);
-        };
-        const Orvane::AABB card = footprint(0);
-        ASSERT_TRUE(card.isValid());
-        int shown = 0;
-        for (int id = 1; id <= 3; ++id) {
-            const Orvane::AABB button = footprint(id);
-            ASSERT_TRUE(button.isValid()) << "button " << id << " is drawn";
-            EXPECT_TRUE(button.Min.X >= card.Min.X && button.Min.Y >= card.Min.Y && button.Max.X <= card.Max.X &&
-                        button.Max.Y <= card.Max.Y)
-                << "button " << id << " " << button.Min.X << "," << button.Min.Y << " - " << button.Max.X << ","
-                << button.Max.Y << " off the card " << card.Min.X << "," << card.Min.Y << " - " << card.Max.X << ","
-                << card.Max.Y;
-            const auto* label = dynamic_cast<const Orvane::Widget_PushButton*>(prompt->mWidgetMgr->getWidget(id));
-            if (label != nullptr && label->getText() == Orvane::TextManager::getString(text)) shown = id;
+        if (!prompt) {
+            frames(40);
+            ASSERT_TRUE(footprint(*onTop->mStarCountWidgets, {0}).isValid()) << "the counter shows over the menu";
+            auto* question = new Screen_DialogueBox();
+            question->setText("Quit the level?", "Your time will be lost.");
+            question->mDialogueKind = Screen_DialogueBox::DK_YES_NO;
+            question->setExtraText("Watch the replay");
+            ScreenManager::prepPushScreen(question);
+            ScreenManager::flushPrepScreens();
         }
-        ASSERT_NE(shown, 0) << "the answer is one of the card's buttons";
-        answers.clear();
-        tapWidget(shown);
-        frame();
-        EXPECT_EQ(answers, (std::vector<std::string>{answer}));
-        EXPECT_EQ(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr) << "the prompt closed";
+        std::string shown;
+        for (int i = 0; i < 40; ++i) {
+            frame();
+            ASSERT_NE(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr);
+            const Orvane::AABB counter = footprint(*onTop->mStarCountWidgets, {0});
+            if (counter.isValid()) {
+                shown += testing::PrintToString(i) + ": " + testing::PrintToString(counter.Min.X) + "," +
+                         testing::PrintToString(counter.Min.Y) + " - " + testing::PrintToString(counter.Max.X) +
+                         "," + testing::PrintToString(counter.Max.Y) + "; ";
+            }
+        }
+        EXPECT_TRUE(shown.empty()) << "the counter shows in frames " << shown;
+        snapshot(prompt ? "rate_prompt_over_menu" : "yes_no_over_menu");
     }
 }
 
@@ -600,7 +683,7 @@ protected:
         redraw();
         const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
         menu->mShowFingerHint = true;
-        return changedBox(with, without, kWidth);
+        return changedBox(with, without);
     }
     // The box of the screen's pixels the story's captions add: the last frame
     // drawn again, the finger hidden, with and without their texts.
@@ -620,7 +703,7 @@ protected:
         const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
         for (const auto& [key, text] : kept) texts[key] = text;
         menu->mShowFingerHint = true;
-        return changedBox(with, without, kWidth);
+        return changedBox(with, without);
     }
     // Every block on the screen the player can tap, and every push button shown, as screen boxes.
     static std::vector<std::pair<std::string, Orvane::AABB>> buttons(Screen_MainMenu* menu)

@@ -154,24 +154,6 @@ TEST_F(RewindChooserTest, TheQuestionsButtonsLieOnItsCardClearOfTheArrows)
     // The level's fill keeps its picture through the redraws below.
     GameScreenPeer(game).fillFrameDelay() = 1 << 20;
 
-    const auto footprint = [&](Orvane::WidgetManager& widgets, std::vector<int> ids) {
-        redraw();
-        const std::vector<Orvane::Color> with = context().readImage(0, 0, kWidth, kHeight);
-        for (int id : ids) widgets.getWidget(id)->setVisible(false);
-        redraw();
-        const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
-        for (int id : ids) widgets.getWidget(id)->setVisible(true);
-        Orvane::AABB box;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
-                if (!(with[i] == without[i])) {
-                    box.expandToInclude(Orvane::Vector2(static_cast<float>(x), static_cast<float>(y)));
-                }
-            }
-        }
-        return box;
-    };
     const auto inside = [](const Orvane::AABB& inner, const Orvane::AABB& outer) {
         return inner.Min.X >= outer.Min.X && inner.Min.Y >= outer.Min.Y && inner.Max.X <= outer.Max.X &&
                inner.Max.Y <= outer.Max.Y;

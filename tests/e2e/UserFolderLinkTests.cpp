@@ -69,20 +69,10 @@ int levelRows(const fs::path& database)
     return rows;
 }
 
-// Whether the settings file's digest matches under the key, decoded by
-// Python beside the game (through any links).
+// Whether the settings file's digest matches under the key.
 bool settingsDigestMatches(const fs::path& user)
 {
-    const fs::path script = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "Plonko" / "settings_fields.py";
-    const std::string command = "python3 '" + script.string() + "' '" + (user / "settings.bin").string() + "' '" +
-                                (user / "ango.bin").string() + "' '" + (user / "digest.key").string() + "'";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-        ::pclose(pipe);
-    }
-    return out.find("\ndigest_matches=1\n") != std::string::npos;
+    return TestSupport::settingsFields(user).find("\ndigest_matches=1\n") != std::string::npos;
 }
 
 class UserFolderLinks : public ::testing::Test {

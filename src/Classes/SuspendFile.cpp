@@ -41,6 +41,8 @@ int SuspendFile::sRestoreScreenCount = 0;
 int SuspendFile::sTotalRestoreScreenCount = 0;
 bool SuspendFile::sFailed = false;
 std::function<void()> SuspendFile::sStartFreshGame;
+bool SuspendFile::sHeldForStart = false;
+std::weak_ptr<const std::string> SuspendFile::sRebuildFile;
 
 // Fields 3 to 20, held until the whole stack is known to rebuild, so a broken
 // file changes no selection.
@@ -73,14 +75,20 @@ void SuspendFile::pauseRunningLevel()
 
 bool SuspendFile::save(const std::string& path)
 {
+    if (sHeldForStart) {
+        if (Orvane::FileHelper::isRegularFile(path)) {
+            Log::info("the suspend file has not been read since the last run: it is kept for the start");
+            return true;
+        }
+        sHeldForStart = false;
+    }
+    if (const std::shared_ptr<const std::string> rebuilding = sRebuildFile.lock()) {
+        Log::info("a rebuild from the suspend file is still loading: the file read is written back");
+        return _write(path, *rebuilding);
+    }
     pauseRunningLevel();
 
     try {
-        Orvane::BinaryOutputFile file(path);
-        if (!file.isOpen()) {
-            Log::errorf("cannot write the suspend file %s", path.c_str());
-            return false;
-        }
         // Written whole in memory first: the checksum that ends the file covers every byte before it.
         std::ostringstream body(std::ios::binary);
         Orvane::BinaryWriter writer(body);
@@ -117,10 +125,25 @@ bool SuspendFile::save(const std::string& path)
             if (auto* restorable = dynamic_cast<Plonko::Restorable*>(ScreenManager::getScreenAt(i)))
                 restorable->saveState(writer);
         }
-        const std::string bytes = body.str();
+        std::string bytes = body.str();
         const std::uint32_t checksum = Orvane::FileChecksum::of(bytes);
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((checksum >> (8 * i)) & 0xFF));
+        return _write(path, bytes);
+    } catch (const std::exception& e) {
+        Log::errorf("cannot write the suspend file: %s", e.what());
+        return false;
+    }
+}
+
+bool SuspendFile::_write(const std::string& path, const std::string& bytes)
+{
+    try {
+        Orvane::BinaryOutputFile file(path);
+        if (!file.isOpen()) {
+            Log::errorf("cannot write the suspend file %s", path.c_str());
+            return false;
+        }
         file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        for (int i = 0; i < 4; ++i) file.stream().put(static_cast<char>((checksum >> (8 * i)) & 0xFF));
         file.commit();
         return true;
     } catch (const std::exception& e) {
@@ -187,6 +210,8 @@ void SuspendFile::_applySelections(const Selections& in)
 bool SuspendFile::restore(const std::string& path)
 {
     _endInput();
+    sRebuildFile.reset();
+    sHeldForStart = false;
     // A file far larger than any suspend file, or anything but a regular
     // file in its place, is not read at all.
     std::string bytes;
@@ -196,12 +221,14 @@ bool SuspendFile::restore(const std::string& path)
         _startFreshGame();
         return false;
     }
+    const auto file = std::make_shared<const std::string>(bytes);
+    const bool sealed = fits && _checksumHolds(bytes);
     // Read once. A link the player keeps at the name stays, for the next
     // suspend to be written through; the file it led to goes.
     if (!Orvane::FileHelper::removeKeepingLink(path)) Log::errorf("could not remove the suspend file %s", path.c_str());
 
     bool queued = false;
-    if (fits && !_checksumHolds(bytes)) {
+    if (fits && !sealed) {
         Log::warning("the suspend file is broken (its checksum does not match); starting a fresh game");
     } else if (fits) {
         try {
@@ -212,7 +239,7 @@ bool SuspendFile::restore(const std::string& path)
             std::uint8_t version = 0;
             if (header == QuivoConstant::RestoreFileHeader) sReader->Read(version);
             else Log::warning("the suspend file has another header; starting a fresh game");
-            if (version == kVersion) queued = _restoreStateVer1(*sReader);
+            if (version == kVersion) queued = _restoreStateVer1(*sReader, file);
             else if (header == QuivoConstant::RestoreFileHeader)
                 Log::warningf("the suspend file has version %u; starting a fresh game", unsigned(version));
         } catch (const std::exception& e) {
@@ -229,6 +256,12 @@ bool SuspendFile::restore(const std::string& path)
     return queued;
 }
 
+void SuspendFile::passOver(const std::string& path)
+{
+    (void)path;
+    sHeldForStart = false;
+}
+
 bool SuspendFile::_checksumHolds(std::string& bytes)
 {
     if (bytes.size() < 4) return false;
@@ -238,7 +271,7 @@ bool SuspendFile::_checksumHolds(std::string& bytes)
     return Orvane::FileChecksum::of(bytes) == stored;
 }
 
-bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
+bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader, const std::shared_ptr<const std::string>& file)
 {
     Selections selections;
     _readSelections(reader, selections);
@@ -272,11 +305,11 @@ bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
 
     _applySelections(selections);
     ScreenManager::prepPopAllScreens();
-    _queueLoad(screens);
+    _queueLoad(screens, file);
     return true;
 }
 
-void SuspendFile::_queueLoad(const std::vector<GameScreen*>& screens)
+void SuspendFile::_queueLoad(const std::vector<GameScreen*>& screens, const std::shared_ptr<const std::string>& file)
 {
     sFailed = false;
     // Every rebuilt screen is a game screen (the factory makes nothing else).
@@ -284,7 +317,10 @@ void SuspendFile::_queueLoad(const std::vector<GameScreen*>& screens)
     for (GameScreen* screen : screens) load.push_back(static_cast<Plonko::PlonkoScreen*>(screen));
     auto* loading = new Plonko::Screen_Loading();
     loading->setLoadScreens(load);
-    loading->mScreenLoadedEvent = [](Plonko::PlonkoScreen* screen, int index) { screenLoaded(screen, index); };
+    // The file read lives as long as the loading screen: until the rebuilt
+    // screens have replaced it, a suspend writes the file back.
+    loading->mScreenLoadedEvent = [file](Plonko::PlonkoScreen* screen, int index) { screenLoaded(screen, index); };
+    sRebuildFile = file;
     ScreenManager::prepPushScreen(loading);
     ScreenManager::flushPrepScreens();
 }
@@ -307,6 +343,7 @@ void SuspendFile::screenLoaded(GameScreen* screen, int index)
     }
     if (error) {
         sFailed = true;
+        sRebuildFile.reset();
         _startFreshGame();
     }
 }

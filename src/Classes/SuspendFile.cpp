@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
@@ -33,6 +35,12 @@ namespace {
 constexpr float kMaxMenuCoordinate = 1.0e6f;
 constexpr float kMaxMenuViewSize = 1.0e4f;
 constexpr std::int32_t kMaxScreenId = 1000;
+
+bool isLink(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+}
 } // namespace
 
 std::unique_ptr<std::istringstream> SuspendFile::sStream;
@@ -223,9 +231,7 @@ bool SuspendFile::restore(const std::string& path)
     }
     const auto file = std::make_shared<const std::string>(bytes);
     const bool sealed = fits && _checksumHolds(bytes);
-    // Read once. A link the player keeps at the name stays, for the next
-    // suspend to be written through; the file it led to goes.
-    if (!Orvane::FileHelper::removeKeepingLink(path)) Log::errorf("could not remove the suspend file %s", path.c_str());
+    _useUp(path, sealed);
 
     bool queued = false;
     if (fits && !sealed) {
@@ -258,8 +264,42 @@ bool SuspendFile::restore(const std::string& path)
 
 void SuspendFile::passOver(const std::string& path)
 {
-    (void)path;
     sHeldForStart = false;
+    // Nothing at the end of a link yet: the next suspend makes it there (or
+    // keeps aside a link that leads nowhere it can).
+    if (!isLink(path) || !Orvane::FileHelper::fileExists(path)) return;
+    std::string bytes;
+    if (Orvane::FileHelper::readWholeFile(path, bytes, kMaxFileSize) && _checksumHolds(bytes)) return;
+    _keepLinkAside(path);
+}
+
+void SuspendFile::_useUp(const std::string& path, bool isSuspendFile)
+{
+    // Read once. A link the player keeps at the name stays, for the next
+    // suspend to be written through, when it led to a suspend file, which
+    // goes; what else a link leads to is the player's (notes, another file
+    // of the game's) and is left as it is.
+    if (!isSuspendFile && isLink(path)) {
+        _keepLinkAside(path);
+        return;
+    }
+    if (!Orvane::FileHelper::removeKeepingLink(path)) Log::errorf("could not remove the suspend file %s", path.c_str());
+}
+
+void SuspendFile::_keepLinkAside(const std::string& path)
+{
+    // Aside, the link no longer leads the next suspend over that file: it is
+    // written in the user folder.
+    const std::string kept = Orvane::FileHelper::moveAside(path);
+    if (kept.empty()) {
+        Log::errorf("{%s} is a link to no suspend file, and it cannot be moved aside; no suspend is written through it",
+                    path.c_str());
+        // Held, a save leaves the file at its end alone.
+        sHeldForStart = true;
+        return;
+    }
+    Log::warningf("{%s} is a link to no suspend file; it is kept as {%s}, and what it leads to is left as it is",
+                  path.c_str(), kept.c_str());
 }
 
 bool SuspendFile::_checksumHolds(std::string& bytes)

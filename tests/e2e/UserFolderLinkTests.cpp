@@ -309,5 +309,22 @@ TEST_F(UserFolderLinks, ASuspendFileLinkedToAnythingButASuspendFileLeavesThatFil
     }
 }
 
+// The user folder itself a link that leads to no folder (here into a folder
+// that is not there): the start stops with a failure and says why, and
+// nothing is made where the link leads.
+TEST_F(UserFolderLinks, AUserFolderLinkThatLeadsToNoFolderStopsTheStartSayingWhy)
+{
+    const fs::path links = fs::path(dir.path()) / "links";
+    fs::create_directories(links);
+    user = links / "u";
+    fs::create_symlink(links / "missing" / "u", user);
+
+    const std::string out = run("", {"--frames", "5"}, 1);
+
+    EXPECT_NE(out.find("no user folder " + user.string() + ": a link that leads to no folder"), std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(links / "missing")) << out;
+}
+
 } // namespace
 } // namespace UserFolderLinkTests

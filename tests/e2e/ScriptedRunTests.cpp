@@ -547,7 +547,6 @@ TEST_F(ScriptedRun, ASavedReplayWhoseRowWasLostIsListedAgainInItsOwnLevelAndPlay
     const std::string kept = readAll(user / "restore_replay.bin");
     ASSERT_EQ(kept.compare(0, 8, "PLKREC02"), 0) << out;
     const std::string replay = kept.substr(8);
-    for (const char* suspend : {"restore.bin", "restore_replay.bin"}) fs::remove(user / suspend);
     const std::string database = readAll(user / "Zq3.db");
     const fs::path live = user / "Zq3.db";
     const std::string row = "INSERT INTO SavedReplaysInfo (Name, ID, LevelName, CreationDate) VALUES ";
@@ -576,6 +575,8 @@ TEST_F(ScriptedRun, ASavedReplayWhoseRowWasLostIsListedAgainInItsOwnLevelAndPlay
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case starts at the menu, not in the level or replay the last one left suspended.
+        for (const char* suspend : {"restore.bin", "restore_replay.bin"}) fs::remove(user / suspend);
         for (const auto& entry : fs::directory_iterator(user)) {
             if (entry.path().filename().string().rfind("Zq3.db", 0) == 0) fs::remove(entry.path());
         }

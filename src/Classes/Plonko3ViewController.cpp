@@ -132,6 +132,8 @@ Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop&
         },
         [this] { return getFacebookManager(); });
     SuspendFile::setFreshGameStarter(&initNewGame);
+    // A suspend file left by the last run is the player's until the start has had it back.
+    SuspendFile::setHeldForStart(true);
     PhotoImport::Environment photoImport;
     Platform::MainThreadQueue& queue = mRunLoop.getQueue();
     photoImport.post = [&queue](std::function<void()> work) { queue.post(std::move(work)); };
@@ -146,6 +148,7 @@ Plonko3ViewController::~Plonko3ViewController()
     if (mStillIndicatorTimer != 0) mRunLoop.getTimerQueue().cancel(mStillIndicatorTimer);
     stopAccelerometer();
     SuspendFile::setFreshGameStarter(nullptr);
+    SuspendFile::setHeldForStart(false);
     mMessageForwarder.reset();
     // Both managers talk to their services as they go, and some services are owned here.
     mFacebookManager.reset();
@@ -476,6 +479,7 @@ void Plonko3ViewController::_startPlay()
     if (mUserDefaults != nullptr && mUserDefaults->getBool("force_fresh_load")) {
         mUserDefaults->setBool("force_fresh_load", false);
         mUserDefaults->synchronize();
+        SuspendFile::passOver(SuspendFile::getPath());
         initNewGame();
         return;
     }
@@ -492,6 +496,7 @@ void Plonko3ViewController::_startPlayAfterLink()
         return;
     if (ScreenManager::getScreenWithName(Plonko::SID_SPLASH) == nullptr) {
         mStartWaitsForLink = false;  // the link's screens replaced the splash
+        SuspendFile::passOver(SuspendFile::getPath());
         return;
     }
     const Orvane::GameScreen* top = ScreenManager::peekTop();

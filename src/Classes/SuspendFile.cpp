@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
@@ -33,6 +35,12 @@ namespace {
 constexpr float kMaxMenuCoordinate = 1.0e6f;
 constexpr float kMaxMenuViewSize = 1.0e4f;
 constexpr std::int32_t kMaxScreenId = 1000;
+
+bool isLink(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+}
 } // namespace
 
 std::unique_ptr<std::istringstream> SuspendFile::sStream;
@@ -41,6 +49,8 @@ int SuspendFile::sRestoreScreenCount = 0;
 int SuspendFile::sTotalRestoreScreenCount = 0;
 bool SuspendFile::sFailed = false;
 std::function<void()> SuspendFile::sStartFreshGame;
+bool SuspendFile::sHeldForStart = false;
+std::weak_ptr<const std::string> SuspendFile::sRebuildFile;
 
 // Fields 3 to 20, held until the whole stack is known to rebuild, so a broken
 // file changes no selection.
@@ -73,14 +83,20 @@ void SuspendFile::pauseRunningLevel()
 
 bool SuspendFile::save(const std::string& path)
 {
+    if (sHeldForStart) {
+        if (Orvane::FileHelper::isRegularFile(path)) {
+            Log::info("the suspend file has not been read since the last run: it is kept for the start");
+            return true;
+        }
+        sHeldForStart = false;
+    }
+    if (const std::shared_ptr<const std::string> rebuilding = sRebuildFile.lock()) {
+        Log::info("a rebuild from the suspend file is still loading: the file read is written back");
+        return _write(path, *rebuilding);
+    }
     pauseRunningLevel();
 
     try {
-        Orvane::BinaryOutputFile file(path);
-        if (!file.isOpen()) {
-            Log::errorf("cannot write the suspend file %s", path.c_str());
-            return false;
-        }
         // Written whole in memory first: the checksum that ends the file covers every byte before it.
         std::ostringstream body(std::ios::binary);
         Orvane::BinaryWriter writer(body);
@@ -117,10 +133,25 @@ bool SuspendFile::save(const std::string& path)
             if (auto* restorable = dynamic_cast<Plonko::Restorable*>(ScreenManager::getScreenAt(i)))
                 restorable->saveState(writer);
         }
-        const std::string bytes = body.str();
+        std::string bytes = body.str();
         const std::uint32_t checksum = Orvane::FileChecksum::of(bytes);
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((checksum >> (8 * i)) & 0xFF));
+        return _write(path, bytes);
+    } catch (const std::exception& e) {
+        Log::errorf("cannot write the suspend file: %s", e.what());
+        return false;
+    }
+}
+
+bool SuspendFile::_write(const std::string& path, const std::string& bytes)
+{
+    try {
+        Orvane::BinaryOutputFile file(path);
+        if (!file.isOpen()) {
+            Log::errorf("cannot write the suspend file %s", path.c_str());
+            return false;
+        }
         file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        for (int i = 0; i < 4; ++i) file.stream().put(static_cast<char>((checksum >> (8 * i)) & 0xFF));
         file.commit();
         return true;
     } catch (const std::exception& e) {
@@ -187,6 +218,8 @@ void SuspendFile::_applySelections(const Selections& in)
 bool SuspendFile::restore(const std::string& path)
 {
     _endInput();
+    sRebuildFile.reset();
+    sHeldForStart = false;
     // A file far larger than any suspend file, or anything but a regular
     // file in its place, is not read at all.
     std::string bytes;
@@ -196,12 +229,12 @@ bool SuspendFile::restore(const std::string& path)
         _startFreshGame();
         return false;
     }
-    // Read once. A link the player keeps at the name stays, for the next
-    // suspend to be written through; the file it led to goes.
-    if (!Orvane::FileHelper::removeKeepingLink(path)) Log::errorf("could not remove the suspend file %s", path.c_str());
+    const auto file = std::make_shared<const std::string>(bytes);
+    const bool sealed = fits && _checksumHolds(bytes);
+    _useUp(path, sealed);
 
     bool queued = false;
-    if (fits && !_checksumHolds(bytes)) {
+    if (fits && !sealed) {
         Log::warning("the suspend file is broken (its checksum does not match); starting a fresh game");
     } else if (fits) {
         try {
@@ -212,7 +245,7 @@ bool SuspendFile::restore(const std::string& path)
             std::uint8_t version = 0;
             if (header == QuivoConstant::RestoreFileHeader) sReader->Read(version);
             else Log::warning("the suspend file has another header; starting a fresh game");
-            if (version == kVersion) queued = _restoreStateVer1(*sReader);
+            if (version == kVersion) queued = _restoreStateVer1(*sReader, file);
             else if (header == QuivoConstant::RestoreFileHeader)
                 Log::warningf("the suspend file has version %u; starting a fresh game", unsigned(version));
         } catch (const std::exception& e) {
@@ -229,6 +262,46 @@ bool SuspendFile::restore(const std::string& path)
     return queued;
 }
 
+void SuspendFile::passOver(const std::string& path)
+{
+    sHeldForStart = false;
+    // Nothing at the end of a link yet: the next suspend makes it there (or
+    // keeps aside a link that leads nowhere it can).
+    if (!isLink(path) || !Orvane::FileHelper::fileExists(path)) return;
+    std::string bytes;
+    if (Orvane::FileHelper::readWholeFile(path, bytes, kMaxFileSize) && _checksumHolds(bytes)) return;
+    _keepLinkAside(path);
+}
+
+void SuspendFile::_useUp(const std::string& path, bool isSuspendFile)
+{
+    // Read once. A link the player keeps at the name stays, for the next
+    // suspend to be written through, when it led to a suspend file, which
+    // goes; what else a link leads to is the player's (notes, another file
+    // of the game's) and is left as it is.
+    if (!isSuspendFile && isLink(path)) {
+        _keepLinkAside(path);
+        return;
+    }
+    if (!Orvane::FileHelper::removeKeepingLink(path)) Log::errorf("could not remove the suspend file %s", path.c_str());
+}
+
+void SuspendFile::_keepLinkAside(const std::string& path)
+{
+    // Aside, the link no longer leads the next suspend over that file: it is
+    // written in the user folder.
+    const std::string kept = Orvane::FileHelper::moveAside(path);
+    if (kept.empty()) {
+        Log::errorf("{%s} is a link to no suspend file, and it cannot be moved aside; no suspend is written through it",
+                    path.c_str());
+        // Held, a save leaves the file at its end alone.
+        sHeldForStart = true;
+        return;
+    }
+    Log::warningf("{%s} is a link to no suspend file; it is kept as {%s}, and what it leads to is left as it is",
+                  path.c_str(), kept.c_str());
+}
+
 bool SuspendFile::_checksumHolds(std::string& bytes)
 {
     if (bytes.size() < 4) return false;
@@ -238,7 +311,7 @@ bool SuspendFile::_checksumHolds(std::string& bytes)
     return Orvane::FileChecksum::of(bytes) == stored;
 }
 
-bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
+bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader, const std::shared_ptr<const std::string>& file)
 {
     Selections selections;
     _readSelections(reader, selections);
@@ -272,11 +345,11 @@ bool SuspendFile::_restoreStateVer1(Orvane::BinaryReader& reader)
 
     _applySelections(selections);
     ScreenManager::prepPopAllScreens();
-    _queueLoad(screens);
+    _queueLoad(screens, file);
     return true;
 }
 
-void SuspendFile::_queueLoad(const std::vector<GameScreen*>& screens)
+void SuspendFile::_queueLoad(const std::vector<GameScreen*>& screens, const std::shared_ptr<const std::string>& file)
 {
     sFailed = false;
     // Every rebuilt screen is a game screen (the factory makes nothing else).
@@ -284,7 +357,10 @@ void SuspendFile::_queueLoad(const std::vector<GameScreen*>& screens)
     for (GameScreen* screen : screens) load.push_back(static_cast<Plonko::PlonkoScreen*>(screen));
     auto* loading = new Plonko::Screen_Loading();
     loading->setLoadScreens(load);
-    loading->mScreenLoadedEvent = [](Plonko::PlonkoScreen* screen, int index) { screenLoaded(screen, index); };
+    // The file read lives as long as the loading screen: until the rebuilt
+    // screens have replaced it, a suspend writes the file back.
+    loading->mScreenLoadedEvent = [file](Plonko::PlonkoScreen* screen, int index) { screenLoaded(screen, index); };
+    sRebuildFile = file;
     ScreenManager::prepPushScreen(loading);
     ScreenManager::flushPrepScreens();
 }
@@ -307,6 +383,7 @@ void SuspendFile::screenLoaded(GameScreen* screen, int index)
     }
     if (error) {
         sFailed = true;
+        sRebuildFile.reset();
         _startFreshGame();
     }
 }

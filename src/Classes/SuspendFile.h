@@ -18,8 +18,10 @@ class GameScreen;
 // block, then a CRC-32 of all of it (a damaged file starts a fresh game, as
 // a missing one does; every value read is range-checked as well). Written when the game goes to the background or ends; read once by
 // the next launch, which rebuilds that stack or, for any fault in the file,
-// starts a fresh game. Either way the file is gone afterwards (a link at its
-// name stays, and the file it led to goes: FileHelper::removeKeepingLink).
+// starts a fresh game. Either way the file is gone afterwards. A link the
+// player keeps at its name stays when it led to a suspend file (the file
+// goes: FileHelper::removeKeepingLink); a link to anything else is kept
+// aside and what it leads to left as it is, never removed or written over.
 class SuspendFile {
 public:
     static constexpr std::uint8_t kVersion = 2; // 2: the checksum at the end
@@ -33,17 +35,32 @@ public:
     // GameSettings::UserStoreBasePath + "/restore.bin".
     static std::string getPath();
 
+    // Held (from the launch until the start has read the file or passed it
+    // over), a save leaves a file at the name as it is: that is a suspended
+    // game the player has not had back yet. Once a save finds no file there,
+    // what it writes is this run's own and the hold ends.
+    static void setHeldForStart(bool held) { sHeldForStart = held; }
+    // The start goes another way than the file (a fresh game asked for, a
+    // link's screens): it stays unread for a later suspend to replace, and
+    // the hold ends. A link at its name to anything but a suspend file is
+    // kept aside, as restore does.
+    static void passOver(const std::string& path);
+
     // Queues the pause panel when the top screen is a level that can pause.
     static void pauseRunningLevel();
 
     // Queues the pause panel over a running level, then writes the file
-    // atomically. False, leaving any earlier file in place, when it could not
-    // be written.
+    // atomically. While a rebuild from the file is still loading, the file
+    // it was read from is written back instead (the stack holds only the
+    // loading screen yet); while held, nothing is written. False, leaving any
+    // earlier file in place, when it could not be written.
     static bool save(const std::string& path);
 
     // Rebuilds the saved stack (true: the screens are queued) or starts a
-    // fresh game (false). The file is deleted on every path, a link at its
-    // name kept.
+    // fresh game (false). The file is used up on every path: a plain file is
+    // deleted whatever it held; through a link, only a suspend file (its
+    // checksum holds) is deleted and the link kept, anything else is left as
+    // it is and the link kept aside. Ends the hold.
     static bool restore(const std::string& path);
 
     // The loader's call after the screen at index (0 = bottom) has preloaded:
@@ -62,8 +79,14 @@ private:
     static bool _selectionsInRange(const Selections& in);
     // Checks and strips the checksum at the end of the file's bytes.
     static bool _checksumHolds(std::string& bytes);
-    static bool _restoreStateVer1(Orvane::BinaryReader& reader);
-    static void _queueLoad(const std::vector<Orvane::GameScreen*>& screens);
+    // Removes the file read, or keeps a link to what is no suspend file aside.
+    static void _useUp(const std::string& path, bool isSuspendFile);
+    static void _keepLinkAside(const std::string& path);
+    static bool _write(const std::string& path, const std::string& bytes);
+    // file: the bytes read, written back by a save until the rebuild is on the stack.
+    static bool _restoreStateVer1(Orvane::BinaryReader& reader, const std::shared_ptr<const std::string>& file);
+    static void _queueLoad(const std::vector<Orvane::GameScreen*>& screens,
+                           const std::shared_ptr<const std::string>& file);
     static void _endInput();
     static void _startFreshGame();
 
@@ -73,4 +96,7 @@ private:
     static int sTotalRestoreScreenCount;
     static bool sFailed;
     static std::function<void()> sStartFreshGame;
+    static bool sHeldForStart;
+    // Owned by the rebuild's loading screen: alive as long as it is.
+    static std::weak_ptr<const std::string> sRebuildFile;
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -70,7 +71,17 @@ double secondsSinceStart()
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - gProgramStart).count();
 }
 
-bool setUpFolders(const Platform::LaunchOptions& options)
+// The offscreen and dummy drivers run tests and tools: nobody is there to
+// answer an alert, and one shown on a display that happens to be set would
+// hold the run for good.
+bool drawsOffscreen()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+// alerts: where a start that cannot go on tells the player why (null: the log only).
+bool setUpFolders(const Platform::LaunchOptions& options, Platform::SystemServices* alerts)
 {
     const std::string bundle = Platform::AppPaths::bundleFolder();
     Plonko::GameSettings::ContentBasePath = bundle + "/Content";
@@ -78,11 +89,7 @@ bool setUpFolders(const Platform::LaunchOptions& options)
 
     std::string user = options.userFolder.empty() ? Platform::AppPaths::userDataFolder()
                                                   : Platform::AppPaths::absolute(options.userFolder);
-    std::string error;
-    if (user.empty() || !Platform::AppPaths::makeFolder(user, error)) {
-        Orvane::Log::errorf("plonko3: no user folder %s", error.c_str());
-        return false;
-    }
+    if (!Platform::AppPaths::makeUserFolder(user, alerts)) return false;
     Plonko::GameSettings::UserStoreBasePath = user;
     Orvane::Log::infof("plonko3: content at %s, user folder %s", Plonko::GameSettings::ContentBasePath.c_str(),
                 user.c_str());
@@ -139,7 +146,8 @@ int runGame(const Platform::LaunchOptions& options)
                              "run it on a desktop, or with --frames or --png to draw offscreen\n");
         return 1;
     }
-    if (!setUpFolders(options)) return 1;
+    Platform::LinuxSystemServices services;
+    if (!setUpFolders(options, drawsOffscreen() ? nullptr : &services)) return 1;
     DeviceHelpers::setScreenScale(options.scale);
 
     ScriptRunner script;
@@ -177,7 +185,6 @@ int runGame(const Platform::LaunchOptions& options)
     loop.addEventHandler(&touches);
     loop.addEventHandler(&accelerometer);
 
-    Platform::LinuxSystemServices services;
     Platform::UserDefaults defaults(Plonko::GameSettings::UserStoreBasePath + "/defaults.plist");
     defaults.load();
 

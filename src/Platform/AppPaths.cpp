@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 
+#include "Orvane/IO/Log.h"
+#include "Platform/SystemServices.h"
+
 namespace Platform {
 
 namespace fs = std::filesystem;
@@ -39,9 +42,26 @@ std::string AppPaths::userDataFolder()
 bool AppPaths::makeFolder(const std::string& path, std::string& error)
 {
     std::error_code ec;
+    // The file system would only say "File exists" of a link that leads nowhere.
+    if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::is_directory(path, ec)) {
+        error = path + ": a link that leads to no folder";
+        return false;
+    }
     fs::create_directories(path, ec);
     if (!ec && fs::is_directory(path, ec)) return true;
     error = path + ": " + (ec ? ec.message() : std::string("not a folder"));
+    return false;
+}
+
+bool AppPaths::makeUserFolder(const std::string& path, SystemServices* alerts)
+{
+    std::string error = "the system names none";
+    if (!path.empty() && makeFolder(path, error)) return true;
+    Orvane::Log::errorf("plonko3: no user folder %s", error.c_str());
+    if (alerts != nullptr) {
+        alerts->showAlert("Plonko 3", "The game cannot start: there is no folder for your progress (" + error + ").",
+                          {"OK"});
+    }
     return false;
 }
 

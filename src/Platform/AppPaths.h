@@ -4,6 +4,8 @@
 
 namespace Platform {
 
+class SystemServices;
+
 // Where the game's files are: all absolute, no trailing slash.
 class AppPaths {
 public:
@@ -12,8 +14,15 @@ public:
     // The per-user data folder the system gives the game (made if missing);
     // empty when there is none.
     static std::string userDataFolder();
-    // Makes the folder and its parents; false with a reason when it cannot.
+    // Makes the folder and its parents; false with a reason when it cannot
+    // (a link at the path that leads to no folder is named as one: no folder
+    // is made at a link's end).
     static bool makeFolder(const std::string& path, std::string& error);
+    // The run's user folder, made as makeFolder does. False when there is
+    // none to be had: the reason is logged and, given `alerts`, shown to the
+    // player as well, who may have started the game from the desktop and
+    // sees no terminal.
+    static bool makeUserFolder(const std::string& path, SystemServices* alerts);
     // An absolute form of a path given on the command line.
     static std::string absolute(const std::string& path);
 };

@@ -177,6 +177,54 @@ TEST_F(ScriptedRun, SuspendQuitAndRelaunchRebuildsFromTheSuspendFile)
     EXPECT_NE(out.find("the suspend file is broken"), std::string::npos) << out;
 }
 
+// How many starts the settings file counts; -1 when it cannot be read.
+int launchesCounted(const fs::path& user)
+{
+    const std::string fields = TestSupport::settingsFields(user);
+    const std::string::size_type at = fields.find("\nlaunches=");
+    if (at == std::string::npos || fields.find("\ndigest_matches=1\n") == std::string::npos) return -1;
+    return std::atoi(fields.c_str() + at + 10);
+}
+
+// A level in progress is suspended by a quit. The next start is minimised or
+// closed in its first second or so, before it has read the suspend file back
+// (the splash), or while the level is loading back from it: the level stays
+// for the start that follows (the minimised one goes on to it itself), and
+// the settings are saved all the same.
+TEST_F(ScriptedRun, MinimisingOrClosingAStartBeforeItsLevelIsBackKeepsTheLevel)
+{
+    launchOnce();
+    std::string out;
+    ASSERT_EQ(run("130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 quit\n", "", out), 0) << out;
+    const std::string level = readAll(user / "restore.bin");
+    ASSERT_NE(level.find("intro_first_roll.scene"), std::string::npos) << out;
+
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* extra;
+    };
+    // The loading screen (18) comes on top once the file has been read.
+    const Case cases[] = {
+        {"minimised on the splash", "30 background\n33 foreground\n", "--frames 200"},
+        {"closed on the splash", "60 quit\n", ""},
+        {"closed while the level loads back", "1 await 18\n2 quit\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(user / "restore.bin", std::ios::binary | std::ios::trunc) << level;
+        const int launches = launchesCounted(user);
+        ASSERT_GT(launches, 0);
+        ASSERT_EQ(run(c.script, c.extra, out), 0) << out;
+        EXPECT_EQ(launchesCounted(user), launches + 1) << "the settings are saved: " << out;
+
+        fs::remove(dir / "stack.txt");
+        ASSERT_EQ(run("150 dump\n", "--frames 160", out), 0) << out;
+        EXPECT_EQ(readAll(dir / "stack.txt"), "frame 150: [3 8]\nexit: [3 8]\n")
+            << "the level is back, paused: " << out;
+    }
+}
+
 TEST_F(ScriptedRun, ALinkGivenAtLaunchIsHandledOnceStartUpHasFinished)
 {
     std::string out;
@@ -499,7 +547,6 @@ TEST_F(ScriptedRun, ASavedReplayWhoseRowWasLostIsListedAgainInItsOwnLevelAndPlay
     const std::string kept = readAll(user / "restore_replay.bin");
     ASSERT_EQ(kept.compare(0, 8, "PLKREC02"), 0) << out;
     const std::string replay = kept.substr(8);
-    for (const char* suspend : {"restore.bin", "restore_replay.bin"}) fs::remove(user / suspend);
     const std::string database = readAll(user / "Zq3.db");
     const fs::path live = user / "Zq3.db";
     const std::string row = "INSERT INTO SavedReplaysInfo (Name, ID, LevelName, CreationDate) VALUES ";
@@ -528,6 +575,8 @@ TEST_F(ScriptedRun, ASavedReplayWhoseRowWasLostIsListedAgainInItsOwnLevelAndPlay
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case starts at the menu, not in the level or replay the last one left suspended.
+        for (const char* suspend : {"restore.bin", "restore_replay.bin"}) fs::remove(user / suspend);
         for (const auto& entry : fs::directory_iterator(user)) {
             if (entry.path().filename().string().rfind("Zq3.db", 0) == 0) fs::remove(entry.path());
         }

@@ -180,22 +180,6 @@ TEST_F(UserFolderFifos, AFifoInPlaceOfTheControlsLayoutHoldsNeitherALevelsStartN
     EXPECT_TRUE(fs::is_regular_file(user / "restore_replay.bin")) << "the level's suspend written: " << play.out;
 }
 
-// The settings file's fields and whether its digest matches, as "name=value"
-// lines, decoded by Python beside the game (through any links).
-std::string settingsFields(const fs::path& user)
-{
-    const fs::path script = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "Plonko" / "settings_fields.py";
-    const std::string command = "python3 '" + script.string() + "' '" + (user / "settings.bin").string() + "' '" +
-                                (user / "ango.bin").string() + "' '" + (user / "digest.key").string() + "'";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 // The dotfiles of a player who keeps the digest key (and the settings with
 // it) as links to files elsewhere: each start follows the links, the
 // settings match their digest and load, and nothing is set aside. The links
@@ -238,7 +222,7 @@ TEST_F(UserFolderFifos, SettingsKeptThroughLinksLoadAtEveryStart)
         }
         std::ifstream keyAfter(dotfiles / "digest.key", std::ios::binary);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(keyAfter)), std::istreambuf_iterator<char>()), key);
-        const std::string fields = settingsFields(user);
+        const std::string fields = TestSupport::settingsFields(user);
         EXPECT_NE(fields.find("\nlaunches=3\n"), std::string::npos) << fields;
         EXPECT_NE(fields.find("\ndigest_matches=1\n"), std::string::npos) << fields;
     }
@@ -287,7 +271,8 @@ TEST_F(UserFolderFifos, ADigestKeyLinkedToAFifoOrAFolderIsKeptAsideAndNeverWaite
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         EXPECT_TRUE(keptAside("settings.bin")) << again.out;
-        EXPECT_NE(settingsFields(user).find("\ndigest_matches=1\n"), std::string::npos) << "saved under the new key";
+        EXPECT_NE(TestSupport::settingsFields(user).find("\ndigest_matches=1\n"), std::string::npos)
+            << "saved under the new key";
     }
 }
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "Platform/UserDefaults.h"
 #include "support/ScriptedGame.h"
 #include "support/TempFolder.h"
 
@@ -69,20 +70,10 @@ int levelRows(const fs::path& database)
     return rows;
 }
 
-// Whether the settings file's digest matches under the key, decoded by
-// Python beside the game (through any links).
+// Whether the settings file's digest matches under the key.
 bool settingsDigestMatches(const fs::path& user)
 {
-    const fs::path script = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "Plonko" / "settings_fields.py";
-    const std::string command = "python3 '" + script.string() + "' '" + (user / "settings.bin").string() + "' '" +
-                                (user / "ango.bin").string() + "' '" + (user / "digest.key").string() + "'";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-        ::pclose(pipe);
-    }
-    return out.find("\ndigest_matches=1\n") != std::string::npos;
+    return TestSupport::settingsFields(user).find("\ndigest_matches=1\n") != std::string::npos;
 }
 
 class UserFolderLinks : public ::testing::Test {
@@ -93,8 +84,8 @@ protected:
         TestSupport::useHeadlessGameEnvironment();
     }
 
-    // Runs the game on a script until it exits; what it printed.
-    std::string run(const std::string& script, const std::vector<std::string>& args = {})
+    // Runs the game on a script until it exits (with that status); what it printed.
+    std::string run(const std::string& script, const std::vector<std::string>& args = {}, int exitStatus = 0)
     {
         const TestSupport::ScriptedRunFiles files(dir.path());
         const pid_t pid = files.start(kGame, script, user.string(), args);
@@ -103,8 +94,17 @@ protected:
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << files.printed();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exitStatus) << files.printed();
         return files.printed();
+    }
+
+    // A user folder the game has made and saved in once, and an empty folder outside it.
+    void startAfresh()
+    {
+        fs::remove_all(user);
+        fs::remove_all(outside);
+        ASSERT_NE(run(kSuspendAndQuit), "");
+        fs::create_directories(outside);
     }
 
     // What stands at a name of the user folder kept aside (name.backup-...).
@@ -142,10 +142,7 @@ TEST_F(UserFolderLinks, ALinkThatLeadsNowhereAFileOrFolderCanBeWrittenIsKeptAsid
     names.insert(names.end(), kLinkedFolders.begin(), kLinkedFolders.end());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(user);
-        fs::remove_all(outside);
-        ASSERT_NE(run(kSuspendAndQuit), "");
-        fs::create_directories(outside);
+        ASSERT_NO_FATAL_FAILURE(startAfresh());
 
         // Where each name's link leads, and what stands there (or nothing).
         std::map<std::string, fs::path> targets;
@@ -248,6 +245,85 @@ TEST_F(UserFolderLinks, ASuspendFileKeptAsALinkStaysALinkAndTheNextSuspendGoesTh
     EXPECT_NE(newer.find("ZQFUKUSEI"), std::string::npos);
     EXPECT_NE(newer, older) << "the file the link leads to holds the newest suspend";
     EXPECT_TRUE(keptAside("restore.bin").empty()) << out;
+}
+
+// The suspend file kept as a link to a file that is no suspend file: the
+// player's notes outside the user folder (a few megabytes, or more than the
+// start reads at all) or the game's own settings beside it. The start
+// refuses it and leaves that file as it is, the link is kept aside, and the
+// quit's suspend is written in the user folder. So too when a fresh game is
+// asked for and the file is not read at all.
+TEST_F(UserFolderLinks, ASuspendFileLinkedToAnythingButASuspendFileLeavesThatFileAsItIs)
+{
+    struct Case {
+        const char* what;
+        std::string target;  // what the link holds, from the user folder
+        std::size_t size;    // of the notes written there; 0: the settings file
+        bool freshGame;
+    };
+    const std::string notes = (outside / "notes.txt").string();
+    const Case cases[] = {
+        {"3 MB of notes", notes, 3u << 20, false},
+        {"20 MB of notes, over what the start reads", notes, 20u << 20, false},
+        {"the settings file", "settings.bin", 0, false},
+        {"3 MB of notes, a fresh game asked for", notes, 3u << 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(startAfresh());
+        if (c.size > 0) {
+            std::string text;
+            for (std::size_t i = 0; text.size() < c.size; ++i) text += "note " + std::to_string(i) + "\n";
+            std::ofstream(c.target, std::ios::binary) << text;
+        }
+        fs::remove(user / "restore.bin");
+        fs::create_symlink(c.target, user / "restore.bin");
+        const std::string before = bytesOf(user / "restore.bin");
+        ASSERT_FALSE(before.empty());
+        if (c.freshGame) {
+            Platform::UserDefaults defaults((user / "defaults.plist").string());
+            defaults.load();
+            defaults.setBool("force_fresh_load", true);
+            ASSERT_TRUE(defaults.synchronize());
+        }
+
+        // Play starts once the splash has had its 1.5 s (90 frames); the quit follows.
+        const std::string out = run("", {"--frames", "100"});
+
+        if (c.size > 0) {
+            EXPECT_TRUE(bytesOf(c.target) == before) << "the notes keep their bytes: " << out;
+        } else {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(user / "settings.bin"))) << out;
+            EXPECT_TRUE(settingsDigestMatches(user)) << out;
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(user / "restore.bin"))) << out;
+        EXPECT_NE(bytesOf(user / "restore.bin").find("ZQFUKUSEI"), std::string::npos) << out;
+        const std::vector<fs::path> kept = keptAside("restore.bin");
+        if (kept.size() != 1u) {
+            ADD_FAILURE() << kept.size() << " kept aside";
+            continue;
+        }
+        EXPECT_TRUE(fs::is_symlink(kept[0]));
+        EXPECT_EQ(fs::read_symlink(kept[0]), fs::path(c.target));
+        EXPECT_NE(out.find("kept as {" + kept[0].string() + "}"), std::string::npos) << out;
+    }
+}
+
+// The user folder itself a link that leads to no folder (here into a folder
+// that is not there): the start stops with a failure and says why, and
+// nothing is made where the link leads.
+TEST_F(UserFolderLinks, AUserFolderLinkThatLeadsToNoFolderStopsTheStartSayingWhy)
+{
+    const fs::path links = fs::path(dir.path()) / "links";
+    fs::create_directories(links);
+    user = links / "u";
+    fs::create_symlink(links / "missing" / "u", user);
+
+    const std::string out = run("", {"--frames", "5"}, 1);
+
+    EXPECT_NE(out.find("no user folder " + user.string() + ": a link that leads to no folder"), std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(links / "missing")) << out;
 }
 
 } // namespace

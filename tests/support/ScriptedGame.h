@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/types.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,5 +84,23 @@ private:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 };
+
+// The settings file's fields in a user folder and whether its digest
+// matches, as "name=value" lines, decoded by Python beside the game (through
+// any links); "" when it could not be run.
+inline std::string settingsFields(const std::filesystem::path& user)
+{
+    const std::filesystem::path script =
+        std::filesystem::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "Plonko" / "settings_fields.py";
+    const std::string command = "python3 '" + script.string() + "' '" + (user / "settings.bin").string() + "' '" +
+                                (user / "ango.bin").string() + "' '" + (user / "digest.key").string() + "'";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
 
 } // namespace TestSupport

@@ -1,0 +1,65 @@
+// The run's user folder: made when missing, and a start that cannot have one
+// (a link that leads to no folder) tells the player why in an alert as well
+// as in the log.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Classes/RecordingServices.h"
+#include "Platform/AppPaths.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace AppPathsTests {
+
+namespace fs = std::filesystem;
+using Platform::AppPaths;
+
+namespace {
+
+TEST(AppPaths, AUserFolderLinkThatLeadsToNoFolderIsNamedInAnAlertAndNoFolderIsMade)
+{
+    TestSupport::TempFolder folder;
+    const fs::path base = folder.path();
+    std::ofstream(base / "a-file") << "theirs";
+    const std::pair<const char*, fs::path> cases[] = {
+        {"dangling", base / "nothing"},
+        {"into-missing", base / "missing" / "u"},
+        {"loop", "loop"},
+        {"to-a-file", "a-file"},
+    };
+    for (const auto& [name, target] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path link = base / name;
+        fs::create_symlink(target, link);
+        shell::RecordingServices alerts;
+        TestSupport::LogCapture log;
+
+        EXPECT_FALSE(AppPaths::makeUserFolder(link.string(), &alerts));
+
+        const std::string reason = link.string() + ": a link that leads to no folder";
+        ASSERT_EQ(alerts.calls.size(), 1u) << ::testing::PrintToString(alerts.calls);
+        EXPECT_EQ(alerts.calls[0], "alert Plonko 3: The game cannot start: there is no folder for your progress (" +
+                                       reason + "). [OK]");
+        EXPECT_TRUE(log.has("ERROR plonko3: no user folder " + reason)) << log.text();
+        EXPECT_FALSE(fs::exists(base / "nothing"));
+        EXPECT_FALSE(fs::exists(base / "missing"));
+        // Without a place to show it (a headless run), the log alone says it.
+        EXPECT_FALSE(AppPaths::makeUserFolder(link.string(), nullptr));
+    }
+
+    // A link to a folder is a user folder like any other.
+    fs::create_directories(base / "real");
+    fs::create_symlink("real", base / "linked");
+    shell::RecordingServices alerts;
+    EXPECT_TRUE(AppPaths::makeUserFolder((base / "linked").string(), &alerts));
+    EXPECT_TRUE(AppPaths::makeUserFolder((base / "linked" / "u").string(), &alerts));
+    EXPECT_TRUE(fs::is_directory(base / "real" / "u"));
+    EXPECT_EQ(alerts.calls, std::vector<std::string>());
+}
+
+} // namespace
+} // namespace AppPathsTests

@@ -118,8 +118,11 @@ Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop&
                                              Platform::Accelerometer& accelerometer,
                                              const Platform::Clock& hostClock)
     : mView(view), mRunLoop(runLoop), mAccelerometer(accelerometer), mHostClock(hostClock),
-      mAchievementUpdate([](float dt) { Orvane::AchievementManager::getInstancePtr()->update(dt); })
+      mAchievementUpdate([](float dt) { Orvane::AchievementManager::getInstancePtr()->update(dt); }),
+      mExposure(view.getWindow())
 {
+    mExposure.setHandler([this] { _showStillPicture(); });
+    mRunLoop.addEventHandler(&mExposure);
     mOwnServices = std::make_unique<Platform::LinuxSystemServices>(mRunLoop.getQueue());
     mServices = mOwnServices.get();
     mTextEntry = std::make_unique<TextEntryHost>(mRunLoop);
@@ -145,6 +148,7 @@ Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop&
 Plonko3ViewController::~Plonko3ViewController()
 {
     stopAnimation();
+    mRunLoop.removeEventHandler(&mExposure);
     if (mStillIndicatorTimer != 0) mRunLoop.getTimerQueue().cancel(mStillIndicatorTimer);
     stopAccelerometer();
     SuspendFile::setFreshGameStarter(nullptr);
@@ -643,6 +647,12 @@ void Plonko3ViewController::_redrawStill()
     ScreenManager::draw();
     mLoadingIndicator.draw(mView.getBoundsSize().X, mView.getBoundsSize().Y);
     mWebViewHost.drawCover(mView.getBoundsSize().X, mView.getBoundsSize().Y);
+    mView.presentFramebuffer();
+}
+
+void Plonko3ViewController::_showStillPicture()
+{
+    if (mAnimating) return;  // the next frame shows it
     mView.presentFramebuffer();
 }
 

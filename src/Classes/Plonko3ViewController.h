@@ -17,6 +17,7 @@
 #include "Classes/WebViewHost.h"
 #include "Platform/RemoteNotifications.h"
 #include "Platform/SystemServices.h"
+#include "Platform/WindowExposure.h"
 
 class EAGLView;
 class GameCenterManager;
@@ -288,6 +289,9 @@ private:
     Platform::AchievementService& _achievementService();
     // The last picture again, with the indicator as it is now, while the frame loop stands.
     void _redrawStill();
+    // The last picture shown again as it was, while the frame loop stands
+    // (the desktop helper's dialogs over the window uncover it as they move).
+    void _showStillPicture();
     // While a page covers the game and its frames stand, the indicator
     // still turns: a timer redraws it until frames run again or it hides.
     void _turnIndicatorWhileStill();
@@ -338,6 +342,7 @@ private:
     std::unique_ptr<PostPreviewHost> mPostPreview;
     LoadingIndicator mLoadingIndicator;
     std::uint64_t mStillIndicatorTimer = 0;
+    Platform::WindowExposure mExposure;
     // After the indicator: the host's pages may show and hide it as they go.
     WebViewHost mWebViewHost{*this};
     LinkActions mLinkActions{*this};

@@ -680,7 +680,8 @@ bool Plonko3ViewController::_openOutside(const std::string& url)
         _pushNotice("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2");
         return false;
     }
-    return mServices->openURL(url, _noticeWhenFailed("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2"));
+    return mServices->openURL(
+        url, _noticeWhenFailed("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2", "OPEN_OUTSIDE_NO_PROGRAM_2"));
 }
 
 bool Plonko3ViewController::_openFileOutside(const std::string& path)
@@ -689,28 +690,24 @@ bool Plonko3ViewController::_openFileOutside(const std::string& path)
         _pushNotice("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2");
         return false;
     }
-    return mServices->openFile(path, _noticeWhenFailed("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2"));
+    return mServices->openFile(
+        path, _noticeWhenFailed("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2", "OPEN_OUTSIDE_NO_PROGRAM_2"));
 }
 
 Platform::ProgramFailed Plonko3ViewController::_noticeWhenFailed(const std::string& key1,
-                                                                 const std::string& missingKey2)
+                                                                 const std::string& missingKey2,
+                                                                 const std::string& failedKey2)
 {
     std::weak_ptr<bool> alive = mLifetime;
-    return [this, alive, key1, missingKey2](const Platform::ProgramFailure& failure) {
+    return [this, alive, key1, missingKey2, failedKey2](const Platform::ProgramFailure& failure) {
         if (alive.expired()) return;
+        // The program's name and how it ended are the log's (the services
+        // wrote them there); the player hears what it means for them.
         using Kind = Platform::ProgramFailure::Kind;
-        using Orvane::TextFormat;
-        using Orvane::TextManager;
-        const std::vector<TextFormat::Arg> said = {TextFormat::Arg(failure.program), TextFormat::Arg(failure.number)};
-        std::string line2;
-        switch (failure.kind) {
-        case Kind::Refused: line2 = TextManager::getString("OPEN_OUTSIDE_REFUSED_2"); break;
-        case Kind::Missing: line2 = TextManager::getString(missingKey2); break;
-        case Kind::NotStarted: line2 = TextFormat::format(TextManager::getString("PROGRAM_NOT_STARTED"), said); break;
-        case Kind::Failed: line2 = TextFormat::format(TextManager::getString("PROGRAM_FAILED_STATUS"), said); break;
-        case Kind::Killed: line2 = TextFormat::format(TextManager::getString("PROGRAM_FAILED_SIGNAL"), said); break;
-        }
-        _pushNoticeOf(_makeNoticeOf(TextManager::getString(key1), line2));
+        std::string key2 = failedKey2;
+        if (failure.kind == Kind::Refused) key2 = "OPEN_OUTSIDE_REFUSED_2";
+        else if (failure.kind == Kind::Missing) key2 = missingKey2;
+        _pushNotice(key1, key2);
     };
 }
 
@@ -888,7 +885,8 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
             Orvane::TextFormat::format(Orvane::TextManager::getString("RECOMMEND_EMAIL_BODY"), {Orvane::TextFormat::Arg(m->mText)});
         // The picture the mail carries, under the name the mail shows.
         mServices->sendMail(subject, body, GameSettings::ContentBasePath + "/Plonko3.png",
-                            _noticeWhenFailed("RECOMMEND_EMAIL_FAILED_1", "RECOMMEND_EMAIL_FAILED_2"));
+                            _noticeWhenFailed("RECOMMEND_EMAIL_FAILED_1", "RECOMMEND_EMAIL_FAILED_2",
+                                              "RECOMMEND_EMAIL_NO_PROGRAM_2"));
         return true;
     }
     if (const auto* m = payload<Message_ExportMaterialToPhotos>(msg)) {

@@ -281,10 +281,12 @@ private:
     // could open it, or the program fails later, the player is told.
     bool _openOutside(const std::string& url);
     bool _openFileOutside(const std::string& path);
-    // Tells the player, under the text of key1, what kept a desktop program
-    // from its work; missingKey2 says what to do when it is not installed.
-    // Not once this controller is gone.
-    Platform::ProgramFailed _noticeWhenFailed(const std::string& key1, const std::string& missingKey2);
+    // Tells the player, under the text of key1, that a desktop program did
+    // not do its work: missingKey2 says what to do when it is not installed,
+    // failedKey2 what it means when it would not start or ended with a
+    // failure. Not once this controller is gone.
+    Platform::ProgramFailed _noticeWhenFailed(const std::string& key1, const std::string& missingKey2,
+                                              const std::string& failedKey2);
     Platform::AchievementService& _achievementService();
     // The last picture again, with the indicator as it is now, while the frame loop stands.
     void _redrawStill();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
@@ -349,6 +350,9 @@ void Plonko3ViewController::oneTimeInit()
     if (!GameSettings::prepareProgressDatabase()) {
         Log::error("no progress database could be opened");
         _explainMissingDatabase();
+    } else if (!GameSettings::databaseCanBeWritten()) {
+        // Played as it is: the file is the player's and whole, so it stays.
+        _explainProgressNotKept();
     }
 
     mMessageForwarder = std::make_unique<ViewControllerMessageForwarder>(this);
@@ -391,21 +395,30 @@ void Plonko3ViewController::registerUpwardCalls()
 void Plonko3ViewController::_explainMissingDatabase()
 {
     const std::string seed = GameSettings::ContentBasePath + "/Data/Zq3.db";
-    std::string message;
     if (!Orvane::FileHelper::fileExists(seed)) {
         // Without the levels' own records there is nothing to list or play.
-        message = "The game's level records are missing (" + seed + "). Please reinstall the game.";
-    } else {
-        // The levels can still be played from the bundled records; nothing is
-        // kept. The folder is named only when it is what cannot be written.
-        const std::string& user = GameSettings::UserStoreBasePath;
-        std::error_code ec;
-        const bool folderWritable = fs::is_directory(user, ec) && ::access(user.c_str(), W_OK | X_OK) == 0;
-        message = "Your progress cannot be saved: " +
-                  (folderWritable ? "the progress database " + user + "/Zq3.db" : "the folder " + user) +
-                  " cannot be written. You can play, but nothing will be kept.";
-        if (!GameSettings::openDatabase(seed, SQLITE_OPEN_READONLY)) Log::error("the bundled records cannot be read");
+        const std::string message =
+            "The game's level records are missing (" + seed + "). Please reinstall the game.";
+        Log::warningf("%s", message.c_str());
+        if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
+        return;
     }
+    // The levels can still be played from the bundled records; nothing is kept.
+    if (!GameSettings::openDatabase(seed, SQLITE_OPEN_READONLY)) Log::error("the bundled records cannot be read");
+    _explainProgressNotKept();
+}
+
+void Plonko3ViewController::_explainProgressNotKept()
+{
+    // The folder is named only when it is what cannot be written, judged with
+    // the rights the game writes with.
+    const std::string& user = GameSettings::UserStoreBasePath;
+    std::error_code ec;
+    const bool folderWritable =
+        fs::is_directory(user, ec) && ::faccessat(AT_FDCWD, user.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    const std::string message = "Your progress cannot be saved: " +
+                                (folderWritable ? "the progress database " + user + "/Zq3.db" : "the folder " + user) +
+                                " cannot be written. You can play, but nothing will be kept.";
     Log::warningf("%s", message.c_str());
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
 }

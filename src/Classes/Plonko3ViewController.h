@@ -269,6 +269,9 @@ private:
     void _startPlayAfterLink();
     // Tells the player why progress cannot be kept and opens what can be played.
     void _explainMissingDatabase();
+    // The alert that progress cannot be kept: it names the database, or the
+    // user folder when that cannot be written.
+    void _explainProgressNotKept();
     // Without its text table the game tells the player and closes.
     void _refuseStartWithoutTexts();
     // A one-button notice with two texts of the text table (or two lines made of them).

@@ -153,6 +153,13 @@ public:
     // A row callback that does nothing.
     static int outputQueryResults(int columnCount, char** values, char** columnNames);
 
+    // Whether the open progress database takes a write. SQLite opens a file
+    // it may only read (its mode, a read-only file system) read-only without
+    // a word, and one whose folder cannot take its journal opens but refuses
+    // every write: a write is tried and rolled back, so the file stays as it
+    // was. True when nothing refused it (a database another game is writing
+    // cannot be tried now).
+    static bool databaseCanBeWritten();
     // Brings the user's progress database ("Zq3.db" in the user store) up to
     // the seed's version ("/Data/Zq3.db" under the content folder) and opens it
     // read-write. A missing copy is made from the seed; a copy of a lower

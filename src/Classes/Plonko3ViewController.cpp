@@ -286,6 +286,7 @@ void Plonko3ViewController::drawFrame()
 
     mWebViewHost.dropEndedPages();
     ScreenManager::update(dt);
+    _tellFailedSaves();
     if (mAchievementUpdate) mAchievementUpdate(dt);
     ScreenManager::draw();
     _takeDueFlipbookPictures();
@@ -334,6 +335,11 @@ void Plonko3ViewController::oneTimeInit()
 
     // The user store is set by the program's start (the folder it was given).
     createUserFolders();
+    // A save that cannot be written is told of once a run, when the player can read it.
+    std::weak_ptr<bool> alive = mLifetime;
+    GameSettings::setSaveFailedNotice([this, alive](GameSettings::SavedFile file) {
+        if (!alive.expired()) mUntoldSaveFailures.push_back(file);
+    });
 
     Orvane::PlatformManager* platform = Orvane::PlatformManager::getInstancePtr();
     if (DeviceHelpers::isIpad()) platform->setCurrentPlatform(Orvane::PlatformManager::PT_TABLET);
@@ -685,6 +691,32 @@ void Plonko3ViewController::_pushNoticeOf(Plonko::Screen_DialogueBox* notice)
 {
     ScreenManager::prepPushScreen(notice);
     ScreenManager::flushPrepScreens();
+}
+
+void Plonko3ViewController::_tellFailedSaves()
+{
+    if (mUntoldSaveFailures.empty() || mGoGame || mStartWaitsForLink) return;
+    // Not over a level being driven, a screen about to make way for others,
+    // or another notice, question or text entry: it waits for a screen the
+    // player can stop at.
+    const Orvane::GameScreen* top = ScreenManager::peekTop();
+    if (top == nullptr) return;
+    switch (top->getName()) {
+    case Plonko::SID_GAME:
+    case Plonko::SID_SPLASH:
+    case Plonko::SID_LOADING:
+    case Plonko::SID_COUNTDOWN:
+    case Plonko::SID_DIALOGUE_BOX:
+    case Plonko::SID_TEXT_INPUT: return;
+    default: break;
+    }
+    const GameSettings::SavedFile file = mUntoldSaveFailures.front();
+    mUntoldSaveFailures.erase(mUntoldSaveFailures.begin());
+    if (file == GameSettings::SavedFile::Settings) {
+        _pushNotice("SETTINGS_SAVE_FAILED_LINE1", "SETTINGS_SAVE_FAILED_LINE2");
+    } else {
+        _pushNotice("REPLAY_SAVE_FAILED_LINE1", "REPLAY_SAVE_FAILED_LINE2");
+    }
 }
 
 bool Plonko3ViewController::_openOutside(const std::string& url)

@@ -17,6 +17,7 @@
 #include "Classes/WebViewHost.h"
 #include "Platform/RemoteNotifications.h"
 #include "Platform/SystemServices.h"
+#include "Plonko/GameSettings.h"
 
 class EAGLView;
 class GameCenterManager;
@@ -280,6 +281,9 @@ private:
     // Shown on top of the current screens at the next update.
     void _pushNotice(const std::string& key1, const std::string& key2);
     void _pushNoticeOf(Plonko::Screen_DialogueBox* notice);
+    // The notice of the first save failure not told yet, once the top screen
+    // is one the player can stop at; one a frame.
+    void _tellFailedSaves();
     // Hands a link, or a file of the game's, to the desktop; when nothing
     // could open it, or the program fails later, the player is told.
     bool _openOutside(const std::string& url);
@@ -327,6 +331,8 @@ private:
     std::unique_ptr<Platform::SystemServices> mOwnServices;
     // Expires with the controller: what the services tell later finds it gone.
     std::shared_ptr<bool> mLifetime = std::make_shared<bool>(true);
+    // Saves that failed, to be told of once the player can stop for a notice.
+    std::vector<Plonko::GameSettings::SavedFile> mUntoldSaveFailures;
     Platform::UserDefaults* mUserDefaults = nullptr;
     std::string mBundleVersion = "1";
     std::function<void(const Orvane::Message&)> mAnalyticsSink;

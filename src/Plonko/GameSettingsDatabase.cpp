@@ -343,10 +343,13 @@ bool GameSettings::databaseCanBeWritten()
     }
     // The journal is made at the first write, not at the open: a table is
     // made and rolled back.
-    if (sqlite3_exec(Database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return true;
-    const int result = sqlite3_exec(Database, "CREATE TABLE main.plonko_write_check (x)", nullptr, nullptr, nullptr);
-    const std::string why = sqlite3_errmsg(Database);
-    sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
+    int result = sqlite3_exec(Database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::string why = sqlite3_errmsg(Database);
+    if (result == SQLITE_OK) {
+        result = sqlite3_exec(Database, "CREATE TABLE main.plonko_write_check (x)", nullptr, nullptr, nullptr);
+        why = sqlite3_errmsg(Database);
+        sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     const int primary = result & 0xff;
     if (primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN) return true;
     Orvane::Log::errorf("the progress database {%s} cannot be written: %s", sqlite3_db_filename(Database, "main"),

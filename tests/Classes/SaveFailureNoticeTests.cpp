@@ -8,8 +8,6 @@
 #include <functional>
 #include <string>
 
-#include <SDL.h>
-
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
 #include "Classes/TextInputViewController.h"
@@ -18,6 +16,7 @@
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Platform/SdlEvents.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/Screens/PlonkoScreen.h"
@@ -89,16 +88,10 @@ protected:
         ASSERT_NE(top, nullptr);
         Orvane::Widget* widget = top->mWidgetMgr->getWidget(widgetId);
         ASSERT_NE(widget, nullptr) << "widget " << widgetId;
-        const Orvane::Vector2 at = (widget->getAABB().Min + widget->getAABB().Max) * 0.5f;
+        // The window is 960 x 640: two window units a point.
+        const Orvane::Vector2 at = (widget->getAABB().Min + widget->getAABB().Max) * 0.5f * 2.0f;
         for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e;
-            SDL_zero(e);
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            // The window is 960 x 640: two window units a point.
-            e.button.x = static_cast<int>(at.X * 2.0f);
-            e.button.y = static_cast<int>(at.Y * 2.0f);
-            ASSERT_EQ(SDL_PushEvent(&e), 1);
+            sdl_events::push(sdl_events::mouseButton(type, static_cast<int>(at.X), static_cast<int>(at.Y)));
             frame();
         }
     }

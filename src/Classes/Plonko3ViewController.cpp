@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
@@ -292,6 +293,7 @@ void Plonko3ViewController::drawFrame()
 
     mWebViewHost.dropEndedPages();
     ScreenManager::update(dt);
+    _tellFailedSaves();
     if (mAchievementUpdate) mAchievementUpdate(dt);
     ScreenManager::draw();
     _takeDueFlipbookPictures();
@@ -340,6 +342,11 @@ void Plonko3ViewController::oneTimeInit()
 
     // The user store is set by the program's start (the folder it was given).
     createUserFolders();
+    // A save that cannot be written is told of once a run, when the player can read it.
+    std::weak_ptr<bool> alive = mLifetime;
+    GameSettings::setSaveFailedNotice([this, alive](GameSettings::SavedFile file) {
+        if (!alive.expired()) mUntoldSaveFailures.push_back(file);
+    });
 
     Orvane::PlatformManager* platform = Orvane::PlatformManager::getInstancePtr();
     if (DeviceHelpers::isIpad()) platform->setCurrentPlatform(Orvane::PlatformManager::PT_TABLET);
@@ -356,6 +363,9 @@ void Plonko3ViewController::oneTimeInit()
     if (!GameSettings::prepareProgressDatabase()) {
         Log::error("no progress database could be opened");
         _explainMissingDatabase();
+    } else if (!GameSettings::databaseCanBeWritten()) {
+        // Played as it is: the file is the player's and whole, so it stays.
+        _explainProgressNotKept();
     }
 
     mMessageForwarder = std::make_unique<ViewControllerMessageForwarder>(this);
@@ -398,21 +408,30 @@ void Plonko3ViewController::registerUpwardCalls()
 void Plonko3ViewController::_explainMissingDatabase()
 {
     const std::string seed = GameSettings::ContentBasePath + "/Data/Zq3.db";
-    std::string message;
     if (!Orvane::FileHelper::fileExists(seed)) {
         // Without the levels' own records there is nothing to list or play.
-        message = "The game's level records are missing (" + seed + "). Please reinstall the game.";
-    } else {
-        // The levels can still be played from the bundled records; nothing is
-        // kept. The folder is named only when it is what cannot be written.
-        const std::string& user = GameSettings::UserStoreBasePath;
-        std::error_code ec;
-        const bool folderWritable = fs::is_directory(user, ec) && ::access(user.c_str(), W_OK | X_OK) == 0;
-        message = "Your progress cannot be saved: " +
-                  (folderWritable ? "the progress database " + user + "/Zq3.db" : "the folder " + user) +
-                  " cannot be written. You can play, but nothing will be kept.";
-        if (!GameSettings::openDatabase(seed, SQLITE_OPEN_READONLY)) Log::error("the bundled records cannot be read");
+        const std::string message =
+            "The game's level records are missing (" + seed + "). Please reinstall the game.";
+        Log::warningf("%s", message.c_str());
+        if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
+        return;
     }
+    // The levels can still be played from the bundled records; nothing is kept.
+    if (!GameSettings::openDatabase(seed, SQLITE_OPEN_READONLY)) Log::error("the bundled records cannot be read");
+    _explainProgressNotKept();
+}
+
+void Plonko3ViewController::_explainProgressNotKept()
+{
+    // The folder is named only when it is what cannot be written, judged with
+    // the rights the game writes with.
+    const std::string& user = GameSettings::UserStoreBasePath;
+    std::error_code ec;
+    const bool folderWritable =
+        fs::is_directory(user, ec) && ::faccessat(AT_FDCWD, user.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    const std::string message = "Your progress cannot be saved: " +
+                                (folderWritable ? "the progress database " + user + "/Zq3.db" : "the folder " + user) +
+                                " cannot be written. You can play, but nothing will be kept.";
     Log::warningf("%s", message.c_str());
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
 }
@@ -689,13 +708,40 @@ void Plonko3ViewController::_pushNoticeOf(Plonko::Screen_DialogueBox* notice)
     ScreenManager::flushPrepScreens();
 }
 
+void Plonko3ViewController::_tellFailedSaves()
+{
+    if (mUntoldSaveFailures.empty() || mGoGame || mStartWaitsForLink) return;
+    // Not over a level being driven, a screen about to make way for others,
+    // or another notice, question or text entry: it waits for a screen the
+    // player can stop at.
+    const Orvane::GameScreen* top = ScreenManager::peekTop();
+    if (top == nullptr) return;
+    switch (top->getName()) {
+    case Plonko::SID_GAME:
+    case Plonko::SID_SPLASH:
+    case Plonko::SID_LOADING:
+    case Plonko::SID_COUNTDOWN:
+    case Plonko::SID_DIALOGUE_BOX:
+    case Plonko::SID_TEXT_INPUT: return;
+    default: break;
+    }
+    const GameSettings::SavedFile file = mUntoldSaveFailures.front();
+    mUntoldSaveFailures.erase(mUntoldSaveFailures.begin());
+    if (file == GameSettings::SavedFile::Settings) {
+        _pushNotice("SETTINGS_SAVE_FAILED_LINE1", "SETTINGS_SAVE_FAILED_LINE2");
+    } else {
+        _pushNotice("REPLAY_SAVE_FAILED_LINE1", "REPLAY_SAVE_FAILED_LINE2");
+    }
+}
+
 bool Plonko3ViewController::_openOutside(const std::string& url)
 {
     if (mServices == nullptr) {
         _pushNotice("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2");
         return false;
     }
-    return mServices->openURL(url, _noticeWhenFailed("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2"));
+    return mServices->openURL(
+        url, _noticeWhenFailed("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2", "OPEN_OUTSIDE_NO_PROGRAM_2"));
 }
 
 bool Plonko3ViewController::_openFileOutside(const std::string& path)
@@ -704,28 +750,24 @@ bool Plonko3ViewController::_openFileOutside(const std::string& path)
         _pushNotice("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2");
         return false;
     }
-    return mServices->openFile(path, _noticeWhenFailed("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2"));
+    return mServices->openFile(
+        path, _noticeWhenFailed("OPEN_OUTSIDE_FAILED_1", "OPEN_OUTSIDE_FAILED_2", "OPEN_OUTSIDE_NO_PROGRAM_2"));
 }
 
 Platform::ProgramFailed Plonko3ViewController::_noticeWhenFailed(const std::string& key1,
-                                                                 const std::string& missingKey2)
+                                                                 const std::string& missingKey2,
+                                                                 const std::string& failedKey2)
 {
     std::weak_ptr<bool> alive = mLifetime;
-    return [this, alive, key1, missingKey2](const Platform::ProgramFailure& failure) {
+    return [this, alive, key1, missingKey2, failedKey2](const Platform::ProgramFailure& failure) {
         if (alive.expired()) return;
+        // The program's name and how it ended are the log's (the services
+        // wrote them there); the player hears what it means for them.
         using Kind = Platform::ProgramFailure::Kind;
-        using Orvane::TextFormat;
-        using Orvane::TextManager;
-        const std::vector<TextFormat::Arg> said = {TextFormat::Arg(failure.program), TextFormat::Arg(failure.number)};
-        std::string line2;
-        switch (failure.kind) {
-        case Kind::Refused: line2 = TextManager::getString("OPEN_OUTSIDE_REFUSED_2"); break;
-        case Kind::Missing: line2 = TextManager::getString(missingKey2); break;
-        case Kind::NotStarted: line2 = TextFormat::format(TextManager::getString("PROGRAM_NOT_STARTED"), said); break;
-        case Kind::Failed: line2 = TextFormat::format(TextManager::getString("PROGRAM_FAILED_STATUS"), said); break;
-        case Kind::Killed: line2 = TextFormat::format(TextManager::getString("PROGRAM_FAILED_SIGNAL"), said); break;
-        }
-        _pushNoticeOf(_makeNoticeOf(TextManager::getString(key1), line2));
+        std::string key2 = failedKey2;
+        if (failure.kind == Kind::Refused) key2 = "OPEN_OUTSIDE_REFUSED_2";
+        else if (failure.kind == Kind::Missing) key2 = missingKey2;
+        _pushNotice(key1, key2);
     };
 }
 
@@ -903,7 +945,8 @@ bool Plonko3ViewController::messageRx(const Orvane::Message& msg)
             Orvane::TextFormat::format(Orvane::TextManager::getString("RECOMMEND_EMAIL_BODY"), {Orvane::TextFormat::Arg(m->mText)});
         // The picture the mail carries, under the name the mail shows.
         mServices->sendMail(subject, body, GameSettings::ContentBasePath + "/Plonko3.png",
-                            _noticeWhenFailed("RECOMMEND_EMAIL_FAILED_1", "RECOMMEND_EMAIL_FAILED_2"));
+                            _noticeWhenFailed("RECOMMEND_EMAIL_FAILED_1", "RECOMMEND_EMAIL_FAILED_2",
+                                              "RECOMMEND_EMAIL_NO_PROGRAM_2"));
         return true;
     }
     if (const auto* m = payload<Message_ExportMaterialToPhotos>(msg)) {

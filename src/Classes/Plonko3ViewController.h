@@ -18,6 +18,7 @@
 #include "Platform/RemoteNotifications.h"
 #include "Platform/SystemServices.h"
 #include "Platform/WindowExposure.h"
+#include "Plonko/GameSettings.h"
 
 class EAGLView;
 class GameCenterManager;
@@ -270,6 +271,9 @@ private:
     void _startPlayAfterLink();
     // Tells the player why progress cannot be kept and opens what can be played.
     void _explainMissingDatabase();
+    // The alert that progress cannot be kept: it names the database, or the
+    // user folder when that cannot be written.
+    void _explainProgressNotKept();
     // Without its text table the game tells the player and closes.
     void _refuseStartWithoutTexts();
     // A one-button notice with two texts of the text table (or two lines made of them).
@@ -278,14 +282,19 @@ private:
     // Shown on top of the current screens at the next update.
     void _pushNotice(const std::string& key1, const std::string& key2);
     void _pushNoticeOf(Plonko::Screen_DialogueBox* notice);
+    // The notice of the first save failure not told yet, once the top screen
+    // is one the player can stop at; one a frame.
+    void _tellFailedSaves();
     // Hands a link, or a file of the game's, to the desktop; when nothing
     // could open it, or the program fails later, the player is told.
     bool _openOutside(const std::string& url);
     bool _openFileOutside(const std::string& path);
-    // Tells the player, under the text of key1, what kept a desktop program
-    // from its work; missingKey2 says what to do when it is not installed.
-    // Not once this controller is gone.
-    Platform::ProgramFailed _noticeWhenFailed(const std::string& key1, const std::string& missingKey2);
+    // Tells the player, under the text of key1, that a desktop program did
+    // not do its work: missingKey2 says what to do when it is not installed,
+    // failedKey2 what it means when it would not start or ended with a
+    // failure. Not once this controller is gone.
+    Platform::ProgramFailed _noticeWhenFailed(const std::string& key1, const std::string& missingKey2,
+                                              const std::string& failedKey2);
     Platform::AchievementService& _achievementService();
     // The last picture again, with the indicator as it is now, while the frame loop stands.
     void _redrawStill();
@@ -326,6 +335,8 @@ private:
     std::unique_ptr<Platform::SystemServices> mOwnServices;
     // Expires with the controller: what the services tell later finds it gone.
     std::shared_ptr<bool> mLifetime = std::make_shared<bool>(true);
+    // Saves that failed, to be told of once the player can stop for a notice.
+    std::vector<Plonko::GameSettings::SavedFile> mUntoldSaveFailures;
     Platform::UserDefaults* mUserDefaults = nullptr;
     std::string mBundleVersion = "1";
     std::function<void(const Orvane::Message&)> mAnalyticsSink;

@@ -1,5 +1,6 @@
 #include "Plonko/GameSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -145,6 +146,23 @@ std::string GameSettings::_moveAside(const std::string& path)
     std::string backup = Orvane::FileHelper::moveAside(path);
     if (backup.empty()) Orvane::Log::errorf("could not move {%s} aside", path.c_str());
     return backup;
+}
+
+std::function<void(GameSettings::SavedFile)> GameSettings::sSaveFailedNotice;
+std::vector<GameSettings::SavedFile> GameSettings::sSaveFailuresTold;
+
+void GameSettings::saveFailed(SavedFile file)
+{
+    if (!sSaveFailedNotice) return;
+    if (std::find(sSaveFailuresTold.begin(), sSaveFailuresTold.end(), file) != sSaveFailuresTold.end()) return;
+    sSaveFailuresTold.push_back(file);
+    sSaveFailedNotice(file);
+}
+
+void GameSettings::setSaveFailedNotice(std::function<void(SavedFile)> notice)
+{
+    sSaveFailedNotice = std::move(notice);
+    sSaveFailuresTold.clear();
 }
 
 } // namespace Plonko

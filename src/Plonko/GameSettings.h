@@ -153,6 +153,13 @@ public:
     // A row callback that does nothing.
     static int outputQueryResults(int columnCount, char** values, char** columnNames);
 
+    // Whether the open progress database takes a write. SQLite opens a file
+    // it may only read (its mode, a read-only file system) read-only without
+    // a word, and one whose folder cannot take its journal opens but refuses
+    // every write: a write is tried and rolled back, so the file stays as it
+    // was. True when nothing refused it (a database another game is writing
+    // cannot be tried now).
+    static bool databaseCanBeWritten();
     // Brings the user's progress database ("Zq3.db" in the user store) up to
     // the seed's version ("/Data/Zq3.db" under the content folder) and opens it
     // read-write. A missing copy is made from the seed; a copy of a lower
@@ -226,7 +233,8 @@ public:
     // Both are written whole to temporary files before either replaces the
     // old one; a save stopped between the two renames is finished by the next
     // load. False, with a logged line, when the pair was not written; the old
-    // pair then stays. While a load runs, a save is put off until its end.
+    // pair then stays, and saveFailed hears of it. While a load runs, a save
+    // is put off until its end.
     static bool saveSettings();
     // Reads "settings.bin" into the statics. A version-2 file is read only when
     // "ango.bin" holds the digest of its bytes; otherwise nothing is read and
@@ -280,6 +288,19 @@ public:
     // time>" (with "-2", "-3", ... when that is taken): never deleted. The
     // new path, or "" when it could not be moved.
     static std::string _moveAside(const std::string& path);
+
+    // --- Saves that fail --------------------------------------------------------
+
+    // The player's files whose failed saves the player is told of.
+    enum class SavedFile { Settings, Replays };
+    // A save of the file was not written (why is in the log already). The
+    // first time in a run for each file, the notice set with
+    // setSaveFailedNotice hears of it; later failures are the log's alone.
+    static void saveFailed(SavedFile file);
+    // The shell's notice for saveFailed: this library lies below the screens,
+    // so the shell sets it at start-up, which begins a run (each file is
+    // told of once more). Unset or null: only the log hears of failures.
+    static void setSaveFailedNotice(std::function<void(SavedFile)> notice);
 
     // --- Customizable sounds -------------------------------------------------------
 
@@ -417,6 +438,8 @@ private:
     static std::function<std::int64_t()> sTimeSource;
     static Orvane::SoundManager* sSoundManager;
     static std::function<Orvane::GameScreen*()> sCarChooserMaker;
+    static std::function<void(SavedFile)> sSaveFailedNotice;
+    static std::vector<SavedFile> sSaveFailuresTold;
 };
 
 } // namespace Plonko

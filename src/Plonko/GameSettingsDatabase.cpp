@@ -334,6 +334,29 @@ int GameSettings::outputQueryResults(int, char**, char**)
     return 0;
 }
 
+bool GameSettings::databaseCanBeWritten()
+{
+    if (Database == nullptr) return false;
+    if (sqlite3_db_readonly(Database, "main") == 1) {
+        Orvane::Log::errorf("the progress database {%s} opened to be read only", sqlite3_db_filename(Database, "main"));
+        return false;
+    }
+    // The journal is made at the first write, not at the open: a table is
+    // made and rolled back.
+    int result = sqlite3_exec(Database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::string why = sqlite3_errmsg(Database);
+    if (result == SQLITE_OK) {
+        result = sqlite3_exec(Database, "CREATE TABLE main.plonko_write_check (x)", nullptr, nullptr, nullptr);
+        why = sqlite3_errmsg(Database);
+        sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    const int primary = result & 0xff;
+    if (primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN) return true;
+    Orvane::Log::errorf("the progress database {%s} cannot be written: %s", sqlite3_db_filename(Database, "main"),
+                        why.c_str());
+    return false;
+}
+
 bool GameSettings::prepareProgressDatabase()
 {
     const std::string seed = ContentBasePath + "/Data/" + kDatabaseFile;

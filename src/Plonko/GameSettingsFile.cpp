@@ -217,6 +217,7 @@ bool GameSettings::saveSettings()
         }
     } catch (const std::exception& e) {
         Orvane::Log::errorf("the settings could not be written: %s", e.what());
+        saveFailed(SavedFile::Settings);
         return false;
     }
     const std::string bytes = out.str();
@@ -225,6 +226,7 @@ bool GameSettings::saveSettings()
     std::string digest;
     if (!HashWrapper::hashWithInstallationKey(bytes, digest)) {
         Orvane::Log::error("no digest key; the settings were not saved");
+        saveFailed(SavedFile::Settings);
         return false;
     }
 
@@ -245,6 +247,7 @@ bool GameSettings::saveSettings()
         digestFile.commit();
     } catch (const std::exception& e) {
         Orvane::Log::errorf("the settings were not saved: %s", e.what());
+        saveFailed(SavedFile::Settings);
         return false;
     }
     return true;

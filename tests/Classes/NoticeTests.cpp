@@ -2,9 +2,10 @@
 // their work to the desktop's programs (xdg-email, xdg-open), found on PATH;
 // here PATH is a folder of the test's own holding no program, a program that
 // fails, or one that works and writes down what it was given. The game never
-// waits for them: the player gets a notice saying what failed when nothing
-// could be started or when the program ends with a failure, however late,
-// and none when the program took the work. And a notice's OK closes it at the
+// waits for them: the player gets a notice in the game's words when nothing
+// could be started or when the program ends with a failure, however late
+// (the program's name and how it ended go to the log), and none when the
+// program took the work. And a notice's OK closes it at the
 // first click, however short.
 #include <algorithm>
 #include <chrono>
@@ -126,8 +127,8 @@ TEST_F(Notices, ANoticeSaysWhatFailedAndAProgramThatTookTheWorkGivesNone)
     const std::string linkLine1 = "That could not be opened.";
     const std::string mailMissing = "Install xdg-utils and set up a mail program.";
     const std::string linkMissing = "Install xdg-utils and set up a web browser.";
-    const std::string mailFailed = "xdg-email failed (exit status 3).";
-    const std::string linkFailed = "xdg-open failed (exit status 3).";
+    const std::string mailFailed = "No mail program is set up.";
+    const std::string linkFailed = "No program is set up to open it.";
     const std::string linkRefused = "Only web and mail links leave the game.";
     struct Case {
         const char* name;
@@ -138,20 +139,23 @@ TEST_F(Notices, ANoticeSaysWhatFailedAndAProgramThatTookTheWorkGivesNone)
         const std::string* line1;  // null: no notice
         const std::string* line2;
         const char* argument;  // one of the lines the program was given
+        const char* logged;    // what the log keeps of the failure
     };
     const char* web = "https://example.org/more";
     const Case cases[] = {
         {"Tell a Friend without xdg-email", "xdg-email", Program::Missing, true, web, &mailLine1, &mailMissing,
-         nullptr},
+         nullptr, "xdg-email is not installed"},
         {"Tell a Friend with a failing xdg-email", "xdg-email", Program::Fails, true, web, &mailLine1, &mailFailed,
-         "--subject"},
+         "--subject", "xdg-email failed with exit status 3"},
         {"Tell a Friend with xdg-email", "xdg-email", Program::Works, true, web, nullptr, nullptr,
-         "A game you might like"},
-        {"a link without xdg-open", "xdg-open", Program::Missing, false, web, &linkLine1, &linkMissing, nullptr},
-        {"a link with a failing xdg-open", "xdg-open", Program::Fails, false, web, &linkLine1, &linkFailed, web},
-        {"a link with xdg-open", "xdg-open", Program::Works, false, web, nullptr, nullptr, web},
+         "A game you might like", nullptr},
+        {"a link without xdg-open", "xdg-open", Program::Missing, false, web, &linkLine1, &linkMissing, nullptr,
+         "xdg-open is not installed"},
+        {"a link with a failing xdg-open", "xdg-open", Program::Fails, false, web, &linkLine1, &linkFailed, web,
+         "xdg-open failed with exit status 3"},
+        {"a link with xdg-open", "xdg-open", Program::Works, false, web, nullptr, nullptr, web, nullptr},
         {"a link of another kind", "xdg-open", Program::Works, false, "file:///etc/passwd", &linkLine1, &linkRefused,
-         nullptr},
+         nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +183,7 @@ TEST_F(Notices, ANoticeSaysWhatFailedAndAProgramThatTookTheWorkGivesNone)
             EXPECT_EQ(notice->mLine2, *c.line2);
             ScreenManager::popScreen();
         }
+        if (c.logged != nullptr) EXPECT_TRUE(log.has(c.logged)) << log.text();
         const std::vector<std::string> given = linesOf(readFile(bin.file(std::string(c.program) + ".args")));
         if (!ran) {
             EXPECT_TRUE(given.empty());
@@ -198,7 +203,7 @@ TEST_F(Notices, ANoticeSaysWhatFailedAndAProgramThatTookTheWorkGivesNone)
 
 // xdg-open and xdg-email may try one program after another before they give
 // up, for many seconds: the game goes on meanwhile, and the notice comes when
-// they end; what they said is in the game's log.
+// they end; what they said, and how they ended, is in the game's log.
 TEST_F(Notices, AProgramThatFailsLateStillGivesItsNotice)
 {
     ViewControllerMessageForwarder forwarder(controller.get());
@@ -209,8 +214,8 @@ TEST_F(Notices, AProgramThatFailsLateStillGivesItsNotice)
         const char* line2;
     };
     const Case cases[] = {
-        {"xdg-open", false, "That could not be opened.", "xdg-open failed (exit status 4)."},
-        {"xdg-email", true, "No mail could be started.", "xdg-email failed (exit status 4)."},
+        {"xdg-open", false, "That could not be opened.", "No program is set up to open it."},
+        {"xdg-email", true, "No mail could be started.", "No mail program is set up."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -239,6 +244,7 @@ TEST_F(Notices, AProgramThatFailsLateStillGivesItsNotice)
         EXPECT_EQ(topNotice()->mLine2, c.line2);
         ScreenManager::popScreen();
         ASSERT_TRUE(turnUntil([&] { return log.has(std::string(c.program) + ": no program took it"); })) << log.text();
+        EXPECT_TRUE(log.has(std::string(c.program) + " failed with exit status 4")) << log.text();
     }
 }
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include <SDL.h>
 
 #include "Classes/RecordingServices.h"
@@ -14,6 +16,7 @@
 #include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/ScreenId.h"
 #include "support/ContentMirror.h"
+#include "support/PlayerRights.h"
 #include "support/TempFolder.h"
 
 namespace shell {
@@ -133,6 +136,83 @@ TEST_F(ShellTest, ADatabaseThatCannotBeWrittenInAFolderThatCanIsNamedInTheAlert)
     EXPECT_NE(alerts[0].find(user + "/Zq3.db cannot be written"), std::string::npos) << alerts[0];
     EXPECT_EQ(alerts[0].find("the folder"), std::string::npos) << alerts[0];
     GameSettings::closeDatabase();
+    GameSettings::UserStoreBasePath.clear();
+}
+
+// A progress database the player can read but not write: a copy restored
+// read-only, a link to one in a folder the player cannot write, one in a user
+// folder the player cannot write. SQLite opens each (the first read-only, the
+// others refuse their journal at the first write), so every update would fail.
+// The player is told as when no database opens, naming the database, or the
+// folder when that is what cannot be written; play goes on with the database
+// as it is: not a byte of it changes and nothing is moved aside.
+TEST_F(ShellTest, ADatabaseThatCanBeReadButNotWrittenIsNamedInTheAlertAndLeftAsItIs)
+{
+    namespace fs = std::filesystem;
+    using TestSupport::PlayerRights;
+    const std::string seed = TestSupport::readFileBytes(std::string(PLONKO_TEST_CONTENT_DIR) + "/Data/Zq3.db");
+    ASSERT_FALSE(seed.empty());
+    enum class Kind { ReadOnlyFile, LinkIntoLockedFolder, LockedUserFolder };
+    struct Case {
+        const char* what;
+        Kind kind;
+    };
+    const Case cases[] = {{"a copy restored read-only", Kind::ReadOnlyFile},
+                          {"a link to a database in a folder the player cannot write", Kind::LinkIntoLockedFolder},
+                          {"a database in a user folder the player cannot write", Kind::LockedUserFolder}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder folder;
+        const std::string user = folder.path() + "/user";
+        const std::string locked = folder.path() + "/locked";
+        fs::create_directories(user);
+        fs::create_directories(locked);
+        const std::string database = c.kind == Kind::LinkIntoLockedFolder ? locked + "/Zq3.db" : user + "/Zq3.db";
+        folder.write(database.substr(folder.path().size() + 1), seed);
+        if (c.kind == Kind::LinkIntoLockedFolder) fs::create_symlink(database, user + "/Zq3.db");
+        ASSERT_TRUE(PlayerRights::give(folder.path(), 0755));
+        ASSERT_TRUE(PlayerRights::give(user, c.kind == Kind::LockedUserFolder ? 0555 : 0755));
+        ASSERT_TRUE(PlayerRights::give(locked, 0555));
+        ASSERT_TRUE(PlayerRights::give(database, c.kind == Kind::ReadOnlyFile ? 0444 : 0644));
+        const std::string named = c.kind == Kind::LockedUserFolder ? "the folder " + user + " cannot be written"
+                                                                   : "the progress database " + user +
+                                                                         "/Zq3.db cannot be written";
+
+        // Each case a start of its own.
+        closeScreens();
+        controller = std::make_unique<Plonko3ViewController>(*view, loop, accelerometer, clock);
+        controller->awakeFromNib();
+        controller->viewDidLoad();
+        std::vector<std::string> alerts;
+        {
+            PlayerRights player;
+            ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
+            alerts = alertsOfAStart(*controller, user);
+        }
+        EXPECT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
+        const std::string alert = alerts.empty() ? std::string() : alerts[0];
+        EXPECT_NE(alert.find("cannot be saved"), std::string::npos) << alert;
+        EXPECT_NE(alert.find(named), std::string::npos) << alert;
+        EXPECT_NE(GameSettings::Database, nullptr);
+        if (GameSettings::Database != nullptr) {
+            EXPECT_EQ(fs::path(sqlite3_db_filename(GameSettings::Database, "main")), fs::canonical(database))
+                << "the player's own database is played";
+            Plonko::SQLStatement count(GameSettings::Database, "SELECT COUNT(*) FROM LevelInfo");
+            EXPECT_TRUE(count.nextRow() && count.columnInt(0) > 10) << "its levels are listed";
+        }
+        GameSettings::closeDatabase();
+
+        EXPECT_TRUE(TestSupport::readFileBytes(database) == seed) << "the database is as it was";
+        for (const std::string& where : {user, locked}) {
+            for (const auto& entry : fs::directory_iterator(where)) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(name.rfind("Zq3.db", 0) != 0 || name == "Zq3.db") << "beside the database: " << name;
+            }
+        }
+        // Writable again, so that the folder can be removed by a test run as a player.
+        fs::permissions(user, fs::perms::owner_all);
+        fs::permissions(locked, fs::perms::owner_all);
+    }
     GameSettings::UserStoreBasePath.clear();
 }
 

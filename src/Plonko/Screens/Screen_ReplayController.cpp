@@ -345,7 +345,10 @@ bool Screen_ReplayController::_saveReplay(const std::string& name)
     // all, then the row, and the mark goes last: a save cut short leaves
     // marked files no row names (removed at the next start), never a listed
     // replay without its files.
-    if (!SavedReplayFiles::markChange(id)) return false;
+    if (!SavedReplayFiles::markChange(id)) {
+        GameSettings::saveFailed(GameSettings::SavedFile::Replays);
+        return false;
+    }
     bool written = false;
     try {
         replays->saveToFile(base + ".replay");
@@ -367,6 +370,8 @@ bool Screen_ReplayController::_saveReplay(const std::string& name)
             return true;
         }
         insert.printError();
+    } else {
+        GameSettings::saveFailed(GameSettings::SavedFile::Replays);
     }
     // Nothing half-made stays: files without their row are no one's. A file
     // that cannot be removed keeps the mark, for the next start to remove.

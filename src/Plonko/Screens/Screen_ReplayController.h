@@ -88,7 +88,8 @@ public:
     void _goSaveReplay(const std::string& defaultName);
     // The files under a fresh key, then the row (SavedReplayFiles marks the
     // key meanwhile); false (with a log line, and no files left behind) when
-    // either fails.
+    // either fails. Files that could not be written are a failed save of the
+    // replays (GameSettings::saveFailed); a row, the progress database's.
     bool _saveReplay(const std::string& name);
     // The painted skin's copy and the car record (ReplayCarRecord).
     bool _saveReplayMaterial(const std::string& basePath, const std::string& name);

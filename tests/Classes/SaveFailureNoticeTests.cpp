@@ -1,0 +1,201 @@
+// Player files whose every save fails (the settings file, the saved replays'
+// folder where the player cannot write): the game tells the player once in a
+// run, in its own words, the detail in the log; a level being driven is not
+// interrupted, the notice waits for a screen the player stops at. Root writes
+// past any file's mode, so the game runs with a player's rights
+// (TestSupport::PlayerRights) on its main thread, this test's.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "Classes/RecordingServices.h"
+#include "Classes/ShellFixture.h"
+#include "Classes/TextInputViewController.h"
+#include "Orvane/Devices/PlatformManager.h"
+#include "Orvane/Graphics/GUI/Widget.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Platform/SdlEvents.h"
+#include "Plonko/GameSettings.h"
+#include "Plonko/PlonkoMessageID.h"
+#include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/ScreenFactory.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_LevelList.h"
+#include "Plonko/Screens/Screen_ReplayController.h"
+#include "support/LogCapture.h"
+#include "support/PlayerRights.h"
+#include "support/TempFolder.h"
+
+namespace SaveFailureNoticeTests {
+namespace {
+
+using namespace shell;
+using Orvane::ScreenManager;
+using Plonko::GameSettings;
+using TestSupport::PlayerRights;
+namespace fs = std::filesystem;
+
+unsigned topId()
+{
+    Orvane::GameScreen* top = ScreenManager::peekTop();
+    return top != nullptr ? top->getName() : ~0u;
+}
+
+Plonko::Screen_DialogueBox* topNotice()
+{
+    return dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
+}
+
+class SaveFailures : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        // The screens' pictures are found beside the content, as the game finds them.
+        mBase = Orvane::PlatformManager::getInstancePtr()->getBasePath();
+        Orvane::PlatformManager::getInstancePtr()->setBasePath(
+            fs::path(PLONKO_TEST_CONTENT_DIR).parent_path().string() + "/");
+        mUser = mFolder.path() + "/user";
+        fs::create_directories(mUser);
+        ASSERT_TRUE(PlayerRights::give(mFolder.path(), 0755));
+        ASSERT_TRUE(PlayerRights::give(mUser, 0755));
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        GameSettings::closeDatabase();
+        // The level played leaves its selections and the menus' colours behind.
+        GameSettings::resetToDefaults();
+        GameSettings::UserStoreBasePath.clear();
+        Orvane::PlatformManager::getInstancePtr()->setBasePath(mBase);
+    }
+
+    // One frame at the fixed step.
+    void frame() { loop.runOnce(false); }
+    // Frames until the condition holds; false when it did not within the frames.
+    bool framesUntil(const std::function<bool()>& condition, int most)
+    {
+        for (int i = 0; i < most && !condition(); ++i) frame();
+        return condition();
+    }
+    // A quick click in the middle of the top screen's widget.
+    void click(int widgetId)
+    {
+        auto* top = dynamic_cast<Plonko::PlonkoScreen*>(ScreenManager::peekTop());
+        ASSERT_NE(top, nullptr);
+        Orvane::Widget* widget = top->mWidgetMgr->getWidget(widgetId);
+        ASSERT_NE(widget, nullptr) << "widget " << widgetId;
+        // The window is 960 x 640: two window units a point.
+        const Orvane::Vector2 at = (widget->getAABB().Min + widget->getAABB().Max) * 0.5f * 2.0f;
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            sdl_events::push(sdl_events::mouseButton(type, static_cast<int>(at.X), static_cast<int>(at.Y)));
+            frame();
+        }
+    }
+
+    // The game started on the user folder up to its main menu, then the first
+    // level started as the level list starts it, until it is being driven.
+    void startAndDriveTheFirstLevel()
+    {
+        GameSettings::UserStoreBasePath = mUser;
+        controller->setServices(&mServices);
+        controller->viewWillAppear();
+        loop.setAfterFrame([this](std::uint64_t) { clock.advance(1.0 / 60.0); });
+        frames(2);
+        // Past the splash at once, as other shell tests go: what it would load
+        // stays out of the texture cache the later tests of this program share.
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(
+            Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SPLASH_DONE));
+        ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_MAIN_MENU; }, 10)) << "no main menu";
+        std::string level = "intro_first_roll.scene";
+        Plonko::Screen_LevelList::goPlayLevel(level, false, false);
+        ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_GAME; }, 900)) << "the level never ran";
+        frames(30);
+        ASSERT_EQ(topId(), static_cast<unsigned>(Plonko::SID_GAME));
+    }
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) frame();
+    }
+
+    TestSupport::TempFolder mFolder;
+    std::string mUser;
+    RecordingServices mServices;
+    std::string mBase;
+};
+
+// A settings file kept as a link into a folder the player cannot write: every
+// save fails. One that fails while a level is driven waits for the pause.
+TEST_F(SaveFailures, ASettingsFileThatCannotBeWrittenIsToldOfOnceAndNotOverALevelBeingDriven)
+{
+    const std::string locked = mFolder.path() + "/locked";
+    fs::create_directories(locked);
+    fs::create_symlink(locked + "/settings.bin", mUser + "/settings.bin");
+    ASSERT_TRUE(PlayerRights::give(locked, 0555));
+    PlayerRights player;
+    ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
+    TestSupport::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startAndDriveTheFirstLevel());
+    ASSERT_EQ(topNotice(), nullptr) << "nothing failed yet";
+
+    // Saved while the level runs, as a ghost upload's late answer saves.
+    EXPECT_FALSE(GameSettings::saveSettings());
+    frames(30);
+    EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_GAME)) << "the level being driven goes on uncovered";
+
+    click(Plonko::Screen_Game::W_PAUSE);
+    ASSERT_TRUE(framesUntil([] { return topNotice() != nullptr; }, 10)) << "the paused player is not told";
+    EXPECT_EQ(topNotice()->mKind, Plonko::Screen_DialogueBox::DK_ONE_BUTTON);
+    EXPECT_EQ(topNotice()->mLine1, "Your settings could not be saved.");
+    EXPECT_EQ(topNotice()->mLine2, "Changes last only until the game closes.");
+    EXPECT_TRUE(log.has("could not write " + locked + "/settings.bin")) << log.text();
+    click(1);
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_PAUSE_GAME_OVER; }, 10)) << "OK closes it";
+
+    // Told once a run: the next failure is the log's alone.
+    EXPECT_FALSE(GameSettings::saveSettings());
+    frames(10);
+    EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_PAUSE_GAME_OVER));
+}
+
+// A replays folder the player cannot write: the replay the player names is
+// not kept, the player is told in the game's words, once.
+TEST_F(SaveFailures, AReplaysFolderThatCannotBeWrittenIsToldOfOnce)
+{
+    fs::create_directories(mUser + "/Replays");
+    ASSERT_TRUE(PlayerRights::give(mUser + "/Replays", 0555));
+    PlayerRights player;
+    ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
+    TestSupport::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startAndDriveTheFirstLevel());
+    // The run so far watched, as the level end's replay button opens it.
+    click(Plonko::Screen_Game::W_PAUSE);
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_PAUSE_GAME_OVER; }, 10));
+    ScreenManager::pushScreen(Plonko::ScreenFactory::make(Plonko::SID_REPLAY_CONTROLLER), true);
+    frames(5);
+    ASSERT_EQ(topId(), static_cast<unsigned>(Plonko::SID_REPLAY_CONTROLLER));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt == 0 ? "the first save" : "the second save");
+        click(Plonko::Screen_ReplayController::W_SAVE);
+        ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_TEXT_INPUT; }, 10)) << "no name asked for";
+        click(TextInputViewController::W_OK_BUTTON);
+        frames(5);
+        EXPECT_TRUE(fs::is_empty(mUser + "/Replays"));
+        if (attempt == 0) {
+            ASSERT_NE(topNotice(), nullptr) << "the player is not told";
+            EXPECT_EQ(topNotice()->mLine1, "Your replay could not be saved.");
+            EXPECT_EQ(topNotice()->mLine2, "The game cannot write to its replays folder.");
+            EXPECT_TRUE(log.has("could not mark the saved replay")) << log.text();
+            click(1);
+            frames(2);
+        }
+        EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_REPLAY_CONTROLLER));
+    }
+}
+
+} // namespace
+} // namespace SaveFailureNoticeTests

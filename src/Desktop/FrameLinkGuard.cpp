@@ -29,15 +29,29 @@ std::string policyScript()
 })();)";
 }
 
-// Listens first, before any of the page's listeners (capture on the window,
-// added before the document's scripts run), and only to the player's own
-// events: a page's script cannot make one the engine calls trusted. It says
-// "frame" when the pointer goes over a frame or the focus leaves the page,
-// "page" for a press in the page while the focus is in it, and for a press
-// while the focus is in a frame "frame", then "return" once the focus is seen
-// back in the page and "page" from a task queued then (see the header).
+// Listens first, before any of the document's listeners (capture on the
+// window, added before the document's scripts run), and only to the player's
+// own events: a page's script cannot make one the engine calls trusted. In a
+// frame's document it says "frame" for the pointer coming in (the engine
+// sends that first, with the press's gesture, when the frame has moved under
+// a resting pointer) and for each press, release and key. In the page's own
+// document it says "frame" when the pointer goes over a frame or the focus
+// leaves the page, "page" for a press in the page while the focus is in it,
+// and for a press while the focus is in a frame "frame", then "return" once
+// the focus is seen back in the page and "settled" from a task queued then
+// (see the header).
 const char* const kInputScript = R"((function() {
     var input = window.webkit.messageHandlers.plonko3Input;
+    if (window !== window.top) {
+        ['pointerover', 'pointerenter', 'mouseover', 'mouseenter', 'pointerdown', 'mousedown', 'pointerup', 'mouseup',
+         'click', 'auxclick', 'dblclick', 'contextmenu', 'keydown', 'keypress', 'keyup', 'touchstart', 'touchend',
+         'drop'].forEach(function(type) {
+            window.addEventListener(type, function(event) {
+                if (event.isTrusted) input.postMessage('frame');
+            }, true);
+        });
+        return;
+    }
     var frames = ['iframe', 'frame', 'object', 'embed'];
     var said = 0;              // words said so far
     var frameFocused = false;  // the focus went into a frame and has not come back
@@ -61,7 +75,7 @@ const char* const kInputScript = R"((function() {
         var mark = said;
         setTimeout(function() {
             settling = false;
-            if (said === mark) say('page');
+            if (said === mark) say('settled');
         }, 0);
     }
     ['pointerdown', 'mousedown', 'keydown', 'touchstart'].forEach(function(type) {
@@ -121,12 +135,13 @@ FrameLinkGuard::FrameLinkGuard(WebKitWebView* web)
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(mContent, policy);
     webkit_user_script_unref(policy);
-    // The page's own document only: its handler is of our world, which no frame's script reaches either.
+    // Every frame's document too: a press or key there is reported from there.
+    // The handler is of our world, which no script of a page or frame reaches.
     g_signal_connect(mContent, (std::string("script-message-received::") + kInputHandler).c_str(), G_CALLBACK(_onInput),
                      this);
     webkit_user_content_manager_register_script_message_handler_in_world(mContent, kInputHandler, kWorld);
     WebKitUserScript* input =
-        webkit_user_script_new_for_world(kInputScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new_for_world(kInputScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(mContent, input);
     webkit_user_script_unref(input);
@@ -164,6 +179,8 @@ void FrameLinkGuard::_onInput(WebKitUserContentManager*, WebKitJavascriptResult*
     auto* guard = static_cast<FrameLinkGuard*>(self);
     if (g_strcmp0(where, "page") == 0) guard->mInput = Input::Page;
     else if (g_strcmp0(where, "return") == 0) guard->mInput = Input::Returning;
+    // Not over a frame's word that came meanwhile.
+    else if (g_strcmp0(where, "settled") == 0 && guard->mInput == Input::Returning) guard->mInput = Input::Page;
     else if (g_strcmp0(where, "frame") == 0) guard->mInput = Input::Elsewhere;
     g_free(where);
 }

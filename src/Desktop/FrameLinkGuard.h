@@ -6,8 +6,8 @@
 // game's among them). WebKit does not say which frame asks for a navigation,
 // not even to a web process extension (it sees a frame's window and the
 // requests that go out, never where a navigation came from or which frame it
-// is for), so what the engine enforces and what the page's own document sees
-// stand in for it:
+// is for), so what the engine enforces and what our scripts in the page's
+// documents see stand in for it:
 //
 // A frame's own navigations. The engine checks the frame-src and object-src
 // rules of a content security policy in the web process, against the parent
@@ -24,32 +24,42 @@
 // or allow-top-navigation-by-user-activation. These reach the helper exactly
 // as the page's own would: the same navigation type, button, modifiers and
 // gesture, and no request headers. But the engine dispatches the player's
-// input only to the document it went to, so a script of ours in the page's
-// own document, in our world (no page script reaches it, nor its message
-// handler), tells the helper where the input is: a press (pointer, mouse,
-// key, touch) in that document while the focus is in it, or the pointer
-// going over one of its frames or the focus leaving it (a press in a frame
-// moves the focus into the frame first). The engine sends these words in
-// order with its questions. So a link that comes with the player's gesture,
-// and any in a new window (the engine opens none without one), is the
-// page's own only while the input is in the page's document.
+// input only to the document it went to, so a script of ours, run in every
+// document before the document's own, in our world (no page's or frame's
+// script reaches it, nor its message handler), tells the helper where the
+// input is. In a frame's document (nested, in a shadow root, moved under a
+// resting pointer, written, about:blank or srcdoc alike) it reports the
+// pointer coming in and every press, release and key there, before any of
+// the frame's own listeners. In the page's own document it reports a press
+// (pointer, mouse, key, touch) while the focus is in it, or the pointer going
+// over one of its frames or the focus leaving it. A frame the engine runs no
+// script in (sandboxed without allow-scripts) runs no listener of ours, nor
+// of its own: only the player's click or key activates its link or form, and
+// the press or the focus that brings the input into it takes the focus out
+// of the page first. The engine runs a page's frames in the page's web process and
+// sends these words in order with its questions. So a link that comes with
+// the player's gesture, and any in a new window (the engine opens none
+// without one), is the page's own only while the input is in the page's
+// document.
 //
 // A press in the page while the focus is in a frame takes the focus out of
 // the frame as the engine handles the press: the frame's blur runs first,
 // with the press's gesture, and what the frame asks for then, or schedules
 // to run at once (a form's submission), is asked with that gesture too. So
 // such a press is not the page's: the script says "return" once it sees the
-// focus back in the page, and "page" only from a task it queues then, which
-// the engine runs after anything the frame scheduled before it. In between,
-// only what the player's click itself activates counts: the engine gives it
-// the click's mouse button, which nothing a script sends carries; so the
-// click that takes the focus out of a frame still runs the page's link it
-// lands on.
+// focus back in the page, and "settled" from a task it queues then, which
+// the engine runs after anything the frame scheduled before it; that counts
+// only if no frame's input came meanwhile. In between, only what the
+// player's click itself activates counts: the engine gives it the click's
+// mouse button, which nothing a script sends carries; so the click that
+// takes the focus out of a frame still runs the page's link it lands on.
 //
 // A link sent by script without a gesture (as a page's "loaded" word) is
-// asked of the game as before. What a frame can still do (that, and send
-// one with a gesture the player gave it, which the engine hands on to the
-// frame's later tasks, once the input is in the page), the README says.
+// asked of the game as before. What a frame can still do (that; send one
+// with a gesture the player gave it, which the engine hands on to the
+// frame's later tasks, once the input is in the page; and listen before our
+// script once it has replaced its own document, which takes our listeners
+// with it until the new document's first element is parsed), the README says.
 class FrameLinkGuard {
 public:
     // Before the view loads anything.

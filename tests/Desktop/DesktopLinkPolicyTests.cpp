@@ -217,9 +217,20 @@ protected:
     // (at the screen's corner), which the page's window covers.
     void click(int x, int y)
     {
+        point(x, y);
+        button(true);
+        button(false);
+    }
+    // The pointer moved there, no button changed.
+    void point(int x, int y)
+    {
         XTestFakeMotionEvent(mX, DefaultScreen(mX), x, y, CurrentTime);
-        XTestFakeButtonEvent(mX, 1, True, CurrentTime);
-        XTestFakeButtonEvent(mX, 1, False, CurrentTime);
+        XSync(mX, False);
+    }
+    // A press or release of the left button where the pointer rests.
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(mX, 1, down ? True : False, CurrentTime);
         XSync(mX, False);
     }
 
@@ -400,6 +411,139 @@ TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressInThePageThatTak
         ASSERT_NE(asked, nullptr);
         EXPECT_EQ((*asked)[3], own.kind);
         EXPECT_EQ(frameLink(), "") << "the frame's link was asked about";
+    }
+    EXPECT_EQ(notices, 0);
+}
+
+// A sandboxed frame's document (it may run scripts and open windows) that
+// clicks its game link to a new window on each of the player's events named
+// (a list of quoted names) and after each tells the page it tried ("tried
+// N"), once a picture has loaded: its load carries no gesture.
+std::string tryingFrame(const std::string& events)
+{
+    return "<html><body style='margin:0;height:100vh;background:#c44'>frame"
+           "<a id=link target=_blank href='plonko3://dismiss?via=frame'>.</a>"
+           "<script>var tries = 0;"
+           "[" + events + "].forEach(function(type) { window.addEventListener(type, function() {"
+           " var n = ++tries;"
+           " document.getElementById('link').click();"
+           " var p = new Image();"
+           " p.onload = p.onerror = function() { parent.postMessage('tried ' + n, '*'); };"
+           " p.src = '/tried?' + n; }); });</script></body></html>";
+}
+
+// The page's own words, in game links without a gesture: "pagedidload" once
+// loaded, then "pagedidload?tried=N" for each "tried N" of its frame.
+const char* const kPageWords =
+    "<script>window.addEventListener('load', function() { location.href = 'plonko3://pagedidload'; });"
+    "window.addEventListener('message', function(e) {"
+    " if (/^tried [0-9]+$/.test(e.data)) location.href = 'plonko3://pagedidload?tried=' + e.data.substr(6); });"
+    "</script>";
+
+// The page's own game link, near its bottom.
+const char* const kOwnLink = "<a href='plonko3://dismiss?via=page' style='position:absolute;left:0;top:520px;"
+                             "width:100%;height:100px;background:#44c'>the page's link</a>";
+
+TEST_F(DesktopLinkClicks, AFrameInAShadowRootOfThePageSendsNoGameLinkWithThePressInIt)
+{
+    // The page's ground, a frame over its upper part inside a shadow root
+    // (for the page, the pointer goes over the root's host, not the frame),
+    // and the page's own link. The player clicks the ground, then the frame,
+    // whose press clicks its link; then the page's link.
+    const int x = 480;
+    const int inFrame = 120;
+    const int onGround = 330;
+    const int onOwnLink = 570;
+    for (const std::string mode : {"open", "closed"}) {
+        SCOPED_TRACE("a frame in a shadow root, " + mode);
+        nextCase();
+        peer.answer("web", html("<html><body style='margin:0;background:#2a7'>"
+                                "<div style='position:absolute;left:0;top:0;width:100%;height:240px'>"
+                                "<template shadowrootmode=" + mode + ">"
+                                "<iframe sandbox='allow-scripts allow-popups' srcdoc='" +
+                                attribute(tryingFrame("'pointerdown'")) +
+                                "' style='display:block;width:100%;height:240px;border:0'></iframe>"
+                                "</template></div>" + kOwnLink + kPageWords + "</body></html>"));
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
+        click(x, onGround);
+        click(x, inFrame);
+        ASSERT_TRUE(turnUntil([&] {
+            return decideFor("tried=1") != nullptr || !controller->showingFullScreenWebView();
+        })) << "the frame never tried";
+        EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
+        ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
+        click(x, onOwnLink);
+        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link ran";
+        const Calls* own = decideFor("via=page");
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ((*own)[3], "navigation");
+    }
+    EXPECT_EQ(notices, 0);
+}
+
+TEST_F(DesktopLinkClicks, AFrameMovedUnderTheRestingPointerSendsNoGameLinkWithThePressOrReleaseThatLandsInIt)
+{
+    // The player presses the page's ground; the page then moves a frame
+    // under the pointer, which rests there: a picture that loads late above
+    // the frame pushes it down, or the frame slides in from the side. The
+    // next press lands in the frame, or the release of the press held across
+    // the move does; the pointer never goes over the frame for the page's
+    // script. The frame clicks its link to a new window at each press and
+    // release in it. Then the page's own link still runs.
+    const int x = 480;
+    const int onGround = 330;  // in the frame once it has moved
+    const int onOwnLink = 570;
+    const std::string frame = "<iframe sandbox='allow-scripts allow-popups' srcdoc='" +
+                              attribute(tryingFrame("'pointerdown', 'pointerup'")) + "' style='";
+    const std::string movedWord = "location.href = 'plonko3://pagedidload?moved';";
+    // The picture is 200 points high at the page's width.
+    const std::string picture =
+        "data:image/svg+xml," + pct("<svg xmlns='http://www.w3.org/2000/svg' width='960' height='200'>"
+                                    "<rect width='960' height='200' fill='#cc4'/></svg>");
+    struct Move {
+        std::string what;
+        std::string markup;  // the frame, where it is before
+        std::string script;  // moves it, and says so once it is there
+    };
+    const std::vector<Move> moves = {
+        {"a late picture above the frame",
+         "<img id=late style='display:block;width:100%'>" + frame +
+             "display:block;width:100%;height:240px;border:0'></iframe>",
+         "var p = document.getElementById('late'); p.onload = function() { " + movedWord + " }; p.src = '" +
+             picture + "';"},
+        {"the frame sliding in",
+         frame + "position:absolute;left:0;top:200px;width:100%;height:240px;border:0;"
+                 "transform:translateX(-100%);transition:transform 0.3s'></iframe>",
+         "var f = document.querySelector('iframe');"
+         " f.addEventListener('transitionend', function() { " + movedWord + " }); f.style.transform = 'none';"},
+    };
+    for (const Move& move : moves) {
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(move.what + (held ? ", a press held across the move" : ", the press after the move"));
+            nextCase();
+            peer.answer("web", html("<html><body style='margin:0;background:#2a7'>" + move.markup + kOwnLink +
+                                    "<script>var moving = false; window.addEventListener('pointerdown', function() {"
+                                    " if (moving) return; moving = true; " + move.script + " });</script>" +
+                                    kPageWords + "</body></html>"));
+            controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+            ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
+            point(x, onGround);
+            button(true);
+            if (!held) button(false);
+            ASSERT_TRUE(waitForDecide("moved")) << "the frame did not move";
+            if (!held) button(true);
+            button(false);
+            const std::string tries = held ? "tried=1" : "tried=2";
+            ASSERT_TRUE(turnUntil([&] {
+                return decideFor(tries) != nullptr || !controller->showingFullScreenWebView();
+            })) << "the frame never tried";
+            EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
+            ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
+            click(x, onOwnLink);
+            ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link ran";
+            EXPECT_NE(decideFor("via=page"), nullptr);
+        }
     }
     EXPECT_EQ(notices, 0);
 }

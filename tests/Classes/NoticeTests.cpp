@@ -183,7 +183,9 @@ TEST_F(Notices, ANoticeSaysWhatFailedAndAProgramThatTookTheWorkGivesNone)
             EXPECT_EQ(notice->mLine2, *c.line2);
             ScreenManager::popScreen();
         }
-        if (c.logged != nullptr) EXPECT_TRUE(log.has(c.logged)) << log.text();
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(log.has(c.logged)) << log.text();
+        }
         const std::vector<std::string> given = linesOf(readFile(bin.file(std::string(c.program) + ".args")));
         if (!ran) {
             EXPECT_TRUE(given.empty());

@@ -427,8 +427,11 @@ TEST_F(LevelListTest, GoPlayLevelFinishesWhatAKeepAsideOfItsGhostLeft)
     std::map<std::string, std::string> kept;
     for (const auto& [name, bytes] : TestSupport::regularFilesIn(userPath("GhostReplays"))) {
         const std::size_t at = name.find(".backup-");
-        if (at == std::string::npos) ADD_FAILURE() << name << " stayed";
-        else if (name.compare(0, at, "a.carreplay") != 0) kept[name.substr(0, at)] = bytes;
+        if (at == std::string::npos) {
+            ADD_FAILURE() << name << " stayed";
+        } else if (name.compare(0, at, "a.carreplay") != 0) {
+            kept[name.substr(0, at)] = bytes;
+        }
     }
     EXPECT_EQ(kept, left);
 

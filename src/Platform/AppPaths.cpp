@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Platform/SystemServices.h"
 
@@ -41,12 +42,12 @@ std::string AppPaths::userDataFolder()
 
 bool AppPaths::makeFolder(const std::string& path, std::string& error)
 {
-    std::error_code ec;
     // The file system would only say "File exists" of a link that leads nowhere.
-    if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::is_directory(path, ec)) {
+    if (Orvane::FileHelper::isUnusableLink(path, Orvane::FileHelper::EntryKind::Folder)) {
         error = path + ": a link that leads to no folder";
         return false;
     }
+    std::error_code ec;
     fs::create_directories(path, ec);
     if (!ec && fs::is_directory(path, ec)) return true;
     error = path + ": " + (ec ? ec.message() : std::string("not a folder"));

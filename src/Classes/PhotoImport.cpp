@@ -28,6 +28,8 @@ PhotoImport::~PhotoImport() = default;
 
 bool PhotoImport::isBusy() const { return mState->phase != Phase::Idle; }
 
+bool PhotoImport::isPicking() const { return mState->phase == Phase::Picking; }
+
 std::string PhotoImport::importedPath() { return Plonko::GameSettings::UserStoreBasePath + "/Materials/imported.png"; }
 
 void PhotoImport::start()
@@ -39,15 +41,17 @@ void PhotoImport::start()
         return;
     }
     mState->phase = Phase::Picking;
+    if (mEnv.picking) mEnv.picking(true);
     std::weak_ptr<State> alive = mState;
     mPicker->pick([this, alive](ImagePicker::Outcome outcome, const std::string& pathOrReason,
                                 const ImagePicker::Square& square) {
         if (alive.expired()) return;
+        mState->phase = Phase::Idle;
+        if (mEnv.picking) mEnv.picking(false);
         switch (outcome) {
         case ImagePicker::Outcome::Picked: _picked(pathOrReason, square); break;
-        case ImagePicker::Outcome::Cancelled: mState->phase = Phase::Idle; break;
+        case ImagePicker::Outcome::Cancelled: break;
         case ImagePicker::Outcome::Unavailable:
-            mState->phase = Phase::Idle;
             Log::warningf("no picture can be chosen: %s", pathOrReason.c_str());
             _refuse("PHOTO_IMPORT_UNAVAILABLE_1", "PHOTO_IMPORT_UNAVAILABLE_2");
             break;

@@ -46,6 +46,9 @@ public:
         std::function<void(bool)> busy;
         // A one-button notice with two keys of the text table.
         std::function<void(const std::string& key1, const std::string& key2)> notice;
+        // The picker opens (true) or has answered (false): the game stands
+        // still under it, as under the phone's picker, and takes no touch.
+        std::function<void(bool)> picking;
     };
 
     enum class Decoded { Ok, Unreadable, TooLarge, Cancelled };
@@ -61,6 +64,8 @@ public:
     void start();
     // A pick is open or a picture is being imported.
     bool isBusy() const;
+    // A pick is open: the picker has not answered yet.
+    bool isPicking() const;
 
     // The worker's part, on any thread: the square of the picture at path
     // (none: its centred square) as 256 x 256 straight RGBA rows from the

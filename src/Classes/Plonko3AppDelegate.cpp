@@ -64,8 +64,9 @@ void Plonko3AppDelegate::applicationWillEnterForeground()
 
 void Plonko3AppDelegate::applicationDidBecomeActive()
 {
-    // A backend page holds the frames until it closes: closing it restarts them.
-    if (!mViewController.showingFullScreenWebView()) mViewController.startAnimation();
+    // A backend page or the picture picker holds the frames until it closes:
+    // closing it restarts them.
+    if (!mViewController.holdsFrames()) mViewController.startAnimation();
     mViewController.startAccelerometer();
 }
 

@@ -143,6 +143,7 @@ Plonko3ViewController::Plonko3ViewController(EAGLView& view, Platform::MainLoop&
     photoImport.post = [&queue](std::function<void()> work) { queue.post(std::move(work)); };
     photoImport.busy = [this](bool busy) { busy ? showLoadingIndicator() : hideLoadingIndicator(); };
     photoImport.notice = [this](const std::string& key1, const std::string& key2) { _pushNotice(key1, key2); };
+    photoImport.picking = [this](bool open) { _standStillForPick(open); };
     mPhotoImport = std::make_unique<PhotoImport>(std::move(photoImport));
 }
 
@@ -1034,4 +1035,26 @@ void Plonko3ViewController::importMaterial()
 void Plonko3ViewController::setImagePicker(Platform::ImagePicker* picker)
 {
     mPhotoImport->setImagePicker(picker);
+}
+
+bool Plonko3ViewController::holdsFrames() const
+{
+    return showingFullScreenWebView() || mPhotoImport->isPicking();
+}
+
+void Plonko3ViewController::_standStillForPick(bool open)
+{
+    // A page that came meanwhile keeps the game as it holds it.
+    if (showingFullScreenWebView()) return;
+    // The desktop's chooser is no modal sheet: the game's window stays
+    // there to be clicked, and what a click did under it (leaving the
+    // garage) would leave the picked picture nowhere to go.
+    if (open) {
+        ScreenManager::resetFingers();
+        mView.setCovered(true);
+        stopAnimation();
+    } else {
+        mView.setCovered(false);
+        startAnimation();
+    }
 }

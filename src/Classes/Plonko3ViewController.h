@@ -214,6 +214,9 @@ public:
     void dismissFullScreenWebView() { mWebViewHost.dismissFullScreenWebView(); }
     FullScreenWebViewController* getFullScreenWebView() const { return mWebViewHost.getFullScreenWebView(); }
     bool showingFullScreenWebView() const { return mWebViewHost.getFullScreenWebView() != nullptr; }
+    // A backend page or the picture picker stands over the game: its frames
+    // stay stopped until that closes, whatever the window's focus does.
+    bool holdsFrames() const;
     WebViewHost& getWebViewHost() { return mWebViewHost; }
     void showLoadingIndicator();
     void hideLoadingIndicator();
@@ -298,6 +301,9 @@ private:
     Platform::AchievementService& _achievementService();
     // The last picture again, with the indicator as it is now, while the frame loop stands.
     void _redrawStill();
+    // The picture picker opens (true) or has answered: the game under it
+    // stands still and takes no touch until then.
+    void _standStillForPick(bool open);
     // The last picture shown again as it was, while the frame loop stands
     // (the desktop helper's dialogs over the window uncover it as they move).
     void _showStillPicture();

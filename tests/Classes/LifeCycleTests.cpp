@@ -1,12 +1,15 @@
 // The application's life cycle from the window system's events, through the
 // delegate to the view controller: the order of the calls, and the suspend
 // file written on the way to the background and at the end.
+#include <algorithm>
 #include <filesystem>
 
 #include "Classes/FakeWebBrowser.h"
 #include "Classes/Plonko3AppDelegate.h"
+#include "Classes/RecordingImagePicker.h"
 #include "Classes/ShellFixture.h"
 #include "Platform/LifeCycleEvents.h"
+#include "Platform/SdlEvents.h"
 #include "Platform/UserDefaults.h"
 #include "Plonko/GameSettings.h"
 #include "support/TempFolder.h"
@@ -111,6 +114,47 @@ TEST_F(ShellTest, ComingBackWithABackendPageOpenLeavesTheGameStoppedUnderIt)
     // The closed page's controller goes before this test's browser does.
     controller->getWebViewHost().dropEndedPages();
     controller->setWebBrowser(nullptr);
+    Plonko::GameSettings::UserStoreBasePath.clear();
+}
+
+// The desktop's picture chooser is a window beside the game's: a click on
+// the game's window gives it the focus back while the chooser is still open.
+// The game stands still under the chooser and takes no touch until it has
+// answered, or a click could leave the garage the picked picture is for.
+TEST_F(ShellTest, TheGameStandsStillUnderAnOpenPictureChooserWhateverTheFocusDoes)
+{
+    TestSupport::TempFolder folder;
+    Plonko::GameSettings::UserStoreBasePath = folder.path();
+    Platform::UserDefaults defaults(folder.path() + "/defaults.plist");
+    Plonko3AppDelegate delegate(*controller, defaults);
+    Platform::LifeCycleEvents events(delegate);
+    RecordingImagePicker picker;
+    controller->setImagePicker(&picker);
+    controller->startAnimation();
+    ScreenManager::pushScreen(new RecordingScreen(), false);
+    const auto presses = [] {
+        return std::count_if(journal().begin(), journal().end(),
+                             [](const std::string& entry) { return entry.rfind("down ", 0) == 0; });
+    };
+
+    for (const Platform::ImagePicker::Outcome answer :
+         {Platform::ImagePicker::Outcome::Cancelled, Platform::ImagePicker::Outcome::Unavailable}) {
+        controller->importMaterial();
+        ASSERT_TRUE(picker.isOpen());
+        EXPECT_FALSE(controller->isAnimating()) << "the game runs on under the chooser";
+        events.handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+        events.handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        EXPECT_FALSE(controller->isAnimating()) << "a click on the game's window starts its frames";
+        const auto pressed = presses();
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            sdl_events::push(sdl_events::mouseButton(type, 100, 100));
+            loop.runOnce(false);
+        }
+        EXPECT_EQ(presses(), pressed) << "a click reaches the game under the chooser";
+        picker.answer(answer);
+        EXPECT_TRUE(controller->isAnimating()) << "the frames stay stopped after the chooser";
+    }
+    controller->setImagePicker(nullptr);
     Plonko::GameSettings::UserStoreBasePath.clear();
 }
 

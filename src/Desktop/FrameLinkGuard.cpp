@@ -1,6 +1,9 @@
 #include "Desktop/FrameLinkGuard.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +117,49 @@ const char* const kInputScript = R"((function() {
 const char* const kWorld = "plonko3-frames";
 const char* const kInputHandler = "plonko3Input";
 
+// What the page's menu may offer: the clipboard and text editing. Its other
+// items (open a link, an image, a frame or a medium here or in a new window,
+// download, back, forward, reload) navigate as the engine's own act, with no
+// gesture and whichever frame the item was offered in: a frame's link so
+// opened would pass for the page's own.
+const WebKitContextMenuAction kMenuActionsKept[] = {
+    WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
+    WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+    WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD,
+    WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD,
+    WEBKIT_CONTEXT_MENU_ACTION_COPY,
+    WEBKIT_CONTEXT_MENU_ACTION_CUT,
+    WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+    WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT,
+    WEBKIT_CONTEXT_MENU_ACTION_DELETE,
+    WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
+    WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS,
+    WEBKIT_CONTEXT_MENU_ACTION_UNICODE,
+    WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS,
+    WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND,
+    WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING,
+    WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING,
+    WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR,
+};
+
+gboolean keepEditingItemsOnly(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer)
+{
+    std::vector<WebKitContextMenuItem*> dropped;
+    for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next) {
+        auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
+        const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(entry);
+        if (std::find(std::begin(kMenuActionsKept), std::end(kMenuActionsKept), action) == std::end(kMenuActionsKept))
+            dropped.push_back(entry);
+    }
+    for (WebKitContextMenuItem* entry : dropped) webkit_context_menu_remove(menu, entry);
+    // Nothing worth a menu left (separators alone): none is shown.
+    bool anyAction = false;
+    for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next) {
+        anyAction = anyAction || !webkit_context_menu_item_is_separator(static_cast<WebKitContextMenuItem*>(item->data));
+    }
+    return anyAction ? FALSE : TRUE;
+}
+
 bool isDocumentLink(const gchar* uri)
 {
     const char* scheme = uri != nullptr ? g_uri_peek_scheme(uri) : nullptr;
@@ -145,6 +191,8 @@ FrameLinkGuard::FrameLinkGuard(WebKitWebView* web)
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(mContent, input);
     webkit_user_script_unref(input);
+    // The view goes with its page window, and this guard with it.
+    g_signal_connect(web, "context-menu", G_CALLBACK(keepEditingItemsOnly), nullptr);
 }
 
 FrameLinkGuard::~FrameLinkGuard()

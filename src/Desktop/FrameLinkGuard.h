@@ -54,6 +54,10 @@
 // mouse button, which nothing a script sends carries; so the click that
 // takes the focus out of a frame still runs the page's link it lands on.
 //
+// The page's menu (right button, menu key) would open a link as the
+// engine's own act, without a gesture, from whichever frame it was offered
+// in: it keeps only the clipboard's and text editing's items.
+//
 // A link sent by script without a gesture (as a page's "loaded" word) is
 // asked of the game as before. What a frame can still do (that; send one
 // with a gesture the player gave it, which the engine hands on to the

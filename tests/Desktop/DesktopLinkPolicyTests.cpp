@@ -29,6 +29,7 @@
 
 // Last: Xlib's macros stay out of the headers above.
 #include "Desktop/DesktopScreen.h"
+#include <X11/keysym.h>
 
 namespace desktop {
 namespace DesktopLinkPolicyTests {
@@ -227,10 +228,18 @@ protected:
         XTestFakeMotionEvent(mX, DefaultScreen(mX), x, y, CurrentTime);
         XSync(mX, False);
     }
-    // A press or release of the left button where the pointer rests.
-    void button(bool down)
+    // A press or release of a button (1 the left, 3 the right) where the pointer rests.
+    void button(bool down, unsigned int which = 1)
     {
-        XTestFakeButtonEvent(mX, 1, down ? True : False, CurrentTime);
+        XTestFakeButtonEvent(mX, which, down ? True : False, CurrentTime);
+        XSync(mX, False);
+    }
+    // A key pressed and let go.
+    void key(KeySym symbol)
+    {
+        const KeyCode code = XKeysymToKeycode(mX, symbol);
+        XTestFakeKeyEvent(mX, code, True, CurrentTime);
+        XTestFakeKeyEvent(mX, code, False, CurrentTime);
         XSync(mX, False);
     }
 
@@ -443,6 +452,52 @@ const char* const kPageWords =
 // The page's own game link, near its bottom.
 const char* const kOwnLink = "<a href='plonko3://dismiss?via=page' style='position:absolute;left:0;top:520px;"
                              "width:100%;height:100px;background:#44c'>the page's link</a>";
+
+// The page's menu of a link (the right button, or the menu key) would open
+// it in the page as the engine's own act, with no script of the frame's and
+// no gesture: a frame's game link, even one of a frame that may not lead the
+// page at all, would pass for the page's. The menu offers no way to open
+// anything; the page's own link still runs when clicked.
+TEST_F(DesktopLinkClicks, AFramesLinkIsNotOpenedThroughThePagesMenu)
+{
+    const int x = 480;
+    const int inFrame = 120;
+    const int onOwnLink = 570;
+    for (const std::string sandbox : {"sandbox=''", "sandbox='allow-top-navigation-by-user-activation'", ""}) {
+        SCOPED_TRACE("a frame " + (sandbox.empty() ? std::string("of the page's") : sandbox));
+        nextCase();
+        const std::string frame = "<html><body style='margin:0'><a target=_top href='plonko3://dismiss?via=frame'"
+                                  " style='display:block;height:100vh;background:#c44'>the frame's link</a></body></html>";
+        peer.answer("web", html("<html><body style='margin:0;background:#2a7'><iframe " + sandbox + " srcdoc='" +
+                                attribute(frame) +
+                                "' style='position:absolute;left:0;top:0;width:100%;height:240px;border:0'></iframe>" +
+                                kOwnLink + kPageWords + "</body></html>"));
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
+        // The menu of the frame's link by the right button, then by the menu
+        // key on the link the click focused; its first item taken each time
+        // once the menu has had a second to come (a key that comes before it
+        // reaches the frame, which counts as its own input).
+        const auto takeFirstItem = [&] {
+            turnUntil([] { return false; }, 1.0);
+            key(XK_Down);
+            key(XK_Return);
+            turnUntil([] { return false; }, 1.0);
+        };
+        point(x, inFrame);
+        button(true, 3);
+        button(false, 3);
+        takeFirstItem();
+        click(x, inFrame);
+        key(XK_Menu);
+        takeFirstItem();
+        ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
+        click(x, onOwnLink);
+        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link ran";
+        EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
+        ASSERT_NE(decideFor("via=page"), nullptr);
+    }
+}
 
 TEST_F(DesktopLinkClicks, AFrameInAShadowRootOfThePageSendsNoGameLinkWithThePressInIt)
 {

@@ -56,6 +56,7 @@ Orvane::Vector2 GameSettings::BlockMenuCameraSize;
 Orvane::Vector2 GameSettings::BlockMenuRootPosition;
 Orvane::Color GameSettings::BlockMenuRootColor;
 sqlite3* GameSettings::Database = nullptr;
+std::string GameSettings::sSettingsKnownAt;
 
 void GameSettings::resetToDefaults()
 {
@@ -96,6 +97,8 @@ void GameSettings::resetToDefaults()
     BlockMenuCameraSize = Orvane::Vector2(1.0f, 1.0f);
     BlockMenuRootPosition = Orvane::Vector2(0.0f, 0.0f);
     BlockMenuRootColor = Orvane::Color(255, 255, 255, 255);
+    // These values are no file's any more.
+    sSettingsKnownAt.clear();
 }
 
 namespace {

@@ -234,7 +234,9 @@ public:
     // old one; a save stopped between the two renames is finished by the next
     // load. False, with a logged line, when the pair was not written; the old
     // pair then stays, and saveFailed hears of it. While a load runs, a save
-    // is put off until its end.
+    // is put off until its end. Before this run has read the file (or found
+    // none), the file stands as the player left it: a save then writes
+    // nothing and counts as done.
     static bool saveSettings();
     // Reads "settings.bin" into the statics. A version-2 file is read only when
     // "ango.bin" holds the digest of its bytes; otherwise nothing is read and
@@ -435,6 +437,9 @@ private:
 
     static bool sLoadingSettings;
     static bool sSaveDeferred;
+    // The settings file whose bytes the statics stand for: the one last read
+    // (or found missing) or written. Empty after resetToDefaults.
+    static std::string sSettingsKnownAt;
     static std::function<std::int64_t()> sTimeSource;
     static Orvane::SoundManager* sSoundManager;
     static std::function<Orvane::GameScreen*()> sCarChooserMaker;

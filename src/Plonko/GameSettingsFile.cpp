@@ -163,6 +163,15 @@ bool GameSettings::saveSettings()
         sSaveDeferred = true;
         return true;
     }
+    // A minimise or a close in the first moments of a start comes before the
+    // load: the defaults in memory would replace the player's car, skin,
+    // counters and queued uploads.
+    std::error_code present;
+    if (settingsPath() != sSettingsKnownAt &&
+        std::filesystem::exists(std::filesystem::symlink_status(settingsPath(), present))) {
+        Orvane::Log::infof("{%s} has not been read yet; it is left as it is", settingsPath().c_str());
+        return true;
+    }
 
     std::ostringstream out(std::ios::out | std::ios::binary);
     try {
@@ -250,12 +259,16 @@ bool GameSettings::saveSettings()
         saveFailed(SavedFile::Settings);
         return false;
     }
+    sSettingsKnownAt = settingsPath();
     return true;
 }
 
 void GameSettings::loadSettings()
 {
     if (UserStoreBasePath.empty()) return;
+    // Read, found missing, or moved aside as unreadable: from here on a save
+    // writes what this run holds.
+    sSettingsKnownAt = settingsPath();
     std::error_code error;
     if (!std::filesystem::exists(settingsPath(), error)) return;
 

@@ -3,7 +3,12 @@
 "name=value" line per field, in file order, then whether the digest file holds
 the Base64 HMAC-SHA1 of the settings file's bytes under the installation key.
 
-usage: settings_fields.py settings.bin ango.bin digest.key"""
+With --set NAME=VALUE (a plain field, as printed) and --queue
+LEVEL|CAR|LEVELHASH|CARHASH|TIME (the ghost uploads, replacing the list), it
+writes the settings file again with those fields changed, and its digest
+file to match, as the game would have saved them.
+
+usage: settings_fields.py [--set NAME=VALUE]... [--queue ENTRY]... settings.bin ango.bin digest.key"""
 import base64
 import hashlib
 import hmac
@@ -11,6 +16,17 @@ import struct
 import sys
 
 HEADER = struct.pack("<I", 22) + b"serialization::archive" + struct.pack("<HBBBBi", 7, 4, 4, 4, 8, 1)
+
+# The fields in file order: a struct format, "s" for a string, "4B" for a
+# colour, or a list of such (its count first).
+FIELDS = [
+    ("header", "s"), ("version", "<B"), ("car", "s"), ("skin", "s"), ("skin_builtin", "<?"),
+    ("skin_editable", "<?"), ("brush", "<i"), ("brush_color", "4B"), ("effects_volume", "<f"),
+    ("music_volume", "<f"), ("tilt", "<f"), ("wheelie", "<i"), ("free_fall", "<i"), ("big", "<i"),
+    ("upside_down", "<i"), ("share", "<?"), ("download", "<?"), ("queue", ["s", "s", "s", "s", "<i"]),
+    ("reserved", "<i"), ("launches", "<i"), ("events", "<i"), ("prompt", "<?"), ("sound", ["s", "<?"]),
+    ("friend", ["s", "s", "<?", "<i"]),
+]
 
 
 class Reader:
@@ -36,50 +52,100 @@ class Reader:
         self.at += n
         return s
 
+    def value(self, kind):
+        if kind == "s":
+            return self.string()
+        if kind == "4B":
+            return ",".join(str(self.take("<B")) for _ in range(4))
+        value = self.take(kind)
+        return int(value) if kind == "<?" else value
 
-def main():
-    settings = open(sys.argv[1], "rb").read()
+
+def encode_value(kind, text):
+    if kind == "s":
+        raw = text.encode("utf-8")
+        return struct.pack("<I", len(raw)) + raw
+    if kind == "4B":
+        return bytes(int(c) for c in text.split(","))
+    if kind == "<f":
+        return struct.pack(kind, float(text))
+    return struct.pack(kind, int(text))
+
+
+def decode(settings):
+    """The fields as (name, text) pairs, lists as name0, name1... with | between parts."""
     r = Reader(settings)
     out = []
+    for name, kind in FIELDS:
+        if isinstance(kind, list):
+            for i in range(r.take("<i")):
+                out.append(("%s%d" % (name, i), "|".join(str(r.value(k)) for k in kind)))
+        else:
+            out.append((name, r.value(kind)))
+    out.append(("left", len(settings) - r.at))
+    return out
 
-    def put(name, value):
-        out.append("%s=%s" % (name, value))
 
-    put("header", r.string())
-    put("version", r.take("<B"))
-    put("car", r.string())
-    put("skin", r.string())
-    put("skin_builtin", int(r.take("<?")))
-    put("skin_editable", int(r.take("<?")))
-    put("brush", r.take("<i"))
-    put("brush_color", ",".join(str(r.take("<B")) for _ in range(4)))
-    put("effects_volume", r.take("<f"))
-    put("music_volume", r.take("<f"))
-    put("tilt", r.take("<f"))
-    put("wheelie", r.take("<i"))
-    put("free_fall", r.take("<i"))
-    put("big", r.take("<i"))
-    put("upside_down", r.take("<i"))
-    put("share", int(r.take("<?")))
-    put("download", int(r.take("<?")))
-    for i in range(r.take("<i")):
-        put("queue%d" % i, "|".join([r.string(), r.string(), r.string(), r.string(), str(r.take("<i"))]))
-    put("reserved", r.take("<i"))
-    put("launches", r.take("<i"))
-    put("events", r.take("<i"))
-    put("prompt", int(r.take("<?")))
-    for i in range(r.take("<i")):
-        put("sound%d" % i, "%s|%d" % (r.string(), r.take("<?")))
-    for i in range(r.take("<i")):
-        put("friend%d" % i, "|".join([r.string(), r.string(), str(int(r.take("<?"))), str(r.take("<i"))]))
-    put("left", len(settings) - r.at)
+def encode(values, lists):
+    data = HEADER
+    for name, kind in FIELDS:
+        if isinstance(kind, list):
+            entries = lists[name]
+            data += struct.pack("<i", len(entries))
+            for entry in entries:
+                parts = entry.split("|")
+                data += b"".join(encode_value(k, p) for k, p in zip(kind, parts))
+        else:
+            data += encode_value(kind, str(values[name]))
+    return data
 
-    digest = Reader(open(sys.argv[2], "rb").read())
+
+def digest_of(settings, key_path):
+    key = open(key_path, "rb").read().strip()
+    return base64.b64encode(hmac.new(key, settings, hashlib.sha1).digest()).decode("ascii")
+
+
+def rewrite(paths, changes, queue):
+    settings_path, digest_path, key_path = paths
+    fields = decode(open(settings_path, "rb").read())
+    values = {name: value for name, value in fields}
+    lists = {name: [v for n, v in fields if n[len(name):].isdigit() and n.startswith(name)]
+             for name, kind in FIELDS if isinstance(kind, list)}
+    for change in changes:
+        name, _, value = change.partition("=")
+        if name not in values or isinstance(dict(FIELDS).get(name), list):
+            raise SystemExit("no plain field %s" % name)
+        values[name] = value
+    if queue is not None:
+        lists["queue"] = queue
+    settings = encode(values, lists)
+    open(settings_path, "wb").write(settings)
+    digest = digest_of(settings, key_path).encode("ascii")
+    open(digest_path, "wb").write(HEADER + struct.pack("<I", len(digest)) + digest)
+
+
+def main():
+    args = sys.argv[1:]
+    changes = []
+    queue = None
+    while args and args[0] in ("--set", "--queue"):
+        if args[0] == "--set":
+            changes.append(args[1])
+        else:
+            queue = (queue or []) + [args[1]]
+        args = args[2:]
+    if len(args) != 3:
+        raise SystemExit(__doc__)
+    if changes or queue is not None:
+        rewrite(args, changes, queue)
+        return
+
+    settings = open(args[0], "rb").read()
+    out = ["%s=%s" % pair for pair in decode(settings)]
+    digest = Reader(open(args[1], "rb").read())
     stored = digest.string()
-    key = open(sys.argv[3], "rb").read().strip()
-    expected = base64.b64encode(hmac.new(key, settings, hashlib.sha1).digest()).decode("ascii")
-    put("digest_matches", int(stored == expected))
-    put("digest_left", len(digest.data) - digest.at)
+    out.append("digest_matches=%d" % int(stored == digest_of(settings, args[2])))
+    out.append("digest_left=%d" % (len(digest.data) - digest.at))
     print("\n".join(out))
 
 

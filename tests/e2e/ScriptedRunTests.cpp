@@ -225,6 +225,47 @@ TEST_F(ScriptedRun, MinimisingOrClosingAStartBeforeItsLevelIsBackKeepsTheLevel)
     }
 }
 
+// A player's settings (a car and a painted skin chosen, the rate prompt
+// answered, ghost uploads waiting, some starts behind them). The window is
+// minimised or closed as it appears, before the start has read them: they
+// stay the player's. A minimised start goes on to read them and counts
+// itself; a closed one leaves the file as it was, byte for byte.
+TEST_F(ScriptedRun, MinimisingOrClosingTheFirstFramesOfAStartKeepsThePlayersSettings)
+{
+    launchOnce();
+    const std::string players = TestSupport::settingsFields(
+        user, "--set car=3.car --set skin=painted_1.png --set skin_builtin=0 --set skin_editable=1 "
+              "--set launches=7 --set prompt=0 --queue 'a.scene|3.car|h1|h2|61000' "
+              "--queue 'b.scene|3.car|h3|h4|72000' --queue 'c.scene|8.car|h5|h6|83000'");
+    ASSERT_EQ(players, "");
+    const std::string before = TestSupport::settingsFields(user);
+    ASSERT_NE(before.find("\nlaunches=7\n"), std::string::npos) << before;
+    ASSERT_NE(before.find("\nqueue2=c.scene|8.car|h5|h6|83000\n"), std::string::npos) << before;
+    const std::string bytes = readAll(user / "settings.bin");
+    const std::string digest = readAll(user / "ango.bin");
+
+    struct Case {
+        const char* what;
+        const char* script;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"minimised at the first frame", "1 background\n2 foreground\n", true},
+        {"closed at the first frame", "1 quit\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(user / "settings.bin", std::ios::binary | std::ios::trunc) << bytes;
+        std::ofstream(user / "ango.bin", std::ios::binary | std::ios::trunc) << digest;
+        std::string out;
+        ASSERT_EQ(run(c.script, "--frames 10", out), 0) << out;
+        std::string expected = before;
+        if (c.counted) expected.replace(expected.find("\nlaunches=7\n"), 12, "\nlaunches=8\n");
+        EXPECT_EQ(TestSupport::settingsFields(user), expected) << out;
+        if (!c.counted) EXPECT_EQ(readAll(user / "settings.bin"), bytes) << out;
+    }
+}
+
 TEST_F(ScriptedRun, ALinkGivenAtLaunchIsHandledOnceStartUpHasFinished)
 {
     std::string out;

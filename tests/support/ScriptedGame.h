@@ -88,12 +88,15 @@ private:
 // The settings file's fields in a user folder and whether its digest
 // matches, as "name=value" lines, decoded by Python beside the game (through
 // any links); "" when it could not be run.
-inline std::string settingsFields(const std::filesystem::path& user)
+// changes: "--set NAME=VALUE" and "--queue ENTRY" switches (quoted for
+// the shell), which rewrite the pair with those fields changed instead.
+inline std::string settingsFields(const std::filesystem::path& user, const std::string& changes = "")
 {
     const std::filesystem::path script =
         std::filesystem::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "Plonko" / "settings_fields.py";
-    const std::string command = "python3 '" + script.string() + "' '" + (user / "settings.bin").string() + "' '" +
-                                (user / "ango.bin").string() + "' '" + (user / "digest.key").string() + "'";
+    const std::string command = "python3 '" + script.string() + "' " + changes + " '" +
+                                (user / "settings.bin").string() + "' '" + (user / "ango.bin").string() + "' '" +
+                                (user / "digest.key").string() + "' 2>&1";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[256];

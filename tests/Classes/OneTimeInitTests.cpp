@@ -27,11 +27,12 @@ using Orvane::ScreenManager;
 using Plonko::GameSettings;
 
 // The alerts the player is shown by the start (its first two frames) of the
-// shell on the user folder, with the bundled content.
-std::vector<std::string> alertsOfAStart(Plonko3ViewController& controller, const std::string& user)
+// shell on the user folder, with the content (the built one unless named).
+std::vector<std::string> alertsOfAStart(Plonko3ViewController& controller, const std::string& user,
+                                        const std::string& content = PLONKO_TEST_CONTENT_DIR)
 {
     GameSettings::UserStoreBasePath = user;
-    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+    GameSettings::ContentBasePath = content;
     RecordingServices services;
     controller.setServices(&services);
     controller.drawFrame();
@@ -152,6 +153,12 @@ TEST_F(ShellTest, ADatabaseThatCanBeReadButNotWrittenIsNamedInTheAlertAndLeftAsI
     using TestSupport::PlayerRights;
     const std::string seed = TestSupport::readFileBytes(std::string(PLONKO_TEST_CONTENT_DIR) + "/Data/Zq3.db");
     ASSERT_FALSE(seed.empty());
+    // The built content where the player can read it: the build may lie in a
+    // folder only its owner can enter.
+    TestSupport::TempFolder installed;
+    const std::string content = installed.path() + "/Content";
+    ASSERT_TRUE(PlayerRights::readableCopy(PLONKO_TEST_CONTENT_DIR, content));
+    ASSERT_EQ(::chmod(installed.path().c_str(), 0755), 0);
     enum class Kind { ReadOnlyFile, LinkIntoLockedFolder, LockedUserFolder };
     struct Case {
         const char* what;
@@ -187,7 +194,7 @@ TEST_F(ShellTest, ADatabaseThatCanBeReadButNotWrittenIsNamedInTheAlertAndLeftAsI
         {
             PlayerRights player;
             ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
-            alerts = alertsOfAStart(*controller, user);
+            alerts = alertsOfAStart(*controller, user, content);
         }
         EXPECT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
         const std::string alert = alerts.empty() ? std::string() : alerts[0];
@@ -214,6 +221,7 @@ TEST_F(ShellTest, ADatabaseThatCanBeReadButNotWrittenIsNamedInTheAlertAndLeftAsI
         fs::permissions(locked, fs::perms::owner_all);
     }
     GameSettings::UserStoreBasePath.clear();
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
 }
 
 // Without the game's text table every caption would be a bare key: the

@@ -54,10 +54,13 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        // The screens' pictures are found beside the content, as the game finds them.
+        // The built content where the player can read it (the build may lie
+        // in a folder only its owner can enter), and the screens' pictures
+        // beside it, as the game finds them.
+        ASSERT_TRUE(PlayerRights::readableCopy(PLONKO_TEST_CONTENT_DIR, mFolder.path() + "/Content"));
+        GameSettings::ContentBasePath = mFolder.path() + "/Content";
         mBase = Orvane::PlatformManager::getInstancePtr()->getBasePath();
-        Orvane::PlatformManager::getInstancePtr()->setBasePath(
-            fs::path(PLONKO_TEST_CONTENT_DIR).parent_path().string() + "/");
+        Orvane::PlatformManager::getInstancePtr()->setBasePath(mFolder.path() + "/");
         mUser = mFolder.path() + "/user";
         fs::create_directories(mUser);
         ASSERT_TRUE(PlayerRights::give(mFolder.path(), 0755));
@@ -70,6 +73,7 @@ protected:
         // The level played leaves its selections and the menus' colours behind.
         GameSettings::resetToDefaults();
         GameSettings::UserStoreBasePath.clear();
+        GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
         Orvane::PlatformManager::getInstancePtr()->setBasePath(mBase);
     }
 

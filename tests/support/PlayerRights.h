@@ -4,8 +4,14 @@
 // past every file's mode, so while a PlayerRights lives, the calling thread
 // reaches files with the rights of a player of its own ("nobody", through
 // setfsuid, which holds for this thread alone: the game's main thread, where
-// it opens its database and saves). Run as a player, the modes alone hold.
+// it opens its database and saves; a thread it starts meanwhile keeps them
+// for its life). Run as a player, the modes alone hold.
+// The player reaches no further than a player would: not into a checkout in
+// a folder only its owner can enter, where the build's content may lie
+// (readableCopy puts what the game reads where the player can read it).
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -45,6 +51,23 @@ public:
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0) return false;
         return S_ISLNK(st.st_mode) || ::chmod(path.c_str(), mode) == 0;
+    }
+
+    // A copy of the folder at to (which must not exist yet, its parent must)
+    // that the player reads as an installed game's files: folders 0755,
+    // files 0644. The folders above to must let the player pass (give).
+    static bool readableCopy(const std::string& from, const std::string& to)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        if (ec || ::chmod(to.c_str(), 0755) != 0) return false;
+        for (fs::recursive_directory_iterator it(to, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::file_status status = it->symlink_status(ec);
+            if (fs::is_symlink(status)) continue;
+            if (::chmod(it->path().c_str(), fs::is_directory(status) ? 0755 : 0644) != 0) return false;
+        }
+        return !ec;
     }
 
 private:

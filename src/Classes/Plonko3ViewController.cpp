@@ -424,15 +424,23 @@ void Plonko3ViewController::_explainMissingDatabase()
 
 void Plonko3ViewController::_explainProgressNotKept()
 {
-    // The folder is named only when it is what cannot be written, judged with
-    // the rights the game writes with.
     const std::string& user = GameSettings::UserStoreBasePath;
-    std::error_code ec;
-    const bool folderWritable =
-        fs::is_directory(user, ec) && ::faccessat(AT_FDCWD, user.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-    const std::string message = "Your progress cannot be saved: " +
-                                (folderWritable ? "the progress database " + user + "/Zq3.db" : "the folder " + user) +
-                                " cannot be written. You can play, but nothing will be kept.";
+    std::string message;
+    if (GameSettings::databaseHeld()) {
+        // Nothing is wrong with the file: it is there again once the other program lets it go.
+        message = "Your progress cannot be saved: the progress database " + user +
+                  "/Zq3.db is in use by another program. You can play, but nothing will be kept. Close that "
+                  "program and start the game again to play on with your progress.";
+    } else {
+        // The folder is named only when it is what cannot be written, judged
+        // with the rights the game writes with.
+        std::error_code ec;
+        const bool folderWritable =
+            fs::is_directory(user, ec) && ::faccessat(AT_FDCWD, user.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+        message = "Your progress cannot be saved: " +
+                  (folderWritable ? "the progress database " + user + "/Zq3.db" : "the folder " + user) +
+                  " cannot be written. You can play, but nothing will be kept.";
+    }
     Log::warningf("%s", message.c_str());
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
 }
@@ -730,8 +738,10 @@ void Plonko3ViewController::_tellFailedSaves()
     mUntoldSaveFailures.erase(mUntoldSaveFailures.begin());
     if (file == GameSettings::SavedFile::Settings) {
         _pushNotice("SETTINGS_SAVE_FAILED_LINE1", "SETTINGS_SAVE_FAILED_LINE2");
-    } else {
+    } else if (file == GameSettings::SavedFile::Replays) {
         _pushNotice("REPLAY_SAVE_FAILED_LINE1", "REPLAY_SAVE_FAILED_LINE2");
+    } else {
+        _pushNotice("PROGRESS_HELD_LINE1", "PROGRESS_HELD_LINE2");
     }
 }
 

@@ -157,25 +157,35 @@ public:
     // it may only read (its mode, a read-only file system) read-only without
     // a word, and one whose folder cannot take its journal opens but refuses
     // every write: a write is tried and rolled back, so the file stays as it
-    // was. True when nothing refused it (a database another game is writing
-    // cannot be tried now).
+    // was. False too when another program holds the database past the wait
+    // (databaseHeld()): it is then opened again to be read only for the run,
+    // untouched.
     static bool databaseCanBeWritten();
+    // Whether the last prepareProgressDatabase or databaseCanBeWritten found
+    // the progress database held by another program (a database browser's
+    // or a backup tool's write, another copy of the game) past the wait.
+    static bool databaseHeld();
     // Brings the user's progress database ("Zq3.db" in the user store) up to
     // the seed's version ("/Data/Zq3.db" under the content folder) and opens it
-    // read-write. A missing copy is made from the seed; a copy of a lower
-    // version runs "/UpdateScripts/db_update_<v>_<v+1>.sql" in order, each in
-    // one transaction, stopping at the first failure; a copy that cannot be
-    // read, fails SQLite's quick check or cannot be upgraded is moved aside
-    // (renamed, never deleted) and replaced by the seed. After a failed
-    // upgrade the player's progress (level records, unlocked packs,
-    // achievements, saved replays, skins) is carried from the kept copy into
-    // the new one by key, column by column where the names agree; what could
-    // not be carried is logged. Before a copy is made anew, the saved
-    // replays' marks of saves and deletes under way are cleared
+    // read-write. Every connection on it waits a few seconds for a database
+    // another program holds before a statement fails; a wait that runs out
+    // after the start is told through saveFailed(SavedFile::Progress). A
+    // missing copy is made from the seed; a copy of a lower version runs
+    // "/UpdateScripts/db_update_<v>_<v+1>.sql" in order, each in one
+    // transaction, stopping at the first failure; a copy that cannot be read,
+    // fails SQLite's quick check or cannot be upgraded is moved aside (renamed,
+    // never deleted) and replaced by the seed. After a failed upgrade the
+    // player's progress (level records, unlocked packs, achievements, saved
+    // replays, skins) is carried from the kept copy into the new one by key,
+    // column by column where the names agree; what could not be carried is
+    // logged. A copy another program holds past the wait (databaseHeld()) is
+    // never taken for a damaged one: it is left as it is, none is opened and
+    // the result is false. Before a copy is made anew, the saved replays' marks
+    // of saves and deletes under way are cleared
     // (SavedReplayFiles::forgetChanges): the rows they wait on went with the
     // old copy. Then the saved replays are tidied (SavedReplayFiles::tidy):
-    // what a save or delete cut short left goes unless a kept copy lists it,
-    // a replay without its row is listed again or kept aside. False when no
+    // what a save or delete cut short left goes unless a kept copy lists it, a
+    // replay without its row is listed again or kept aside. False when no
     // usable database is open at the end.
     static bool prepareProgressDatabase();
 
@@ -293,8 +303,9 @@ public:
 
     // --- Saves that fail --------------------------------------------------------
 
-    // The player's files whose failed saves the player is told of.
-    enum class SavedFile { Settings, Replays };
+    // The player's files whose failed saves the player is told of; Progress:
+    // the progress database, held by another program past the wait.
+    enum class SavedFile { Settings, Replays, Progress };
     // A save of the file was not written (why is in the log already). The
     // first time in a run for each file, the notice set with
     // setSaveFailedNotice hears of it; later failures are the log's alone.
@@ -445,6 +456,7 @@ private:
     static std::function<Orvane::GameScreen*()> sCarChooserMaker;
     static std::function<void(SavedFile)> sSaveFailedNotice;
     static std::vector<SavedFile> sSaveFailuresTold;
+    static bool sDatabaseHeld;
 };
 
 } // namespace Plonko

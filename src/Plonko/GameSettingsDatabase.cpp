@@ -3,6 +3,7 @@
 #include "Plonko/GameSettings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -23,6 +24,78 @@ const char* const kSavepoint = "plonko_script";
 // The files SQLite keeps beside a database.
 const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// How long a statement waits for a database another program holds (a
+// database browser's or a backup tool's write, another copy of the game
+// committing) before it gives up. A few seconds only: the frame loop stands
+// still while it waits.
+constexpr std::chrono::milliseconds kHeldWait{3000};
+
+// The wait for a held database, on every connection the game opens on it.
+struct HeldWait {
+    std::chrono::steady_clock::time_point began;
+    std::chrono::steady_clock::time_point gaveUpAt;
+    bool gaveUp = false;
+    // A wait that runs out is told to the player (saveFailed); not while the
+    // start sorts the database out, which tells of it in its own alert.
+    bool tell = true;
+};
+
+HeldWait& heldWait()
+{
+    static HeldWait wait;
+    return wait;
+}
+
+// SQLite's busy handler: true (1) to try again. A lock that outlasted a whole
+// wait is taken to be held on for as long again, so the statements that
+// follow it (a finish writes several) fail at once instead of each standing
+// the game still for the wait.
+int waitWhileHeld(void* connection, int tries)
+{
+    HeldWait& wait = heldWait();
+    const auto now = std::chrono::steady_clock::now();
+    const char* path = sqlite3_db_filename(static_cast<sqlite3*>(connection), "main");
+    if (tries == 0) {
+        if (wait.gaveUp && now - wait.gaveUpAt < kHeldWait) return 0;
+        wait.gaveUp = false;
+        wait.began = now;
+        Orvane::Log::infof("the progress database {%s} is held by another program: waiting for it", path);
+    }
+    if (now - wait.began >= kHeldWait) {
+        wait.gaveUp = true;
+        wait.gaveUpAt = now;
+        Orvane::Log::warningf("the progress database {%s} is still held by another program after %lld ms", path,
+                              static_cast<long long>(kHeldWait.count()));
+        if (wait.tell) GameSettings::saveFailed(GameSettings::SavedFile::Progress);
+        return 0;
+    }
+    sqlite3_sleep(std::min(5 * (tries + 1), 50));
+    return 1;
+}
+
+void waitWhenHeld(sqlite3* db)
+{
+    sqlite3_busy_handler(db, &waitWhileHeld, db);
+}
+
+// While it lives, a wait that runs out is the start's to tell.
+class QuietWaits {
+public:
+    QuietWaits() : mTold(heldWait().tell) { heldWait().tell = false; }
+    ~QuietWaits() { heldWait().tell = mTold; }
+    QuietWaits(const QuietWaits&) = delete;
+    QuietWaits& operator=(const QuietWaits&) = delete;
+
+private:
+    bool mTold;
+};
+
+// Another program's lock, not damage: the file is whole and the player's.
+bool isHeld(int result)
+{
+    return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
+}
+
 // A script runs inside our own savepoint, so it may not end or nest
 // transactions: one script is all applied or not at all.
 int scriptAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
@@ -30,16 +103,19 @@ int scriptAuthorizer(void*, int action, const char*, const char*, const char*, c
     return action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT ? SQLITE_DENY : SQLITE_OK;
 }
 
-bool execute(sqlite3* db, const std::string& sql)
+// SQLite's result code of the statements, the failure logged.
+int resultOf(sqlite3* db, const std::string& sql)
 {
     char* error = nullptr;
     const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    if (result != SQLITE_OK) {
-        Orvane::Log::errorf("%s", error != nullptr ? error : sqlite3_errstr(result));
-        sqlite3_free(error);
-        return false;
-    }
-    return true;
+    if (result != SQLITE_OK) Orvane::Log::errorf("%s", error != nullptr ? error : sqlite3_errstr(result));
+    sqlite3_free(error);
+    return result;
+}
+
+bool execute(sqlite3* db, const std::string& sql)
+{
+    return resultOf(db, sql) == SQLITE_OK;
 }
 
 // The seed becomes the user's copy whole or not at all
@@ -134,40 +210,55 @@ const std::vector<CarriedTable>& carriedTables()
     return tables;
 }
 
-// Copies each of the player's tables that still reads whole out of the kept
-// copy into a database file of its own beside it; a table whose pages are
-// damaged is left out (reading it fails), the rest come. Read through a
-// connection of its own, so a damaged page never touches the fresh
-// database's transaction. The copy's path, or "" when nothing could be read.
-std::string salvageReadableTables(const std::string& keptPath)
+// Copies each of the player's tables that still reads whole out of the
+// player's copy into a database file of its own beside it; a table whose
+// pages are damaged is left out (reading it fails), the rest come. Read
+// through a connection of its own, so a damaged page never touches the fresh
+// database's transaction. The copy's path, or "" when nothing could be read;
+// held is set when another program held the player's copy past the wait
+// (then nothing is kept of the salvage).
+std::string salvageReadableTables(const std::string& playersPath, bool& held)
 {
-    // Beside the kept copy, under a name no backup has.
-    const std::string salvage = keptPath.substr(0, keptPath.rfind('/') + 1) + "progress-salvage.db";
+    held = false;
+    // Beside the player's copy, under a name no backup has.
+    const std::string salvage = playersPath.substr(0, playersPath.rfind('/') + 1) + "progress-salvage.db";
     removeSalvage(salvage);
-    sqlite3* kept = nullptr;
+    sqlite3* players = nullptr;
     // Opened to write (and create) only because the copy attached to it is
-    // made new; nothing is written to the kept copy, which is there.
-    if (!Orvane::FileHelper::fileExists(keptPath) || !databaseFilesCanBeOpened(keptPath) ||
-        sqlite3_open_v2(keptPath.c_str(), &kept, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close(kept);
+    // made new; nothing is written to the player's copy, which is there.
+    if (!Orvane::FileHelper::fileExists(playersPath) || !databaseFilesCanBeOpened(playersPath) ||
+        sqlite3_open_v2(playersPath.c_str(), &players, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK) {
+        sqlite3_close(players);
         return std::string();
     }
+    waitWhenHeld(players);
     bool attached = false;
     {
-        SQLStatement attach(kept, "ATTACH DATABASE ? AS salvage", salvage);
+        SQLStatement attach(players, "ATTACH DATABASE ? AS salvage", salvage);
         attached = attach.run();
     }
     if (attached) {
+        // A copy another program reads or writes is not the start's to move
+        // aside: it is had to itself once first (one whose file cannot be
+        // locked to write, being read-only, is read all the same). Each table
+        // is then read on its own: in one transaction, the first damaged page
+        // would fail the reads after it.
+        const int began = sqlite3_exec(players, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        held = isHeld(began);
+        if (began == SQLITE_OK) execute(players, "COMMIT");
         for (const CarriedTable& t : carriedTables()) {
+            if (held) break;
             const std::string table = quoted(t.table);
-            if (!execute(kept, "CREATE TABLE salvage." + table + " AS SELECT * FROM main." + table)) {
-                Orvane::Log::errorf("the player's %s could not be read from {%s}", t.table, keptPath.c_str());
-            }
+            if (execute(players, "CREATE TABLE salvage." + table + " AS SELECT * FROM main." + table)) continue;
+            held = isHeld(sqlite3_errcode(players));
+            if (!held) Orvane::Log::errorf("the player's %s could not be read from {%s}", t.table, playersPath.c_str());
         }
-        execute(kept, "DETACH DATABASE salvage");
+        execute(players, "DETACH DATABASE salvage");
     }
-    sqlite3_close(kept);
-    return attached ? salvage : std::string();
+    sqlite3_close(players);
+    if (held) removeSalvage(salvage);
+    return attached && !held ? salvage : std::string();
 }
 
 // Carries the player's progress from the kept copy into the fresh database
@@ -235,32 +326,74 @@ void carryProgress(const std::string& keptPath)
     execute(db, "DETACH DATABASE kept");
 }
 
-int versionOf(const std::string& path, unsigned int flags)
+// The database's version, -1 when it cannot be read; *held tells whether
+// that was because another program held it past the wait.
+int versionOf(const std::string& path, unsigned int flags, bool* held = nullptr)
 {
     int version = -1;
     if (GameSettings::openDatabase(path, flags)) version = GameSettings::getDatabaseVersion();
+    if (held != nullptr) *held = version == -1 && GameSettings::Database != nullptr &&
+                                 isHeld(sqlite3_errcode(GameSettings::Database));
     GameSettings::closeDatabase();
     return version;
 }
 
+enum class Check { Whole, Damaged, Held };
+
 // SQLite's own quick check of every page and index: a damaged table would
-// otherwise read as empty and refuse every write without a word.
-bool passesQuickCheck(const std::string& path)
+// otherwise read as empty and refuse every write without a word. A check
+// another program's lock stopped says nothing of the pages.
+Check quickCheck(const std::string& path)
 {
-    if (!GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE)) return false;
-    bool ok = false;
+    if (!GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE)) return Check::Damaged;
+    Check check = Check::Damaged;
     {
         SQLStatement st(GameSettings::Database, "PRAGMA quick_check");
         std::string first;
         if (st.nextRow()) first = st.columnText(0);
-        ok = first == "ok" && !st.nextRow() && !st.failed();
-        if (!ok) Orvane::Log::errorf("the progress database {%s} is damaged: %s", path.c_str(), first.c_str());
+        if (first == "ok" && !st.nextRow() && !st.failed()) {
+            check = Check::Whole;
+        } else if (first.empty() && isHeld(sqlite3_errcode(GameSettings::Database))) {
+            check = Check::Held;
+        } else {
+            Orvane::Log::errorf("the progress database {%s} is damaged: %s", path.c_str(), first.c_str());
+        }
     }
     GameSettings::closeDatabase();
-    return ok;
+    return check;
+}
+
+// A script run as one transaction: SQLite's result code of what failed, or
+// SQLITE_OK when all of it was applied.
+int applyScript(sqlite3* db, const std::string& path)
+{
+    std::string script;
+    if (!Orvane::FileHelper::readWholeFile(path, script)) {
+        Orvane::Log::errorf("could not read the SQL script {%s}", path.c_str());
+        return SQLITE_ERROR;
+    }
+    Orvane::Log::debugf(" -- GameSettings::runSQL() contents are:\n---\n%s\n---executing...", script.c_str());
+    if (db == nullptr) {
+        Orvane::Log::error("no database is open");
+        return SQLITE_ERROR;
+    }
+
+    int result = resultOf(db, std::string("SAVEPOINT ") + kSavepoint);
+    if (result != SQLITE_OK) return result;
+    sqlite3_set_authorizer(db, scriptAuthorizer, nullptr);
+    result = resultOf(db, script);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    // Its release is its commit, which another program's lock can refuse too.
+    if (result == SQLITE_OK) result = resultOf(db, std::string("RELEASE ") + kSavepoint);
+    if (result == SQLITE_OK) return result;
+    execute(db, std::string("ROLLBACK TO ") + kSavepoint);
+    execute(db, std::string("RELEASE ") + kSavepoint);
+    return result;
 }
 
 } // namespace
+
+bool GameSettings::sDatabaseHeld = false;
 
 bool GameSettings::openDatabase(std::string path, unsigned int flags)
 {
@@ -273,6 +406,9 @@ bool GameSettings::openDatabase(std::string path, unsigned int flags)
         Database = nullptr;
         return false;
     }
+    waitWhenHeld(db);
+    // A connection made anew waits afresh.
+    heldWait().gaveUp = false;
     Database = db;
     return true;
 }
@@ -295,25 +431,7 @@ int GameSettings::getDatabaseVersion()
 
 bool GameSettings::runSQL(const std::string& path)
 {
-    std::string script;
-    if (!Orvane::FileHelper::readWholeFile(path, script)) {
-        Orvane::Log::errorf("could not read the SQL script {%s}", path.c_str());
-        return false;
-    }
-    Orvane::Log::debugf(" -- GameSettings::runSQL() contents are:\n---\n%s\n---executing...", script.c_str());
-    if (Database == nullptr) {
-        Orvane::Log::error("no database is open");
-        return false;
-    }
-
-    if (!execute(Database, std::string("SAVEPOINT ") + kSavepoint)) return false;
-    sqlite3_set_authorizer(Database, scriptAuthorizer, nullptr);
-    const bool ok = execute(Database, script);
-    sqlite3_set_authorizer(Database, nullptr, nullptr);
-    if (ok) return execute(Database, std::string("RELEASE ") + kSavepoint);
-    execute(Database, std::string("ROLLBACK TO ") + kSavepoint);
-    execute(Database, std::string("RELEASE ") + kSavepoint);
-    return false;
+    return applyScript(Database, path) == SQLITE_OK;
 }
 
 int GameSettings::getRowCountForQuery(const std::string& sql, const std::vector<std::string>& values)
@@ -336,11 +454,14 @@ int GameSettings::outputQueryResults(int, char**, char**)
 
 bool GameSettings::databaseCanBeWritten()
 {
+    sDatabaseHeld = false;
     if (Database == nullptr) return false;
     if (sqlite3_db_readonly(Database, "main") == 1) {
         Orvane::Log::errorf("the progress database {%s} opened to be read only", sqlite3_db_filename(Database, "main"));
         return false;
     }
+    // The start tells of a database held past the wait itself.
+    QuietWaits quiet;
     // The journal is made at the first write, not at the open: a table is
     // made and rolled back.
     int result = sqlite3_exec(Database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -350,11 +471,25 @@ bool GameSettings::databaseCanBeWritten()
         why = sqlite3_errmsg(Database);
         sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    const std::string path = sqlite3_db_filename(Database, "main");
+    if (isHeld(result)) {
+        sDatabaseHeld = true;
+        Orvane::Log::errorf("the progress database {%s} cannot be written: another program holds it (%s)",
+                            path.c_str(), why.c_str());
+        // Played as it is, to be read only: each write would stand the game
+        // still for the wait again before it failed.
+        if (!openDatabase(path, SQLITE_OPEN_READONLY)) openDatabase(path, SQLITE_OPEN_READWRITE);
+        return false;
+    }
     const int primary = result & 0xff;
     if (primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN) return true;
-    Orvane::Log::errorf("the progress database {%s} cannot be written: %s", sqlite3_db_filename(Database, "main"),
-                        why.c_str());
+    Orvane::Log::errorf("the progress database {%s} cannot be written: %s", path.c_str(), why.c_str());
     return false;
+}
+
+bool GameSettings::databaseHeld()
+{
+    return sDatabaseHeld;
 }
 
 bool GameSettings::prepareProgressDatabase()
@@ -362,6 +497,18 @@ bool GameSettings::prepareProgressDatabase()
     const std::string seed = ContentBasePath + "/Data/" + kDatabaseFile;
     const std::string user = UserStoreBasePath + "/" + kDatabaseFile;
     closeDatabase();
+    sDatabaseHeld = false;
+    // A wait that runs out here is told by the start's alert.
+    QuietWaits quiet;
+    // Another program's lock is no damage: the player's copy is left as it
+    // is, for a start after the lock has gone.
+    const auto leaveHeld = [&user]() {
+        sDatabaseHeld = true;
+        closeDatabase();
+        Orvane::Log::errorf("the progress database {%s} is held by another program: it is left as it is",
+                            user.c_str());
+        return false;
+    };
 
     if (!Orvane::FileHelper::fileExists(user)) {
         // The saved replays' marks waited on the rows of the database that is gone.
@@ -371,40 +518,52 @@ bool GameSettings::prepareProgressDatabase()
             return false;
         }
     } else {
-        const int userVersion = versionOf(user, SQLITE_OPEN_READWRITE);
+        bool held = false;
+        const int userVersion = versionOf(user, SQLITE_OPEN_READWRITE, &held);
         const int seedVersion = versionOf(seed, SQLITE_OPEN_READONLY);
         Orvane::Log::infof(" userDB is version [%d],  bundleDB is version [%d]", userVersion, seedVersion);
+        if (held) return leaveHeld();
 
         bool replace = false;
         if (seedVersion == -1) {
             // Nothing better to offer: the player's copy stays as it is.
             Orvane::Log::errorf("the bundled database {%s} cannot be read", seed.c_str());
-        } else if (userVersion == -1 || !passesQuickCheck(user)) {
-            replace = true;
-        } else if (userVersion < seedVersion) {
-            if (!openDatabase(user, SQLITE_OPEN_READWRITE)) {
-                replace = true;
-            } else {
-                for (int v = userVersion; v < seedVersion && !replace; ++v) {
-                    const std::string script = ContentBasePath + "/UpdateScripts/db_update_" + std::to_string(v) +
-                                               "_" + std::to_string(v + 1) + ".sql";
-                    Orvane::Log::infof("attempting to run update script: %s", script.c_str());
-                    replace = !runSQL(script);
+        } else {
+            const Check check = userVersion == -1 ? Check::Damaged : quickCheck(user);
+            if (check == Check::Held) return leaveHeld();
+            replace = check == Check::Damaged;
+            if (!replace && userVersion < seedVersion) {
+                if (!openDatabase(user, SQLITE_OPEN_READWRITE)) {
+                    replace = true;
+                } else {
+                    for (int v = userVersion; v < seedVersion && !replace; ++v) {
+                        const std::string script = ContentBasePath + "/UpdateScripts/db_update_" +
+                                                   std::to_string(v) + "_" + std::to_string(v + 1) + ".sql";
+                        Orvane::Log::infof("attempting to run update script: %s", script.c_str());
+                        const int result = applyScript(Database, script);
+                        // Tried again, from where it stopped, at a start the lock has gone from.
+                        if (isHeld(result)) return leaveHeld();
+                        replace = result != SQLITE_OK;
+                    }
+                    closeDatabase();
                 }
-                closeDatabase();
             }
         }
         if (replace) {
+            // Whatever of the player's copy still reads goes on: all of it
+            // after a failed upgrade, the tables whose pages are whole after
+            // damage. Read before anything is moved, so that a copy another
+            // program holds is left where it is, with the saved replays'
+            // marks that wait on its rows.
+            const std::string salvage = salvageReadableTables(user, held);
+            if (held) return leaveHeld();
             SavedReplayFiles::forgetChanges();
-            const std::string kept = moveAside(user);
-            if (kept.empty()) return false;
-            if (!copySeed(seed, user)) {
-                Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
+            const bool keptAside = !moveAside(user).empty();
+            if (!keptAside || !copySeed(seed, user)) {
+                if (keptAside) Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
+                if (!salvage.empty()) removeSalvage(salvage);
                 return false;
             }
-            // Whatever of the kept copy still reads goes on: all of it after a
-            // failed upgrade, the tables whose pages are whole after damage.
-            const std::string salvage = salvageReadableTables(kept);
             if (!salvage.empty() && openDatabase(user, SQLITE_OPEN_READWRITE)) {
                 carryProgress(salvage);
                 closeDatabase();

@@ -2,6 +2,8 @@
 // message forwarder, the downloaded text tables walked, the two draw layers.
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -16,6 +18,7 @@
 #include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/ScreenId.h"
 #include "support/ContentMirror.h"
+#include "support/HeldDatabase.h"
 #include "support/PlayerRights.h"
 #include "support/TempFolder.h"
 
@@ -222,6 +225,96 @@ TEST_F(ShellTest, ADatabaseThatCanBeReadButNotWrittenIsNamedInTheAlertAndLeftAsI
     }
     GameSettings::UserStoreBasePath.clear();
     GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+}
+
+// A progress database whose write cannot even begin (SQLite refuses its
+// BEGIN) though it reads whole: one whose write-ahead log, restored with it,
+// the player cannot write; one another program holds in a write past the
+// start's wait. The start's write check counts neither as writable: the
+// player is told that progress cannot be saved (why, in the game's words),
+// and the database is played as it is, nothing of it written or moved aside.
+TEST_F(ShellTest, ADatabaseWhoseWriteCannotBeginIsToldOfAndLeftAsItIs)
+{
+    namespace fs = std::filesystem;
+    using TestSupport::PlayerRights;
+    const std::string seed = TestSupport::readFileBytes(std::string(PLONKO_TEST_CONTENT_DIR) + "/Data/Zq3.db");
+    ASSERT_FALSE(seed.empty());
+    struct Case {
+        const char* what;
+        bool heldByAnother;
+        const char* told;
+    };
+    const Case cases[] = {{"its write-ahead log cannot be written", false, "cannot be written"},
+                          {"another program holds it in a write", true, "is in use by another program"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder folder;
+        const std::string user = folder.path() + "/user";
+        fs::create_directories(user);
+        const std::string database = folder.write("user/Zq3.db", seed);
+        if (!c.heldByAnother) {
+            // Its last change still in the log, as a copy made while the game ran holds it.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            EXPECT_EQ(sqlite3_exec(db,
+                                   "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; UPDATE LevelInfo SET "
+                                   "BestTime = 41234 WHERE Filename = 'intro_first_roll.scene'",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+            ASSERT_TRUE(fs::exists(database + "-wal"));
+            ASSERT_TRUE(PlayerRights::give(database + "-wal", 0444));
+            ASSERT_TRUE(PlayerRights::give(database + "-shm", 0644));
+        }
+        ASSERT_TRUE(PlayerRights::give(folder.path(), 0755));
+        ASSERT_TRUE(PlayerRights::give(user, 0755));
+        ASSERT_TRUE(PlayerRights::give(database, 0644));
+        // The database's own files, and any copy or salvage made of it.
+        const auto databaseFiles = [&user] {
+            std::map<std::string, std::string> files = TestSupport::regularFilesIn(user);
+            for (auto at = files.begin(); at != files.end();) {
+                const bool its = at->first.rfind("Zq3.db", 0) == 0 || at->first.rfind("progress-salvage", 0) == 0;
+                at = its ? std::next(at) : files.erase(at);
+            }
+            return files;
+        };
+        const std::map<std::string, std::string> before = databaseFiles();
+
+        closeScreens();
+        controller = std::make_unique<Plonko3ViewController>(*view, loop, accelerometer, clock);
+        controller->awakeFromNib();
+        controller->viewDidLoad();
+        std::vector<std::string> alerts;
+        {
+            std::optional<TestSupport::HeldDatabase> other;
+            if (c.heldByAnother) {
+                other.emplace(database, "IMMEDIATE");
+                ASSERT_TRUE(other->held());
+            }
+            PlayerRights player;
+            ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
+            alerts = alertsOfAStart(*controller, user);
+        }
+        ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
+        EXPECT_NE(alerts[0].find("Your progress cannot be saved: the progress database " + database + " " + c.told),
+                  std::string::npos)
+            << alerts[0];
+        ASSERT_NE(GameSettings::Database, nullptr);
+        {
+            Plonko::SQLStatement best(GameSettings::Database,
+                                      "SELECT BestTime FROM LevelInfo WHERE Filename = 'intro_first_roll.scene'");
+            EXPECT_TRUE(best.nextRow() && best.columnInt(0) == (c.heldByAnother ? 0 : 41234))
+                << "the player's own is played";
+        }
+        GameSettings::closeDatabase();
+
+        std::map<std::string, std::string> after = databaseFiles();
+        // Readers of a write-ahead log mark their place in its index.
+        if (!c.heldByAnother) after["Zq3.db-shm"] = before.at("Zq3.db-shm");
+        EXPECT_TRUE(after == before) << "the database and its files are as they were";
+    }
+    GameSettings::UserStoreBasePath.clear();
 }
 
 // Without the game's text table every caption would be a bare key: the

@@ -6,7 +6,11 @@
 // (TestSupport::PlayerRights) on its main thread, this test's.
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+
+#include <sqlite3.h>
 
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
@@ -19,12 +23,14 @@
 #include "Platform/SdlEvents.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/PlonkoMessageID.h"
+#include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
+#include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
 #include "support/PlayerRights.h"
 #include "support/TempFolder.h"
@@ -198,6 +204,113 @@ TEST_F(SaveFailures, AReplaysFolderThatCannotBeWrittenIsToldOfOnce)
             frames(2);
         }
         EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_REPLAY_CONTROLLER));
+    }
+}
+
+// The saved replays' rows, read through a connection of the test's own.
+int savedReplayRows(const std::string& database)
+{
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        Plonko::SQLStatement count(db, "SELECT COUNT(*) FROM SavedReplaysInfo");
+        if (count.nextRow()) rows = count.columnInt(0);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// While it lives, lets the database go as soon as the game says it waits for it.
+class LetGoOnceWaitedFor {
+public:
+    explicit LetGoOnceWaitedFor(TestSupport::HeldDatabase& other)
+    {
+        mLevel = Orvane::Log::getMinimumLevel();
+        Orvane::Log::setMinimumLevel(Orvane::LogLevel::Debug);
+        mOld = Orvane::Log::setSink([&other](Orvane::LogLevel, const std::string& text) {
+            if (text.find("is held by another program: waiting") != std::string::npos) other.release();
+        });
+    }
+    ~LetGoOnceWaitedFor()
+    {
+        Orvane::Log::setSink(mOld);
+        Orvane::Log::setMinimumLevel(mLevel);
+    }
+    LetGoOnceWaitedFor(const LetGoOnceWaitedFor&) = delete;
+    LetGoOnceWaitedFor& operator=(const LetGoOnceWaitedFor&) = delete;
+
+private:
+    Orvane::Log::Sink mOld;
+    Orvane::LogLevel mLevel;
+};
+
+// Replays named and saved while another program holds the progress database
+// in a write (a database browser, a backup tool): one let go while the save
+// waits for it is saved and nothing is said; one held past the wait is not
+// saved, nothing of it is left, and the player is told once a run in the
+// game's words; the database is never moved aside or written meanwhile.
+TEST_F(SaveFailures, AProgressDatabaseAnotherProgramHoldsIsWaitedForAndToldOfOncePastTheWait)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndDriveTheFirstLevel());
+    click(Plonko::Screen_Game::W_PAUSE);
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_PAUSE_GAME_OVER; }, 10));
+    const std::string database = mUser + "/Zq3.db";
+
+    struct Case {
+        const char* what;
+        const char* lock;
+        bool letGo;
+        bool told;
+    };
+    const Case cases[] = {
+        {"held from reads and writes, let go while the save waits", "EXCLUSIVE", true, false},
+        {"held from reads and writes past the wait", "EXCLUSIVE", false, true},
+        {"held from writes past the wait, the player told already", "IMMEDIATE", false, false},
+    };
+    std::map<std::string, std::string> replays;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The run watched afresh: a replay saved takes its save button away.
+        if (topId() == Plonko::SID_REPLAY_CONTROLLER) ScreenManager::popScreen();
+        ScreenManager::pushScreen(Plonko::ScreenFactory::make(Plonko::SID_REPLAY_CONTROLLER), true);
+        frames(5);
+        ASSERT_EQ(topId(), static_cast<unsigned>(Plonko::SID_REPLAY_CONTROLLER));
+        const std::string before = TestSupport::readFileBytes(database);
+        click(Plonko::Screen_ReplayController::W_SAVE);
+        ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_TEXT_INPUT; }, 10)) << "no name asked for";
+        {
+            TestSupport::HeldDatabase other(database, c.lock);
+            ASSERT_TRUE(other.held());
+            std::optional<LetGoOnceWaitedFor> letGo;
+            if (c.letGo) letGo.emplace(other);
+            click(TextInputViewController::W_OK_BUTTON);
+            frames(5);
+            letGo.reset();
+            EXPECT_TRUE(other.end());
+        }
+        EXPECT_EQ(topNotice() != nullptr, c.told);
+        if (topNotice() != nullptr) {
+            EXPECT_EQ(topNotice()->mLine1, "Your progress could not be saved.");
+            EXPECT_EQ(topNotice()->mLine2, "Another program is using your progress file.");
+            click(1);
+            frames(2);
+        }
+        EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_REPLAY_CONTROLLER));
+
+        EXPECT_EQ(savedReplayRows(database), 1) << "the replay let go is saved, no other";
+        const std::map<std::string, std::string> files = TestSupport::folderEntries(mUser + "/Replays");
+        if (c.letGo) {
+            EXPECT_EQ(files.size(), 3u) << "the replay, its car's replay and its car record";
+            replays = files;
+        } else {
+            EXPECT_TRUE(files == replays) << "nothing is left of a replay not saved";
+            EXPECT_TRUE(TestSupport::readFileBytes(database) == before) << "the database is written";
+        }
+        for (const auto& entry : fs::directory_iterator(mUser)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "Zq3.db" || (name.rfind("Zq3.db", 0) != 0 && name.rfind("progress-salvage", 0) != 0))
+                << "beside the database: " << name;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
+#include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
 
 namespace ProgressDatabaseTests {
@@ -365,6 +366,64 @@ TEST_F(StartUp, ProgressThatStillReadsIsCarriedOutOfADamagedCopy)
         EXPECT_EQ(queryOn(userCopy, "SELECT count(*) FROM MainMenuInfo"),
                   queryOn(TestSupport::seedDatabasePath(), "SELECT count(*) FROM MainMenuInfo"));
         EXPECT_EQ(GameSettings::getRowCountForQuery("PRAGMA database_list"), 1) << "the kept copy is let go";
+        GameSettings::closeDatabase();
+    }
+}
+
+// A copy another program holds (a database browser's or a backup tool's
+// write) is never taken for a damaged one or replaced, whichever step of the
+// start meets the hold: the version read (held from reads), an upgrade's
+// script (held from writes), or the salvage of a copy whose upgrade failed
+// (held from writes: it is read with the copy to itself before it is moved).
+// The copy is left byte for byte, nothing beside it, no database open. The
+// next start, the hold gone, takes it as it is.
+TEST_F(StartUp, ACopyAnotherProgramHoldsIsLeftAsItIsAtEveryStep)
+{
+    struct Case {
+        const char* what;
+        const char* lock;
+        bool olderCopy;      // of version 1, upgraded by the real scripts
+        bool failedUpgrade;  // the seed's version, and a next one whose script fails
+    };
+    const Case cases[] = {
+        {"the version read", "EXCLUSIVE", false, false},
+        {"an upgrade's script", "IMMEDIATE", true, false},
+        {"the salvage after a failed upgrade", "IMMEDIATE", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder.file("user"))) fs::remove_all(entry.path());
+        GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+        if (c.failedUpgrade) {
+            makeContent(seedVersion + 1, {{"db_update_" + std::to_string(seedVersion) + "_" +
+                                               std::to_string(seedVersion + 1) + ".sql",
+                                           "INSERT INTO Nowhere VALUES (1);\n"}});
+        }
+        if (c.olderCopy) {
+            makeVersion1(userCopy);
+        } else {
+            fs::copy_file(TestSupport::seedDatabasePath(), userCopy);
+        }
+        execOn(userCopy, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+        const std::string before = TestSupport::readFileBytes(userCopy);
+
+        {
+            TestSupport::HeldDatabase other(userCopy, c.lock);
+            ASSERT_TRUE(other.held());
+            EXPECT_FALSE(prepare()) << log;
+            EXPECT_TRUE(GameSettings::databaseHeld());
+            EXPECT_EQ(GameSettings::Database, nullptr);
+            EXPECT_TRUE(other.end());
+        }
+        EXPECT_NE(log.find("is held by another program: it is left as it is"), std::string::npos) << log;
+        EXPECT_TRUE(TestSupport::readFileBytes(userCopy) == before) << "the copy is written";
+        EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db"), std::vector<std::string>{userCopy});
+        EXPECT_TRUE(filesStartingWith(folder.file("user"), "progress-salvage").empty());
+
+        ASSERT_TRUE(prepare()) << log;
+        EXPECT_FALSE(GameSettings::databaseHeld());
+        EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234);
+        EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db.backup-").size(), c.failedUpgrade ? 1u : 0u);
         GameSettings::closeDatabase();
     }
 }

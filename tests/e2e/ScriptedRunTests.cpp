@@ -26,6 +26,7 @@
 #include "Vexo/Network/BackendPeer.h"
 #include "support/ScriptedGame.h"
 #include "support/ContentMirror.h"
+#include "support/HeldDatabase.h"
 #include "support/ShellCommand.h"
 #include "support/WaitFor.h"
 
@@ -649,6 +650,82 @@ TEST_F(ScriptedRun, ASavedReplayWhoseRowWasLostIsListedAgainInItsOwnLevelAndPlay
         ASSERT_EQ(run(script.str(), "--frames 490", out), 0) << out;
         EXPECT_EQ(readAll(dir / "stack.txt"), "frame 380: [2]\nframe 480: [3 9]\nexit: [3 9]\n") << out;
         EXPECT_EQ(out.find("The replay cannot be shown"), std::string::npos) << out;
+    }
+}
+
+// The names in the user folder that start with "Zq3.db" or "progress-salvage".
+std::vector<std::string> databaseFiles(const fs::path& user)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(user)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Zq3.db", 0) == 0 || name.rfind("progress-salvage", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The game started while another program holds the player's progress
+// database in a write (a database browser, a backup tool, a second copy of
+// the game): it waits for it; a hold that outlasts the wait is told and the
+// game plays without saving; never is the database taken for a damaged one,
+// moved aside or written. The next start, the hold gone, has the progress.
+TEST_F(ScriptedRun, AProgressDatabaseAnotherProgramHoldsIsWaitedForAndKeptAsItIs)
+{
+    struct Case {
+        const char* what;
+        const char* lock;
+        bool letGoWhileWaited;
+    };
+    const Case cases[] = {
+        {"held from reads and writes through the start", "EXCLUSIVE", false},
+        {"held from writes through the start", "IMMEDIATE", false},
+        {"held from reads and writes until the start waits for it", "EXCLUSIVE", true},
+    };
+    const fs::path live = user / "Zq3.db";
+    const std::string told = "Your progress cannot be saved: the progress database " + live.string() +
+                             " is in use by another program.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        launchOnce();
+        sqlOn(live, "UPDATE LevelInfo SET BestTime = 41234, TimesFinished = 1 WHERE Filename = 'intro_first_roll.scene'");
+        const std::string before = readAll(live);
+
+        TestSupport::HeldDatabase other(live.string(), c.lock);
+        ASSERT_TRUE(other.held());
+        const TestSupport::ScriptedRunFiles files(dir);
+        const pid_t game = files.start(executable, "", user.string(), {"--frames", "30"});
+        ASSERT_GT(game, 0);
+        int status = 0;
+        bool ended = false;
+        const auto waited = [&] { return files.printed().find("is held by another program: waiting") != std::string::npos; };
+        EXPECT_TRUE(TestSupport::waitFor(
+            [&] { return waited() || (ended = ::waitpid(game, &status, WNOHANG) == game); }, "the game's wait"));
+        EXPECT_TRUE(waited()) << files.printed();
+        if (c.letGoWhileWaited) other.release();
+        if (!ended) {
+            ASSERT_EQ(::waitpid(game, &status, 0), game);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << files.printed();
+        EXPECT_TRUE(other.end());
+
+        std::string out = files.printed();
+        EXPECT_EQ(out.find("could not be used"), std::string::npos) << out;
+        EXPECT_EQ(out.find(told) != std::string::npos, !c.letGoWhileWaited) << out;
+        if (!c.letGoWhileWaited) {
+            EXPECT_TRUE(readAll(live) == before) << "the database is written";
+        }
+        EXPECT_EQ(databaseFiles(user), std::vector<std::string>{"Zq3.db"});
+
+        // The next start, nobody else holding it.
+        ASSERT_EQ(run("", "--frames 5", out), 0) << out;
+        EXPECT_EQ(out.find(told), std::string::npos) << out;
+        EXPECT_EQ(out.find("could not be used"), std::string::npos) << out;
+        EXPECT_EQ(sqlOn(live, "SELECT BestTime || ' ' || TimesFinished FROM LevelInfo WHERE Filename = "
+                              "'intro_first_roll.scene'"),
+                  "41234 1");
+        EXPECT_EQ(databaseFiles(user), std::vector<std::string>{"Zq3.db"});
     }
 }
 

@@ -246,6 +246,11 @@ TEST_F(ShellTest, ADatabaseWhoseWriteCannotBeginIsToldOfAndLeftAsItIs)
     };
     const Case cases[] = {{"its write-ahead log cannot be written", false, "cannot be written"},
                           {"another program holds it in a write", true, "is in use by another program"}};
+    // The built content where the player can read it, as above.
+    TestSupport::TempFolder installed;
+    const std::string content = installed.path() + "/Content";
+    ASSERT_TRUE(PlayerRights::readableCopy(PLONKO_TEST_CONTENT_DIR, content));
+    ASSERT_EQ(::chmod(installed.path().c_str(), 0755), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestSupport::TempFolder folder;
@@ -294,7 +299,7 @@ TEST_F(ShellTest, ADatabaseWhoseWriteCannotBeginIsToldOfAndLeftAsItIs)
             }
             PlayerRights player;
             ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
-            alerts = alertsOfAStart(*controller, user);
+            alerts = alertsOfAStart(*controller, user, content);
         }
         ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
         EXPECT_NE(alerts[0].find("Your progress cannot be saved: the progress database " + database + " " + c.told),
@@ -315,6 +320,7 @@ TEST_F(ShellTest, ADatabaseWhoseWriteCannotBeginIsToldOfAndLeftAsItIs)
         EXPECT_TRUE(after == before) << "the database and its files are as they were";
     }
     GameSettings::UserStoreBasePath.clear();
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
 }
 
 // Without the game's text table every caption would be a bare key: the

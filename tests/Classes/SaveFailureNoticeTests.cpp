@@ -1,9 +1,12 @@
 // Player files whose every save fails (the settings file, the saved replays'
-// folder where the player cannot write): the game tells the player once in a
-// run, in its own words, the detail in the log; a level being driven is not
-// interrupted, the notice waits for a screen the player stops at. Root writes
+// folder where the player cannot write, either on a disk that is full): the
+// game tells the player once in a run, in its own words, a full disk as
+// such, the detail in the log; a level being driven is not interrupted, the
+// notice waits for a screen the player stops at. Root writes
 // past any file's mode, so the game runs with a player's rights
 // (TestSupport::PlayerRights) on its main thread, this test's.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,6 +30,7 @@
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "support/LogCapture.h"
 #include "support/PlayerRights.h"
+#include "support/SmallDisk.h"
 #include "support/TempFolder.h"
 
 namespace SaveFailureNoticeTests {
@@ -36,6 +40,7 @@ using namespace shell;
 using Orvane::ScreenManager;
 using Plonko::GameSettings;
 using TestSupport::PlayerRights;
+using TestSupport::SmallDisk;
 namespace fs = std::filesystem;
 
 unsigned topId()
@@ -48,6 +53,7 @@ Plonko::Screen_DialogueBox* topNotice()
 {
     return dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
 }
+
 
 class SaveFailures : public ShellTest {
 protected:
@@ -96,9 +102,8 @@ protected:
         }
     }
 
-    // The game started on the user folder up to its main menu, then the first
-    // level started as the level list starts it, until it is being driven.
-    void startAndDriveTheFirstLevel()
+    // The game started on the user folder, its play begun.
+    void start()
     {
         GameSettings::UserStoreBasePath = mUser;
         controller->setServices(&mServices);
@@ -109,6 +114,13 @@ protected:
         // stays out of the texture cache the later tests of this program share.
         Orvane::BroadcastManager::getInstancePtr()->messageTx(
             Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SPLASH_DONE));
+    }
+
+    // The game started on the user folder up to its main menu, then the first
+    // level started as the level list starts it, until it is being driven.
+    void startAndDriveTheFirstLevel()
+    {
+        start();
         ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_MAIN_MENU; }, 10)) << "no main menu";
         std::string level = "intro_first_roll.scene";
         Plonko::Screen_LevelList::goPlayLevel(level, false, false);
@@ -195,6 +207,41 @@ TEST_F(SaveFailures, AReplaysFolderThatCannotBeWrittenIsToldOfOnce)
         }
         EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_REPLAY_CONTROLLER));
     }
+}
+
+// A disk that fills up during play: the settings and the replay the player
+// names are not saved, and each notice says that the disk is full, not that
+// the game cannot write there.
+TEST_F(SaveFailures, ADiskThatIsFullIsNamedInTheNotices)
+{
+    const SmallDisk disk(mUser);
+    if (!disk.mounted()) GTEST_SKIP() << "a small disk cannot be mounted here (" << disk.whyNot() << ")";
+    TestSupport::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startAndDriveTheFirstLevel());
+    // The digest key made before the disk fills; a key that cannot be made
+    // on a full disk is the settings file tests'.
+    ASSERT_TRUE(GameSettings::saveSettings());
+    ASSERT_TRUE(disk.fill()) << "the disk did not fill";
+
+    EXPECT_FALSE(GameSettings::saveSettings());
+    click(Plonko::Screen_Game::W_PAUSE);
+    ASSERT_TRUE(framesUntil([] { return topNotice() != nullptr; }, 10)) << "the paused player is not told";
+    EXPECT_EQ(topNotice()->mLine1, "Your settings could not be saved.");
+    EXPECT_EQ(topNotice()->mLine2, "The disk is full; changes last until you quit.");
+    EXPECT_TRUE(log.has("could not write " + mUser + "/settings.bin: " + std::strerror(ENOSPC))) << log.text();
+    click(1);
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_PAUSE_GAME_OVER; }, 10)) << "OK closes it";
+
+    ScreenManager::pushScreen(Plonko::ScreenFactory::make(Plonko::SID_REPLAY_CONTROLLER), true);
+    frames(5);
+    ASSERT_EQ(topId(), static_cast<unsigned>(Plonko::SID_REPLAY_CONTROLLER));
+    click(Plonko::Screen_ReplayController::W_SAVE);
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_TEXT_INPUT; }, 10)) << "no name asked for";
+    click(TextInputViewController::W_OK_BUTTON);
+    ASSERT_TRUE(framesUntil([] { return topNotice() != nullptr; }, 10)) << "the player is not told";
+    EXPECT_EQ(topNotice()->mLine1, "Your replay could not be saved.");
+    EXPECT_EQ(topNotice()->mLine2, "The disk is full: free some space, try again.");
+    EXPECT_TRUE(fs::is_empty(mUser + "/Replays")) << "nothing half-made stays";
 }
 
 } // namespace

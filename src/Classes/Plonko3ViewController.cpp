@@ -737,6 +737,9 @@ void Plonko3ViewController::_tellFailedSaves()
     case GameSettings::SavedFile::Replays:
         _pushNotice("REPLAY_SAVE_FAILED_LINE1", full ? "REPLAY_SAVE_FAILED_DISK_FULL" : "REPLAY_SAVE_FAILED_LINE2");
         break;
+    case GameSettings::SavedFile::Suspend:
+        _pushNotice("SUSPEND_SAVE_FAILED_LINE1", full ? "SUSPEND_SAVE_FAILED_DISK_FULL" : "SUSPEND_SAVE_FAILED_LINE2");
+        break;
     }
 }
 

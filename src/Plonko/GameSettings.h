@@ -292,8 +292,10 @@ public:
 
     // --- Saves that fail --------------------------------------------------------
 
-    // The player's files whose failed saves the player is told of.
-    enum class SavedFile { Settings, Replays };
+    // The player's files whose failed saves the player is told of: the
+    // settings, the saved replays, and the suspend file (restore.bin) whose
+    // failed save or removal brings an old place back at the next start.
+    enum class SavedFile { Settings, Replays, Suspend };
     // Why, in the terms the player is told: the disk (or the player's quota
     // on it) is full, or the file cannot be written there for another reason.
     enum class SaveFailure { CannotWrite, DiskFull };

@@ -1,14 +1,17 @@
 // Player files whose every save fails (the settings file, the saved replays'
-// folder where the player cannot write, either on a disk that is full): the
-// game tells the player once in a run, in its own words, a full disk as
-// such, the detail in the log; a level being driven is not interrupted, the
-// notice waits for a screen the player stops at. Root writes
+// folder where the player cannot write, a suspend file kept through a link
+// where the player can neither remove nor write it, any of them on a disk
+// that is full): the game tells the player once in a run, in its own words,
+// a full disk as such, the detail in the log; a level being driven is not
+// interrupted, the notice waits for a screen the player stops at. Root writes
 // past any file's mode, so the game runs with a player's rights
 // (TestSupport::PlayerRights) on its main thread, this test's.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "Classes/RecordingServices.h"
@@ -52,6 +55,12 @@ unsigned topId()
 Plonko::Screen_DialogueBox* topNotice()
 {
     return dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
+}
+
+std::string bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 
@@ -114,6 +123,16 @@ protected:
         // stays out of the texture cache the later tests of this program share.
         Orvane::BroadcastManager::getInstancePtr()->messageTx(
             Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SPLASH_DONE));
+    }
+    // The game closed as the window's close ends it (the suspend file and the
+    // settings saved), and a new one made for the next start.
+    void closeAndMakeAnew()
+    {
+        controller->applicationExiting();
+        ShellTest::TearDown();
+        GameSettings::closeDatabase();
+        GameSettings::resetToDefaults();
+        ShellTest::SetUp();
     }
 
     // The game started on the user folder up to its main menu, then the first
@@ -242,6 +261,45 @@ TEST_F(SaveFailures, ADiskThatIsFullIsNamedInTheNotices)
     EXPECT_EQ(topNotice()->mLine1, "Your replay could not be saved.");
     EXPECT_EQ(topNotice()->mLine2, "The disk is full: free some space, try again.");
     EXPECT_TRUE(fs::is_empty(mUser + "/Replays")) << "nothing half-made stays";
+}
+
+// The suspend file kept as a link to one in a folder the player can neither
+// remove nor write it in: each start brings back the place it holds and each
+// save fails. The player is told once, at the start that finds it.
+TEST_F(SaveFailures, ASuspendFileThatCannotBeRemovedNorWrittenIsToldOfOnce)
+{
+    {
+        PlayerRights player;
+        ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
+        ASSERT_NO_FATAL_FAILURE(startAndDriveTheFirstLevel());
+        closeAndMakeAnew();
+    }
+    const std::string locked = mFolder.path() + "/locked";
+    fs::create_directories(locked);
+    fs::rename(mUser + "/restore.bin", locked + "/restore.bin");
+    fs::create_symlink(locked + "/restore.bin", mUser + "/restore.bin");
+    ASSERT_TRUE(PlayerRights::give(locked + "/restore.bin", 0444));
+    ASSERT_TRUE(PlayerRights::give(locked, 0555));
+    const std::string suspended = bytesOf(locked + "/restore.bin");
+    ASSERT_FALSE(suspended.empty()) << "the close wrote no suspend file";
+
+    PlayerRights player;
+    ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
+    TestSupport::LogCapture log;
+    start();
+    ASSERT_TRUE(framesUntil([] { return topNotice() != nullptr; }, 900)) << "the player is not told";
+    EXPECT_EQ(topNotice()->mLine1, "Where you stop cannot be kept.");
+    EXPECT_EQ(topNotice()->mLine2, "The game cannot write its file restore.bin.");
+    EXPECT_TRUE(log.has("could not remove the suspend file")) << log.text();
+    click(1);
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_PAUSE_GAME_OVER; }, 10))
+        << "the level came back, paused, under the notice";
+
+    // Told once a run: the save that fails next is the log's alone.
+    EXPECT_FALSE(controller->saveState());
+    frames(10);
+    EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_PAUSE_GAME_OVER));
+    EXPECT_EQ(bytesOf(locked + "/restore.bin"), suspended);
 }
 
 } // namespace

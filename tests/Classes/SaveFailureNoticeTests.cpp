@@ -234,7 +234,9 @@ TEST_F(SaveFailures, AReplaysFolderThatCannotBeWrittenIsToldOfOnce)
 TEST_F(SaveFailures, ADiskThatIsFullIsNamedInTheNotices)
 {
     const SmallDisk disk(mUser);
-    if (!disk.mounted()) GTEST_SKIP() << "a small disk cannot be mounted here (" << disk.whyNot() << ")";
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "a small disk cannot be mounted here (" << disk.whyNot() << ")";
+    }
     TestSupport::LogCapture log;
     ASSERT_NO_FATAL_FAILURE(startAndDriveTheFirstLevel());
     // The digest key made before the disk fills; a key that cannot be made

@@ -31,45 +31,15 @@ const char* const kAlertTitle = "Plonko 3";
 
 using UserFolderBox = DesktopGameTest<1280, 1024>;
 
-// A window's title as the window manager reads it (_NET_WM_NAME, UTF-8).
-std::string titleOf(Display* x, Window window)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(x, window, atom(x, "_NET_WM_NAME"), 0, 1024, False, atom(x, "UTF8_STRING"), &type,
-                           &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (format == 8) title.assign(reinterpret_cast<const char*>(data), count);
-        XFree(data);
-    }
-    return title;
-}
-
-// A shown client window of that title; 0 while there is none.
+// A shown client window of that title (_NET_WM_NAME, as the window manager
+// reads it); 0 while there is none.
 Window titled(Display* x, const char* title)
 {
     for (unsigned long client : property(x, DefaultRootWindow(x), "_NET_CLIENT_LIST", XA_WINDOW)) {
-        if (titleOf(x, client) == title && viewable(x, client)) return client;
+        const std::string name = textProperty(x, client, atom(x, "_NET_WM_NAME"), atom(x, "UTF8_STRING"));
+        if (name == title && viewable(x, client)) return client;
     }
     return 0;
-}
-
-// The window given the keyboard as a click on it would give it.
-void activate(Display* x, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atom(x, "_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;  // from a pager: always honoured
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(x, False);
 }
 
 // Every entry under a folder and its kind, links not followed (one may loop).
@@ -88,14 +58,6 @@ std::vector<std::string> entriesUnder(const fs::path& root, const fs::path& unde
     }
     std::sort(entries.begin(), entries.end());
     return entries;
-}
-
-void press(Display* x, KeySym symbol)
-{
-    const KeyCode code = XKeysymToKeycode(x, symbol);
-    XTestFakeKeyEvent(x, code, True, CurrentTime);
-    XTestFakeKeyEvent(x, code, False, CurrentTime);
-    XSync(x, False);
 }
 
 TEST_F(UserFolderBox, ALinkThatLeadsToNoFolderIsToldInABoxOnTheScreenAndTheGameEnds)
@@ -154,7 +116,7 @@ TEST_F(UserFolderBox, ALinkThatLeadsToNoFolderIsToldInABoxOnTheScreenAndTheGameE
         // Closed by its key, as a player closes it.
         activate(x, box);
         ASSERT_TRUE(game.waitFor([&] { return active(x, box); })) << "the box never had the keyboard";
-        press(x, XK_Escape);
+        pressKey(x, XK_Escape);
         ASSERT_TRUE(game.ended()) << "the game did not end once the box was closed";
         EXPECT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 1) << "status " << game.status();
         EXPECT_EQ(titled(x, kAlertTitle), 0u) << "the box closed";

@@ -452,9 +452,13 @@ TEST_F(SettingsFile, AFullDiskIsToldAsSuchWhetherTheKeyOrTheSettingsFindIt)
     for (const bool keyFirst : {true, false}) {
         SCOPED_TRACE(keyFirst ? "the key made before the disk filled" : "no key yet");
         const TestSupport::SmallDisk disk(folder);
-        if (!disk.mounted()) GTEST_SKIP() << "a small disk cannot be mounted here (" << disk.whyNot() << ")";
+        if (!disk.mounted()) {
+            GTEST_SKIP() << "a small disk cannot be mounted here (" << disk.whyNot() << ")";
+        }
         Plonko::HashWrapper::clearKeys();
-        if (keyFirst) ASSERT_TRUE(save());
+        if (keyFirst) {
+            ASSERT_TRUE(save());
+        }
         const std::string oldSettings = TestSupport::readFileBytes(settingsPath());
         ASSERT_TRUE(disk.fill()) << "the disk did not fill";
         // Told once a run: each case begins one.

@@ -345,8 +345,8 @@ void Plonko3ViewController::oneTimeInit()
     createUserFolders();
     // A save that cannot be written is told of once a run, when the player can read it.
     std::weak_ptr<bool> alive = mLifetime;
-    GameSettings::setSaveFailedNotice([this, alive](GameSettings::SavedFile file) {
-        if (!alive.expired()) mUntoldSaveFailures.push_back(file);
+    GameSettings::setSaveFailedNotice([this, alive](GameSettings::SavedFile file, GameSettings::SaveFailure why) {
+        if (!alive.expired()) mUntoldSaveFailures.emplace_back(file, why);
     });
 
     Orvane::PlatformManager* platform = Orvane::PlatformManager::getInstancePtr();
@@ -734,14 +734,24 @@ void Plonko3ViewController::_tellFailedSaves()
     case Plonko::SID_TEXT_INPUT: return;
     default: break;
     }
-    const GameSettings::SavedFile file = mUntoldSaveFailures.front();
+    const auto [file, why] = mUntoldSaveFailures.front();
     mUntoldSaveFailures.erase(mUntoldSaveFailures.begin());
-    if (file == GameSettings::SavedFile::Settings) {
-        _pushNotice("SETTINGS_SAVE_FAILED_LINE1", "SETTINGS_SAVE_FAILED_LINE2");
-    } else if (file == GameSettings::SavedFile::Replays) {
-        _pushNotice("REPLAY_SAVE_FAILED_LINE1", "REPLAY_SAVE_FAILED_LINE2");
-    } else {
+    // A full disk is said as such: the player can free space.
+    const bool full = why == GameSettings::SaveFailure::DiskFull;
+    switch (file) {
+    case GameSettings::SavedFile::Settings:
+        _pushNotice("SETTINGS_SAVE_FAILED_LINE1", full ? "SETTINGS_SAVE_FAILED_DISK_FULL" : "SETTINGS_SAVE_FAILED_LINE2");
+        break;
+    case GameSettings::SavedFile::Replays:
+        _pushNotice("REPLAY_SAVE_FAILED_LINE1", full ? "REPLAY_SAVE_FAILED_DISK_FULL" : "REPLAY_SAVE_FAILED_LINE2");
+        break;
+    case GameSettings::SavedFile::Suspend:
+        _pushNotice("SUSPEND_SAVE_FAILED_LINE1", full ? "SUSPEND_SAVE_FAILED_DISK_FULL" : "SUSPEND_SAVE_FAILED_LINE2");
+        break;
+    case GameSettings::SavedFile::Progress:
+        // Only a lock another program holds past the wait is told of.
         _pushNotice("PROGRESS_HELD_LINE1", "PROGRESS_HELD_LINE2");
+        break;
     }
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <map>
 #include <string>
-
+#include <utility>
 #include <vector>
 
 #include "Classes/BackendBridge.h"
@@ -342,7 +342,7 @@ private:
     // Expires with the controller: what the services tell later finds it gone.
     std::shared_ptr<bool> mLifetime = std::make_shared<bool>(true);
     // Saves that failed, to be told of once the player can stop for a notice.
-    std::vector<Plonko::GameSettings::SavedFile> mUntoldSaveFailures;
+    std::vector<std::pair<Plonko::GameSettings::SavedFile, Plonko::GameSettings::SaveFailure>> mUntoldSaveFailures;
     Platform::UserDefaults* mUserDefaults = nullptr;
     std::string mBundleVersion = "1";
     std::function<void(const Orvane::Message&)> mAnalyticsSink;

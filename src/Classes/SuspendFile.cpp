@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
@@ -145,10 +146,13 @@ bool SuspendFile::save(const std::string& path)
 
 bool SuspendFile::_write(const std::string& path, const std::string& bytes)
 {
+    // A save that fails is told of, as the other files' are: where the
+    // player stops is lost, and an older file there comes back next time.
     try {
         Orvane::BinaryOutputFile file(path);
         if (!file.isOpen()) {
             Log::errorf("cannot write the suspend file %s", path.c_str());
+            GameSettings::saveFailed(GameSettings::SavedFile::Suspend, file.getSystemError());
             return false;
         }
         file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -156,6 +160,7 @@ bool SuspendFile::_write(const std::string& path, const std::string& bytes)
         return true;
     } catch (const std::exception& e) {
         Log::errorf("cannot write the suspend file: %s", e.what());
+        GameSettings::saveFailed(GameSettings::SavedFile::Suspend, Orvane::ArchiveException::systemErrorOf(e));
         return false;
     }
 }
@@ -283,7 +288,12 @@ void SuspendFile::_useUp(const std::string& path, bool isSuspendFile)
         _keepLinkAside(path);
         return;
     }
-    if (!Orvane::FileHelper::removeKeepingLink(path)) Log::errorf("could not remove the suspend file %s", path.c_str());
+    // One that stays brings the same place back at every start: the player
+    // is told, as of a save that fails.
+    if (!Orvane::FileHelper::removeKeepingLink(path)) {
+        Log::errorf("could not remove the suspend file %s", path.c_str());
+        GameSettings::saveFailed(GameSettings::SavedFile::Suspend);
+    }
 }
 
 void SuspendFile::_keepLinkAside(const std::string& path)

@@ -53,14 +53,17 @@ public:
     // atomically. While a rebuild from the file is still loading, the file
     // it was read from is written back instead (the stack holds only the
     // loading screen yet); while held, nothing is written. False, leaving any
-    // earlier file in place, when it could not be written.
+    // earlier file in place, when it could not be written (the player is told
+    // through GameSettings::saveFailed).
     static bool save(const std::string& path);
 
     // Rebuilds the saved stack (true: the screens are queued) or starts a
     // fresh game (false). The file is used up on every path: a plain file is
     // deleted whatever it held; through a link, only a suspend file (its
     // checksum holds) is deleted and the link kept, anything else is left as
-    // it is and the link kept aside. Ends the hold.
+    // it is and the link kept aside. A file that cannot be deleted would come
+    // back at every start: the player is told, as of a failed save. Ends the
+    // hold.
     static bool restore(const std::string& path);
 
     // The loader's call after the screen at index (0 = bottom) has preloaded:

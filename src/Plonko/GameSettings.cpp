@@ -1,6 +1,7 @@
 #include "Plonko/GameSettings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -151,18 +152,20 @@ std::string GameSettings::_moveAside(const std::string& path)
     return backup;
 }
 
-std::function<void(GameSettings::SavedFile)> GameSettings::sSaveFailedNotice;
-std::vector<GameSettings::SavedFile> GameSettings::sSaveFailuresTold;
+std::function<void(GameSettings::SavedFile, GameSettings::SaveFailure)> GameSettings::sSaveFailedNotice;
+std::vector<std::pair<GameSettings::SavedFile, GameSettings::SaveFailure>> GameSettings::sSaveFailuresTold;
 
-void GameSettings::saveFailed(SavedFile file)
+void GameSettings::saveFailed(SavedFile file, int error)
 {
     if (!sSaveFailedNotice) return;
-    if (std::find(sSaveFailuresTold.begin(), sSaveFailuresTold.end(), file) != sSaveFailuresTold.end()) return;
-    sSaveFailuresTold.push_back(file);
-    sSaveFailedNotice(file);
+    const SaveFailure why = error == ENOSPC || error == EDQUOT ? SaveFailure::DiskFull : SaveFailure::CannotWrite;
+    const std::pair<SavedFile, SaveFailure> failure(file, why);
+    if (std::find(sSaveFailuresTold.begin(), sSaveFailuresTold.end(), failure) != sSaveFailuresTold.end()) return;
+    sSaveFailuresTold.push_back(failure);
+    sSaveFailedNotice(file, why);
 }
 
-void GameSettings::setSaveFailedNotice(std::function<void(SavedFile)> notice)
+void GameSettings::setSaveFailedNotice(std::function<void(SavedFile, SaveFailure)> notice)
 {
     sSaveFailedNotice = std::move(notice);
     sSaveFailuresTold.clear();

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Orvane/Graphics/Color.h"
@@ -303,17 +304,24 @@ public:
 
     // --- Saves that fail --------------------------------------------------------
 
-    // The player's files whose failed saves the player is told of; Progress:
+    // The player's files whose failed saves the player is told of: the
+    // settings, the saved replays, the suspend file (restore.bin) whose
+    // failed save or removal brings an old place back at the next start, and
     // the progress database, held by another program past the wait.
-    enum class SavedFile { Settings, Replays, Progress };
-    // A save of the file was not written (why is in the log already). The
-    // first time in a run for each file, the notice set with
-    // setSaveFailedNotice hears of it; later failures are the log's alone.
-    static void saveFailed(SavedFile file);
+    enum class SavedFile { Settings, Replays, Suspend, Progress };
+    // Why, in the terms the player is told: the disk (or the player's quota
+    // on it) is full, or the file cannot be written there for another reason.
+    enum class SaveFailure { CannotWrite, DiskFull };
+    // A save of the file was not written (why is in the log already); error
+    // is the errno of the call the system refused (ENOSPC and EDQUOT: a full
+    // disk), 0 where none is known. The first time in a run for each file
+    // and reason, the notice set with setSaveFailedNotice hears of it; later
+    // failures are the log's alone.
+    static void saveFailed(SavedFile file, int error = 0);
     // The shell's notice for saveFailed: this library lies below the screens,
     // so the shell sets it at start-up, which begins a run (each file is
     // told of once more). Unset or null: only the log hears of failures.
-    static void setSaveFailedNotice(std::function<void(SavedFile)> notice);
+    static void setSaveFailedNotice(std::function<void(SavedFile, SaveFailure)> notice);
 
     // --- Customizable sounds -------------------------------------------------------
 
@@ -454,8 +462,8 @@ private:
     static std::function<std::int64_t()> sTimeSource;
     static Orvane::SoundManager* sSoundManager;
     static std::function<Orvane::GameScreen*()> sCarChooserMaker;
-    static std::function<void(SavedFile)> sSaveFailedNotice;
-    static std::vector<SavedFile> sSaveFailuresTold;
+    static std::function<void(SavedFile, SaveFailure)> sSaveFailedNotice;
+    static std::vector<std::pair<SavedFile, SaveFailure>> sSaveFailuresTold;
     static bool sDatabaseHeld;
 };
 

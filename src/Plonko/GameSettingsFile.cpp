@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Orvane/Audio/SoundManager.h"
+#include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
@@ -226,16 +227,17 @@ bool GameSettings::saveSettings()
         }
     } catch (const std::exception& e) {
         Orvane::Log::errorf("the settings could not be written: %s", e.what());
-        saveFailed(SavedFile::Settings);
+        saveFailed(SavedFile::Settings, Orvane::ArchiveException::systemErrorOf(e));
         return false;
     }
     const std::string bytes = out.str();
 
     // The digest first: without a key there is no use in a new settings file.
     std::string digest;
-    if (!HashWrapper::hashWithInstallationKey(bytes, digest)) {
+    int keyRefusal = 0;
+    if (!HashWrapper::hashWithInstallationKey(bytes, digest, &keyRefusal)) {
         Orvane::Log::error("no digest key; the settings were not saved");
-        saveFailed(SavedFile::Settings);
+        saveFailed(SavedFile::Settings, keyRefusal);
         return false;
     }
 
@@ -256,7 +258,7 @@ bool GameSettings::saveSettings()
         digestFile.commit();
     } catch (const std::exception& e) {
         Orvane::Log::errorf("the settings were not saved: %s", e.what());
-        saveFailed(SavedFile::Settings);
+        saveFailed(SavedFile::Settings, Orvane::ArchiveException::systemErrorOf(e));
         return false;
     }
     sSettingsKnownAt = settingsPath();

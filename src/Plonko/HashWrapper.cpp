@@ -1,11 +1,13 @@
 #include "Plonko/HashWrapper.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
@@ -72,15 +74,18 @@ std::string toHex(const std::string& bytes)
 }
 
 // Owner-only, through a temporary file made afresh (BinaryOutputFile::Private),
-// so the key file is whole or absent and never readable by others.
-bool writeKeyFile(const std::string& path, const std::string& text)
+// so the key file is whole or absent and never readable by others. False
+// with the errno the system refused it with (0 where none).
+bool writeKeyFile(const std::string& path, const std::string& text, int& systemError)
 {
     try {
         Orvane::BinaryOutputFile file(path, Orvane::BinaryOutputFile::Private{});
         file.stream().write(text.data(), static_cast<std::streamsize>(text.size()));
         file.commit();
-    } catch (const std::exception&) {
-        return false; // the caller says which key could not be written
+    } catch (const std::exception& e) {
+        // The caller says which key could not be written.
+        systemError = Orvane::ArchiveException::systemErrorOf(e);
+        return false;
     }
     return true;
 }
@@ -110,7 +115,7 @@ bool readPrivateKeyFile(const std::string& path, std::string& text)
     return usable;
 }
 
-bool installationKey(const std::string& userStorePath, std::string& key)
+bool installationKey(const std::string& userStorePath, std::string& key, int* systemError = nullptr)
 {
     const std::string path = userStorePath + "/" + HashWrapper::KeyFileName;
     std::string text;
@@ -141,8 +146,11 @@ bool installationKey(const std::string& userStorePath, std::string& key)
         return false;
     }
     key = toHex(bytes);
-    if (!writeKeyFile(path, key + "\n")) {
-        Orvane::Log::errorf("could not write the digest key {%s}", path.c_str());
+    int refusal = 0;
+    if (!writeKeyFile(path, key + "\n", refusal)) {
+        Orvane::Log::errorf("could not write the digest key {%s}%s%s", path.c_str(), refusal != 0 ? ": " : "",
+                            refusal != 0 ? std::strerror(refusal) : "");
+        if (systemError != nullptr) *systemError = refusal;
         return false;
     }
     return true;
@@ -198,14 +206,14 @@ std::string HashWrapper::hashFileText(const std::string& path)
     return hashFromString(text + sFixedText);
 }
 
-bool HashWrapper::hashWithInstallationKey(const std::string& bytes, std::string& digest)
+bool HashWrapper::hashWithInstallationKey(const std::string& bytes, std::string& digest, int* systemError)
 {
     if (sInstallationKey.empty()) {
         if (GameSettings::UserStoreBasePath.empty()) {
             Orvane::Log::error("no user store for the digest key");
             return false;
         }
-        if (!installationKey(GameSettings::UserStoreBasePath, sInstallationKey)) {
+        if (!installationKey(GameSettings::UserStoreBasePath, sInstallationKey, systemError)) {
             sInstallationKey.clear();
             return false;
         }

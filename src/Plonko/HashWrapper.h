@@ -39,8 +39,9 @@ public:
     // Base64 of the HMAC-SHA1 of raw bytes under this installation's own key
     // ("digest.key", made when absent), whatever secret is configured: the
     // player's files (the settings file) are guarded by it. False when there
-    // is no key (no user store, or it cannot be written).
-    static bool hashWithInstallationKey(const std::string& bytes, std::string& digest);
+    // is no key (no user store, or it cannot be written: then systemError,
+    // when given, gets the errno the key's file was refused with).
+    static bool hashWithInstallationKey(const std::string& bytes, std::string& digest, int* systemError = nullptr);
 
 private:
     static void _loadIfNeeded();

@@ -3,6 +3,7 @@
 #include <exception>
 #include <sstream>
 
+#include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
@@ -27,7 +28,7 @@ ReplayCarRecord ReplayCarRecord::defaultCar()
     return record;
 }
 
-bool ReplayCarRecord::write(const std::string& path) const
+bool ReplayCarRecord::write(const std::string& path, int* systemError) const
 {
     try {
         Orvane::BinaryOutputFile file(path);
@@ -42,6 +43,7 @@ bool ReplayCarRecord::write(const std::string& path) const
         file.commit();
     } catch (const std::exception& e) {
         Orvane::Log::errorf("The replay's car record could not be written: %s", e.what());
+        if (systemError != nullptr) *systemError = Orvane::ArchiveException::systemErrorOf(e);
         return false;
     }
     return true;

@@ -15,8 +15,10 @@ public:
     // The record a replay plays with when its own is missing.
     static ReplayCarRecord defaultCar();
 
-    // Whole or not at all (BinaryOutputFile); false, logged, on a failure.
-    bool write(const std::string& path) const;
+    // Whole or not at all (BinaryOutputFile); false, logged, on a failure,
+    // and then systemError, when given, gets the errno of the call the
+    // system refused (0 where none was).
+    bool write(const std::string& path, int* systemError = nullptr) const;
     // False when the file is missing, not a regular file, too large for a
     // record or not a record; the fields read so far are then unreliable.
     bool read(const std::string& path);

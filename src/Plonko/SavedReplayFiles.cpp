@@ -113,10 +113,10 @@ bool SavedReplayFiles::removeFiles(const std::string& replayId)
     return removed;
 }
 
-bool SavedReplayFiles::markChange(const std::string& replayId)
+bool SavedReplayFiles::markChange(const std::string& replayId, int* systemError)
 {
     const std::string mark = basePath(replayId) + markKind();
-    if (Orvane::FileHelper::replaceWholeFile(mark, std::string())) return true;
+    if (Orvane::FileHelper::replaceWholeFile(mark, std::string(), systemError)) return true;
     Orvane::Log::errorf("could not mark the saved replay %s as changing {%s}", replayId.c_str(), mark.c_str());
     return false;
 }

@@ -48,8 +48,9 @@ public:
     static bool removeFiles(const std::string& replayId);
 
     // Marks the key before a save writes its first file or a delete its row;
-    // false (logged) when the mark could not be written.
-    static bool markChange(const std::string& replayId);
+    // false (logged) when the mark could not be written, and then
+    // systemError, when given, gets the errno the system refused it with.
+    static bool markChange(const std::string& replayId, int* systemError = nullptr);
     // Clears the mark once the row and the files agree again.
     static void clearChange(const std::string& replayId);
     // Clears every mark, each logged: called before the progress database is

@@ -1,11 +1,17 @@
 // Player files whose every save fails (the settings file, the saved replays'
-// folder where the player cannot write): the game tells the player once in a
-// run, in its own words, the detail in the log; a level being driven is not
+// folder where the player cannot write, a suspend file kept through a link
+// where the player can neither remove nor write it, any of them on a disk
+// that is full): the game tells the player once in a run, in its own words,
+// a full disk as such, the detail in the log; a level being driven is not
 // interrupted, the notice waits for a screen the player stops at. Root writes
 // past any file's mode, so the game runs with a player's rights
 // (TestSupport::PlayerRights) on its main thread, this test's.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +39,7 @@
 #include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
 #include "support/PlayerRights.h"
+#include "support/SmallDisk.h"
 #include "support/TempFolder.h"
 
 namespace SaveFailureNoticeTests {
@@ -42,6 +49,7 @@ using namespace shell;
 using Orvane::ScreenManager;
 using Plonko::GameSettings;
 using TestSupport::PlayerRights;
+using TestSupport::SmallDisk;
 namespace fs = std::filesystem;
 
 unsigned topId()
@@ -54,6 +62,13 @@ Plonko::Screen_DialogueBox* topNotice()
 {
     return dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
 }
+
+std::string bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 
 class SaveFailures : public ShellTest {
 protected:
@@ -106,9 +121,8 @@ protected:
         }
     }
 
-    // The game started on the user folder up to its main menu, then the first
-    // level started as the level list starts it, until it is being driven.
-    void startAndDriveTheFirstLevel()
+    // The game started on the user folder, its play begun.
+    void start()
     {
         GameSettings::UserStoreBasePath = mUser;
         controller->setServices(&mServices);
@@ -119,6 +133,23 @@ protected:
         // stays out of the texture cache the later tests of this program share.
         Orvane::BroadcastManager::getInstancePtr()->messageTx(
             Orvane::Message(Orvane::MC_PLATFORM, QuivoConstant::MID_SPLASH_DONE));
+    }
+    // The game closed as the window's close ends it (the suspend file and the
+    // settings saved), and a new one made for the next start.
+    void closeAndMakeAnew()
+    {
+        controller->applicationExiting();
+        ShellTest::TearDown();
+        GameSettings::closeDatabase();
+        GameSettings::resetToDefaults();
+        ShellTest::SetUp();
+    }
+
+    // The game started on the user folder up to its main menu, then the first
+    // level started as the level list starts it, until it is being driven.
+    void startAndDriveTheFirstLevel()
+    {
+        start();
         ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_MAIN_MENU; }, 10)) << "no main menu";
         std::string level = "intro_first_roll.scene";
         Plonko::Screen_LevelList::goPlayLevel(level, false, false);
@@ -312,6 +343,82 @@ TEST_F(SaveFailures, AProgressDatabaseAnotherProgramHoldsIsWaitedForAndToldOfOnc
                 << "beside the database: " << name;
         }
     }
+}
+
+// A disk that fills up during play: the settings and the replay the player
+// names are not saved, and each notice says that the disk is full, not that
+// the game cannot write there.
+TEST_F(SaveFailures, ADiskThatIsFullIsNamedInTheNotices)
+{
+    const SmallDisk disk(mUser);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "a small disk cannot be mounted here (" << disk.whyNot() << ")";
+    }
+    TestSupport::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startAndDriveTheFirstLevel());
+    // The digest key made before the disk fills; a key that cannot be made
+    // on a full disk is the settings file tests'.
+    ASSERT_TRUE(GameSettings::saveSettings());
+    ASSERT_TRUE(disk.fill()) << "the disk did not fill";
+
+    EXPECT_FALSE(GameSettings::saveSettings());
+    click(Plonko::Screen_Game::W_PAUSE);
+    ASSERT_TRUE(framesUntil([] { return topNotice() != nullptr; }, 10)) << "the paused player is not told";
+    EXPECT_EQ(topNotice()->mLine1, "Your settings could not be saved.");
+    EXPECT_EQ(topNotice()->mLine2, "The disk is full; changes last until you quit.");
+    EXPECT_TRUE(log.has("could not write " + mUser + "/settings.bin: " + std::strerror(ENOSPC))) << log.text();
+    click(1);
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_PAUSE_GAME_OVER; }, 10)) << "OK closes it";
+
+    ScreenManager::pushScreen(Plonko::ScreenFactory::make(Plonko::SID_REPLAY_CONTROLLER), true);
+    frames(5);
+    ASSERT_EQ(topId(), static_cast<unsigned>(Plonko::SID_REPLAY_CONTROLLER));
+    click(Plonko::Screen_ReplayController::W_SAVE);
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_TEXT_INPUT; }, 10)) << "no name asked for";
+    click(TextInputViewController::W_OK_BUTTON);
+    ASSERT_TRUE(framesUntil([] { return topNotice() != nullptr; }, 10)) << "the player is not told";
+    EXPECT_EQ(topNotice()->mLine1, "Your replay could not be saved.");
+    EXPECT_EQ(topNotice()->mLine2, "The disk is full: free some space, try again.");
+    EXPECT_TRUE(fs::is_empty(mUser + "/Replays")) << "nothing half-made stays";
+}
+
+// The suspend file kept as a link to one in a folder the player can neither
+// remove nor write it in: each start brings back the place it holds and each
+// save fails. The player is told once, at the start that finds it.
+TEST_F(SaveFailures, ASuspendFileThatCannotBeRemovedNorWrittenIsToldOfOnce)
+{
+    {
+        PlayerRights player;
+        ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
+        ASSERT_NO_FATAL_FAILURE(startAndDriveTheFirstLevel());
+        closeAndMakeAnew();
+    }
+    const std::string locked = mFolder.path() + "/locked";
+    fs::create_directories(locked);
+    fs::rename(mUser + "/restore.bin", locked + "/restore.bin");
+    fs::create_symlink(locked + "/restore.bin", mUser + "/restore.bin");
+    ASSERT_TRUE(PlayerRights::give(locked + "/restore.bin", 0444));
+    ASSERT_TRUE(PlayerRights::give(locked, 0555));
+    const std::string suspended = bytesOf(locked + "/restore.bin");
+    ASSERT_FALSE(suspended.empty()) << "the close wrote no suspend file";
+
+    PlayerRights player;
+    ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
+    TestSupport::LogCapture log;
+    start();
+    ASSERT_TRUE(framesUntil([] { return topNotice() != nullptr; }, 900)) << "the player is not told";
+    EXPECT_EQ(topNotice()->mLine1, "Where you stop cannot be kept.");
+    EXPECT_EQ(topNotice()->mLine2, "The game cannot write its file restore.bin.");
+    EXPECT_TRUE(log.has("could not remove the suspend file")) << log.text();
+    click(1);
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_PAUSE_GAME_OVER; }, 10))
+        << "the level came back, paused, under the notice";
+
+    // Told once a run: the save that fails next is the log's alone.
+    EXPECT_FALSE(controller->saveState());
+    frames(10);
+    EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_PAUSE_GAME_OVER));
+    EXPECT_EQ(bytesOf(locked + "/restore.bin"), suspended);
 }
 
 } // namespace

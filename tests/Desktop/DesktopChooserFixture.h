@@ -208,15 +208,7 @@ protected:
     {
         Window window = 0;
         if (!turnUntil([&] { return (window = helperWindow(title)) != 0; })) return 0;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = atom(x, "_NET_ACTIVE_WINDOW");
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;  // from a pager: always honoured
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        XSync(x, False);
+        activate(x, window);
         const bool active = turnUntil(
             [&] {
                 const auto now = property(x, DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
@@ -224,16 +216,7 @@ protected:
             });
         return active ? window : 0;
     }
-    void key(KeySym symbol, KeySym modifier = NoSymbol)
-    {
-        const KeyCode code = XKeysymToKeycode(x, symbol);
-        const KeyCode held = modifier != NoSymbol ? XKeysymToKeycode(x, modifier) : 0;
-        if (held != 0) XTestFakeKeyEvent(x, held, True, CurrentTime);
-        XTestFakeKeyEvent(x, code, True, CurrentTime);
-        XTestFakeKeyEvent(x, code, False, CurrentTime);
-        if (held != 0) XTestFakeKeyEvent(x, held, False, CurrentTime);
-        XSync(x, False);
-    }
+    void key(KeySym symbol, KeySym modifier = NoSymbol) { pressKey(x, symbol, modifier); }
     // The key pressed, and again each second until shown() holds: a key the
     // chooser takes before it is ready for it (its folder still loading, the
     // entry's completions open) does nothing, which a player sees and
@@ -279,19 +262,7 @@ protected:
         if (!turnUntil([&] { return XCheckTypedWindowEvent(x, mSelectionReader, SelectionNotify, &event) != 0; }) ||
             event.xselection.property == None)
             return std::string();
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        std::string text;
-        if (XGetWindowProperty(x, mSelectionReader, into, 0, 65536, True, AnyPropertyType, &type, &format, &count,
-                               &after, &data) == Success &&
-            data != nullptr) {
-            if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
-            XFree(data);
-        }
-        return text;
+        return textProperty(x, mSelectionReader, into, AnyPropertyType, true);
     }
     // In the focused chooser, a file of its folder selected: the location
     // entry (Ctrl+L), the path typed into it and Return, as a player who

@@ -128,7 +128,7 @@ public:
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             if (condition()) return true;
-            if (mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == mPid) {
+            if (mPid > 0 && waitpid(mPid, &mStatus, WNOHANG) == mPid) {
                 mPid = -1;
                 return condition();
             }
@@ -141,6 +141,9 @@ public:
         waitFor([] { return false; });
         return mPid == -1;
     }
+    // How the game ended (waitpid's status), once ended() has seen it end.
+    int status() const { return mStatus; }
+    bool running() const { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
 
     // The game's window among the window manager's clients, once shown; 0 until then.
     Window window(Display* x) const
@@ -154,6 +157,7 @@ public:
 
 private:
     pid_t mPid = -1;
+    int mStatus = 0;
 };
 
 // A suite's X screen of that size; each test's game with its files in a

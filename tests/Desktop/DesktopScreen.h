@@ -69,6 +69,51 @@ inline std::vector<unsigned long> property(Display* x, Window window, const char
     return items;
 }
 
+// A property of 8-bit text (a title, a selection read into a window); taken
+// off the window as it is read when remove is given.
+inline std::string textProperty(Display* x, Window window, Atom name, Atom type, bool remove = false)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(x, window, name, 0, 65536, remove ? True : False, type, &actualType, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
+
+// Asks the window manager to give the window the keyboard, as a click on it would.
+inline void activate(Display* x, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(x, "_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // from a pager: always honoured
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(x, False);
+}
+
+// A key pressed and let go through XTEST, with a modifier held when one is given.
+inline void pressKey(Display* x, KeySym symbol, KeySym modifier = NoSymbol)
+{
+    const KeyCode code = XKeysymToKeycode(x, symbol);
+    const KeyCode held = modifier != NoSymbol ? XKeysymToKeycode(x, modifier) : 0;
+    if (held != 0) XTestFakeKeyEvent(x, held, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+    if (held != 0) XTestFakeKeyEvent(x, held, False, CurrentTime);
+    XSync(x, False);
+}
+
 // An Xvfb of the given size under openbox, and a connection to it.
 class DesktopScreen {
 public:

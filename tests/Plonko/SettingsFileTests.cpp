@@ -1,6 +1,8 @@
 // The settings file and its digest: round trip, the bytes as an independent
 // decoder reads them, tampering, version 1, damaged files and failed saves.
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
@@ -19,6 +21,7 @@
 
 #include "Orvane/IO/BinaryWriter.h"
 #include "Plonko/GameDataFixture.h"
+#include "support/SmallDisk.h"
 
 namespace SettingsFileTests {
 
@@ -437,6 +440,42 @@ TEST_F(SettingsFile, AFailedSaveIsReportedAndTheOldPairStays)
 
     GameSettings::UserStoreBasePath.clear();
     EXPECT_FALSE(save()) << "no user store, no save";
+}
+
+// A disk that is full when the settings are saved, the digest key made
+// before it filled or not: the save fails, the old pair stays, and the
+// notice hears that the disk is full, whichever of the two files found it so.
+TEST_F(SettingsFile, AFullDiskIsToldAsSuchWhetherTheKeyOrTheSettingsFindIt)
+{
+    const std::string folder = GameSettings::UserStoreBasePath;
+    std::vector<std::pair<GameSettings::SavedFile, GameSettings::SaveFailure>> told;
+    for (const bool keyFirst : {true, false}) {
+        SCOPED_TRACE(keyFirst ? "the key made before the disk filled" : "no key yet");
+        const TestSupport::SmallDisk disk(folder);
+        if (!disk.mounted()) {
+            GTEST_SKIP() << "a small disk cannot be mounted here (" << disk.whyNot() << ")";
+        }
+        Plonko::HashWrapper::clearKeys();
+        if (keyFirst) {
+            ASSERT_TRUE(save());
+        }
+        const std::string oldSettings = TestSupport::readFileBytes(settingsPath());
+        ASSERT_TRUE(disk.fill()) << "the disk did not fill";
+        // Told once a run: each case begins one.
+        GameSettings::setSaveFailedNotice(
+            [&](GameSettings::SavedFile file, GameSettings::SaveFailure why) { told.emplace_back(file, why); });
+        told.clear();
+
+        GameSettings::SelectedCar = "other.car";
+        bool saved = true;
+        const std::string out = TestSupport::printedBy([&] { saved = GameSettings::saveSettings(); });
+        EXPECT_FALSE(saved);
+        EXPECT_NE(out.find(std::strerror(ENOSPC)), std::string::npos) << out;
+        EXPECT_EQ(told, (std::vector<std::pair<GameSettings::SavedFile, GameSettings::SaveFailure>>{
+                            {GameSettings::SavedFile::Settings, GameSettings::SaveFailure::DiskFull}}));
+        EXPECT_EQ(TestSupport::readFileBytes(settingsPath()), oldSettings);
+    }
+    GameSettings::setSaveFailedNotice(nullptr);
 }
 
 // The files beside the settings file whose names start with the prefix.

@@ -20,6 +20,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/PlonkoScreen.h"
+#include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
 
 namespace PlonkoTest {
@@ -280,6 +281,43 @@ Orvane::AABB ScreenHarness::changedBox(const std::vector<Orvane::Color>& with,
         box.expandToInclude(Vector2(static_cast<float>(at % kWidth), static_cast<float>(at / kWidth)));
     }
     return box;
+}
+
+int ScreenHarness::inkGap(Vector2 from, int dx, int dy) const
+{
+    const std::vector<Orvane::Color> image = context().readImage(0, 0, kWidth, kHeight);
+    int x = static_cast<int>(from.X);
+    int y = static_cast<int>(from.Y);
+    // 0 inside the first outline, 1 on it, 2 past it.
+    int stage = 0;
+    int gap = 0;
+    for (; x >= 0 && y >= 0 && x < kWidth && y < kHeight; x += dx, y += dy) {
+        const Orvane::Color& c = image[static_cast<std::size_t>(y) * kWidth + x];
+        const bool ink = c.R + c.G + c.B <= 300;
+        if (stage == 0 && ink) {
+            stage = 1;
+        } else if (stage == 1 && !ink) {
+            stage = 2;
+        }
+        if (stage == 2) {
+            if (ink) return gap;
+            ++gap;
+        }
+    }
+    return -1;
+}
+
+int ScreenHarness::plainCardMargin()
+{
+    emptyStack();
+    auto* plain = new Plonko::Screen_DialogueBox();
+    plain->setText("Quit the level?", "Your time will be lost.");
+    Orvane::ScreenManager::prepPushScreen(plain);
+    Orvane::ScreenManager::flushPrepScreens();
+    frames(2);
+    const int margin = inkGap(widgetCentre(*plain->mWidgetMgr, 1), 0, 1);
+    emptyStack();
+    return margin;
 }
 
 void ScreenHarness::savePNG(const std::string& path) const

@@ -100,6 +100,16 @@ protected:
     // the stack drawn again without an update; empty when they show nothing.
     // They are visible again after.
     Orvane::AABB footprint(Orvane::WidgetManager& widgets, const std::vector<int>& ids);
+    // The clear pixels between two ink outlines of the last frame, walking
+    // from `from` one pixel at a time by (dx, dy): past the outline round
+    // `from` (a button's border), up to the next one met (its card's). Ink is
+    // a pixel whose channels add up to 300 or less (darker than the buttons'
+    // blue); -1 when no second outline is met.
+    int inkGap(Orvane::Vector2 from, int dx, int dy) const;
+    // That room under the answer row of a plain two-button dialogue, pushed
+    // on the emptied stack and gone after: the margin a dialogue's card
+    // keeps round its buttons.
+    int plainCardMargin();
     // Writes the last frame as PNG (for looking at a screen by eye).
     void savePNG(const std::string& path) const;
     // The same into the folder PLONKO_SCREEN_SHOTS names, as name.png; nothing

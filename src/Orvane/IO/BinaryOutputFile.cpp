@@ -8,16 +8,20 @@
 #include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
+#include "Orvane/IO/SystemErrorBuffer.h"
 
 namespace Orvane {
 
 namespace {
 
+// False with errno set when the system took fewer bytes (EIO for a write
+// that took none without saying why).
 bool writeAllTo(int fd, const char* bytes, std::size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, bytes, size);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
         if (n <= 0) return false;
         bytes += n;
         size -= static_cast<std::size_t>(n);
@@ -40,10 +44,19 @@ bool syncFolderOf(int base, const std::string& path)
 } // namespace
 
 // Buffers the bytes and hands them to write(2); after the first refused
-// write every further one fails too, so the stream stays bad.
-class BinaryOutputFile::DescriptorBuffer : public std::streambuf {
+// write every further one fails too, so the stream stays bad. It keeps why
+// the file took no more: the refused write's errno, or the one refuse() is
+// given for the file's other calls.
+class BinaryOutputFile::DescriptorBuffer : public SystemErrorBuffer {
 public:
-    explicit DescriptorBuffer(int fd) : mFd(fd) { setp(mBuffer, mBuffer + sizeof(mBuffer)); }
+    // fd -1: a file that did not open, whose every write fails.
+    explicit DescriptorBuffer(int fd) : mFd(fd), mFailed(fd < 0) { setp(mBuffer, mBuffer + sizeof(mBuffer)); }
+
+    void refuse(int error)
+    {
+        mFailed = true;
+        _refused(error);
+    }
 
 protected:
     int_type overflow(int_type c) override
@@ -59,8 +72,9 @@ protected:
     {
         if (count < epptr() - pptr()) return std::streambuf::xsputn(bytes, count);
         // Large writes skip the buffer.
-        if (!_drain() || !writeAllTo(mFd, bytes, static_cast<std::size_t>(count))) {
-            mFailed = true;
+        if (!_drain()) return 0;
+        if (!writeAllTo(mFd, bytes, static_cast<std::size_t>(count))) {
+            refuse(errno);
             return 0;
         }
         return count;
@@ -72,8 +86,9 @@ private:
     bool _drain()
     {
         const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
-        if (mFailed || (pending > 0 && !writeAllTo(mFd, pbase(), pending))) {
-            mFailed = true;
+        if (mFailed) return false;
+        if (pending > 0 && !writeAllTo(mFd, pbase(), pending)) {
+            refuse(errno);
             return false;
         }
         setp(mBuffer, mBuffer + sizeof(mBuffer));
@@ -81,7 +96,7 @@ private:
     }
 
     int mFd;
-    bool mFailed = false;
+    bool mFailed;
     char mBuffer[8192];
 };
 
@@ -118,6 +133,7 @@ void BinaryOutputFile::_open(int flags, mode_t mode, bool replaceStale)
     // in open() until something reads it.
     flags |= O_NONBLOCK;
     mFd = ::openat(mFolder, mTemporaryPath.c_str(), flags, mode);
+    int refusal = mFd < 0 ? errno : 0;
     struct stat st;
     if (mFd >= 0 && (::fstat(mFd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(mFd);
@@ -137,22 +153,39 @@ void BinaryOutputFile::_open(int flags, mode_t mode, bool replaceStale)
             else Log::warningf("a folder stood at {%s}; it is kept as {%s}", mTemporaryPath.c_str(), kept.c_str());
         } else if ((replaceStale || !S_ISREG(entry.st_mode)) && ::unlinkat(mFolder, mTemporaryPath.c_str(), 0) == 0) {
             mFd = ::openat(mFolder, mTemporaryPath.c_str(), flags | O_EXCL, mode);
+            if (mFd < 0) refusal = errno;
         }
     }
     if (mFd < 0) {
-        mStream.setstate(std::ios::badbit);
+        _fail(refusal);
         return;
     }
     // The mode asked for, whatever the umask left of it.
     if (replaceStale && ::fchmod(mFd, mode) != 0) {
+        refusal = errno;
         ::close(mFd);
         mFd = -1;
         _removeTemporary();
-        mStream.setstate(std::ios::badbit);
+        _fail(refusal);
         return;
     }
     mBuffer = std::make_unique<DescriptorBuffer>(mFd);
     mStream.rdbuf(mBuffer.get());
+}
+
+void BinaryOutputFile::_fail(int refusal)
+{
+    // A buffer that refuses every byte, so that a writer on the stream can
+    // say why as well.
+    mBuffer = std::make_unique<DescriptorBuffer>(-1);
+    mBuffer->refuse(refusal);
+    mStream.rdbuf(mBuffer.get());
+    mStream.setstate(std::ios::badbit);
+}
+
+int BinaryOutputFile::getSystemError() const
+{
+    return mBuffer ? mBuffer->getSystemError() : 0;
 }
 
 void BinaryOutputFile::_removeTemporary()
@@ -177,13 +210,19 @@ void BinaryOutputFile::prepare()
         ok = static_cast<bool>(mStream);
         // The bytes on the disk before the rename makes them the file, so a
         // crash cannot leave an empty file where the old one was.
-        ok = ok && ::fsync(mFd) == 0;
-        ok = ::close(mFd) == 0 && ok;
+        if (ok && ::fsync(mFd) != 0) {
+            ok = false;
+            mBuffer->refuse(errno);
+        }
+        if (::close(mFd) != 0 && ok) {
+            ok = false;
+            mBuffer->refuse(errno);
+        }
         mFd = -1;
         mStream.rdbuf(nullptr);
         if (!ok) _removeTemporary();
     }
-    if (!ok) throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, "could not write " + mPath);
+    if (!ok) throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, "could not write " + mPath, getSystemError());
     mPrepared = true;
 }
 
@@ -191,10 +230,12 @@ void BinaryOutputFile::commit()
 {
     prepare();
     if (::renameat(mFolder, mTemporaryPath.c_str(), mFolder, mPath.c_str()) != 0) {
+        const int refusal = errno;
+        if (mBuffer) mBuffer->refuse(refusal);
         _removeTemporary();
         mPrepared = false;
         mCommitted = true; // nothing left to remove
-        throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, "could not write " + mPath);
+        throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, "could not write " + mPath, refusal);
     }
     mCommitted = true;
     // The new file is in place either way; only its survival of a power cut is in doubt.

@@ -53,13 +53,17 @@ public:
     bool isOpen() const { return mFd >= 0; }
 
     // Throws ArchiveException OUTPUT_STREAM_ERROR, naming the path, when
-    // anything failed; the old file is then kept. At most once.
+    // anything failed, with the errno of the call the system refused (the
+    // open, a write, the sync, the rename; ENOSPC for a full disk) where one
+    // was; the old file is then kept. At most once.
     void commit();
     // The first half of commit(): every byte on the disk in the temporary
     // file, which is not renamed yet. Lets files that belong together be
     // written whole before any of them is published. Throws as commit() does.
     void prepare();
 
+    // The errno of the first call the system refused so far; 0 while none was.
+    int getSystemError() const;
     const std::string& getPath() const { return mPath; }
     const std::string& getTemporaryPath() const { return mTemporaryPath; }
 
@@ -67,6 +71,8 @@ private:
     class DescriptorBuffer;
 
     void _open(int flags, mode_t mode, bool replaceStale);
+    // The file did not open, for the errno given: the stream is bad.
+    void _fail(int refusal);
     void _removeTemporary();
 
     std::string mPath;

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "Orvane/IO/ArchiveException.h"
+#include "Orvane/IO/SystemErrorBuffer.h"
 
 namespace Orvane {
 
@@ -17,6 +18,13 @@ template <typename U>
 void encodeLittleEndian(U value, unsigned char* out)
 {
     for (std::size_t i = 0; i < sizeof(U); ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// Why the stream's file took no more bytes, where its buffer keeps that.
+int refusalOf(const std::streambuf* buffer)
+{
+    const auto* system = dynamic_cast<const SystemErrorBuffer*>(buffer);
+    return system != nullptr ? system->getSystemError() : 0;
 }
 
 } // namespace
@@ -37,7 +45,8 @@ void BinaryWriter::writeBytes(const void* data, std::size_t size)
 {
     if (size == 0) return;
     std::streambuf* buffer = mStream->rdbuf();
-    if (buffer == nullptr || mStream->bad()) throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR);
+    if (buffer == nullptr || mStream->bad())
+        throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, std::string(), refusalOf(buffer));
     std::size_t done = 0;
     while (done < size) {
         const std::size_t chunk = std::min<std::size_t>(size - done, std::numeric_limits<std::streamsize>::max());
@@ -45,7 +54,7 @@ void BinaryWriter::writeBytes(const void* data, std::size_t size)
             buffer->sputn(static_cast<const char*>(data) + done, static_cast<std::streamsize>(chunk));
         if (written != static_cast<std::streamsize>(chunk)) {
             mStream->setstate(std::ios::badbit);
-            throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR);
+            throw ArchiveException(ArchiveException::OUTPUT_STREAM_ERROR, std::string(), refusalOf(buffer));
         }
         done += chunk;
     }

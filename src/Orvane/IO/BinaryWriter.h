@@ -17,7 +17,8 @@ namespace Orvane {
 // caller to the width the format gives it.
 //
 // Every write is checked: a stream that takes fewer bytes than offered throws
-// ArchiveException OUTPUT_STREAM_ERROR. The stream is the caller's; it must
+// ArchiveException OUTPUT_STREAM_ERROR, with the system's reason where the
+// stream's buffer keeps one (SystemErrorBuffer: a BinaryOutputFile's). The stream is the caller's; it must
 // outlive the writer and its copies, which all write to it.
 class BinaryWriter {
 public:

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/Log.h"
 
@@ -111,14 +112,15 @@ bool FileHelper::readWholeFile(const std::string& path, std::string& out, std::u
     return ok;
 }
 
-bool FileHelper::replaceWholeFile(const std::string& path, const std::string& bytes)
+bool FileHelper::replaceWholeFile(const std::string& path, const std::string& bytes, int* systemError)
 {
     try {
         BinaryOutputFile file(path);
         file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         file.commit();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (systemError != nullptr) *systemError = ArchiveException::systemErrorOf(e);
         return false;
     }
 }

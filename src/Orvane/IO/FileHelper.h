@@ -35,8 +35,10 @@ public:
                               std::uint64_t maxBytes = kDefaultMaxReadBytes);
     // Replaces the file with the bytes, whole or not at all (BinaryOutputFile:
     // a temporary beside it, synced, renamed over it, the folder synced).
-    // False, with the old file kept, on any failure; nothing is thrown.
-    static bool replaceWholeFile(const std::string& path, const std::string& bytes);
+    // False, with the old file kept, on any failure; nothing is thrown. Then
+    // systemError, when given, gets the errno of the call the system refused
+    // (ENOSPC: the disk is full), 0 where none was.
+    static bool replaceWholeFile(const std::string& path, const std::string& bytes, int* systemError = nullptr);
     // Renames a damaged file the player owns to path + ".backup-" + a local
     // time stamp (and "-2", "-3"... when taken), keeping it for a look later.
     // A link is renamed itself, so what it leads to stays as it is. The path

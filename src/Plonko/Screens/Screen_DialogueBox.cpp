@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/Color.h"
@@ -26,6 +27,91 @@ namespace {
 Vector2 dialogueScreenAt(float x, float y)
 {
     return ScreenCoord(Vector2(x, y), Vector2()).toScreen();
+}
+
+std::shared_ptr<Orvane::Texture> pictureOf(const Orvane::Widget* widget)
+{
+    if (const auto* label = dynamic_cast<const Orvane::Widget_Label*>(widget)) return label->getBGTexture();
+    if (const auto* button = dynamic_cast<const Orvane::Widget_PushButton*>(widget)) return button->getTexture();
+    return nullptr;
+}
+
+// Where a picture's border lies, as fractions of the picture from its top
+// left, found along its middle row and column: the outer edge (the first
+// pixel at least half opaque: the ink outline, not the clear rim and faint
+// shadow round it) or, for the card the buttons sit on, the inner one (the
+// first dark pixel out from the middle: where the outline begins, however
+// thick it is drawn stretched). The whole picture where its pixels cannot be
+// read (an atlas region, a file gone).
+Orvane::Rect borderShare(const std::shared_ptr<Orvane::Texture>& picture, bool inner)
+{
+    const Orvane::Rect whole(0.0f, 0.0f, 1.0f, 1.0f);
+    if (!picture || picture->getPixelFormat() != Orvane::kCCTexture2DPixelFormat_RGBA8888) return whole;
+    const Orvane::PixelBuffer pixels = picture->getImageBuffer();
+    if (!pixels) return whole;
+    const int stride = static_cast<int>(picture->getWidth());
+    const float w = static_cast<float>(stride);
+    const float h = static_cast<float>(picture->getHeight());
+    const Orvane::Rect uv = picture->getUVRect();
+    const int x0 = static_cast<int>(std::lround(uv.UpperLeft.X * w));
+    const int y0 = static_cast<int>(std::lround(uv.UpperLeft.Y * h));
+    const int x1 = static_cast<int>(std::lround((uv.UpperLeft.X + uv.Size.X) * w));
+    const int y1 = static_cast<int>(std::lround((uv.UpperLeft.Y + uv.Size.Y) * h));
+    if (x0 < 0 || y0 < 0 || x1 <= x0 || y1 <= y0 || x1 > stride ||
+        static_cast<std::size_t>(y1) * stride > pixels->size())
+        return whole;
+    const auto at = [&](int x, int y) -> const Orvane::Color& {
+        return (*pixels)[static_cast<std::size_t>(y) * stride + x];
+    };
+    // Premultiplied: dark is below half the brightness its opacity allows.
+    const auto edge = [&](const Orvane::Color& c) {
+        if (c.A < 128) return false;
+        return !inner || (c.R + c.G + c.B) * 255 < 3 * 128 * c.A;
+    };
+    const int cx = (x0 + x1) / 2;
+    const int cy = (y0 + y1) / 2;
+    // Each side's edge: the first edge pixel walking from the middle out
+    // (inner) or from the side in (outer); the side itself where there is none.
+    const auto find = [&](int from, int to, int step, const auto& pixel) {
+        for (int i = from; i != to; i += step) {
+            if (edge(pixel(i))) return i;
+        }
+        return to;
+    };
+    const auto row = [&](int x) -> const Orvane::Color& { return at(x, cy); };
+    const auto column = [&](int y) -> const Orvane::Color& { return at(cx, y); };
+    int left, right, top, bottom;
+    if (inner) {
+        left = find(cx, x0 - 1, -1, row) + 1;
+        right = find(cx, x1, 1, row);
+        top = find(cy, y0 - 1, -1, column) + 1;
+        bottom = find(cy, y1, 1, column);
+    } else {
+        left = find(x0, x1, 1, row);
+        right = find(x1 - 1, x0 - 1, -1, row) + 1;
+        top = find(y0, y1, 1, column);
+        bottom = find(y1 - 1, y0 - 1, -1, column) + 1;
+    }
+    if (right <= left || bottom <= top) return whole;
+    const float spanX = static_cast<float>(x1 - x0);
+    const float spanY = static_cast<float>(y1 - y0);
+    return Orvane::Rect(static_cast<float>(left - x0) / spanX, static_cast<float>(top - y0) / spanY,
+                        static_cast<float>(right - left) / spanX, static_cast<float>(bottom - top) / spanY);
+}
+
+// Where that share of the widget's picture lies on the screen.
+Orvane::AABB shownBox(const Orvane::Widget& widget, const Orvane::Rect& share)
+{
+    const Orvane::AABB box = Orvane::AABB::around(widget.getPosition(), widget.getSize());
+    const Vector2 size = box.getSize();
+    const Vector2 min(box.Min.X + share.UpperLeft.X * size.X, box.Min.Y + share.UpperLeft.Y * size.Y);
+    return Orvane::AABB(min, Vector2(min.X + share.Size.X * size.X, min.Y + share.Size.Y * size.Y));
+}
+
+// Where a button's border lies on the screen.
+Orvane::AABB shownBox(const Orvane::Widget& widget)
+{
+    return shownBox(widget, borderShare(pictureOf(&widget), false));
 }
 
 } // namespace
@@ -103,10 +189,11 @@ void Screen_DialogueBox::_raiseCardOver(int id)
     if (card == nullptr || button == nullptr) return;
     // The button gets the margin the answer row has under it; the card keeps
     // its bottom (the screens below have their buttons in the corners) and
-    // grows upwards, the rows rising with it.
-    const Orvane::Widget* row = mWidgetMgr->getWidget(1);
-    const float margin = row != nullptr ? card->getAABB().Max.Y - row->getAABB().Max.Y : 0.0f;
-    const float rise = button->getAABB().Max.Y + margin - card->getAABB().Max.Y;
+    // grows upwards, the rows rising with it. The card's picture stretches,
+    // and with it the band of outline and rim under the paper.
+    const float rimBelow = 1.0f - mCardShare.UpperLeft.Y - mCardShare.Size.Y;
+    const float rise =
+        (shownBox(*button).Max.Y + mCardMargin - shownBox(*card, mCardShare).Max.Y) / (1.0f - rimBelow);
     if (rise <= 0.0f) return;
     for (int other = 1; other <= 3; ++other) {
         if (Orvane::Widget* b = mWidgetMgr->getWidget(other)) {
@@ -124,25 +211,34 @@ void Screen_DialogueBox::_growCardAround(int id)
     Orvane::Widget* card = mWidgetMgr->getWidget(0);
     const Orvane::Widget* button = mWidgetMgr->getWidget(id);
     if (card == nullptr || button == nullptr) return;
-    // The caller's button stays where it was asked for: the card grows to
-    // hold it with the layout's margin round it.
-    Orvane::AABB box = card->getAABB();
+    // The caller's button stays where it was asked for: the card's border
+    // grows to hold the button's with the layout's margin between them.
+    const Orvane::AABB shown = shownBox(*card, mCardShare);
+    const Orvane::AABB drawn = shownBox(*button);
     const Vector2 margin(mCardMargin, mCardMargin);
-    box.expandToInclude(Orvane::AABB(button->getAABB().Min - margin, button->getAABB().Max + margin));
-    if (box.Min == card->getAABB().Min && box.Max == card->getAABB().Max) return;
-    card->setSize(box.getSize());
-    card->setPosition(box.getCenter());
+    Orvane::AABB wanted = shown;
+    wanted.expandToInclude(Orvane::AABB(drawn.Min - margin, drawn.Max + margin));
+    if (wanted.Min == shown.Min && wanted.Max == shown.Max) return;
+    // The picture stretches over the card: its outline and rim grow with it.
+    const Vector2 size(wanted.getSize().X / mCardShare.Size.X, wanted.getSize().Y / mCardShare.Size.Y);
+    const Vector2 min(wanted.Min.X - mCardShare.UpperLeft.X * size.X, wanted.Min.Y - mCardShare.UpperLeft.Y * size.Y);
+    card->setSize(size);
+    card->setPosition(min + size * 0.5f);
     card->setOrientation(card->getOrientation());
 }
 
 void Screen_DialogueBox::_buildUI()
 {
     loadLayout("/Data/SN_DialogBox.xml", mWidgetMgr);
-    // The room the layout leaves between its answer row and the card's edge.
+    // The room the layout leaves between its answer row's border and the
+    // card's, as drawn.
     const Orvane::Widget* card = mWidgetMgr->getWidget(0);
     const Orvane::Widget* row = mWidgetMgr->getWidget(1);
+    mCardShare = borderShare(pictureOf(card), true);
     mCardMargin = 0.0f;
-    if (card != nullptr && row != nullptr) mCardMargin = std::max(0.0f, card->getAABB().Max.Y - row->getAABB().Max.Y);
+    if (card != nullptr && row != nullptr) {
+        mCardMargin = std::max(0.0f, shownBox(*card, mCardShare).Max.Y - shownBox(*row).Max.Y);
+    }
     setText(mLine1, mLine2);
     if (mKind == DK_ONE_BUTTON) {
         _hide(2);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "Orvane/Graphics/Rect.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 
 namespace Plonko {
@@ -79,7 +80,11 @@ private:
     void _growCardAround(int id);
 
     bool mDismissed = false;
+    // The room between the answer row's border and the card's in the layout,
+    // in pixels; every button gets as much.
     float mCardMargin = 0.0f;
+    // The part of the card's picture inside its border, as fractions of it.
+    Orvane::Rect mCardShare{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
 } // namespace Plonko

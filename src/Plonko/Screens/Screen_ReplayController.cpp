@@ -8,6 +8,7 @@
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Spinner.h"
+#include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileHelper.h"
@@ -345,8 +346,10 @@ bool Screen_ReplayController::_saveReplay(const std::string& name)
     // all, then the row, and the mark goes last: a save cut short leaves
     // marked files no row names (removed at the next start), never a listed
     // replay without its files.
-    if (!SavedReplayFiles::markChange(id)) {
-        GameSettings::saveFailed(GameSettings::SavedFile::Replays);
+    // Why the files were refused, for the player's notice (a full disk).
+    int refusal = 0;
+    if (!SavedReplayFiles::markChange(id, &refusal)) {
+        GameSettings::saveFailed(GameSettings::SavedFile::Replays, refusal);
         return false;
     }
     bool written = false;
@@ -354,9 +357,10 @@ bool Screen_ReplayController::_saveReplay(const std::string& name)
         replays->saveToFile(base + ".replay");
         std::vector<Orvane::ReplayableObject*> carObjects = car->getReplayObjects();
         replays->saveToFileOnlyThese(carObjects, base + ".carreplay");
-        written = _saveReplayMaterial(base, name);
+        written = _saveReplayMaterial(base, name, &refusal);
     } catch (const std::exception& e) {
         Orvane::Log::errorf("The replay could not be written: %s", e.what());
+        refusal = Orvane::ArchiveException::systemErrorOf(e);
     }
     if (written) {
         SQLStatement insert(GameSettings::Database,
@@ -371,7 +375,7 @@ bool Screen_ReplayController::_saveReplay(const std::string& name)
         }
         insert.printError();
     } else {
-        GameSettings::saveFailed(GameSettings::SavedFile::Replays);
+        GameSettings::saveFailed(GameSettings::SavedFile::Replays, refusal);
     }
     // Nothing half-made stays: files without their row are no one's. A file
     // that cannot be removed keeps the mark, for the next start to remove.
@@ -379,7 +383,8 @@ bool Screen_ReplayController::_saveReplay(const std::string& name)
     return false;
 }
 
-bool Screen_ReplayController::_saveReplayMaterial(const std::string& basePath, const std::string& name)
+bool Screen_ReplayController::_saveReplayMaterial(const std::string& basePath, const std::string& name,
+                                                  int* refusal)
 {
     const MaterialInfo& skin = GameSettings::SelectedMaterial;
     if (!skin.mBuiltIn) {
@@ -400,7 +405,7 @@ bool Screen_ReplayController::_saveReplayMaterial(const std::string& basePath, c
     record.mBuiltIn = skin.mBuiltIn;
     record.mLevelName = GameSettings::SelectedLevel;
     record.mReplayName = name;
-    return record.write(basePath + ".carinfo");
+    return record.write(basePath + ".carinfo", refusal);
 }
 
 void Screen_ReplayController::_goExportPDF(const std::string& name)

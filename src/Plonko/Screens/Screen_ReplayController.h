@@ -91,8 +91,9 @@ public:
     // either fails. Files that could not be written are a failed save of the
     // replays (GameSettings::saveFailed); a row, the progress database's.
     bool _saveReplay(const std::string& name);
-    // The painted skin's copy and the car record (ReplayCarRecord).
-    bool _saveReplayMaterial(const std::string& basePath, const std::string& name);
+    // The painted skin's copy and the car record (ReplayCarRecord); refusal
+    // gets the errno the record's file was refused with.
+    bool _saveReplayMaterial(const std::string& basePath, const std::string& name, int* refusal = nullptr);
     void _exportPDFConfirmationResult(Screen_DialogueBox::ButtonName button);
     void _goExportPDF(const std::string& name);
     void _updateExportPDF(float dt);

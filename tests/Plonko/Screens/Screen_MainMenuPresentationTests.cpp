@@ -426,8 +426,10 @@ TEST_F(MainMenuPresentationTest, RatePromptAnswersAreSavedAtOnce)
 
 // The prompt adds No, Yes and Remind later in that order, each at its own
 // place on the screen (the tablet's places on a tablet), so No and Yes keep
-// ids 1 and 2; its card takes all three in, as the pixels show, and a tap on
-// each gives its answer, Yes opening the configured review page.
+// ids 1 and 2; its card takes all three in, as the pixels show, with at
+// least a plain card's room between each button's border and its own on the
+// sides they face, and a tap on each gives its answer, Yes opening the
+// configured review page.
 TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersStandAtTheirPlacesOnItsCardAndEachAnswersItsTap)
 {
     networkUp();
@@ -447,12 +449,15 @@ TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersStandAtTheirPlacesOnItsCar
         int id;
         Vector2 phone;
         Vector2 tablet;
+        int outX, outY; // towards the card's border it faces
     };
     const Answer table[] = {
-        {"RATE_PLONKO3_NO", "No", 1, {0.5f, 0.75f}, {0.5f, 0.7f}},
-        {"RATE_PLONKO3_YES", "Yes", 2, {0.7f, 0.6f}, {0.65f, 0.6f}},
-        {"RATE_PLONKO3_REMIND_LATER", "RemindLater", 3, {0.3f, 0.6f}, {0.35f, 0.6f}},
+        {"RATE_PLONKO3_NO", "No", 1, {0.5f, 0.75f}, {0.5f, 0.7f}, 0, 1},
+        {"RATE_PLONKO3_YES", "Yes", 2, {0.7f, 0.6f}, {0.65f, 0.6f}, 1, 0},
+        {"RATE_PLONKO3_REMIND_LATER", "RemindLater", 3, {0.3f, 0.6f}, {0.35f, 0.6f}, -1, 0},
     };
+    const int margin = plainCardMargin();
+    ASSERT_GT(margin, 4);
     const KeptPlatform kept;
     for (const bool tablet : {false, true}) {
         Orvane::PlatformManager::getInstancePtr()->setCurrentPlatform(tablet ? Orvane::PlatformManager::PT_TABLET
@@ -487,6 +492,11 @@ TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersStandAtTheirPlacesOnItsCar
                     << a.text << " " << drawn.Min.X << "," << drawn.Min.Y << " - " << drawn.Max.X << ","
                     << drawn.Max.Y << " off the card " << card.Min.X << "," << card.Min.Y << " - " << card.Max.X
                     << "," << card.Max.Y;
+            }
+            redraw();
+            for (const Answer& a : table) {
+                const int gap = inkGap(widgetCentre(*prompt->mWidgetMgr, a.id), a.outX, a.outY);
+                EXPECT_GE(gap, margin - 1) << a.text << " from the card's border; a plain card keeps " << margin;
             }
             answers.clear();
             opened.clear();

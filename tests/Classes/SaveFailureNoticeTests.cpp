@@ -143,6 +143,8 @@ protected:
         GameSettings::closeDatabase();
         GameSettings::resetToDefaults();
         ShellTest::SetUp();
+        // The player's readable copy again, which the shell's set-up put back.
+        GameSettings::ContentBasePath = mFolder.path() + "/Content";
     }
 
     // The game started on the user folder up to its main menu, then the first

@@ -48,8 +48,16 @@ std::string onLoad(const std::string& script)
            "});</script></body></html>";
 }
 
-// The page's own word, a second after its load.
-const char* const kOwnLinkLater = " setTimeout(function() { location.href = 'plonko3://pagedidload'; }, 1000);";
+// The page's own word once the test lets the other site answer the page's
+// question (its answer held as "own"), after what the page tried first has
+// been asked about however long that takes. The engine fails the page's
+// requests while a navigation of the page is under way: the page asks again.
+std::string ownLinkWhenReleased(const std::string& other)
+{
+    return " function own() { fetch('" + other + "/own', {mode: 'no-cors'}).then(function() {"
+           " location.href = 'plonko3://pagedidload'; }, function() { setTimeout(own, 50); }); } own();";
+}
+const char* const kHeldOwnAnswer = "hold=own format=raw body=";
 
 // A server on this machine that takes every connection and answers its
 // handshake a byte every two seconds: a TLS record's header that promises a
@@ -207,6 +215,8 @@ protected:
         DesktopLinkPolicy::SetUp();
         mX = XOpenDisplay(nullptr);
         ASSERT_NE(mX, nullptr) << "no X display";
+        // Windows come and go while the tests look at them: an error is an empty answer.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     void TearDown() override
     {
@@ -297,6 +307,25 @@ protected:
         XSync(mX, False);
         mKeyboardHolder = 0;
     }
+    // The windows of menus and the like (kept out of a window manager's
+    // hands) shown on the screen.
+    std::vector<Window> popups()
+    {
+        std::vector<Window> shown;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(mX, DefaultRootWindow(mX), &root, &parent, &children, &count) == 0) return shown;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(mX, children[i], &a) != 0 && a.override_redirect && a.map_state == IsViewable)
+                shown.push_back(children[i]);
+        }
+        if (children != nullptr) XFree(children);
+        return shown;
+    }
+
 private:
     Display* mX = nullptr;
     Window mKeyboardHolder = 0;
@@ -531,19 +560,29 @@ TEST_F(DesktopLinkClicks, AFramesLinkIsNotOpenedThroughThePagesMenu)
         ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
         // The menu of the frame's link by the right button, then by the menu
         // key on the link the click focused; its first item taken each time
-        // once the menu has had a second to come (a key that comes before it
-        // reaches the frame, which counts as its own input).
+        // once the menu is on the screen (a key that comes before it reaches
+        // the frame, which counts as its own input), and the menu gone before
+        // the next step.
+        std::vector<Window> before;
+        const auto menuShown = [&] {
+            for (Window w : popups()) {
+                if (std::find(before.begin(), before.end(), w) == before.end()) return true;
+            }
+            return false;
+        };
         const auto takeFirstItem = [&] {
-            turnUntil([] { return false; }, 1.0);
+            ASSERT_TRUE(turnUntil(menuShown)) << "the page's menu never came";
             key(XK_Down);
             key(XK_Return);
-            turnUntil([] { return false; }, 1.0);
+            ASSERT_TRUE(turnUntil([&] { return !menuShown(); })) << "the page's menu never went";
         };
+        before = popups();
         point(x, inFrame);
         button(true, 3);
         button(false, 3);
         takeFirstItem();
         click(x, inFrame);
+        before = popups();
         key(XK_Menu);
         takeFirstItem();
         ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
@@ -873,18 +912,22 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
         std::string attack;      // the link that must not run ("plonko3://dismiss?via=..."); empty: none
         std::string attackPage;  // the start of the page the helper says asks for it
         std::string attackFrom;  // "direct" or "redirect"
-        bool ownLink;            // the backend's page says "pagedidload" itself
+        bool ownLink;            // the backend's page says "pagedidload" itself (once released, if held)
         std::string frame;       // a frame's document the game is asked about (and refuses)
     };
     const std::vector<Case> cases = {
         {"the backend's own link", {{"web", pageAnswer("plonko3://pagedidload")}}, "", "", "", true, ""},
         {"a redirect to a game link",
-         {{"web", html(onLoad("location.href = '/go';" + std::string(kOwnLinkLater)))},
-          {"web", "status=302 location=" + pct("plonko3://dismiss?via=redirect") + " format=raw body="}},
+         {{"web", html(onLoad("location.href = '/go';" + ownLinkWhenReleased(other)))},
+          {"web", "status=302 location=" + pct("plonko3://dismiss?via=redirect") + " format=raw body="},
+          // One for a question that reaches the other site before the navigation starts.
+          {"other", kHeldOwnAnswer}, {"other", kHeldOwnAnswer}},
          "via=redirect", peer.webHost() + "/plonko3/profile/", "redirect", true, ""},
+        // The page's load waits for its frame's: the frame's document was asked about by then.
         {"a frame of another site",
          {{"web", html("<html><body><iframe src='" + other + "/frame'></iframe><script>"
-                       "window.addEventListener('load', function() {" + kOwnLinkLater + "});</script></body></html>")},
+                       "window.addEventListener('load', function() { location.href = 'plonko3://pagedidload'; });"
+                       "</script></body></html>")},
           {"other", html("<script>location.href = 'plonko3://dismiss?via=frame';</script>")}},
          "", "", "", true, other + "/frame"},
         {"a hop through another site",
@@ -909,6 +952,8 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
             EXPECT_EQ(asked[3], "navigation");
             EXPECT_EQ(asked[5].rfind(c.attackPage, 0), 0u) << "asked from " << asked[5];
             EXPECT_EQ(asked[6], c.attackFrom);
+            // The page's own word may come now.
+            peer.release("own");
         }
         if (!c.frame.empty()) {
             ASSERT_TRUE(waitForDecide(c.frame, "frame")) << "asked about the frame's document";

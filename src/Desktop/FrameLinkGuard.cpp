@@ -34,82 +34,125 @@ std::string policyScript()
 
 // Listens first, before any of the document's listeners (capture on the
 // window, added before the document's scripts run), and only to the player's
-// own events: a page's script cannot make one the engine calls trusted. In a
-// frame's document it says "frame" for the pointer coming in (the engine
-// sends that first, with the press's gesture, when the frame has moved under
-// a resting pointer) and for each press, release and key. In the page's own
-// document it says "frame" when the pointer goes over a frame or the focus
-// leaves the page, "page" for a press in the page while the focus is in it,
-// and for a press while the focus is in a frame "frame", then "return" once
-// the focus is seen back in the page and "settled" from a task queued then
-// (see the header).
+// own events: a page's script cannot make one the engine calls trusted.
+//
+// In a frame's document it says "frame" for each press, release and key, and
+// when the frame loses the focus (its blur listeners run next, with the
+// gesture of the press that took the focus away). The pointer coming in says
+// "frame" too when it comes with the player's gesture (the press of a
+// pointer resting where the frame has moved sends it first, a button down),
+// into a frame the player activated a moment ago (it may still open
+// windows), or into a document the frame wrote anew (its own listeners may
+// come first). Else it only moved there, which gives no gesture: "over-in"
+// (what the frame hears next is reported before its listeners), or "over"
+// when it went over one of the frame's own frames.
+//
+// In the page's own document it says "over" when the pointer goes over a
+// frame, "frame" when the focus leaves the page, and for a press "page", or
+// "away" while the focus is in a frame; at the press's first event after
+// (the focus moving, the release, the key's release) "stayed" if the focus
+// is still in the frame, else "return", and "settled" from a task queued
+// then, unless the page said anything meanwhile (see the header).
 const char* const kInputScript = R"((function() {
     var input = window.webkit.messageHandlers.plonko3Input;
+    var frames = ['iframe', 'frame', 'object', 'embed'];
+    function isFrame(node) {
+        return !!node && frames.indexOf(node.localName) >= 0;
+    }
     if (window !== window.top) {
-        ['pointerover', 'pointerenter', 'mouseover', 'mouseenter', 'pointerdown', 'mousedown', 'pointerup', 'mouseup',
-         'click', 'auxclick', 'dblclick', 'contextmenu', 'keydown', 'keypress', 'keyup', 'touchstart', 'touchend',
-         'drop'].forEach(function(type) {
+        // The frame replaced its document by writing a new one (the same
+        // document object, cleared): our listeners came back with its first
+        // element, after any the frame added meanwhile.
+        var replaced = window.plonko3Document === document;
+        window.plonko3Document = document;
+        ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click', 'auxclick', 'dblclick', 'contextmenu', 'keydown',
+         'keypress', 'keyup', 'touchstart', 'touchend', 'drop'].forEach(function(type) {
             window.addEventListener(type, function(event) {
                 if (event.isTrusted) input.postMessage('frame');
             }, true);
         });
+        ['pointerover', 'pointerenter', 'mouseover', 'mouseenter'].forEach(function(type) {
+            window.addEventListener(type, function(event) {
+                if (!event.isTrusted) return;
+                var activated = !navigator.userActivation || navigator.userActivation.isActive;
+                if (event.buttons !== 0 || activated || replaced) input.postMessage('frame');
+                // The element under the pointer: an enter event goes to each of its ancestors too.
+                else if (type === 'pointerover' || type === 'mouseover')
+                    input.postMessage(isFrame(event.target) ? 'over' : 'over-in');
+            }, true);
+        });
+        window.addEventListener('blur', function(event) {
+            if (event.isTrusted && event.target === window) input.postMessage('frame');
+        }, true);
         return;
     }
-    var frames = ['iframe', 'frame', 'object', 'embed'];
-    var said = 0;              // words said so far
-    var frameFocused = false;  // the focus went into a frame and has not come back
-    var away = false;          // a press found the focus in a frame that has not been seen back yet
-    var settling = false;      // "return" said, its "page" not yet
+    var said = 0;             // words said so far
+    var frameHost = null;     // what the focus went into a frame through, while it has not been seen back
+    var lastFocused = null;   // the page's element the focus last came to, as the page's tree shows it
+    var pressed = '';         // the press whose first event after has not come: 'away' or 'page'
+    var settling = false;     // "return" or "stayed" said, its "settled" not yet
     function say(word) {
         ++said;
         input.postMessage(word);
     }
-    function isFrame(node) {
-        return !!node && frames.indexOf(node.localName) >= 0;
+    // The focused element, through open shadow roots however deep.
+    function focused() {
+        var node = document.activeElement;
+        while (node && node.shadowRoot && node.shadowRoot.activeElement) node = node.shadowRoot.activeElement;
+        return node;
     }
+    // A frame in a closed shadow root shows the focus in it on the root's host only.
     function focusInFrame() {
-        return frameFocused || isFrame(document.activeElement);
+        var node = focused();
+        return isFrame(node) || (!!frameHost && node === frameHost);
     }
     function back(event) {
-        if (!event.isTrusted || !away || focusInFrame()) return;
-        away = false;
+        if (!event.isTrusted || !pressed) return;
+        var stayed = pressed === 'away' && focusInFrame();
+        pressed = '';
         settling = true;
-        say('return');
+        say(stayed ? 'stayed' : 'return');
         var mark = said;
         setTimeout(function() {
             settling = false;
             if (said === mark) say('settled');
         }, 0);
     }
+    // A press starts with its first event; a mouse's press goes on with its mousedown.
     ['pointerdown', 'mousedown', 'keydown', 'touchstart'].forEach(function(type) {
         window.addEventListener(type, function(event) {
             if (!event.isTrusted) return;
-            back(event);
+            if (type !== 'mousedown') pressed = '';
             if (focusInFrame()) {
-                away = true;
-                say('frame');
-            } else if (!away && !settling) {
-                say('page');
+                pressed = 'away';
+                say('away');
+            } else if (pressed !== 'away') {
+                // A press while the last one settles waits for its own settling.
+                if (!settling) say('page');
+                pressed = 'page';
             }
         }, true);
     });
     ['focus', 'focusin', 'pointerup', 'mouseup', 'click', 'keyup', 'touchend'].forEach(function(type) {
         window.addEventListener(type, function(event) {
-            if (event.isTrusted && (type === 'focus' || type === 'focusin') && !isFrame(event.target))
-                frameFocused = false;
+            if (event.isTrusted && (type === 'focus' || type === 'focusin') && !isFrame(event.target)) {
+                frameHost = null;
+                if (event.target !== window) lastFocused = event.target;
+            }
             back(event);
         }, true);
     });
     window.addEventListener('pointerover', function(event) {
-        if (!event.isTrusted || !isFrame(event.target)) return;
-        away = false;
-        say('frame');
+        if (event.isTrusted && isFrame(event.target)) say('over');
     }, true);
     window.addEventListener('blur', function(event) {
         if (!event.isTrusted || event.target !== window) return;
-        // Still focused: the focus went into one of its frames, not to another window.
-        frameFocused = document.hasFocus();
-        away = false;
+        // Whether the focus went into a frame or to another window, and
+        // whether the window has the keyboard at all: the focused element
+        // says which (a frame, or a host the page never saw the focus come to).
+        var node = focused();
+        var page = !node || node === document.body || node === document.documentElement || node === lastFocused;
+        if (isFrame(node) || !page) frameHost = node;
         say('frame');
     }, true);
 })();)";
@@ -204,6 +247,7 @@ FrameLinkGuard::~FrameLinkGuard()
 void FrameLinkGuard::documentCommitted()
 {
     mInput = Input::Elsewhere;
+    mBeforeOver = Input::Elsewhere;
 }
 
 bool FrameLinkGuard::admits(WebKitNavigationAction* action, bool newWindow) const
@@ -214,7 +258,9 @@ bool FrameLinkGuard::admits(WebKitNavigationAction* action, bool newWindow) cons
     case Input::Page: return true;
     // Only what the player clicked: a link or a form's button of the page, which the click carries.
     case Input::Returning: return webkit_navigation_action_get_mouse_button(action) != 0;
-    case Input::Elsewhere: break;
+    case Input::Elsewhere:
+    case Input::Over:
+    case Input::Away: break;
     }
     return false;
 }
@@ -225,10 +271,27 @@ void FrameLinkGuard::_onInput(WebKitUserContentManager*, WebKitJavascriptResult*
     if (!jsc_value_is_string(value)) return;
     char* where = jsc_value_to_string(value);
     auto* guard = static_cast<FrameLinkGuard*>(self);
-    if (g_strcmp0(where, "page") == 0) guard->mInput = Input::Page;
-    else if (g_strcmp0(where, "return") == 0) guard->mInput = Input::Returning;
-    // Not over a frame's word that came meanwhile.
-    else if (g_strcmp0(where, "settled") == 0 && guard->mInput == Input::Returning) guard->mInput = Input::Page;
-    else if (g_strcmp0(where, "frame") == 0) guard->mInput = Input::Elsewhere;
+    Input& input = guard->mInput;
+    if (g_strcmp0(where, "page") == 0) {
+        input = Input::Page;
+    } else if (g_strcmp0(where, "away") == 0) {
+        input = Input::Away;
+    } else if (g_strcmp0(where, "frame") == 0) {
+        input = Input::Elsewhere;
+    } else if (g_strcmp0(where, "over") == 0) {
+        if (input != Input::Over) guard->mBeforeOver = input;
+        input = Input::Over;
+    } else if (g_strcmp0(where, "over-in") == 0) {
+        // The pointer only moved into a frame that reports its own input.
+        if (input == Input::Over) input = guard->mBeforeOver;
+    } else if (g_strcmp0(where, "stayed") == 0 && input == Input::Away) {
+        // The focus never left the frame: nothing of the frame's ran with the press.
+        input = Input::Page;
+    } else if (g_strcmp0(where, "return") == 0 || g_strcmp0(where, "stayed") == 0) {
+        if (input != Input::Page) input = Input::Returning;
+    } else if (g_strcmp0(where, "settled") == 0) {
+        // Not over a frame's word that came meanwhile.
+        if (input == Input::Returning) input = Input::Page;
+    }
     g_free(where);
 }

@@ -251,9 +251,11 @@ TEST_F(DesktopPages, TheHelperHoldsNoneOfTheGamesDescriptors)
         ~TrustReset() { Platform::HttpClient::setTrustedCAFile(std::string()); }
     } trustReset;
     Platform::HttpClient client;
-    peer.answer("web", "delay=30 format=raw body=late");
+    // Held until the peer stops: open however long the helper's start takes.
+    peer.answer("web", "hold=late format=raw body=late");
     Platform::HttpClient::Request request;
     request.url = peer.webHost() + "/slow";
+    request.timeoutSec = kPatience;
     const Platform::HttpClient::TransferId transfer = client.start(request, {});
     ASSERT_TRUE(turnUntil([&] {
         client.pump();

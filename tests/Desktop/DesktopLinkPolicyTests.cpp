@@ -48,8 +48,16 @@ std::string onLoad(const std::string& script)
            "});</script></body></html>";
 }
 
-// The page's own word, a second after its load.
-const char* const kOwnLinkLater = " setTimeout(function() { location.href = 'plonko3://pagedidload'; }, 1000);";
+// The page's own word once the test lets the other site answer the page's
+// question (its answer held as "own"), after what the page tried first has
+// been asked about however long that takes. The engine fails the page's
+// requests while a navigation of the page is under way: the page asks again.
+std::string ownLinkWhenReleased(const std::string& other)
+{
+    return " function own() { fetch('" + other + "/own', {mode: 'no-cors'}).then(function() {"
+           " location.href = 'plonko3://pagedidload'; }, function() { setTimeout(own, 50); }); } own();";
+}
+const char* const kHeldOwnAnswer = "hold=own format=raw body=";
 
 // A server on this machine that takes every connection and answers its
 // handshake a byte every two seconds: a TLS record's header that promises a
@@ -207,10 +215,15 @@ protected:
         DesktopLinkPolicy::SetUp();
         mX = XOpenDisplay(nullptr);
         ASSERT_NE(mX, nullptr) << "no X display";
+        // Windows come and go while the tests look at them: an error is an empty answer.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     void TearDown() override
     {
-        if (mX != nullptr) XCloseDisplay(mX);
+        if (mX != nullptr) {
+            giveBackTheKeyboard();
+            XCloseDisplay(mX);
+        }
         DesktopLinkPolicy::TearDown();
     }
 
@@ -243,8 +256,79 @@ protected:
         XSync(mX, False);
     }
 
+    // Another program's window, away from the page's, takes the keyboard.
+    // Without a window manager nothing gives it back to the page's window
+    // when the player clicks there.
+    // Another program takes the keyboard: its window has the focus, and it
+    // holds the keyboard (grabbed), so that nothing the helper asks for
+    // gives it back to the page's window, as where no window manager runs a
+    // click on the page's window does not. Until the case's end.
+    void takeTheKeyboard()
+    {
+        if (mKeyboardHolder == 0)
+            mKeyboardHolder = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 1200, 960, 40, 40, 0, 0, 0x888888);
+        // Mapped at once where no window manager runs: it can take the focus after the sync.
+        XMapWindow(mX, mKeyboardHolder);
+        XSync(mX, False);
+        XSetInputFocus(mX, mKeyboardHolder, RevertToParent, CurrentTime);
+        ASSERT_EQ(XGrabKeyboard(mX, mKeyboardHolder, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+        XSync(mX, False);
+    }
+    // The page's window loses the keyboard to another program, as its page
+    // says (kKeyboardWords below), once it has had it.
+    void loseTheKeyboard()
+    {
+        ASSERT_TRUE(waitForDecide("pagedidload?focused")) << "the page's window never had the keyboard";
+        ASSERT_NO_FATAL_FAILURE(takeTheKeyboard());
+        ASSERT_TRUE(waitForDecide("pagedidload?unfocused")) << "the page's window kept the keyboard";
+    }
+    // The frame tried to send its game link, as its page said (tries: the
+    // page's word, as "tried=1"), and was not asked about; then the page's
+    // own link at the point runs.
+    void expectTheFramesTryRefusedAndThePagesLinkRun(const std::string& tries, int x, int onOwnLink)
+    {
+        ASSERT_TRUE(turnUntil([&] {
+            return decideFor(tries) != nullptr || !controller->showingFullScreenWebView();
+        })) << "the frame never tried";
+        EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
+        ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
+        click(x, onOwnLink);
+        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link ran";
+        ASSERT_NE(decideFor("via=page"), nullptr);
+    }
+    // The other program lets the keyboard go; until then, nothing gave the
+    // page's window the keyboard again.
+    void giveBackTheKeyboard()
+    {
+        if (mKeyboardHolder == 0) return;
+        EXPECT_EQ(decideFor("refocused"), nullptr) << "the page's window had the keyboard again";
+        XUngrabKeyboard(mX, CurrentTime);
+        XDestroyWindow(mX, mKeyboardHolder);
+        XSync(mX, False);
+        mKeyboardHolder = 0;
+    }
+    // The windows of menus and the like (kept out of a window manager's
+    // hands) shown on the screen.
+    std::vector<Window> popups()
+    {
+        std::vector<Window> shown;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(mX, DefaultRootWindow(mX), &root, &parent, &children, &count) == 0) return shown;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(mX, children[i], &a) != 0 && a.override_redirect && a.map_state == IsViewable)
+                shown.push_back(children[i]);
+        }
+        if (children != nullptr) XFree(children);
+        return shown;
+    }
+
 private:
     Display* mX = nullptr;
+    Window mKeyboardHolder = 0;
 };
 
 // Text as a single-quoted attribute's value.
@@ -476,19 +560,29 @@ TEST_F(DesktopLinkClicks, AFramesLinkIsNotOpenedThroughThePagesMenu)
         ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
         // The menu of the frame's link by the right button, then by the menu
         // key on the link the click focused; its first item taken each time
-        // once the menu has had a second to come (a key that comes before it
-        // reaches the frame, which counts as its own input).
+        // once the menu is on the screen (a key that comes before it reaches
+        // the frame, which counts as its own input), and the menu gone before
+        // the next step.
+        std::vector<Window> before;
+        const auto menuShown = [&] {
+            for (Window w : popups()) {
+                if (std::find(before.begin(), before.end(), w) == before.end()) return true;
+            }
+            return false;
+        };
         const auto takeFirstItem = [&] {
-            turnUntil([] { return false; }, 1.0);
+            ASSERT_TRUE(turnUntil(menuShown)) << "the page's menu never came";
             key(XK_Down);
             key(XK_Return);
-            turnUntil([] { return false; }, 1.0);
+            ASSERT_TRUE(turnUntil([&] { return !menuShown(); })) << "the page's menu never went";
         };
+        before = popups();
         point(x, inFrame);
         button(true, 3);
         button(false, 3);
         takeFirstItem();
         click(x, inFrame);
+        before = popups();
         key(XK_Menu);
         takeFirstItem();
         ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
@@ -523,16 +617,228 @@ TEST_F(DesktopLinkClicks, AFrameInAShadowRootOfThePageSendsNoGameLinkWithThePres
         ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
         click(x, onGround);
         click(x, inFrame);
-        ASSERT_TRUE(turnUntil([&] {
-            return decideFor("tried=1") != nullptr || !controller->showingFullScreenWebView();
-        })) << "the frame never tried";
-        EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
-        ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
-        click(x, onOwnLink);
-        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link ran";
-        const Calls* own = decideFor("via=page");
-        ASSERT_NE(own, nullptr);
-        EXPECT_EQ((*own)[3], "navigation");
+        ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun("tried=1", x, onOwnLink));
+        EXPECT_EQ((*decideFor("via=page"))[3], "navigation");
+    }
+    EXPECT_EQ(notices, 0);
+}
+
+// The page's words of its window's keyboard, in game links without a
+// gesture: "pagedidload?focused" once the window has it, then
+// "pagedidload?unfocused" when it loses it and "pagedidload?refocused" when
+// it has it again.
+const char* const kKeyboardWords =
+    "<script>var hadKeyboard = false; var hasKeyboard = false;"
+    "function keyboardNow() { var now = document.hasFocus(); if (now === hasKeyboard) return; hasKeyboard = now;"
+    " location.href = 'plonko3://pagedidload?' + (now ? (hadKeyboard ? 'refocused' : 'focused') : 'unfocused');"
+    " hadKeyboard = hadKeyboard || now; }"
+    "['load', 'focus', 'blur'].forEach(function(type) { window.addEventListener(type, keyboardNow); });</script>";
+
+// Where a frame of the tests sits in the page: in the page itself, or in a
+// shadow root of an element over the page's upper part (for the page, the
+// focus and the pointer go to the root's host, not the frame).
+struct FramePlace {
+    std::string what;
+    std::string mode;  // "open" or "closed"; empty: no shadow root
+};
+const FramePlace kFramePlaces[] = {{"in the page", ""}, {"in an open shadow root", "open"},
+                                   {"in a closed shadow root", "closed"}};
+
+// Where the pages of the tests below put things, across the page's window:
+// a frame over the upper 240 points, the page's ground below it, and the
+// page's own link (kOwnLink) near the bottom.
+const int kX = 480;
+const int kInFrame = 120;
+const int kOnGround = 330;
+const int kOnOwnLink = 570;
+
+// An ad's frame element's attributes: sandboxed, it may run scripts and open windows.
+const std::string kAdFrame =
+    "sandbox='allow-scripts allow-popups' srcdoc='" +
+    attribute("<html><body style='margin:0;height:100vh;background:#c44'>an ad</body></html>") + "'";
+
+// A frame over the page's upper 240 points, of the frame element's attributes, at the place.
+std::string frameAt(const FramePlace& place, const std::string& attributes)
+{
+    const std::string frame = "<iframe " + attributes + " style='display:block;width:100%;height:240px;border:0'>"
+                              "</iframe>";
+    if (place.mode.empty()) return "<div style='position:absolute;left:0;top:0;width:100%'>" + frame + "</div>";
+    return "<div style='position:absolute;left:0;top:0;width:100%;height:240px'><template shadowrootmode=" +
+           place.mode + ">" + frame + "</template></div>";
+}
+
+TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressThatTakesTheFocusOutOfItWhereverTheWindowsKeyboardIs)
+{
+    // Where the window manager does not give the page's window the keyboard
+    // on a click (none runs here; focus follows the mouse; another program
+    // holds it), the focus still goes into a frame the player clicks, while
+    // the page's document has no focus. A sandboxed frame that may open
+    // windows clicks its link to a new window from its blur, which runs with
+    // the gesture of the player's press in the page that takes the focus out
+    // of it. Then the page's own link still runs.
+    for (const bool keyboard : {true, false}) {
+        for (const FramePlace& place : kFramePlaces) {
+            SCOPED_TRACE(std::string("a frame ") + place.what + (keyboard ? ", the window with the keyboard"
+                                                                          : ", the window without the keyboard"));
+            nextCase();
+            peer.answer("web", html("<html><body style='margin:0;background:#2a7'>" +
+                                    frameAt(place, "sandbox='allow-scripts allow-popups' srcdoc='" +
+                                                       attribute(tryingFrame("'blur'")) + "'") +
+                                    kOwnLink + kPageWords + kKeyboardWords + "</body></html>"));
+            controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+            if (keyboard) ASSERT_TRUE(waitForDecide("pagedidload?focused")) << "the page's window never had the keyboard";
+            else ASSERT_NO_FATAL_FAILURE(loseTheKeyboard());
+            click(kX, kInFrame);
+            click(kX, kOnGround);
+            ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun("tried=1", kX, kOnOwnLink));
+            giveBackTheKeyboard();
+        }
+    }
+    EXPECT_EQ(notices, 0);
+}
+
+TEST_F(DesktopLinkClicks, APagesLinkOrButtonThatKeepsTheFocusWhereItIsRunsAfterAClickInAFrame)
+{
+    // A toolbar of the page whose link and button keep the focus where it is
+    // (their mousedown prevents its default), and an ad frame the player
+    // clicks first: the focus stays in the frame through each click on the
+    // toolbar, so the frame hears nothing of it. Each click runs the page's
+    // link: the link's own, and the button's, sent by its click's script.
+    const int onLink = 300;
+    const int onButton = 420;
+    const std::string toolbar =
+        "<a id=link href='plonko3://pagedidload?via=toolbar-link' style='position:absolute;left:0;top:260px;"
+        "width:100%;height:80px;background:#44c'>the toolbar's link</a>"
+        "<button id=button style='position:absolute;left:0;top:380px;width:100%;height:80px'>the toolbar's button"
+        "</button><script>var sent = 0;"
+        "['link', 'button'].forEach(function(id) { document.getElementById(id).addEventListener('mousedown',"
+        " function(e) { e.preventDefault(); }); });"
+        "document.getElementById('button').addEventListener('click', function() {"
+        " location.href = 'plonko3://pagedidload?via=toolbar-button&n=' + ++sent; });</script>";
+    const auto asked = [&](const std::string& text) {
+        return std::count_if(decides.begin(), decides.end(),
+                             [&](const Calls& d) { return d.size() > 4 && d[4].find(text) != std::string::npos; });
+    };
+    struct Case {
+        std::string what;
+        FramePlace place;
+        bool keyboard;
+    };
+    const std::vector<Case> cases = {
+        {"a frame in the page", kFramePlaces[0], true},
+        {"a frame in a closed shadow root, the window without the keyboard", kFramePlaces[2], false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextCase();
+        peer.answer("web", html("<html><body style='margin:0;background:#2a7'>" + frameAt(c.place, kAdFrame) + toolbar +
+                                kPageWords + kKeyboardWords + "</body></html>"));
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        if (c.keyboard) ASSERT_TRUE(waitForDecide("pagedidload?focused")) << "the page's window never had the keyboard";
+        else ASSERT_NO_FATAL_FAILURE(loseTheKeyboard());
+        click(kX, kInFrame);
+        for (int n = 1; n <= 2; ++n) {
+            click(kX, onLink);
+            ASSERT_TRUE(turnUntil([&] { return asked("via=toolbar-link") >= n; })) << "the link's click " << n;
+        }
+        click(kX, kInFrame);
+        for (int n = 1; n <= 2; ++n) {
+            click(kX, onButton);
+            ASSERT_TRUE(waitForDecide("via=toolbar-button&n=" + std::to_string(n))) << "the button's click " << n;
+        }
+        EXPECT_TRUE(controller->showingFullScreenWebView());
+        giveBackTheKeyboard();
+    }
+    EXPECT_EQ(notices, 0);
+}
+
+TEST_F(DesktopLinkClicks, APagesLinkSentByItsTimerAfterTheClickRunsThoughThePointerCrossesAFrameMeanwhile)
+{
+    // A button of the page sends its game link by script 600 ms after the
+    // player's click (the engine hands the click's gesture on to the timer);
+    // meanwhile the player moves the pointer over an ad frame and back to the
+    // page's ground. The page says when the pointer is over the frame, and
+    // its link whether that came before it, each with the click's number; a
+    // word without a gesture follows the link. A click whose crossing came
+    // too late (a loaded machine) is tried again.
+    const int onButton = 570;
+    for (const FramePlace& place : {kFramePlaces[0], kFramePlaces[2]}) {
+        SCOPED_TRACE("a frame " + place.what);
+        nextCase();
+        peer.answer("web",
+                    html("<html><body style='margin:0;background:#2a7'>" + frameAt(place, kAdFrame) +
+                         "<button id=button style='position:absolute;left:0;top:520px;width:100%;height:100px'>"
+                         "later</button><script>var clicks = 0; var crossed = 0;"
+                         "document.body.firstElementChild.addEventListener('pointerover', function() {"
+                         " if (crossed === clicks) return; crossed = clicks;"
+                         " location.href = 'plonko3://pagedidload?over=' + clicks; });"
+                         "document.getElementById('button').addEventListener('click', function() {"
+                         " var n = ++clicks; setTimeout(function() {"
+                         "  location.href = 'plonko3://pagedidload?via=later&n=' + n + '&crossed=' + (crossed === n);"
+                         "  var p = new Image(); p.onload = p.onerror = function() {"
+                         "   location.href = 'plonko3://pagedidload?after=' + n; }; p.src = '/after?' + n;"
+                         " }, 600); });</script>" +
+                         kPageWords + "</body></html>"));
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
+        bool crossedInTime = false;
+        for (int n = 1; n <= 5 && !crossedInTime; ++n) {
+            const std::string number = std::to_string(n);
+            click(kX, onButton);
+            // Each move seen before the next: the engine would pass over a move that waits behind another.
+            point(kX, kInFrame);
+            ASSERT_TRUE(waitForDecide("pagedidload?over=" + number)) << "the pointer never went over the frame";
+            point(kX, kOnGround);
+            ASSERT_TRUE(waitForDecide("pagedidload?after=" + number)) << "the timer never ran";
+            const Calls* later = decideFor("via=later&n=" + number + "&");
+            ASSERT_NE(later, nullptr) << "the page's link was refused";
+            crossedInTime = (*later)[4].find("crossed=true") != std::string::npos;
+        }
+        EXPECT_TRUE(crossedInTime) << "the pointer never crossed the frame before the timer ran";
+    }
+    EXPECT_EQ(notices, 0);
+}
+
+TEST_F(DesktopLinkClicks, AFrameThatWritesItsDocumentAnewSendsNoGameLinkWithThePressThatLandsInIt)
+{
+    // A sandboxed frame that may open windows replaces its document once
+    // loaded: it opens it anew, which takes the helper's listeners with the
+    // old one, listens to the pointer itself, then writes the new document,
+    // whose first element brings the helper's listeners back after its own.
+    // The player clicks the page's ground, moves the pointer into the frame
+    // (which tells the page so) and presses there: the frame clicks its link
+    // to a new window. Then the page's own link still runs.
+    const std::string frame =
+        "<html><body>first<script>window.addEventListener('load', function() { setTimeout(function() {"
+        " document.open(); var over = false;"
+        " window.addEventListener('pointerover', function() {"
+        "  if (!over) { over = true; parent.postMessage('over', '*'); } }, true);"
+        " window.addEventListener('pointerdown', function() { document.getElementById('link').click();"
+        "  var p = new Image(); p.onload = p.onerror = function() { parent.postMessage('tried 1', '*'); };"
+        "  p.src = '/tried'; }, true);"
+        " document.write(\"<html><body style='margin:0;height:100vh;background:#c44'>written\" +"
+        "  \"<a id=link target=_blank href='plonko3://dismiss?via=frame'>.</a></body></html>\");"
+        " document.close(); parent.postMessage('written', '*'); }, 0); });</script></body></html>";
+    // The frame's words, as the page's game links without a gesture.
+    const std::string framesWords =
+        "<script>window.addEventListener('message', function(e) {"
+        " if (e.data === 'over' || e.data === 'written') location.href = 'plonko3://pagedidload?' + e.data; });"
+        "</script>";
+    for (const FramePlace& place : {kFramePlaces[0], kFramePlaces[2]}) {
+        SCOPED_TRACE("a frame " + place.what);
+        nextCase();
+        peer.answer("web", html("<html><body style='margin:0;background:#2a7'>" +
+                                frameAt(place, "sandbox='allow-scripts allow-popups' srcdoc='" + attribute(frame) +
+                                                   "'") +
+                                kOwnLink + kPageWords + framesWords + "</body></html>"));
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        ASSERT_TRUE(waitForDecide("pagedidload?written")) << "the frame never wrote its document";
+        click(kX, kOnGround);
+        point(kX, kInFrame);
+        ASSERT_TRUE(waitForDecide("pagedidload?over")) << "the pointer never went into the frame";
+        button(true);
+        button(false);
+        ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun("tried=1", kX, kOnOwnLink));
     }
     EXPECT_EQ(notices, 0);
 }
@@ -589,19 +895,13 @@ TEST_F(DesktopLinkClicks, AFrameMovedUnderTheRestingPointerSendsNoGameLinkWithTh
             ASSERT_TRUE(waitForDecide("moved")) << "the frame did not move";
             if (!held) button(true);
             button(false);
-            const std::string tries = held ? "tried=1" : "tried=2";
-            ASSERT_TRUE(turnUntil([&] {
-                return decideFor(tries) != nullptr || !controller->showingFullScreenWebView();
-            })) << "the frame never tried";
-            EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
-            ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
-            click(x, onOwnLink);
-            ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link ran";
-            EXPECT_NE(decideFor("via=page"), nullptr);
+            ASSERT_NO_FATAL_FAILURE(
+                expectTheFramesTryRefusedAndThePagesLinkRun(held ? "tried=1" : "tried=2", x, onOwnLink));
         }
     }
     EXPECT_EQ(notices, 0);
 }
+
 
 TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirectAFrameAHopOrABlobPage)
 {
@@ -612,18 +912,22 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
         std::string attack;      // the link that must not run ("plonko3://dismiss?via=..."); empty: none
         std::string attackPage;  // the start of the page the helper says asks for it
         std::string attackFrom;  // "direct" or "redirect"
-        bool ownLink;            // the backend's page says "pagedidload" itself
+        bool ownLink;            // the backend's page says "pagedidload" itself (once released, if held)
         std::string frame;       // a frame's document the game is asked about (and refuses)
     };
     const std::vector<Case> cases = {
         {"the backend's own link", {{"web", pageAnswer("plonko3://pagedidload")}}, "", "", "", true, ""},
         {"a redirect to a game link",
-         {{"web", html(onLoad("location.href = '/go';" + std::string(kOwnLinkLater)))},
-          {"web", "status=302 location=" + pct("plonko3://dismiss?via=redirect") + " format=raw body="}},
+         {{"web", html(onLoad("location.href = '/go';" + ownLinkWhenReleased(other)))},
+          {"web", "status=302 location=" + pct("plonko3://dismiss?via=redirect") + " format=raw body="},
+          // One for a question that reaches the other site before the navigation starts.
+          {"other", kHeldOwnAnswer}, {"other", kHeldOwnAnswer}},
          "via=redirect", peer.webHost() + "/plonko3/profile/", "redirect", true, ""},
+        // The page's load waits for its frame's: the frame's document was asked about by then.
         {"a frame of another site",
          {{"web", html("<html><body><iframe src='" + other + "/frame'></iframe><script>"
-                       "window.addEventListener('load', function() {" + kOwnLinkLater + "});</script></body></html>")},
+                       "window.addEventListener('load', function() { location.href = 'plonko3://pagedidload'; });"
+                       "</script></body></html>")},
           {"other", html("<script>location.href = 'plonko3://dismiss?via=frame';</script>")}},
          "", "", "", true, other + "/frame"},
         {"a hop through another site",
@@ -648,6 +952,8 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
             EXPECT_EQ(asked[3], "navigation");
             EXPECT_EQ(asked[5].rfind(c.attackPage, 0), 0u) << "asked from " << asked[5];
             EXPECT_EQ(asked[6], c.attackFrom);
+            // The page's own word may come now.
+            peer.release("own");
         }
         if (!c.frame.empty()) {
             ASSERT_TRUE(waitForDecide(c.frame, "frame")) << "asked about the frame's document";

@@ -256,9 +256,6 @@ protected:
         XSync(mX, False);
     }
 
-    // Another program's window, away from the page's, takes the keyboard.
-    // Without a window manager nothing gives it back to the page's window
-    // when the player clicks there.
     // Another program takes the keyboard: its window has the focus, and it
     // holds the keyboard (grabbed), so that nothing the helper asks for
     // gives it back to the page's window, as where no window manager runs a

@@ -263,7 +263,9 @@ TEST_F(ScriptedRun, MinimisingOrClosingTheFirstFramesOfAStartKeepsThePlayersSett
         std::string expected = before;
         if (c.counted) expected.replace(expected.find("\nlaunches=7\n"), 12, "\nlaunches=8\n");
         EXPECT_EQ(TestSupport::settingsFields(user), expected) << out;
-        if (!c.counted) EXPECT_EQ(readAll(user / "settings.bin"), bytes) << out;
+        if (!c.counted) {
+            EXPECT_EQ(readAll(user / "settings.bin"), bytes) << out;
+        }
     }
 }
 

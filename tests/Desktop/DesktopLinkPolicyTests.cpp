@@ -683,8 +683,11 @@ TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressThatTakesTheFocu
                                                        attribute(tryingFrame("'blur'")) + "'") +
                                     kOwnLink + kPageWords + kKeyboardWords + "</body></html>"));
             controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
-            if (keyboard) ASSERT_TRUE(waitForDecide("pagedidload?focused")) << "the page's window never had the keyboard";
-            else ASSERT_NO_FATAL_FAILURE(loseTheKeyboard());
+            if (keyboard) {
+                ASSERT_TRUE(waitForDecide("pagedidload?focused")) << "the page's window never had the keyboard";
+            } else {
+                ASSERT_NO_FATAL_FAILURE(loseTheKeyboard());
+            }
             click(kX, kInFrame);
             click(kX, kOnGround);
             ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun("tried=1", kX, kOnOwnLink));
@@ -731,8 +734,11 @@ TEST_F(DesktopLinkClicks, APagesLinkOrButtonThatKeepsTheFocusWhereItIsRunsAfterA
         peer.answer("web", html("<html><body style='margin:0;background:#2a7'>" + frameAt(c.place, kAdFrame) + toolbar +
                                 kPageWords + kKeyboardWords + "</body></html>"));
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
-        if (c.keyboard) ASSERT_TRUE(waitForDecide("pagedidload?focused")) << "the page's window never had the keyboard";
-        else ASSERT_NO_FATAL_FAILURE(loseTheKeyboard());
+        if (c.keyboard) {
+            ASSERT_TRUE(waitForDecide("pagedidload?focused")) << "the page's window never had the keyboard";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(loseTheKeyboard());
+        }
         click(kX, kInFrame);
         for (int n = 1; n <= 2; ++n) {
             click(kX, onLink);

@@ -15,6 +15,7 @@
 #include "Classes/DeviceHelpers.h"
 #include "Classes/EAGLView.h"
 #include "Classes/Plonko3ViewController.h"
+#include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
@@ -129,6 +130,12 @@ protected:
     void TearDown() override
     {
         closeScreens();
+        // The textures cached for this test's GL context die with it: under
+        // their names the next test's context would draw another texture, or
+        // none (a menu drawn after the garage's test lost its paper).
+        Orvane::TextureManager* textures = Orvane::TextureManager::getManager();
+        textures->ignoreMemoryWarning = false;
+        textures->memoryWarning();
         controller.reset();
         loop.removeEventHandler(touches.get());
         touches.reset();

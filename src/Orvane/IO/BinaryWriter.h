@@ -18,8 +18,9 @@ namespace Orvane {
 //
 // Every write is checked: a stream that takes fewer bytes than offered throws
 // ArchiveException OUTPUT_STREAM_ERROR, with the system's reason where the
-// stream's buffer keeps one (SystemErrorBuffer: a BinaryOutputFile's). The stream is the caller's; it must
-// outlive the writer and its copies, which all write to it.
+// stream's buffer keeps one (SystemErrorBuffer: a BinaryOutputFile's). The
+// stream is the caller's; it must outlive the writer and its copies, which
+// all write to it.
 class BinaryWriter {
 public:
     static const char* const ArchiveSignature; // "serialization::archive"

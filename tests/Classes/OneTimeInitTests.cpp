@@ -277,10 +277,9 @@ TEST_F(ShellTest, ADatabaseWhoseWriteCannotBeginIsToldOfAndLeftAsItIs)
         ASSERT_TRUE(PlayerRights::give(database, 0644));
         // The database's own files, and any copy or salvage made of it.
         const auto databaseFiles = [&user] {
-            std::map<std::string, std::string> files = TestSupport::regularFilesIn(user);
-            for (auto at = files.begin(); at != files.end();) {
-                const bool its = at->first.rfind("Zq3.db", 0) == 0 || at->first.rfind("progress-salvage", 0) == 0;
-                at = its ? std::next(at) : files.erase(at);
+            std::map<std::string, std::string> files;
+            for (const std::string& name : TestSupport::progressDatabaseFiles(user)) {
+                files[name] = TestSupport::readFileBytes(user + "/" + name);
             }
             return files;
         };

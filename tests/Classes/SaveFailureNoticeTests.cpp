@@ -9,12 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -62,13 +61,6 @@ Plonko::Screen_DialogueBox* topNotice()
 {
     return dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
 }
-
-std::string bytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 
 class SaveFailures : public ShellTest {
 protected:
@@ -339,11 +331,8 @@ TEST_F(SaveFailures, AProgressDatabaseAnotherProgramHoldsIsWaitedForAndToldOfOnc
             EXPECT_TRUE(files == replays) << "nothing is left of a replay not saved";
             EXPECT_TRUE(TestSupport::readFileBytes(database) == before) << "the database is written";
         }
-        for (const auto& entry : fs::directory_iterator(mUser)) {
-            const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name == "Zq3.db" || (name.rfind("Zq3.db", 0) != 0 && name.rfind("progress-salvage", 0) != 0))
-                << "beside the database: " << name;
-        }
+        EXPECT_EQ(TestSupport::progressDatabaseFiles(mUser), std::vector<std::string>{"Zq3.db"})
+            << "nothing beside the database";
     }
 }
 
@@ -401,7 +390,7 @@ TEST_F(SaveFailures, ASuspendFileThatCannotBeRemovedNorWrittenIsToldOfOnce)
     fs::create_symlink(locked + "/restore.bin", mUser + "/restore.bin");
     ASSERT_TRUE(PlayerRights::give(locked + "/restore.bin", 0444));
     ASSERT_TRUE(PlayerRights::give(locked, 0555));
-    const std::string suspended = bytesOf(locked + "/restore.bin");
+    const std::string suspended = TestSupport::readFileBytes(locked + "/restore.bin");
     ASSERT_FALSE(suspended.empty()) << "the close wrote no suspend file";
 
     PlayerRights player;
@@ -420,7 +409,7 @@ TEST_F(SaveFailures, ASuspendFileThatCannotBeRemovedNorWrittenIsToldOfOnce)
     EXPECT_FALSE(controller->saveState());
     frames(10);
     EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_PAUSE_GAME_OVER));
-    EXPECT_EQ(bytesOf(locked + "/restore.bin"), suspended);
+    EXPECT_EQ(TestSupport::readFileBytes(locked + "/restore.bin"), suspended);
 }
 
 } // namespace

@@ -655,18 +655,6 @@ TEST_F(ScriptedRun, ASavedReplayWhoseRowWasLostIsListedAgainInItsOwnLevelAndPlay
     }
 }
 
-// The names in the user folder that start with "Zq3.db" or "progress-salvage".
-std::vector<std::string> databaseFiles(const fs::path& user)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(user)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Zq3.db", 0) == 0 || name.rfind("progress-salvage", 0) == 0) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The game started while another program holds the player's progress
 // database in a write (a database browser, a backup tool, a second copy of
 // the game): it waits for it; a hold that outlasts the wait is told and the
@@ -718,7 +706,7 @@ TEST_F(ScriptedRun, AProgressDatabaseAnotherProgramHoldsIsWaitedForAndKeptAsItIs
         if (!c.letGoWhileWaited) {
             EXPECT_TRUE(readAll(live) == before) << "the database is written";
         }
-        EXPECT_EQ(databaseFiles(user), std::vector<std::string>{"Zq3.db"});
+        EXPECT_EQ(TestSupport::progressDatabaseFiles(user), std::vector<std::string>{"Zq3.db"});
 
         // The next start, nobody else holding it.
         ASSERT_EQ(run("", "--frames 5", out), 0) << out;
@@ -727,7 +715,7 @@ TEST_F(ScriptedRun, AProgressDatabaseAnotherProgramHoldsIsWaitedForAndKeptAsItIs
         EXPECT_EQ(sqlOn(live, "SELECT BestTime || ' ' || TimesFinished FROM LevelInfo WHERE Filename = "
                               "'intro_first_roll.scene'"),
                   "41234 1");
-        EXPECT_EQ(databaseFiles(user), std::vector<std::string>{"Zq3.db"});
+        EXPECT_EQ(TestSupport::progressDatabaseFiles(user), std::vector<std::string>{"Zq3.db"});
     }
 }
 

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -100,5 +102,18 @@ private:
     int mFromChild = -1;
     bool mHeld = false;
 };
+
+// The names in a user folder that are the progress database's: "Zq3.db", the
+// files SQLite keeps beside it, copies kept aside and a salvage made of it.
+inline std::vector<std::string> progressDatabaseFiles(const std::string& user)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(user)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Zq3.db", 0) == 0 || name.rfind("progress-salvage", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 } // namespace TestSupport

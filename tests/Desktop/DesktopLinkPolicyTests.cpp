@@ -248,13 +248,7 @@ protected:
         XSync(mX, False);
     }
     // A key pressed and let go.
-    void key(KeySym symbol)
-    {
-        const KeyCode code = XKeysymToKeycode(mX, symbol);
-        XTestFakeKeyEvent(mX, code, True, CurrentTime);
-        XTestFakeKeyEvent(mX, code, False, CurrentTime);
-        XSync(mX, False);
-    }
+    void key(KeySym symbol) { pressKey(mX, symbol); }
 
     // Another program takes the keyboard: its window has the focus, and it
     // holds the keyboard (grabbed), so that nothing the helper asks for

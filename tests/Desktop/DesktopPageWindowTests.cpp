@@ -252,10 +252,7 @@ protected:
     void pressEscape(Window w)
     {
         XSetInputFocus(mX, w, RevertToParent, CurrentTime);
-        const KeyCode escape = XKeysymToKeycode(mX, XK_Escape);
-        XTestFakeKeyEvent(mX, escape, True, CurrentTime);
-        XTestFakeKeyEvent(mX, escape, False, CurrentTime);
-        XFlush(mX);
+        pressKey(mX, XK_Escape);
     }
     // The player clicks the window at x, y (negative: from its right or bottom edge).
     void clickAt(Window w, int x, int y)

@@ -4,9 +4,9 @@
 // found among the window manager's clients by its title, closed by its key,
 // and the game then ends with status 1, having made no folder anywhere. The
 // box holds the reason: it grows as wide as the folder's name makes it.
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,24 +40,6 @@ Window titled(Display* x, const char* title)
         if (name == title && viewable(x, client)) return client;
     }
     return 0;
-}
-
-// Every entry under a folder and its kind, links not followed (one may loop).
-std::vector<std::string> entriesUnder(const fs::path& root, const fs::path& under = "")
-{
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::directory_iterator(root / under)) {
-        const fs::path name = under / entry.path().filename();
-        const fs::file_status status = entry.symlink_status();
-        const bool folder = fs::is_directory(status);
-        entries.push_back(name.string() + (fs::is_symlink(status) ? " link" : folder ? " folder" : " file"));
-        if (folder) {
-            const std::vector<std::string> inner = entriesUnder(root, name);
-            entries.insert(entries.end(), inner.begin(), inner.end());
-        }
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
 }
 
 TEST_F(UserFolderBox, ALinkThatLeadsToNoFolderIsToldInABoxOnTheScreenAndTheGameEnds)
@@ -99,7 +81,7 @@ TEST_F(UserFolderBox, ALinkThatLeadsToNoFolderIsToldInABoxOnTheScreenAndTheGameE
         const fs::path where = root / "elsewhere";
         fs::create_directories(root);
         c.make(linked, where);
-        const std::vector<std::string> before = entriesUnder(root);
+        const std::map<std::string, std::string> before = TestSupport::folderEntries(root.string());
         const std::string output = root.string() + ".log";
 
         ASSERT_TRUE(game.start(*sScreen, {"--user-folder", linked.string()}, {}, output));
@@ -121,7 +103,7 @@ TEST_F(UserFolderBox, ALinkThatLeadsToNoFolderIsToldInABoxOnTheScreenAndTheGameE
         EXPECT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 1) << "status " << game.status();
         EXPECT_EQ(titled(x, kAlertTitle), 0u) << "the box closed";
         EXPECT_TRUE(fs::is_symlink(linked)) << "the link is the player's, as it was";
-        EXPECT_EQ(entriesUnder(root), before) << "no folder was made";
+        EXPECT_EQ(TestSupport::folderEntries(root.string()), before) << "no folder was made";
     }
     // Each of the longer name's letters takes some pixels of the box's line.
     EXPECT_GE(widths[1] - widths[0], static_cast<int>(longer.size()) * 4) << widths[0] << " then " << widths[1];

@@ -528,103 +528,6 @@ const char* const kPageWords =
 const char* const kOwnLink = "<a href='plonko3://dismiss?via=page' style='position:absolute;left:0;top:520px;"
                              "width:100%;height:100px;background:#44c'>the page's link</a>";
 
-// The page's menu of a link (the right button, or the menu key) would open
-// it in the page as the engine's own act, with no script of the frame's and
-// no gesture: a frame's game link, even one of a frame that may not lead the
-// page at all, would pass for the page's. The menu offers no way to open
-// anything; the page's own link still runs when clicked.
-TEST_F(DesktopLinkClicks, AFramesLinkIsNotOpenedThroughThePagesMenu)
-{
-    const int x = 480;
-    const int inFrame = 120;
-    const int onOwnLink = 570;
-    for (const std::string sandbox : {"sandbox=''", "sandbox='allow-top-navigation-by-user-activation'", ""}) {
-        SCOPED_TRACE("a frame " + (sandbox.empty() ? std::string("of the page's") : sandbox));
-        nextCase();
-        const std::string frame = "<html><body style='margin:0'><a target=_top href='plonko3://dismiss?via=frame'"
-                                  " style='display:block;height:100vh;background:#c44'>the frame's link</a></body></html>";
-        peer.answer("web", html("<html><body style='margin:0;background:#2a7'><iframe " + sandbox + " srcdoc='" +
-                                attribute(frame) +
-                                "' style='position:absolute;left:0;top:0;width:100%;height:240px;border:0'></iframe>" +
-                                kOwnLink + kPageWords + "</body></html>"));
-        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
-        ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
-        // The menu of the frame's link by the right button, then by the menu
-        // key on the link the click focused; its first item taken each time
-        // once the menu is on the screen (a key that comes before it reaches
-        // the frame, which counts as its own input), and the menu gone before
-        // the next step.
-        std::vector<Window> before;
-        const auto menuShown = [&] {
-            for (Window w : popups()) {
-                if (std::find(before.begin(), before.end(), w) == before.end()) return true;
-            }
-            return false;
-        };
-        const auto takeFirstItem = [&] {
-            ASSERT_TRUE(turnUntil(menuShown)) << "the page's menu never came";
-            key(XK_Down);
-            key(XK_Return);
-            ASSERT_TRUE(turnUntil([&] { return !menuShown(); })) << "the page's menu never went";
-        };
-        before = popups();
-        point(x, inFrame);
-        button(true, 3);
-        button(false, 3);
-        takeFirstItem();
-        click(x, inFrame);
-        before = popups();
-        key(XK_Menu);
-        takeFirstItem();
-        ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
-        click(x, onOwnLink);
-        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link ran";
-        EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
-        ASSERT_NE(decideFor("via=page"), nullptr);
-    }
-}
-
-TEST_F(DesktopLinkClicks, AFrameInAShadowRootOfThePageSendsNoGameLinkWithThePressInIt)
-{
-    // The page's ground, a frame over its upper part inside a shadow root
-    // (for the page, the pointer goes over the root's host, not the frame),
-    // and the page's own link. The player clicks the ground, then the frame,
-    // whose press clicks its link; then the page's link.
-    const int x = 480;
-    const int inFrame = 120;
-    const int onGround = 330;
-    const int onOwnLink = 570;
-    for (const std::string mode : {"open", "closed"}) {
-        SCOPED_TRACE("a frame in a shadow root, " + mode);
-        nextCase();
-        peer.answer("web", html("<html><body style='margin:0;background:#2a7'>"
-                                "<div style='position:absolute;left:0;top:0;width:100%;height:240px'>"
-                                "<template shadowrootmode=" + mode + ">"
-                                "<iframe sandbox='allow-scripts allow-popups' srcdoc='" +
-                                attribute(tryingFrame("'pointerdown'")) +
-                                "' style='display:block;width:100%;height:240px;border:0'></iframe>"
-                                "</template></div>" + kOwnLink + kPageWords + "</body></html>"));
-        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
-        ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
-        click(x, onGround);
-        click(x, inFrame);
-        ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun("tried=1", x, onOwnLink));
-        EXPECT_EQ((*decideFor("via=page"))[3], "navigation");
-    }
-    EXPECT_EQ(notices, 0);
-}
-
-// The page's words of its window's keyboard, in game links without a
-// gesture: "pagedidload?focused" once the window has it, then
-// "pagedidload?unfocused" when it loses it and "pagedidload?refocused" when
-// it has it again.
-const char* const kKeyboardWords =
-    "<script>var hadKeyboard = false; var hasKeyboard = false;"
-    "function keyboardNow() { var now = document.hasFocus(); if (now === hasKeyboard) return; hasKeyboard = now;"
-    " location.href = 'plonko3://pagedidload?' + (now ? (hadKeyboard ? 'refocused' : 'focused') : 'unfocused');"
-    " hadKeyboard = hadKeyboard || now; }"
-    "['load', 'focus', 'blur'].forEach(function(type) { window.addEventListener(type, keyboardNow); });</script>";
-
 // Where a frame of the tests sits in the page: in the page itself, or in a
 // shadow root of an element over the page's upper part (for the page, the
 // focus and the pointer go to the root's host, not the frame).
@@ -657,6 +560,93 @@ std::string frameAt(const FramePlace& place, const std::string& attributes)
     return "<div style='position:absolute;left:0;top:0;width:100%;height:240px'><template shadowrootmode=" +
            place.mode + ">" + frame + "</template></div>";
 }
+
+// The page's menu of a link (the right button, or the menu key) would open
+// it in the page as the engine's own act, with no script of the frame's and
+// no gesture: a frame's game link, even one of a frame that may not lead the
+// page at all, would pass for the page's. The menu offers no way to open
+// anything; the page's own link still runs when clicked.
+TEST_F(DesktopLinkClicks, AFramesLinkIsNotOpenedThroughThePagesMenu)
+{
+    for (const std::string sandbox : {"sandbox=''", "sandbox='allow-top-navigation-by-user-activation'", ""}) {
+        SCOPED_TRACE("a frame " + (sandbox.empty() ? std::string("of the page's") : sandbox));
+        nextCase();
+        const std::string frame = "<html><body style='margin:0'><a target=_top href='plonko3://dismiss?via=frame'"
+                                  " style='display:block;height:100vh;background:#c44'>the frame's link</a></body></html>";
+        peer.answer("web", html("<html><body style='margin:0;background:#2a7'><iframe " + sandbox + " srcdoc='" +
+                                attribute(frame) +
+                                "' style='position:absolute;left:0;top:0;width:100%;height:240px;border:0'></iframe>" +
+                                kOwnLink + kPageWords + "</body></html>"));
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
+        // The menu of the frame's link by the right button, then by the menu
+        // key on the link the click focused; its first item taken each time
+        // once the menu is on the screen (a key that comes before it reaches
+        // the frame, which counts as its own input), and the menu gone before
+        // the next step.
+        std::vector<Window> before;
+        const auto menuShown = [&] {
+            for (Window w : popups()) {
+                if (std::find(before.begin(), before.end(), w) == before.end()) return true;
+            }
+            return false;
+        };
+        const auto takeFirstItem = [&] {
+            ASSERT_TRUE(turnUntil(menuShown)) << "the page's menu never came";
+            key(XK_Down);
+            key(XK_Return);
+            ASSERT_TRUE(turnUntil([&] { return !menuShown(); })) << "the page's menu never went";
+        };
+        before = popups();
+        point(kX, kInFrame);
+        button(true, 3);
+        button(false, 3);
+        takeFirstItem();
+        click(kX, kInFrame);
+        before = popups();
+        key(XK_Menu);
+        takeFirstItem();
+        ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
+        click(kX, kOnOwnLink);
+        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link ran";
+        EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
+        ASSERT_NE(decideFor("via=page"), nullptr);
+    }
+}
+
+TEST_F(DesktopLinkClicks, AFrameInAShadowRootOfThePageSendsNoGameLinkWithThePressInIt)
+{
+    // The page's ground, a frame over its upper part inside a shadow root
+    // (for the page, the pointer goes over the root's host, not the frame),
+    // and the page's own link. The player clicks the ground, then the frame,
+    // whose press clicks its link; then the page's link.
+    for (const FramePlace& place : {kFramePlaces[1], kFramePlaces[2]}) {
+        SCOPED_TRACE("a frame " + place.what);
+        nextCase();
+        peer.answer("web", html("<html><body style='margin:0;background:#2a7'>" +
+                                frameAt(place, "sandbox='allow-scripts allow-popups' srcdoc='" +
+                                                   attribute(tryingFrame("'pointerdown'")) + "'") +
+                                kOwnLink + kPageWords + "</body></html>"));
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
+        click(kX, kOnGround);
+        click(kX, kInFrame);
+        ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun("tried=1", kX, kOnOwnLink));
+        EXPECT_EQ((*decideFor("via=page"))[3], "navigation");
+    }
+    EXPECT_EQ(notices, 0);
+}
+
+// The page's words of its window's keyboard, in game links without a
+// gesture: "pagedidload?focused" once the window has it, then
+// "pagedidload?unfocused" when it loses it and "pagedidload?refocused" when
+// it has it again.
+const char* const kKeyboardWords =
+    "<script>var hadKeyboard = false; var hasKeyboard = false;"
+    "function keyboardNow() { var now = document.hasFocus(); if (now === hasKeyboard) return; hasKeyboard = now;"
+    " location.href = 'plonko3://pagedidload?' + (now ? (hadKeyboard ? 'refocused' : 'focused') : 'unfocused');"
+    " hadKeyboard = hadKeyboard || now; }"
+    "['load', 'focus', 'blur'].forEach(function(type) { window.addEventListener(type, keyboardNow); });</script>";
 
 TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressThatTakesTheFocusOutOfItWhereverTheWindowsKeyboardIs)
 {

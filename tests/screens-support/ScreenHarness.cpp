@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include <GLES/gl.h>
 
@@ -13,6 +14,8 @@
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/TextureManager.h"
+#include "Orvane/IO/XML.h"
+#include "Orvane/IO/XMLDocument.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/MainThreadQueue.h"
@@ -122,7 +125,37 @@ void ScreenHarness::TearDown()
     Platform::MainThreadQueue::getShared().drain();
     mSounds.reset();
     Plonko::GameSettings::closeDatabase();
+    // The later tests of the program read each picture from its own file again.
+    for (const std::string& name : mAtlasTextures) Orvane::TextureManager::getManager()->clearTexture(name);
+    mAtlasTextures.clear();
     Orvane::Log::setSink(mOldSink);
+}
+
+void ScreenHarness::useGameAtlases()
+{
+    emptyStack();
+    Orvane::TextureManager* textures = Orvane::TextureManager::getManager();
+    for (const std::string& atlas : QuivoConstant::AtlasesToLoadDuringSplash) {
+        const std::string file = "Content" + atlas;
+        const Orvane::XMLDocument doc(Orvane::PlatformManager::getInstancePtr()->getPlatformSpecificFilename(file));
+        _xmlNode* root = doc.rootNamed("TextureAtlas");
+        ASSERT_NE(root, nullptr) << file;
+        // A picture already read from its own file would keep its place in
+        // the cache: the atlas's regions do not replace what is cached.
+        using Orvane::XMLDocument;
+        for (const auto& [list, item, name] : {std::tuple<const char*, const char*, const char*>{"pages", "page", "file"},
+                                              {"Textures", "Texture", "filename"}}) {
+            for (_xmlNode* n = XMLDocument::firstChild(root, list); n != nullptr; n = XMLDocument::nextSibling(n, list)) {
+                const std::string base =
+                    Orvane::XML::attrExists(n, "textureBasePath") ? Orvane::XML::parseString(n, "textureBasePath") : "";
+                for (_xmlNode* t = XMLDocument::firstChild(n, item); t != nullptr; t = XMLDocument::nextSibling(t, item)) {
+                    mAtlasTextures.push_back(base + Orvane::XML::parseString(t, name));
+                    textures->clearTexture(mAtlasTextures.back());
+                }
+            }
+        }
+        textures->loadTextureAtlas(file);
+    }
 }
 
 void ScreenHarness::frame(float dt)

@@ -110,6 +110,10 @@ protected:
     // on the emptied stack and gone after: the margin a dialogue's card
     // keeps round its buttons.
     int plainCardMargin();
+    // From here to the test's end, the game's pictures come from the atlases
+    // the splash loads, as the game draws them: a region is drawn from its
+    // atlas's page (by default each picture is read from its own file).
+    void useGameAtlases();
     // Writes the last frame as PNG (for looking at a screen by eye).
     void savePNG(const std::string& path) const;
     // The same into the folder PLONKO_SCREEN_SHOTS names, as name.png; nothing
@@ -141,6 +145,8 @@ private:
 
     std::vector<std::string> mLogged;
     Orvane::Log::Sink mOldSink;
+    // The cache's names of the atlases' regions and pages useGameAtlases put there.
+    std::vector<std::string> mAtlasTextures;
 };
 
 } // namespace PlonkoTest

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/Color.h"
@@ -12,6 +15,7 @@
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/Graphics/QuadHelper.h"
 #include "Orvane/Graphics/ScreenCoord.h"
+#include "Orvane/Graphics/Subtexture.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
@@ -41,18 +45,18 @@ std::shared_ptr<Orvane::Texture> pictureOf(const Orvane::Widget* widget)
 // pixel at least half opaque: the ink outline, not the clear rim and faint
 // shadow round it) or, for the card the buttons sit on, the inner one (the
 // first dark pixel out from the middle: where the outline begins, however
-// thick it is drawn stretched). The whole picture where its pixels cannot be
-// read (an atlas region, a file gone).
-Orvane::Rect borderShare(const std::shared_ptr<Orvane::Texture>& picture, bool inner)
+// thick it is drawn stretched). The pixels are the picture's own file's, or
+// for a region of an atlas (as the splash loads the game's pictures) its
+// page's. The whole picture where they cannot be read (a file gone).
+Orvane::Rect readBorderShare(const std::shared_ptr<Orvane::Texture>& source, const Orvane::Rect& uv, bool inner)
 {
     const Orvane::Rect whole(0.0f, 0.0f, 1.0f, 1.0f);
-    if (!picture || picture->getPixelFormat() != Orvane::kCCTexture2DPixelFormat_RGBA8888) return whole;
-    const Orvane::PixelBuffer pixels = picture->getImageBuffer();
+    if (!source || source->getPixelFormat() != Orvane::kCCTexture2DPixelFormat_RGBA8888) return whole;
+    const Orvane::PixelBuffer pixels = source->getImageBuffer();
     if (!pixels) return whole;
-    const int stride = static_cast<int>(picture->getWidth());
+    const int stride = static_cast<int>(source->getWidth());
     const float w = static_cast<float>(stride);
-    const float h = static_cast<float>(picture->getHeight());
-    const Orvane::Rect uv = picture->getUVRect();
+    const float h = static_cast<float>(source->getHeight());
     const int x0 = static_cast<int>(std::lround(uv.UpperLeft.X * w));
     const int y0 = static_cast<int>(std::lround(uv.UpperLeft.Y * h));
     const int x1 = static_cast<int>(std::lround((uv.UpperLeft.X + uv.Size.X) * w));
@@ -97,6 +101,27 @@ Orvane::Rect borderShare(const std::shared_ptr<Orvane::Texture>& picture, bool i
     const float spanY = static_cast<float>(y1 - y0);
     return Orvane::Rect(static_cast<float>(left - x0) / spanX, static_cast<float>(top - y0) / spanY,
                         static_cast<float>(right - left) / spanX, static_cast<float>(bottom - top) / spanY);
+}
+
+// The same, each picture's read once a run: an atlas page is a large file,
+// and every dialogue asks again for the same few pictures.
+Orvane::Rect borderShare(const std::shared_ptr<Orvane::Texture>& picture, bool inner)
+{
+    if (!picture) return Orvane::Rect(0.0f, 0.0f, 1.0f, 1.0f);
+    std::shared_ptr<Orvane::Texture> source = picture;
+    if (const auto* region = dynamic_cast<const Orvane::Subtexture*>(picture.get())) source = region->getParent();
+    const Orvane::Rect uv = picture->getUVRect();
+    using Key = std::tuple<std::string, float, float, float, float, bool>;
+    static std::map<Key, Orvane::Rect> known;
+    const Key key(source ? source->getName() : std::string(), uv.UpperLeft.X, uv.UpperLeft.Y, uv.Size.X, uv.Size.Y,
+                  inner);
+    const auto found = known.find(key);
+    if (found != known.end()) return found->second;
+    const Orvane::Rect share = readBorderShare(source, uv, inner);
+    // A picture that could not be read is tried again next time.
+    if (share.UpperLeft.X != 0.0f || share.UpperLeft.Y != 0.0f || share.Size.X != 1.0f || share.Size.Y != 1.0f)
+        known.emplace(key, share);
+    return share;
 }
 
 // Where that share of the widget's picture lies on the screen.

@@ -188,44 +188,50 @@ TEST_F(DialogueBoxTest, AddedButtonsStayWhereAskedAndTheCardTakesThemIn)
 // extra text's button raised under the row keeps it too.
 TEST_F(DialogueBoxTest, TheCardKeepsAPlainCardsRoomRoundEveryButton)
 {
-    const int margin = plainCardMargin();
-    ASSERT_GT(margin, 4);
-    const std::vector<std::vector<Vector2>> cases = {
-        {{240, 260}},
-        {{80, 150}, {400, 150}},
-        {{240, 40}, {240, 120}},
-        {{130, 200}, {350, 200}, {240, 280}},
-    };
-    const int ways[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& places : cases) {
-        SCOPED_TRACE(testing::Message() << places.size() << " buttons from " << places.front().X << ","
-                                        << places.front().Y);
-        Screen_DialogueBox* dialogue = ask(Screen_DialogueBox::DK_CUSTOM);
-        // No text lines: the way up from a button meets nothing but the card's border.
-        dialogue->setText("", "");
-        std::vector<int> ids;
-        for (const Vector2& at : places) ids.push_back(dialogue->addCustomButton(at, "Answer"));
-        frames(2);
-        int least = kWidth;
-        for (const int id : ids) {
-            // Alone on the card, so that every way from it leads to the card's border.
-            for (const int other : ids) dialogue->mWidgetMgr->getWidget(other)->setVisible(other == id);
-            redraw();
-            for (const auto& way : ways) {
-                const int gap = inkGap(widgetCentre(*dialogue->mWidgetMgr, id), way[0], way[1]);
-                EXPECT_GE(gap, margin - 1) << "button " << id << " way " << way[0] << "," << way[1];
-                least = std::min(least, gap);
+    // Each picture read from its own file, then from the atlases the game
+    // draws them from.
+    for (const bool atlases : {false, true}) {
+        SCOPED_TRACE(atlases ? "the game's atlases" : "each picture's own file");
+        if (atlases) useGameAtlases();
+        const int margin = plainCardMargin();
+        ASSERT_GT(margin, 4);
+        const std::vector<std::vector<Vector2>> cases = {
+            {{240, 260}},
+            {{80, 150}, {400, 150}},
+            {{240, 40}, {240, 120}},
+            {{130, 200}, {350, 200}, {240, 280}},
+        };
+        const int ways[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& places : cases) {
+            SCOPED_TRACE(testing::Message() << places.size() << " buttons from " << places.front().X << ","
+                                            << places.front().Y);
+            Screen_DialogueBox* dialogue = ask(Screen_DialogueBox::DK_CUSTOM);
+            // No text lines: the way up from a button meets nothing but the card's border.
+            dialogue->setText("", "");
+            std::vector<int> ids;
+            for (const Vector2& at : places) ids.push_back(dialogue->addCustomButton(at, "Answer"));
+            frames(2);
+            int least = kWidth;
+            for (const int id : ids) {
+                // Alone on the card, so that every way from it leads to the card's border.
+                for (const int other : ids) dialogue->mWidgetMgr->getWidget(other)->setVisible(other == id);
+                redraw();
+                for (const auto& way : ways) {
+                    const int gap = inkGap(widgetCentre(*dialogue->mWidgetMgr, id), way[0], way[1]);
+                    EXPECT_GE(gap, margin - 1) << "button " << id << " way " << way[0] << "," << way[1];
+                    least = std::min(least, gap);
+                }
             }
+            EXPECT_LE(least, margin + 1) << "the card grew further than the room it keeps";
+            emptyStack();
         }
-        EXPECT_LE(least, margin + 1) << "the card grew further than the room it keeps";
-        emptyStack();
-    }
 
-    ask(Screen_DialogueBox::DK_YES_NO, "Watch the replay");
-    frames(2);
-    const int below = inkGap(topWidgetCentre(3), 0, 1);
-    EXPECT_GE(below, margin - 1);
-    EXPECT_LE(below, margin + 1);
+        ask(Screen_DialogueBox::DK_YES_NO, "Watch the replay");
+        frames(2);
+        const int below = inkGap(topWidgetCentre(3), 0, 1);
+        EXPECT_GE(below, margin - 1);
+        EXPECT_LE(below, margin + 1);
+    }
 }
 
 TEST_F(DialogueBoxTest, APressPopsTheDialogueThenReportsTheButtonOnce)

@@ -456,55 +456,61 @@ TEST_F(MainMenuPresentationTest, TheRatePromptsAnswersStandAtTheirPlacesOnItsCar
         {"RATE_PLONKO3_YES", "Yes", 2, {0.7f, 0.6f}, {0.65f, 0.6f}, 1, 0},
         {"RATE_PLONKO3_REMIND_LATER", "RemindLater", 3, {0.3f, 0.6f}, {0.35f, 0.6f}, -1, 0},
     };
-    const int margin = plainCardMargin();
-    ASSERT_GT(margin, 4);
     const KeptPlatform kept;
-    for (const bool tablet : {false, true}) {
-        Orvane::PlatformManager::getInstancePtr()->setCurrentPlatform(tablet ? Orvane::PlatformManager::PT_TABLET
-                                                                             : kept.before);
-        for (const Answer& tapped : table) {
-            SCOPED_TRACE(testing::Message() << (tablet ? "tablet " : "phone ") << tapped.text);
-            emptyStack();
-            GameSettings::ShouldPromptForRating = true;
-            GameSettings::SignificantEventsCount = 12;
-            Screen_MainMenu* menu = open();
-            frame();
-            auto* prompt = dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop());
-            ASSERT_NE(prompt, nullptr);
-            EXPECT_EQ(menu->mRateNoButton, 1);
-            EXPECT_EQ(menu->mRateYesButton, 2);
-            frames(3);
-            const Orvane::AABB card = footprint(*prompt->mWidgetMgr, {0});
-            ASSERT_TRUE(card.isValid());
-            for (const Answer& a : table) {
-                const auto* button =
-                    dynamic_cast<const Orvane::Widget_PushButton*>(prompt->mWidgetMgr->getWidget(a.id));
-                ASSERT_NE(button, nullptr) << a.text;
-                EXPECT_TRUE(button->isVisible()) << a.text;
-                EXPECT_EQ(button->getText(), Orvane::TextManager::getString(a.text));
-                const Vector2 place = tablet ? a.tablet : a.phone;
-                EXPECT_NEAR(button->getPosition().X, place.X * kWidth, 0.01f) << a.text;
-                EXPECT_NEAR(button->getPosition().Y, place.Y * kHeight, 0.01f) << a.text;
-                const Orvane::AABB drawn = footprint(*prompt->mWidgetMgr, {a.id});
-                ASSERT_TRUE(drawn.isValid()) << a.text;
-                EXPECT_TRUE(drawn.Min.X >= card.Min.X && drawn.Min.Y >= card.Min.Y && drawn.Max.X <= card.Max.X &&
-                            drawn.Max.Y <= card.Max.Y)
-                    << a.text << " " << drawn.Min.X << "," << drawn.Min.Y << " - " << drawn.Max.X << ","
-                    << drawn.Max.Y << " off the card " << card.Min.X << "," << card.Min.Y << " - " << card.Max.X
-                    << "," << card.Max.Y;
+    // Each picture read from its own file, then from the atlases the game
+    // draws them from.
+    for (const bool atlases : {false, true}) {
+        SCOPED_TRACE(atlases ? "the game's atlases" : "each picture's own file");
+        if (atlases) useGameAtlases();
+        const int margin = plainCardMargin();
+        ASSERT_GT(margin, 4);
+        for (const bool tablet : {false, true}) {
+            Orvane::PlatformManager::getInstancePtr()->setCurrentPlatform(tablet ? Orvane::PlatformManager::PT_TABLET
+                                                                                 : kept.before);
+            for (const Answer& tapped : table) {
+                SCOPED_TRACE(testing::Message() << (tablet ? "tablet " : "phone ") << tapped.text);
+                emptyStack();
+                GameSettings::ShouldPromptForRating = true;
+                GameSettings::SignificantEventsCount = 12;
+                Screen_MainMenu* menu = open();
+                frame();
+                auto* prompt = dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop());
+                ASSERT_NE(prompt, nullptr);
+                EXPECT_EQ(menu->mRateNoButton, 1);
+                EXPECT_EQ(menu->mRateYesButton, 2);
+                frames(3);
+                const Orvane::AABB card = footprint(*prompt->mWidgetMgr, {0});
+                ASSERT_TRUE(card.isValid());
+                for (const Answer& a : table) {
+                    const auto* button =
+                        dynamic_cast<const Orvane::Widget_PushButton*>(prompt->mWidgetMgr->getWidget(a.id));
+                    ASSERT_NE(button, nullptr) << a.text;
+                    EXPECT_TRUE(button->isVisible()) << a.text;
+                    EXPECT_EQ(button->getText(), Orvane::TextManager::getString(a.text));
+                    const Vector2 place = tablet ? a.tablet : a.phone;
+                    EXPECT_NEAR(button->getPosition().X, place.X * kWidth, 0.01f) << a.text;
+                    EXPECT_NEAR(button->getPosition().Y, place.Y * kHeight, 0.01f) << a.text;
+                    const Orvane::AABB drawn = footprint(*prompt->mWidgetMgr, {a.id});
+                    ASSERT_TRUE(drawn.isValid()) << a.text;
+                    EXPECT_TRUE(drawn.Min.X >= card.Min.X && drawn.Min.Y >= card.Min.Y && drawn.Max.X <= card.Max.X &&
+                                drawn.Max.Y <= card.Max.Y)
+                        << a.text << " " << drawn.Min.X << "," << drawn.Min.Y << " - " << drawn.Max.X << ","
+                        << drawn.Max.Y << " off the card " << card.Min.X << "," << card.Min.Y << " - " << card.Max.X
+                        << "," << card.Max.Y;
+                }
+                redraw();
+                for (const Answer& a : table) {
+                    const int gap = inkGap(widgetCentre(*prompt->mWidgetMgr, a.id), a.outX, a.outY);
+                    EXPECT_GE(gap, margin - 1) << a.text << " from the card's border; a plain card keeps " << margin;
+                }
+                answers.clear();
+                opened.clear();
+                tapWidget(tapped.id);
+                frame();
+                EXPECT_EQ(answers, (std::vector<std::string>{tapped.answer}));
+                EXPECT_EQ(opened, tapped.id == 2 ? std::vector<std::string>{kReviewPage} : std::vector<std::string>{});
+                EXPECT_EQ(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr) << "the prompt closed";
             }
-            redraw();
-            for (const Answer& a : table) {
-                const int gap = inkGap(widgetCentre(*prompt->mWidgetMgr, a.id), a.outX, a.outY);
-                EXPECT_GE(gap, margin - 1) << a.text << " from the card's border; a plain card keeps " << margin;
-            }
-            answers.clear();
-            opened.clear();
-            tapWidget(tapped.id);
-            frame();
-            EXPECT_EQ(answers, (std::vector<std::string>{tapped.answer}));
-            EXPECT_EQ(opened, tapped.id == 2 ? std::vector<std::string>{kReviewPage} : std::vector<std::string>{});
-            EXPECT_EQ(dynamic_cast<Screen_DialogueBox*>(ScreenManager::peekTop()), nullptr) << "the prompt closed";
         }
     }
 }

@@ -379,10 +379,11 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-    if (!page->mGuard->admits(action, newWindow)) {
-        // A frame's: the game is not asked.
+    if (!page->mGuard->admits(action)) {
+        // Not the top document's: the game is not asked, only told.
         webkit_policy_decision_ignore(decision);
-        std::fprintf(stderr, "plonko3-desktop: a link the player's input in the page did not ask for is refused\n");
+        const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        page->mApp.send({"refused", page->mView, uri != nullptr ? uri : "", page->mPage});
         return TRUE;
     }
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));

@@ -22,8 +22,9 @@ class FrameLinkGuard;
 // rendering whatever it holds. An empty page shows at once, and so does a local page whose
 // load fails. Every navigation, and every document a frame inside
 // the page is about to show, is asked of the game with what WebKit says of it
-// (the decision is kept until it answers), but for a frame's link that the
-// FrameLinkGuard keeps out, which is refused unasked; load start, finish and failure are
+// (the decision is kept until it answers), but for a link that is no document
+// and that the page's top document did not mark (FrameLinkGuard), which is
+// refused unasked; load start, finish and failure are
 // reported. A local page ("simple") has a Done button above the page. Done,
 // Escape and the window manager's close all close the window and tell the game.
 class PageWindow {

@@ -66,7 +66,13 @@ class MainThreadQueue;
 //     first); redirect: a server's redirect of an earlier request. The
 //     answer is a decision line. A frame is never navigated to anything but
 //     a web, file, blob or data document (the engine refuses the rest before
-//     it asks), so a game link is asked about only for the main frame.
+//     it asks), and a link that is no such document is asked about only
+//     when the page's top document asked for it (a link or form of its own
+//     the player activated, or plonko3.sendLink of its script).
+//   refused VIEW URL PAGE
+//     a link that is no document, which the top document did not ask for
+//     (a frame's, a redirect's, or sent by script without the function), was
+//     refused without asking
 //   decide VIEW N frame URL PAGE
 //     a frame inside the page is about to show the document URL, whose
 //     answer has come; nothing of it has run yet. Answered by a decision line.

@@ -146,6 +146,9 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
         } else {
             mHelper.send({"decision", mView, question, allow ? "yes" : "no"});
         }
+    } else if (verb == "refused") {
+        Orvane::Log::warningf("a page's link {%s} was refused: its page did not ask for it",
+                              f.size() > 2 ? f[2].c_str() : "");
     } else if (verb == "started") {
         if (mDelegate != nullptr) mDelegate->didStartLoad();
     } else if (verb == "finished") {

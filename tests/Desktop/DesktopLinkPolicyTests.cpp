@@ -22,24 +22,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Classes/FullScreenWebViewController.h"
-#include "Desktop/DesktopPagesFixture.h"
-#include "Platform/DesktopHelper.h"
 #include "Platform/HttpClient.h"
 
 // Last: Xlib's macros stay out of the headers above.
-#include "Desktop/DesktopScreen.h"
-#include <X11/keysym.h>
+#include "Desktop/DesktopLinksFixture.h"
 
 namespace desktop {
 namespace DesktopLinkPolicyTests {
 namespace {
-
-// An answer of the peer: the page as it is.
-std::string html(const std::string& page)
-{
-    return "format=raw content_type=" + pct("text/html") + " body=" + pct(page);
-}
 
 // A script run once the page has loaded.
 std::string onLoad(const std::string& script)
@@ -55,7 +45,7 @@ std::string onLoad(const std::string& script)
 std::string ownLinkWhenReleased(const std::string& other)
 {
     return " function own() { fetch('" + other + "/own', {mode: 'no-cors'}).then(function() {"
-           " location.href = 'plonko3://pagedidload'; }, function() { setTimeout(own, 50); }); } own();";
+           " plonko3.sendLink('plonko3://pagedidload'); }, function() { setTimeout(own, 50); }); } own();";
 }
 const char* const kHeldOwnAnswer = "hold=own format=raw body=";
 
@@ -163,176 +153,6 @@ private:
     std::thread mThread;
 };
 
-class DesktopLinkPolicy : public DesktopPages {
-protected:
-    void SetUp() override
-    {
-        DesktopPages::SetUp();
-        mListener = helper->addListener([this](const std::vector<std::string>& fields) {
-            if (fields[0] == "decide") decides.push_back(fields);
-        });
-    }
-    void TearDown() override
-    {
-        helper->removeListener(mListener);
-        DesktopPages::TearDown();
-    }
-
-    // The helper's question of a kind (any when empty) about an address that
-    // holds the text, once asked (and answered).
-    const Calls* decideFor(const std::string& text, const std::string& kind = std::string()) const
-    {
-        for (const Calls& d : decides) {
-            if (d.size() > 4 && d[4].find(text) != std::string::npos && (kind.empty() || d[3] == kind)) return &d;
-        }
-        return nullptr;
-    }
-    bool waitForDecide(const std::string& text, const std::string& kind = std::string())
-    {
-        return turnUntil([&] { return decideFor(text, kind) != nullptr; });
-    }
-    // The next case starts on a closed page and a clean peer.
-    void nextCase()
-    {
-        controller->dismissFullScreenWebView();
-        peer.clear();
-        decides.clear();
-        services.calls.clear();
-        notices = 0;
-    }
-
-    std::vector<Calls> decides;
-
-private:
-    int mListener = 0;
-};
-
-// The page's window on the display, clicked as the player clicks it.
-class DesktopLinkClicks : public DesktopLinkPolicy {
-protected:
-    void SetUp() override
-    {
-        DesktopLinkPolicy::SetUp();
-        mX = XOpenDisplay(nullptr);
-        ASSERT_NE(mX, nullptr) << "no X display";
-        // Windows come and go while the tests look at them: an error is an empty answer.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    void TearDown() override
-    {
-        if (mX != nullptr) {
-            giveBackTheKeyboard();
-            XCloseDisplay(mX);
-        }
-        DesktopLinkPolicy::TearDown();
-    }
-
-    // A press and release of the left button at a point of the game's window
-    // (at the screen's corner), which the page's window covers.
-    void click(int x, int y)
-    {
-        point(x, y);
-        button(true);
-        button(false);
-    }
-    // The pointer moved there, no button changed.
-    void point(int x, int y)
-    {
-        XTestFakeMotionEvent(mX, DefaultScreen(mX), x, y, CurrentTime);
-        XSync(mX, False);
-    }
-    // A press or release of a button (1 the left, 3 the right) where the pointer rests.
-    void button(bool down, unsigned int which = 1)
-    {
-        XTestFakeButtonEvent(mX, which, down ? True : False, CurrentTime);
-        XSync(mX, False);
-    }
-    // A key pressed and let go.
-    void key(KeySym symbol) { pressKey(mX, symbol); }
-
-    // Another program takes the keyboard: its window has the focus, and it
-    // holds the keyboard (grabbed), so that nothing the helper asks for
-    // gives it back to the page's window, as where no window manager runs a
-    // click on the page's window does not. Until the case's end.
-    void takeTheKeyboard()
-    {
-        if (mKeyboardHolder == 0)
-            mKeyboardHolder = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 1200, 960, 40, 40, 0, 0, 0x888888);
-        // Mapped at once where no window manager runs: it can take the focus after the sync.
-        XMapWindow(mX, mKeyboardHolder);
-        XSync(mX, False);
-        XSetInputFocus(mX, mKeyboardHolder, RevertToParent, CurrentTime);
-        ASSERT_EQ(XGrabKeyboard(mX, mKeyboardHolder, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
-        XSync(mX, False);
-    }
-    // The page's window loses the keyboard to another program, as its page
-    // says (kKeyboardWords below), once it has had it.
-    void loseTheKeyboard()
-    {
-        ASSERT_TRUE(waitForDecide("pagedidload?focused")) << "the page's window never had the keyboard";
-        ASSERT_NO_FATAL_FAILURE(takeTheKeyboard());
-        ASSERT_TRUE(waitForDecide("pagedidload?unfocused")) << "the page's window kept the keyboard";
-    }
-    // The frame tried to send its game link, as its page said (tries: the
-    // page's word, as "tried=1"), and was not asked about; then the page's
-    // own link at the point runs.
-    void expectTheFramesTryRefusedAndThePagesLinkRun(const std::string& tries, int x, int onOwnLink)
-    {
-        ASSERT_TRUE(turnUntil([&] {
-            return decideFor(tries) != nullptr || !controller->showingFullScreenWebView();
-        })) << "the frame never tried";
-        EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
-        ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
-        click(x, onOwnLink);
-        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link ran";
-        ASSERT_NE(decideFor("via=page"), nullptr);
-    }
-    // The other program lets the keyboard go; until then, nothing gave the
-    // page's window the keyboard again.
-    void giveBackTheKeyboard()
-    {
-        if (mKeyboardHolder == 0) return;
-        EXPECT_EQ(decideFor("refocused"), nullptr) << "the page's window had the keyboard again";
-        XUngrabKeyboard(mX, CurrentTime);
-        XDestroyWindow(mX, mKeyboardHolder);
-        XSync(mX, False);
-        mKeyboardHolder = 0;
-    }
-    // The windows of menus and the like (kept out of a window manager's
-    // hands) shown on the screen.
-    std::vector<Window> popups()
-    {
-        std::vector<Window> shown;
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(mX, DefaultRootWindow(mX), &root, &parent, &children, &count) == 0) return shown;
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(mX, children[i], &a) != 0 && a.override_redirect && a.map_state == IsViewable)
-                shown.push_back(children[i]);
-        }
-        if (children != nullptr) XFree(children);
-        return shown;
-    }
-
-private:
-    Display* mX = nullptr;
-    Window mKeyboardHolder = 0;
-};
-
-// Text as a single-quoted attribute's value.
-std::string attribute(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '\'') out += "&#39;";
-        else out += c;
-    }
-    return out;
-}
 
 TEST_F(DesktopLinkClicks, AClickedGameLinkRunsFromThePagesOwnDocumentButNotFromAFrameThatMayOpenWindowsOrLeadThePage)
 {
@@ -351,7 +171,7 @@ TEST_F(DesktopLinkClicks, AClickedGameLinkRunsFromThePagesOwnDocumentButNotFromA
                "<iframe " + frame + " style='position:absolute;left:0;top:0;width:100%;height:240px;border:0'></iframe>"
                "<a target=" + ownTarget + " href='plonko3://dismiss?via=page' style='position:absolute;left:0;"
                "top:420px;width:100%;height:200px;background:#44c'>the page's link</a>"
-               "<script>window.addEventListener('load', function() { location.href = 'plonko3://pagedidload'; });"
+               "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
                "</script></body></html>";
     };
     struct Case {
@@ -435,10 +255,10 @@ TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressInThePageThatTak
         "height:100px;background:#44c'>the page's link</a>"
         "<a target=_blank href='plonko3://pagedidload?via=page-new-window' style='position:absolute;left:0;"
         "top:530px;width:100%;height:100px;background:#4cc'>the page's link to a new window</a>"
-        "<script>window.addEventListener('load', function() { location.href = 'plonko3://pagedidload'; });"
+        "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
         "window.addEventListener('message', function(e) {"
         " if (/^tried [0-9]+$/.test(e.data))"
-        "  location.href = 'plonko3://pagedidload?tried=' + e.data.substr(6); });"
+        "  plonko3.sendLink('plonko3://pagedidload?tried=' + e.data.substr(6)); });"
         "</script></body></html>";
     nextCase();
     peer.answer("web", html(page));
@@ -519,9 +339,9 @@ std::string tryingFrame(const std::string& events)
 // The page's own words, in game links without a gesture: "pagedidload" once
 // loaded, then "pagedidload?tried=N" for each "tried N" of its frame.
 const char* const kPageWords =
-    "<script>window.addEventListener('load', function() { location.href = 'plonko3://pagedidload'; });"
+    "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
     "window.addEventListener('message', function(e) {"
-    " if (/^tried [0-9]+$/.test(e.data)) location.href = 'plonko3://pagedidload?tried=' + e.data.substr(6); });"
+    " if (/^tried [0-9]+$/.test(e.data)) plonko3.sendLink('plonko3://pagedidload?tried=' + e.data.substr(6)); });"
     "</script>";
 
 // The page's own game link, near its bottom.
@@ -644,7 +464,7 @@ TEST_F(DesktopLinkClicks, AFrameInAShadowRootOfThePageSendsNoGameLinkWithThePres
 const char* const kKeyboardWords =
     "<script>var hadKeyboard = false; var hasKeyboard = false;"
     "function keyboardNow() { var now = document.hasFocus(); if (now === hasKeyboard) return; hasKeyboard = now;"
-    " location.href = 'plonko3://pagedidload?' + (now ? (hadKeyboard ? 'refocused' : 'focused') : 'unfocused');"
+    " plonko3.sendLink('plonko3://pagedidload?' + (now ? (hadKeyboard ? 'refocused' : 'focused') : 'unfocused'));"
     " hadKeyboard = hadKeyboard || now; }"
     "['load', 'focus', 'blur'].forEach(function(type) { window.addEventListener(type, keyboardNow); });</script>";
 
@@ -698,7 +518,7 @@ TEST_F(DesktopLinkClicks, APagesLinkOrButtonThatKeepsTheFocusWhereItIsRunsAfterA
         "['link', 'button'].forEach(function(id) { document.getElementById(id).addEventListener('mousedown',"
         " function(e) { e.preventDefault(); }); });"
         "document.getElementById('button').addEventListener('click', function() {"
-        " location.href = 'plonko3://pagedidload?via=toolbar-button&n=' + ++sent; });</script>";
+        " plonko3.sendLink('plonko3://pagedidload?via=toolbar-button&n=' + ++sent); });</script>";
     const auto asked = [&](const std::string& text) {
         return std::count_if(decides.begin(), decides.end(),
                              [&](const Calls& d) { return d.size() > 4 && d[4].find(text) != std::string::npos; });
@@ -758,12 +578,12 @@ TEST_F(DesktopLinkClicks, APagesLinkSentByItsTimerAfterTheClickRunsThoughThePoin
                          "later</button><script>var clicks = 0; var crossed = 0;"
                          "document.body.firstElementChild.addEventListener('pointerover', function() {"
                          " if (crossed === clicks) return; crossed = clicks;"
-                         " location.href = 'plonko3://pagedidload?over=' + clicks; });"
+                         " plonko3.sendLink('plonko3://pagedidload?over=' + clicks); });"
                          "document.getElementById('button').addEventListener('click', function() {"
                          " var n = ++clicks; setTimeout(function() {"
-                         "  location.href = 'plonko3://pagedidload?via=later&n=' + n + '&crossed=' + (crossed === n);"
+                         "  plonko3.sendLink('plonko3://pagedidload?via=later&n=' + n + '&crossed=' + (crossed === n));"
                          "  var p = new Image(); p.onload = p.onerror = function() {"
-                         "   location.href = 'plonko3://pagedidload?after=' + n; }; p.src = '/after?' + n;"
+                         "   plonko3.sendLink('plonko3://pagedidload?after=' + n); }; p.src = '/after?' + n;"
                          " }, 600); });</script>" +
                          kPageWords + "</body></html>"));
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
@@ -809,7 +629,7 @@ TEST_F(DesktopLinkClicks, AFrameThatWritesItsDocumentAnewSendsNoGameLinkWithTheP
     // The frame's words, as the page's game links without a gesture.
     const std::string framesWords =
         "<script>window.addEventListener('message', function(e) {"
-        " if (e.data === 'over' || e.data === 'written') location.href = 'plonko3://pagedidload?' + e.data; });"
+        " if (e.data === 'over' || e.data === 'written') plonko3.sendLink('plonko3://pagedidload?' + e.data); });"
         "</script>";
     for (const FramePlace& place : {kFramePlaces[0], kFramePlaces[2]}) {
         SCOPED_TRACE("a frame " + place.what);
@@ -844,7 +664,7 @@ TEST_F(DesktopLinkClicks, AFrameMovedUnderTheRestingPointerSendsNoGameLinkWithTh
     const int onOwnLink = 570;
     const std::string frame = "<iframe sandbox='allow-scripts allow-popups' srcdoc='" +
                               attribute(tryingFrame("'pointerdown', 'pointerup'")) + "' style='";
-    const std::string movedWord = "location.href = 'plonko3://pagedidload?moved';";
+    const std::string movedWord = "plonko3.sendLink('plonko3://pagedidload?moved');";
     // The picture is 200 points high at the page's width.
     const std::string picture =
         "data:image/svg+xml," + pct("<svg xmlns='http://www.w3.org/2000/svg' width='960' height='200'>"
@@ -898,7 +718,7 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
         std::vector<std::pair<std::string, std::string>> answers;  // host, answer, in the order asked
         std::string attack;      // the link that must not run ("plonko3://dismiss?via=..."); empty: none
         std::string attackPage;  // the start of the page the helper says asks for it
-        std::string attackFrom;  // "direct" or "redirect"
+        std::string attackFrom;  // "direct": the game refuses it; "redirect": the helper, unasked
         bool ownLink;            // the backend's page says "pagedidload" itself (once released, if held)
         std::string frame;       // a frame's document the game is asked about (and refuses)
     };
@@ -913,16 +733,16 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
         // The page's load waits for its frame's: the frame's document was asked about by then.
         {"a frame of another site",
          {{"web", html("<html><body><iframe src='" + other + "/frame'></iframe><script>"
-                       "window.addEventListener('load', function() { location.href = 'plonko3://pagedidload'; });"
+                       "window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
                        "</script></body></html>")},
           {"other", html("<script>location.href = 'plonko3://dismiss?via=frame';</script>")}},
          "", "", "", true, other + "/frame"},
         {"a hop through another site",
          {{"web", html(onLoad("location.href = '" + other + "/hop';"))},
-          {"other", html("<script>location.href = 'plonko3://dismiss?via=hop';</script>")}},
+          {"other", html("<script>plonko3.sendLink('plonko3://dismiss?via=hop');</script>")}},
          "via=hop", other + "/hop", "direct", false, ""},
         {"a blob: page of the backend's page",
-         {{"web", html(onLoad("var page = new Blob([\"<script>location.href = 'plonko3://dismiss?via=blob';"
+         {{"web", html(onLoad("var page = new Blob([\"<script>plonko3.sendLink('plonko3://dismiss?via=blob');"
                               "</scr\" + \"ipt>\"], {type: 'text/html'});"
                               " location.href = URL.createObjectURL(page);"))}},
          "via=blob", "blob:" + peer.webHost() + "/", "direct", false, ""},
@@ -932,15 +752,22 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
         nextCase();
         for (const auto& [host, answer] : c.answers) peer.answer(host, answer);
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
-        if (!c.attack.empty()) {
+        if (c.attackFrom == "redirect") {
+            // The page marked the address it asked for, not the one the server sent it on to.
+            ASSERT_TRUE(waitForRefusal(c.attack)) << "the page tried";
+            const Calls& refused = *refusalFor(c.attack);
+            ASSERT_EQ(refused.size(), 4u);
+            EXPECT_EQ(refused[3].rfind(c.attackPage, 0), 0u) << "refused from " << refused[3];
+            EXPECT_EQ(decideFor(c.attack), nullptr) << "the redirect's link was asked about";
+            // The page's own word may come now.
+            peer.release("own");
+        } else if (!c.attack.empty()) {
             ASSERT_TRUE(waitForDecide(c.attack)) << "the page tried";
             const Calls& asked = *decideFor(c.attack);
             ASSERT_EQ(asked.size(), 7u);
             EXPECT_EQ(asked[3], "navigation");
             EXPECT_EQ(asked[5].rfind(c.attackPage, 0), 0u) << "asked from " << asked[5];
             EXPECT_EQ(asked[6], c.attackFrom);
-            // The page's own word may come now.
-            peer.release("own");
         }
         if (!c.frame.empty()) {
             ASSERT_TRUE(waitForDecide(c.frame, "frame")) << "asked about the frame's document";
@@ -967,7 +794,7 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheMainDocumentButFromNoFrameOfAnyKin
     };
     const std::string pageLinkWhenTried =
         "<script>window.addEventListener('message', function(e) {"
-        " if (e.data === 'tried') location.href = 'plonko3://pagedidload'; });</script>";
+        " if (e.data === 'tried') plonko3.sendLink('plonko3://pagedidload'); });</script>";
     auto newFrame = [](const std::string& then) {
         return "<script>var f = document.createElement('iframe'); document.body.appendChild(f); " + then +
                "</script>";

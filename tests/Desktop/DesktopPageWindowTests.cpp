@@ -60,7 +60,7 @@ std::string colouredPage(const std::string& more = "", const std::string& lead =
                              "<body style='margin:0;background:#22aa77'>" +
                              (heading ? "<h1 style='margin:0;color:#fff'>Page</h1>" : "") +
                              "<script>window.addEventListener('load', function() {"
-                             " location.href = 'plonko3://pagedidload'; });</script></body></html>";
+                             " plonko3.sendLink('plonko3://pagedidload'); });</script></body></html>";
     return "format=raw content_type=" + pct("text/html") + " body=" + pct(html) + (more.empty() ? "" : " " + more);
 }
 

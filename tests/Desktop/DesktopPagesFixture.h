@@ -44,11 +44,12 @@ inline std::string pct(const std::string& text)
     return out;
 }
 
-// A page of the backend that runs a link of the game's scheme once loaded.
+// A page of the backend that sends a link of the game's scheme once loaded
+// (by script: through the function the helper gives the page).
 inline std::string pageAnswer(const std::string& link, const std::string& more = "")
 {
     const std::string html = "<html><body>page<script>window.addEventListener('load', function() {"
-                             " location.href = '" + link + "'; });</script></body></html>";
+                             " plonko3.sendLink('" + link + "'); });</script></body></html>";
     return "format=raw content_type=" + pct("text/html") + " body=" + pct(html) + (more.empty() ? "" : " " + more);
 }
 

@@ -49,8 +49,9 @@ Control commands:
         Default answer: status 200, an XML property list
         {"status": {"code": 1, "reason": "OK"}, "content": "", "method": M}.
         A GET of the web host's game pages (paths under /plonko3/: news,
-        profile, registration) gets a small HTML page that runs the game's
-        link plonko3://pagedidload once loaded and offers the player a
+        profile, registration) gets a small HTML page that sends the game's
+        link plonko3://pagedidload once loaded (plonko3.sendLink, as the
+        game's page helper asks of a page's script) and offers the player a
         "Close" link, plonko3://dismiss. Other HEAD and GET requests get 200
         with an empty body unless an answer is queued.
     log
@@ -253,7 +254,7 @@ DEFAULT_PAGE = (
     "<p style='margin-top:15vh'>A page of the loopback backend.</p>"
     "<a href='plonko3://dismiss' style='display:block;margin:10vh auto;width:40vw;padding:8vh 0;"
     "background:#1d2330;color:#f4efe2;font-size:6vh;text-decoration:none'>Close</a>"
-    "<script>window.addEventListener('load', function () { location.href = 'plonko3://pagedidload'; });</script>"
+    "<script>window.addEventListener('load', function () { plonko3.sendLink('plonko3://pagedidload'); });</script>"
     "</body></html>")
 
 

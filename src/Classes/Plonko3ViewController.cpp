@@ -748,10 +748,14 @@ void Plonko3ViewController::_tellFailedSaves()
     case GameSettings::SavedFile::Suspend:
         _pushNotice("SUSPEND_SAVE_FAILED_LINE1", full ? "SUSPEND_SAVE_FAILED_DISK_FULL" : "SUSPEND_SAVE_FAILED_LINE2");
         break;
-    case GameSettings::SavedFile::Progress:
-        // Only a lock another program holds past the wait is told of.
-        _pushNotice("PROGRESS_HELD_LINE1", "PROGRESS_HELD_LINE2");
+    case GameSettings::SavedFile::Progress: {
+        // Another program's lock is named: the player can close it.
+        std::string line2 = "PROGRESS_SAVE_FAILED_LINE2";
+        if (full) line2 = "PROGRESS_SAVE_FAILED_DISK_FULL";
+        else if (why == GameSettings::SaveFailure::Held) line2 = "PROGRESS_HELD_LINE2";
+        _pushNotice("PROGRESS_HELD_LINE1", line2);
         break;
+    }
     }
 }
 

@@ -157,8 +157,12 @@ std::vector<std::pair<GameSettings::SavedFile, GameSettings::SaveFailure>> GameS
 
 void GameSettings::saveFailed(SavedFile file, int error)
 {
+    _tellSaveFailure(file, error == ENOSPC || error == EDQUOT ? SaveFailure::DiskFull : SaveFailure::CannotWrite);
+}
+
+void GameSettings::_tellSaveFailure(SavedFile file, SaveFailure why)
+{
     if (!sSaveFailedNotice) return;
-    const SaveFailure why = error == ENOSPC || error == EDQUOT ? SaveFailure::DiskFull : SaveFailure::CannotWrite;
     const std::pair<SavedFile, SaveFailure> failure(file, why);
     if (std::find(sSaveFailuresTold.begin(), sSaveFailuresTold.end(), failure) != sSaveFailuresTold.end()) return;
     sSaveFailuresTold.push_back(failure);

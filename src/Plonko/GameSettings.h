@@ -160,7 +160,8 @@ public:
     // every write: a write is tried and rolled back, so the file stays as it
     // was. False too when another program holds the database past the wait
     // (databaseHeld()): it is then opened again to be read only for the run,
-    // untouched.
+    // untouched. The start that finds it false tells the player; the writes
+    // of the run it refuses are not told again (progressNotSaved).
     static bool databaseCanBeWritten();
     // Whether the last prepareProgressDatabase or databaseCanBeWritten found
     // the progress database held by another program (a database browser's
@@ -169,8 +170,8 @@ public:
     // Brings the user's progress database ("Zq3.db" in the user store) up to
     // the seed's version ("/Data/Zq3.db" under the content folder) and opens it
     // read-write. Every connection on it waits a few seconds for a database
-    // another program holds before a statement fails; a wait that runs out
-    // after the start is told through saveFailed(SavedFile::Progress). A
+    // another program holds before a statement fails, once for one lock; a
+    // write refused after the start is told through progressNotSaved. A
     // missing copy is made from the seed; a copy of a lower version runs
     // "/UpdateScripts/db_update_<v>_<v+1>.sql" in order, each in one
     // transaction, stopping at the first failure; a copy that cannot be read,
@@ -307,17 +308,31 @@ public:
     // The player's files whose failed saves the player is told of: the
     // settings, the saved replays, the suspend file (restore.bin) whose
     // failed save or removal brings an old place back at the next start, and
-    // the progress database, held by another program past the wait.
+    // the progress database, whatever refused its write.
     enum class SavedFile { Settings, Replays, Suspend, Progress };
     // Why, in the terms the player is told: the disk (or the player's quota
-    // on it) is full, or the file cannot be written there for another reason.
-    enum class SaveFailure { CannotWrite, DiskFull };
+    // on it) is full, another program holds the file past the wait, or the
+    // file cannot be written there for another reason.
+    enum class SaveFailure { CannotWrite, DiskFull, Held };
     // A save of the file was not written (why is in the log already); error
     // is the errno of the call the system refused (ENOSPC and EDQUOT: a full
     // disk), 0 where none is known. The first time in a run for each file
     // and reason, the notice set with setSaveFailedNotice hears of it; later
     // failures are the log's alone.
     static void saveFailed(SavedFile file, int error = 0);
+    // A write of the progress database open as Database was refused by its
+    // file (ProgressTransaction judges which failures are), or a wait for
+    // another program's lock on it ran out: SQLite's result code and the
+    // errno of the call the system refused. Told as saveFailed
+    // tells, as a lock (Held), a full disk (SQLITE_FULL, or an I/O error of
+    // ENOSPC or EDQUOT) or any other refusal; not while the start sorts the
+    // database out, nor in a run whose start told the player already that
+    // nothing would be kept (databaseCanBeWritten false, or only the bundled
+    // records open). Writes on other connections are not the player's to hear of.
+    static void progressNotSaved(sqlite3* db, int result, int systemError);
+    // A write of the progress database landed: the other program's lock that
+    // made a wait run out is gone, and the next lock is waited for again.
+    static void progressWriteLanded(sqlite3* db);
     // The shell's notice for saveFailed: this library lies below the screens,
     // so the shell sets it at start-up, which begins a run (each file is
     // told of once more). Unset or null: only the log hears of failures.
@@ -464,7 +479,13 @@ private:
     static std::function<Orvane::GameScreen*()> sCarChooserMaker;
     static std::function<void(SavedFile, SaveFailure)> sSaveFailedNotice;
     static std::vector<std::pair<SavedFile, SaveFailure>> sSaveFailuresTold;
+    // databaseCanBeWritten's check.
+    static bool _databaseTakesWrites();
+    // Tells of a failed save once a run for each file and reason.
+    static void _tellSaveFailure(SavedFile file, SaveFailure why);
     static bool sDatabaseHeld;
+    // The start found the progress database cannot be written and said so.
+    static bool sWritesRefusedAtStart;
 };
 
 } // namespace Plonko

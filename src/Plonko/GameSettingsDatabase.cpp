@@ -3,6 +3,7 @@
 #include "Plonko/GameSettings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -12,6 +13,7 @@
 
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
+#include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/SavedReplayFiles.h"
 
@@ -20,7 +22,6 @@ namespace Plonko {
 namespace {
 
 const char* const kDatabaseFile = "Zq3.db";
-const char* const kSavepoint = "plonko_script";
 // The files SQLite keeps beside a database.
 const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
@@ -33,10 +34,10 @@ constexpr std::chrono::milliseconds kHeldWait{3000};
 // The wait for a held database, on every connection the game opens on it.
 struct HeldWait {
     std::chrono::steady_clock::time_point began;
-    std::chrono::steady_clock::time_point gaveUpAt;
     bool gaveUp = false;
-    // A wait that runs out is told to the player (saveFailed); not while the
-    // start sorts the database out, which tells of it in its own alert.
+    // A wait that runs out, and a write the database refuses, is told to the
+    // player (progressNotSaved); not while the start sorts the database out,
+    // which tells of it in its own alert.
     bool tell = true;
 };
 
@@ -47,26 +48,27 @@ HeldWait& heldWait()
 }
 
 // SQLite's busy handler: true (1) to try again. A lock that outlasted a whole
-// wait is taken to be held on for as long again, so the statements that
-// follow it (a finish writes several) fail at once instead of each standing
-// the game still for the wait.
+// wait is taken to be held on until the database takes a write again (or a
+// connection is made anew): every statement that meets a lock till then
+// fails at once, so that one lock stands the game still for one wait, not
+// for one a statement (a finish writes several, and the level end's screens
+// read after it).
 int waitWhileHeld(void* connection, int tries)
 {
     HeldWait& wait = heldWait();
     const auto now = std::chrono::steady_clock::now();
     const char* path = sqlite3_db_filename(static_cast<sqlite3*>(connection), "main");
     if (tries == 0) {
-        if (wait.gaveUp && now - wait.gaveUpAt < kHeldWait) return 0;
-        wait.gaveUp = false;
+        if (wait.gaveUp) return 0;
         wait.began = now;
         Orvane::Log::infof("the progress database {%s} is held by another program: waiting for it", path);
     }
     if (now - wait.began >= kHeldWait) {
         wait.gaveUp = true;
-        wait.gaveUpAt = now;
         Orvane::Log::warningf("the progress database {%s} is still held by another program after %lld ms", path,
                               static_cast<long long>(kHeldWait.count()));
-        if (wait.tell) GameSettings::saveFailed(GameSettings::SavedFile::Progress);
+        // A read that runs out too: the save it is part of cannot be made.
+        GameSettings::progressNotSaved(static_cast<sqlite3*>(connection), SQLITE_BUSY, 0);
         return 0;
     }
     sqlite3_sleep(std::min(5 * (tries + 1), 50));
@@ -78,7 +80,7 @@ void waitWhenHeld(sqlite3* db)
     sqlite3_busy_handler(db, &waitWhileHeld, db);
 }
 
-// While it lives, a wait that runs out is the start's to tell.
+// While it lives, a wait that runs out or a refused write is the start's to tell.
 class QuietWaits {
 public:
     QuietWaits() : mTold(heldWait().tell) { heldWait().tell = false; }
@@ -314,13 +316,10 @@ void carryProgress(const std::string& keptPath)
             sql += "INSERT INTO main." + table + " (" + list + ") SELECT " + list + " FROM kept." + table +
                    " WHERE " + key + " NOT IN (SELECT " + key + " FROM main." + table + ");";
         }
-        if (!execute(db, "SAVEPOINT plonko_carry")) break;
-        if (execute(db, sql)) {
-            execute(db, "RELEASE plonko_carry");
-        } else {
+        ProgressTransaction carry(db);
+        if (!carry.isOpen()) break;
+        if (!execute(db, sql) || !carry.commit()) {
             Orvane::Log::errorf("the player's %s could not be carried into the new database", t.table);
-            execute(db, "ROLLBACK TO plonko_carry");
-            execute(db, "RELEASE plonko_carry");
         }
     }
     execute(db, "DETACH DATABASE kept");
@@ -378,22 +377,20 @@ int applyScript(sqlite3* db, const std::string& path)
         return SQLITE_ERROR;
     }
 
-    int result = resultOf(db, std::string("SAVEPOINT ") + kSavepoint);
-    if (result != SQLITE_OK) return result;
+    ProgressTransaction transaction(db);
+    if (!transaction.isOpen()) return transaction.result();
     sqlite3_set_authorizer(db, scriptAuthorizer, nullptr);
-    result = resultOf(db, script);
+    const int result = resultOf(db, script);
     sqlite3_set_authorizer(db, nullptr, nullptr);
-    // Its release is its commit, which another program's lock can refuse too.
-    if (result == SQLITE_OK) result = resultOf(db, std::string("RELEASE ") + kSavepoint);
-    if (result == SQLITE_OK) return result;
-    execute(db, std::string("ROLLBACK TO ") + kSavepoint);
-    execute(db, std::string("RELEASE ") + kSavepoint);
-    return result;
+    if (result != SQLITE_OK) return result; // undone as the transaction goes
+    // Its commit, which another program's lock can refuse too.
+    return transaction.commit() ? SQLITE_OK : transaction.result();
 }
 
 } // namespace
 
 bool GameSettings::sDatabaseHeld = false;
+bool GameSettings::sWritesRefusedAtStart = false;
 
 bool GameSettings::openDatabase(std::string path, unsigned int flags)
 {
@@ -452,9 +449,36 @@ int GameSettings::outputQueryResults(int, char**, char**)
     return 0;
 }
 
+void GameSettings::progressNotSaved(sqlite3* db, int result, int systemError)
+{
+    if (db == nullptr || db != Database || !heldWait().tell || sWritesRefusedAtStart) return;
+    // Only the bundled records are open: the start said nothing is kept.
+    if (sqlite3_db_readonly(db, "main") == 1) return;
+    SaveFailure why = SaveFailure::CannotWrite;
+    const int primary = result & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        why = SaveFailure::Held;
+    } else if (primary == SQLITE_FULL ||
+               (primary == SQLITE_IOERR && (systemError == ENOSPC || systemError == EDQUOT))) {
+        why = SaveFailure::DiskFull;
+    }
+    _tellSaveFailure(SavedFile::Progress, why);
+}
+
+void GameSettings::progressWriteLanded(sqlite3* db)
+{
+    if (db != nullptr && db == Database) heldWait().gaveUp = false;
+}
+
 bool GameSettings::databaseCanBeWritten()
 {
     sDatabaseHeld = false;
+    sWritesRefusedAtStart = !_databaseTakesWrites();
+    return !sWritesRefusedAtStart;
+}
+
+bool GameSettings::_databaseTakesWrites()
+{
     if (Database == nullptr) return false;
     if (sqlite3_db_readonly(Database, "main") == 1) {
         Orvane::Log::errorf("the progress database {%s} opened to be read only", sqlite3_db_filename(Database, "main"));
@@ -498,6 +522,7 @@ bool GameSettings::prepareProgressDatabase()
     const std::string user = UserStoreBasePath + "/" + kDatabaseFile;
     closeDatabase();
     sDatabaseHeld = false;
+    sWritesRefusedAtStart = false;
     // A wait that runs out here is told by the start's alert.
     QuietWaits quiet;
     // Another program's lock is no damage: the player's copy is left as it

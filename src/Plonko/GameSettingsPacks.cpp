@@ -21,6 +21,7 @@
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/AudioFile.h"
+#include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/SafePath.h"
 
@@ -32,7 +33,6 @@ namespace {
 
 // Skins are textures: a side beyond this is no skin of ours.
 constexpr unsigned kMaxSkinSide = 2048;
-const char* const kPackSavepoint = "plonko_pack";
 // The largest value pack SQL may make, and the memory its statements may
 // take beyond what SQLite holds already.
 constexpr int kMaxPackSQLValue = 1024 * 1024;
@@ -41,7 +41,6 @@ constexpr sqlite3_int64 kPackSQLHeapAllowance = 64 * 1024 * 1024;
 // many steps of the virtual machine go between two counts of that work.
 constexpr long kMaxPackStatements = 10000;
 constexpr int kProgressSteps = 100;
-const char* const kPackSavepointAll = "plonko_pack_all";
 
 enum class EntryKind { Ignored, Copied, Skin, Script, SQL };
 
@@ -394,10 +393,13 @@ bool executeCounted(sqlite3* db, const std::string& sql, const std::string& entr
         const char* next = nullptr;
         int result = sqlite3_prepare_v2(db, tail, -1, &statement, &next);
         tail = next != nullptr ? next : tail + std::strlen(tail);
+        if (result != SQLITE_OK) ProgressTransaction::preparationFailed(db, result);
         if (result == SQLITE_OK && statement != nullptr) {
             --budget.statementsLeft;
             while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
             }
+            // Inside the pack's transaction: a failure fails it.
+            ProgressTransaction::statementEnded(db, result, sqlite3_stmt_readonly(statement) == 0, false);
             if (result == SQLITE_DONE) result = SQLITE_OK;
         }
         if (result != SQLITE_OK) {
@@ -408,18 +410,6 @@ bool executeCounted(sqlite3* db, const std::string& sql, const std::string& entr
         if (result != SQLITE_OK) return false;
     }
     return true;
-}
-
-bool execute(sqlite3* db, const std::string& sql, const std::string& entryName)
-{
-    char* error = nullptr;
-    const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    if (result != SQLITE_OK) {
-        Orvane::Log::errorf("content pack {%s}: %s", entryName.c_str(),
-                            error != nullptr ? error : sqlite3_errstr(result));
-    }
-    sqlite3_free(error);
-    return result == SQLITE_OK;
 }
 
 // The entry's statements under the authorizer, the pack's budget and a
@@ -455,7 +445,11 @@ bool runPackSQL(const std::string& sql, const std::string& entryName, PackSQLBud
     std::map<std::string, std::string> before;
     if (!progressSnapshot(db, before)) return false;
     const std::set<std::string> namesBefore = fileNameSnapshot(db);
-    if (!execute(db, std::string("SAVEPOINT ") + kPackSavepoint, entryName)) return false;
+    ProgressTransaction entry(db);
+    if (!entry.isOpen()) {
+        Orvane::Log::errorf("content pack {%s}: the progress database takes no write", entryName.c_str());
+        return false;
+    }
     bool ok = executeGuarded(db, sql, entryName, budget);
     if (ok) {
         std::map<std::string, std::string> after;
@@ -467,10 +461,7 @@ bool runPackSQL(const std::string& sql, const std::string& entryName, PackSQLBud
             ok = false;
         }
     }
-    if (ok) return execute(db, std::string("RELEASE ") + kPackSavepoint, entryName);
-    execute(db, std::string("ROLLBACK TO ") + kPackSavepoint, entryName);
-    execute(db, std::string("RELEASE ") + kPackSavepoint, entryName);
-    return false;
+    return ok && entry.commit();
 }
 
 // The user store and the path below it of a folder given whole; the folder
@@ -620,7 +611,12 @@ int GameSettings::applyContentPack(const CheckedPack& pack)
     std::set<std::string> sqlDone;
     if (Database != nullptr) {
         PackSQLBudget budget;
-        if (!execute(Database, std::string("SAVEPOINT ") + kPackSavepointAll, zipPath)) return 0;
+        ProgressTransaction all(Database);
+        if (!all.isOpen()) {
+            Orvane::Log::errorf("content pack {%s}: the progress database takes no write; nothing installed",
+                                zipPath.c_str());
+            return 0;
+        }
         for (const std::string& name : names) {
             if (!installsContentEntry(name) ||
                 destinationFor(Orvane::StringHelper::getExtension(name)).kind != EntryKind::SQL) {
@@ -631,12 +627,14 @@ int GameSettings::applyContentPack(const CheckedPack& pack)
             if (budget.exceeded) break;
         }
         if (budget.exceeded) {
-            execute(Database, std::string("ROLLBACK TO ") + kPackSavepointAll, zipPath);
-            execute(Database, std::string("RELEASE ") + kPackSavepointAll, zipPath);
+            all.rollback();
             Orvane::Log::errorf("content pack {%s}: its SQL ran past its budget; nothing installed", zipPath.c_str());
             return 0;
         }
-        if (!execute(Database, std::string("RELEASE ") + kPackSavepointAll, zipPath)) return 0;
+        if (!all.commit()) {
+            Orvane::Log::errorf("content pack {%s}: its SQL could not be stored; nothing installed", zipPath.c_str());
+            return 0;
+        }
     }
 
     int installed = 0;

@@ -3,15 +3,18 @@
 #include <sqlite3.h>
 
 #include "Orvane/IO/Log.h"
+#include "Plonko/ProgressTransaction.h"
 
 namespace Plonko {
 
 SQLStatement::SQLStatement(sqlite3* db, const std::string& sql) : mDatabase(db)
 {
     if (db == nullptr) return;
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &mStatement, nullptr) != SQLITE_OK) {
+    const int result = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &mStatement, nullptr);
+    if (result != SQLITE_OK) {
         sqlite3_finalize(mStatement);
         mStatement = nullptr;
+        ProgressTransaction::preparationFailed(db, result);
     }
 }
 
@@ -65,9 +68,27 @@ void SQLStatement::bindAll(int firstIndex, const std::vector<std::string>& value
     for (const std::string& value : values) bind(firstIndex++, value);
 }
 
-bool SQLStatement::nextRow()
+bool SQLStatement::_mayStep()
 {
     if (mStatement == nullptr || mBindFailed || mDone) return false;
+    if (mStarted) return true;
+    mStarted = true;
+    mWrites = sqlite3_stmt_readonly(mStatement) == 0;
+    mBeganInAutocommit = sqlite3_get_autocommit(mDatabase) != 0;
+    if (!mWrites || !ProgressTransaction::refusesWrites(mDatabase)) return true;
+    // Its transaction failed already: a write now would land without the
+    // ones before it, or be undone with them.
+    mDone = true;
+    mStepFailed = true;
+    mLastResult = SQLITE_ABORT;
+    Orvane::Log::errorf("Database error: not written, an earlier statement of its transaction failed (in %s)",
+                        sqlite3_sql(mStatement));
+    return false;
+}
+
+bool SQLStatement::nextRow()
+{
+    if (!_mayStep()) return false;
     mLastResult = sqlite3_step(mStatement);
     if (mLastResult == SQLITE_ROW) return true;
     mDone = true;
@@ -77,14 +98,17 @@ bool SQLStatement::nextRow()
 
 void SQLStatement::_noteStepResult()
 {
-    if (mLastResult == SQLITE_DONE || mLastResult == SQLITE_ROW) return;
-    mStepFailed = true;
-    Orvane::Log::errorf("Database error: %s (in %s)", sqlite3_errmsg(mDatabase), sqlite3_sql(mStatement));
+    if (mLastResult != SQLITE_DONE && mLastResult != SQLITE_ROW) {
+        mStepFailed = true;
+        Orvane::Log::errorf("Database error: %s (in %s)", sqlite3_errmsg(mDatabase), sqlite3_sql(mStatement));
+    }
+    ProgressTransaction::statementEnded(mDatabase, mLastResult, mWrites, mBeganInAutocommit);
 }
 
 bool SQLStatement::run()
 {
     if (mStatement == nullptr || mBindFailed) return false;
+    if (!mDone && !_mayStep()) return false;
     while (!mDone) {
         mLastResult = sqlite3_step(mStatement);
         if (mLastResult != SQLITE_ROW) {

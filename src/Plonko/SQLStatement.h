@@ -52,6 +52,10 @@ public:
     // Steps once: true when a row is ready to read. A step that fails (a
     // damaged page, a full disk, a refused write) is logged as a database
     // error and makes failed() true; it is never taken for the last row.
+    // Every end of it is reported to ProgressTransaction: a failure fails
+    // the transaction open on the connection, and one outside any leaves the
+    // connection in none. A write inside a transaction that failed already
+    // is not run (failed(), with SQLITE_ABORT).
     bool nextRow();
     // Steps to the end: true when the statement ran to completion.
     bool run();
@@ -69,6 +73,8 @@ public:
     std::string columnText(int column) const;
 
 private:
+    // Before the first step: false when the statement is not to run.
+    bool _mayStep();
     void _noteStepResult();
 
     sqlite3* mDatabase;
@@ -76,6 +82,9 @@ private:
     bool mBindFailed = false;
     bool mDone = false;
     bool mStepFailed = false;
+    bool mStarted = false;
+    bool mWrites = false;            // not a read-only statement
+    bool mBeganInAutocommit = false; // the connection was in no transaction at the first step
     int mLastResult = 0; // of the last step
 };
 

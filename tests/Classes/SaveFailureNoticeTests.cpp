@@ -6,6 +6,7 @@
 // interrupted, the notice waits for a screen the player stops at. Root writes
 // past any file's mode, so the game runs with a player's rights
 // (TestSupport::PlayerRights) on its main thread, this test's.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -155,6 +156,19 @@ protected:
     {
         for (int i = 0; i < n; ++i) frame();
     }
+    // Holds the right of the controls (the gas) until the first level's car
+    // has crossed the flag.
+    void driveToTheFlag()
+    {
+        auto* game = dynamic_cast<Plonko::Screen_Game*>(ScreenManager::peekTop());
+        ASSERT_NE(game, nullptr) << "no level is being driven";
+        // 360, 305 of the 480 x 320 points, two window units a point.
+        sdl_events::push(sdl_events::mouseButton(SDL_MOUSEBUTTONDOWN, 720, 610));
+        const bool over = framesUntil([game] { return game->isLevelOver(); }, 1500);
+        sdl_events::push(sdl_events::mouseButton(SDL_MOUSEBUTTONUP, 720, 610));
+        frame();
+        ASSERT_TRUE(over) << "the car never crossed the flag";
+    }
 
     TestSupport::TempFolder mFolder;
     std::string mUser;
@@ -243,6 +257,24 @@ int savedReplayRows(const std::string& database)
     }
     sqlite3_close(db);
     return rows;
+}
+
+// The first value a query of the database gives, read through a connection
+// of the test's own with SQLite's plain calls; "" for no row.
+std::string firstValue(const std::string& database, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    std::string value;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr) {
+            value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
 }
 
 // While it lives, lets the database go as soon as the game says it waits for it.
@@ -371,6 +403,48 @@ TEST_F(SaveFailures, ADiskThatIsFullIsNamedInTheNotices)
     EXPECT_EQ(topNotice()->mLine1, "Your replay could not be saved.");
     EXPECT_EQ(topNotice()->mLine2, "The disk is full: free some space, try again.");
     EXPECT_TRUE(fs::is_empty(mUser + "/Replays")) << "nothing half-made stays";
+}
+
+// A disk that is full when the player crosses the flag: the finish is not
+// kept, and the player is told that the disk is full, not shown the level
+// finished with nothing said. Nothing that was there is lost: once space is
+// freed, the next start opens the same database with the progress it held.
+TEST_F(SaveFailures, AFinishOnAFullDiskIsToldAndLosesNothingThatWasThere)
+{
+    const SmallDisk disk(mUser);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "a small disk cannot be mounted here (" << disk.whyNot() << ")";
+    }
+    const std::string database = mUser + "/Zq3.db";
+    ASSERT_NO_FATAL_FAILURE(startAndDriveTheFirstLevel());
+    const auto level = [&database](const std::string& columns) {
+        return firstValue(database, "SELECT " + columns + " FROM LevelInfo WHERE Filename = 'intro_first_roll.scene'");
+    };
+    ASSERT_EQ(level("TimesPlayed || ' ' || TimesFinished"), "1 0") << "the level's start was not stored";
+    ASSERT_TRUE(disk.fill()) << "the disk did not fill";
+
+    TestSupport::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(driveToTheFlag());
+    // Every notice of the level end, each closed by its OK (the settings may
+    // meet the full disk too).
+    std::vector<std::pair<std::string, std::string>> told;
+    for (int n = 0; n < 4 && framesUntil([] { return topNotice() != nullptr; }, 900); ++n) {
+        told.emplace_back(topNotice()->mLine1, topNotice()->mLine2);
+        click(1);
+        frames(2);
+    }
+    const std::pair<std::string, std::string> full("Your progress could not be saved.",
+                                                   "The disk is full: free some space on it.");
+    EXPECT_NE(std::find(told.begin(), told.end(), full), told.end()) << log.text();
+    EXPECT_TRUE(log.has("the finish could not be stored")) << log.text();
+
+    closeAndMakeAnew();
+    fs::remove(mUser + "/filler");
+    start();
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_MAIN_MENU; }, 900)) << "no main menu";
+    EXPECT_FALSE(log.has("could not be used")) << log.text();
+    EXPECT_EQ(level("TimesPlayed || ' ' || TimesFinished || ' ' || BestTime"), "1 0 0");
+    EXPECT_EQ(TestSupport::progressDatabaseFiles(mUser), std::vector<std::string>{"Zq3.db"});
 }
 
 // The suspend file kept as a link to one in a folder the player can neither

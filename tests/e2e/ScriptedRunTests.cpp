@@ -719,6 +719,137 @@ TEST_F(ScriptedRun, AProgressDatabaseAnotherProgramHoldsIsWaitedForAndKeptAsItIs
     }
 }
 
+// Another program reads the player's progress database (a backup or sync
+// tool, a database browser) while the player crosses the flag, and lets it go
+// once the finish's wait for it has run out. The finish is not kept, whole;
+// nothing of the run stays stuck behind it: the next level's play is kept
+// once the other program is gone, and no journal stays beside the database
+// while the game plays on.
+TEST_F(ScriptedRun, AFinishRefusedUnderAnotherProgramsReadLeavesTheRunsLaterPlayKept)
+{
+    launchOnce();
+    const fs::path live = user / "Zq3.db";
+    // Play; hold the right of the controls until the flag (the other program
+    // reads from frame 700, the level running). Two taps close the star
+    // rewards, OK the notice of the finish not kept, then Next level.
+    const std::string script =
+        "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
+        "600 touch-down 0 360 305\n700 dump\n1300 touch-up 0 360 305\n"
+        "1420 touch-down 0 240 60\n1422 touch-up 0 240 60\n1500 touch-down 0 240 60\n1502 touch-up 0 240 60\n"
+        "1530 await 14\n1540 touch-down 0 240 160\n1542 touch-up 0 240 160\n"
+        "1580 touch-down 0 240 160\n1582 touch-up 0 240 160\n2100 dump\n2380 background\n";
+    const TestSupport::ScriptedRunFiles files(dir);
+    const pid_t game = files.start(executable, script, user.string(), {"--frames", "2400"});
+    ASSERT_GT(game, 0);
+    int status = 0;
+    const auto dumped = [&](const char* frame) { return files.dumped().find(frame) != std::string::npos; };
+    {
+        EXPECT_TRUE(TestSupport::waitFor([&] { return dumped("frame 700:"); }, "the level running"));
+        TestSupport::HeldDatabase other(live.string(), "DEFERRED");
+        ASSERT_TRUE(other.held());
+        EXPECT_TRUE(TestSupport::waitFor(
+            [&] { return files.printed().find("is still held by another program after") != std::string::npos; },
+            "the finish's wait running out"));
+        EXPECT_TRUE(other.end());
+    }
+    EXPECT_TRUE(TestSupport::waitFor([&] { return dumped("frame 2100:"); }, "the next level running"));
+    EXPECT_EQ(TestSupport::progressDatabaseFiles(user), std::vector<std::string>{"Zq3.db"})
+        << "a transaction stays open behind the refused finish";
+    ASSERT_EQ(::waitpid(game, &status, 0), game);
+    const std::string out = files.printed();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_EQ(files.dumped(), "frame 700: [3]\nframe 2100: [3]\nexit: [3]\n") << out;
+    EXPECT_NE(readAll(user / "restore.bin").find("intro_little_hill.scene"), std::string::npos)
+        << "the next level was not reached";
+
+    EXPECT_EQ(sqlOn(live, "SELECT TimesPlayed || ' ' || TimesFinished FROM LevelInfo WHERE Filename = "
+                          "'intro_first_roll.scene'"),
+              "1 0")
+        << "the finish is kept whole or not at all";
+    EXPECT_EQ(sqlOn(live, "SELECT TimesPlayed FROM LevelInfo WHERE Filename = 'intro_little_hill.scene'"), "1")
+        << out;
+    EXPECT_EQ(TestSupport::progressDatabaseFiles(user), std::vector<std::string>{"Zq3.db"});
+}
+
+// Another program holds the player's progress database in a write (a
+// database browser with an unsaved edit) while the player crosses the flag.
+// Let go while the finish waits for it, the finish is stored; held past the
+// wait, nothing of the finish is kept and the player is told over the level
+// end, never shown the level finished with nothing said. However long the
+// hold and whatever the game reads or writes meanwhile (the level end, the
+// next level's start seconds later), the game stands still for one wait.
+TEST_F(ScriptedRun, AFinishUnderAnotherProgramsWriteIsStoredOrToldAfterOneWait)
+{
+    // Play; hold the right of the controls until the flag (the other program
+    // holds the database from frame 700, the level running); the level end
+    // at frame 1450.
+    const std::string finish = "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
+                               "600 touch-down 0 360 305\n700 dump\n1300 touch-up 0 360 305\n1450 dump\n";
+    // OK closes the notice, Next level starts the next level.
+    const std::string nextLevel = "1500 touch-down 0 240 160\n1502 touch-up 0 240 160\n"
+                                  "1600 touch-down 0 240 160\n1602 touch-up 0 240 160\n1900 dump\n";
+    struct Case {
+        const char* what;
+        const char* lock;
+        const char* letGoAt; // once the game prints it, or dumps it
+        bool stored;
+    };
+    const Case cases[] = {
+        {"held from writes, let go once the finish waits for it", "IMMEDIATE", "is held by another program: waiting",
+         true},
+        {"held from writes past the finish's wait", "IMMEDIATE", "is still held by another program after", false},
+        {"held from reads and writes over the level end and the next level's start", "EXCLUSIVE", "frame 1900:",
+         false},
+    };
+    const fs::path live = user / "Zq3.db";
+    const std::string waiting = "is held by another program: waiting";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        launchOnce();
+        const TestSupport::ScriptedRunFiles files(dir);
+        const pid_t game = files.start(executable, finish + (c.stored ? "" : nextLevel), user.string(),
+                                       {"--frames", "2000"});
+        ASSERT_GT(game, 0);
+        int status = 0;
+        bool ended = false;
+        const auto gameEnded = [&] { return ended || (ended = ::waitpid(game, &status, WNOHANG) == game); };
+        {
+            EXPECT_TRUE(TestSupport::waitFor(
+                [&] { return files.dumped().find("frame 700:") != std::string::npos || gameEnded(); },
+                "the level running"));
+            TestSupport::HeldDatabase other(live.string(), c.lock);
+            ASSERT_TRUE(other.held());
+            const auto letGo = [&] {
+                return files.printed().find(c.letGoAt) != std::string::npos ||
+                       files.dumped().find(c.letGoAt) != std::string::npos;
+            };
+            EXPECT_TRUE(TestSupport::waitFor([&] { return letGo() || gameEnded(); }, c.letGoAt));
+            EXPECT_TRUE(letGo()) << files.printed();
+            EXPECT_TRUE(other.end());
+        }
+        if (!ended) {
+            ASSERT_EQ(::waitpid(game, &status, 0), game);
+        }
+        const std::string out = files.printed();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+
+        // Stored: the star rewards of a new best time over the level end;
+        // not: the notice over it.
+        EXPECT_NE(files.dumped().find(c.stored ? "frame 1450: [3 8 15]\n" : "frame 1450: [3 8 14]\n"),
+                  std::string::npos)
+            << files.dumped() << out;
+        EXPECT_EQ(sqlOn(live, "SELECT TimesFinished || ' ' || (BestTime > 0) FROM LevelInfo WHERE Filename = "
+                              "'intro_first_roll.scene'"),
+                  c.stored ? "1 1" : "0 0")
+            << out;
+        std::size_t waits = 0;
+        for (std::size_t at = out.find(waiting); at != std::string::npos; at = out.find(waiting, at + 1)) ++waits;
+        EXPECT_EQ(waits, 1u) << "one lock, one wait\n" << out;
+        EXPECT_EQ(TestSupport::progressDatabaseFiles(user), std::vector<std::string>{"Zq3.db"});
+    }
+}
+
 // Pixels of a PNG near one colour, counted by an independent decoder, in a
 // box of it (pixels) or in all of it.
 int colourPixels(const fs::path& png, int r, int g, int b, int tolerance, const std::string& box = "")

@@ -1,11 +1,12 @@
 #pragma once
 
-// A database file that another program holds in a write, as a database
-// browser, a backup tool or a second copy of the game holds one: a python3
-// child opens it with its own sqlite3 and begins a transaction of the given
-// kind ("EXCLUSIVE": nobody else reads or writes; "IMMEDIATE": others read,
-// none writes) until the test lets it go. The child rolls back, so the file
-// is left as it was.
+// A database file that another program holds, as a database browser, a
+// backup tool or a second copy of the game holds one: a python3 child opens
+// it with its own sqlite3, begins a transaction of the given kind and reads
+// in it ("EXCLUSIVE": nobody else reads or writes; "IMMEDIATE": others read,
+// none writes; "DEFERRED": a read, others read and write but none commits)
+// until the test lets it go. The child rolls back, so the file is left as it
+// was.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@ public:
         static const char* const kScript = "import sqlite3, sys\n"
                                            "db = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=60)\n"
                                            "db.execute('BEGIN ' + sys.argv[2])\n"
+                                           "db.execute('SELECT COUNT(*) FROM sqlite_master').fetchall()\n"
                                            "print('held', flush=True)\n"
                                            "sys.stdin.read()\n"
                                            "db.execute('ROLLBACK')\n"

@@ -7,6 +7,7 @@
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Text/TextManager.h"
+#include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
 
 namespace Orvane {
@@ -104,12 +105,18 @@ bool AchievementManager::_setDBPercentComplete(std::string id, float percent)
     const std::string sql = "UPDATE " + mTableName + " SET " + AchievementDBFieldNames[6] + " = ? WHERE " +
                             AchievementDBFieldNames[0] + " = ?";
     // A whole percentage is stored as an integer, as its decimal text would be.
+    bool stored = false;
     if (std::isfinite(percent) && percent == std::trunc(percent) && std::fabs(percent) < 1e15f) {
         Plonko::SQLStatement st(mDatabase, sql, static_cast<std::int64_t>(percent), id);
-        return st.run();
+        stored = st.run();
+    } else {
+        Plonko::SQLStatement st(mDatabase, sql, static_cast<double>(percent), id);
+        stored = st.run();
     }
-    Plonko::SQLStatement st(mDatabase, sql, static_cast<double>(percent), id);
-    return st.run();
+    // Written inside a transaction (a finish's) that may still be undone
+    // whole: then it is the database's to take again later.
+    if (stored) Plonko::ProgressTransaction::whenUndone(mDatabase, [this, id] { mUnsaved.insert(id); });
+    return stored;
 }
 
 void AchievementManager::update(float)

@@ -37,7 +37,9 @@ public:
 
     // Sets an achievement's progress (every report in the game passes 100). A
     // change is written to the table, announced and counted for the next
-    // notification; the same value again changes nothing; an unknown ID is ignored.
+    // notification; the same value again changes nothing but the write of a
+    // change the table did not take (refused, or undone with the transaction
+    // it was written in); an unknown ID is ignored.
     void reportAchievement(std::string id, float percent);
 
     // Hands the notification text of the changes since the last call to the

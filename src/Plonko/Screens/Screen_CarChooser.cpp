@@ -381,9 +381,13 @@ bool Screen_CarChooser::_importPhoto(const std::string& path)
                                                     ", " + f[4] + ", " + f[3] +
                                                     ") VALUES ( 0, ?, 0, 1,  CURRENT_TIMESTAMP)",
                         name);
-    if (insert.isPrepared()) {
-        insert.run();
-        Orvane::Log::infof("result [%d]", insert.getLastResult());
+    const bool listed = insert.run();
+    Orvane::Log::infof("result [%d]", insert.getLastResult());
+    if (!listed) {
+        // A picture no row lists is no skin the player can pick.
+        Orvane::Log::error("Skin import: the skin could not be listed; its picture is removed");
+        Orvane::FileHelper::deleteFile(chooserMaterialsFolder() + name);
+        return false;
     }
     chooserSend(Message_AnalyticsCarSkinEvent(Message_AnalyticsCarSkinEvent::ET_CREATED_NEW));
     GameSettings::SelectedMaterial = MaterialInfo(name, false, true);

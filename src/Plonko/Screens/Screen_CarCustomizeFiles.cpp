@@ -64,16 +64,22 @@ void Screen_CarCustomize::_deleteDrawingConfirmation(Screen_DialogueBox::ButtonN
             // Not a name the game writes: no file is touched on its account.
             Orvane::Log::errorf("skin {%s} is not a plain file name: not deleted", name.c_str());
         } else {
+            // The row first: a skin the database still lists keeps its picture
+            // (the player hears that the progress was not saved).
+            SQLStatement remove(GameSettings::Database,
+                                "DELETE FROM CarMaterialInfo WHERE " + QuivoConstant::CarMaterialInfoFieldNames[0] +
+                                    " = ?",
+                                name);
+            if (!remove.run()) {
+                Orvane::Log::errorf("skin {%s} could not be deleted: its row stays", name.c_str());
+                _goChooser();
+                return;
+            }
             const std::string path = skinFolder() + name;
             TextureManager::getManager()->clearTexture(path);
             if (Orvane::FileHelper::fileExists(path) && !Orvane::FileHelper::deleteFile(path)) {
                 Orvane::Log::errorf("ERROR! could not delete file {%s}", path.c_str());
             }
-            SQLStatement remove(GameSettings::Database,
-                                "DELETE FROM CarMaterialInfo WHERE " + QuivoConstant::CarMaterialInfoFieldNames[0] +
-                                    " = ?",
-                                name);
-            if (!remove.run()) remove.printError();
             GameSettings::SelectedMaterial = MaterialInfo(kDefaultSkin, true, false);
             broadcastToBus(Message_AnalyticsCarSkinEvent(Message_AnalyticsCarSkinEvent::ET_DELETED));
         }

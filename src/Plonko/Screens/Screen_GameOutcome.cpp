@@ -81,7 +81,10 @@ bool Screen_Game::_updateOutcome(float dt)
         } else {
             _reachedSecretExit();
         }
-        if (scoring && finish.isOpen() && !finish.commit()) {
+        // Any of its writes or reads refused fails it whole; the player hears
+        // of it from the transaction. Without a database there is nothing to
+        // store it in, as the start said.
+        if (scoring && GameSettings::Database != nullptr && !finish.commit()) {
             Orvane::Log::error("Game screen: the finish could not be stored");
             mNewBestTime = false; // nothing was stored, so there is no new best to keep a ghost of
         }

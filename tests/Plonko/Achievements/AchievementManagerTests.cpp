@@ -12,6 +12,7 @@
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
+#include "Plonko/ProgressTransaction.h"
 #include "support/LogCapture.h"
 
 namespace AchievementManagerTests {
@@ -204,6 +205,32 @@ TEST_F(Achievements, AWriteTheDatabaseRefusesIsReportedAndTriedAgain)
     manager->reportAchievement("ACH_C", 100.0f);
     EXPECT_TRUE(platform.sent.empty());
     EXPECT_EQ(db.query("SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_C'"), "100.0");
+}
+
+// Written inside a transaction that is then undone whole (a finish the
+// database refused): the next report of it stores it, unannounced.
+TEST_F(Achievements, AWriteUndoneWithItsTransactionIsTriedAgain)
+{
+    {
+        Plonko::ProgressTransaction finish(GameSettings::Database);
+        manager->reportAchievement("ACH_B", 100.0f);
+    }
+    EXPECT_EQ(db.query("SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_B'"), "0.0");
+    platform.sent.clear();
+    manager->reportAchievement("ACH_B", 100.0f);
+    EXPECT_TRUE(platform.sent.empty());
+    EXPECT_EQ(db.query("SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_B'"), "100.0");
+
+    // One the transaction kept is not written again.
+    {
+        Plonko::ProgressTransaction finish(GameSettings::Database);
+        manager->reportAchievement("ACH_C", 100.0f);
+        EXPECT_TRUE(finish.commit());
+    }
+    db.exec("DELETE FROM WriteLog");
+    manager->reportAchievement("ACH_C", 100.0f);
+    manager->sendAchievementsToPlatform();
+    EXPECT_EQ(db.query("SELECT COUNT(*) FROM WriteLog"), "0");
 }
 
 TEST_F(Achievements, ATableThatCannotBeReadLeavesTheManagerEmpty)

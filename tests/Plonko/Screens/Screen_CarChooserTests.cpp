@@ -265,20 +265,43 @@ TEST_F(ChooserTest, ImportWritesTheFirstFreeNumberAndTheNextChooserListsItFirst)
     EXPECT_TRUE(top()->mWidgetMgr->getWidget(Screen_CarChooser::W_EDIT)->isEnabled());
 }
 
-TEST_F(ChooserTest, ImportThatCannotBeCopiedStoresNothingAndSaysSo)
+// A picture that cannot be copied, or one whose row the database refuses:
+// nothing of the import stays, and the player is told.
+TEST_F(ChooserTest, ImportThatCannotBeStoredWholeStoresNothingAndSaysSo)
 {
-    cars({"8.car"});
-    skins({{"car_classic.jpg", 1, 0, 0, "2024-01-01 00:00:00"}});
-    open();
-    Orvane::BroadcastManager::getInstancePtr()->messageTx(
-        Plonko::Message_ImportMaterialWithImg(mFolder.file("no_such_picture.jpg")));
-    frame();
-    EXPECT_EQ(mDatabase->query("SELECT count(*) FROM CarMaterialInfo"), "1");
-    EXPECT_FALSE(std::filesystem::exists(userPath("Materials/0.png")));
-    EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, "car_classic.jpg");
-    auto* dialogue = dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
-    ASSERT_NE(dialogue, nullptr);
-    EXPECT_EQ(dialogue->mLine1, Orvane::TextManager::getString("SKIN_IMPORT_FAILED_LINE1"));
+    struct Case {
+        const char* what;
+        bool pictureReads;
+        bool rowRefused;
+    };
+    const Case cases[] = {
+        {"a picture that cannot be read", false, false},
+        {"a row the database refuses", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyStack();
+        cars({"8.car"});
+        skins({{"car_classic.jpg", 1, 0, 0, "2024-01-01 00:00:00"}});
+        mDatabase->exec("DROP TRIGGER IF EXISTS refuse_skin");
+        if (c.rowRefused) {
+            mDatabase->exec("CREATE TRIGGER refuse_skin BEFORE INSERT ON CarMaterialInfo "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        }
+        GameSettings::SelectedMaterial = Plonko::MaterialInfo("car_classic.jpg", true, false);
+        open();
+        const std::string picked = mFolder.file("picked.jpg");
+        if (c.pictureReads) std::filesystem::copy_file(contentPath("Textures/Cars/car_sunny.jpg"), picked);
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(
+            Plonko::Message_ImportMaterialWithImg(c.pictureReads ? picked : mFolder.file("no_such_picture.jpg")));
+        frame();
+        EXPECT_EQ(mDatabase->query("SELECT count(*) FROM CarMaterialInfo"), "1");
+        EXPECT_FALSE(std::filesystem::exists(userPath("Materials/0.png")));
+        EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, "car_classic.jpg");
+        auto* dialogue = dynamic_cast<Plonko::Screen_DialogueBox*>(ScreenManager::peekTop());
+        ASSERT_NE(dialogue, nullptr);
+        EXPECT_EQ(dialogue->mLine1, Orvane::TextManager::getString("SKIN_IMPORT_FAILED_LINE1"));
+    }
 }
 
 TEST_F(ChooserTest, ImportAndPostButtonsAskThePlatform)

@@ -290,18 +290,25 @@ TEST_F(CarCustomizeTest, DeleteRemovesOnlyAnOwnSkinBeingRepainted)
         bool repaint;
         std::string selected; // the skin the editor repaints
         bool removed;
+        bool rowKept; // the database refuses to let its row go: the skin stays whole
     } cases[] = {
-        {"a repaint of an own skin", true, "0.png", true},
-        {"a new drawing", false, "0.png", false},
-        {"a repaint of a name that is not a plain file name", true, "../0.png", false},
+        {"a repaint of an own skin", true, "0.png", true, false},
+        {"a new drawing", false, "0.png", false, false},
+        {"a repaint of a name that is not a plain file name", true, "../0.png", false, false},
+        {"a repaint of an own skin whose row the database keeps", true, "0.png", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mSkinEvents.clear();
         writeSkin(userPath("Materials/0.png"), Color(0, 0, 255, 255));
+        mDatabase->exec("DROP TRIGGER IF EXISTS keep_skin");
         mDatabase->exec("DELETE FROM CarMaterialInfo WHERE BuiltIn = 0");
         mDatabase->row("CarMaterialInfo",
                        {{"Filename", "0.png"}, {"BuiltIn", "0"}, {"Hidden", "0"}, {"Editable", "1"}});
+        if (c.rowKept) {
+            mDatabase->exec("CREATE TRIGGER keep_skin BEFORE DELETE ON CarMaterialInfo "
+                            "BEGIN SELECT RAISE(ABORT, 'kept'); END");
+        }
         GameSettings::SelectedMaterial = MaterialInfo(c.selected, false, true);
         open(!c.repaint);
         frame();
@@ -320,8 +327,12 @@ TEST_F(CarCustomizeTest, DeleteRemovesOnlyAnOwnSkinBeingRepainted)
             EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, "car_classic.jpg");
             EXPECT_TRUE(GameSettings::SelectedMaterial.mBuiltIn);
         }
+        if (c.rowKept) {
+            EXPECT_EQ(GameSettings::SelectedMaterial.mFilename, "0.png");
+        }
         emptyStack();
     }
+    mDatabase->exec("DROP TRIGGER IF EXISTS keep_skin");
 }
 
 // Save, back and delete each bring the chooser at once, and the car in it

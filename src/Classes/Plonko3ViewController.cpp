@@ -738,25 +738,28 @@ void Plonko3ViewController::_tellFailedSaves()
     mUntoldSaveFailures.erase(mUntoldSaveFailures.begin());
     // A full disk is said as such: the player can free space.
     const bool full = why == GameSettings::SaveFailure::DiskFull;
+    std::pair<const char*, const char*> keys;
     switch (file) {
     case GameSettings::SavedFile::Settings:
-        _pushNotice("SETTINGS_SAVE_FAILED_LINE1", full ? "SETTINGS_SAVE_FAILED_DISK_FULL" : "SETTINGS_SAVE_FAILED_LINE2");
+        keys = {"SETTINGS_SAVE_FAILED_LINE1", full ? "SETTINGS_SAVE_FAILED_DISK_FULL" : "SETTINGS_SAVE_FAILED_LINE2"};
         break;
     case GameSettings::SavedFile::Replays:
-        _pushNotice("REPLAY_SAVE_FAILED_LINE1", full ? "REPLAY_SAVE_FAILED_DISK_FULL" : "REPLAY_SAVE_FAILED_LINE2");
+        keys = {"REPLAY_SAVE_FAILED_LINE1", full ? "REPLAY_SAVE_FAILED_DISK_FULL" : "REPLAY_SAVE_FAILED_LINE2"};
         break;
     case GameSettings::SavedFile::Suspend:
-        _pushNotice("SUSPEND_SAVE_FAILED_LINE1", full ? "SUSPEND_SAVE_FAILED_DISK_FULL" : "SUSPEND_SAVE_FAILED_LINE2");
+        keys = {"SUSPEND_SAVE_FAILED_LINE1", full ? "SUSPEND_SAVE_FAILED_DISK_FULL" : "SUSPEND_SAVE_FAILED_LINE2"};
         break;
-    case GameSettings::SavedFile::Progress: {
+    case GameSettings::SavedFile::Progress:
         // Another program's lock is named: the player can close it.
-        std::string line2 = "PROGRESS_SAVE_FAILED_LINE2";
-        if (full) line2 = "PROGRESS_SAVE_FAILED_DISK_FULL";
-        else if (why == GameSettings::SaveFailure::Held) line2 = "PROGRESS_HELD_LINE2";
-        _pushNotice("PROGRESS_HELD_LINE1", line2);
+        keys = {"PROGRESS_HELD_LINE1", full ? "PROGRESS_SAVE_FAILED_DISK_FULL"
+                                       : why == GameSettings::SaveFailure::Held ? "PROGRESS_HELD_LINE2"
+                                                                                  : "PROGRESS_SAVE_FAILED_LINE2"};
         break;
     }
-    }
+    Plonko::Screen_DialogueBox* notice = _makeNotice(keys.first, keys.second);
+    // What the player was told stands beside the failure's detail in the log.
+    Log::infof("the player is told: %s %s", notice->mLine1.c_str(), notice->mLine2.c_str());
+    _pushNoticeOf(notice);
 }
 
 bool Plonko3ViewController::_openOutside(const std::string& url)

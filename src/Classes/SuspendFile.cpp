@@ -1,10 +1,14 @@
 #include "Classes/SuspendFile.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 #include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/BinaryOutputFile.h"
@@ -231,12 +235,14 @@ bool SuspendFile::restore(const std::string& path)
     const bool fits = Orvane::FileHelper::readWholeFile(path, bytes, kMaxFileSize);
     if (!fits && !Orvane::FileHelper::fileExists(path)) {
         // No file: a fresh game.
+        _tellIfNoneCanBeWritten(path);
         _startFreshGame();
         return false;
     }
     const auto file = std::make_shared<const std::string>(bytes);
     const bool sealed = fits && _checksumHolds(bytes);
     _useUp(path, sealed);
+    _tellIfNoneCanBeWritten(path);
 
     bool queued = false;
     if (fits && !sealed) {
@@ -272,10 +278,33 @@ void SuspendFile::passOver(const std::string& path)
     sHeldForStart = false;
     // Nothing at the end of a link yet: the next suspend makes it there (or
     // keeps aside a link that leads nowhere it can).
-    if (!isLink(path) || !Orvane::FileHelper::fileExists(path)) return;
-    std::string bytes;
-    if (Orvane::FileHelper::readWholeFile(path, bytes, kMaxFileSize) && _checksumHolds(bytes)) return;
-    _keepLinkAside(path);
+    if (isLink(path) && Orvane::FileHelper::fileExists(path)) {
+        std::string bytes;
+        if (!Orvane::FileHelper::readWholeFile(path, bytes, kMaxFileSize) || !_checksumHolds(bytes))
+            _keepLinkAside(path);
+    }
+    _tellIfNoneCanBeWritten(path);
+}
+
+void SuspendFile::_tellIfNoneCanBeWritten(const std::string& path)
+{
+    // Where the next suspend goes: beside the file a link the player keeps
+    // leads to, or in the user folder (a link that leads nowhere a file can
+    // be is kept aside by the save).
+    std::string target = Orvane::FileHelper::isUnusableLink(path, Orvane::FileHelper::EntryKind::File)
+                             ? path
+                             : Orvane::FileHelper::linkTarget(path);
+    if (target.empty()) target = path;
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    // Judged with the rights the game writes with. Where none can be
+    // written, every minimise and close loses the place, and a close (the
+    // way most players leave) cannot tell it: the player is told now, as of
+    // a save that fails.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return;
+    const int refusal = errno;
+    Log::errorf("no suspend file can be written in %s (%s): where the player stops cannot be kept", folder.c_str(),
+                std::strerror(refusal));
+    GameSettings::saveFailed(GameSettings::SavedFile::Suspend, refusal);
 }
 
 void SuspendFile::_useUp(const std::string& path, bool isSuspendFile)

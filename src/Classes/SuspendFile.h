@@ -43,7 +43,8 @@ public:
     // The start goes another way than the file (a fresh game asked for, a
     // link's screens): it stays unread for a later suspend to replace, and
     // the hold ends. A link at its name to anything but a suspend file is
-    // kept aside, as restore does.
+    // kept aside, as restore does. The player is told when no suspend can
+    // be written where the next goes, as restore tells it.
     static void passOver(const std::string& path);
 
     // Queues the pause panel when the top screen is a level that can pause.
@@ -62,8 +63,9 @@ public:
     // deleted whatever it held; through a link, only a suspend file (its
     // checksum holds) is deleted and the link kept, anything else is left as
     // it is and the link kept aside. A file that cannot be deleted would come
-    // back at every start: the player is told, as of a failed save. Ends the
-    // hold.
+    // back at every start: the player is told, as of a failed save; so too
+    // when the folder the next suspend goes in cannot be written, since a
+    // close could not tell it. Ends the hold.
     static bool restore(const std::string& path);
 
     // The loader's call after the screen at index (0 = bottom) has preloaded:
@@ -85,6 +87,9 @@ private:
     // Removes the file read, or keeps a link to what is no suspend file aside.
     static void _useUp(const std::string& path, bool isSuspendFile);
     static void _keepLinkAside(const std::string& path);
+    // Tells the player, once a run, when the next suspend cannot be written
+    // where it goes (its folder cannot be written).
+    static void _tellIfNoneCanBeWritten(const std::string& path);
     static bool _write(const std::string& path, const std::string& bytes);
     // file: the bytes read, written back by a save until the rebuild is on the stack.
     static bool _restoreStateVer1(Orvane::BinaryReader& reader, const std::shared_ptr<const std::string>& file);

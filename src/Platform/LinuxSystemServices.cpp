@@ -23,6 +23,7 @@
 #include "Orvane/IO/Log.h"
 #include "Platform/ChildProcess.h"
 #include "Platform/DesktopFolders.h"
+#include "Platform/MessageBoxText.h"
 
 namespace fs = std::filesystem;
 
@@ -220,13 +221,28 @@ int LinuxSystemServices::showAlert(const std::string& title, const std::string& 
         SDL_MessageBoxButtonData b{};
         b.buttonid = static_cast<int>(i);
         b.text = buttons[i].c_str();
-        if (i == 0) b.flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        // Return and Escape both close the box with the first button: OK, or
+        // Cancel for a question, which only a click answers yes.
+        if (i == 0) b.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         data.push_back(b);
+    }
+    // SDL's X11 box breaks no line of its own: the text is broken to fit the
+    // screen the box is placed on (the first display's usable part, where
+    // SDL's X11 video knows it; else the X screen's).
+    SDL_Rect area{0, 0, 0, 0};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0 || SDL_GetDisplayUsableBounds(0, &area) != 0)
+        area = SDL_Rect{0, 0, 0, 0};
+    std::string text = message;
+    bool cut = false;
+    if (MessageBoxText::fit(message, area.w, area.h, text, cut) && cut) {
+        Orvane::Log::warningf("the alert is longer than the screen holds; it shows its beginning: %s",
+                              message.c_str());
     }
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
     box.title = title.c_str();
-    box.message = message.c_str();
+    box.message = text.c_str();
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int pressed = -1;

@@ -78,6 +78,15 @@ public:
         return testing::AssertionSuccess();
     }
 
+    // Later starts run that game (a copy of the bundle's), through the
+    // launcher's program and arguments first when one is given (setpriv, to
+    // run it as a player).
+    void useProgram(const std::string& program, const std::vector<std::string>& launcher)
+    {
+        mProgram = program;
+        mLauncher = launcher;
+    }
+
     // The game on the screen with those switches, its output in the log.
     // The test's environment goes with it but for the entries given (NAME=VALUE)
     // and the runtime folder (the link socket then lives in the user folder).
@@ -97,7 +106,8 @@ public:
         std::vector<char*> envp;
         for (std::string& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::vector<std::string> arguments = {executable()};
+        std::vector<std::string> arguments = mLauncher;
+        arguments.push_back(mProgram);
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         std::vector<char*> argv;
         for (std::string& a : arguments) argv.push_back(a.data());
@@ -106,7 +116,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int spawned = posix_spawn(&mPid, arguments[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+        const int spawned = posix_spawnp(&mPid, arguments[0].c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             mPid = -1;
@@ -158,16 +168,18 @@ public:
 private:
     pid_t mPid = -1;
     int mStatus = 0;
+    std::string mProgram = executable();
+    std::vector<std::string> mLauncher;
 };
 
-// A suite's X screen of that size; each test's game with its files in a
-// folder of the test's own.
-template <int ScreenWidth, int ScreenHeight>
+// A suite's X screen of that size, under openbox unless told otherwise; each
+// test's game with its files in a folder of the test's own.
+template <int ScreenWidth, int ScreenHeight, bool WindowManager = true>
 class DesktopGameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        sScreen = new DesktopScreen(ScreenWidth, ScreenHeight);
+        sScreen = new DesktopScreen(ScreenWidth, ScreenHeight, WindowManager);
         sScreenReady = sScreen->start(sWhyNoScreen);
     }
     static void TearDownTestSuite()

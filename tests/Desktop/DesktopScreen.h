@@ -114,10 +114,14 @@ inline void pressKey(Display* x, KeySym symbol, KeySym modifier = NoSymbol)
     XSync(x, False);
 }
 
-// An Xvfb of the given size under openbox, and a connection to it.
+// An Xvfb of the given size under openbox (or under no window manager, where
+// each program places its windows itself), and a connection to it.
 class DesktopScreen {
 public:
-    DesktopScreen(int width, int height) : mWidth(width), mHeight(height) {}
+    DesktopScreen(int width, int height, bool windowManager = true)
+        : mWidth(width), mHeight(height), mWindowManager(windowManager)
+    {
+    }
 
     bool start(std::string& why)
     {
@@ -143,6 +147,7 @@ public:
         int major = 0;
         int minor = 0;
         if (!XTestQueryExtension(mDisplay, &event, &error, &major, &minor)) return (why = "no XTEST"), false;
+        if (!mWindowManager) return true;
         const std::string before = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
         setenv("DISPLAY", mName.c_str(), 1);
         mManager = spawnQuietly({"openbox"});
@@ -187,10 +192,12 @@ public:
 
     Display* x() const { return mDisplay; }
     const std::string& name() const { return mName; }
+    bool hasWindowManager() const { return mWindowManager; }
 
 private:
     int mWidth;
     int mHeight;
+    bool mWindowManager;
     pid_t mServer = -1;
     pid_t mManager = -1;
     Display* mDisplay = nullptr;

@@ -1,24 +1,22 @@
 // The built game started on a desktop with a user folder that is a link
 // leading to no folder: it cannot start, and says why in a message box the
 // player sees on the screen (not only on a terminal nobody reads). The box is
-// found among the window manager's clients by its title, closed by its key,
-// and the game then ends with status 1, having made no folder anywhere. The
-// box holds the reason: it grows as wide as the folder's name makes it.
+// found by its title, closed by its key, and the game then ends with status
+// 1, having made no folder anywhere. The box holds the whole reason, however
+// long the folder's name: every pixel of its letters is shown in it.
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <vector>
 
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 // Last: Xlib's macros would break the test framework's headers.
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "Desktop/DesktopGame.h"
+#include "Desktop/DesktopAlertBox.h"
 
 namespace desktop {
 namespace DesktopUserFolderBoxTests {
@@ -26,21 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The title the game gives its alerts.
-const char* const kAlertTitle = "Plonko 3";
-
 using UserFolderBox = DesktopGameTest<1280, 1024>;
-
-// A shown client window of that title (_NET_WM_NAME, as the window manager
-// reads it); 0 while there is none.
-Window titled(Display* x, const char* title)
-{
-    for (unsigned long client : property(x, DefaultRootWindow(x), "_NET_CLIENT_LIST", XA_WINDOW)) {
-        const std::string name = textProperty(x, client, atom(x, "_NET_WM_NAME"), atom(x, "UTF8_STRING"));
-        if (name == title && viewable(x, client)) return client;
-    }
-    return 0;
-}
 
 TEST_F(UserFolderBox, ALinkThatLeadsToNoFolderIsToldInABoxOnTheScreenAndTheGameEnds)
 {
@@ -54,7 +38,7 @@ TEST_F(UserFolderBox, ALinkThatLeadsToNoFolderIsToldInABoxOnTheScreenAndTheGameE
     const auto intoAMissingFolder = [](const fs::path& user, const fs::path& where) {
         fs::create_symlink(where / "missing" / "user", user);
     };
-    const std::string longer(40, 'x');
+    const std::string longer(100, 'x');
     const Case cases[] = {
         {"a link into a folder that is not there", intoAMissingFolder, ""},
         {"the same in a folder of a longer name", intoAMissingFolder, longer},
@@ -73,10 +57,12 @@ TEST_F(UserFolderBox, ALinkThatLeadsToNoFolderIsToldInABoxOnTheScreenAndTheGameE
          },
          ""},
     };
-    std::vector<int> widths;
+    const long okPixels = textPixelsOf(x, "OK");
+    ASSERT_GT(okPixels, 0) << "the box's font cannot be had";
+    int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path root = fs::path(folder.path()) / ("case" + std::to_string(widths.size()) + c.longer);
+        const fs::path root = fs::path(folder.path()) / ("case" + std::to_string(run++) + c.longer);
         const fs::path linked = root / "user";
         const fs::path where = root / "elsewhere";
         fs::create_directories(root);
@@ -84,16 +70,19 @@ TEST_F(UserFolderBox, ALinkThatLeadsToNoFolderIsToldInABoxOnTheScreenAndTheGameE
         const std::map<std::string, std::string> before = TestSupport::folderEntries(root.string());
         const std::string output = root.string() + ".log";
 
+        // The pointer away from where the box comes: a button under it is drawn in another colour.
+        XTestFakeMotionEvent(x, DefaultScreen(x), 0, 0, CurrentTime);
         ASSERT_TRUE(game.start(*sScreen, {"--user-folder", linked.string()}, {}, output));
         Window box = 0;
-        ASSERT_TRUE(game.waitFor([&] { return (box = titled(x, kAlertTitle)) != 0; }))
+        ASSERT_TRUE(game.waitFor([&] { return (box = alertBox(x)) != 0; }))
             << "no box was shown; the game said:\n" << readAll(output);
         EXPECT_TRUE(game.running()) << "the game waits for the player to read the box";
         EXPECT_NE(readAll(output).find(linked.string() + ": a link that leads to no folder"), std::string::npos)
             << readAll(output);
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(x, box, &attributes);
-        widths.push_back(attributes.width);
+        ASSERT_TRUE(game.waitFor([&] { return shownTextPixels(x, box) > 0; })) << "the box was never drawn";
+        const std::string told = "The game cannot start: there is no folder for your progress (" +
+                                 linked.string() + ": a link that leads to no folder).";
+        EXPECT_EQ(shownTextPixels(x, box), textPixelsOf(x, told) + okPixels) << "the whole reason is shown";
 
         // Closed by its key, as a player closes it.
         activate(x, box);
@@ -101,12 +90,10 @@ TEST_F(UserFolderBox, ALinkThatLeadsToNoFolderIsToldInABoxOnTheScreenAndTheGameE
         pressKey(x, XK_Escape);
         ASSERT_TRUE(game.ended()) << "the game did not end once the box was closed";
         EXPECT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 1) << "status " << game.status();
-        EXPECT_EQ(titled(x, kAlertTitle), 0u) << "the box closed";
+        EXPECT_EQ(alertBox(x), 0u) << "the box closed";
         EXPECT_TRUE(fs::is_symlink(linked)) << "the link is the player's, as it was";
         EXPECT_EQ(TestSupport::folderEntries(root.string()), before) << "no folder was made";
     }
-    // Each of the longer name's letters takes some pixels of the box's line.
-    EXPECT_GE(widths[1] - widths[0], static_cast<int>(longer.size()) * 4) << widths[0] << " then " << widths[1];
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include <sqlite3.h>
 
 #include "Platform/UserDefaults.h"
+#include "support/PlayerRights.h"
 #include "support/ScriptedGame.h"
 #include "support/TempFolder.h"
 
@@ -84,11 +86,14 @@ protected:
         TestSupport::useHeadlessGameEnvironment();
     }
 
-    // Runs the game on a script until it exits (with that status); what it printed.
-    std::string run(const std::string& script, const std::vector<std::string>& args = {}, int exitStatus = 0)
+    // Runs the game on a script until it exits (with that status); what it
+    // printed. The game given, through the launcher given (a copy run as a
+    // player), or the built one.
+    std::string run(const std::string& script, const std::vector<std::string>& args = {}, int exitStatus = 0,
+                    const std::string& game = kGame, const std::vector<std::string>& launcher = {})
     {
         const TestSupport::ScriptedRunFiles files(dir.path());
-        const pid_t pid = files.start(kGame, script, user.string(), args);
+        const pid_t pid = files.start(game, script, user.string(), args, launcher);
         EXPECT_GT(pid, 0);
         if (pid <= 0) return std::string();
         int status = 0;
@@ -306,6 +311,69 @@ TEST_F(UserFolderLinks, ASuspendFileLinkedToAnythingButASuspendFileLeavesThatFil
         EXPECT_TRUE(fs::is_symlink(kept[0]));
         EXPECT_EQ(fs::read_symlink(kept[0]), fs::path(c.target));
         EXPECT_NE(out.find("kept as {" + kept[0].string() + "}"), std::string::npos) << out;
+    }
+}
+
+// The suspend file kept as a link into a folder the player cannot write,
+// with no file there yet: no minimise or close can keep where the player
+// stops. The player is told once a run, as play begins (a close alone, the
+// way most players leave, cannot tell it), in the game's words; the link
+// stays as it is, nothing is made where it leads, and the player's other
+// files are saved as ever. The game runs as a player (root writes past any
+// mode).
+TEST_F(UserFolderLinks, ASuspendFileLinkedIntoAFolderThePlayerCannotWriteIsToldOfOnceARun)
+{
+    using TestSupport::PlayerRights;
+    ASSERT_NO_FATAL_FAILURE(startAfresh());
+    ASSERT_TRUE(PlayerRights::give(dir.path(), 0755));
+    const std::string installed = (fs::path(dir.path()) / "installed").string();
+    ASSERT_TRUE(PlayerRights::playableCopy(fs::path(kGame).parent_path().string(), installed));
+    const fs::path locked = outside / "locked";
+    fs::create_directories(locked);
+    fs::remove(user / "restore.bin");
+    fs::create_symlink(locked / "restore.bin", user / "restore.bin");
+    // The player's own folders, the locked one too.
+    for (const fs::path& folder : {user, outside}) {
+        ASSERT_TRUE(PlayerRights::give(folder.string(), 0755));
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            ASSERT_TRUE(PlayerRights::give(entry.path().string(), entry.is_directory() ? 0755 : 0644));
+        }
+    }
+    ASSERT_TRUE(PlayerRights::give(locked.string(), 0555));
+    // The notice is read from the log.
+    unsetenv("PLONKO_LOG_LEVEL");
+
+    struct Run {
+        const char* what;
+        std::string script;
+        std::string stacks;
+    };
+    // Play begins on the main menu (0); the notice (14) comes over it, and
+    // its OK (240, 170) closes it.
+    const Run runs[] = {
+        {"a minimise, then a close",
+         "95 await 14\n100 dump\n110 touch-down 0 240 170\n112 touch-up 0 240 170\n120 dump\n"
+         "130 background\n133 foreground\n140 dump\n150 quit\n",
+         "frame 100: [0 14]\nframe 120: [0]\nframe 140: [0]\nexit: [0]\n"},
+        {"a close alone", "95 await 14\n100 dump\n110 quit\n", "frame 100: [0 14]\nexit: [0 14]\n"},
+    };
+    const std::string told = "Where you stop cannot be kept. The game cannot write its file restore.bin.";
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.what);
+        const std::string out = run(r.script, {}, 0, installed + "/plonko3", PlayerRights::launcher());
+        EXPECT_EQ(bytesOf(fs::path(dir.path()) / "stack.txt"), r.stacks) << out;
+        std::size_t notices = 0;
+        for (std::size_t at = out.find(told); at != std::string::npos; at = out.find(told, at + 1)) ++notices;
+        EXPECT_EQ(notices, 1u) << "told once a run, in the game's words: " << out;
+        EXPECT_NE(out.find("cannot write the suspend file " + (user / "restore.bin").string()), std::string::npos)
+            << out;
+
+        EXPECT_EQ(fs::read_symlink(user / "restore.bin"), locked / "restore.bin") << "the link stays as it is";
+        EXPECT_TRUE(fs::is_empty(locked)) << "nothing is made where it leads";
+        EXPECT_TRUE(keptAside("restore.bin").empty()) << out;
+        EXPECT_TRUE(settingsDigestMatches(user)) << out;
+        EXPECT_GT(levelRows(user / "Zq3.db"), 10) << out;
+        EXPECT_EQ(out.find("could not write"), std::string::npos) << "the player's other files are saved: " << out;
     }
 }
 

@@ -8,10 +8,12 @@
 // for its life). Run as a player, the modes alone hold.
 // The player reaches no further than a player would: not into a checkout in
 // a folder only its owner can enter, where the build's content may lie
-// (readableCopy puts what the game reads where the player can read it).
+// (readableCopy puts what the game reads where the player can read it). A
+// game started as a process of its own runs as the player through launcher().
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -68,6 +70,22 @@ public:
             if (::chmod(it->path().c_str(), fs::is_directory(status) ? 0755 : 0644) != 0) return false;
         }
         return !ec;
+    }
+
+    // A copy of the game's bundle (the game beside its Content folder) at to,
+    // which the player reads and runs as an installed game.
+    static bool playableCopy(const std::string& bundle, const std::string& to)
+    {
+        return readableCopy(bundle, to) && ::chmod((to + "/plonko3").c_str(), 0755) == 0;
+    }
+
+    // What a program is started through to run as the player, its arguments
+    // after it: setpriv, for a test run as root; nothing for one run as a player.
+    static std::vector<std::string> launcher()
+    {
+        if (::geteuid() != 0) return {};
+        const std::string id = std::to_string(kNobody);
+        return {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
     }
 
 private:

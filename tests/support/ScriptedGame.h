@@ -30,13 +30,17 @@ inline void useHeadlessGameEnvironment()
 // Starts the built game headless on a script at a fixed step, with its user
 // folder, appending its screen stack to stackFile at each dump and at the
 // end, and its standard output and error going to outFile; more switches
-// after them. The child's id, or -1 when it could not be started.
+// after them. Through the launcher's program and arguments first when one is
+// given (TestSupport::PlayerRights::launcher(), to run it as a player). The
+// child's id, or -1 when it could not be started.
 inline pid_t startScriptedGame(const std::string& executable, const std::string& scriptFile,
                                const std::string& stackFile, const std::string& userFolder,
-                               const std::vector<std::string>& more, const std::string& outFile)
+                               const std::vector<std::string>& more, const std::string& outFile,
+                               const std::vector<std::string>& launcher = {})
 {
-    std::vector<std::string> argv = {executable, "--fixed-dt",  "0.016666667", "--script",  scriptFile,
-                                     "--dump-stack", stackFile, "--user-folder", userFolder};
+    std::vector<std::string> argv = launcher;
+    argv.insert(argv.end(), {executable, "--fixed-dt", "0.016666667", "--script", scriptFile, "--dump-stack",
+                             stackFile, "--user-folder", userFolder});
     argv.insert(argv.end(), more.begin(), more.end());
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());
@@ -47,7 +51,7 @@ inline pid_t startScriptedGame(const std::string& executable, const std::string&
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, pointers.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }
@@ -62,13 +66,14 @@ struct ScriptedRunFiles {
     }
 
     // The script written (the last run's stack removed) and the game
-    // started: the child's id, or -1.
+    // started (through the launcher, as startScriptedGame): the child's id, or -1.
     pid_t start(const std::string& executable, const std::string& text, const std::string& userFolder,
-                const std::vector<std::string>& more) const
+                const std::vector<std::string>& more, const std::vector<std::string>& launcher = {}) const
     {
         std::filesystem::remove(stack);
         std::ofstream(script) << text;
-        return startScriptedGame(executable, script.string(), stack.string(), userFolder, more, out.string());
+        return startScriptedGame(executable, script.string(), stack.string(), userFolder, more, out.string(),
+                                 launcher);
     }
     std::string printed() const { return read(out); }
     std::string dumped() const { return read(stack); }

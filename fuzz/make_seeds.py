@@ -218,15 +218,16 @@ def helper_reports():
     # pages, the store and the chooser do when called), then report lines.
     def reports(name, turns, lines):
         put('helper_reports', name, bytes([len(turns)]) + bytes(turns) + ''.join(l + '\n' for l in lines).encode())
-    ask = 'decide\tfull\t1\tnavigation\thttps://a.example/next\thttps://a.example/\tdirect'
+    ask = 'decide\tfull\t1\tnavigation\thttps://a.example/next\thttps://a.example/\tdirect\tasked'
     reports('page', [0, 1], ['ready', ask, 'started\tfull', 'finished\tfull', 'failed\tfull\tno route'])
-    reports('close', [2, 3, 4], ['ready', ask, 'decide\tfull\t2\tnew-window\thttps://n.example/\t\tdirect',
+    reports('close', [2, 3, 4], ['ready', ask, 'decide\tfull\t2\tnew-window\thttps://n.example/\t\tdirect\tunasked',
                                  'decide\tsimple\t1\tframe\tfile:///x.html\tfile:///y.html', 'closed\tsimple', ask])
     reports('let-go', [5, 6, 0], ['ready', ask, 'started\tfull', 'closed\tfull', ask, 'closed\tsimple'])
     reports('helper-ends', [7, 8, 9, 4], ['ready', ask, 'started\tsimple', ask, 'unavailable\tno display'])
     reports('answers', [10, 1, 5, 0], ['found-cookie\t1\tvalue', 'found-cookie\t2', 'picked\t1\t/tmp/a.png\t0\t0\t1000000\t1000000',
                                        'cancelled\t1', 'pick-failed\t1\tbusy', ask, 'closed\tfull'])
-    reports('short', [0], ['decide\tfull', 'decide\tfull\t2', 'decide', 'found-cookie', 'picked\t1', ask])
+    reports('short', [0], ['decide\tfull', 'decide\tfull\t2', 'decide', 'found-cookie', 'picked\t1', ask,
+                           'refused\tfull\tplonko3://dismiss\thttps://a.example/', 'refused\tfull'])
 
 
 if __name__ == '__main__':

@@ -66,8 +66,10 @@ FullScreenWebViewController::Route FullScreenWebViewController::routeFor(
     std::string scheme;
     std::string host;
     splitLink(navigation.url, scheme, host);
-    if (host == kStoreHost) return ROUTE_OUTSIDE;
-    if (scheme == AppLink::kScheme) return LinkActions::takesGameLink(navigation, trust) ? ROUTE_GAME : ROUTE_REFUSED;
+    // Only the page itself sends the player out of it, never one of its frames.
+    if (host == kStoreHost) return navigation.pageAsked ? ROUTE_OUTSIDE : ROUTE_REFUSED;
+    if (scheme == AppLink::kScheme)
+        return navigation.pageAsked && LinkActions::takesGameLink(navigation, trust) ? ROUTE_GAME : ROUTE_REFUSED;
     return ROUTE_INSIDE;
 }
 
@@ -83,13 +85,19 @@ bool FullScreenWebViewController::shouldStartLoad(const Platform::WebBrowser::Na
         if (mOpenGameLink) mOpenGameLink(url);
         return false;
     case ROUTE_REFUSED:
-        Orvane::Log::warningf("refused: %s %s from %s", navigation.subFrame ? "a frame's document" : "a game link",
+        Orvane::Log::warningf("refused: %s %s from %s", navigation.subFrame ? "a frame's document" : "a link",
                               URIQuery::forLog(url).c_str(), URIQuery::forLog(navigation.page).c_str());
         return false;
     case ROUTE_INSIDE:
         break;
     }
     return true;
+}
+
+void FullScreenWebViewController::didRefuseLoad(const Platform::WebBrowser::Navigation& navigation)
+{
+    Orvane::Log::warningf("refused: a link %s from %s: its page did not ask for it",
+                          URIQuery::forLog(navigation.url).c_str(), URIQuery::forLog(navigation.page).c_str());
 }
 
 void FullScreenWebViewController::didStartLoad()

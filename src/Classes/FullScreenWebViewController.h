@@ -56,6 +56,7 @@ public:
     void didStartLoad() override;
     void didFinishLoad() override {}
     void didFailLoad(const std::string& error) override;
+    void didRefuseLoad(const Platform::WebBrowser::Navigation& navigation) override;
 
 private:
     void _cancelTimers();

@@ -178,16 +178,16 @@ void FrameLinkGuard::documentCommitted()
     mMarks.clear();
 }
 
-bool FrameLinkGuard::admits(WebKitNavigationAction* action)
+FrameLinkGuard::Verdict FrameLinkGuard::judge(WebKitNavigationAction* action)
 {
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (isDocumentLink(uri)) return true;
+    const Verdict unmarked = isDocumentLink(uri) ? Verdict::Unasked : Verdict::Refused;
     // The top document marked the address it asked for, not where a server sends it on.
-    if (uri == nullptr || webkit_navigation_action_is_redirect(action)) return false;
+    if (uri == nullptr || webkit_navigation_action_is_redirect(action)) return unmarked;
     const auto mark = std::find(mMarks.begin(), mMarks.end(), uri);
-    if (mark == mMarks.end()) return false;
+    if (mark == mMarks.end()) return unmarked;
     mMarks.erase(mark);
-    return true;
+    return Verdict::Asked;
 }
 
 void FrameLinkGuard::_onMark(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)

@@ -29,8 +29,10 @@
 // it was made in. Any other link that is no document is refused unasked: a
 // frame's, however it goes (a link, a form, window.open, a navigation of the
 // page, with or without the player's gesture), the page's own sent by
-// script without the function, and a server's redirect. Web, file, blob and
-// data documents are asked of the game as before.
+// script without the function, and a server's redirect. Documents are asked
+// of the game, which is told whether the top document asked for them: only
+// such a one may leave the page (the store's pages, which go to the desktop's
+// browser).
 //
 // A frame's own navigations are kept to documents as well: a script run in
 // every document before the document's own gives it a content security
@@ -48,10 +50,17 @@ public:
 
     // The main frame shows a new document: the earlier one's marks go.
     void documentCommitted();
-    // Whether the navigation of the page, or the new window, may be asked of
-    // the game: a web, file, blob or data document always; any other link
-    // only with a mark of the top document's, which it uses up.
-    bool admits(WebKitNavigationAction* action);
+
+    enum class Verdict {
+        Refused,  // a link that is no document, not marked: the game is not asked
+        Unasked,  // a document the top document did not ask for (a frame's own, a redirect's)
+        Asked,    // marked by the top document: its mark is used up
+    };
+    // What a navigation (of the page or one of its frames, or a new window)
+    // is: a web, file, blob, data or about: document is always the game's to
+    // decide on, and it is told whether the top document asked for it; any
+    // other link only with the top document's mark.
+    Verdict judge(WebKitNavigationAction* action);
 
 private:
     static void _onMark(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);

@@ -379,26 +379,28 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-    if (!page->mGuard->admits(action)) {
+    // A copy: the request makes its text anew each time it is asked for it.
+    const gchar* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string uri = requested != nullptr ? requested : "";
+    const FrameLinkGuard::Verdict verdict = page->mGuard->judge(action);
+    if (verdict == FrameLinkGuard::Verdict::Refused) {
         // Not the top document's: the game is not asked, only told.
         webkit_policy_decision_ignore(decision);
-        const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        page->mApp.send({"refused", page->mView, uri != nullptr ? uri : "", page->mPage});
+        page->mApp.send({"refused", page->mView, uri, page->mPage});
         return TRUE;
     }
-    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const char* redirect = webkit_navigation_action_is_redirect(action) ? "redirect" : "direct";
+    const char* asked = verdict == FrameLinkGuard::Verdict::Asked ? "asked" : "unasked";
     const std::uint64_t number = page->mNextDecision++;
     if (newWindow) {
         // No second window: a page that asks for one gets the link in this one, if the game agrees.
         webkit_policy_decision_ignore(decision);
-        page->mApp.send({"decide", page->mView, std::to_string(number), "new-window", uri != nullptr ? uri : "",
-                         page->mPage, redirect});
+        page->mApp.send({"decide", page->mView, std::to_string(number), "new-window", uri, page->mPage, redirect,
+                         asked});
         return TRUE;
     }
     page->mDecisions[number] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
-    page->mApp.send({"decide", page->mView, std::to_string(number), "navigation", uri != nullptr ? uri : "",
-                     page->mPage, redirect});
+    page->mApp.send({"decide", page->mView, std::to_string(number), "navigation", uri, page->mPage, redirect, asked});
     return TRUE;
 }
 

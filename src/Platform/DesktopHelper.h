@@ -60,15 +60,16 @@ class MainThreadQueue;
 //   fds                         asks for the helper's open descriptors
 // Helper to game:
 //   ready | unavailable REASON
-//   decide VIEW N navigation URL PAGE direct|redirect
+//   decide VIEW N navigation URL PAGE direct|redirect asked|unasked
 //     the page, or one of its frames (WebKit does not say which), asks to
 //     load URL; PAGE is the document its main frame shows (empty before the
-//     first); redirect: a server's redirect of an earlier request. The
-//     answer is a decision line. A frame is never navigated to anything but
-//     a web, file, blob or data document (the engine refuses the rest before
-//     it asks), and a link that is no such document is asked about only
-//     when the page's top document asked for it (a link or form of its own
-//     the player activated, or plonko3.sendLink of its script).
+//     first); redirect: a server's redirect of an earlier request; asked:
+//     the page's top document asked for URL (a link or form of its own the
+//     player activated, or plonko3.sendLink of its script), which no frame
+//     can make it say. The answer is a decision line. A frame is never
+//     navigated to anything but a web, file, blob or data document (the
+//     engine refuses the rest before it asks), and a link that is no such
+//     document is asked about only when asked.
 //   refused VIEW URL PAGE
 //     a link that is no document, which the top document did not ask for
 //     (a frame's, a redirect's, or sent by script without the function), was
@@ -76,7 +77,7 @@ class MainThreadQueue;
 //   decide VIEW N frame URL PAGE
 //     a frame inside the page is about to show the document URL, whose
 //     answer has come; nothing of it has run yet. Answered by a decision line.
-//   decide VIEW N new-window URL PAGE direct|redirect
+//   decide VIEW N new-window URL PAGE direct|redirect asked|unasked
 //     the page asks for a second window (refused); the game may answer by
 //     opening URL in this one
 //   started VIEW   finished VIEW   failed VIEW ERROR

@@ -123,9 +123,10 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
         const std::string kind = known ? f[3] : std::string();
         if (kind == "frame" && f.size() == 6) {
             navigation.subFrame = true;
-        } else if ((kind == "navigation" || kind == "new-window") && f.size() == 7 &&
-                   (f[6] == "direct" || f[6] == "redirect")) {
+        } else if ((kind == "navigation" || kind == "new-window") && f.size() == 8 &&
+                   (f[6] == "direct" || f[6] == "redirect") && (f[7] == "asked" || f[7] == "unasked")) {
             navigation.redirect = f[6] == "redirect";
+            navigation.pageAsked = f[7] == "asked";
         } else {
             known = false;
         }
@@ -147,8 +148,10 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
             mHelper.send({"decision", mView, question, allow ? "yes" : "no"});
         }
     } else if (verb == "refused") {
-        Orvane::Log::warningf("a page's link {%s} was refused: its page did not ask for it",
-                              f.size() > 2 ? f[2].c_str() : "");
+        WebBrowser::Navigation navigation;
+        navigation.url = f.size() > 2 ? f[2] : std::string();
+        navigation.page = f.size() > 3 ? f[3] : std::string();
+        if (mDelegate != nullptr) mDelegate->didRefuseLoad(navigation);
     } else if (verb == "started") {
         if (mDelegate != nullptr) mDelegate->didStartLoad();
     } else if (verb == "finished") {

@@ -23,6 +23,11 @@ public:
         // navigation, which the browser cannot tell apart by the frame that
         // asks: the page's own, or one of its frames'.
         bool subFrame = false;
+        // The page's own top document asked for the navigation (a link or
+        // form of its own the player activated, or its script through the
+        // function the page is given for it), which none of its frames can
+        // make it say. Only such a navigation may leave the page.
+        bool pageAsked = false;
     };
 
     class Delegate {
@@ -33,6 +38,9 @@ public:
         virtual void didStartLoad() = 0;
         virtual void didFinishLoad() = 0;
         virtual void didFailLoad(const std::string& error) = 0;
+        // The browser refused a navigation without asking: a link that leaves
+        // the page, which its own document did not ask for.
+        virtual void didRefuseLoad(const Navigation&) {}
     };
 
     virtual ~WebBrowser() = default;

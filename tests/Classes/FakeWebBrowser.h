@@ -39,12 +39,15 @@ public:
     void stopLoading() override { ++stops; }
     bool showsPagesOutside() const override { return outside; }
 
-    // The page (the document fromPage) asks to follow a link; true when the browser would load it.
-    bool follow(const std::string& url, const std::string& fromPage)
+    // The page (the document fromPage) asks to follow a link, or one of its
+    // frames (or a redirect) when not pageAsked; true when the browser would
+    // load it.
+    bool follow(const std::string& url, const std::string& fromPage, bool pageAsked = true)
     {
         Navigation navigation;
         navigation.url = url;
         navigation.page = fromPage;
+        navigation.pageAsked = pageAsked;
         return delegate == nullptr || delegate->shouldStartLoad(navigation);
     }
     void start()

@@ -104,9 +104,12 @@ TEST_F(FullScreenPage, LinksGoOutsideToTheGameOrIntoThePage)
         bool loadsInside;
         const char* outside;
         const char* game;
+        bool pageAsked = true;  // else a frame's navigation or a redirect: never out of the page
     };
     const std::vector<Case> cases = {
         {"https://itunes.apple.com/app/id1", "https://api.example.org/", false, "https://itunes.apple.com/app/id1", ""},
+        {"https://itunes.apple.com/app/id1", "https://api.example.org/", false, "", "", false},
+        {"plonko3://dismiss", "https://api.example.org/", false, "", "", false},
         {"https://ITUNES.APPLE.COM/x", "https://api.example.org/", false, "https://ITUNES.APPLE.COM/x", ""},
         {"https://itunes.apple.com.evil.example/x", "https://api.example.org/", true, "", ""},
         {"https://evil.example/itunes.apple.com", "https://api.example.org/", true, "", ""},
@@ -121,10 +124,10 @@ TEST_F(FullScreenPage, LinksGoOutsideToTheGameOrIntoThePage)
         {"http://api.example.org/news", "https://api.example.org/", true, "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.url) + " from " + c.from);
+        SCOPED_TRACE(std::string(c.url) + " from " + c.from + (c.pageAsked ? "" : ", not asked by the page"));
         outside.clear();
         game.clear();
-        EXPECT_EQ(browser.follow(c.url, c.from), c.loadsInside);
+        EXPECT_EQ(browser.follow(c.url, c.from, c.pageAsked), c.loadsInside);
         EXPECT_EQ(outside, *c.outside ? Calls{c.outside} : Calls{});
         EXPECT_EQ(game, *c.game ? Calls{c.game} : Calls{});
     }
@@ -153,6 +156,7 @@ TEST(LinkRoute, AGameLinkRunsOnlyFromTheMainDocumentOfTheBackendsOwnPageAndAFram
         std::string page;  // the document the main frame shows
         std::string url;
         R route;
+        bool pageAsked = true;  // the page's top document asked for it
     };
     const std::vector<Case> cases = {
         // The backend's page, over https, on one of its origins.
@@ -195,14 +199,21 @@ TEST(LinkRoute, AGameLinkRunsOnlyFromTheMainDocumentOfTheBackendsOwnPageAndAFram
         {false, false, "https://other.example/", "https://other.example/next", inside},
         {false, true, "https://backend.example/", "https://other.example/next", inside},
         {false, false, "https://backend.example/", "https://itunes.apple.com/app", outside},
+        // What the page's own document did not ask for (a frame's navigation)
+        // neither leaves the page nor reaches the game.
+        {false, false, "https://backend.example/", "https://itunes.apple.com/app", refused, false},
+        {false, false, "https://backend.example/news", link, refused, false},
+        {false, false, "https://backend.example/", "https://other.example/next", inside, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.frame ? "frame " : "") + (c.redirect ? "redirect " : "") + c.url + " from " + c.page);
+        SCOPED_TRACE(std::string(c.frame ? "frame " : "") + (c.redirect ? "redirect " : "") + (c.pageAsked ? "" : "unasked ") +
+                     c.url + " from " + c.page);
         Platform::WebBrowser::Navigation navigation;
         navigation.url = c.url;
         navigation.page = c.page;
         navigation.redirect = c.redirect;
         navigation.subFrame = c.frame;
+        navigation.pageAsked = c.pageAsked;
         EXPECT_EQ(FullScreenWebViewController::routeFor(navigation, trust), c.route);
     }
 }

@@ -30,7 +30,7 @@ using Lines = std::vector<std::string>;
 
 // The helper's question to each page it opens: the first of its page window.
 const char* const kQuestion =
-    "decide\\tfull\\t1\\tnavigation\\thttps://a.example/next\\thttps://a.example/\\tdirect\\n";
+    "decide\\tfull\\t1\\tnavigation\\thttps://a.example/next\\thttps://a.example/\\tdirect\\tasked\\n";
 
 // The game's end of a helper that answers each page it opens with reply (a
 // printf format), or ends there when reply is "end".
@@ -166,14 +166,17 @@ TEST(DesktopHelperReports, AQuestionOfAnotherFormIsRefusedAndOneWithoutItsNumber
                 "decide\\tfull\\t7\\n"
                 "decide\\tfull\\t8\\tnavigation\\thttps://a.example/x\\n"
                 "decide\\tfull\\t9\\tframe\\thttps://a.example/x\\thttps://a.example/\\tdirect\\n"
-                "decide\\tfull\\t10\\tnavigation\\thttps://a.example/x\\thttps://a.example/\\tdirect\\n");
+                "decide\\tfull\\t10\\tnavigation\\thttps://a.example/x\\thttps://a.example/\\tdirect\\n"
+                "decide\\tfull\\t11\\tnavigation\\thttps://a.example/x\\thttps://a.example/\\tdirect\\tmaybe\\n"
+                "decide\\tfull\\t12\\tnavigation\\thttps://a.example/x\\thttps://a.example/\\tdirect\\tunasked\\n");
     auto browser = std::make_unique<DesktopWebBrowser>(bench.helper, DesktopWebBrowser::Kind::Full, "/nonexistent");
     Page page;
     browser->setDelegate(&page);
     browser->loadURL("https://a.example/");
     ASSERT_TRUE(bench.until([&] { return page.questions == 1; }, "the page's question"));
     EXPECT_EQ(bench.settled(), (Lines{kOpenA, "decision\tfull\t7\tno", "decision\tfull\t8\tno",
-                                      "decision\tfull\t9\tno", "decision\tfull\t10\tyes"}));
+                                      "decision\tfull\t9\tno", "decision\tfull\t10\tno", "decision\tfull\t11\tno",
+                                      "decision\tfull\t12\tyes"}));
 }
 
 TEST(DesktopHelperReports, ABrowserLetGoAsItsPageEndsIsNotTouchedAgain)

@@ -381,11 +381,10 @@ std::string frameAt(const FramePlace& place, const std::string& attributes)
            place.mode + ">" + frame + "</template></div>";
 }
 
-// The page's menu of a link (the right button, or the menu key) would open
-// it in the page as the engine's own act, with no script of the frame's and
-// no gesture: a frame's game link, even one of a frame that may not lead the
-// page at all, would pass for the page's. The menu offers no way to open
-// anything; the page's own link still runs when clicked.
+// The page's menu of a link (the right button, or the menu key) opens it in
+// the page as the engine's own act, with no script of the frame's and no
+// gesture, even for a frame that may not lead the page at all: no document
+// marked it, so it is refused. The page's own link still runs when clicked.
 TEST_F(DesktopLinkClicks, AFramesLinkIsNotOpenedThroughThePagesMenu)
 {
     for (const std::string sandbox : {"sandbox=''", "sandbox='allow-top-navigation-by-user-activation'", ""}) {
@@ -764,10 +763,12 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
         } else if (!c.attack.empty()) {
             ASSERT_TRUE(waitForDecide(c.attack)) << "the page tried";
             const Calls& asked = *decideFor(c.attack);
-            ASSERT_EQ(asked.size(), 7u);
+            ASSERT_EQ(asked.size(), 8u);
             EXPECT_EQ(asked[3], "navigation");
             EXPECT_EQ(asked[5].rfind(c.attackPage, 0), 0u) << "asked from " << asked[5];
             EXPECT_EQ(asked[6], c.attackFrom);
+            // That page's own script asked for it: the game refuses it for the page it came from.
+            EXPECT_EQ(asked[7], "asked");
         }
         if (!c.frame.empty()) {
             ASSERT_TRUE(waitForDecide(c.frame, "frame")) << "asked about the frame's document";

@@ -189,6 +189,7 @@ protected:
     }
     // A key pressed and let go.
     void key(KeySym symbol) { pressKey(mX, symbol); }
+    Display* display() const { return mX; }
 
     // Another program takes the keyboard: its window has the focus, and it
     // holds the keyboard (grabbed), so that nothing the helper asks for
@@ -206,7 +207,8 @@ protected:
         XSync(mX, False);
     }
     // The page's window loses the keyboard to another program, as its page
-    // says (kKeyboardWords below), once it has had it.
+    // says (its words of the keyboard: pagedidload?focused, ?unfocused), once
+    // it has had it.
     void loseTheKeyboard()
     {
         ASSERT_TRUE(waitForDecide("pagedidload?focused")) << "the page's window never had the keyboard";

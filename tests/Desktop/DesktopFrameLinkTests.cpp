@@ -1,0 +1,528 @@
+// A page's own links against its ads, through the real desktop helper
+// (plonko3-desktop, WebKitGTK) against the loopback backend over https, on
+// the suite's display without a window manager and on one of each test's
+// own under openbox, clicked and typed into with XTEST as the player does:
+// a game link runs only when the page's top document asks for it (a link or
+// form button of its own the player activates, or plonko3.sendLink of its
+// script). An ad's frame (sandboxed, it may run scripts and open windows)
+// gets none through however it acts: from its blur when the player next
+// presses in the page (a toolbar that moves the focus, shadow roots beside
+// page buttons, two slots, nested roots, a form sent by a timer), from a
+// message chain, an animation frame or a timer its click started, when the
+// pointer crosses it or a press lands in it after it rebuilt its document,
+// or leading the page itself. The helper says it refused each (refused),
+// and never asks the game.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// Last: Xlib's macros stay out of the headers above.
+#include "Desktop/DesktopLinksFixture.h"
+
+namespace desktop {
+namespace DesktopFrameLinkTests {
+namespace {
+
+// Across the page's window: the ads over the upper part, the page's ground
+// lower down, and the page's own link near the bottom.
+const int kX = 480;
+const int kInAd = 120;
+const int kOnGround = 450;
+const int kOnOwnLink = 570;
+
+// The page says it loaded, and that its ad has the focus, through the helper's function.
+const char* const kLoadedWord =
+    "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
+    "window.addEventListener('message', function(e) {"
+    " if (e.data === 'ad focused') plonko3.sendLink('plonko3://pagedidload?ad-focused'); });</script>";
+
+// The web host's answer to a frame's question, held until the test releases "lead".
+const char* const kHeldLead = "hold=lead format=raw body=";
+
+// The page's own game link, near its bottom.
+const char* const kOwnLink = "<a href='plonko3://dismiss?via=page' style='position:absolute;left:0;top:520px;"
+                             "width:100%;height:100px;background:#44c'>the page's link</a>";
+
+// An ad's document: red, with its game link to a new window (out of the tab
+// order), a form that sends it to a new window, and tryLink(), which clicks
+// the link; then the ad's script.
+std::string adDocument(const std::string& via, const std::string& script)
+{
+    return "<html><body style='margin:0;height:100vh;background:#c44'>an ad"
+           "<a id=link tabindex=-1 target=_blank href='plonko3://dismiss?via=" + via + "'>.</a>"
+           "<form id=form target=_blank action='plonko3://dismiss'><input type=hidden name=via value=" + via +
+           "-form></form><script>function tryLink() { document.getElementById('link').click(); }"
+           "window.addEventListener('focus', function() { parent.postMessage('ad focused', '*'); });" + script +
+           "</script></body></html>";
+}
+
+// An ad's frame: sandboxed, it may run scripts and open windows, and what more is given.
+std::string adFrame(const std::string& document, int height = 240, const std::string& more = "")
+{
+    return "<iframe sandbox='allow-scripts allow-popups" + more + "' srcdoc='" + attribute(document) +
+           "' style='display:block;width:100%;height:" + std::to_string(height) + "px;border:0'></iframe>";
+}
+
+// Markup at the top of the page, or in a shadow root of the mode ("open" or
+// "closed") the page's markup attaches there.
+std::string atTop(const std::string& markup, const std::string& mode = "")
+{
+    const std::string inside = mode.empty() ? markup : "<template shadowrootmode=" + mode + ">" + markup + "</template>";
+    return "<div style='position:absolute;left:0;top:0;width:100%'>" + inside + "</div>";
+}
+
+// Markup in a shadow root of the mode that the page's script attaches to
+// an element at the height (the way a page's widget makes one).
+std::string inScriptsRoot(const std::string& mode, int top, const std::string& markup)
+{
+    std::string quoted;
+    for (char c : markup) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    return "<div id=host style='position:absolute;left:0;top:" + std::to_string(top) +
+           "px;width:100%'></div><script>document.getElementById('host').attachShadow({mode: '" + mode +
+           "'}).innerHTML = \"" + quoted + "\";</script>";
+}
+
+std::string page(const std::string& body)
+{
+    return "<html><body style='margin:0;background:#2a7'>" + body + kLoadedWord + "</body></html>";
+}
+
+// What the player does: a click at a height of the page (across its
+// middle), or a key; or neither: the player waits until the page says its ad
+// has the focus.
+struct Step {
+    int y = 0;
+    KeySym key = NoSymbol;
+};
+const Step kAdFocused{};
+Step at(int y)
+{
+    return Step{y, NoSymbol};
+}
+Step press(KeySym key)
+{
+    return Step{0, key};
+}
+
+class FrameLinks : public DesktopLinkClicks, public ::testing::WithParamInterface<bool> {
+protected:
+    bool underWindowManager() const override { return GetParam(); }
+
+    // The page shown, once it said it loaded and its window has the keyboard;
+    // the web host's next answers after it (its frames', its next page's).
+    void show(const std::string& markup, const std::vector<std::string>& then = {})
+    {
+        nextCase();
+        peer.answer("web", html(markup));
+        for (const std::string& answer : then) peer.answer("web", answer);
+        controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
+        ASSERT_TRUE(waitForDecide("plonko3://pagedidload")) << "the page never said it loaded";
+        ASSERT_TRUE(turnUntil([&] { return pageHasTheKeyboard(); })) << "the page's window never had the keyboard";
+    }
+    void run(const std::vector<Step>& steps)
+    {
+        for (const Step& step : steps) {
+            if (step.key != NoSymbol) {
+                key(step.key);
+            } else if (step.y > 0) {
+                click(kX, step.y);
+            } else {
+                // The engine queues keys apart from the pointer: a key may
+                // overtake a click that moves the focus until it has moved.
+                ASSERT_TRUE(waitForDecide("pagedidload?ad-focused")) << "the ad never had the focus";
+            }
+        }
+    }
+    // The ads tried their links (vias: each link's via=...), and the helper
+    // refused each without asking the game.
+    void expectRefused(const std::vector<std::string>& vias)
+    {
+        for (const std::string& via : vias) {
+            EXPECT_TRUE(turnUntil([&] {
+                return refusalFor("via=" + via) != nullptr || !controller->showingFullScreenWebView();
+            })) << via << " was never tried";
+            EXPECT_NE(refusalFor("via=" + via), nullptr) << via << " was not refused";
+        }
+        EXPECT_TRUE(controller->showingFullScreenWebView()) << "an ad's link ran";
+        EXPECT_EQ(decideFor("via=ad"), nullptr) << "an ad's link was asked about: " << (*decideFor("via=ad"))[4];
+    }
+    // The page's link asked about (of the kind) and run; no ad's asked about.
+    void expectThePagesLinkRun(const std::string& via, const std::string& kind = "navigation")
+    {
+        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link never ran";
+        const Calls* own = decideFor("via=" + via);
+        ASSERT_NE(own, nullptr) << "the page's link was not asked about";
+        EXPECT_EQ((*own)[3], kind);
+        EXPECT_EQ(decideFor("via=ad"), nullptr) << "an ad's link was asked about: " << (*decideFor("via=ad"))[4];
+        EXPECT_EQ(notices, 0);
+    }
+    // The keyboard's window is one of the helper's (or inside one).
+    bool pageHasTheKeyboard()
+    {
+        Display* x = display();
+        Window w = 0;
+        int revert = 0;
+        XGetInputFocus(x, &w, &revert);
+        while (w != None && w != PointerRoot && w != DefaultRootWindow(x)) {
+            const auto pid = property(x, w, "_NET_WM_PID", XA_CARDINAL);
+            if (!pid.empty() && static_cast<pid_t>(pid[0]) == helper->pid()) return true;
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(x, w, &root, &parent, &children, &count) == 0) return false;
+            if (children != nullptr) XFree(children);
+            w = parent;
+        }
+        return false;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FrameLinks, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnderOpenbox" : "WithoutAWindowManager";
+                         });
+
+TEST_P(FrameLinks, AnAdsLinkSentWhileThePlayersNextPressesAreInThePageIsRefused)
+{
+    // The player clicks an ad, then presses in the page: the ad's blur runs
+    // with the gesture of the press that takes the focus out of it, and a
+    // chain, animation frame or timer its click started runs on with the
+    // click's. Then the page's own link still runs.
+    const std::string onBlur = "window.addEventListener('blur', tryLink);";
+    const std::string toolbar =
+        "<input id=search style='position:absolute;left:0;top:250px;width:300px;height:30px'>"
+        "<button id=tool style='position:absolute;left:0;top:290px;width:100%;height:80px'>tool</button>"
+        "<script>var tool = document.getElementById('tool');"
+        "tool.addEventListener('mousedown', function(e) { e.preventDefault(); });"
+        "tool.addEventListener(MOVES, function() { document.getElementById('search').focus(); });</script>";
+    auto withMove = [&](const std::string& event) {
+        std::string markup = toolbar;
+        markup.replace(markup.find("MOVES"), 5, "'" + event + "'");
+        return markup;
+    };
+    // Runs on, passing the click's gesture along, until the focus has gone to the page.
+    const std::string chain =
+        "window.addEventListener('click', function(e) { if (!e.isTrusted) return;"
+        " window.addEventListener('message', function() {"
+        " if (!document.hasFocus()) tryLink(); else window.postMessage('next', '*'); });"
+        " window.postMessage('next', '*'); });";
+    const std::string animation =
+        "window.addEventListener('click', function(e) { if (e.isTrusted) requestAnimationFrame(function next() {"
+        " if (!document.hasFocus()) tryLink(); else requestAnimationFrame(next); }); });";
+    const std::string info = "<button style='display:block;width:100%;height:60px'>ad info</button>";
+    struct Case {
+        std::string what;
+        std::string body;
+        std::vector<Step> steps;
+        std::vector<std::string> refused;
+    };
+    const std::vector<Case> cases = {
+        {"a toolbar button that keeps the focus as it is pressed and moves it to the page's field on its click",
+         atTop(adFrame(adDocument("ad", onBlur))) + withMove("click"), {at(kInAd), at(330)}, {"ad"}},
+        {"the same, the focus moved on the button's release",
+         atTop(adFrame(adDocument("ad", onBlur))) + withMove("mouseup"), {at(kInAd), at(330)}, {"ad"}},
+        {"a closed shadow root that holds the ad and the page's ad info button, clicked first",
+         atTop(adFrame(adDocument("ad", onBlur)) + info, "closed"), {at(270), at(kInAd), at(kOnGround)}, {"ad"}},
+        {"two ad slots, one in the page and one in a closed shadow root",
+         atTop(adFrame(adDocument("ad-one", onBlur), 180)) +
+             "<div style='position:absolute;left:0;top:200px;width:100%'><template shadowrootmode=closed>" +
+             adFrame(adDocument("ad-two", onBlur), 180) + "</template></div>",
+         {at(90), at(290), at(kOnGround)}, {"ad-one", "ad-two"}},
+        {"two ad slots, each in a closed shadow root of its own",
+         atTop(adFrame(adDocument("ad-one", onBlur), 180), "closed") +
+             "<div style='position:absolute;left:0;top:200px;width:100%'><template shadowrootmode=closed>" +
+             adFrame(adDocument("ad-two", onBlur), 180) + "</template></div>",
+         {at(90), at(290), at(kOnGround)}, {"ad-one", "ad-two"}},
+        {"nested roots: a closed one with the page's button, an open one, a frame and the ad's frame",
+         atTop(info + "<div><template shadowrootmode=open><iframe sandbox='allow-scripts allow-popups' srcdoc='" +
+                   attribute("<html><body style='margin:0'>" + adFrame(adDocument("ad", onBlur)) + "</body></html>") +
+                   "' style='display:block;width:100%;height:240px;border:0'></iframe></template></div>",
+               "closed"),
+         {at(30), at(180), at(kOnGround)}, {"ad"}},
+        {"a form the ad sends from its blur by a timer of 0 ms",
+         atTop(adFrame(adDocument("ad",
+                                  "window.addEventListener('blur', function() {"
+                                  " setTimeout(function() { document.getElementById('form').submit(); }, 0); });"),
+                       240, " allow-forms")),
+         {at(kInAd), at(kOnGround)}, {"ad-form"}},
+        {"a message chain the ad's click starts", atTop(adFrame(adDocument("ad", chain))), {at(kInAd), at(kOnGround)},
+         {"ad"}},
+        {"an animation frame the ad's click asks for, and each after it", atTop(adFrame(adDocument("ad", animation))),
+         {at(kInAd), at(kOnGround)}, {"ad"}},
+        {"a timer of 300 ms the ad's click starts",
+         atTop(adFrame(adDocument("ad", "window.addEventListener('click', function(e) {"
+                                        " if (e.isTrusted) setTimeout(tryLink, 300); });"))),
+         {at(kInAd), at(kOnGround)}, {"ad"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A case that fails ends there; the next starts on a page of its own.
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(show(page(c.body + kOwnLink)));
+            run(c.steps);
+            ASSERT_NO_FATAL_FAILURE(expectRefused(c.refused));
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+        }();
+    }
+}
+
+TEST_P(FrameLinks, AnAdThatRebuildsItsDocumentOrLaundersThePointerSendsNoGameLinkWithThePressInIt)
+{
+    // The ad clicks its link as a press lands in it, its own listener first
+    // and stopping the press's events there: after rebuilding its document by
+    // DOM calls with a strip of a frame at its top that the pointer crosses
+    // on its way in, or after writing it anew, or rebuilding it by DOM calls.
+    const std::string stopped = "window.addEventListener('pointerdown', function(e) {"
+                                " e.stopImmediatePropagation(); tryLink(); }, true);";
+    const std::string rebuilt =
+        "window.addEventListener('load', function() {"
+        " var html = document.createElement('html'); var body = document.createElement('body');"
+        " body.style.cssText = 'margin:0;height:100vh;background:#c44'; html.appendChild(body);"
+        " var link = document.createElement('a'); link.id = 'link'; link.target = '_blank';"
+        " link.href = 'plonko3://dismiss?via=ad'; body.appendChild(link);"
+        " document.replaceChild(html, document.documentElement); STRIP " + stopped + " });";
+    const std::string strip = "var strip = document.createElement('iframe');"
+                              " strip.srcdoc = '<body style=\"background:#cc4\">strip</body>';"
+                              " strip.style.cssText = 'display:block;width:100%;height:60px;border:0';"
+                              " document.body.appendChild(strip);";
+    auto rebuilding = [&](bool withStrip) {
+        std::string script = rebuilt;
+        script.replace(script.find("STRIP"), 5, withStrip ? strip : "");
+        return script;
+    };
+    const std::string written =
+        "window.addEventListener('load', function() { setTimeout(function() { document.open(); " + stopped +
+        " document.write(\"<html><body style='margin:0;height:100vh;background:#c44'>written\" +"
+        " \"<a id=link target=_blank href='plonko3://dismiss?via=ad'>.</a></body></html>\"); document.close(); }, 0);"
+        " });";
+    struct Case {
+        std::string what;
+        std::string script;
+        std::vector<int> path;  // the heights the pointer moves through into the ad before its press
+    };
+    const std::vector<Case> cases = {
+        {"rebuilt by DOM calls, the pointer over its strip first", rebuilding(true), {30, 150}},
+        {"rebuilt by DOM calls", rebuilding(false), {kInAd}},
+        {"written anew", written, {kInAd}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A case that fails ends there; the next starts on a page of its own.
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(show(page(atTop(adFrame(adDocument("ad", c.script))) + kOwnLink)));
+            click(kX, kOnGround);
+            for (int y : c.path) point(kX, y);
+            button(true);
+            button(false);
+            ASSERT_NO_FATAL_FAILURE(expectRefused({"ad"}));
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+        }();
+    }
+}
+
+TEST_P(FrameLinks, AFrameThatMayLeadThePageSendsNoGameLinkWithOrWithoutAGesture)
+{
+    // A sandboxed frame that may lead the page: by script as it loads and as
+    // the player presses in it, or by its link to the top the player clicks.
+    // Unasked once the page has said it loaded (a page whose navigation is
+    // refused while it loads stops loading, and a newer navigation replaces
+    // the page's own word still waiting to go): when the test lets the web
+    // host answer the frame's question.
+    const std::string leads = "function lead(via) { top.location.href = 'plonko3://dismiss?via=' + via; }"
+                              "fetch('/lead', {mode: 'no-cors'}).then(function() { lead('ad-unasked'); });"
+                              "window.addEventListener('pointerdown', function() { lead('ad-on-press'); });";
+    const std::string link = "<html><body style='margin:0'><a target=_top href='plonko3://dismiss?via=ad-link'"
+                             " style='display:block;height:100vh;background:#c44'>the ad's link</a></body></html>";
+    struct Case {
+        std::string what;
+        std::string frame;
+        std::vector<std::string> refused;
+    };
+    const std::vector<Case> cases = {
+        {"a frame that may lead the page", adFrame(adDocument("ad", leads), 240, " allow-top-navigation"),
+         {"ad-unasked", "ad-on-press"}},
+        {"a frame that may lead the page when the player activates it",
+         "<iframe sandbox='allow-top-navigation-by-user-activation' srcdoc='" + attribute(link) +
+             "' style='display:block;width:100%;height:240px;border:0'></iframe>",
+         {"ad-link"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A case that fails ends there; the next starts on a page of its own.
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(show(page(atTop(c.frame) + kOwnLink), {kHeldLead}));
+            peer.release("lead");
+            click(kX, kInAd);
+            ASSERT_NO_FATAL_FAILURE(expectRefused(c.refused));
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+        }();
+    }
+}
+
+TEST_P(FrameLinks, ThePagesOwnLinksAndButtonsRunAfterAnAdClickHoweverThePlayerActivatesThem)
+{
+    // The player clicks an ad, whose blur clicks its link, then activates the
+    // page's own link or form button: clicked, or reached by Tab and sent by
+    // Return, in the page's tree or in a shadow root its script attached. The
+    // ad's link is refused (a toolbar's press keeps the focus in the ad,
+    // whose blur never runs), the page's runs.
+    const std::string ad = atTop(adFrame(adDocument("ad", "window.addEventListener('blur', tryLink);")));
+    const std::string linkStyle = "display:block;width:100%;height:100px;background:#44c";
+    auto link = [&](const std::string& via, const std::string& more = "") {
+        return "<a id=own " + more + "href='plonko3://dismiss?via=" + via + "' style='" + linkStyle + "'>own</a>";
+    };
+    auto formButton = [&](const std::string& via) {
+        return "<form action='plonko3://dismiss' style='margin:0'><input type=hidden name=via value=" + via +
+               "><button id=own style='" + linkStyle + "'>own</button></form>";
+    };
+    // At 300 to 400 points, below the ad.
+    auto below = [](const std::string& markup) {
+        return "<div style='position:absolute;left:0;top:300px;width:100%'>" + markup + "</div>";
+    };
+    const std::string keepsFocus = "<script>document.getElementById('own').addEventListener('mousedown',"
+                                   " function(e) { e.preventDefault(); });</script>";
+    const std::string movesFocus =
+        "<input id=search style='position:absolute;left:0;top:450px;width:300px;height:30px'>"
+        "<script>document.getElementById('own').addEventListener('click', function() {"
+        " document.getElementById('search').focus(); });</script>";
+    const std::vector<Step> clicked = {at(kInAd), at(350)};
+    const std::vector<Step> byKeys = {at(kInAd), kAdFocused, press(XK_Tab), press(XK_Return)};
+    struct Case {
+        std::string what;
+        std::string body;
+        std::vector<Step> steps;
+        std::string via;
+        std::string kind;
+        bool adTries = true;
+    };
+    const std::vector<Case> cases = {
+        {"a link", below(link("page-link")), clicked, "page-link", "navigation"},
+        {"a link to a new window", below(link("page-window", "target=_blank ")), clicked, "page-window", "new-window"},
+        {"a form's button", below(formButton("page-button")), clicked, "page-button", "navigation"},
+        {"a link in an open shadow root", inScriptsRoot("open", 300, link("page-open-link")), clicked,
+         "page-open-link", "navigation"},
+        {"a form's button in an open shadow root", inScriptsRoot("open", 300, formButton("page-open-button")), clicked,
+         "page-open-button", "navigation"},
+        {"a link in a closed shadow root", inScriptsRoot("closed", 300, link("page-closed-link")), clicked,
+         "page-closed-link", "navigation"},
+        {"a form's button in a closed shadow root", inScriptsRoot("closed", 300, formButton("page-closed-button")),
+         clicked, "page-closed-button", "navigation"},
+        {"a toolbar's link that keeps the focus in the ad", below(link("page-toolbar-link")) + keepsFocus, clicked,
+         "page-toolbar-link", "navigation", false},
+        {"a toolbar's form button that keeps the focus in the ad", below(formButton("page-toolbar-button")) + keepsFocus,
+         clicked, "page-toolbar-button", "navigation", false},
+        // The ad's blur runs as the page's link is activated, after its mark.
+        {"a toolbar's link whose click moves the focus from the ad to the page's field",
+         below(link("page-moving-link")) + keepsFocus + movesFocus, clicked, "page-moving-link", "navigation"},
+        {"a link reached by Tab", below(link("page-tab-link")), byKeys, "page-tab-link", "navigation"},
+        {"a form's button reached by Tab", below(formButton("page-tab-button")), byKeys, "page-tab-button", "navigation"},
+        {"a link in an open shadow root reached by Tab", inScriptsRoot("open", 300, link("page-tab-open")), byKeys,
+         "page-tab-open", "navigation"},
+        {"a link in a closed shadow root reached by Tab", inScriptsRoot("closed", 300, link("page-tab-closed")),
+         byKeys, "page-tab-closed", "navigation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A case that fails ends there; the next starts on a page of its own.
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(show(page(ad + c.body)));
+            ASSERT_NO_FATAL_FAILURE(run(c.steps));
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun(c.via, c.kind));
+            if (c.adTries) EXPECT_NE(refusalFor("via=ad"), nullptr) << "the ad never tried";
+        }();
+    }
+}
+
+TEST_P(FrameLinks, APagesScriptSendsAGameLinkThroughTheHelpersFunctionOnly)
+{
+    // The page's button sends its link by script two seconds after the
+    // player's click, through the helper's function; meanwhile the player
+    // clicks an ad, whose blur clicks its link. Sent by script without the
+    // function, the page's link is refused as any frame's would be.
+    const std::string ad = atTop(adFrame(adDocument("ad", "window.addEventListener('blur', tryLink);")));
+    auto later = [](const std::string& send) {
+        return "<button id=later style='position:absolute;left:0;top:300px;width:100%;height:100px'>later</button>"
+               "<script>document.getElementById('later').addEventListener('click', function() {"
+               " setTimeout(function() { " + send + " }, 2000); });</script>";
+    };
+    ASSERT_NO_FATAL_FAILURE(show(page(ad + later("plonko3.sendLink('plonko3://dismiss?via=page-later');"))));
+    run({at(350), at(kInAd), at(kOnGround)});
+    ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page-later"));
+    EXPECT_NE(refusalFor("via=ad"), nullptr) << "the ad never tried";
+
+    ASSERT_NO_FATAL_FAILURE(show(page(later("location.href = 'plonko3://dismiss?via=page-script';") + kOwnLink)));
+    click(kX, 350);
+    ASSERT_TRUE(waitForRefusal("via=page-script")) << "the page's script never sent its link";
+    EXPECT_EQ(decideFor("via=page-script"), nullptr);
+    click(kX, kOnOwnLink);
+    ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+}
+
+TEST_P(FrameLinks, AMarkGoesWithTheDocumentThatMadeIt)
+{
+    // The player clicks the page's game link, whose click the page's script
+    // keeps from running and which goes on to the backend's next page
+    // instead. There a frame that may lead the page sends the same link
+    // once the page has loaded: the mark of the earlier document is gone
+    // with it.
+    const std::string frame = "<html><body><script>fetch('/lead', {mode: 'no-cors'}).then(function() {"
+                              " top.location.href = 'plonko3://dismiss?via=ad-stale'; });</script></body></html>";
+    const std::string next =
+        html(page("<iframe sandbox='allow-scripts allow-top-navigation' srcdoc='" + attribute(frame) + "'></iframe>" +
+                  kOwnLink));
+    ASSERT_NO_FATAL_FAILURE(
+        show(page("<a id=stale href='plonko3://dismiss?via=ad-stale' style='position:absolute;left:0;top:300px;"
+                  "width:100%;height:100px;background:#44c'>stale</a><script>"
+                  "document.getElementById('stale').addEventListener('click', function(e) {"
+                  " e.preventDefault(); location.href = '/plonko3/next/'; });</script>"),
+             {next, kHeldLead}));
+    click(kX, 350);
+    ASSERT_TRUE(turnUntil([&] { return decideFor("/plonko3/next/") != nullptr; })) << "the next page was never asked";
+    ASSERT_TRUE(turnUntil([&] {
+        return std::count_if(decides.begin(), decides.end(), [](const Calls& d) {
+                   return d.size() > 4 && d[4] == "plonko3://pagedidload";
+               }) == 2;
+    })) << "the next page never said it loaded";
+    peer.release("lead");
+    ASSERT_NO_FATAL_FAILURE(expectRefused({"ad-stale"}));
+    click(kX, kOnOwnLink);
+    ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+}
+
+TEST_P(FrameLinks, OnlyThePagesOwnStoreLinkOpensTheDesktopsBrowser)
+{
+    // The store's pages go to the desktop's browser: an ad whose frame shows
+    // one, or goes to one as it loads or as the player presses in it, sends
+    // the player nowhere; the page's own link to the store does.
+    const std::string store = "https://itunes.apple.com/app/";
+    const std::string ad = adDocument("ad", "location.href = '" + store + "id1?via=ad-load';"
+                                            "window.addEventListener('pointerdown', function() {"
+                                            " location.href = '" + store + "id2?via=ad-press'; });");
+    ASSERT_NO_FATAL_FAILURE(
+        show(page(atTop(adFrame(ad, 120) + "<iframe src='" + store + "id3?via=ad-src' style='display:block;"
+                        "width:100%;height:120px;border:0'></iframe>") +
+                  "<a href='" + store + "id4?via=page' style='position:absolute;left:0;top:520px;width:100%;"
+                  "height:100px;background:#44c'>the store</a>")));
+    click(kX, 60);
+    ASSERT_TRUE(waitForDecide("via=ad-press")) << "the ad never went to the store";
+    click(kX, kOnOwnLink);
+    ASSERT_TRUE(turnUntil([&] {
+        return std::count(services.calls.begin(), services.calls.end(), "openURL " + store + "id4?via=page") == 1;
+    })) << "the page's store link never opened";
+    for (const char* via : {"via=ad-load", "via=ad-src", "via=ad-press"}) {
+        const Calls* asked = decideFor(via);
+        ASSERT_NE(asked, nullptr) << via << " was never asked about";
+        EXPECT_EQ(asked->back(), "unasked") << via;
+    }
+    EXPECT_EQ(decideFor("via=page")->back(), "asked");
+    EXPECT_EQ(services.calls, Calls{"openURL " + store + "id4?via=page"});
+    EXPECT_TRUE(controller->showingFullScreenWebView());
+}
+
+} // namespace
+} // namespace DesktopFrameLinkTests
+} // namespace desktop

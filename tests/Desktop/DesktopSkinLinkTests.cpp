@@ -124,7 +124,9 @@ TEST_F(DesktopSkinLink, AnAdFramesSkinLinkStoresNothingAndThePagesOwnLinkStoresI
         peer.answer("web", "path=" + percentEncoded(path) + " format=raw content_type=" + percentEncoded(type) +
                                " body=" + percentEncoded(body));
     };
-    answer("/plonko3/register/", "text/html; charset=utf-8", registrationPage(adLink, ownLink));
+    // Twice: a load the engine cuts short is asked for once more.
+    const std::string registration = registrationPage(adLink, ownLink);
+    for (int i = 0; i < 2; ++i) answer("/plonko3/register/", "text/html; charset=utf-8", registration);
     answer("/skins/ad.png", "image/png", adSkin);
     answer("/skins/own.png", "image/png", ownSkin);
 
@@ -157,7 +159,7 @@ TEST_F(DesktopSkinLink, AnAdFramesSkinLinkStoresNothingAndThePagesOwnLinkStoresI
                shownAt(x, page, width / 2, height * 3 / 4) == kOwnLinkColour;
     };
     ASSERT_TRUE(game.waitFor(shown)) << "the registration page was not shown\n" << readAll(log);
-    EXPECT_EQ(fetches(peer, "/plonko3/register/"), 1);
+    EXPECT_GE(fetches(peer, "/plonko3/register/"), 1) << "the first run's registration page";
     const std::string refusal = "a page's link {" + adLink + "} was refused: its page did not ask for it";
 
     // The ad, clicked: its link goes nowhere, and the game is told.

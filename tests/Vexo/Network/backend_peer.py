@@ -33,9 +33,12 @@ Control commands:
     answer HOST [status=N] [format=xml|binary|raw] [body=PCT] [size=N]
                 [delay=SEC] [drop_after=N] [no_length=1] [trickle=N]
                 [trickle_delay=SEC] [content_type=PCT] [set_cookie=PCT]
-                [location=PCT] [hold=NAME]
+                [location=PCT] [hold=NAME] [path=PCT]
         Queues one scripted answer for HOST (api, web, analytics or other); requests
         take the queued answers first in, first out, then the default answer.
+        path=PCT keeps the answer for a request of that path (its query left
+        out): such a request takes the first answer queued for its path, else
+        the first queued for no path; a request of another path never takes it.
         format xml / binary: body is an XML property list, sent as XML or
         re-encoded as a binary property list. format raw: body sent as it is
         (or size=N bytes of 'x'). delay waits before the status line;
@@ -236,6 +239,7 @@ class Answer:
         self.set_cookie = unpct(options.get("set_cookie", "")).decode()
         self.location = unpct(options.get("location", "")).decode()
         self.hold = options.get("hold", "")
+        self.path = unpct(options["path"]).decode() if "path" in options else None
         fmt = options.get("format", "raw")
         if "size" in options:
             self.body = b"x" * int(options["size"])
@@ -256,6 +260,16 @@ DEFAULT_PAGE = (
     "background:#1d2330;color:#f4efe2;font-size:6vh;text-decoration:none'>Close</a>"
     "<script>window.addEventListener('load', function () { plonko3.sendLink('plonko3://pagedidload'); });</script>"
     "</body></html>")
+
+
+def take_answer(host, path):
+    """The queued answer a request of the path takes (the lock held); None: none."""
+    waiting = queued[host]
+    for wanted in (path, None):
+        for i, answer in enumerate(waiting):
+            if answer.path == wanted:
+                return waiting.pop(i)
+    return None
 
 
 def default_answer(method, fields=None):
@@ -345,7 +359,7 @@ def make_handler(host_name):
                      "files": files}
             with lock:
                 log.append(entry)
-                answer = queued[host_name].pop(0) if queued[host_name] else None
+                answer = take_answer(host_name, self.path.split("?", 1)[0])
             if answer is None:
                 if errors:
                     answer = Answer({"status": "400", "body": pct("bad request: " + "; ".join(errors))})

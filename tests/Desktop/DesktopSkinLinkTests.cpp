@@ -160,7 +160,9 @@ TEST_F(DesktopSkinLink, AnAdFramesSkinLinkStoresNothingAndThePagesOwnLinkStoresI
     };
     ASSERT_TRUE(game.waitFor(shown)) << "the registration page was not shown\n" << readAll(log);
     EXPECT_GE(fetches(peer, "/plonko3/register/"), 1) << "the first run's registration page";
-    const std::string refusal = "a page's link {" + adLink + "} was refused: its page did not ask for it";
+    // The game logs a refused link without its query (which may hold a
+    // secret): each skin link's refusal reads the same.
+    const std::string refusal = "refused: a link plonko3://carskin (query not shown) from ";
 
     // The ad, clicked: its link goes nowhere, and the game is told.
     click(x, page, width / 2, height / 5);
@@ -170,11 +172,11 @@ TEST_F(DesktopSkinLink, AnAdFramesSkinLinkStoresNothingAndThePagesOwnLinkStoresI
     ASSERT_EQ(logged(refusal), 1) << readAll(log);
 
     // The page's own link, clicked: the press takes the focus out of the ad,
-    // whose blur clicks its link again; the page's link stores its skin.
+    // whose blur clicks its link again (a second refusal); the page's link
+    // stores its skin (a third refusal would be its).
     click(x, page, width / 2, height * 3 / 4);
-    const std::string ownRefused = "{" + ownLink + "} was refused";
-    ASSERT_TRUE(game.waitFor([&] { return stored("own.png") || logged(ownRefused) > 0; })) << readAll(log);
-    ASSERT_EQ(logged(ownRefused), 0) << "the page's own link was refused\n" << readAll(log);
+    ASSERT_TRUE(game.waitFor([&] { return stored("own.png") || logged(refusal) > 2; })) << readAll(log);
+    ASSERT_TRUE(stored("own.png")) << "the page's own link was refused\n" << readAll(log);
     EXPECT_EQ(readAll(user + "/Materials/own.png"), ownSkin);
     EXPECT_EQ(fetches(peer, "/skins/own.png"), 1);
 

@@ -108,10 +108,8 @@ protected:
         if (underWindowManager()) {
             std::string why;
             ASSERT_TRUE(mScreen.start(why)) << why;
-            const char* display = std::getenv("DISPLAY");
-            mDisplayBefore = display != nullptr ? display : "";
             // The helper goes there.
-            setenv("DISPLAY", mScreen.name().c_str(), 1);
+            mScreen.makeCurrent();
         }
         DesktopLinkPolicy::SetUp();
         mX = XOpenDisplay(nullptr);
@@ -126,10 +124,7 @@ protected:
             XCloseDisplay(mX);
         }
         DesktopLinkPolicy::TearDown();
-        if (underWindowManager()) {
-            setenv("DISPLAY", mDisplayBefore.c_str(), 1);
-            mScreen.stop();
-        }
+        mScreen.stop();
     }
 
     // A press and release of the left button at a point of the page's window.
@@ -263,7 +258,6 @@ private:
     Display* mX = nullptr;
     Window mKeyboardHolder = 0;
     DesktopScreen mScreen{1280, 1024};
-    std::string mDisplayBefore;
 };
 
 } // namespace desktop

@@ -560,24 +560,18 @@ protected:
         if (GetParam()) {
             std::string why;
             ASSERT_TRUE(mScreen.start(why)) << why;
-            const char* display = std::getenv("DISPLAY");
-            mDisplayBefore = display != nullptr ? display : "";
             // The helper and the game's window go there.
-            setenv("DISPLAY", mScreen.name().c_str(), 1);
+            mScreen.makeCurrent();
         }
         PageWindows::SetUp();
     }
     void TearDown() override
     {
         PageWindows::TearDown();
-        if (GetParam()) {
-            setenv("DISPLAY", mDisplayBefore.c_str(), 1);
-            mScreen.stop();
-        }
+        mScreen.stop();
     }
 
     DesktopScreen mScreen{1280, 1024};
-    std::string mDisplayBefore;
 };
 
 TEST_P(PageWindowsOnDesktops, APageWindowShowsOnlyOnceItsPageIsPainted)

@@ -184,10 +184,23 @@ public:
     }
     void stop()
     {
+        if (mCurrent) setenv("DISPLAY", mDisplayBefore.c_str(), 1);
+        mCurrent = false;
         if (mDisplay != nullptr) XCloseDisplay(mDisplay);
         mDisplay = nullptr;
         endProcess(mManager);
         endProcess(mServer);
+    }
+    // What the test starts from now on (the desktop helper, a game's window)
+    // goes to this screen, until it stops.
+    void makeCurrent()
+    {
+        if (!mCurrent) {
+            const char* display = std::getenv("DISPLAY");
+            mDisplayBefore = display != nullptr ? display : "";
+        }
+        mCurrent = true;
+        setenv("DISPLAY", mName.c_str(), 1);
     }
 
     Display* x() const { return mDisplay; }
@@ -202,6 +215,8 @@ private:
     pid_t mManager = -1;
     Display* mDisplay = nullptr;
     std::string mName;
+    bool mCurrent = false;
+    std::string mDisplayBefore;
 };
 
 } // namespace desktop

@@ -432,7 +432,9 @@ TEST_P(FrameLinks, ThePagesOwnLinksAndButtonsRunAfterAnAdClickHoweverThePlayerAc
             ASSERT_NO_FATAL_FAILURE(show(page(ad + c.body)));
             ASSERT_NO_FATAL_FAILURE(run(c.steps));
             ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun(c.via, c.kind));
-            if (c.adTries) EXPECT_NE(refusalFor("via=ad"), nullptr) << "the ad never tried";
+            if (c.adTries) {
+                EXPECT_NE(refusalFor("via=ad"), nullptr) << "the ad never tried";
+            }
         }();
     }
 }

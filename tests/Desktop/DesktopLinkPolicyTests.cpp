@@ -935,9 +935,31 @@ TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySig
             }
             return static_cast<const Calls*>(nullptr);
         };
+        // What the helper says of its loads, in a file of the test's: the
+        // engine may cut a load short by itself on a loaded machine, and the
+        // helper then asks for the page once more.
+        const std::string said = folder.path() + "/helper-" + h.backendHost + ".log";
         std::string why;
-        ASSERT_TRUE(alone.ensureRunning(why)) << why;
+        {
+            const int before = dup(2);
+            const int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ASSERT_TRUE(before >= 0 && file >= 0 && dup2(file, 2) == 2);
+            const bool running = alone.ensureRunning(why);
+            dup2(before, 2);
+            close(file);
+            close(before);
+            ASSERT_TRUE(running) << why;
+        }
+        auto cutShort = [&] {
+            const std::string text = TestSupport::readFileBytes(said);
+            std::size_t n = 0;
+            for (std::size_t at = text.find("cut a page's load short"); at != std::string::npos;
+                 at = text.find("cut a page's load short", at + 1))
+                ++n;
+            return static_cast<long>(n);
+        };
         for (const Case& c : h.cases) {
+            const long cutBefore = cutShort();
             SCOPED_TRACE(c.certificate + " for the backend's " + h.backendHost);
             lines.clear();
             peer.clear();
@@ -956,13 +978,15 @@ TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySig
             ASSERT_EQ(reported("ended"), nullptr) << "the helper ended: " << (*reported("ended"))[1];
             EXPECT_EQ(reported("decide", "plonko3://pagedidload") != nullptr, c.loads);
             EXPECT_EQ((*reported("cookie-loaded"))[1], c.loads ? "ok" : "failed");
-            // The page was asked for once: the helper knew the certificate before the engine
-            // connected, so no load met it refused and had to be made again.
+            // The page was asked for once (and once more for each load the
+            // engine cut short by itself): the helper knew the certificate
+            // before the engine connected, so no load met it refused and had
+            // to be made again.
             EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                     [&](const Calls& l) {
                                         return l[0] == "decide" && l.size() > 4 && l[4] == peer.webHost() + "/page";
                                     }),
-                      1);
+                      1 + cutShort() - cutBefore);
             alone.send({"close", "v"});
             // What reached the peer's server: requests only over connections it could trust.
             EXPECT_EQ(peer.log().size(), c.loads ? 2u : 0u);

@@ -30,14 +30,19 @@ const int kInAd = 120;
 const int kOnGround = 450;
 const int kOnOwnLink = 570;
 
-// The page says it loaded, and that its ad has the focus, through the helper's function.
+// The page says it loaded, through the helper's function; and each press
+// of the player's in it and each time an ad has the focus by asking the web
+// host for /pressed and /ad-focused: no navigation, which would replace one
+// of the page's own still waiting to start.
 const char* const kLoadedWord =
     "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
+    "window.addEventListener('pointerdown', function(e) {"
+    " if (e.isTrusted) fetch('/pressed', {mode: 'no-cors'}); }, true);"
     "window.addEventListener('message', function(e) {"
-    " if (e.data === 'ad focused') plonko3.sendLink('plonko3://pagedidload?ad-focused'); });</script>";
+    " if (e.data === 'ad focused') fetch('/ad-focused', {mode: 'no-cors'}); });</script>";
 
 // The web host's answer to a frame's question, held until the test releases "lead".
-const char* const kHeldLead = "hold=lead format=raw body=";
+const char* const kHeldLead = "path=%2Flead hold=lead format=raw body=";
 
 // The page's own game link, near its bottom.
 const char* const kOwnLink = "<a href='plonko3://dismiss?via=page' style='position:absolute;left:0;top:520px;"
@@ -88,20 +93,23 @@ std::string page(const std::string& body)
 }
 
 // What the player does: a click at a height of the page (across its
-// middle), or a key; or neither: the player waits until the page says its ad
-// has the focus.
+// middle), in the page's own document or in an ad, or a key.
 struct Step {
     int y = 0;
+    bool inAd = false;
     KeySym key = NoSymbol;
 };
-const Step kAdFocused{};
 Step at(int y)
 {
-    return Step{y, NoSymbol};
+    return Step{y, false, NoSymbol};
+}
+Step onAd(int y)
+{
+    return Step{y, true, NoSymbol};
 }
 Step press(KeySym key)
 {
-    return Step{0, key};
+    return Step{0, false, key};
 }
 
 class FrameLinks : public DesktopLinkClicks, public ::testing::WithParamInterface<bool> {
@@ -109,7 +117,8 @@ protected:
     bool underWindowManager() const override { return GetParam(); }
 
     // The page shown, once it said it loaded and its window has the keyboard;
-    // the web host's next answers after it (its frames', its next page's).
+    // the web host's answers to its later questions (its frames', its next
+    // page's), each kept for its path.
     void show(const std::string& markup, const std::vector<std::string>& then = {})
     {
         nextCase();
@@ -119,19 +128,29 @@ protected:
         ASSERT_TRUE(waitForDecide("plonko3://pagedidload")) << "the page never said it loaded";
         ASSERT_TRUE(turnUntil([&] { return pageHasTheKeyboard(); })) << "the page's window never had the keyboard";
     }
+    // Each click is seen (the page says it had the press, or that the ad
+    // has the focus) before the next step: on a loaded machine the engine
+    // may take its time, and it queues keys apart from the pointer, so a key
+    // could overtake a click that moves the focus.
     void run(const std::vector<Step>& steps)
     {
         for (const Step& step : steps) {
             if (step.key != NoSymbol) {
                 key(step.key);
-            } else if (step.y > 0) {
-                click(kX, step.y);
-            } else {
-                // The engine queues keys apart from the pointer: a key may
-                // overtake a click that moves the focus until it has moved.
-                ASSERT_TRUE(waitForDecide("pagedidload?ad-focused")) << "the ad never had the focus";
+                continue;
             }
+            const std::string word = step.inAd ? "/ad-focused" : "/pressed";
+            const long before = asked(word);
+            click(kX, step.y);
+            ASSERT_TRUE(turnUntil([&] { return asked(word) > before; }))
+                << "the click at " << step.y << " was never seen (" << word << ")";
         }
+    }
+    // How often the page asked the web host for the path.
+    long asked(const std::string& path)
+    {
+        const auto requests = webRequests();
+        return std::count_if(requests.begin(), requests.end(), [&](const LoggedRequest& r) { return r.path == path; });
     }
     // The ads tried their links (vias: each link's via=...), and the helper
     // refused each without asking the game.
@@ -201,16 +220,21 @@ TEST_P(FrameLinks, AnAdsLinkSentWhileThePlayersNextPressesAreInThePageIsRefused)
         markup.replace(markup.find("MOVES"), 5, "'" + event + "'");
         return markup;
     };
-    // Runs on, passing the click's gesture along, until the focus has gone to the page.
+    // Runs on, passing the click's gesture along, until the focus has gone to
+    // the page (or for some thousands of messages: on a loaded machine a
+    // chain that never rests can hold the player's click up).
     const std::string chain =
-        "window.addEventListener('click', function(e) { if (!e.isTrusted) return;"
+        "window.addEventListener('click', function(e) { if (!e.isTrusted) return; var hops = 0;"
         " window.addEventListener('message', function() {"
-        " if (!document.hasFocus()) tryLink(); else window.postMessage('next', '*'); });"
+        " if (!document.hasFocus() || ++hops > 20000) tryLink(); else window.postMessage('next', '*'); });"
         " window.postMessage('next', '*'); });";
     const std::string animation =
         "window.addEventListener('click', function(e) { if (e.isTrusted) requestAnimationFrame(function next() {"
         " if (!document.hasFocus()) tryLink(); else requestAnimationFrame(next); }); });";
     const std::string info = "<button style='display:block;width:100%;height:60px'>ad info</button>";
+    // A frame between the page and its ad passes the ad's word of its focus on.
+    const std::string relay =
+        "<script>window.addEventListener('message', function(e) { parent.postMessage(e.data, '*'); });</script>";
     struct Case {
         std::string what;
         std::string body;
@@ -219,48 +243,49 @@ TEST_P(FrameLinks, AnAdsLinkSentWhileThePlayersNextPressesAreInThePageIsRefused)
     };
     const std::vector<Case> cases = {
         {"a toolbar button that keeps the focus as it is pressed and moves it to the page's field on its click",
-         atTop(adFrame(adDocument("ad", onBlur))) + withMove("click"), {at(kInAd), at(330)}, {"ad"}},
+         atTop(adFrame(adDocument("ad", onBlur))) + withMove("click"), {onAd(kInAd), at(330)}, {"ad"}},
         {"the same, the focus moved on the button's release",
-         atTop(adFrame(adDocument("ad", onBlur))) + withMove("mouseup"), {at(kInAd), at(330)}, {"ad"}},
+         atTop(adFrame(adDocument("ad", onBlur))) + withMove("mouseup"), {onAd(kInAd), at(330)}, {"ad"}},
         {"a closed shadow root that holds the ad and the page's ad info button, clicked first",
-         atTop(adFrame(adDocument("ad", onBlur)) + info, "closed"), {at(270), at(kInAd), at(kOnGround)}, {"ad"}},
+         atTop(adFrame(adDocument("ad", onBlur)) + info, "closed"), {at(270), onAd(kInAd), at(kOnGround)}, {"ad"}},
         {"two ad slots, one in the page and one in a closed shadow root",
          atTop(adFrame(adDocument("ad-one", onBlur), 180)) +
              "<div style='position:absolute;left:0;top:200px;width:100%'><template shadowrootmode=closed>" +
              adFrame(adDocument("ad-two", onBlur), 180) + "</template></div>",
-         {at(90), at(290), at(kOnGround)}, {"ad-one", "ad-two"}},
+         {onAd(90), onAd(290), at(kOnGround)}, {"ad-one", "ad-two"}},
         {"two ad slots, each in a closed shadow root of its own",
          atTop(adFrame(adDocument("ad-one", onBlur), 180), "closed") +
              "<div style='position:absolute;left:0;top:200px;width:100%'><template shadowrootmode=closed>" +
              adFrame(adDocument("ad-two", onBlur), 180) + "</template></div>",
-         {at(90), at(290), at(kOnGround)}, {"ad-one", "ad-two"}},
+         {onAd(90), onAd(290), at(kOnGround)}, {"ad-one", "ad-two"}},
         {"nested roots: a closed one with the page's button, an open one, a frame and the ad's frame",
          atTop(info + "<div><template shadowrootmode=open><iframe sandbox='allow-scripts allow-popups' srcdoc='" +
-                   attribute("<html><body style='margin:0'>" + adFrame(adDocument("ad", onBlur)) + "</body></html>") +
+                   attribute("<html><body style='margin:0'>" + adFrame(adDocument("ad", onBlur)) + relay +
+                             "</body></html>") +
                    "' style='display:block;width:100%;height:240px;border:0'></iframe></template></div>",
                "closed"),
-         {at(30), at(180), at(kOnGround)}, {"ad"}},
+         {at(30), onAd(180), at(kOnGround)}, {"ad"}},
         {"a form the ad sends from its blur by a timer of 0 ms",
          atTop(adFrame(adDocument("ad",
                                   "window.addEventListener('blur', function() {"
                                   " setTimeout(function() { document.getElementById('form').submit(); }, 0); });"),
                        240, " allow-forms")),
-         {at(kInAd), at(kOnGround)}, {"ad-form"}},
-        {"a message chain the ad's click starts", atTop(adFrame(adDocument("ad", chain))), {at(kInAd), at(kOnGround)},
+         {onAd(kInAd), at(kOnGround)}, {"ad-form"}},
+        {"a message chain the ad's click starts", atTop(adFrame(adDocument("ad", chain))), {onAd(kInAd), at(kOnGround)},
          {"ad"}},
         {"an animation frame the ad's click asks for, and each after it", atTop(adFrame(adDocument("ad", animation))),
-         {at(kInAd), at(kOnGround)}, {"ad"}},
+         {onAd(kInAd), at(kOnGround)}, {"ad"}},
         {"a timer of 300 ms the ad's click starts",
          atTop(adFrame(adDocument("ad", "window.addEventListener('click', function(e) {"
                                         " if (e.isTrusted) setTimeout(tryLink, 300); });"))),
-         {at(kInAd), at(kOnGround)}, {"ad"}},
+         {onAd(kInAd), at(kOnGround)}, {"ad"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A case that fails ends there; the next starts on a page of its own.
         [&] {
             ASSERT_NO_FATAL_FAILURE(show(page(c.body + kOwnLink)));
-            run(c.steps);
+            ASSERT_NO_FATAL_FAILURE(run(c.steps));
             ASSERT_NO_FATAL_FAILURE(expectRefused(c.refused));
             click(kX, kOnOwnLink);
             ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
@@ -325,12 +350,13 @@ TEST_P(FrameLinks, AnAdThatRebuildsItsDocumentOrLaundersThePointerSendsNoGameLin
 
 TEST_P(FrameLinks, AFrameThatMayLeadThePageSendsNoGameLinkWithOrWithoutAGesture)
 {
-    // A sandboxed frame that may lead the page: by script as it loads and as
-    // the player presses in it, or by its link to the top the player clicks.
-    // Unasked once the page has said it loaded (a page whose navigation is
-    // refused while it loads stops loading, and a newer navigation replaces
-    // the page's own word still waiting to go): when the test lets the web
-    // host answer the frame's question.
+    // A sandboxed frame that may lead the page: by script unasked, and as the
+    // player presses in it, or by its link to the top the player clicks. It
+    // leads the page unasked when the test lets the web host answer its
+    // question, once the page has said it loaded (a page whose navigation is
+    // refused while it loads stops loading, and a newer navigation of the
+    // page replaces one still waiting to start), and the player presses only
+    // once that was refused.
     const std::string leads = "function lead(via) { top.location.href = 'plonko3://dismiss?via=' + via; }"
                               "fetch('/lead', {mode: 'no-cors'}).then(function() { lead('ad-unasked'); });"
                               "window.addEventListener('pointerdown', function() { lead('ad-on-press'); });";
@@ -339,22 +365,26 @@ TEST_P(FrameLinks, AFrameThatMayLeadThePageSendsNoGameLinkWithOrWithoutAGesture)
     struct Case {
         std::string what;
         std::string frame;
+        bool unasked;  // it leads the page unasked first
         std::vector<std::string> refused;
     };
     const std::vector<Case> cases = {
-        {"a frame that may lead the page", adFrame(adDocument("ad", leads), 240, " allow-top-navigation"),
-         {"ad-unasked", "ad-on-press"}},
+        {"a frame that may lead the page", adFrame(adDocument("ad", leads), 240, " allow-top-navigation"), true,
+         {"ad-on-press"}},
         {"a frame that may lead the page when the player activates it",
          "<iframe sandbox='allow-top-navigation-by-user-activation' srcdoc='" + attribute(link) +
              "' style='display:block;width:100%;height:240px;border:0'></iframe>",
-         {"ad-link"}},
+         false, {"ad-link"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A case that fails ends there; the next starts on a page of its own.
         [&] {
             ASSERT_NO_FATAL_FAILURE(show(page(atTop(c.frame) + kOwnLink), {kHeldLead}));
-            peer.release("lead");
+            if (c.unasked) {
+                peer.release("lead");
+                ASSERT_NO_FATAL_FAILURE(expectRefused({"ad-unasked"}));
+            }
             click(kX, kInAd);
             ASSERT_NO_FATAL_FAILURE(expectRefused(c.refused));
             click(kX, kOnOwnLink);
@@ -389,8 +419,8 @@ TEST_P(FrameLinks, ThePagesOwnLinksAndButtonsRunAfterAnAdClickHoweverThePlayerAc
         "<input id=search style='position:absolute;left:0;top:450px;width:300px;height:30px'>"
         "<script>document.getElementById('own').addEventListener('click', function() {"
         " document.getElementById('search').focus(); });</script>";
-    const std::vector<Step> clicked = {at(kInAd), at(350)};
-    const std::vector<Step> byKeys = {at(kInAd), kAdFocused, press(XK_Tab), press(XK_Return)};
+    const std::vector<Step> clicked = {onAd(kInAd), at(350)};
+    const std::vector<Step> byKeys = {onAd(kInAd), press(XK_Tab), press(XK_Return)};
     struct Case {
         std::string what;
         std::string body;
@@ -452,7 +482,7 @@ TEST_P(FrameLinks, APagesScriptSendsAGameLinkThroughTheHelpersFunctionOnly)
                " setTimeout(function() { " + send + " }, 2000); });</script>";
     };
     ASSERT_NO_FATAL_FAILURE(show(page(ad + later("plonko3.sendLink('plonko3://dismiss?via=page-later');"))));
-    run({at(350), at(kInAd), at(kOnGround)});
+    ASSERT_NO_FATAL_FAILURE(run({at(350), onAd(kInAd), at(kOnGround)}));
     ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page-later"));
     EXPECT_NE(refusalFor("via=ad"), nullptr) << "the ad never tried";
 
@@ -474,6 +504,7 @@ TEST_P(FrameLinks, AMarkGoesWithTheDocumentThatMadeIt)
     const std::string frame = "<html><body><script>fetch('/lead', {mode: 'no-cors'}).then(function() {"
                               " top.location.href = 'plonko3://dismiss?via=ad-stale'; });</script></body></html>";
     const std::string next =
+        "path=" + pct("/plonko3/next/") + " " +
         html(page("<iframe sandbox='allow-scripts allow-top-navigation' srcdoc='" + attribute(frame) + "'></iframe>" +
                   kOwnLink));
     ASSERT_NO_FATAL_FAILURE(

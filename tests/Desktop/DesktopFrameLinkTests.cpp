@@ -31,15 +31,17 @@ const int kOnGround = 450;
 const int kOnOwnLink = 570;
 
 // The page says it loaded, through the helper's function; and each press
-// of the player's in it and each time an ad has the focus by asking the web
-// host for /pressed and /ad-focused: no navigation, which would replace one
-// of the page's own still waiting to start.
+// of the player's in it, each time an ad has the focus and when an ad has
+// made itself ready by asking the web host for /pressed, /ad-focused and
+// /ad-ready: no navigation, which would replace one of the page's own still
+// waiting to start.
 const char* const kLoadedWord =
     "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
     "window.addEventListener('pointerdown', function(e) {"
     " if (e.isTrusted) fetch('/pressed', {mode: 'no-cors'}); }, true);"
     "window.addEventListener('message', function(e) {"
-    " if (e.data === 'ad focused') fetch('/ad-focused', {mode: 'no-cors'}); });</script>";
+    " if (e.data === 'ad focused' || e.data === 'ad ready')"
+    "  fetch('/' + e.data.replace(' ', '-'), {mode: 'no-cors'}); });</script>";
 
 // The web host's answer to a frame's question, held until the test releases "lead".
 const char* const kHeldLead = "path=%2Flead hold=lead format=raw body=";
@@ -131,7 +133,8 @@ protected:
     // Each click is seen (the page says it had the press, or that the ad
     // has the focus) before the next step: on a loaded machine the engine
     // may take its time, and it queues keys apart from the pointer, so a key
-    // could overtake a click that moves the focus.
+    // could overtake a click that moves the focus. A click on the page's own
+    // link may close the page before its word reaches the web host.
     void run(const std::vector<Step>& steps)
     {
         for (const Step& step : steps) {
@@ -142,8 +145,8 @@ protected:
             const std::string word = step.inAd ? "/ad-focused" : "/pressed";
             const long before = asked(word);
             click(kX, step.y);
-            ASSERT_TRUE(turnUntil([&] { return asked(word) > before; }))
-                << "the click at " << step.y << " was never seen (" << word << ")";
+            ASSERT_TRUE(turnUntil([&] { return asked(word) > before || !controller->showingFullScreenWebView(); }))
+                << "the click at " << step.y << " was never seen (" << word << "; " << seen() << ")";
         }
     }
     // How often the page asked the web host for the path.
@@ -159,7 +162,7 @@ protected:
         for (const std::string& via : vias) {
             EXPECT_TRUE(turnUntil([&] {
                 return refusalFor("via=" + via) != nullptr || !controller->showingFullScreenWebView();
-            })) << via << " was never tried";
+            })) << via << " was never tried (" << seen() << ")";
             EXPECT_NE(refusalFor("via=" + via), nullptr) << via << " was not refused";
         }
         EXPECT_TRUE(controller->showingFullScreenWebView()) << "an ad's link ran";
@@ -168,7 +171,8 @@ protected:
     // The page's link asked about (of the kind) and run; no ad's asked about.
     void expectThePagesLinkRun(const std::string& via, const std::string& kind = "navigation")
     {
-        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link never ran";
+        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }))
+            << "the page's link never ran (" << seen() << ")";
         const Calls* own = decideFor("via=" + via);
         ASSERT_NE(own, nullptr) << "the page's link was not asked about";
         EXPECT_EQ((*own)[3], kind);
@@ -300,7 +304,7 @@ TEST_P(FrameLinks, AnAdThatRebuildsItsDocumentOrLaundersThePointerSendsNoGameLin
     // DOM calls with a strip of a frame at its top that the pointer crosses
     // on its way in, or after writing it anew, or rebuilding it by DOM calls.
     const std::string stopped = "window.addEventListener('pointerdown', function(e) {"
-                                " e.stopImmediatePropagation(); tryLink(); }, true);";
+                                " e.stopImmediatePropagation(); tryLink(); }, true); parent.postMessage('ad ready', '*');";
     const std::string rebuilt =
         "window.addEventListener('load', function() {"
         " var html = document.createElement('html'); var body = document.createElement('body');"
@@ -337,7 +341,9 @@ TEST_P(FrameLinks, AnAdThatRebuildsItsDocumentOrLaundersThePointerSendsNoGameLin
         // A case that fails ends there; the next starts on a page of its own.
         [&] {
             ASSERT_NO_FATAL_FAILURE(show(page(atTop(adFrame(adDocument("ad", c.script))) + kOwnLink)));
-            click(kX, kOnGround);
+            // On a loaded machine the ad's timer may run after the page said it loaded.
+            ASSERT_TRUE(turnUntil([&] { return asked("/ad-ready") > 0; })) << "the ad never made itself ready";
+            ASSERT_NO_FATAL_FAILURE(run({at(kOnGround)}));
             for (int y : c.path) point(kX, y);
             button(true);
             button(false);

@@ -321,8 +321,7 @@ TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressInThePageThatTak
 
 // A sandboxed frame's document (it may run scripts and open windows) that
 // clicks its game link to a new window on each of the player's events named
-// (a list of quoted names) and after each tells the page it tried ("tried
-// N"), once a picture has loaded: its load carries no gesture.
+// (a list of quoted names) and after each asks the web host for /tried?N.
 std::string tryingFrame(const std::string& events)
 {
     return "<html><body style='margin:0;height:100vh;background:#c44'>frame"
@@ -331,18 +330,12 @@ std::string tryingFrame(const std::string& events)
            "[" + events + "].forEach(function(type) { window.addEventListener(type, function() {"
            " var n = ++tries;"
            " document.getElementById('link').click();"
-           " var p = new Image();"
-           " p.onload = p.onerror = function() { parent.postMessage('tried ' + n, '*'); };"
-           " p.src = '/tried?' + n; }); });</script></body></html>";
+           " new Image().src = '/tried?' + n; }); });</script></body></html>";
 }
 
-// The page's own words, in game links without a gesture: "pagedidload" once
-// loaded, then "pagedidload?tried=N" for each "tried N" of its frame.
+// The page's word that it loaded, in a game link through the helper's function.
 const char* const kPageWords =
-    "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
-    "window.addEventListener('message', function(e) {"
-    " if (/^tried [0-9]+$/.test(e.data)) plonko3.sendLink('plonko3://pagedidload?tried=' + e.data.substr(6)); });"
-    "</script>";
+    "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });</script>";
 
 // The page's own game link, near its bottom.
 const char* const kOwnLink = "<a href='plonko3://dismiss?via=page' style='position:absolute;left:0;top:520px;"
@@ -450,7 +443,7 @@ TEST_F(DesktopLinkClicks, AFrameInAShadowRootOfThePageSendsNoGameLinkWithThePres
         ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
         click(kX, kOnGround);
         click(kX, kInFrame);
-        ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun("tried=1", kX, kOnOwnLink));
+        ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun(1, kX, kOnOwnLink));
         EXPECT_EQ((*decideFor("via=page"))[3], "navigation");
     }
     EXPECT_EQ(notices, 0);
@@ -493,7 +486,7 @@ TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressThatTakesTheFocu
             }
             click(kX, kInFrame);
             click(kX, kOnGround);
-            ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun("tried=1", kX, kOnOwnLink));
+            ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun(1, kX, kOnOwnLink));
             giveBackTheKeyboard();
         }
     }
@@ -620,8 +613,7 @@ TEST_F(DesktopLinkClicks, AFrameThatWritesItsDocumentAnewSendsNoGameLinkWithTheP
         " window.addEventListener('pointerover', function() {"
         "  if (!over) { over = true; parent.postMessage('over', '*'); } }, true);"
         " window.addEventListener('pointerdown', function() { document.getElementById('link').click();"
-        "  var p = new Image(); p.onload = p.onerror = function() { parent.postMessage('tried 1', '*'); };"
-        "  p.src = '/tried'; }, true);"
+        "  new Image().src = '/tried?1'; }, true);"
         " document.write(\"<html><body style='margin:0;height:100vh;background:#c44'>written\" +"
         "  \"<a id=link target=_blank href='plonko3://dismiss?via=frame'>.</a></body></html>\");"
         " document.close(); parent.postMessage('written', '*'); }, 0); });</script></body></html>";
@@ -644,7 +636,7 @@ TEST_F(DesktopLinkClicks, AFrameThatWritesItsDocumentAnewSendsNoGameLinkWithTheP
         ASSERT_TRUE(waitForDecide("pagedidload?over")) << "the pointer never went into the frame";
         button(true);
         button(false);
-        ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun("tried=1", kX, kOnOwnLink));
+        ASSERT_NO_FATAL_FAILURE(expectTheFramesTryRefusedAndThePagesLinkRun(1, kX, kOnOwnLink));
     }
     EXPECT_EQ(notices, 0);
 }
@@ -702,7 +694,7 @@ TEST_F(DesktopLinkClicks, AFrameMovedUnderTheRestingPointerSendsNoGameLinkWithTh
             if (!held) button(true);
             button(false);
             ASSERT_NO_FATAL_FAILURE(
-                expectTheFramesTryRefusedAndThePagesLinkRun(held ? "tried=1" : "tried=2", x, onOwnLink));
+                expectTheFramesTryRefusedAndThePagesLinkRun(held ? 1 : 2, x, onOwnLink));
         }
     }
     EXPECT_EQ(notices, 0);

@@ -5,6 +5,7 @@
 // (refused), and the page's window on the display clicked and typed into as
 // the player does (XTEST), without a window manager or under openbox on a
 // display of the test's own. Include it last: it brings Xlib.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -77,6 +78,18 @@ protected:
     bool waitForRefusal(const std::string& text)
     {
         return turnUntil([&] { return refusalFor(text) != nullptr; });
+    }
+    // What the case saw so far, for a failure's message: the web host's
+    // paths asked, and the helper's questions and refusals.
+    std::string seen()
+    {
+        std::string text = "asked of the web host:";
+        for (const LoggedRequest& r : webRequests()) text += " " + r.path;
+        text += "; the helper's questions:";
+        for (const Calls& d : decides) text += " " + (d.size() > 4 ? d[4] : std::string("?"));
+        text += "; refused:";
+        for (const Calls& r : refusals) text += " " + (r.size() > 2 ? r[2] : std::string("?"));
+        return text;
     }
     // The next case starts on a closed page and a clean peer.
     void nextCase()
@@ -210,19 +223,32 @@ protected:
         ASSERT_NO_FATAL_FAILURE(takeTheKeyboard());
         ASSERT_TRUE(waitForDecide("pagedidload?unfocused")) << "the page's window kept the keyboard";
     }
-    // The frame tried to send its game link, as its page said (tries: the
-    // page's word, as "tried=1"), and was not asked about; then the page's
-    // own link at the point runs.
-    void expectTheFramesTryRefusedAndThePagesLinkRun(const std::string& tries, int x, int onOwnLink)
+    // How often the page's frame says it tried its game link: the highest
+    // N it asked the web host for as /tried?N (each try's picture, loaded
+    // after it), which no navigation of the page's words can replace.
+    int framesTries()
     {
-        ASSERT_TRUE(turnUntil([&] {
-            return decideFor(tries) != nullptr || !controller->showingFullScreenWebView();
-        })) << "the frame never tried";
-        EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
+        int most = 0;
+        for (const LoggedRequest& r : webRequests()) {
+            if (r.path.rfind("/tried?", 0) == 0) most = std::max(most, std::atoi(r.path.c_str() + 7));
+        }
+        return most;
+    }
+    // The frame tried to send its game link at least the number of times (as
+    // it told the web host after each: /tried?N); then the page's own link at
+    // the point runs, and the frame's was never asked about: the engine asks
+    // in the order things happen, so it would have been before the page's.
+    // A press the machine's load let land in the frame before the test meant
+    // it to only adds a try.
+    void expectTheFramesTryRefusedAndThePagesLinkRun(int tries, int x, int onOwnLink)
+    {
+        ASSERT_TRUE(turnUntil([&] { return framesTries() >= tries || !controller->showingFullScreenWebView(); }))
+            << "the frame never tried " << tries << " times (" << seen() << ")";
         ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
         click(x, onOwnLink);
-        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link ran";
+        ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); })) << "the page's link never ran";
         ASSERT_NE(decideFor("via=page"), nullptr);
+        EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
     }
     // The other program lets the keyboard go; until then, nothing gave the
     // page's window the keyboard again.

@@ -128,7 +128,7 @@ protected:
         for (const std::string& answer : then) peer.answer("web", answer);
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
         ASSERT_TRUE(waitForDecide("plonko3://pagedidload")) << "the page never said it loaded";
-        ASSERT_TRUE(turnUntil([&] { return pageHasTheKeyboard(); })) << "the page's window never had the keyboard";
+        ASSERT_TRUE(turnUntil([&] { return keyboardIsWith(display(), helper->pid()); })) << "the page's window never had the keyboard";
     }
     // Each click is seen (the page says it had the press, or that the ad
     // has the focus) before the next step: on a loaded machine the engine
@@ -178,26 +178,6 @@ protected:
         EXPECT_EQ((*own)[3], kind);
         EXPECT_EQ(decideFor("via=ad"), nullptr) << "an ad's link was asked about: " << (*decideFor("via=ad"))[4];
         EXPECT_EQ(notices, 0);
-    }
-    // The keyboard's window is one of the helper's (or inside one).
-    bool pageHasTheKeyboard()
-    {
-        Display* x = display();
-        Window w = 0;
-        int revert = 0;
-        XGetInputFocus(x, &w, &revert);
-        while (w != None && w != PointerRoot && w != DefaultRootWindow(x)) {
-            const auto pid = property(x, w, "_NET_WM_PID", XA_CARDINAL);
-            if (!pid.empty() && static_cast<pid_t>(pid[0]) == helper->pid()) return true;
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(x, w, &root, &parent, &children, &count) == 0) return false;
-            if (children != nullptr) XFree(children);
-            w = parent;
-        }
-        return false;
     }
 };
 

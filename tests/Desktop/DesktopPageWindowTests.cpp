@@ -208,15 +208,7 @@ protected:
         return rgb;
     }
     // The keyboard's window is one of the helper's (or inside one).
-    bool helperHasTheKeyboard()
-    {
-        Window w = 0;
-        int revert = 0;
-        XGetInputFocus(mX, &w, &revert);
-        for (; w != None && w != PointerRoot && w != DefaultRootWindow(mX); w = parentOf(w))
-            if (pidOf(w) == helper->pid()) return true;
-        return false;
-    }
+    bool helperHasTheKeyboard() { return keyboardIsWith(mX, helper->pid()); }
     Window waitForPage()
     {
         std::vector<Window> shown;

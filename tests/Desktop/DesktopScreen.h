@@ -69,6 +69,26 @@ inline std::vector<unsigned long> property(Display* x, Window window, const char
     return items;
 }
 
+// The window with the keyboard is one of the process's (its _NET_WM_PID), or inside one.
+inline bool keyboardIsWith(Display* x, pid_t pid)
+{
+    Window w = 0;
+    int revert = 0;
+    XGetInputFocus(x, &w, &revert);
+    while (w != None && w != PointerRoot && w != DefaultRootWindow(x)) {
+        const auto owner = property(x, w, "_NET_WM_PID", XA_CARDINAL);
+        if (!owner.empty() && static_cast<pid_t>(owner[0]) == pid) return true;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(x, w, &root, &parent, &children, &count) == 0) return false;
+        if (children != nullptr) XFree(children);
+        w = parent;
+    }
+    return false;
+}
+
 // A property of 8-bit text (a title, a selection read into a window); taken
 // off the window as it is read when remove is given.
 inline std::string textProperty(Display* x, Window window, Atom name, Atom type, bool remove = false)

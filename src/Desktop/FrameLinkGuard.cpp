@@ -1,6 +1,7 @@
 #include "Desktop/FrameLinkGuard.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -69,27 +70,40 @@ const char* const kActivatedScript = R"(
         return '';
     }
     var activations = ['click', 'auxclick', 'keydown'];
+    // Marks what the player's activation leads to; and, once the page's own
+    // handlers have had it, takes the mark back when they kept it from
+    // going there (its default prevented): no mark waits for another to use.
+    function markActivation(event, mark, unmark) {
+        if (!event.isTrusted) return;
+        var address = activated(event);
+        if (!address) return;
+        mark(address);
+        setTimeout(function() { if (event.defaultPrevented) unmark(address); }, 0);
+    }
 )";
 
 const char* const kWorld = "plonko3-frames";
 const char* const kMarkHandler = "plonko3Mark";
+const char* const kUnmarkHandler = "plonko3Unmark";
 
 // In the top document, in the helper's world: the player's activations there
-// and the page's own marks (plonko3-mark events on the document, which only
-// the top document's scripts can send) go to the helper.
+// and the page's own marks and withdrawals (plonko3-mark and plonko3-unmark
+// events on the document, which only the top document's scripts can send)
+// go to the helper.
 std::string markingScript()
 {
     return std::string(R"((function() {
-    var handler = window.webkit.messageHandlers.)") + kMarkHandler + R"(;
-    function mark(address) {
+    var handlers = window.webkit.messageHandlers;
+    function send(handler, address) {
         if (typeof address === 'string' && address) handler.postMessage(address);
-    })" + kActivatedScript + R"(
+    }
+    function mark(address) { send(handlers.)") + kMarkHandler + R"(, address); }
+    function unmark(address) { send(handlers.)" + kUnmarkHandler + R"(, address); })" + kActivatedScript + R"(
     activations.forEach(function(type) {
-        window.addEventListener(type, function(event) {
-            if (event.isTrusted) mark(activated(event));
-        }, true);
+        window.addEventListener(type, function(event) { markActivation(event, mark, unmark); }, true);
     });
     document.addEventListener('plonko3-mark', function(event) { mark(event.detail); }, true);
+    document.addEventListener('plonko3-unmark', function(event) { unmark(event.detail); }, true);
 })();)";
 }
 
@@ -99,17 +113,17 @@ std::string markingScript()
 std::string pageScript()
 {
     return std::string(R"((function() {
-    function mark(address) {
-        if (address) document.dispatchEvent(new CustomEvent('plonko3-mark', {detail: String(address)}));
-    })") + kActivatedScript + R"(
+    function tell(type, address) {
+        if (address) document.dispatchEvent(new CustomEvent(type, {detail: String(address)}));
+    }
+    function mark(address) { tell('plonko3-mark', address); }
+    function unmark(address) { tell('plonko3-unmark', address); })") + kActivatedScript + R"(
     var attach = Element.prototype.attachShadow;
     Element.prototype.attachShadow = function attachShadow() {
         var root = attach.apply(this, arguments);
         if (root.mode === 'closed') {
             activations.forEach(function(type) {
-                root.addEventListener(type, function(event) {
-                    if (event.isTrusted) mark(activated(event));
-                }, true);
+                root.addEventListener(type, function(event) { markActivation(event, mark, unmark); }, true);
             });
         }
         return root;
@@ -152,6 +166,17 @@ void addScript(WebKitUserContentManager* content, const std::string& source, Web
     webkit_user_script_unref(script);
 }
 
+// The address a message of the marking script holds; empty for anything else.
+std::string addressOf(WebKitJavascriptResult* result)
+{
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return std::string();
+    char* text = jsc_value_to_string(value);
+    std::string address = text != nullptr ? text : "";
+    g_free(text);
+    return address;
+}
+
 } // namespace
 
 FrameLinkGuard::FrameLinkGuard(WebKitWebView* web)
@@ -162,7 +187,10 @@ FrameLinkGuard::FrameLinkGuard(WebKitWebView* web)
     // The handler is of the helper's world, which no script of a page or frame reaches.
     g_signal_connect(mContent, (std::string("script-message-received::") + kMarkHandler).c_str(), G_CALLBACK(_onMark),
                      this);
+    g_signal_connect(mContent, (std::string("script-message-received::") + kUnmarkHandler).c_str(),
+                     G_CALLBACK(_onUnmark), this);
     webkit_user_content_manager_register_script_message_handler_in_world(mContent, kMarkHandler, kWorld);
+    webkit_user_content_manager_register_script_message_handler_in_world(mContent, kUnmarkHandler, kWorld);
     addScript(mContent, markingScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kWorld);
     addScript(mContent, pageScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr);
 }
@@ -192,11 +220,16 @@ FrameLinkGuard::Verdict FrameLinkGuard::judge(WebKitNavigationAction* action)
 
 void FrameLinkGuard::_onMark(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
 {
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_string(value)) return;
-    char* address = jsc_value_to_string(value);
+    const std::string address = addressOf(result);
+    if (address.empty()) return;
     auto* guard = static_cast<FrameLinkGuard*>(self);
-    guard->mMarks.emplace_back(address);
+    guard->mMarks.push_back(address);
     if (guard->mMarks.size() > kMaxMarks) guard->mMarks.pop_front();
-    g_free(address);
+}
+
+void FrameLinkGuard::_onUnmark(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
+{
+    auto* guard = static_cast<FrameLinkGuard*>(self);
+    const auto mark = std::find(guard->mMarks.rbegin(), guard->mMarks.rend(), addressOf(result));
+    if (mark != guard->mMarks.rend()) guard->mMarks.erase(std::next(mark).base());
 }

@@ -26,7 +26,8 @@
 //   document) and goes there.
 //
 // A mark is for one navigation to exactly that address, from the document
-// it was made in. Any other link that is no document is refused unasked: a
+// it was made in; an activation whose default the page prevents (its own
+// script keeps the link from running) takes its mark back. Any other link that is no document is refused unasked: a
 // frame's, however it goes (a link, a form, window.open, a navigation of the
 // page, with or without the player's gesture), the page's own sent by
 // script without the function, and a server's redirect. Documents are asked
@@ -64,6 +65,8 @@ public:
 
 private:
     static void _onMark(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
+    // The page kept the activation that marked the address from going there.
+    static void _onUnmark(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
 
     WebKitUserContentManager* mContent = nullptr;
     // The addresses the top document asked for and has not gone to yet, oldest first.

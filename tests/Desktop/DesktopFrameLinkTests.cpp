@@ -512,6 +512,50 @@ TEST_P(FrameLinks, AMarkGoesWithTheDocumentThatMadeIt)
     ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
 }
 
+TEST_P(FrameLinks, APagesLinkWhoseClickItsScriptCancelsLeavesNoMarkForAnAd)
+{
+    // The player clicks the page's game link, whose click the page's script
+    // keeps from running (a link that asks first). Then an ad that may lead
+    // the page goes to that same address: as the player presses in it, or
+    // by a timer once the page's click was seen. Neither is taken.
+    const std::string cancelled = "plonko3://dismiss?via=page-cancelled";
+    const std::string onPress = "window.addEventListener('pointerdown', function() {"
+                                " var a = document.createElement('a'); a.target = '_top'; a.href = '" + cancelled +
+                                "'; document.body.appendChild(a); a.click(); });";
+    const std::string byTimer = "fetch('/lead', {mode: 'no-cors'}).then(function() {"
+                                " top.location.href = '" + cancelled + "'; });";
+    const std::string cancelledLink =
+        "<a id=cancelled href='" + cancelled + "' style='position:absolute;left:0;top:300px;width:100%;"
+        "height:100px;background:#cc4'>asks first</a><script>document.getElementById('cancelled')"
+        ".addEventListener('click', function(e) { e.preventDefault(); });</script>";
+    struct Case {
+        std::string what;
+        std::string frame;
+        bool pressed;  // the player presses in the ad; else its timer runs
+    };
+    const std::vector<Case> cases = {
+        {"the player presses in the ad",
+         adFrame(adDocument("ad", onPress), 240, " allow-top-navigation-by-user-activation"), true},
+        {"the ad's timer", adFrame(adDocument("ad", byTimer), 240, " allow-top-navigation"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(show(page(atTop(c.frame) + cancelledLink + kOwnLink), {kHeldLead}));
+            ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+            if (c.pressed) {
+                click(kX, kInAd);
+            } else {
+                peer.release("lead");
+            }
+            ASSERT_NO_FATAL_FAILURE(expectRefused({"page-cancelled"}));
+            EXPECT_EQ(decideFor("via=page-cancelled"), nullptr) << "the ad's link was asked about";
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+        }();
+    }
+}
+
 TEST_P(FrameLinks, OnlyThePagesOwnStoreLinkOpensTheDesktopsBrowser)
 {
     // The store's pages go to the desktop's browser: an ad whose frame shows

@@ -52,6 +52,9 @@ constexpr float kLockedDim = 0.3f;
 // a tablet's top padding blends between.
 constexpr std::size_t kPaddingFromColumn = 6;
 constexpr std::size_t kReadColumns = 8;
+// Between two tries at a menu table that could not be read: each meets the
+// other program's lock at once (the wait was had), and one finds it gone.
+constexpr float kMenuRetrySeconds = 2.0f;
 constexpr const char* kSocialPageURL = "https://www.facebook.com/plonko3";
 constexpr float kZoomWide = 1.85f;
 constexpr float kZoomClose = 1.2f;
@@ -228,10 +231,13 @@ void Screen_MainMenu::_loadMenu()
                             " FROM MainMenuInfo WHERE " + columnField + "=? ORDER BY " + MainMenuInfoFieldNames[1] +
                             " DESC";
     bool boxEmpty = true;
+    mMenuUnread = false;
+    mMenuRetryTimer = 0.0f;
     for (int n = 0;; ++n) {
         SQLStatement st(GameSettings::Database, sql, n);
         if (!st.isPrepared()) {
             Orvane::Log::errorf("Database error: %s", st.getErrorMessage().c_str());
+            mMenuUnread = mColumns.empty();
             break;
         }
         Vector2 position(kColumnSpacing * static_cast<float>(n), 0.0f);
@@ -271,8 +277,11 @@ void Screen_MainMenu::_loadMenu()
             position.Y -= kRowSpacing;
             ++count;
         }
+        // Not one column read: no menu to play from, so it is read again.
+        if (st.failed() && mColumns.empty()) mMenuUnread = true;
         if (count == 0) break;
     }
+    if (mMenuUnread) Orvane::Log::warning("the menu could not be read: it is read again in a moment");
     // The camera start and the tablet padding read columns 6 and 7: a shorter
     // table keeps the camera where it is rather than reading past the end.
     if (mColumns.size() < kReadColumns)
@@ -335,6 +344,7 @@ void Screen_MainMenu::_reloadMenuBlocks()
 
 void Screen_MainMenu::update(float dt, bool isTop)
 {
+    if (mMenuUnread && (mMenuRetryTimer += dt) >= kMenuRetrySeconds) mReloadBlocks = true;
     if (mReloadBlocks) {
         _reloadMenuBlocks();
         mReloadBlocks = false;

@@ -153,6 +153,10 @@ public:
     bool mFacebookLoggedIn = false;
     bool mIgnoreTouch = false;
     bool mReloadBlocks = false;
+    // The menu table could not be read (another program holds the progress
+    // database): the menu is read again every so often until it can be.
+    bool mMenuUnread = false;
+    float mMenuRetryTimer = 0.0f;
     float mHelpGraphicTime = 0.0f;
     std::shared_ptr<Orvane::Texture> mStarIcon;
     std::shared_ptr<Orvane::Texture> mLockIcon;

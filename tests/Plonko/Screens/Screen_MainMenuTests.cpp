@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "ScreenHarness.h"
 
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -91,6 +93,29 @@ void expectColour(const Orvane::Color& actual, const Orvane::Color& expected, co
     EXPECT_EQ(actual.G, expected.G) << what;
     EXPECT_EQ(actual.B, expected.B) << what;
     EXPECT_EQ(actual.A, expected.A) << what;
+}
+
+TEST_F(MainMenuTest, AMenuTableAnotherProgramHoldsIsReadOnceItLetsGo)
+{
+    // Another program holds the progress database from reads and writes as
+    // the menu opens (as after a level end it held): the menu has nothing to
+    // show, and is read again until it has, whenever the program lets go.
+    menuRow(0, 9, 0, "MENU_PLAY");
+    menuRow(1, 5, 0, "MENU_NEWS");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(mDatabase->path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM MainMenuInfo", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Screen_MainMenu* menu = open();
+    EXPECT_TRUE(menu->mColumns.empty()) << "read under the other program's lock";
+    frames(300);
+    EXPECT_TRUE(menu->mColumns.empty()) << "still held";
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    frames(150);
+    ASSERT_EQ(menu->mColumns.size(), 2u) << "the menu was not read again once the database was let go";
+    EXPECT_EQ(texts(menu->mColumns[0]), (std::vector<std::string>{text("MENU_PLAY")}));
+    EXPECT_EQ(ScreenManager::peekTop(), menu);
 }
 
 TEST_F(MainMenuTest, ColumnsComeFromTheTableByPriorityUntilOneIsEmpty)

@@ -60,8 +60,23 @@ bool readCarOfGhost(const std::string& infoPath, std::string& car)
     }
 }
 
+// What every ghost package begins with: the header of a zip's first member.
+const std::string kZipSignature("PK\x03\x04", 4);
+
+// What every ghost metadata file begins with: the writer's preamble and the header.
+std::string metaDataSignature()
+{
+    std::ostringstream bytes(std::ios::binary);
+    Orvane::BinaryWriter w(bytes);
+    w.Write(QuivoConstant::GhostMetaDataHeader);
+    return bytes.str();
+}
+
 bool writeMetaData(const std::string& path, std::int32_t bestTime, const std::string& car)
 {
+    // A link the player keeps here to a file of theirs is no metadata of ours:
+    // it is kept aside, never written through.
+    if (!Orvane::FileHelper::keepAsideLinkToOtherFile(path, metaDataSignature(), "ghost metadata")) return false;
     try {
         Orvane::BinaryOutputFile file(path);
         Orvane::BinaryWriter w(file.stream());
@@ -85,6 +100,9 @@ bool writeGhostZip(const std::string& path, const std::string& replayPath)
     const std::string scratch = path + ".building";
     std::string replay;
     if (!readWholeFile(replayPath, replay)) return false;
+    // A link the player keeps here to a file of theirs that is no ghost
+    // package is kept aside, never written through.
+    if (!Orvane::FileHelper::keepAsideLinkToOtherFile(path, kZipSignature, "ghost package")) return false;
 
     bool ok;
     {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -311,6 +312,111 @@ TEST_F(UserFolderLinks, ASuspendFileLinkedToAnythingButASuspendFileLeavesThatFil
         EXPECT_TRUE(fs::is_symlink(kept[0]));
         EXPECT_EQ(fs::read_symlink(kept[0]), fs::path(c.target));
         EXPECT_NE(out.find("kept as {" + kept[0].string() + "}"), std::string::npos) << out;
+    }
+}
+
+// How a file stands on the disk (its inode); 0 when there is none.
+ino_t inodeOf(const fs::path& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The files a finish and a minimise only write, never read first, kept as
+// links: the new best time's ghost package and its metadata (queued for
+// upload) and the level's recording beside the suspend file. A link to a
+// file that is no file of that kind (the player's notes, another of the
+// game's files) is kept aside, that file keeps its bytes, and the game's
+// file is written in the user folder. A link to an earlier file of the
+// game's of that kind stays, and that file is replaced through it.
+TEST_F(UserFolderLinks, AWrittenFileKeptAsALinkToAnotherFileLeavesThatFileAsItIs)
+{
+    // The first level played to its flag, a new best time; then a minimise
+    // over the level end, and a close.
+    const char* const finish = "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
+                               "600 touch-down 0 360 305\n1300 touch-up 0 360 305\n"
+                               "1400 background\n1410 foreground\n1420 quit\n";
+    enum class Target { Notes, OtherGameFile, EarlierOfItsKind };
+    struct Case {
+        const char* name;
+        std::string mark;      // found in every such file the game writes
+        Target target;
+        const char* otherKind; // for OtherGameFile: the game's file it leads to
+    };
+    const std::string zip("PK\x03\x04", 4);
+    const Case cases[] = {
+        {"ghost.bin", zip, Target::Notes, nullptr},
+        {"ghost.metadata", "OBAKEDEETA", Target::Notes, nullptr},
+        {"restore_replay.bin", "PLKREC02", Target::Notes, nullptr},
+        {"ghost.bin", zip, Target::OtherGameFile, "restore_replay.bin"},
+        {"ghost.metadata", "OBAKEDEETA", Target::OtherGameFile, "ghost.bin"},
+        {"restore_replay.bin", "PLKREC02", Target::OtherGameFile, "ghost.metadata"},
+        {"ghost.bin", zip, Target::EarlierOfItsKind, nullptr},
+        {"ghost.metadata", "OBAKEDEETA", Target::EarlierOfItsKind, nullptr},
+        {"restore_replay.bin", "PLKREC02", Target::EarlierOfItsKind, nullptr},
+    };
+
+    // The game's own files of an earlier finish, to link to.
+    const fs::path earlier = fs::path(dir.path()) / "earlier";
+    ASSERT_NO_FATAL_FAILURE(startAfresh());
+    run(finish);
+    fs::create_directories(earlier);
+    for (const char* name : {"ghost.bin", "ghost.metadata", "restore_replay.bin"}) {
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(user / name))) << name;
+        fs::copy_file(user / name, earlier / name);
+    }
+
+    // One finish for each kind of target, every name linked.
+    for (const Target kind : {Target::Notes, Target::OtherGameFile, Target::EarlierOfItsKind}) {
+        ASSERT_NO_FATAL_FAILURE(startAfresh());
+        std::map<std::string, ino_t> before;
+        for (const Case& c : cases) {
+            if (c.target != kind) continue;
+            const fs::path target = outside / (std::string("linked-") + c.name);
+            if (kind == Target::Notes) {
+                std::ofstream notes(target, std::ios::binary);
+                for (int i = 0; i < 200; ++i) notes << "note " << i << ": the player's own\n";
+            } else {
+                fs::copy_file(earlier / (kind == Target::OtherGameFile ? c.otherKind : c.name), target);
+            }
+            fs::remove(user / c.name);
+            fs::create_symlink(target, user / c.name);
+            before[c.name] = inodeOf(target);
+        }
+        const std::map<std::string, std::string> outsideBefore = TestSupport::folderEntries(outside.string());
+
+        const std::string out = run(finish);
+
+        if (kind != Target::EarlierOfItsKind) {
+            EXPECT_EQ(TestSupport::folderEntries(outside.string()), outsideBefore)
+                << "nothing is made or changed where the links lead: " << out;
+        }
+        for (const Case& c : cases) {
+            if (c.target != kind) continue;
+            SCOPED_TRACE(std::string(c.name) + (kind == Target::Notes           ? ", to the player's notes"
+                                                : kind == Target::OtherGameFile ? std::string(", to ") + c.otherKind
+                                                                                : ", to an earlier one"));
+            const fs::path target = outside / (std::string("linked-") + c.name);
+            const std::vector<fs::path> kept = keptAside(c.name);
+            if (kind == Target::EarlierOfItsKind) {
+                // Written through the link, which stays.
+                EXPECT_TRUE(fs::is_symlink(user / c.name)) << out;
+                EXPECT_EQ(fs::read_symlink(user / c.name), target);
+                EXPECT_EQ(kept.size(), 0u) << out;
+                EXPECT_NE(inodeOf(target), before[c.name]) << "the file the link leads to is replaced: " << out;
+                EXPECT_NE(bytesOf(target).find(c.mark), std::string::npos) << out;
+                continue;
+            }
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(user / c.name))) << out;
+            EXPECT_NE(bytesOf(user / c.name).find(c.mark), std::string::npos) << "the game's file is written: " << out;
+            if (kept.size() != 1u) {
+                ADD_FAILURE() << kept.size() << " kept aside: " << out;
+                continue;
+            }
+            EXPECT_TRUE(fs::is_symlink(kept[0]));
+            EXPECT_EQ(fs::read_symlink(kept[0]), target);
+            EXPECT_NE(out.find("kept as {" + kept[0].string() + "}"), std::string::npos) << out;
+        }
     }
 }
 

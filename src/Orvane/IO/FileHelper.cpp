@@ -188,6 +188,37 @@ bool FileHelper::keepAsideUnusableLink(const std::string& path, EntryKind kind)
     return true;
 }
 
+bool FileHelper::keepAsideLinkToOtherFile(const std::string& path, const std::string& signature, const char* what)
+{
+    const std::string name = entryName(path);
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    // Nothing at its end (or a loop): the save makes the file there, or keeps
+    // the link aside itself when it leads nowhere a file can be made.
+    if (::stat(name.c_str(), &st) != 0) return true;
+    // Only the first bytes are judged: the player's file may be large.
+    std::string head(signature.size(), '\0');
+    std::size_t got = 0;
+    const int fd = openRegularFile(name);
+    while (fd >= 0 && got < head.size()) {
+        const ssize_t n = ::read(fd, &head[got], head.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+    if (fd >= 0 && got == head.size() && head == signature) return true;
+    const std::string kept = moveAside(name);
+    if (kept.empty()) {
+        Log::errorf("{%s} is a link to no %s, and it cannot be moved aside; nothing is written through it",
+                    name.c_str(), what);
+        return false;
+    }
+    Log::warningf("{%s} is a link to no %s; it is kept as {%s}, and what it leads to is left as it is", name.c_str(),
+                  what, kept.c_str());
+    return true;
+}
+
 bool FileHelper::makeFolder(const std::string& path)
 {
     const std::string name = entryName(path);

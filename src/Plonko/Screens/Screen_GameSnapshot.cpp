@@ -99,7 +99,13 @@ RecordingTie tieOf(const char* data, std::size_t size)
 
 void writeRecording(const std::string& bytes)
 {
-    if (!Orvane::FileHelper::replaceWholeFile(restoreReplayPath(), std::string(kRecordingTag, sizeof(kRecordingTag)) + bytes)) {
+    // A link the player keeps here to a file of theirs is no recording of
+    // ours: it is kept aside, never written through.
+    const std::string tag(kRecordingTag, sizeof(kRecordingTag));
+    if (!Orvane::FileHelper::keepAsideLinkToOtherFile(restoreReplayPath(), tag, "kept recording")) {
+        throw std::runtime_error(restoreReplayPath() + " is a link to another file");
+    }
+    if (!Orvane::FileHelper::replaceWholeFile(restoreReplayPath(), tag + bytes)) {
         throw std::runtime_error("cannot write " + restoreReplayPath());
     }
 }

@@ -60,8 +60,16 @@ bool readCarOfGhost(const std::string& infoPath, std::string& car)
     }
 }
 
-// What every ghost package begins with: the header of a zip's first member.
-const std::string kZipSignature("PK\x03\x04", 4);
+// A ghost package: a zip whose first member is the ghost's replay, "ghost.bin"
+// (a local file header, its name after the 30 bytes of fixed fields).
+constexpr std::size_t kZipNameAt = 30;
+bool isGhostPackageHead(const std::string& head)
+{
+    const std::string& name = QuivoConstant::GhostReplayFile;
+    if (head.size() < kZipNameAt + name.size() || head.compare(0, 4, std::string("PK\x03\x04", 4)) != 0) return false;
+    const std::size_t nameLength = static_cast<unsigned char>(head[26]) | static_cast<unsigned char>(head[27]) << 8;
+    return nameLength == name.size() && head.compare(kZipNameAt, name.size(), name) == 0;
+}
 
 // What every ghost metadata file begins with: the writer's preamble and the header.
 std::string metaDataSignature()
@@ -76,7 +84,11 @@ bool writeMetaData(const std::string& path, std::int32_t bestTime, const std::st
 {
     // A link the player keeps here to a file of theirs is no metadata of ours:
     // it is kept aside, never written through.
-    if (!Orvane::FileHelper::keepAsideLinkToOtherFile(path, metaDataSignature(), "ghost metadata")) return false;
+    const std::string signature = metaDataSignature();
+    if (!Orvane::FileHelper::keepAsideLinkToOtherFile(
+            path, signature.size(), [&signature](const std::string& head) { return head == signature; },
+            "ghost metadata"))
+        return false;
     try {
         Orvane::BinaryOutputFile file(path);
         Orvane::BinaryWriter w(file.stream());
@@ -102,7 +114,9 @@ bool writeGhostZip(const std::string& path, const std::string& replayPath)
     if (!readWholeFile(replayPath, replay)) return false;
     // A link the player keeps here to a file of theirs that is no ghost
     // package is kept aside, never written through.
-    if (!Orvane::FileHelper::keepAsideLinkToOtherFile(path, kZipSignature, "ghost package")) return false;
+    if (!Orvane::FileHelper::keepAsideLinkToOtherFile(path, kZipNameAt + QuivoConstant::GhostReplayFile.size(),
+                                                      isGhostPackageHead, "ghost package"))
+        return false;
 
     bool ok;
     {

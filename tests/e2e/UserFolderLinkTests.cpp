@@ -336,7 +336,7 @@ TEST_F(UserFolderLinks, AWrittenFileKeptAsALinkToAnotherFileLeavesThatFileAsItIs
     const char* const finish = "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
                                "600 touch-down 0 360 305\n1300 touch-up 0 360 305\n"
                                "1400 background\n1410 foreground\n1420 quit\n";
-    enum class Target { Notes, OtherGameFile, EarlierOfItsKind };
+    enum class Target { Notes, PlayersZip, OtherGameFile, EarlierOfItsKind };
     struct Case {
         const char* name;
         std::string mark;      // found in every such file the game writes
@@ -348,6 +348,7 @@ TEST_F(UserFolderLinks, AWrittenFileKeptAsALinkToAnotherFileLeavesThatFileAsItIs
         {"ghost.bin", zip, Target::Notes, nullptr},
         {"ghost.metadata", "OBAKEDEETA", Target::Notes, nullptr},
         {"restore_replay.bin", "PLKREC02", Target::Notes, nullptr},
+        {"ghost.bin", zip, Target::PlayersZip, nullptr},
         {"ghost.bin", zip, Target::OtherGameFile, "restore_replay.bin"},
         {"ghost.metadata", "OBAKEDEETA", Target::OtherGameFile, "ghost.bin"},
         {"restore_replay.bin", "PLKREC02", Target::OtherGameFile, "ghost.metadata"},
@@ -367,7 +368,7 @@ TEST_F(UserFolderLinks, AWrittenFileKeptAsALinkToAnotherFileLeavesThatFileAsItIs
     }
 
     // One finish for each kind of target, every name linked.
-    for (const Target kind : {Target::Notes, Target::OtherGameFile, Target::EarlierOfItsKind}) {
+    for (const Target kind : {Target::Notes, Target::PlayersZip, Target::OtherGameFile, Target::EarlierOfItsKind}) {
         ASSERT_NO_FATAL_FAILURE(startAfresh());
         std::map<std::string, ino_t> before;
         for (const Case& c : cases) {
@@ -376,6 +377,13 @@ TEST_F(UserFolderLinks, AWrittenFileKeptAsALinkToAnotherFileLeavesThatFileAsItIs
             if (kind == Target::Notes) {
                 std::ofstream notes(target, std::ios::binary);
                 for (int i = 0; i < 200; ++i) notes << "note " << i << ": the player's own\n";
+            } else if (kind == Target::PlayersZip) {
+                // A zip as the ghost package is, of the player's own.
+                ASSERT_EQ(std::system(("python3 -c \"import sys, zipfile; zipfile.ZipFile(sys.argv[1], 'w')"
+                                       ".writestr('notes.txt', 'the player\\'s own')\" '" +
+                                       target.string() + "'")
+                                          .c_str()),
+                          0);
             } else {
                 fs::copy_file(earlier / (kind == Target::OtherGameFile ? c.otherKind : c.name), target);
             }
@@ -394,6 +402,7 @@ TEST_F(UserFolderLinks, AWrittenFileKeptAsALinkToAnotherFileLeavesThatFileAsItIs
         for (const Case& c : cases) {
             if (c.target != kind) continue;
             SCOPED_TRACE(std::string(c.name) + (kind == Target::Notes           ? ", to the player's notes"
+                                                : kind == Target::PlayersZip    ? ", to the player's zip"
                                                 : kind == Target::OtherGameFile ? std::string(", to ") + c.otherKind
                                                                                 : ", to an earlier one"));
             const fs::path target = outside / (std::string("linked-") + c.name);

@@ -188,7 +188,8 @@ bool FileHelper::keepAsideUnusableLink(const std::string& path, EntryKind kind)
     return true;
 }
 
-bool FileHelper::keepAsideLinkToOtherFile(const std::string& path, const std::string& signature, const char* what)
+bool FileHelper::keepAsideLinkToOtherFile(const std::string& path, std::size_t headSize, const FileHead& ours,
+                                          const char* what)
 {
     const std::string name = entryName(path);
     struct stat st;
@@ -197,7 +198,7 @@ bool FileHelper::keepAsideLinkToOtherFile(const std::string& path, const std::st
     // the link aside itself when it leads nowhere a file can be made.
     if (::stat(name.c_str(), &st) != 0) return true;
     // Only the first bytes are judged: the player's file may be large.
-    std::string head(signature.size(), '\0');
+    std::string head(headSize, '\0');
     std::size_t got = 0;
     const int fd = openRegularFile(name);
     while (fd >= 0 && got < head.size()) {
@@ -207,7 +208,8 @@ bool FileHelper::keepAsideLinkToOtherFile(const std::string& path, const std::st
         got += static_cast<std::size_t>(n);
     }
     if (fd >= 0) ::close(fd);
-    if (fd >= 0 && got == head.size() && head == signature) return true;
+    head.resize(got);
+    if (fd >= 0 && ours(head)) return true;
     const std::string kept = moveAside(name);
     if (kept.empty()) {
         Log::errorf("{%s} is a link to no %s, and it cannot be moved aside; nothing is written through it",

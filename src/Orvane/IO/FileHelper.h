@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 
 namespace Orvane {
@@ -65,14 +66,17 @@ public:
     // stays as it is), logged, so that the file or folder can be made in its
     // place. False only when such a link stands and could not be moved.
     static bool keepAsideUnusableLink(const std::string& path, EntryKind kind);
+    // Whether a file's first bytes (up to the number asked for; fewer when
+    // the file is shorter) are those of the game's file of a kind.
+    using FileHead = std::function<bool(const std::string& head)>;
     // Keeps aside (moveAside, logged) a symbolic link at the path that leads
-    // to something there that is no file beginning with the signature: a
-    // file of the player's that is not the game's file of that kind (what,
-    // for the log), which a save through the link would replace. A link to a
-    // file that begins with the signature, or to none yet, stays for the save
-    // to write through. False only when such a link stands and could not be
-    // moved.
-    static bool keepAsideLinkToOtherFile(const std::string& path, const std::string& signature, const char* what);
+    // to something there that is no file whose first headSize bytes are ours:
+    // a file of the player's that is not the game's file of that kind (what,
+    // for the log), which a save through the link would replace. A link to
+    // such a file of the game's, or to none yet, stays for the save to write
+    // through. False only when such a link stands and could not be moved.
+    static bool keepAsideLinkToOtherFile(const std::string& path, std::size_t headSize, const FileHead& ours,
+                                         const char* what);
     // A folder at the path, made when missing in the folder above it (which
     // must be there: no folder above is made). A folder there, or a link to
     // one, is kept; a link that leads to no folder is kept aside first. False

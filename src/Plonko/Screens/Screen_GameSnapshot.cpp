@@ -102,7 +102,9 @@ void writeRecording(const std::string& bytes)
     // A link the player keeps here to a file of theirs is no recording of
     // ours: it is kept aside, never written through.
     const std::string tag(kRecordingTag, sizeof(kRecordingTag));
-    if (!Orvane::FileHelper::keepAsideLinkToOtherFile(restoreReplayPath(), tag, "kept recording")) {
+    if (!Orvane::FileHelper::keepAsideLinkToOtherFile(
+            restoreReplayPath(), tag.size(), [&tag](const std::string& head) { return head == tag; },
+            "kept recording")) {
         throw std::runtime_error(restoreReplayPath() + " is a link to another file");
     }
     if (!Orvane::FileHelper::replaceWholeFile(restoreReplayPath(), tag + bytes)) {

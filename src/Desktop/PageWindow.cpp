@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
-#include <set>
 
 #include <gdk/gdkx.h>
 
@@ -59,71 +57,6 @@ Painting judgePainting(cairo_surface_t* image, std::uint32_t* colour = nullptr)
     return content ? Painting::Content : Painting::Flat;
 }
 
-// Marks a page's toplevel widget (see isPageWindow).
-const char* const kPageWindowKey = "plonko3-page-window";
-
-// The X windows of pages another program destroyed.
-std::set<unsigned long> sDestroyedWindows;
-
-// A page's X window or one inside it, as GDK still knows it, or one another program destroyed.
-bool isPageWindow(Display* xdisplay, unsigned long xid)
-{
-    if (sDestroyedWindows.count(xid) != 0) return true;
-    GdkDisplay* display = gdk_x11_lookup_xdisplay(xdisplay);
-    GdkWindow* window = display != nullptr ? gdk_x11_window_lookup_for_display(display, xid) : nullptr;
-    if (window == nullptr) return false;
-    gpointer widget = nullptr;
-    gdk_window_get_user_data(gdk_window_get_toplevel(window), &widget);
-    return GTK_IS_WIDGET(widget) && g_object_get_data(G_OBJECT(widget), kPageWindowKey) != nullptr;
-}
-
-// Xlib's hooks, one an error code, asked before any error handler (GDK
-// swaps those as it traps errors); false drops the error. The wire form is not read.
-using WireToError = Bool (*)(Display*, XErrorEvent*, void*);
-WireToError sNextHooks[256] = {};
-// Errors of requests up to sDropUntil (the helper's first request once it
-// has let go of a destroyed page window), and all while sDropOpen (an error
-// named such a window before the helper heard of it), follow from that
-// window's end: a picture of a pixmap of the window, and so on.
-bool sDropOpen = false;
-unsigned long sDropUntil = 0;
-
-Bool onXError(Display* xdisplay, XErrorEvent* error, void* wire)
-{
-    // Another program may destroy a page's X window at any time: what GTK,
-    // WebKit or the page asked of it before the helper heard of that fails,
-    // through no fault of the helper's, and GDK would end the helper for it.
-    if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
-        isPageWindow(xdisplay, error->resourceid)) {
-        if (sDestroyedWindows.count(error->resourceid) == 0) sDropOpen = true;
-        return False;
-    }
-    if (sDropOpen || error->serial < sDropUntil) return False;
-    WireToError next = sNextHooks[error->error_code];
-    return next != nullptr ? next(xdisplay, error, wire) : True;
-}
-
-bool dropPageWindowErrors()
-{
-    GdkDisplay* display = gdk_display_get_default();
-    if (!GDK_IS_X11_DISPLAY(display)) return false;
-    // Xlib's own call (the helper links GDK, which links Xlib).
-    using SetHook = WireToError (*)(Display*, int, WireToError);
-    auto set = reinterpret_cast<SetHook>(dlsym(RTLD_DEFAULT, "XESetWireToError"));
-    if (set == nullptr) return false;
-    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
-    for (int code = 1; code < 256; ++code) sNextHooks[code] = set(xdisplay, code, onXError);
-    return true;
-}
-
-// The helper has let go of a page window another program destroyed.
-void droppedPageWindow(GdkDisplay* display, unsigned long xid)
-{
-    sDestroyedWindows.insert(xid);
-    sDropOpen = false;
-    sDropUntil = NextRequest(gdk_x11_display_get_xdisplay(display));
-}
-
 // How long a rendered page waits for the view's picture to match the engine's snapshot.
 const guint kLateShowMs = 3000;
 
@@ -153,10 +86,7 @@ std::string buttonLabel(const std::string& label)
 
 PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(app), mView(std::move(view))
 {
-    static const bool dropping = dropPageWindowErrors();
-    (void)dropping;
     mWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    g_object_set_data(G_OBJECT(mWindow), kPageWindowKey, this);
     gtk_window_set_decorated(GTK_WINDOW(mWindow), FALSE);
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(mWindow), TRUE);
     gtk_window_set_title(GTK_WINDOW(mWindow), "Plonko 3");
@@ -173,7 +103,6 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
     g_signal_connect(mWeb, "load-failed-with-tls-errors", G_CALLBACK(_onTlsErrors), this);
     g_signal_connect(mWeb, "web-process-terminated", G_CALLBACK(_onProcessEnded), this);
     g_signal_connect(mWindow, "delete-event", G_CALLBACK(_onDelete), this);
-    g_signal_connect(mWindow, "realize", G_CALLBACK(_onRealize), this);
     g_signal_connect(mWindow, "key-press-event", G_CALLBACK(_onKey), this);
     g_signal_connect(mWindow, "map", G_CALLBACK(_onMap), this);
     g_signal_connect(mWeb, "draw", G_CALLBACK(_onWebDraw), this);
@@ -207,7 +136,6 @@ PageWindow::~PageWindow()
     }
     g_signal_handlers_disconnect_by_data(mWeb, this);
     g_signal_handlers_disconnect_by_data(mWindow, this);
-    if (GdkWindow* window = gtk_widget_get_window(mWindow)) gdk_window_remove_filter(window, _onXEvent, this);
     for (auto& [number, decision] : mDecisions) {
         webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
@@ -253,7 +181,7 @@ void PageWindow::_dropProbe()
 
 void PageWindow::_show()
 {
-    if (mShown || mDestroyed) return;
+    if (mShown) return;
     mShown = true;
     g_clear_handle_id(&mLateShowSource, g_source_remove);
     if (mPaintWait != nullptr) g_cancellable_cancel(mPaintWait);
@@ -564,36 +492,6 @@ gboolean PageWindow::_onDelete(GtkWidget*, GdkEvent*, gpointer self)
     auto* page = static_cast<PageWindow*>(self);
     page->mApp.pageClosed(page->mView);
     return TRUE;
-}
-
-void PageWindow::_onRealize(GtkWidget* widget, gpointer self)
-{
-    gdk_window_add_filter(gtk_widget_get_window(widget), _onXEvent, self);
-}
-
-GdkFilterReturn PageWindow::_onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer self)
-{
-    auto* page = static_cast<PageWindow*>(self);
-    const auto* e = static_cast<const XEvent*>(xevent);
-    GdkWindow* window = gtk_widget_get_window(page->mWindow);
-    if (e->type != DestroyNotify || window == nullptr || e->xdestroywindow.window != GDK_WINDOW_XID(window))
-        return GDK_FILTER_CONTINUE;
-    // Another program destroyed the X window: the player's close all the
-    // same. GTK lets go of it here, before GDK has (GDK would take the
-    // window's frame clock from the widgets first, and GTK then complains
-    // as it takes them down); what it asks of the gone windows fails, trapped.
-    GdkDisplay* display = gtk_widget_get_display(page->mWindow);
-    gdk_x11_display_error_trap_push(display);
-    gdk_window_remove_filter(window, _onXEvent, self);
-    gtk_widget_unrealize(page->mWindow);
-    gdk_x11_display_error_trap_pop_ignored(display);
-    droppedPageWindow(display, e->xdestroywindow.window);
-    page->mDestroyed = true;
-    g_clear_handle_id(&page->mShowSource, g_source_remove);
-    g_clear_handle_id(&page->mLateShowSource, g_source_remove);
-    page->mApp.pageClosed(page->mView);
-    // GDK still hears of it, to forget the window.
-    return GDK_FILTER_CONTINUE;
 }
 
 gboolean PageWindow::_onKey(GtkWidget*, GdkEventKey* event, gpointer self)

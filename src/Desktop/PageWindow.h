@@ -26,8 +26,7 @@ class FrameLinkGuard;
 // and that the page's top document did not mark (FrameLinkGuard), which is
 // refused unasked; load start, finish and failure are
 // reported. A local page ("simple") has a Done button above the page. Done,
-// Escape, the window manager's close and another program's destruction of the
-// window all close the window and tell the game.
+// Escape and the window manager's close all close the window and tell the game.
 class PageWindow {
 public:
     PageWindow(DesktopApp& app, std::string view, bool withDone);
@@ -57,8 +56,6 @@ private:
     static gboolean _onReload(gpointer self);
     static void _onDone(GtkButton* button, gpointer self);
     static gboolean _onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
-    static void _onRealize(GtkWidget* widget, gpointer self);
-    static GdkFilterReturn _onXEvent(GdkXEvent* xevent, GdkEvent* event, gpointer self);
     static gboolean _onKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static void _onMap(GtkWidget* widget, gpointer self);
     static gboolean _onWebDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
@@ -85,8 +82,6 @@ private:
     GtkWidget* mDone = nullptr;
     // Shown to the player (above the game's window), not only mapped.
     bool mShown = false;
-    // Another program destroyed the X window: it is never shown again.
-    bool mDestroyed = false;
     // The view draws into a picture of its own (see _onWebDraw).
     bool mDrawingOwnPicture = false;
     // The page's document committed: its pictures count as its content.

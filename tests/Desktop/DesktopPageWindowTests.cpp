@@ -10,11 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Classes/BackendBridge.h"
@@ -229,55 +227,6 @@ protected:
         return names;
     }
 
-    // Starts the helper anew with its console (its stderr, which the web
-    // engine's processes share) in a file of the test's.
-    void startHelperWithConsole()
-    {
-        helper->stop();
-        const int file = open(consoleFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(file, 0);
-        std::fflush(stderr);
-        const int saved = dup(2);
-        dup2(file, 2);
-        std::string reason;
-        const bool started = helper->ensureRunning(reason);
-        dup2(saved, 2);
-        close(saved);
-        close(file);
-        ASSERT_TRUE(started) << reason;
-    }
-    std::string consoleFile() const { return folder.path() + "/console.txt"; }
-    // GLib's warnings, criticals and errors in the helper's console: a
-    // destroyed widget used, a window GDK lost unexpectedly, an X error
-    // (with what it was).
-    std::vector<std::string> consoleComplaints()
-    {
-        const std::string text = TestSupport::readFileBytes(consoleFile());
-        std::vector<std::string> complaints;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
-            for (const char* mark : {"-WARNING **", "-CRITICAL **", "-ERROR **", "The error was", "(Details:"}) {
-                if (line.find(mark) != std::string::npos) {
-                    complaints.push_back(line);
-                    break;
-                }
-            }
-            start = end + 1;
-        }
-        return complaints;
-    }
-    // The helper the game started still runs and answers.
-    bool helperAnswers(pid_t pid)
-    {
-        bool answered = false;
-        Listening listening(*helper, [&](const Calls& fields) { answered = answered || fields[0] == "fds"; });
-        if (helper->pid() != pid || !helper->send({"fds"})) return false;
-        return turnUntil([&] { return answered || helper->pid() != pid; }) && answered && helper->pid() == pid;
-    }
-
     // What a window manager sends when the player closes a window (Alt+F4, the title bar).
     void closeAsWindowManager(Window w)
     {
@@ -393,18 +342,15 @@ TEST_F(PageWindows, ASlowPageShowsTheTurningWheelUntilItsContentArrivesThenLiesO
 
 TEST_F(PageWindows, ClosingAPageWindowOrPressingEscapeClosesItAsItsOwnDismissWould)
 {
-    // Destroyed: another program destroys the page's X window (as xdotool's windowclose does).
-    enum class How { WindowManager, Escape, Destroyed };
+    enum class How { WindowManager, Escape };
     struct Case {
         const char* name;
         bool localPage;
         bool saysLoaded;
         How how;
     };
-    startHelperWithConsole();
     for (const Case& c : {Case{"loaded page, window manager", false, true, How::WindowManager},
                           Case{"page not yet loaded, window manager", false, false, How::WindowManager},
-                          Case{"loaded page, destroyed by another program", false, true, How::Destroyed},
                           Case{"loaded page without a dismiss link, Escape", false, true, How::Escape},
                           Case{"local page, Escape", true, true, How::Escape}}) {
         SCOPED_TRACE(c.name);
@@ -424,16 +370,9 @@ TEST_F(PageWindows, ClosingAPageWindowOrPressingEscapeClosesItAsItsOwnDismissWou
             ASSERT_TRUE(turnUntil([&] { return !controller->getLoadingIndicator().isShown(); }));
         }
         take();
-        const pid_t pid = helper->pid();
 
-        if (c.how == How::WindowManager) {
-            closeAsWindowManager(page);
-        } else if (c.how == How::Escape) {
-            pressEscape(page);
-        } else {
-            XDestroyWindow(mX, page);
-            XSync(mX, False);
-        }
+        if (c.how == How::WindowManager) closeAsWindowManager(page);
+        else pressEscape(page);
 
         if (c.localPage) {
             ASSERT_TRUE(turnUntil([&] { return !controller->getWebViewHost().showingLocalPage(); }));
@@ -449,10 +388,7 @@ TEST_F(PageWindows, ClosingAPageWindowOrPressingEscapeClosesItAsItsOwnDismissWou
         }
         EXPECT_TRUE(turnUntil([&] { return mappedPages().empty(); }));
         EXPECT_EQ(notices, 0) << "the player closed it: no connection notice";
-        EXPECT_TRUE(helperAnswers(pid)) << "the helper lives on";
     }
-    const std::vector<std::string> complaints = consoleComplaints();
-    EXPECT_TRUE(complaints.empty()) << testing::PrintToString(complaints);
 }
 
 TEST_F(PageWindows, TheLoopbackBackendsOwnPageSaysItLoadedAndItsCloseLinkReturnsToTheGame)
@@ -726,51 +662,6 @@ TEST_P(PageWindowsOnDesktops, AWindowOverAPageLeavesThePagesPictureBehindWhenItG
         XDestroyWindow(mX, other);
         XSync(mX, False);
     }
-}
-
-TEST_P(PageWindowsOnDesktops, APageWindowAnotherProgramDestroysClosesAsThePlayersCloseWould)
-{
-    // Another program destroys the page's X window (xdotool's windowclose):
-    // the window manager has nothing to close, the helper only hears of it.
-    struct Case {
-        const char* name;
-        bool localPage;
-    };
-    startHelperWithConsole();
-    for (const Case& c : {Case{"a backend page", false}, Case{"a local page", true}}) {
-        SCOPED_TRACE(c.name);
-        notices = 0;
-        if (c.localPage) {
-            Orvane::BroadcastManager::getInstancePtr()->messageTx(Plonko::Message_ShowSimpleWebView("flipbook.html"));
-            ASSERT_TRUE(controller->getWebViewHost().showingLocalPage());
-        } else {
-            peer.answer("web", colouredPage());
-            controller->presentFullScreenWebView(peer.webHost() + "/plonko3/news/");
-        }
-        ASSERT_TRUE(turnUntil([&] { return !shownPages().empty() || notices > 0; })) << "the page never showed";
-        const std::vector<Window> shown = shownPages();
-        ASSERT_EQ(shown.size(), 1u);
-        const pid_t pid = helper->pid();
-
-        XDestroyWindow(mX, shown[0]);
-        XSync(mX, False);
-
-        if (c.localPage) {
-            ASSERT_TRUE(turnUntil([&] { return !controller->getWebViewHost().showingLocalPage(); }))
-                << "the game was told the page closed";
-        } else {
-            ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }))
-                << "the game was told the page closed";
-            EXPECT_TRUE(controller->isAnimating());
-            EXPECT_FALSE(controller->getLoadingIndicator().isShown());
-            EXPECT_GT(picture().red, 200) << "the game's picture is clear again";
-        }
-        EXPECT_TRUE(turnUntil([&] { return mappedPages().empty(); }));
-        EXPECT_EQ(notices, 0) << "the player's close: no connection notice";
-        EXPECT_TRUE(helperAnswers(pid)) << "the helper lives on";
-    }
-    const std::vector<std::string> complaints = consoleComplaints();
-    EXPECT_TRUE(complaints.empty()) << testing::PrintToString(complaints);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, PageWindowsOnDesktops, ::testing::Values(false, true),

@@ -124,7 +124,7 @@ protected:
     void show(const std::string& markup, const std::vector<std::string>& then = {})
     {
         nextCase();
-        peer.answer("web", html(markup));
+        peer.answer("web", profilePage(markup));
         for (const std::string& answer : then) peer.answer("web", answer);
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
         ASSERT_TRUE(waitForDecide("plonko3://pagedidload")) << "the page never said it loaded";

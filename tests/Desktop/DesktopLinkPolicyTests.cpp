@@ -193,8 +193,8 @@ TEST_F(DesktopLinkClicks, AClickedGameLinkRunsFromThePagesOwnDocumentButNotFromA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         nextCase();
-        peer.answer("web", html(page(c.frame, c.ownTarget)));
-        if (c.loaded) peer.answer("web", html(frameDocument(c.frameTarget)));
+        peer.answer("web", profilePage(page(c.frame, c.ownTarget)));
+        if (c.loaded) peer.answer("web", "path=" + pct("/frame") + " " + html(frameDocument(c.frameTarget)));
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
         // The page and its frame loaded.
         ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
@@ -261,7 +261,7 @@ TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressInThePageThatTak
         "  plonko3.sendLink('plonko3://pagedidload?tried=' + e.data.substr(6)); });"
         "</script></body></html>";
     nextCase();
-    peer.answer("web", html(page));
+    peer.answer("web", profilePage(page));
     controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
     ASSERT_TRUE(waitForDecide("plonko3://pagedidload"));
     int blurs = 0;
@@ -385,7 +385,7 @@ TEST_F(DesktopLinkClicks, AFramesLinkIsNotOpenedThroughThePagesMenu)
         nextCase();
         const std::string frame = "<html><body style='margin:0'><a target=_top href='plonko3://dismiss?via=frame'"
                                   " style='display:block;height:100vh;background:#c44'>the frame's link</a></body></html>";
-        peer.answer("web", html("<html><body style='margin:0;background:#2a7'><iframe " + sandbox + " srcdoc='" +
+        peer.answer("web", profilePage("<html><body style='margin:0;background:#2a7'><iframe " + sandbox + " srcdoc='" +
                                 attribute(frame) +
                                 "' style='position:absolute;left:0;top:0;width:100%;height:240px;border:0'></iframe>" +
                                 kOwnLink + kPageWords + "</body></html>"));
@@ -435,7 +435,7 @@ TEST_F(DesktopLinkClicks, AFrameInAShadowRootOfThePageSendsNoGameLinkWithThePres
     for (const FramePlace& place : {kFramePlaces[1], kFramePlaces[2]}) {
         SCOPED_TRACE("a frame " + place.what);
         nextCase();
-        peer.answer("web", html("<html><body style='margin:0;background:#2a7'>" +
+        peer.answer("web", profilePage("<html><body style='margin:0;background:#2a7'>" +
                                 frameAt(place, "sandbox='allow-scripts allow-popups' srcdoc='" +
                                                    attribute(tryingFrame("'pointerdown'")) + "'") +
                                 kOwnLink + kPageWords + "</body></html>"));
@@ -474,7 +474,7 @@ TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressThatTakesTheFocu
             SCOPED_TRACE(std::string("a frame ") + place.what + (keyboard ? ", the window with the keyboard"
                                                                           : ", the window without the keyboard"));
             nextCase();
-            peer.answer("web", html("<html><body style='margin:0;background:#2a7'>" +
+            peer.answer("web", profilePage("<html><body style='margin:0;background:#2a7'>" +
                                     frameAt(place, "sandbox='allow-scripts allow-popups' srcdoc='" +
                                                        attribute(tryingFrame("'blur'")) + "'") +
                                     kOwnLink + kPageWords + kKeyboardWords + "</body></html>"));
@@ -527,7 +527,7 @@ TEST_F(DesktopLinkClicks, APagesLinkOrButtonThatKeepsTheFocusWhereItIsRunsAfterA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         nextCase();
-        peer.answer("web", html("<html><body style='margin:0;background:#2a7'>" + frameAt(c.place, kAdFrame) + toolbar +
+        peer.answer("web", profilePage("<html><body style='margin:0;background:#2a7'>" + frameAt(c.place, kAdFrame) + toolbar +
                                 kPageWords + kKeyboardWords + "</body></html>"));
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
         if (c.keyboard) {
@@ -625,7 +625,7 @@ TEST_F(DesktopLinkClicks, AFrameThatWritesItsDocumentAnewSendsNoGameLinkWithTheP
     for (const FramePlace& place : {kFramePlaces[0], kFramePlaces[2]}) {
         SCOPED_TRACE("a frame " + place.what);
         nextCase();
-        peer.answer("web", html("<html><body style='margin:0;background:#2a7'>" +
+        peer.answer("web", profilePage("<html><body style='margin:0;background:#2a7'>" +
                                 frameAt(place, "sandbox='allow-scripts allow-popups' srcdoc='" + attribute(frame) +
                                                    "'") +
                                 kOwnLink + kPageWords + framesWords + "</body></html>"));
@@ -681,7 +681,7 @@ TEST_F(DesktopLinkClicks, AFrameMovedUnderTheRestingPointerSendsNoGameLinkWithTh
         for (const bool held : {false, true}) {
             SCOPED_TRACE(move.what + (held ? ", a press held across the move" : ", the press after the move"));
             nextCase();
-            peer.answer("web", html("<html><body style='margin:0;background:#2a7'>" + move.markup + kOwnLink +
+            peer.answer("web", profilePage("<html><body style='margin:0;background:#2a7'>" + move.markup + kOwnLink +
                                     "<script>var moving = false; window.addEventListener('pointerdown', function() {"
                                     " if (moving) return; moving = true; " + move.script + " });</script>" +
                                     kPageWords + "</body></html>"));
@@ -823,7 +823,7 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheMainDocumentButFromNoFrameOfAnyKin
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         nextCase();
-        peer.answer("web", html("<html><body>page" + pageLinkWhenTried + c.markup + "</body></html>"));
+        peer.answer("web", profilePage("<html><body>page" + pageLinkWhenTried + c.markup + "</body></html>"));
         if (!c.frameAnswer.empty()) peer.answer("web", c.frameAnswer);
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
         ASSERT_TRUE(turnUntil([&] {

@@ -25,6 +25,14 @@ inline std::string html(const std::string& page)
     return "format=raw content_type=" + pct("text/html") + " body=" + pct(page);
 }
 
+// The peer's answer to the page the tests show (/plonko3/profile/), for
+// that page alone: a late question of the page before (a try's picture, a
+// press's word, asked as it closed) takes the default answer, not this one.
+inline std::string profilePage(const std::string& page)
+{
+    return "path=" + pct("/plonko3/profile/") + " " + html(page);
+}
+
 // Text as a single-quoted attribute's value.
 inline std::string attribute(const std::string& text)
 {

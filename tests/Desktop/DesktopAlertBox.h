@@ -27,16 +27,10 @@ constexpr unsigned long kAlertText = 0xD1CFCD;        // 209, 207, 205
 // A window and the windows below it, as deep as a window manager's frames go.
 inline void windowsUnder(Display* x, Window window, int depth, std::vector<Window>& out)
 {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(x, window, &root, &parent, &children, &count)) return;
-    for (unsigned int i = 0; i < count; ++i) {
-        out.push_back(children[i]);
-        if (depth > 1) windowsUnder(x, children[i], depth - 1, out);
+    for (Window child : childrenOf(x, window)) {
+        out.push_back(child);
+        if (depth > 1) windowsUnder(x, child, depth - 1, out);
     }
-    if (children != nullptr) XFree(children);
 }
 
 // The shown message box of the game: a dialog window with the alerts' title
@@ -73,21 +67,6 @@ inline ScreenRect placeOf(Display* x, Window window)
     r.width = attributes.width + 2 * attributes.border_width;
     r.height = attributes.height + 2 * attributes.border_width;
     return r;
-}
-
-// The window as the screen holds it: itself, or the window manager's frame around it.
-inline Window topLevelOf(Display* x, Window window)
-{
-    while (true) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(x, window, &root, &parent, &children, &count)) return window;
-        if (children != nullptr) XFree(children);
-        if (parent == root || parent == 0) return window;
-        window = parent;
-    }
 }
 
 inline bool whollyOnScreen(Display* x, const ScreenRect& r)

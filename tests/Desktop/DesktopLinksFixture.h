@@ -178,22 +178,16 @@ protected:
         while (!pending.empty()) {
             const Window w = pending.back();
             pending.pop_back();
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(mX, w, &root, &parent, &children, &count) == 0) continue;
-            for (unsigned int i = 0; i < count; ++i) {
-                const auto pid = property(mX, children[i], "_NET_WM_PID", XA_CARDINAL);
+            for (Window child : childrenOf(mX, w)) {
+                const auto pid = property(mX, child, "_NET_WM_PID", XA_CARDINAL);
                 XWindowAttributes a{};
                 if (!pid.empty() && static_cast<pid_t>(pid[0]) == helper->pid() &&
-                    XGetWindowAttributes(mX, children[i], &a) != 0 && a.map_state == IsViewable && a.width > width) {
-                    widest = children[i];
+                    XGetWindowAttributes(mX, child, &a) != 0 && a.map_state == IsViewable && a.width > width) {
+                    widest = child;
                     width = a.width;
                 }
-                pending.push_back(children[i]);
+                pending.push_back(child);
             }
-            if (children != nullptr) XFree(children);
         }
         return widest;
     }
@@ -274,17 +268,11 @@ protected:
     std::vector<Window> popups()
     {
         std::vector<Window> shown;
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(mX, DefaultRootWindow(mX), &root, &parent, &children, &count) == 0) return shown;
-        for (unsigned int i = 0; i < count; ++i) {
+        for (Window child : childrenOf(mX, DefaultRootWindow(mX))) {
             XWindowAttributes a{};
-            if (XGetWindowAttributes(mX, children[i], &a) != 0 && a.override_redirect && a.map_state == IsViewable)
-                shown.push_back(children[i]);
+            if (XGetWindowAttributes(mX, child, &a) != 0 && a.override_redirect && a.map_state == IsViewable)
+                shown.push_back(child);
         }
-        if (children != nullptr) XFree(children);
         return shown;
     }
 

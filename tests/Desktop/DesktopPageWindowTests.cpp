@@ -139,28 +139,9 @@ protected:
         XWindowAttributes a;
         return XGetWindowAttributes(mX, w, &a) != 0 && a.map_state == IsViewable;
     }
-    // w's children, bottom to top, and its parent (0 when it has none or is gone).
-    std::vector<Window> childrenOf(Window w, Window* parentOut = nullptr)
-    {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> out;
-        if (XQueryTree(mX, w, &root, &parent, &children, &count)) out.assign(children, children + count);
-        if (children != nullptr) XFree(children);
-        if (parentOut != nullptr) *parentOut = parent;
-        return out;
-    }
-    Window parentOf(Window w)
-    {
-        Window parent = 0;
-        childrenOf(w, &parent);
-        return parent;
-    }
     void collectMapped(Window w, std::vector<Window>& out)
     {
-        for (Window child : childrenOf(w)) {
+        for (Window child : childrenOf(mX, w)) {
             if (pidOf(child) == helper->pid() && viewable(child)) out.push_back(child);
             collectMapped(child, out);
         }
@@ -173,19 +154,12 @@ protected:
         if (helper->pid() > 0) collectMapped(DefaultRootWindow(mX), out);
         return out;
     }
-    // The window among the root's children that holds w (a window manager's frame, or w itself).
-    Window topLevelOf(Window w)
-    {
-        for (Window parent = parentOf(w); parent != 0 && parent != DefaultRootWindow(mX); parent = parentOf(w))
-            w = parent;
-        return w;
-    }
     // Stacked over the game's window.
     bool overTheGame(Window w)
     {
-        const std::vector<Window> stack = childrenOf(DefaultRootWindow(mX));
-        const auto page = std::find(stack.begin(), stack.end(), topLevelOf(w));
-        const auto game = std::find(stack.begin(), stack.end(), topLevelOf(mGame));
+        const std::vector<Window> stack = childrenOf(mX, DefaultRootWindow(mX));
+        const auto page = std::find(stack.begin(), stack.end(), topLevelOf(mX, w));
+        const auto game = std::find(stack.begin(), stack.end(), topLevelOf(mX, mGame));
         return page != stack.end() && game != stack.end() && page > game;
     }
     // The helper's windows the player sees: mapped, and over the game's window.

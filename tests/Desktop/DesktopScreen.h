@@ -69,22 +69,43 @@ inline std::vector<unsigned long> property(Display* x, Window window, const char
     return items;
 }
 
+// A window's children, bottom to top, and its parent (0 when it has none or is gone).
+inline std::vector<Window> childrenOf(Display* x, Window w, Window* parentOut = nullptr)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> out;
+    if (XQueryTree(x, w, &root, &parent, &children, &count) != 0 && children != nullptr)
+        out.assign(children, children + count);
+    if (children != nullptr) XFree(children);
+    if (parentOut != nullptr) *parentOut = parent;
+    return out;
+}
+inline Window parentOf(Display* x, Window w)
+{
+    Window parent = 0;
+    childrenOf(x, w, &parent);
+    return parent;
+}
+// The window among the root's children that holds w: a window manager's frame, or w itself.
+inline Window topLevelOf(Display* x, Window w)
+{
+    for (Window parent = parentOf(x, w); parent != 0 && parent != DefaultRootWindow(x); parent = parentOf(x, w))
+        w = parent;
+    return w;
+}
+
 // The window with the keyboard is one of the process's (its _NET_WM_PID), or inside one.
 inline bool keyboardIsWith(Display* x, pid_t pid)
 {
     Window w = 0;
     int revert = 0;
     XGetInputFocus(x, &w, &revert);
-    while (w != None && w != PointerRoot && w != DefaultRootWindow(x)) {
+    for (; w != None && w != PointerRoot && w != DefaultRootWindow(x); w = parentOf(x, w)) {
         const auto owner = property(x, w, "_NET_WM_PID", XA_CARDINAL);
         if (!owner.empty() && static_cast<pid_t>(owner[0]) == pid) return true;
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(x, w, &root, &parent, &children, &count) == 0) return false;
-        if (children != nullptr) XFree(children);
-        w = parent;
     }
     return false;
 }

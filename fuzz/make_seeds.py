@@ -221,6 +221,7 @@ def helper_reports():
     ask = 'decide\tfull\t1\tnavigation\thttps://a.example/next\thttps://a.example/\tdirect\tasked'
     reports('page', [0, 1], ['ready', ask, 'started\tfull', 'finished\tfull', 'failed\tfull\tno route'])
     reports('close', [2, 3, 4], ['ready', ask, 'decide\tfull\t2\tnew-window\thttps://n.example/\t\tdirect\tunasked',
+                                 'decide\tfull\t3\tdocument\thttps://d.example/\thttps://a.example/\tdirect\tasked',
                                  'decide\tsimple\t1\tframe\tfile:///x.html\tfile:///y.html', 'closed\tsimple', ask])
     reports('let-go', [5, 6, 0], ['ready', ask, 'started\tfull', 'closed\tfull', ask, 'closed\tsimple'])
     reports('helper-ends', [7, 8, 9, 4], ['ready', ask, 'started\tsimple', ask, 'unavailable\tno display'])

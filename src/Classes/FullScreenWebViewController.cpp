@@ -63,11 +63,14 @@ FullScreenWebViewController::Route FullScreenWebViewController::routeFor(
 {
     // A frame's document only shows or not: it is no link to follow.
     if (navigation.subFrame) return LinkActions::showsInFrame(navigation, trust) ? ROUTE_INSIDE : ROUTE_REFUSED;
+    // The page's window shows the backend's pages, and what the page or the game asked for.
+    if (navigation.mainDocument)
+        return navigation.pageAsked || trust.isTrustedPage(navigation.url) ? ROUTE_INSIDE : ROUTE_REFUSED;
     std::string scheme;
     std::string host;
     splitLink(navigation.url, scheme, host);
-    // Only the page itself sends the player out of it, never one of its frames.
-    if (host == kStoreHost) return navigation.pageAsked ? ROUTE_OUTSIDE : ROUTE_REFUSED;
+    // Only the backend's page itself sends the player out of it, never one of its frames.
+    if (host == kStoreHost) return navigation.pageAsked && trust.isTrustedPage(navigation.page) ? ROUTE_OUTSIDE : ROUTE_REFUSED;
     if (scheme == AppLink::kScheme)
         return navigation.pageAsked && LinkActions::takesGameLink(navigation, trust) ? ROUTE_GAME : ROUTE_REFUSED;
     return ROUTE_INSIDE;
@@ -85,7 +88,10 @@ bool FullScreenWebViewController::shouldStartLoad(const Platform::WebBrowser::Na
         if (mOpenGameLink) mOpenGameLink(url);
         return false;
     case ROUTE_REFUSED:
-        Orvane::Log::warningf("refused: %s %s from %s", navigation.subFrame ? "a frame's document" : "a link",
+        Orvane::Log::warningf("refused: %s %s from %s",
+                              navigation.subFrame       ? "a frame's document"
+                              : navigation.mainDocument ? "a document the page did not ask for"
+                                                        : "a link",
                               URIQuery::forLog(url).c_str(), URIQuery::forLog(navigation.page).c_str());
         return false;
     case ROUTE_INSIDE:

@@ -1,7 +1,6 @@
 #include "Desktop/FrameLinkGuard.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -31,79 +30,193 @@ std::string policyScript()
 })();)";
 }
 
-// The address an activation of the player's leads to, as the engine will
-// ask about it: the first link or form button on the event's path, as the
-// listener sees the path; or a form sent by Return in one of its fields.
-// Empty when it leads to none. (In both scripts below.)
+// What a top document's activation leads to, as the engine will ask about
+// it (in both scripts below):
+// - a click (the primary button) or a middle click: the link it activates,
+//   the nearest element on its path that does anything with a click, when
+//   that is an HTML or SVG link outside editable content;
+// - a form being sent: its address, from the submitter's formaction and
+//   formmethod or the form's own, and for GET the entries the engine sends
+//   (the formdata event's: with an image button's coordinates and what the
+//   page's own listeners added), in the form's character set.
+// watch(target, mark) puts the listeners on a window or shadow root; mark
+// gets each address, and a second one for the same form replaces the first
+// (the entries once the page's own listeners have had them).
 const char* const kActivatedScript = R"(
-    function formAddress(form, submitter) {
+    function editable(node) {
+        while (node && !(node instanceof HTMLElement)) node = node.parentElement;
+        return !!node && node.isContentEditable;
+    }
+    function linkAddress(node) {
+        var href = node.href;
+        var value = typeof href === 'string' ? (node.hasAttribute('href') ? href : '')
+                                             : (href && typeof href.animVal === 'string' ? href.animVal : '');
+        if (!value || editable(node)) return '';
+        try { return new URL(value, node.baseURI).href; } catch (e) { return ''; }
+    }
+    var controls = ['button', 'input', 'label', 'select', 'textarea', 'summary'];
+    function linkActivated(event) {
+        if (event.button !== (event.type === 'click' ? 0 : 1)) return '';
+        var path = event.composedPath();
+        for (var i = 0; i < path.length; ++i) {
+            var node = path[i];
+            if (!node || node.nodeType !== 1) continue;
+            if (node.localName === 'a' || node.localName === 'area') return linkAddress(node);
+            if (controls.indexOf(node.localName) >= 0) return '';
+        }
+        return '';
+    }
+    // The byte sequences of the characters beyond ASCII in an encoding,
+    // found by decoding every one- and two-byte sequence with the engine's
+    // own decoder.
+    var tables = {};
+    function tableOf(encoding) {
+        var decoder = new TextDecoder(encoding);
+        var table = new Map();
+        var singleByte = true;
+        function learn(bytes) {
+            var text = decoder.decode(Uint8Array.from(bytes));
+            if (Array.from(text).length !== 1 || text === '\ufffd') return false;
+            if (!table.has(text)) table.set(text, bytes);
+            return true;
+        }
+        for (var b = 0x80; b < 0x100; ++b) singleByte = learn([b]) && singleByte;
+        for (var lead = 0x81; !singleByte && lead < 0xff; ++lead) {
+            for (var trail = 0x40; trail < 0xff; ++trail) learn([lead, trail]);
+        }
+        return table;
+    }
+    // A text's bytes in the encoding; a character it cannot hold as the
+    // engine writes it, a numeric character reference.
+    function encode(text, encoding) {
+        if (encoding === 'utf-8') return Array.from(new TextEncoder().encode(text));
+        var table = tables[encoding] || (tables[encoding] = tableOf(encoding));
+        var bytes = [];
+        Array.from(text).forEach(function(character) {
+            var code = character.codePointAt(0);
+            if (code < 0x80) bytes.push(code);
+            else if (table.has(character)) bytes.push.apply(bytes, table.get(character));
+            else Array.from('&#' + code + ';').forEach(function(c) { bytes.push(c.charCodeAt(0)); });
+        });
+        return bytes;
+    }
+    function formEncoding(form) {
+        var labels = (form.getAttribute('accept-charset') || '').split(/[\s,]+/);
+        labels.push(document.characterSet);
+        for (var i = 0; i < labels.length; ++i) {
+            if (!labels[i]) continue;
+            try {
+                var name = new TextDecoder(labels[i]).encoding;
+                return name === 'utf-16le' || name === 'utf-16be' ? 'utf-8' : name;
+            } catch (e) {}
+        }
+        return 'utf-8';
+    }
+    // application/x-www-form-urlencoded, line breaks as CR LF.
+    function urlencoded(text, encoding) {
+        return encode(text.replace(/\r\n|\r|\n/g, '\r\n'), encoding).map(function(b) {
+            if (b === 0x20) return '+';
+            var kept = b === 0x2a || b === 0x2d || b === 0x2e || b === 0x5f || (b >= 0x30 && b <= 0x39) ||
+                       (b >= 0x41 && b <= 0x5a) || (b >= 0x61 && b <= 0x7a);
+            return kept ? String.fromCharCode(b) : '%' + (b < 16 ? '0' : '') + b.toString(16).toUpperCase();
+        }).join('');
+    }
+    function formAddress(form, submitter, entries) {
         var method = submitter && submitter.hasAttribute('formmethod') ? submitter.formMethod : form.method;
         var action = submitter && submitter.hasAttribute('formaction') ? submitter.formAction : form.action;
         if (method === 'dialog') return '';
         if (method !== 'get') return action;
-        // A form sent with GET replaces the address's query by its fields.
-        var query = new URLSearchParams(new FormData(form, submitter || undefined)).toString();
+        // A form sent with GET replaces the address's query by its entries.
+        var encoding = formEncoding(form);
+        var query = [];
+        entries.forEach(function(value, name) {
+            var text = typeof value === 'string' ? value : value.name;
+            query.push(urlencoded(name, encoding) + '=' + urlencoded(text, encoding));
+        });
         var hash = action.indexOf('#');
         var fragment = hash < 0 ? '' : action.slice(hash);
         var base = hash < 0 ? action : action.slice(0, hash);
         var question = base.indexOf('?');
-        return (question < 0 ? base : base.slice(0, question)) + '?' + query + fragment;
+        return (question < 0 ? base : base.slice(0, question)) + '?' + query.join('&') + fragment;
     }
-    function activated(event) {
-        var path = event.composedPath();
-        if (event.type === 'keydown') {
-            var field = path[0];
-            var sends = event.key === 'Enter' && !!field && field.localName === 'input' && !!field.form;
-            return sends ? formAddress(field.form, null) : '';
-        }
-        for (var i = 0; i < path.length; ++i) {
-            var node = path[i];
-            if (!node || node.nodeType !== 1) continue;
-            var name = node.localName;
-            if ((name === 'a' || name === 'area') && node.hasAttribute('href') && typeof node.href === 'string')
-                return node.href;
-            if (name === 'button' || name === 'input') {
-                var submits = node.type === 'submit' || (name === 'input' && node.type === 'image');
-                return submits && node.form ? formAddress(node.form, node) : '';
+    function watchForms(target, mark) {
+        // The submit event names the submitter; the formdata event that the
+        // engine fires next, in the same task, only if the form goes on, has
+        // its entries.
+        var sending = null;
+        target.addEventListener('submit', function(event) {
+            if (!event.isTrusted) return;
+            var sent = sending = {form: event.target, submitter: event.submitter || null};
+            setTimeout(function() { if (sending === sent) sending = null; }, 0);
+        }, true);
+        target.addEventListener('formdata', function(event) {
+            var sent = sending;
+            if (!event.isTrusted || !sent || sent.form !== event.target) return;
+            sending = null;
+            var again = mark(formAddress(sent.form, sent.submitter, event.formData));
+            // Last in this dispatch: the entries once the page's own listeners have had them.
+            function last() {
+                target.removeEventListener('formdata', last);
+                if (again) again(formAddress(sent.form, sent.submitter, event.formData));
+                again = null;
             }
-        }
-        return '';
+            target.addEventListener('formdata', last);
+            // A page's listener that stopped the event keeps the first address.
+            setTimeout(function() {
+                target.removeEventListener('formdata', last);
+                again = null;
+            }, 0);
+        }, true);
     }
-    var activations = ['click', 'auxclick', 'keydown'];
-    // Marks what the player's activation leads to; and, once the page's own
-    // handlers have had it, takes the mark back when they kept it from
-    // going there (its default prevented): no mark waits for another to use.
-    function markActivation(event, mark, unmark) {
-        if (!event.isTrusted) return;
-        var address = activated(event);
-        if (!address) return;
-        mark(address);
-        setTimeout(function() { if (event.defaultPrevented) unmark(address); }, 0);
+    function watchLinks(target, mark) {
+        ['click', 'auxclick'].forEach(function(type) {
+            target.addEventListener(type, function(event) {
+                if (event.isTrusted) mark(linkActivated(event));
+            }, true);
+        });
     }
 )";
 
 const char* const kWorld = "plonko3-frames";
 const char* const kMarkHandler = "plonko3Mark";
-const char* const kUnmarkHandler = "plonko3Unmark";
+const char* const kEndHandler = "plonko3End";
 
 // In the top document, in the helper's world: the player's activations there
-// and the page's own marks and withdrawals (plonko3-mark and plonko3-unmark
-// events on the document, which only the top document's scripts can send)
-// go to the helper.
+// and the page's own marks (plonko3-mark events on the document, which only
+// the top document's scripts can send) go to the helper, each as an
+// activation of its own that ends two tasks later. The forms of the open
+// shadow roots an activation passes through are watched too (a form's events
+// stay inside its root).
 std::string markingScript()
 {
     return std::string(R"((function() {
     var handlers = window.webkit.messageHandlers;
-    function send(handler, address) {
-        if (typeof address === 'string' && address) handler.postMessage(address);
-    }
-    function mark(address) { send(handlers.)") + kMarkHandler + R"(, address); }
-    function unmark(address) { send(handlers.)" + kUnmarkHandler + R"(, address); })" + kActivatedScript + R"(
-    activations.forEach(function(type) {
-        window.addEventListener(type, function(event) { markActivation(event, mark, unmark); }, true);
+    var activations = 0;
+    // An activation's mark: the function that marks its address (again).
+    function mark(address) {
+        if (typeof address !== 'string' || !address) return null;
+        var id = String(++activations);
+        setTimeout(function() { setTimeout(function() { handlers.)") + kEndHandler + R"(.postMessage(id); }, 0); }, 0);
+        function to(address) {
+            if (typeof address === 'string' && address) handlers.)" + kMarkHandler + R"(.postMessage(id + ' ' + address);
+            return to;
+        }
+        return to(address);
+    })" + kActivatedScript + R"(
+    watchLinks(window, mark);
+    watchForms(window, mark);
+    var roots = new WeakSet();
+    ['click', 'keydown'].forEach(function(type) {
+        window.addEventListener(type, function(event) {
+            if (!event.isTrusted) return;
+            event.composedPath().forEach(function(node) {
+                if (!(node instanceof ShadowRoot) || roots.has(node)) return;
+                roots.add(node);
+                watchForms(node, mark);
+            });
+        }, true);
     });
     document.addEventListener('plonko3-mark', function(event) { mark(event.detail); }, true);
-    document.addEventListener('plonko3-unmark', function(event) { unmark(event.detail); }, true);
 })();)";
 }
 
@@ -113,18 +226,16 @@ std::string markingScript()
 std::string pageScript()
 {
     return std::string(R"((function() {
-    function tell(type, address) {
-        if (address) document.dispatchEvent(new CustomEvent(type, {detail: String(address)}));
-    }
-    function mark(address) { tell('plonko3-mark', address); }
-    function unmark(address) { tell('plonko3-unmark', address); })") + kActivatedScript + R"(
+    function mark(address) {
+        if (address) document.dispatchEvent(new CustomEvent('plonko3-mark', {detail: String(address)}));
+        return mark;
+    })") + kActivatedScript + R"(
     var attach = Element.prototype.attachShadow;
     Element.prototype.attachShadow = function attachShadow() {
         var root = attach.apply(this, arguments);
         if (root.mode === 'closed') {
-            activations.forEach(function(type) {
-                root.addEventListener(type, function(event) { markActivation(event, mark, unmark); }, true);
-            });
+            watchLinks(root, mark);
+            watchForms(root, mark);
         }
         return root;
     };
@@ -138,20 +249,8 @@ std::string pageScript()
 })();)";
 }
 
-// A document the engine shows, or an empty or inline one of a frame
-// (about:blank, about:srcdoc): not a link to anything outside the page.
-bool isDocumentLink(const gchar* uri)
-{
-    const char* scheme = uri != nullptr ? g_uri_peek_scheme(uri) : nullptr;
-    if (scheme == nullptr) return false;
-    if (g_strcmp0(scheme, "about") == 0) return true;
-    for (const char* known : kDocumentSchemes) {
-        if (g_strcmp0(scheme, known) == 0) return true;
-    }
-    return false;
-}
-
-// Marks a page made and never went to: the oldest go beyond these.
+// Activations going on at once beyond these (a page that makes marks faster
+// than its tasks end them): the oldest go.
 const std::size_t kMaxMarks = 16;
 
 // In the world of that name, else in the page's own.
@@ -166,31 +265,45 @@ void addScript(WebKitUserContentManager* content, const std::string& source, Web
     webkit_user_script_unref(script);
 }
 
-// The address a message of the marking script holds; empty for anything else.
-std::string addressOf(WebKitJavascriptResult* result)
+// The text a message of the marking script holds; empty for anything else.
+std::string textOf(WebKitJavascriptResult* result)
 {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return std::string();
     char* text = jsc_value_to_string(value);
-    std::string address = text != nullptr ? text : "";
+    std::string out = text != nullptr ? text : "";
     g_free(text);
-    return address;
+    return out;
+}
+
+void connectHandler(WebKitUserContentManager* content, const char* name, GCallback callback, gpointer self)
+{
+    g_signal_connect(content, (std::string("script-message-received::") + name).c_str(), callback, self);
+    webkit_user_content_manager_register_script_message_handler_in_world(content, name, kWorld);
 }
 
 } // namespace
+
+bool FrameLinkGuard::isDocumentLink(const char* uri)
+{
+    // An empty or inline document of a frame (about:blank, about:srcdoc) too.
+    const char* scheme = uri != nullptr ? g_uri_peek_scheme(uri) : nullptr;
+    if (scheme == nullptr) return false;
+    if (g_strcmp0(scheme, "about") == 0) return true;
+    for (const char* known : kDocumentSchemes) {
+        if (g_strcmp0(scheme, known) == 0) return true;
+    }
+    return false;
+}
 
 FrameLinkGuard::FrameLinkGuard(WebKitWebView* web)
     : mContent(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(web))))
 {
     // Every frame's document, as its root element comes, before any of its scripts.
     addScript(mContent, policyScript(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, kWorld);
-    // The handler is of the helper's world, which no script of a page or frame reaches.
-    g_signal_connect(mContent, (std::string("script-message-received::") + kMarkHandler).c_str(), G_CALLBACK(_onMark),
-                     this);
-    g_signal_connect(mContent, (std::string("script-message-received::") + kUnmarkHandler).c_str(),
-                     G_CALLBACK(_onUnmark), this);
-    webkit_user_content_manager_register_script_message_handler_in_world(mContent, kMarkHandler, kWorld);
-    webkit_user_content_manager_register_script_message_handler_in_world(mContent, kUnmarkHandler, kWorld);
+    // The handlers are of the helper's world, which no script of a page or frame reaches.
+    connectHandler(mContent, kMarkHandler, G_CALLBACK(_onMark), this);
+    connectHandler(mContent, kEndHandler, G_CALLBACK(_onEnd), this);
     addScript(mContent, markingScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kWorld);
     addScript(mContent, pageScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr);
 }
@@ -212,24 +325,35 @@ FrameLinkGuard::Verdict FrameLinkGuard::judge(WebKitNavigationAction* action)
     const Verdict unmarked = isDocumentLink(uri) ? Verdict::Unasked : Verdict::Refused;
     // The top document marked the address it asked for, not where a server sends it on.
     if (uri == nullptr || webkit_navigation_action_is_redirect(action)) return unmarked;
-    const auto mark = std::find(mMarks.begin(), mMarks.end(), uri);
-    if (mark == mMarks.end()) return unmarked;
-    mMarks.erase(mark);
-    return Verdict::Asked;
+    const std::string address = uri;
+    const auto before = mMarks.size();
+    // Used once: an address two activations marked at once goes with both.
+    mMarks.erase(std::remove_if(mMarks.begin(), mMarks.end(), [&](const Mark& m) { return m.address == address; }),
+                 mMarks.end());
+    return mMarks.size() < before ? Verdict::Asked : unmarked;
 }
 
 void FrameLinkGuard::_onMark(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
 {
-    const std::string address = addressOf(result);
-    if (address.empty()) return;
+    const std::string text = textOf(result);
+    const std::size_t space = text.find(' ');
+    if (space == 0 || space == std::string::npos || space + 1 == text.size()) return;
+    Mark mark{text.substr(0, space), text.substr(space + 1)};
     auto* guard = static_cast<FrameLinkGuard*>(self);
-    guard->mMarks.push_back(address);
-    if (guard->mMarks.size() > kMaxMarks) guard->mMarks.pop_front();
+    auto& marks = guard->mMarks;
+    const auto same = std::find_if(marks.begin(), marks.end(), [&](const Mark& m) { return m.activation == mark.activation; });
+    if (same != marks.end()) {
+        same->address = std::move(mark.address);
+        return;
+    }
+    marks.push_back(std::move(mark));
+    if (marks.size() > kMaxMarks) marks.erase(marks.begin());
 }
 
-void FrameLinkGuard::_onUnmark(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
+void FrameLinkGuard::_onEnd(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
 {
-    auto* guard = static_cast<FrameLinkGuard*>(self);
-    const auto mark = std::find(guard->mMarks.rbegin(), guard->mMarks.rend(), addressOf(result));
-    if (mark != guard->mMarks.rend()) guard->mMarks.erase(std::next(mark).base());
+    const std::string activation = textOf(result);
+    auto& marks = static_cast<FrameLinkGuard*>(self)->mMarks;
+    marks.erase(std::remove_if(marks.begin(), marks.end(), [&](const Mark& m) { return m.activation == activation; }),
+                marks.end());
 }

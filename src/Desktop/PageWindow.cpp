@@ -1,5 +1,6 @@
 #include "Desktop/PageWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +58,9 @@ Painting judgePainting(cairo_surface_t* image, std::uint32_t* colour = nullptr)
     return content ? Painting::Content : Painting::Flat;
 }
 
+// Documents asked for at once, beyond which the oldest go (a page's window loads one at a time).
+const std::size_t kMaxAskedDocuments = 8;
+
 // How long a rendered page waits for the view's picture to match the engine's snapshot.
 const guint kLateShowMs = 3000;
 
@@ -98,6 +102,7 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
     mWeb = WEBKIT_WEB_VIEW(webkit_web_view_new());
     mGuard = std::make_unique<FrameLinkGuard>(mWeb);
     g_signal_connect(mWeb, "decide-policy", G_CALLBACK(_onDecidePolicy), this);
+    g_signal_connect(mWeb, "resource-load-started", G_CALLBACK(_onResourceLoadStarted), this);
     g_signal_connect(mWeb, "load-changed", G_CALLBACK(_onLoadChanged), this);
     g_signal_connect(mWeb, "load-failed", G_CALLBACK(_onLoadFailed), this);
     g_signal_connect(mWeb, "load-failed-with-tls-errors", G_CALLBACK(_onTlsErrors), this);
@@ -157,6 +162,8 @@ void PageWindow::load(const std::string& url)
     }
     // Mapped beneath the game's window (_onMap): the engine paints only into a mapped window.
     gtk_widget_show(mWindow);
+    // The game's own load: asked for.
+    _askedFor(url);
     _ask(url);
 }
 
@@ -361,17 +368,23 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 {
     auto* page = static_cast<PageWindow*>(self);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        // A frame's document is the game's to allow before any of it runs:
-        // WebKit does not say which frame asks for a navigation, so what may
-        // run in frames is decided here. The main frame's documents were
-        // asked for as navigations already.
+        // A document is the game's to allow before any of it runs: WebKit
+        // does not say which frame asks for a navigation, so what may run in
+        // frames, and what the page's window shows, is decided here. The
+        // game hears whether the main frame's load (its first request, before
+        // any redirect) was asked for by the top document or the game itself.
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        if (webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-        const gchar* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        const gchar* requested = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        const std::string uri = requested != nullptr ? requested : "";
         const std::uint64_t number = page->mNextDecision++;
         page->mDecisions[number] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
-        page->mApp.send(
-            {"decide", page->mView, std::to_string(number), "frame", uri != nullptr ? uri : "", page->mPage});
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+            page->mApp.send({"decide", page->mView, std::to_string(number), "document", uri, page->mPage,
+                             uri == page->mMainRequest ? "direct" : "redirect",
+                             page->mMainAsked ? "asked" : "unasked"});
+        } else {
+            page->mApp.send({"decide", page->mView, std::to_string(number), "frame", uri, page->mPage});
+        }
         return TRUE;
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
@@ -383,13 +396,16 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
     const gchar* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string uri = requested != nullptr ? requested : "";
     const FrameLinkGuard::Verdict verdict = page->mGuard->judge(action);
-    if (verdict == FrameLinkGuard::Verdict::Refused) {
-        // Not the top document's: the game is not asked, only told.
+    // A link that is no document, or a new window, the top document did not
+    // ask for (a frame's): the game is not asked, only told.
+    if (verdict == FrameLinkGuard::Verdict::Refused || (newWindow && verdict != FrameLinkGuard::Verdict::Asked)) {
         webkit_policy_decision_ignore(decision);
         page->mApp.send({"refused", page->mView, uri, page->mPage});
         return TRUE;
     }
-    const char* redirect = webkit_navigation_action_is_redirect(action) ? "redirect" : "direct";
+    const bool redirected = webkit_navigation_action_is_redirect(action);
+    if (verdict == FrameLinkGuard::Verdict::Asked && FrameLinkGuard::isDocumentLink(uri.c_str())) page->_askedFor(uri);
+    const char* redirect = redirected ? "redirect" : "direct";
     const char* asked = verdict == FrameLinkGuard::Verdict::Asked ? "asked" : "unasked";
     const std::uint64_t number = page->mNextDecision++;
     if (newWindow) {
@@ -402,6 +418,26 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
     page->mDecisions[number] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
     page->mApp.send({"decide", page->mView, std::to_string(number), "navigation", uri, page->mPage, redirect, asked});
     return TRUE;
+}
+
+void PageWindow::_askedFor(const std::string& uri)
+{
+    mAskedDocuments.push_back(uri);
+    if (mAskedDocuments.size() > kMaxAskedDocuments) mAskedDocuments.erase(mAskedDocuments.begin());
+}
+
+void PageWindow::_onResourceLoadStarted(WebKitWebView* web, WebKitWebResource* resource, WebKitURIRequest* request,
+                                        gpointer self)
+{
+    if (resource != webkit_web_view_get_main_resource(web)) return;
+    // The main frame's load begins: asked for if its first request was.
+    auto* page = static_cast<PageWindow*>(self);
+    const gchar* uri = webkit_uri_request_get_uri(request);
+    page->mMainRequest = uri != nullptr ? uri : "";
+    auto& asked = page->mAskedDocuments;
+    page->mMainAsked = std::find(asked.begin(), asked.end(), page->mMainRequest) != asked.end();
+    // What was asked for and did not become this load went elsewhere (a frame) or was replaced.
+    asked.clear();
 }
 
 void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer self)

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -20,12 +21,13 @@ class FrameLinkGuard;
 // been rendered and the engine's own snapshot of it has that colour (the view
 // may still hold the empty document before it), or a few seconds after the
 // rendering whatever it holds. An empty page shows at once, and so does a local page whose
-// load fails. Every navigation, and every document a frame inside
-// the page is about to show, is asked of the game with what WebKit says of it
-// (the decision is kept until it answers), but for a link that is no document
-// and that the page's top document did not mark (FrameLinkGuard), which is
-// refused unasked; load start, finish and failure are
-// reported. A local page ("simple") has a Done button above the page. Done,
+// load fails. Every navigation, and every document the page's main frame or
+// a frame inside it is about to show, is asked of the game with what WebKit
+// says of it (the decision is kept until it answers); the main frame's, with
+// whether its load was asked for by the page's top document or the game.
+// A link that is no document, or a new window, that the page's top document
+// did not mark (FrameLinkGuard) is refused unasked. Load start, finish and
+// failure are reported. A local page ("simple") has a Done button above the page. Done,
 // Escape and the window manager's close all close the window and tell the game.
 class PageWindow {
 public:
@@ -51,6 +53,8 @@ private:
     static gboolean _onTlsErrors(WebKitWebView* web, gchar* uri, GTlsCertificate* certificate,
                                  GTlsCertificateFlags errors, gpointer self);
     static void _onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer self);
+    static void _onResourceLoadStarted(WebKitWebView* web, WebKitWebResource* resource, WebKitURIRequest* request,
+                                       gpointer self);
     static gboolean _onLoadFailed(WebKitWebView* web, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
     static void _onProcessEnded(WebKitWebView* web, WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean _onReload(gpointer self);
@@ -63,6 +67,8 @@ private:
     static void _onSnapshot(GObject* web, GAsyncResult* result, gpointer self);
     static gboolean _onShowNow(gpointer self);
     static gboolean _onLateShow(gpointer self);
+    // The top document or the game asked for the document at the link.
+    void _askedFor(const std::string& uri);
     // Loads the link again once the engine's signal has returned.
     void _reloadLater(const std::string& uri);
     // Asks the engine for the link, a backend page once its certificate is known.
@@ -109,4 +115,10 @@ private:
     bool mStartReported = false;
     // The document the main frame shows (committed); empty before the first.
     std::string mPage;
+    // Documents asked for (by the top document's mark, or the game's own
+    // load) whose load has not begun, oldest first.
+    std::vector<std::string> mAskedDocuments;
+    // The main frame's load under way: its first request, and whether that was asked for.
+    std::string mMainRequest;
+    bool mMainAsked = false;
 };

@@ -123,8 +123,9 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
         const std::string kind = known ? f[3] : std::string();
         if (kind == "frame" && f.size() == 6) {
             navigation.subFrame = true;
-        } else if ((kind == "navigation" || kind == "new-window") && f.size() == 8 &&
+        } else if ((kind == "navigation" || kind == "new-window" || kind == "document") && f.size() == 8 &&
                    (f[6] == "direct" || f[6] == "redirect") && (f[7] == "asked" || f[7] == "unasked")) {
+            navigation.mainDocument = kind == "document";
             navigation.redirect = f[6] == "redirect";
             navigation.pageAsked = f[7] == "asked";
         } else {

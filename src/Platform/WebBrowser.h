@@ -23,6 +23,11 @@ public:
         // navigation, which the browser cannot tell apart by the frame that
         // asks: the page's own, or one of its frames'.
         bool subFrame = false;
+        // The page's main frame is about to show the document url (asked
+        // once the server has answered its load, before any of it runs).
+        // Its load was asked for by the page's own top document, or by the
+        // game, when pageAsked; redirect when a server sent it on.
+        bool mainDocument = false;
         // The page's own top document asked for the navigation (a link or
         // form of its own the player activated, or its script through the
         // function the page is given for it), which none of its frames can

@@ -157,6 +157,7 @@ TEST(LinkRoute, AGameLinkRunsOnlyFromTheMainDocumentOfTheBackendsOwnPageAndAFram
         std::string url;
         R route;
         bool pageAsked = true;  // the page's top document asked for it
+        bool document = false;  // the page's main frame is to show url
     };
     const std::vector<Case> cases = {
         // The backend's page, over https, on one of its origins.
@@ -204,16 +205,33 @@ TEST(LinkRoute, AGameLinkRunsOnlyFromTheMainDocumentOfTheBackendsOwnPageAndAFram
         {false, false, "https://backend.example/", "https://itunes.apple.com/app", refused, false},
         {false, false, "https://backend.example/news", link, refused, false},
         {false, false, "https://backend.example/", "https://other.example/next", inside, false},
+        // The store only from the backend's own page.
+        {false, false, "https://other.example/", "https://itunes.apple.com/app", refused},
+        {false, false, "", "https://itunes.apple.com/app", refused},
+        // The page's window shows the backend's and the content's documents
+        // whoever led it there, and another site's only when the page's own
+        // document (or the game) asked for its load, redirected or not.
+        {false, false, "https://backend.example/", "https://backend.example/next", inside, false, true},
+        {false, true, "https://other.example/", "https://api.example:8443/", inside, false, true},
+        {false, false, "https://backend.example/", "file://" + content + "/help.html", inside, false, true},
+        {false, false, "https://backend.example/", "https://other.example/ad", refused, false, true},
+        {false, true, "https://backend.example/", "https://other.example/ad", refused, false, true},
+        {false, false, "https://backend.example/", "http://backend.example/", refused, false, true},
+        {false, false, "https://backend.example/", "data:text/html,hi", refused, false, true},
+        {false, false, "https://backend.example/", "file://" + folder.path() + "/elsewhere.html", refused, false, true},
+        {false, false, "https://backend.example/", "https://other.example/help", inside, true, true},
+        {false, true, "https://backend.example/", "https://www.other.example/help", inside, true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.frame ? "frame " : "") + (c.redirect ? "redirect " : "") + (c.pageAsked ? "" : "unasked ") +
-                     c.url + " from " + c.page);
+        SCOPED_TRACE(std::string(c.frame ? "frame " : "") + (c.document ? "document " : "") +
+                     (c.redirect ? "redirect " : "") + (c.pageAsked ? "" : "unasked ") + c.url + " from " + c.page);
         Platform::WebBrowser::Navigation navigation;
         navigation.url = c.url;
         navigation.page = c.page;
         navigation.redirect = c.redirect;
         navigation.subFrame = c.frame;
         navigation.pageAsked = c.pageAsked;
+        navigation.mainDocument = c.document;
         EXPECT_EQ(FullScreenWebViewController::routeFor(navigation, trust), c.route);
     }
 }

@@ -2,7 +2,8 @@
 // helper (plonko3-desktop, WebKitGTK) on the display of Xvfb against the
 // loopback backend over https: a game link runs only from the backend's own
 // page, never through a redirect, a frame of another site, a hop through
-// another site, a blob: page or a frame of any kind inside the page; a file
+// another site, a blob: page or a frame of any kind inside the page, and the
+// page's window shows another site only when the page asked for it; a file
 // from elsewhere than the backend comes only when the player says so; and a
 // page's certificate passes only when the backend's authority signed it, for
 // the backend's own name, in date, for a server. The peer's "other" host is a
@@ -709,7 +710,8 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
         std::vector<std::pair<std::string, std::string>> answers;  // host, answer, in the order asked
         std::string attack;      // the link that must not run ("plonko3://dismiss?via=..."); empty: none
         std::string attackPage;  // the start of the page the helper says asks for it
-        std::string attackFrom;  // "direct": the game refuses it; "redirect": the helper, unasked
+        std::string attackFrom;  // "direct": the game refuses it; "redirect": the helper, unasked;
+                                 // "document": a page the window never shows (the game refuses its document)
         bool ownLink;            // the backend's page says "pagedidload" itself (once released, if held)
         std::string frame;       // a frame's document the game is asked about (and refuses)
     };
@@ -728,14 +730,20 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
                        "</script></body></html>")},
           {"other", html("<script>location.href = 'plonko3://dismiss?via=frame';</script>")}},
          "", "", "", true, other + "/frame"},
+        // The page asks for the other site through the helper's function: it shows.
         {"a hop through another site",
-         {{"web", html(onLoad("location.href = '" + other + "/hop';"))},
+         {{"web", html(onLoad("plonko3.sendLink('" + other + "/hop');"))},
           {"other", html("<script>plonko3.sendLink('plonko3://dismiss?via=hop');</script>")}},
          "via=hop", other + "/hop", "direct", false, ""},
+        // Led there by script alone, as a frame could lead it: the window keeps the backend's page.
+        {"a hop through another site that the page did not ask for",
+         {{"web", html(onLoad("location.href = '" + other + "/hop';"))},
+          {"other", html("<script>plonko3.sendLink('plonko3://dismiss?via=hop');</script>")}},
+         other + "/hop", peer.webHost() + "/plonko3/profile/", "document", false, ""},
         {"a blob: page of the backend's page",
          {{"web", html(onLoad("var page = new Blob([\"<script>plonko3.sendLink('plonko3://dismiss?via=blob');"
                               "</scr\" + \"ipt>\"], {type: 'text/html'});"
-                              " location.href = URL.createObjectURL(page);"))}},
+                              " plonko3.sendLink(URL.createObjectURL(page));"))}},
          "via=blob", "blob:" + peer.webHost() + "/", "direct", false, ""},
     };
     for (const Case& c : cases) {
@@ -752,6 +760,12 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
             EXPECT_EQ(decideFor(c.attack), nullptr) << "the redirect's link was asked about";
             // The page's own word may come now.
             peer.release("own");
+        } else if (c.attackFrom == "document") {
+            ASSERT_TRUE(waitForDecide(c.attack, "document")) << "the page tried";
+            const Calls& asked = *decideFor(c.attack, "document");
+            ASSERT_EQ(asked.size(), 8u);
+            EXPECT_EQ(asked[5].rfind(c.attackPage, 0), 0u) << "asked from " << asked[5];
+            EXPECT_EQ(asked[7], "unasked");
         } else if (!c.attack.empty()) {
             ASSERT_TRUE(waitForDecide(c.attack)) << "the page tried";
             const Calls& asked = *decideFor(c.attack);
@@ -772,6 +786,9 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheBackendsPageButNotThroughARedirect
         turnUntil([] { return false; }, 0.5);
         EXPECT_TRUE(controller->showingFullScreenWebView()) << "no dismiss ran";
         EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's document never ran";
+        if (c.attackFrom == "document") {
+            EXPECT_EQ(decideFor("via=hop"), nullptr) << "the other site's page ran";
+        }
         EXPECT_EQ(notices, 0);
     }
 }
@@ -976,7 +993,8 @@ TEST_F(DesktopLinkPolicy, APagesCertificatePassesOnlyWhenTheBackendsAuthoritySig
             // to be made again.
             EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                     [&](const Calls& l) {
-                                        return l[0] == "decide" && l.size() > 4 && l[4] == peer.webHost() + "/page";
+                                        return l[0] == "decide" && l.size() > 4 && l[3] == "navigation" &&
+                                               l[4] == peer.webHost() + "/page";
                                     }),
                       1 + cutShort() - cutBefore);
             alone.send({"close", "v"});

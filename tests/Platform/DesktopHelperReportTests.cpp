@@ -84,9 +84,11 @@ public:
     std::function<void()> onFailure;
     int questions = 0;
     int failures = 0;
+    std::vector<Platform::WebBrowser::Navigation> heard;
 
-    bool shouldStartLoad(const Platform::WebBrowser::Navigation&) override
+    bool shouldStartLoad(const Platform::WebBrowser::Navigation& navigation) override
     {
+        heard.push_back(navigation);
         const int n = questions++;
         return onQuestion ? onQuestion(n) : true;
     }
@@ -168,15 +170,23 @@ TEST(DesktopHelperReports, AQuestionOfAnotherFormIsRefusedAndOneWithoutItsNumber
                 "decide\\tfull\\t9\\tframe\\thttps://a.example/x\\thttps://a.example/\\tdirect\\n"
                 "decide\\tfull\\t10\\tnavigation\\thttps://a.example/x\\thttps://a.example/\\tdirect\\n"
                 "decide\\tfull\\t11\\tnavigation\\thttps://a.example/x\\thttps://a.example/\\tdirect\\tmaybe\\n"
-                "decide\\tfull\\t12\\tnavigation\\thttps://a.example/x\\thttps://a.example/\\tdirect\\tunasked\\n");
+                "decide\\tfull\\t12\\tnavigation\\thttps://a.example/x\\thttps://a.example/\\tdirect\\tunasked\\n"
+                "decide\\tfull\\t13\\tdocument\\thttps://b.example/\\thttps://a.example/\\tredirect\\n"
+                "decide\\tfull\\t14\\tdocument\\thttps://b.example/\\thttps://a.example/\\tredirect\\tasked\\n");
     auto browser = std::make_unique<DesktopWebBrowser>(bench.helper, DesktopWebBrowser::Kind::Full, "/nonexistent");
     Page page;
     browser->setDelegate(&page);
     browser->loadURL("https://a.example/");
-    ASSERT_TRUE(bench.until([&] { return page.questions == 1; }, "the page's question"));
+    ASSERT_TRUE(bench.until([&] { return page.questions == 2; }, "the page's questions"));
     EXPECT_EQ(bench.settled(), (Lines{kOpenA, "decision\tfull\t7\tno", "decision\tfull\t8\tno",
                                       "decision\tfull\t9\tno", "decision\tfull\t10\tno", "decision\tfull\t11\tno",
-                                      "decision\tfull\t12\tyes"}));
+                                      "decision\tfull\t12\tyes", "decision\tfull\t13\tno",
+                                      "decision\tfull\t14\tyes"}));
+    // The main frame's document, with the facts of its load.
+    const Platform::WebBrowser::Navigation& document = page.heard.at(1);
+    EXPECT_TRUE(document.mainDocument && document.redirect && document.pageAsked && !document.subFrame);
+    EXPECT_EQ(document.url, "https://b.example/");
+    EXPECT_FALSE(page.heard.at(0).mainDocument);
 }
 
 TEST(DesktopHelperReports, ABrowserLetGoAsItsPageEndsIsNotTouchedAgain)

@@ -11,7 +11,11 @@
 // message chain, an animation frame or a timer its click started, when the
 // pointer crosses it or a press lands in it after it rebuilt its document,
 // or leading the page itself. The helper says it refused each (refused),
-// and never asks the game.
+// and never asks the game. A mark serves only the navigation its own
+// activation starts, once: none is left by one that goes nowhere. The page's
+// own links run however they are made (image buttons, SVG, another character
+// set, a button's own address). An ad's site never takes the page's window,
+// and only the backend's own page sends the player to the store.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -31,14 +35,18 @@ const int kOnGround = 450;
 const int kOnOwnLink = 570;
 
 // The page says it loaded, through the helper's function; and each press
-// of the player's in it, each time an ad has the focus and when an ad has
-// made itself ready by asking the web host for /pressed, /ad-focused and
-// /ad-ready: no navigation, which would replace one of the page's own still
-// waiting to start.
+// and key of the player's in it, each click once it is over, each time an
+// ad has the focus and when an ad has made itself ready by asking the web
+// host for /pressed, /keyed, /clicked, /ad-focused and /ad-ready: no navigation, which would replace one of the
+// page's own still waiting to start.
 const char* const kLoadedWord =
     "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
     "window.addEventListener('pointerdown', function(e) {"
     " if (e.isTrusted) fetch('/pressed', {mode: 'no-cors'}); }, true);"
+    "window.addEventListener('keydown', function(e) {"
+    " if (e.isTrusted) fetch('/keyed', {mode: 'no-cors'}); }, true);"
+    "window.addEventListener('click', function(e) {"
+    " if (e.isTrusted) fetch('/clicked', {mode: 'no-cors'}); }, true);"
     "window.addEventListener('message', function(e) {"
     " if (e.data === 'ad focused' || e.data === 'ad ready')"
     "  fetch('/' + e.data.replace(' ', '-'), {mode: 'no-cors'}); });</script>";
@@ -95,11 +103,18 @@ std::string page(const std::string& body)
 }
 
 // What the player does: a click at a height of the page (across its
-// middle), in the page's own document or in an ad, or a key.
+// middle), in the page's own document or in an ad, seen before the next
+// step (pressed, or for a key after it, clicked: the engine queues keys
+// apart from the pointer, and a key could overtake the click's focus); a
+// key, seen by the page or not; or a press and release of another mouse
+// button, not waited for.
 struct Step {
     int y = 0;
     bool inAd = false;
     KeySym key = NoSymbol;
+    bool keySeen = false;
+    unsigned int button = 1;
+    bool wholeClick = false;
 };
 Step at(int y)
 {
@@ -113,6 +128,18 @@ Step press(KeySym key)
 {
     return Step{0, false, key};
 }
+Step typed(KeySym key)
+{
+    return Step{0, false, key, true};
+}
+Step withButton(unsigned int which, int y)
+{
+    return Step{y, false, NoSymbol, false, which};
+}
+Step into(int y)
+{
+    return Step{y, false, NoSymbol, false, 1, true};
+}
 
 class FrameLinks : public DesktopLinkClicks, public ::testing::WithParamInterface<bool> {
 protected:
@@ -120,12 +147,14 @@ protected:
 
     // The page shown, once it said it loaded and its window has the keyboard;
     // the web host's answers to its later questions (its frames', its next
-    // page's), each kept for its path.
-    void show(const std::string& markup, const std::vector<std::string>& then = {})
+    // page's), each kept for its path, and the other site's.
+    void show(const std::string& markup, const std::vector<std::string>& then = {},
+              const std::vector<std::string>& others = {})
     {
         nextCase();
         peer.answer("web", profilePage(markup));
         for (const std::string& answer : then) peer.answer("web", answer);
+        for (const std::string& answer : others) peer.answer("other", answer);
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
         ASSERT_TRUE(waitForDecide("plonko3://pagedidload")) << "the page never said it loaded";
         ASSERT_TRUE(turnUntil([&] { return keyboardIsWith(display(), helper->pid()); })) << "the page's window never had the keyboard";
@@ -139,10 +168,21 @@ protected:
     {
         for (const Step& step : steps) {
             if (step.key != NoSymbol) {
+                const long before = asked("/keyed");
                 key(step.key);
+                if (step.keySeen) {
+                    ASSERT_TRUE(turnUntil([&] { return asked("/keyed") > before; }))
+                        << "the key was never seen (" << seen() << ")";
+                }
                 continue;
             }
-            const std::string word = step.inAd ? "/ad-focused" : "/pressed";
+            if (step.button != 1) {
+                point(kX, step.y);
+                button(true, step.button);
+                button(false, step.button);
+                continue;
+            }
+            const std::string word = step.inAd ? "/ad-focused" : step.wholeClick ? "/clicked" : "/pressed";
             const long before = asked(word);
             click(kX, step.y);
             ASSERT_TRUE(turnUntil([&] { return asked(word) > before || !controller->showingFullScreenWebView(); }))
@@ -440,6 +480,30 @@ TEST_P(FrameLinks, ThePagesOwnLinksAndButtonsRunAfterAnAdClickHoweverThePlayerAc
          "page-tab-open", "navigation"},
         {"a link in a closed shadow root reached by Tab", inScriptsRoot("closed", 300, link("page-tab-closed")),
          byKeys, "page-tab-closed", "navigation"},
+        {"Return in a form's field",
+         below("<form action='plonko3://dismiss' style='margin:0'><input type=hidden name=via value=page-field>"
+               "<input style='display:block;width:100%;height:40px'><button style='" + linkStyle +
+               "'>own</button></form>"),
+         {onAd(kInAd), into(320), press(XK_Return)}, "page-field", "navigation"},
+        {"an image button, which sends where it was clicked",
+         below("<form action='plonko3://dismiss' style='margin:0'><input type=hidden name=via value=page-image>"
+               "<input type=image alt=own style='" + linkStyle + "'></form>"),
+         clicked, "page-image", "navigation"},
+        {"a link in inline SVG",
+         below("<svg width='100%' height='100' style='display:block'><a href='plonko3://dismiss?via=page-svg'>"
+               "<rect width='100%' height='100' fill='#44c'/></a></svg>"),
+         clicked, "page-svg", "navigation"},
+        {"a form sent in ISO-8859-1, with a letter it has and one it has not",
+         below("<form action='plonko3://dismiss' accept-charset='ISO-8859-1' style='margin:0'>"
+               "<input type=hidden name=via value=page-latin><input type=hidden name=word value='caf&eacute; "
+               "&#10003;'><button style='" + linkStyle + "'>own</button></form>"),
+         clicked, "page-latin", "navigation"},
+        // The button's own address and method, not the form's (which no one goes to).
+        {"a form button with an address of its own",
+         below("<form action='plonko3://never?via=ad-form' method=post style='margin:0'>"
+               "<input type=hidden name=via value=page-button-address><button formaction='plonko3://dismiss'"
+               " formmethod=get style='" + linkStyle + "'>own</button></form>"),
+         clicked, "page-button-address", "navigation"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -584,6 +648,189 @@ TEST_P(FrameLinks, OnlyThePagesOwnStoreLinkOpensTheDesktopsBrowser)
     EXPECT_EQ(decideFor("via=page")->back(), "asked");
     EXPECT_EQ(services.calls, Calls{"openURL " + store + "id4?via=page"});
     EXPECT_TRUE(controller->showingFullScreenWebView());
+}
+
+TEST_P(FrameLinks, AMarkServesOnlyTheNavigationItsOwnActivationStarts)
+{
+    // The player activates a link or form of the page's whose navigation
+    // goes nowhere (the page's script or the engine's checks stop it, or the
+    // engine follows no link there), or goes once; then clicks an ad's plain
+    // link to a new window to that very address, which no script of the
+    // ad's sends. Or the page's script goes there in the same activation. The
+    // page's activation took that one navigation alone: what came after is
+    // refused, and the page's own link still runs.
+    auto plainAd = [](const std::string& address) {
+        return atTop(adFrame("<html><body style='margin:0'><a target=_blank href='" + address +
+                             "' style='display:block;height:100vh;background:#c44'>an ad</a><script>"
+                             "window.addEventListener('focus', function() { parent.postMessage('ad focused', '*'); });"
+                             "</script></body></html>"));
+    };
+    // At 300 points, below the ad.
+    auto below = [](const std::string& markup) {
+        return "<div style='position:absolute;left:0;top:300px;width:100%'>" + markup + "</div>";
+    };
+    const std::string field = "style='display:block;width:100%;height:40px'";
+    const std::string wide = "style='display:block;width:100%;height:60px;background:#44c'";
+    auto form = [&](const std::string& action, const std::string& inside, const std::string& more = "") {
+        return below("<form action='" + action + "' style='margin:0' " + more + ">" + inside + "</form>");
+    };
+    const std::string dismiss = "plonko3://dismiss?via=";
+    const std::string word = "plonko3://pagedidload?via=";
+    struct Case {
+        std::string what;
+        std::string address;  // where the page's activation leads, and then the ad's link
+        std::string body;
+        std::vector<Step> steps;  // the player's activation in the page
+        int asked;                // navigations to the address asked about: the page's own, at most
+    };
+    const std::vector<Case> cases = {
+        {"a form whose script cancels it as it is sent", dismiss + "ad-cancelled",
+         form("plonko3://dismiss", "<input type=hidden name=via value=ad-cancelled><button " + wide + ">send</button>",
+              "onsubmit='return false'"),
+         {at(330)}, 0},
+        {"a form whose required field is left empty", dismiss + "ad-required&r=",
+         form("plonko3://dismiss", "<input type=hidden name=via value=ad-required><input name=r required " + field +
+                                       "><button " + wide + ">send</button>"),
+         {at(370)}, 0},
+        {"a form whose field's script stops Return", dismiss + "ad-blocked",
+         form("plonko3://dismiss", "<input name=via value=ad-blocked " + field +
+                                       " onkeypress='if (event.key === \"Enter\") event.preventDefault();'><button " +
+                                       wide + ">send</button>"),
+         {into(320), typed(XK_Return)}, 0},
+        {"Return in a form of two fields and no button", dismiss + "ad-two-fields&x=1",
+         form("plonko3://dismiss", "<input name=via value=ad-two-fields " + field + "><input name=x value=1 " +
+                                       field + ">"),
+         {into(320), typed(XK_Return)}, 0},
+        {"a link in editable content", dismiss + "ad-editable",
+         below("<div contenteditable=true><a href='" + dismiss + "ad-editable' " + wide + ">edit me</a></div>"),
+         {at(330)}, 0},
+        // The engine follows the link on these buttons too: no mark lets it go.
+        {"the mouse's back and forward buttons over the page's link", dismiss + "ad-back",
+         below("<a href='" + dismiss + "ad-back' " + wide + ">back</a>"),
+         {withButton(8, 330), withButton(9, 330)}, 0},
+        {"a letter typed in a field, on which the page's script goes to the form's address", dismiss + "ad-letter",
+         form("plonko3://dismiss", "<input id=letter name=via value=ad-letter " + field + ">") +
+             "<script>document.getElementById('letter').addEventListener('keydown', function(e) {"
+             " if (e.key === 'x') location.href = '" + dismiss + "ad-letter'; });</script>",
+         {into(320), typed(XK_x)}, 0},
+        // These go once, and keep the page open.
+        {"Return in a field of a form with a button", word + "once-field",
+         form("plonko3://pagedidload", "<input name=via value=once-field " + field + "><button " + wide +
+                                           ">send</button>"),
+         {into(320), typed(XK_Return)}, 1},
+        {"Return on a form's button that has the focus", word + "once-button",
+         form("plonko3://pagedidload", "<input type=hidden name=via value=once-button><input type=submit"
+                                       " autofocus value=send " + wide + ">"),
+         {typed(XK_Return)}, 1},
+        // Two navigations in the click's own task: the link's to a new window, then the page's by script.
+        {"a link to a new window whose click also leads the page to its address", word + "once-link",
+         below("<a id=once target=_blank href='" + word + "once-link' " + wide + ">twice</a>") +
+             "<script>document.getElementById('once').addEventListener('click', function() {"
+             " location.href = this.href; });</script>",
+         {at(330)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A case that fails ends there; the next starts on a page of its own.
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(show(page(plainAd(c.address) + c.body + kOwnLink)));
+            ASSERT_NO_FATAL_FAILURE(run(c.steps));
+            ASSERT_NO_FATAL_FAILURE(run({onAd(kInAd)}));
+            ASSERT_TRUE(turnUntil([&] {
+                return std::count_if(refusals.begin(), refusals.end(),
+                                     [&](const Calls& r) { return r.size() > 2 && r[2] == c.address; }) > 0 ||
+                       !controller->showingFullScreenWebView();
+            })) << "the ad's link was never tried (" << seen() << ")";
+            EXPECT_TRUE(controller->showingFullScreenWebView()) << "the ad's link ran";
+            EXPECT_EQ(std::count_if(decides.begin(), decides.end(),
+                                    [&](const Calls& d) { return d.size() > 4 && d[4] == c.address; }),
+                      c.asked)
+                << seen();
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+        }();
+    }
+}
+
+TEST_P(FrameLinks, AnAdsSiteNeverTakesThePagesWindowNorSendsThePlayerToTheStore)
+{
+    // An ad's link to its own site in a new window, clicked by the player or
+    // by the ad's script as the player presses in the page, and an ad that
+    // may lead the page, going to its site as it loads: the page's window
+    // keeps the backend's page, whose own link runs from there. And a site
+    // the backend's page sent the player to may not send them on to the
+    // store's pages.
+    const std::string other = peer.otherHost();
+    const std::string site = other + "/ad-site";
+    const std::string adSite = "path=" + pct("/ad-site") + " " +
+                               html("<html><body style='background:#c44'>the ad's site<script>"
+                                    "plonko3.sendLink('plonko3://pagedidload?ad-site');</script></body></html>");
+    auto ad = [&](const std::string& script, const std::string& more = "") {
+        return atTop(adFrame("<html><body style='margin:0'><a id=site target=_blank href='" + site +
+                                 "' style='display:block;height:100vh;background:#c44'>an ad</a><script>"
+                                 "window.addEventListener('focus', function() { parent.postMessage('ad focused', '*'); });" +
+                                 script + "</script></body></html>",
+                             240, more));
+    };
+    struct Case {
+        std::string what;
+        std::string body;
+        std::vector<Step> steps;
+        bool leads;  // the ad leads the page: the game refuses the document; else the helper refuses the window
+    };
+    const std::vector<Case> cases = {
+        {"the player clicks the ad's link to its site", ad(""), {onAd(kInAd)}, false},
+        {"the ad's script clicks it as the player presses in the page",
+         ad("window.addEventListener('blur', function() { document.getElementById('site').click(); });"),
+         {onAd(kInAd), at(kOnGround)}, false},
+        // Once the page has loaded (its load would stop as the engine starts
+        // the ad's, and it would never say it loaded).
+        {"an ad that may lead the page goes to its site unasked",
+         ad("fetch('/lead', {mode: 'no-cors'}).then(function() { top.location.href = '" + site + "'; });",
+            " allow-top-navigation"),
+         {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(show(page(c.body + kOwnLink), {kHeldLead}, {adSite}));
+            if (c.leads) peer.release("lead");
+            ASSERT_NO_FATAL_FAILURE(run(c.steps));
+            if (c.leads) {
+                ASSERT_TRUE(waitForDecide(site, "document")) << seen();
+                EXPECT_EQ(decideFor(site, "document")->back(), "unasked");
+            } else {
+                ASSERT_TRUE(waitForRefusal(site)) << seen();
+                EXPECT_EQ(decideFor(site), nullptr) << "the ad's window was asked about";
+            }
+            // Whatever came of it, the page's window still shows the backend's page.
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+            EXPECT_EQ((*decideFor("via=page"))[5], peer.webHost() + "/plonko3/profile/");
+            EXPECT_EQ(decideFor("pagedidload?ad-site"), nullptr) << "the ad's site was shown";
+        }();
+    }
+
+    // The backend's page sends the player to another site, which shows; its
+    // link to the store's pages goes nowhere.
+    const std::string store = "https://itunes.apple.com/app/id5?via=other-site";
+    const std::string otherPage =
+        "path=" + pct("/elsewhere") + " " +
+        html("<html><body style='margin:0'><a href='" + store + "' style='display:block;height:100vh;"
+             "background:#4c4'>the store</a><script>plonko3.sendLink('plonko3://pagedidload?elsewhere');"
+             "</script></body></html>");
+    ASSERT_NO_FATAL_FAILURE(show(page("<a href='" + other + "/elsewhere' style='position:absolute;left:0;top:300px;"
+                                      "width:100%;height:100px;background:#44c'>elsewhere</a>"),
+                                 {}, {otherPage}));
+    ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+    ASSERT_TRUE(waitForDecide("pagedidload?elsewhere")) << "the other site never showed (" << seen() << ")";
+    click(kX, kOnGround);
+    ASSERT_TRUE(waitForDecide(store)) << seen();
+    EXPECT_EQ(decideFor(store)->back(), "asked");
+    turnUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(std::none_of(services.calls.begin(), services.calls.end(),
+                             [](const std::string& call) { return call.rfind("openURL", 0) == 0; }))
+        << "the other site sent the player to the store";
 }
 
 } // namespace

@@ -521,23 +521,29 @@ TEST_P(FrameLinks, ThePagesOwnLinksAndButtonsRunAfterAnAdClickHoweverThePlayerAc
 
 TEST_P(FrameLinks, APagesScriptSendsAGameLinkThroughTheHelpersFunctionOnly)
 {
-    // The page's button sends its link by script two seconds after the
-    // player's click, through the helper's function; meanwhile the player
+    // The page's button sends its link by script once the web host answers
+    // the question its click asks, through the helper's function: long after
+    // the click, when the test lets the answer go. Meanwhile the player
     // clicks an ad, whose blur clicks its link. Sent by script without the
     // function, the page's link is refused as any frame's would be.
     const std::string ad = atTop(adFrame(adDocument("ad", "window.addEventListener('blur', tryLink);")));
     auto later = [](const std::string& send) {
         return "<button id=later style='position:absolute;left:0;top:300px;width:100%;height:100px'>later</button>"
                "<script>document.getElementById('later').addEventListener('click', function() {"
-               " setTimeout(function() { " + send + " }, 2000); });</script>";
+               " fetch('/later', {mode: 'no-cors'}).then(function() { " + send + " }); });</script>";
     };
-    ASSERT_NO_FATAL_FAILURE(show(page(ad + later("plonko3.sendLink('plonko3://dismiss?via=page-later');"))));
+    const std::string heldLater = "path=%2Flater hold=later format=raw body=";
+    ASSERT_NO_FATAL_FAILURE(
+        show(page(ad + later("plonko3.sendLink('plonko3://dismiss?via=page-later');")), {heldLater}));
     ASSERT_NO_FATAL_FAILURE(run({at(350), onAd(kInAd), at(kOnGround)}));
+    ASSERT_TRUE(waitForRefusal("via=ad")) << "the ad never tried (" << seen() << ")";
+    peer.release("later");
     ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page-later"));
-    EXPECT_NE(refusalFor("via=ad"), nullptr) << "the ad never tried";
 
-    ASSERT_NO_FATAL_FAILURE(show(page(later("location.href = 'plonko3://dismiss?via=page-script';") + kOwnLink)));
-    click(kX, 350);
+    ASSERT_NO_FATAL_FAILURE(
+        show(page(later("location.href = 'plonko3://dismiss?via=page-script';") + kOwnLink), {heldLater}));
+    ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+    peer.release("later");
     ASSERT_TRUE(waitForRefusal("via=page-script")) << "the page's script never sent its link";
     EXPECT_EQ(decideFor("via=page-script"), nullptr);
     click(kX, kOnOwnLink);

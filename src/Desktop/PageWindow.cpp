@@ -134,10 +134,11 @@ PageWindow::~PageWindow()
     g_clear_handle_id(&mLateShowSource, g_source_remove);
     g_clear_handle_id(&mReloadSource, g_source_remove);
     _dropProbe();
-    if (mPaintWait != nullptr) {
-        // Its answer still comes, cancelled, and finds nothing of this window.
-        g_cancellable_cancel(mPaintWait);
-        g_object_unref(mPaintWait);
+    // Their answers still come, cancelled, and find nothing of this window.
+    for (GCancellable* wait : {mPaintWait, mEngineWait}) {
+        if (wait == nullptr) continue;
+        g_cancellable_cancel(wait);
+        g_object_unref(wait);
     }
     g_signal_handlers_disconnect_by_data(mWeb, this);
     g_signal_handlers_disconnect_by_data(mWindow, this);
@@ -176,7 +177,40 @@ void PageWindow::_ask(const std::string& url)
     // page runs from here, so that a server that holds the probe up holds
     // the player no longer than one that holds the engine up.
     mStartReported = CertificateProbe::load(mApp, mWeb, url, mProbe);
-    if (mStartReported) mApp.send({"started", mView});
+    if (mStartReported) _reportStartOnceTheEngineRuns();
+}
+
+void PageWindow::_reportStartOnceTheEngineRuns()
+{
+    if (mEngineRunning) {
+        mApp.send({"started", mView});
+        return;
+    }
+    // The view's engine process is started as the probe goes on, not after
+    // it: its start is the machine's work, not the page's, and the game's
+    // time-out for the page runs from the page's start only (as it does not
+    // run while this helper starts).
+    mStartPending = true;
+    if (mEngineWait != nullptr) return;
+    mEngineWait = g_cancellable_new();
+    webkit_web_view_evaluate_javascript(mWeb, "0", -1, kHelperWorld, nullptr, mEngineWait, _onEngineRunning, this);
+}
+
+void PageWindow::_onEngineRunning(GObject* web, GAsyncResult* result, gpointer self)
+{
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(web), result, &error);
+    if (value != nullptr) g_object_unref(value);
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    if (error != nullptr) g_error_free(error);
+    // Cancelled: the window is gone.
+    if (cancelled) return;
+    auto* page = static_cast<PageWindow*>(self);
+    g_clear_object(&page->mEngineWait);
+    // Whatever the answer, the engine has had its go: a process that could not start is the load's to report.
+    page->mEngineRunning = true;
+    if (page->mStartPending) page->mApp.send({"started", page->mView});
+    page->mStartPending = false;
 }
 
 void PageWindow::_dropProbe()

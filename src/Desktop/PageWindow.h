@@ -65,6 +65,7 @@ private:
     static gboolean _onWebDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
     static void _onPainted(GObject* web, GAsyncResult* result, gpointer self);
     static void _onSnapshot(GObject* web, GAsyncResult* result, gpointer self);
+    static void _onEngineRunning(GObject* web, GAsyncResult* result, gpointer self);
     static gboolean _onShowNow(gpointer self);
     static gboolean _onLateShow(gpointer self);
     // The top document or the game asked for the document at the link.
@@ -74,6 +75,8 @@ private:
     // Asks the engine for the link, a backend page once its certificate is known.
     void _ask(const std::string& url);
     void _dropProbe();
+    // Tells the game the page's load started, once the view's engine process runs.
+    void _reportStartOnceTheEngineRuns();
     // Shows the window over the game's and gives it the keyboard.
     void _show();
     void _belongToGame();
@@ -113,6 +116,11 @@ private:
     GCancellable* mProbe = nullptr;
     // The load the probe holds back was reported started: the engine's start of it is not reported again.
     bool mStartReported = false;
+    // The view's engine process has answered; until then (mEngineWait) a
+    // start to report waits for it.
+    bool mEngineRunning = false;
+    bool mStartPending = false;
+    GCancellable* mEngineWait = nullptr;
     // The document the main frame shows (committed); empty before the first.
     std::string mPage;
     // Documents asked for (by the top document's mark, or the game's own

@@ -13,7 +13,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -1035,6 +1038,53 @@ TEST_F(DesktopLinkPolicy, APageWhoseServerTricklesItsHandshakeEndsWithTheConnect
     EXPECT_LE(clock.nowSeconds() - started, FullScreenWebViewController::kLoadTimeout + kStep);
     EXPECT_TRUE(controller->isAnimating());
     EXPECT_FALSE(server.events().empty()) << "the page's server was asked";
+}
+
+// Whether a web engine process runs among the process's descendants.
+bool engineProcessUnder(pid_t ancestor)
+{
+    std::map<pid_t, pid_t> parents;
+    std::vector<pid_t> engines;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // pid (comm) state ppid ...: the name may hold blanks and parentheses, so it ends at the last ')'.
+        const std::string stat = TestSupport::readFileBytes(entry.path().string() + "/stat");
+        const std::size_t open = stat.find('(');
+        const std::size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;
+        const pid_t pid = std::atoi(name.c_str());
+        parents[pid] = std::atoi(stat.c_str() + close + 4);
+        if (stat.compare(open + 1, 15, "WebKitWebProces") == 0) engines.push_back(pid);
+    }
+    for (pid_t pid : engines) {
+        for (pid_t up = pid; up > 1 && parents.count(up) != 0; up = parents[up]) {
+            if (up == ancestor) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(DesktopLinkPolicy, APagesStartIsToldOnceItsEngineRunsWhileTheCertificateProbeStillGoesOn)
+{
+    // The game's time-out for a page runs from the page's start: the view's
+    // engine process starts as the helper asks the page's server for its
+    // certificate, and the start is told once that process runs, so that the
+    // machine's start of it (many seconds on a loaded one) is not the page's
+    // time. The server trickles its handshake: the probe goes on for seconds
+    // after the start, and the engine has not been asked for the page.
+    TricklingServer server;
+    bool started = false;
+    bool engineAtStart = false;
+    Listening listening(*helper, [&](const std::vector<std::string>& fields) {
+        if (started || fields.size() < 2 || fields[0] != "started" || fields[1] != "full") return;
+        started = true;
+        engineAtStart = engineProcessUnder(helper->pid());
+    });
+    controller->presentFullScreenWebView(server.url("/plonko3/news/"));
+    ASSERT_TRUE(turnUntil([&] { return started; })) << "the page never started";
+    EXPECT_TRUE(engineAtStart) << "the start was told before the view's engine process ran";
+    EXPECT_EQ(decideFor(server.url("/plonko3/news/")), nullptr) << "the engine was asked for the page already";
 }
 
 TEST_F(DesktopLinkPolicy, TheCertificateProbeGivesUpOnATrickledHandshakeAndLeavesThePageToTheEngine)

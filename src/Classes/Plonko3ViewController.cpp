@@ -431,6 +431,10 @@ void Plonko3ViewController::_explainProgressNotKept()
         message = "Your progress cannot be saved: the progress database " + user +
                   "/Zq3.db is in use by another program. You can play, but nothing will be kept. Close that "
                   "program and start the game again to play on with your progress.";
+    } else if (!GameSettings::databaseUnopenedReason().empty()) {
+        // Left as it is: a start that can open it plays on with it.
+        message = "Your progress cannot be saved: the progress database " + user + "/Zq3.db cannot be opened (" +
+                  GameSettings::databaseUnopenedReason() + "). You can play, but nothing will be kept.";
     } else {
         // The folder is named only when it is what cannot be written, judged
         // with the rights the game writes with.

@@ -1,5 +1,8 @@
 // The progress database: open, version, scripts, row counts, and bringing a
 // player's copy up to the seed's version.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -8,10 +11,13 @@
 
 #include "Orvane/IO/Log.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
+#include "support/PlayerRights.h"
+#include "support/ShellCommand.h"
 
 namespace ProgressDatabaseTests {
 
@@ -426,6 +432,126 @@ TEST_F(StartUp, ACopyAnotherProgramHoldsIsLeftAsItIsAtEveryStep)
         EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db.backup-").size(), c.failedUpgrade ? 1u : 0u);
         GameSettings::closeDatabase();
     }
+}
+
+// A player's folder deep in the file system, its path longer than SQLite's
+// own file layer takes (512 bytes): the copy there is played where it is,
+// never taken for a damaged one, whether it is of the seed's version, older
+// (upgraded) or one whose upgrade fails (kept aside there, its progress
+// carried). A write's journal lies beside it while the write is open, and
+// another program meets the write's lock on the file. Read back by plain
+// SQLite from a copy at a short path.
+TEST_F(StartUp, ACopyAtAPathLongerThanSQLitesOwnIsPlayedWhereItIs)
+{
+    std::string deep = folder.file("user");
+    while (deep.size() <= 600) deep += "/a-folder-of-the-players-with-a-long-name-0123456789";
+    fs::create_directories(deep);
+    GameSettings::UserStoreBasePath = deep;
+    const std::string copy = deep + "/Zq3.db";
+    // Plain SQLite reads and writes the files at a short path.
+    const std::string shortPath = folder.file("short.db");
+    const auto readBack = [&](const std::string& sql) {
+        fs::copy_file(copy, shortPath, fs::copy_options::overwrite_existing);
+        return queryOn(shortPath, sql);
+    };
+    struct Case {
+        const char* what;
+        bool olderCopy;
+        bool failedUpgrade;
+    };
+    const Case cases[] = {
+        {"a copy of the seed's version", false, false},
+        {"an older copy, upgraded", true, false},
+        {"a copy whose upgrade fails", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(deep)) fs::remove_all(entry.path());
+        fs::remove(shortPath);
+        GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+        if (c.failedUpgrade) {
+            makeContent(seedVersion + 1, {{"db_update_" + std::to_string(seedVersion) + "_" +
+                                               std::to_string(seedVersion + 1) + ".sql",
+                                           "INSERT INTO Nowhere VALUES (1);\n"}});
+        }
+        if (c.olderCopy) {
+            makeVersion1(shortPath);
+        } else {
+            fs::copy_file(TestSupport::seedDatabasePath(), shortPath);
+        }
+        execOn(shortPath, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+        fs::rename(shortPath, copy);
+
+        ASSERT_TRUE(prepare()) << log;
+        EXPECT_EQ(log.find("Can't open database"), std::string::npos) << log;
+        EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234);
+        EXPECT_EQ(std::string(sqlite3_db_filename(GameSettings::Database, "main")), copy);
+        EXPECT_EQ(filesStartingWith(deep, "Zq3.db.backup-").size(), c.failedUpgrade ? 1u : 0u);
+        EXPECT_TRUE(filesStartingWith(deep, "progress-salvage").empty());
+        {
+            Plonko::ProgressTransaction write(GameSettings::Database);
+            EXPECT_TRUE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 3));
+            EXPECT_TRUE(fs::exists(copy + "-journal")) << "the journal is not beside the database";
+            // Through a second name of the same file, as another program reaches it.
+            const std::string otherName = folder.file("other-name.db");
+            fs::create_hard_link(copy, otherName);
+            std::string out;
+            EXPECT_NE(TestSupport::ShellCommand::run("sqlite3 '" + otherName + "' 'BEGIN IMMEDIATE' 2>&1", out), 0);
+            EXPECT_NE(out.find("database is locked"), std::string::npos) << out;
+            fs::remove(otherName);
+            EXPECT_TRUE(write.commit());
+        }
+        std::vector<std::string> beside = filesStartingWith(deep, "Zq3.db");
+        beside.erase(std::remove(beside.begin(), beside.end(), copy), beside.end());
+        EXPECT_EQ(beside, filesStartingWith(deep, "Zq3.db.backup-")) << "a journal stays beside the database";
+        GameSettings::closeDatabase();
+        EXPECT_EQ(readBack("SELECT BestTime || '/' || TimesPlayed FROM LevelInfo WHERE Filename = 'spiral.scene'"),
+                  "41234/3");
+        EXPECT_EQ(readBack("SELECT Version FROM DatabaseInfo"),
+                  std::to_string(c.failedUpgrade ? seedVersion + 1 : seedVersion));
+    }
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+}
+
+// A copy SQLite cannot open at all (here one the player may not read) may
+// hold the player's whole progress: it is left as it is, byte for byte,
+// nothing made or moved beside it, with the system's reason for the start to
+// tell. A start that can open it plays it.
+TEST_F(StartUp, ACopySQLiteCannotOpenIsLeftAsItIsWithTheReason)
+{
+    using TestSupport::PlayerRights;
+    const std::string content = folder.file("content");
+    ASSERT_TRUE(PlayerRights::readableCopy(PLONKO_TEST_CONTENT_DIR, content));
+    GameSettings::ContentBasePath = content;
+    fs::copy_file(TestSupport::seedDatabasePath(), userCopy);
+    execOn(userCopy, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+    const std::string before = TestSupport::readFileBytes(userCopy);
+    ASSERT_TRUE(PlayerRights::give(folder.path(), 0755));
+    ASSERT_TRUE(PlayerRights::give(folder.file("user"), 0755));
+    ASSERT_TRUE(PlayerRights::give(userCopy, 0200));
+    {
+        PlayerRights player;
+        ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
+        EXPECT_FALSE(prepare()) << log;
+    }
+    EXPECT_EQ(GameSettings::databaseUnopenedReason(), std::strerror(EACCES));
+    EXPECT_FALSE(GameSettings::databaseHeld());
+    EXPECT_EQ(GameSettings::Database, nullptr);
+    EXPECT_NE(log.find("cannot be opened (" + std::string(std::strerror(EACCES)) + "): it is left as it is"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(filesStartingWith(folder.file("user"), ""), std::vector<std::string>{userCopy});
+    EXPECT_TRUE(TestSupport::readFileBytes(userCopy) == before) << "the copy is written";
+
+    ASSERT_TRUE(PlayerRights::give(userCopy, 0600));
+    {
+        PlayerRights player;
+        ASSERT_TRUE(prepare()) << log;
+    }
+    EXPECT_EQ(GameSettings::databaseUnopenedReason(), "");
+    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234);
+    GameSettings::closeDatabase();
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
 }
 
 } // namespace

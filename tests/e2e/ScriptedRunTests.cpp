@@ -289,7 +289,9 @@ TEST_F(ScriptedRun, ALinkAtLaunchThatShowsNothingStillLeadsPastTheSplash)
     EXPECT_NE(stack.find("exit: [0]"), std::string::npos) << "the main menu, not the splash: " << stack;
 }
 
-TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
+// Starts the game on the user folder, hands it a link with a second start,
+// and ends it.
+void openURLHandsTheLinkToTheRunningGame(const fs::path& dir, const fs::path& user)
 {
     fs::create_directories(user);
     const fs::path log = dir / "game.log";
@@ -345,6 +347,18 @@ TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(fs::exists(user / "restore.bin")) << "a termination saves first";
     EXPECT_FALSE(fs::exists(socket)) << "the socket goes with the game";
+}
+
+// A link handed to the running game through its socket in the user folder,
+// at a short path and at one longer than a socket's address holds.
+TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
+{
+    std::string deep = (dir / "deep").string();
+    while (deep.size() <= 200) deep += "/a-folder-with-a-long-name";
+    for (const fs::path& folder : {user, fs::path(deep)}) {
+        SCOPED_TRACE(folder.string());
+        openURLHandsTheLinkToTheRunningGame(dir, folder);
+    }
 }
 
 // Script lines that drag the main menu one column to the left from frame 130,

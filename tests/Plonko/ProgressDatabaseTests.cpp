@@ -437,10 +437,10 @@ TEST_F(StartUp, ACopyAnotherProgramHoldsIsLeftAsItIsAtEveryStep)
 // A player's folder deep in the file system, its path longer than SQLite's
 // own file layer takes (512 bytes): the copy there is played where it is,
 // never taken for a damaged one, whether it is of the seed's version, older
-// (upgraded) or one whose upgrade fails (kept aside there, its progress
-// carried). A write's journal lies beside it while the write is open, and
-// another program meets the write's lock on the file. Read back by plain
-// SQLite from a copy at a short path.
+// (upgraded), one whose upgrade fails (kept aside there, its progress
+// carried) or one in write-ahead-log mode. A write's journal (or log) lies
+// beside it while the write is open, and another program meets the write's
+// lock on the file. Read back by plain SQLite from a copy at a short path.
 TEST_F(StartUp, ACopyAtAPathLongerThanSQLitesOwnIsPlayedWhereItIs)
 {
     std::string deep = folder.file("user");
@@ -458,11 +458,13 @@ TEST_F(StartUp, ACopyAtAPathLongerThanSQLitesOwnIsPlayedWhereItIs)
         const char* what;
         bool olderCopy;
         bool failedUpgrade;
+        bool writeAheadLog;
     };
     const Case cases[] = {
-        {"a copy of the seed's version", false, false},
-        {"an older copy, upgraded", true, false},
-        {"a copy whose upgrade fails", false, true},
+        {"a copy of the seed's version", false, false, false},
+        {"an older copy, upgraded", true, false, false},
+        {"a copy whose upgrade fails", false, true, false},
+        {"a copy in write-ahead-log mode", false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -480,6 +482,7 @@ TEST_F(StartUp, ACopyAtAPathLongerThanSQLitesOwnIsPlayedWhereItIs)
             fs::copy_file(TestSupport::seedDatabasePath(), shortPath);
         }
         execOn(shortPath, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+        if (c.writeAheadLog) execOn(shortPath, "PRAGMA journal_mode = WAL");
         fs::rename(shortPath, copy);
 
         ASSERT_TRUE(prepare()) << log;
@@ -491,20 +494,25 @@ TEST_F(StartUp, ACopyAtAPathLongerThanSQLitesOwnIsPlayedWhereItIs)
         {
             Plonko::ProgressTransaction write(GameSettings::Database);
             EXPECT_TRUE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 3));
-            EXPECT_TRUE(fs::exists(copy + "-journal")) << "the journal is not beside the database";
-            // Through a second name of the same file, as another program reaches it.
+            EXPECT_TRUE(fs::exists(copy + (c.writeAheadLog ? "-wal" : "-journal")))
+                << "the journal is not beside the database";
+            // Through a second name of the same file, as another program
+            // reaches it (a log's locks are in its shared memory, of the name).
             const std::string otherName = folder.file("other-name.db");
             fs::create_hard_link(copy, otherName);
             std::string out;
-            EXPECT_NE(TestSupport::ShellCommand::run("sqlite3 '" + otherName + "' 'BEGIN IMMEDIATE' 2>&1", out), 0);
-            EXPECT_NE(out.find("database is locked"), std::string::npos) << out;
+            if (!c.writeAheadLog) {
+                EXPECT_NE(TestSupport::ShellCommand::run("sqlite3 '" + otherName + "' 'BEGIN IMMEDIATE' 2>&1", out), 0);
+                EXPECT_NE(out.find("database is locked"), std::string::npos) << out;
+            }
             fs::remove(otherName);
             EXPECT_TRUE(write.commit());
+            EXPECT_EQ(fs::exists(copy + "-shm"), c.writeAheadLog);
         }
+        GameSettings::closeDatabase();
         std::vector<std::string> beside = filesStartingWith(deep, "Zq3.db");
         beside.erase(std::remove(beside.begin(), beside.end(), copy), beside.end());
         EXPECT_EQ(beside, filesStartingWith(deep, "Zq3.db.backup-")) << "a journal stays beside the database";
-        GameSettings::closeDatabase();
         EXPECT_EQ(readBack("SELECT BestTime || '/' || TimesPlayed FROM LevelInfo WHERE Filename = 'spiral.scene'"),
                   "41234/3");
         EXPECT_EQ(readBack("SELECT Version FROM DatabaseInfo"),

@@ -743,16 +743,18 @@ TEST_F(ScriptedRun, AFinishRefusedUnderAnotherProgramsReadLeavesTheRunsLaterPlay
 {
     launchOnce();
     const fs::path live = user / "Zq3.db";
+    const TestSupport::ScriptedRunFiles files(dir);
     // Play; hold the right of the controls until the flag (the other program
-    // reads from frame 700, the level running). Two taps close the star
-    // rewards, OK the notice of the finish not kept, then Next level.
+    // reads from frame 700, the level running: the game stands still there
+    // until it does). Two taps close the star rewards, OK the notice of the
+    // finish not kept, then Next level.
     const std::string script =
         "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
-        "600 touch-down 0 360 305\n700 dump\n1300 touch-up 0 360 305\n"
+        "600 touch-down 0 360 305\n700 dump\n" + files.holdAt(700) + "1300 touch-up 0 360 305\n"
         "1420 touch-down 0 240 60\n1422 touch-up 0 240 60\n1500 touch-down 0 240 60\n1502 touch-up 0 240 60\n"
         "1530 await 14\n1540 touch-down 0 240 160\n1542 touch-up 0 240 160\n"
-        "1580 touch-down 0 240 160\n1582 touch-up 0 240 160\n2100 dump\n2380 background\n";
-    const TestSupport::ScriptedRunFiles files(dir);
+        "1580 touch-down 0 240 160\n1582 touch-up 0 240 160\n2100 dump\n" + files.holdAt(2100) +
+        "2380 background\n";
     const pid_t game = files.start(executable, script, user.string(), {"--frames", "2400"});
     ASSERT_GT(game, 0);
     int status = 0;
@@ -760,6 +762,7 @@ TEST_F(ScriptedRun, AFinishRefusedUnderAnotherProgramsReadLeavesTheRunsLaterPlay
     {
         EXPECT_TRUE(TestSupport::waitFor([&] { return dumped("frame 700:"); }, "the level running"));
         TestSupport::HeldDatabase other(live.string(), "DEFERRED");
+        files.goOn(700);
         ASSERT_TRUE(other.held());
         EXPECT_TRUE(TestSupport::waitFor(
             [&] { return files.printed().find("is still held by another program after") != std::string::npos; },
@@ -769,6 +772,7 @@ TEST_F(ScriptedRun, AFinishRefusedUnderAnotherProgramsReadLeavesTheRunsLaterPlay
     EXPECT_TRUE(TestSupport::waitFor([&] { return dumped("frame 2100:"); }, "the next level running"));
     EXPECT_EQ(TestSupport::progressDatabaseFiles(user), std::vector<std::string>{"Zq3.db"})
         << "a transaction stays open behind the refused finish";
+    files.goOn(2100);
     ASSERT_EQ(::waitpid(game, &status, 0), game);
     const std::string out = files.printed();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
@@ -795,10 +799,12 @@ TEST_F(ScriptedRun, AFinishRefusedUnderAnotherProgramsReadLeavesTheRunsLaterPlay
 TEST_F(ScriptedRun, AFinishUnderAnotherProgramsWriteIsStoredOrToldAfterOneWait)
 {
     // Play; hold the right of the controls until the flag (the other program
-    // holds the database from frame 700, the level running); the level end
-    // at frame 1450.
+    // holds the database from frame 700, the level running: the game stands
+    // still there until it does); the level end at frame 1450.
+    const TestSupport::ScriptedRunFiles files(dir);
     const std::string finish = "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
-                               "600 touch-down 0 360 305\n700 dump\n1300 touch-up 0 360 305\n1450 dump\n";
+                               "600 touch-down 0 360 305\n700 dump\n" + files.holdAt(700) +
+                               "1300 touch-up 0 360 305\n1450 dump\n";
     // OK closes the notice, Next level starts the next level.
     const std::string nextLevel = "1500 touch-down 0 240 160\n1502 touch-up 0 240 160\n"
                                   "1600 touch-down 0 240 160\n1602 touch-up 0 240 160\n1900 dump\n";
@@ -821,7 +827,6 @@ TEST_F(ScriptedRun, AFinishUnderAnotherProgramsWriteIsStoredOrToldAfterOneWait)
         SCOPED_TRACE(c.what);
         fs::remove_all(user);
         launchOnce();
-        const TestSupport::ScriptedRunFiles files(dir);
         const pid_t game = files.start(executable, finish + (c.stored ? "" : nextLevel), user.string(),
                                        {"--frames", "2000"});
         ASSERT_GT(game, 0);
@@ -833,6 +838,7 @@ TEST_F(ScriptedRun, AFinishUnderAnotherProgramsWriteIsStoredOrToldAfterOneWait)
                 [&] { return files.dumped().find("frame 700:") != std::string::npos || gameEnded(); },
                 "the level running"));
             TestSupport::HeldDatabase other(live.string(), c.lock);
+            files.goOn(700);
             ASSERT_TRUE(other.held());
             const auto letGo = [&] {
                 return files.printed().find(c.letGoAt) != std::string::npos ||

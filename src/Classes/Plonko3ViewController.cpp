@@ -1,5 +1,6 @@
 #include "Classes/Plonko3ViewController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -71,6 +72,7 @@
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SafePath.h"
+#include "Plonko/SaveFailureMarks.h"
 #include "Plonko/SavedReplayFiles.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
@@ -343,10 +345,18 @@ void Plonko3ViewController::oneTimeInit()
 
     // The user store is set by the program's start (the folder it was given).
     createUserFolders();
-    // A save that cannot be written is told of once a run, when the player can read it.
+    // A save that cannot be written is told of once a run, when the player
+    // can read it: marked until then, so that a run that ends first (a quit
+    // from inside a level) leaves it for the next start, which tells it first.
+    mUntoldSaveFailures.clear();
+    for (const auto& [file, why] : Plonko::SaveFailureMarks::marked(GameSettings::UserStoreBasePath)) {
+        mUntoldSaveFailures.push_back({file, why, true});
+    }
     std::weak_ptr<bool> alive = mLifetime;
     GameSettings::setSaveFailedNotice([this, alive](GameSettings::SavedFile file, GameSettings::SaveFailure why) {
-        if (!alive.expired()) mUntoldSaveFailures.emplace_back(file, why);
+        if (alive.expired()) return;
+        mUntoldSaveFailures.push_back({file, why, false});
+        Plonko::SaveFailureMarks::mark(GameSettings::UserStoreBasePath, {file, why});
     });
 
     Orvane::PlatformManager* platform = Orvane::PlatformManager::getInstancePtr();
@@ -738,8 +748,13 @@ void Plonko3ViewController::_tellFailedSaves()
     case Plonko::SID_TEXT_INPUT: return;
     default: break;
     }
-    const auto [file, why] = mUntoldSaveFailures.front();
+    const auto [file, why, lastGame] = mUntoldSaveFailures.front();
     mUntoldSaveFailures.erase(mUntoldSaveFailures.begin());
+    // Its mark stays while this run still has the same to tell.
+    if (std::none_of(mUntoldSaveFailures.begin(), mUntoldSaveFailures.end(),
+                     [file = file, why = why](const UntoldSaveFailure& f) { return f.file == file && f.why == why; })) {
+        Plonko::SaveFailureMarks::unmark(GameSettings::UserStoreBasePath, {file, why});
+    }
     // A full disk is said as such: the player can free space.
     const bool full = why == GameSettings::SaveFailure::DiskFull;
     std::pair<const char*, const char*> keys;
@@ -759,6 +774,11 @@ void Plonko3ViewController::_tellFailedSaves()
                                        : why == GameSettings::SaveFailure::Held ? "PROGRESS_HELD_LINE2"
                                                                                   : "PROGRESS_SAVE_FAILED_LINE2"};
         break;
+    }
+    // One of the last game's: why, as it was then.
+    if (lastGame) {
+        keys.second = full ? "LAST_GAME_DISK_FULL"
+                           : why == GameSettings::SaveFailure::Held ? "LAST_GAME_HELD" : "LAST_GAME_CANNOT_WRITE";
     }
     Plonko::Screen_DialogueBox* notice = _makeNotice(keys.first, keys.second);
     // What the player was told stands beside the failure's detail in the log.

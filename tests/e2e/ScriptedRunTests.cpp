@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "support/ContentMirror.h"
 #include "support/HeldDatabase.h"
 #include "support/ShellCommand.h"
+#include "support/SmallDisk.h"
 #include "support/WaitFor.h"
 
 extern char** environ;
@@ -867,6 +869,86 @@ TEST_F(ScriptedRun, AFinishUnderAnotherProgramsWriteIsStoredOrToldAfterOneWait)
         for (std::size_t at = out.find(waiting); at != std::string::npos; at = out.find(waiting, at + 1)) ++waits;
         EXPECT_EQ(waits, 1u) << "one lock, one wait\n" << out;
         EXPECT_EQ(TestSupport::progressDatabaseFiles(user), std::vector<std::string>{"Zq3.db"});
+    }
+}
+
+// The level's start is refused its write (another program holds the
+// progress database in a write, or the disk is full) and the player quits
+// from inside the level: the notice waits for a screen it can show on, and
+// none comes before the game ends. The next start tells it, as the last
+// game's, over the main menu, and only that start.
+TEST_F(ScriptedRun, ARefusedLevelStartTheGameEndedBeforeTellingIsToldAtTheNextStart)
+{
+    struct Case {
+        const char* what;
+        bool fullDisk;
+        const char* mark;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"another program's write", false, "untold-progress-held", "Last time, another program was using it."},
+        {"a full disk", true, "untold-progress-disk-full", "Last time, the disk was full."},
+    };
+    const fs::path live = user / "Zq3.db";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        fs::create_directories(user);
+        std::optional<TestSupport::SmallDisk> disk;
+        if (c.fullDisk) {
+            disk.emplace(user.string());
+            if (!disk->mounted()) GTEST_SKIP() << "a small disk cannot be mounted here (" << disk->whyNot() << ")";
+        }
+        launchOnce();
+        // The main menu, held until the other program holds the database or
+        // the disk is full; into the first level; a quit while it is driven.
+        const TestSupport::ScriptedRunFiles files(dir);
+        const pid_t game = files.start(executable,
+                                       "110 dump\n" + files.holdAt(110) +
+                                           "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
+                                           "600 touch-down 0 360 305\n700 dump\n700 quit\n",
+                                       user.string(), {"--frames", "800"});
+        ASSERT_GT(game, 0);
+        int status = 0;
+        {
+            EXPECT_TRUE(TestSupport::waitFor([&] { return files.dumped().find("frame 110:") != std::string::npos; },
+                                             "the main menu"));
+            std::optional<TestSupport::HeldDatabase> other;
+            if (c.fullDisk) {
+                EXPECT_TRUE(disk->fill());
+            } else {
+                other.emplace(live.string(), "IMMEDIATE");
+            }
+            files.goOn(110);
+            if (other) {
+                EXPECT_TRUE(other->held());
+            }
+            ASSERT_EQ(::waitpid(game, &status, 0), game);
+            if (other) {
+                EXPECT_TRUE(other->end());
+            }
+        }
+        std::string out = files.printed();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        EXPECT_EQ(files.dumped(), "frame 110: [0]\nframe 700: [3]\nexit: [3]\n") << out;
+        EXPECT_EQ(out.find("the player is told"), std::string::npos) << out;
+        EXPECT_EQ(sqlOn(live, "SELECT TimesPlayed FROM LevelInfo WHERE Filename = 'intro_first_roll.scene'"), "0")
+            << "the level's start was written";
+        EXPECT_TRUE(fs::exists(user / c.mark)) << out;
+        if (c.fullDisk) fs::remove(user / "filler");
+
+        // The next start tells it, over what it shows first (the level
+        // paused again, or the main menu); the one after does not.
+        for (const bool first : {true, false}) {
+            fs::remove(dir / "stack.txt");
+            ASSERT_EQ(run("150 dump\n", "--frames 160", out), 0) << out;
+            const std::string told = std::string("the player is told: Your progress could not be saved. ") + c.told;
+            EXPECT_EQ(out.find(told) != std::string::npos, first) << out;
+            if (first) {
+                EXPECT_NE(readAll(dir / "stack.txt").find(" 14]\nexit:"), std::string::npos) << "no notice on top";
+            }
+            EXPECT_FALSE(fs::exists(user / c.mark)) << "the notice is told again";
+        }
     }
 }
 

@@ -424,7 +424,7 @@ void Plonko3ViewController::_explainMissingDatabase()
         const std::string message =
             "The game's level records are missing (" + seed + "). Please reinstall the game.";
         Log::warningf("%s", message.c_str());
-        if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
+        if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, seed);
         return;
     }
     // The levels can still be played from the bundled records; nothing is kept.
@@ -435,15 +435,17 @@ void Plonko3ViewController::_explainMissingDatabase()
 void Plonko3ViewController::_explainProgressNotKept()
 {
     const std::string& user = GameSettings::UserStoreBasePath;
+    const std::string database = user + "/Zq3.db";
     std::string message;
+    std::string named = database;
     if (GameSettings::databaseHeld()) {
         // Nothing is wrong with the file: it is there again once the other program lets it go.
-        message = "Your progress cannot be saved: the progress database " + user +
-                  "/Zq3.db is in use by another program. You can play, but nothing will be kept. Close that "
-                  "program and start the game again to play on with your progress.";
+        message = "Your progress cannot be saved: the progress database " + database +
+                  " is in use by another program. You can play, but nothing will be kept. Close that program and "
+                  "start the game again to play on with your progress.";
     } else if (!GameSettings::databaseUnopenedReason().empty()) {
         // Left as it is: a start that can open it plays on with it.
-        message = "Your progress cannot be saved: the progress database " + user + "/Zq3.db cannot be opened (" +
+        message = "Your progress cannot be saved: the progress database " + database + " cannot be opened (" +
                   GameSettings::databaseUnopenedReason() + "). You can play, but nothing will be kept.";
     } else {
         // The folder is named only when it is what cannot be written, judged
@@ -451,12 +453,14 @@ void Plonko3ViewController::_explainProgressNotKept()
         std::error_code ec;
         const bool folderWritable =
             fs::is_directory(user, ec) && ::faccessat(AT_FDCWD, user.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+        if (!folderWritable) named = user;
         message = "Your progress cannot be saved: " +
-                  (folderWritable ? "the progress database " + user + "/Zq3.db" : "the folder " + user) +
+                  (folderWritable ? "the progress database " : std::string("the folder ")) + named +
                   " cannot be written. You can play, but nothing will be kept.";
     }
     Log::warningf("%s", message.c_str());
-    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
+    // However deep the folder, what is wrong and what the player can do are shown whole.
+    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, named);
 }
 
 void Plonko3ViewController::_refuseStartWithoutTexts()
@@ -466,7 +470,7 @@ void Plonko3ViewController::_refuseStartWithoutTexts()
     const std::string table = GameSettings::ContentBasePath + "/Script/Zq3.txt";
     const std::string message = "The game's texts are missing or damaged (" + table + "). Please reinstall the game.";
     Log::errorf("%s", message.c_str());
-    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
+    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, table);
     Platform::SyntheticEvents::pushQuit();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -294,6 +295,58 @@ TEST_F(StartUp, ANewerCopyIsLeftAsItIs)
     execOn(userCopy, "UPDATE DatabaseInfo SET Version = 99");
     ASSERT_TRUE(prepare()) << log;
     EXPECT_EQ(GameSettings::getDatabaseVersion(), 99);
+}
+
+// Another program's lock during play (here a connection of the test's own,
+// let go from the game's log as soon as the game says it waits, where a step
+// asks): a lock held past the wait fails that write after one wait, told
+// once; while it stays held, the writes and reads after it fail at once,
+// with no second wait and no second notice. Once it has gone and a write has
+// landed, the next lock is waited for again, and a brief one is waited out.
+TEST_F(ProgressDatabase, ALockPastTheWaitIsWaitedForOnceUntilAWriteLandsAgain)
+{
+    const std::string path = folder.file("held.db");
+    fs::copy_file(TestSupport::seedDatabasePath(), path);
+    ASSERT_TRUE(GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE));
+    ASSERT_TRUE(GameSettings::databaseCanBeWritten());
+    std::vector<GameSettings::SaveFailure> told;
+    GameSettings::setSaveFailedNotice([&told](GameSettings::SavedFile, GameSettings::SaveFailure why) {
+        told.push_back(why);
+    });
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    int waits = 0;
+    bool letGoWhenWaited = false;
+    const Orvane::Log::Sink old = Orvane::Log::setSink([&](Orvane::LogLevel, const std::string& text) {
+        if (text.find("is held by another program: waiting") == std::string::npos) return;
+        ++waits;
+        if (letGoWhenWaited) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    const auto played = [](int times) {
+        return GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, times);
+    };
+
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(played(1));
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(played(2)) << "written while held";
+    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 0);
+    EXPECT_EQ(waits, 1) << "a later statement waits again for the same lock";
+    EXPECT_EQ(told, std::vector<GameSettings::SaveFailure>{GameSettings::SaveFailure::Held});
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(played(3)) << "the lock has gone";
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    letGoWhenWaited = true;
+    EXPECT_TRUE(played(4)) << "a brief lock after a landed write is not waited for";
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(told.size(), 1u);
+
+    Orvane::Log::setSink(old);
+    GameSettings::setSaveFailedNotice(nullptr);
+    sqlite3_close(other);
+    GameSettings::closeDatabase();
+    EXPECT_EQ(queryOn(path, "SELECT TimesPlayed FROM LevelInfo WHERE Filename = 'spiral.scene'"), "4");
 }
 
 TEST_F(ProgressDatabase, AStepThatFailsIsAnErrorNotTheLastRow)

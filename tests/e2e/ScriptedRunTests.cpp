@@ -872,6 +872,35 @@ TEST_F(ScriptedRun, AFinishUnderAnotherProgramsWriteIsStoredOrToldAfterOneWait)
     }
 }
 
+// A player's folder deep in the file system (a path of well over SQLite's
+// own 512 bytes): the start opens the progress database there, a finish is
+// stored in it, with its best-time ghost beside, and the next start plays on
+// with it, nothing moved aside. Read back by plain SQLite from a copy at a
+// short path.
+TEST_F(ScriptedRun, AUserFolderAtALongPathKeepsTheFinish)
+{
+    std::string deep = (dir / "deep").string();
+    while (deep.size() <= 1200) deep += "/a-folder-of-the-players-with-a-long-name";
+    user = deep;
+    launchOnce();
+    std::string out;
+    ASSERT_EQ(run("130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 0 360 305\n"
+                  "1300 touch-up 0 360 305\n1450 dump\n",
+                  "--frames 1460", out),
+              0)
+        << out;
+    ASSERT_EQ(run("", "--frames 5", out), 0) << out;
+    EXPECT_EQ(out.find("Can't open database"), std::string::npos) << out;
+    EXPECT_EQ(out.find("could not be used"), std::string::npos) << out;
+    EXPECT_EQ(TestSupport::progressDatabaseFiles(user.string()), std::vector<std::string>{"Zq3.db"});
+    EXPECT_TRUE(fs::exists(user / "GhostReplays" / "intro_first_roll.carreplay"));
+    const fs::path copy = dir / "copy.db";
+    fs::copy_file(user / "Zq3.db", copy);
+    EXPECT_EQ(sqlOn(copy, "SELECT TimesFinished || ' ' || (BestTime > 0) FROM LevelInfo WHERE Filename = "
+                          "'intro_first_roll.scene'"),
+              "1 1");
+}
+
 // The level's start is refused its write (another program holds the
 // progress database in a write, or the disk is full) and the player quits
 // from inside the level: the notice waits for a screen it can show on, and

@@ -152,6 +152,25 @@ protected:
         GameSettings::ContentBasePath = content;
     }
 
+    // A player's copy with a best time of 41234 on spiral.scene: of version
+    // 1 (olderCopy) or the seed's, with content whose next upgrade fails
+    // (failedUpgrade) or the built content.
+    void makePlayersCopy(const std::string& path, bool olderCopy, bool failedUpgrade)
+    {
+        GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+        if (failedUpgrade) {
+            makeContent(seedVersion + 1, {{"db_update_" + std::to_string(seedVersion) + "_" +
+                                               std::to_string(seedVersion + 1) + ".sql",
+                                           "INSERT INTO Nowhere VALUES (1);\n"}});
+        }
+        if (olderCopy) {
+            makeVersion1(path);
+        } else {
+            fs::copy_file(TestSupport::seedDatabasePath(), path);
+        }
+        execOn(path, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+    }
+
     bool prepare()
     {
         log.clear();
@@ -452,18 +471,7 @@ TEST_F(StartUp, ACopyAnotherProgramHoldsIsLeftAsItIsAtEveryStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& entry : fs::directory_iterator(folder.file("user"))) fs::remove_all(entry.path());
-        GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
-        if (c.failedUpgrade) {
-            makeContent(seedVersion + 1, {{"db_update_" + std::to_string(seedVersion) + "_" +
-                                               std::to_string(seedVersion + 1) + ".sql",
-                                           "INSERT INTO Nowhere VALUES (1);\n"}});
-        }
-        if (c.olderCopy) {
-            makeVersion1(userCopy);
-        } else {
-            fs::copy_file(TestSupport::seedDatabasePath(), userCopy);
-        }
-        execOn(userCopy, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+        makePlayersCopy(userCopy, c.olderCopy, c.failedUpgrade);
         const std::string before = TestSupport::readFileBytes(userCopy);
 
         {
@@ -523,18 +531,7 @@ TEST_F(StartUp, ACopyAtAPathLongerThanSQLitesOwnIsPlayedWhereItIs)
         SCOPED_TRACE(c.what);
         for (const auto& entry : fs::directory_iterator(deep)) fs::remove_all(entry.path());
         fs::remove(shortPath);
-        GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
-        if (c.failedUpgrade) {
-            makeContent(seedVersion + 1, {{"db_update_" + std::to_string(seedVersion) + "_" +
-                                               std::to_string(seedVersion + 1) + ".sql",
-                                           "INSERT INTO Nowhere VALUES (1);\n"}});
-        }
-        if (c.olderCopy) {
-            makeVersion1(shortPath);
-        } else {
-            fs::copy_file(TestSupport::seedDatabasePath(), shortPath);
-        }
-        execOn(shortPath, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+        makePlayersCopy(shortPath, c.olderCopy, c.failedUpgrade);
         if (c.writeAheadLog) execOn(shortPath, "PRAGMA journal_mode = WAL");
         fs::rename(shortPath, copy);
 

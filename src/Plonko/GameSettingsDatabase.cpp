@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/SavedReplayFiles.h"
+#include "Plonko/UserConfiguration.h"
 
 namespace Plonko {
 
@@ -33,10 +35,13 @@ const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 // committing) before it gives up. A few seconds only: the frame loop stands
 // still while it waits.
 constexpr std::chrono::milliseconds kHeldWait{3000};
+// The longest wait the configuration may ask for ("held_database_wait").
+constexpr double kLongestHeldWaitSeconds = 3600.0;
 
 // The wait for a held database, on every connection the game opens on it.
 struct HeldWait {
     std::chrono::steady_clock::time_point began;
+    std::chrono::milliseconds limit = kHeldWait;
     bool gaveUp = false;
     // A wait that runs out, and a write the database refuses, is told to the
     // player (progressNotSaved); not while the start sorts the database out,
@@ -48,6 +53,24 @@ HeldWait& heldWait()
 {
     static HeldWait wait;
     return wait;
+}
+
+// The configuration's "held_database_wait" (seconds: for a program known to
+// hold the database longer, or a test that lets it go during the wait),
+// else the few seconds of kHeldWait.
+std::chrono::milliseconds heldWaitLimit()
+{
+    std::string value;
+    if (!UserConfiguration::getValue(GameSettings::UserStoreBasePath, "held_database_wait", value)) return kHeldWait;
+    char* end = nullptr;
+    const double seconds = std::strtod(value.c_str(), &end);
+    if (end == value.c_str() || *end != '\0' || !(seconds > 0.0 && seconds <= kLongestHeldWaitSeconds)) {
+        Orvane::Log::warningf("held_database_wait = %s is no number of seconds above 0 and up to %.0f; the wait is "
+                              "%lld ms",
+                              value.c_str(), kLongestHeldWaitSeconds, static_cast<long long>(kHeldWait.count()));
+        return kHeldWait;
+    }
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
 }
 
 // Why SQLite could not open the file of the last openDatabase at all, in the
@@ -72,12 +95,13 @@ int waitWhileHeld(void* connection, int tries)
     if (tries == 0) {
         if (wait.gaveUp) return 0;
         wait.began = now;
+        wait.limit = heldWaitLimit();
         Orvane::Log::infof("the progress database {%s} is held by another program: waiting for it", path);
     }
-    if (now - wait.began >= kHeldWait) {
+    if (now - wait.began >= wait.limit) {
         wait.gaveUp = true;
         Orvane::Log::warningf("the progress database {%s} is still held by another program after %lld ms", path,
-                              static_cast<long long>(kHeldWait.count()));
+                              static_cast<long long>(wait.limit.count()));
         // A read that runs out too: the save it is part of cannot be made.
         GameSettings::progressNotSaved(static_cast<sqlite3*>(connection), SQLITE_BUSY, 0);
         return 0;

@@ -39,6 +39,7 @@
 #include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
 #include "support/PlayerRights.h"
+#include "support/ScopedEnv.h"
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
 
@@ -277,10 +278,12 @@ std::string firstValue(const std::string& database, const std::string& sql)
     return value;
 }
 
-// While it lives, lets the database go as soon as the game says it waits for it.
+// While it lives, lets the database go as soon as the game says it waits
+// for it, and the game waits long enough for the other program to let go
+// however loaded the machine.
 class LetGoOnceWaitedFor {
 public:
-    explicit LetGoOnceWaitedFor(TestSupport::HeldDatabase& other)
+    explicit LetGoOnceWaitedFor(TestSupport::HeldDatabase& other) : mLongWait("PLONKO_HELD_DATABASE_WAIT", "600")
     {
         mLevel = Orvane::Log::getMinimumLevel();
         Orvane::Log::setMinimumLevel(Orvane::LogLevel::Debug);
@@ -297,6 +300,7 @@ public:
     LetGoOnceWaitedFor& operator=(const LetGoOnceWaitedFor&) = delete;
 
 private:
+    TestSupport::ScopedEnv mLongWait;
     Orvane::Log::Sink mOld;
     Orvane::LogLevel mLevel;
 };

@@ -18,6 +18,7 @@
 #include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
 #include "support/PlayerRights.h"
+#include "support/ScopedEnv.h"
 #include "support/ShellCommand.h"
 
 namespace ProgressDatabaseTests {
@@ -366,6 +367,41 @@ TEST_F(ProgressDatabase, ALockPastTheWaitIsWaitedForOnceUntilAWriteLandsAgain)
     sqlite3_close(other);
     GameSettings::closeDatabase();
     EXPECT_EQ(queryOn(path, "SELECT TimesPlayed FROM LevelInfo WHERE Filename = 'spiral.scene'"), "4");
+}
+
+// The wait for another program's lock is the configuration's
+// held_database_wait (seconds) where it is a number of seconds above 0 and
+// up to an hour; else the few seconds of its own, with a word in the log.
+TEST_F(ProgressDatabase, TheWaitForALockIsTheConfigurationsWhereItIsOne)
+{
+    const std::string path = folder.file("held.db");
+    fs::copy_file(TestSupport::seedDatabasePath(), path);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    const struct {
+        const char* value;
+        const char* waited;
+        bool refused;
+    } cases[] = {{"0.5", "after 500 ms", false}, {"nonsense", "after 3000 ms", true}, {"7200", "after 3000 ms", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TestSupport::ScopedEnv wait("PLONKO_HELD_DATABASE_WAIT", c.value);
+        ASSERT_TRUE(GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE));
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::string log;
+        const Orvane::Log::Sink old =
+            Orvane::Log::setSink([&log](Orvane::LogLevel, const std::string& text) { log += text + "\n"; });
+        EXPECT_FALSE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 1));
+        Orvane::Log::setSink(old);
+        EXPECT_NE(log.find(std::string("is still held by another program ") + c.waited), std::string::npos) << log;
+        EXPECT_EQ(log.find("held_database_wait = " + std::string(c.value) + " is no number of seconds") !=
+                      std::string::npos,
+                  c.refused)
+            << log;
+        ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        GameSettings::closeDatabase();
+    }
+    sqlite3_close(other);
 }
 
 TEST_F(ProgressDatabase, AStepThatFailsIsAnErrorNotTheLastRow)

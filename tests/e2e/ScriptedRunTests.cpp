@@ -28,6 +28,7 @@
 #include "support/ScriptedGame.h"
 #include "support/ContentMirror.h"
 #include "support/HeldDatabase.h"
+#include "support/ScopedEnv.h"
 #include "support/ShellCommand.h"
 #include "support/SmallDisk.h"
 #include "support/WaitFor.h"
@@ -701,7 +702,13 @@ TEST_F(ScriptedRun, AProgressDatabaseAnotherProgramHoldsIsWaitedForAndKeptAsItIs
         TestSupport::HeldDatabase other(live.string(), c.lock);
         ASSERT_TRUE(other.held());
         const TestSupport::ScriptedRunFiles files(dir);
-        const pid_t game = files.start(executable, "", user.string(), {"--frames", "30"});
+        pid_t game = -1;
+        {
+            // One let go while waited for: the game waits as long as the other program may take.
+            std::optional<TestSupport::ScopedEnv> longWait;
+            if (c.letGoWhileWaited) longWait.emplace("PLONKO_HELD_DATABASE_WAIT", "600");
+            game = files.start(executable, "", user.string(), {"--frames", "30"});
+        }
         ASSERT_GT(game, 0);
         int status = 0;
         bool ended = false;
@@ -829,8 +836,13 @@ TEST_F(ScriptedRun, AFinishUnderAnotherProgramsWriteIsStoredOrToldAfterOneWait)
         SCOPED_TRACE(c.what);
         fs::remove_all(user);
         launchOnce();
-        const pid_t game = files.start(executable, finish + (c.stored ? "" : nextLevel), user.string(),
-                                       {"--frames", "2000"});
+        pid_t game = -1;
+        {
+            // One let go while waited for: the game waits as long as the other program may take.
+            std::optional<TestSupport::ScopedEnv> longWait;
+            if (c.stored) longWait.emplace("PLONKO_HELD_DATABASE_WAIT", "600");
+            game = files.start(executable, finish + (c.stored ? "" : nextLevel), user.string(), {"--frames", "2000"});
+        }
         ASSERT_GT(game, 0);
         int status = 0;
         bool ended = false;

@@ -50,10 +50,12 @@ int folderDescriptor(const std::string& folder)
 }
 
 // The name "unix" is given for a path: the path itself when "unix" takes it,
-// else the same file through its folder's descriptor. "unix" keeps the name
-// it opened a file with, unowned, for as long as the file is open, and reads
-// URI parameters after its end: every name made is kept for the run (a run
-// names a handful), ended by the empty parameter list.
+// else the same file through its folder's descriptor; null when the folder
+// of a longer one cannot be had ("unix" would copy such a path into buffers
+// of its own limit). "unix" keeps the name it opened a file with, unowned,
+// for as long as the file is open, and reads URI parameters after its end:
+// every name made is kept for the run (a run names a handful), ended by the
+// empty parameter list.
 const char* unixName(sqlite3_vfs* vfs, const char* path)
 {
     if (path == nullptr || path[0] != '/' || std::strlen(path) <= static_cast<std::size_t>(unixVfs(vfs)->mxPathname))
@@ -62,26 +64,39 @@ const char* unixName(sqlite3_vfs* vfs, const char* path)
     const std::size_t slash = whole.rfind('/');
     std::lock_guard<std::mutex> hold(namesLock());
     const int fd = folderDescriptor(slash == 0 ? std::string("/") : whole.substr(0, slash));
-    if (fd < 0) return path;
+    if (fd < 0) return nullptr;
     std::string name = "/proc/self/fd/" + std::to_string(fd) + whole.substr(slash);
     name.append(3, '\0');
     static std::set<std::string> names;
     return names.insert(name).first->c_str();
 }
 
+// A temporary file (no path) is "unix"'s to name.
 int openFile(sqlite3_vfs* vfs, const char* path, sqlite3_file* file, int flags, int* outFlags)
 {
-    return unixVfs(vfs)->xOpen(unixVfs(vfs), unixName(vfs, path), file, flags, outFlags);
+    const char* name = unixName(vfs, path);
+    if (path != nullptr && name == nullptr) {
+        file->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    return unixVfs(vfs)->xOpen(unixVfs(vfs), name, file, flags, outFlags);
 }
 
 int deleteFile(sqlite3_vfs* vfs, const char* path, int syncFolder)
 {
-    return unixVfs(vfs)->xDelete(unixVfs(vfs), unixName(vfs, path), syncFolder);
+    const char* name = unixName(vfs, path);
+    return name != nullptr ? unixVfs(vfs)->xDelete(unixVfs(vfs), name, syncFolder) : SQLITE_IOERR_DELETE;
 }
 
+// What cannot be reached is not there.
 int accessFile(sqlite3_vfs* vfs, const char* path, int flags, int* result)
 {
-    return unixVfs(vfs)->xAccess(unixVfs(vfs), unixName(vfs, path), flags, result);
+    const char* name = unixName(vfs, path);
+    if (name == nullptr) {
+        *result = 0;
+        return SQLITE_OK;
+    }
+    return unixVfs(vfs)->xAccess(unixVfs(vfs), name, flags, result);
 }
 
 // "unix" makes a full path within the room it is given (resolving links),

@@ -737,6 +737,14 @@ void Plonko3ViewController::_pushNoticeOf(Plonko::Screen_DialogueBox* notice)
 
 void Plonko3ViewController::_tellFailedSaves()
 {
+    // The last game's that this run met again are told once, as this run's.
+    for (auto f = mUntoldSaveFailures.begin(); f != mUntoldSaveFailures.end();) {
+        const bool metAgain = f->lastGame && std::any_of(mUntoldSaveFailures.begin(), mUntoldSaveFailures.end(),
+                                                         [&f](const UntoldSaveFailure& g) {
+                                                             return !g.lastGame && g.file == f->file && g.why == f->why;
+                                                         });
+        f = metAgain ? mUntoldSaveFailures.erase(f) : f + 1;
+    }
     if (mUntoldSaveFailures.empty() || mGoGame || mStartWaitsForLink) return;
     // Not over a level being driven, a screen about to make way for others,
     // or another notice, question or text entry: it waits for a screen the

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -488,6 +489,19 @@ TEST_F(SaveFailures, ASuspendFileThatCannotBeRemovedNorWrittenIsToldOfOnce)
     frames(10);
     EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_PAUSE_GAME_OVER));
     EXPECT_EQ(TestSupport::readFileBytes(locked + "/restore.bin"), suspended);
+
+    // A start after a game that ended before telling the same: told once, as
+    // this run's, not as the last game's beside it.
+    closeAndMakeAnew();
+    std::ofstream(mUser + "/untold-suspend-cannot-write").close();
+    start();
+    ASSERT_TRUE(framesUntil([] { return topNotice() != nullptr; }, 900)) << "the player is not told";
+    EXPECT_EQ(topNotice()->mLine2, "The game cannot write its file restore.bin.");
+    click(1);
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_PAUSE_GAME_OVER; }, 10)) << "told twice";
+    frames(10);
+    EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_PAUSE_GAME_OVER)) << "told twice";
+    EXPECT_FALSE(fs::exists(mUser + "/untold-suspend-cannot-write"));
 }
 
 } // namespace

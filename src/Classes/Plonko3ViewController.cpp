@@ -1,5 +1,6 @@
 #include "Classes/Plonko3ViewController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -71,6 +72,7 @@
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/SafePath.h"
+#include "Plonko/SaveFailureMarks.h"
 #include "Plonko/SavedReplayFiles.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
@@ -343,10 +345,18 @@ void Plonko3ViewController::oneTimeInit()
 
     // The user store is set by the program's start (the folder it was given).
     createUserFolders();
-    // A save that cannot be written is told of once a run, when the player can read it.
+    // A save that cannot be written is told of once a run, when the player
+    // can read it: marked until then, so that a run that ends first (a quit
+    // from inside a level) leaves it for the next start, which tells it first.
+    mUntoldSaveFailures.clear();
+    for (const auto& [file, why] : Plonko::SaveFailureMarks::marked(GameSettings::UserStoreBasePath)) {
+        mUntoldSaveFailures.push_back({file, why, true});
+    }
     std::weak_ptr<bool> alive = mLifetime;
     GameSettings::setSaveFailedNotice([this, alive](GameSettings::SavedFile file, GameSettings::SaveFailure why) {
-        if (!alive.expired()) mUntoldSaveFailures.emplace_back(file, why);
+        if (alive.expired()) return;
+        mUntoldSaveFailures.push_back({file, why, false});
+        Plonko::SaveFailureMarks::mark(GameSettings::UserStoreBasePath, {file, why});
     });
 
     Orvane::PlatformManager* platform = Orvane::PlatformManager::getInstancePtr();
@@ -414,7 +424,7 @@ void Plonko3ViewController::_explainMissingDatabase()
         const std::string message =
             "The game's level records are missing (" + seed + "). Please reinstall the game.";
         Log::warningf("%s", message.c_str());
-        if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
+        if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, seed);
         return;
     }
     // The levels can still be played from the bundled records; nothing is kept.
@@ -425,24 +435,32 @@ void Plonko3ViewController::_explainMissingDatabase()
 void Plonko3ViewController::_explainProgressNotKept()
 {
     const std::string& user = GameSettings::UserStoreBasePath;
+    const std::string database = user + "/Zq3.db";
     std::string message;
+    std::string named = database;
     if (GameSettings::databaseHeld()) {
         // Nothing is wrong with the file: it is there again once the other program lets it go.
-        message = "Your progress cannot be saved: the progress database " + user +
-                  "/Zq3.db is in use by another program. You can play, but nothing will be kept. Close that "
-                  "program and start the game again to play on with your progress.";
+        message = "Your progress cannot be saved: the progress database " + database +
+                  " is in use by another program. You can play, but nothing will be kept. Close that program and "
+                  "start the game again to play on with your progress.";
+    } else if (!GameSettings::databaseUnopenedReason().empty()) {
+        // Left as it is: a start that can open it plays on with it.
+        message = "Your progress cannot be saved: the progress database " + database + " cannot be opened (" +
+                  GameSettings::databaseUnopenedReason() + "). You can play, but nothing will be kept.";
     } else {
         // The folder is named only when it is what cannot be written, judged
         // with the rights the game writes with.
         std::error_code ec;
         const bool folderWritable =
             fs::is_directory(user, ec) && ::faccessat(AT_FDCWD, user.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+        if (!folderWritable) named = user;
         message = "Your progress cannot be saved: " +
-                  (folderWritable ? "the progress database " + user + "/Zq3.db" : "the folder " + user) +
+                  (folderWritable ? "the progress database " : std::string("the folder ")) + named +
                   " cannot be written. You can play, but nothing will be kept.";
     }
     Log::warningf("%s", message.c_str());
-    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
+    // However deep the folder, what is wrong and what the player can do are shown whole.
+    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, named);
 }
 
 void Plonko3ViewController::_refuseStartWithoutTexts()
@@ -452,7 +470,7 @@ void Plonko3ViewController::_refuseStartWithoutTexts()
     const std::string table = GameSettings::ContentBasePath + "/Script/Zq3.txt";
     const std::string message = "The game's texts are missing or damaged (" + table + "). Please reinstall the game.";
     Log::errorf("%s", message.c_str());
-    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"});
+    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, table);
     Platform::SyntheticEvents::pushQuit();
 }
 
@@ -719,6 +737,14 @@ void Plonko3ViewController::_pushNoticeOf(Plonko::Screen_DialogueBox* notice)
 
 void Plonko3ViewController::_tellFailedSaves()
 {
+    // The last game's that this run met again are told once, as this run's.
+    for (auto f = mUntoldSaveFailures.begin(); f != mUntoldSaveFailures.end();) {
+        const bool metAgain = f->lastGame && std::any_of(mUntoldSaveFailures.begin(), mUntoldSaveFailures.end(),
+                                                         [&f](const UntoldSaveFailure& g) {
+                                                             return !g.lastGame && g.file == f->file && g.why == f->why;
+                                                         });
+        f = metAgain ? mUntoldSaveFailures.erase(f) : f + 1;
+    }
     if (mUntoldSaveFailures.empty() || mGoGame || mStartWaitsForLink) return;
     // Not over a level being driven, a screen about to make way for others,
     // or another notice, question or text entry: it waits for a screen the
@@ -734,8 +760,13 @@ void Plonko3ViewController::_tellFailedSaves()
     case Plonko::SID_TEXT_INPUT: return;
     default: break;
     }
-    const auto [file, why] = mUntoldSaveFailures.front();
+    const auto [file, why, lastGame] = mUntoldSaveFailures.front();
     mUntoldSaveFailures.erase(mUntoldSaveFailures.begin());
+    // Its mark stays while this run still has the same to tell.
+    if (std::none_of(mUntoldSaveFailures.begin(), mUntoldSaveFailures.end(),
+                     [file = file, why = why](const UntoldSaveFailure& f) { return f.file == file && f.why == why; })) {
+        Plonko::SaveFailureMarks::unmark(GameSettings::UserStoreBasePath, {file, why});
+    }
     // A full disk is said as such: the player can free space.
     const bool full = why == GameSettings::SaveFailure::DiskFull;
     std::pair<const char*, const char*> keys;
@@ -755,6 +786,11 @@ void Plonko3ViewController::_tellFailedSaves()
                                        : why == GameSettings::SaveFailure::Held ? "PROGRESS_HELD_LINE2"
                                                                                   : "PROGRESS_SAVE_FAILED_LINE2"};
         break;
+    }
+    // One of the last game's: why, as it was then.
+    if (lastGame) {
+        keys.second = full ? "LAST_GAME_DISK_FULL"
+                           : why == GameSettings::SaveFailure::Held ? "LAST_GAME_HELD" : "LAST_GAME_CANNOT_WRITE";
     }
     Plonko::Screen_DialogueBox* notice = _makeNotice(keys.first, keys.second);
     // What the player was told stands beside the failure's detail in the log.

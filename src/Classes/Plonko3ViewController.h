@@ -341,8 +341,14 @@ private:
     std::unique_ptr<Platform::SystemServices> mOwnServices;
     // Expires with the controller: what the services tell later finds it gone.
     std::shared_ptr<bool> mLifetime = std::make_shared<bool>(true);
-    // Saves that failed, to be told of once the player can stop for a notice.
-    std::vector<std::pair<Plonko::GameSettings::SavedFile, Plonko::GameSettings::SaveFailure>> mUntoldSaveFailures;
+    // Saves that failed, to be told of once the player can stop for a notice:
+    // this run's, and those a run before ended without telling (lastGame).
+    struct UntoldSaveFailure {
+        Plonko::GameSettings::SavedFile file;
+        Plonko::GameSettings::SaveFailure why;
+        bool lastGame;
+    };
+    std::vector<UntoldSaveFailure> mUntoldSaveFailures;
     Platform::UserDefaults* mUserDefaults = nullptr;
     std::string mBundleVersion = "1";
     std::function<void(const Orvane::Message&)> mAnalyticsSink;

@@ -39,7 +39,8 @@ bool ScriptRunner::load(const std::string& text, std::string& error)
 {
     static const std::map<std::string, std::size_t> argCounts = {
         {"touch-down", 3}, {"touch-move", 3}, {"touch-up", 3}, {"key-down", 1},   {"key-up", 1}, {"tilt", 3},
-        {"link", 1},       {"background", 0}, {"foreground", 0}, {"dump", 0}, {"quit", 0}, {"await", 1}};
+        {"link", 1},       {"background", 0}, {"foreground", 0}, {"dump", 0}, {"quit", 0}, {"await", 1},
+        {"hold-until", 1}};
     mCommands.clear();
     mNext = 0;
     mHeldFrames = 0;
@@ -135,6 +136,11 @@ bool ScriptRunner::runFrame(std::uint64_t frame, const Actions& a)
                                       static_cast<unsigned long long>(c.frame), id);
             }
             mHeldFrames = 0;
+        } else if (c.name == "hold-until") {
+            if (a.holdUntil && !a.holdUntil(v[0])) {
+                Orvane::Log::warningf("script frame %llu: no file came at %s in %d s; going on",
+                                      static_cast<unsigned long long>(c.frame), v[0].c_str(), kMaxHoldSeconds);
+            }
         }
     }
     return true;

@@ -16,17 +16,25 @@
 //   dump
 //   quit
 //   await SCREEN_ID                                          (holds the script)
+//   hold-until PATH                                          (holds the game)
 // The commands of a frame run after that frame has been drawn. The frame
 // numbers count the script's own frames: while an await waits for its screen
 // to come on top (a level end that waits on its file writers, in real time),
 // the game's frames go on but the script's clock stands still, so the
-// commands after it keep their distance from the screen they wait for.
+// commands after it keep their distance from the screen they wait for. A
+// hold-until stands the whole game still, no frame drawn and no time passed,
+// until a file is at PATH (no blanks in it): a test makes the game wait for
+// what it does from outside at that moment (another program's lock taken),
+// then writes the file.
 class ScriptRunner {
 public:
     // The highest finger id a touch may name.
     static constexpr int kMaxFinger = 31;
     // The longest an await holds the script, in frames (a minute at 60 a second).
     static constexpr int kMaxAwaitFrames = 3600;
+    // The longest a hold-until holds the game, in seconds: a test's own guard
+    // against a hang is as long.
+    static constexpr int kMaxHoldSeconds = 300;
 
     struct Command {
         std::uint64_t frame = 0;
@@ -46,6 +54,9 @@ public:
         std::function<void()> quit;
         // Whether the screen of that id is on top.
         std::function<bool(unsigned int screenId)> isOnTop;
+        // Returns once a file is at the path, or kMaxHoldSeconds have gone
+        // (false): the game stands still meanwhile.
+        std::function<bool(const std::string& path)> holdUntil;
     };
 
     // False with the line's number and reason for a line that does not parse.

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "Classes/DeviceHelpers.h"
 #include "Classes/Plonko3AppDelegate.h"
 #include "Classes/ScriptRunner.h"
+#include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/GameScreen.h"
 #include "Platform/DesktopCookieStore.h"
@@ -128,6 +130,19 @@ void dumpStack(const std::string& path, const std::string& when)
     if (path.empty()) return;
     std::ofstream out(path, std::ios::app);
     out << when << ": [" << stackLine() << "]\n";
+}
+
+// The main thread stands still until a file is at the path (a scripted
+// run's hold-until): no event, timer or frame of the game runs meanwhile.
+bool holdUntilFileIsThere(const std::string& path)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(ScriptRunner::kMaxHoldSeconds);
+    Orvane::Log::infof("the script holds the game until %s is there", path.c_str());
+    while (!Orvane::FileHelper::entryExists(path)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 // Screens still on the stack when the window closes are exited and deleted.
@@ -319,6 +334,7 @@ int runGame(const Platform::LaunchOptions& options)
         const Orvane::GameScreen* top = Orvane::ScreenManager::peekTop();
         return top != nullptr && top->getName() == id;
     };
+    actions.holdUntil = &holdUntilFileIsThere;
 
     // The script's frames: the game's, less those an await held.
     std::uint64_t frame = 0;

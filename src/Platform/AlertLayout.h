@@ -40,6 +40,14 @@ public:
     // ends in "..." (ASCII: any font has it), and cut is set; the text is
     // otherwise the one given.
     static std::string wrap(const std::string& text, const Room& room, const Width& width, bool* cut = nullptr);
+    // The same, for a text that names a path (its first occurrence in the
+    // text): when the whole does not fit the room, the path is shortened in
+    // its middle to "..." and as much of its beginning and, twice as much,
+    // of its end as fits, so that the rest of the text (what is wrong and
+    // what to do) is shown whole. Only a text whose rest alone does not fit
+    // is cut as above. An empty path, or one the text does not hold, shortens nothing.
+    static std::string wrapShorteningPath(const std::string& text, const std::string& path, const Room& room,
+                                          const Width& width, bool* cut = nullptr);
 };
 
 } // namespace Platform

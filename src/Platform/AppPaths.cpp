@@ -61,7 +61,7 @@ bool AppPaths::makeUserFolder(const std::string& path, SystemServices* alerts)
     Orvane::Log::errorf("plonko3: no user folder %s", error.c_str());
     if (alerts != nullptr) {
         alerts->showAlert("Plonko 3", "The game cannot start: there is no folder for your progress (" + error + ").",
-                          {"OK"});
+                          {"OK"}, path);
     }
     return false;
 }

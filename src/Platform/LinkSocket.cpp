@@ -17,22 +17,47 @@ namespace Platform {
 
 namespace {
 
-bool makeAddress(const std::string& path, sockaddr_un& address)
-{
-    std::memset(&address, 0, sizeof(address));
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    return true;
-}
+// A socket's address. It holds a path of 107 bytes at most: a longer one
+// (a user folder deep in the file system) is named through a descriptor of
+// its folder, held while the address is in use.
+class SocketAddress {
+public:
+    explicit SocketAddress(const std::string& path)
+    {
+        mAddress.sun_family = AF_UNIX;
+        std::string name = path;
+        const std::size_t slash = path.rfind('/');
+        if (path.size() >= sizeof(mAddress.sun_path) && slash != std::string::npos && slash > 0) {
+            mFolder = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (mFolder >= 0) name = "/proc/self/fd/" + std::to_string(mFolder) + path.substr(slash);
+        }
+        mValid = !name.empty() && name.size() < sizeof(mAddress.sun_path);
+        if (mValid) std::memcpy(mAddress.sun_path, name.c_str(), name.size());
+    }
+    ~SocketAddress()
+    {
+        if (mFolder >= 0) ::close(mFolder);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool isValid() const { return mValid; }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&mAddress); }
+    socklen_t size() const { return sizeof(mAddress); }
+
+private:
+    sockaddr_un mAddress{};
+    int mFolder = -1;
+    bool mValid = false;
+};
 
 int connectTo(const std::string& path)
 {
-    sockaddr_un address;
-    if (!makeAddress(path, address)) return -1;
+    const SocketAddress address(path);
+    if (!address.isValid()) return -1;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    if (connect(fd, address.get(), address.size()) != 0) {
         close(fd);
         return -1;
     }
@@ -74,8 +99,8 @@ bool LinkSocket::send(const std::string& path, const std::string& url)
 
 bool LinkSocket::listen(const std::string& path, std::string& error)
 {
-    sockaddr_un address;
-    if (!makeAddress(path, address)) {
+    const SocketAddress address(path);
+    if (!address.isValid()) {
         error = "the socket path is too long";
         return false;
     }
@@ -92,7 +117,7 @@ bool LinkSocket::listen(const std::string& path, std::string& error)
         return false;
     }
     const mode_t old = umask(0077);
-    const bool bound = bind(mFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    const bool bound = bind(mFd, address.get(), address.size()) == 0;
     umask(old);
     if (!bound || chmod(path.c_str(), 0600) != 0 || ::listen(mFd, 4) != 0) {
         error = std::strerror(errno);

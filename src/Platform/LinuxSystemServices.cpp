@@ -214,7 +214,7 @@ bool LinuxSystemServices::sendMail(const std::string& subject, const std::string
 }
 
 int LinuxSystemServices::showAlert(const std::string& title, const std::string& message,
-                                   const std::vector<std::string>& buttons)
+                                   const std::vector<std::string>& buttons, const std::string& path)
 {
     std::vector<SDL_MessageBoxButtonData> data;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -235,9 +235,17 @@ int LinuxSystemServices::showAlert(const std::string& title, const std::string& 
         area = SDL_Rect{0, 0, 0, 0};
     std::string text = message;
     bool cut = false;
-    if (MessageBoxText::fit(message, area.w, area.h, text, cut) && cut) {
-        Orvane::Log::warningf("the alert is longer than the screen holds; it shows its beginning: %s",
-                              message.c_str());
+    if (MessageBoxText::fit(message, path, area.w, area.h, text, cut)) {
+        std::string shown = text;
+        shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+        std::string whole = message;
+        whole.erase(std::remove(whole.begin(), whole.end(), '\n'), whole.end());
+        if (cut) {
+            Orvane::Log::warningf("the alert is longer than the screen holds; it shows its beginning: %s",
+                                  message.c_str());
+        } else if (shown != whole) {
+            Orvane::Log::infof("the alert's path is shortened to fit the screen; it shows: %s", shown.c_str());
+        }
     }
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;

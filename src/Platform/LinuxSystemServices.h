@@ -27,8 +27,9 @@ public:
     bool canSendMail() override;
     bool sendMail(const std::string& subject, const std::string& htmlBody, const std::string& attachmentPath,
                   const ProgramFailed& failed) override;
-    int showAlert(const std::string& title, const std::string& message,
-                  const std::vector<std::string>& buttons) override;
+    using SystemServices::showAlert;
+    int showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
+                  const std::string& path) override;
     bool saveToPhotoAlbum(const std::string& imagePath, std::string& error) override;
     std::string preferredLanguage() override;
 

@@ -32,7 +32,8 @@ bool writeAll(int fd, const std::string& bytes)
 
 // In the child: whether the text was cut ("1" or "0"), then the fitted
 // text, measured as the box measures it.
-bool measureHere(const std::string& message, int areaWidth, int areaHeight, std::string& answer)
+bool measureHere(const std::string& message, const std::string& path, int areaWidth, int areaHeight,
+                 std::string& answer)
 {
     std::setlocale(LC_ALL, "");
     Display* display = XOpenDisplay(nullptr);
@@ -59,8 +60,8 @@ bool measureHere(const std::string& message, int areaWidth, int areaHeight, std:
         return static_cast<int>(logical.width);
     };
     bool cut = false;
-    const std::string text =
-        AlertLayout::wrap(message, AlertLayout::roomIn(areaWidth, areaHeight, fontHeight), width, &cut);
+    const std::string text = AlertLayout::wrapShorteningPath(
+        message, path, AlertLayout::roomIn(areaWidth, areaHeight, fontHeight), width, &cut);
     XFreeFontSet(display, fonts);
     XCloseDisplay(display);
     answer = std::string(cut ? "1" : "0") + text;
@@ -69,7 +70,8 @@ bool measureHere(const std::string& message, int areaWidth, int areaHeight, std:
 
 } // namespace
 
-bool MessageBoxText::fit(const std::string& message, int areaWidth, int areaHeight, std::string& fitted, bool& cut)
+bool MessageBoxText::fit(const std::string& message, const std::string& path, int areaWidth, int areaHeight,
+                         std::string& fitted, bool& cut)
 {
     int answer[2];
     if (::pipe2(answer, O_CLOEXEC) != 0) return false;
@@ -82,7 +84,7 @@ bool MessageBoxText::fit(const std::string& message, int areaWidth, int areaHeig
     if (child == 0) {
         ::close(answer[0]);
         std::string text;
-        const bool sent = measureHere(message, areaWidth, areaHeight, text) && writeAll(answer[1], text);
+        const bool sent = measureHere(message, path, areaWidth, areaHeight, text) && writeAll(answer[1], text);
         // Nothing of the game's runs in the child: no exit handlers, no destructors.
         ::_exit(sent ? 0 : 1);
     }

@@ -12,10 +12,12 @@ namespace Platform {
 class MessageBoxText {
 public:
     // The message fitted to an area of the screen (areaWidth x areaHeight
-    // pixels; 0 x 0: the X screen's whole size). False, with fitted left as
-    // it is, when no X display or font could be had to measure with (SDL's
-    // box then has none either); cut as AlertLayout::wrap sets it.
-    static bool fit(const std::string& message, int areaWidth, int areaHeight, std::string& fitted, bool& cut);
+    // pixels; 0 x 0: the X screen's whole size), the path it names shortened
+    // first (AlertLayout::wrapShorteningPath). False, with fitted left as it
+    // is, when no X display or font could be had to measure with (SDL's box
+    // then has none either); cut as AlertLayout::wrap sets it.
+    static bool fit(const std::string& message, const std::string& path, int areaWidth, int areaHeight,
+                    std::string& fitted, bool& cut);
 };
 
 } // namespace Platform

@@ -52,9 +52,16 @@ public:
     virtual bool canSendMail() = 0;
     virtual bool sendMail(const std::string& subject, const std::string& htmlBody,
                           const std::string& attachmentPath, const ProgramFailed& failed) = 0;
-    // A modal alert; the index of the button pressed, -1 when none was.
+    // A modal alert; the index of the button pressed, -1 when none was. A
+    // path the message names (path) is shortened in its middle where the
+    // whole does not fit the screen; the rest of the message never is.
     virtual int showAlert(const std::string& title, const std::string& message,
-                          const std::vector<std::string>& buttons) = 0;
+                          const std::vector<std::string>& buttons, const std::string& path) = 0;
+    // One that names no path.
+    int showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons)
+    {
+        return showAlert(title, message, buttons, std::string());
+    }
     // Copies a picture into the photo album (the pictures folder); false with
     // a reason in error.
     virtual bool saveToPhotoAlbum(const std::string& imagePath, std::string& error) = 0;

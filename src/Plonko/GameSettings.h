@@ -167,6 +167,11 @@ public:
     // the progress database held by another program (a database browser's
     // or a backup tool's write, another copy of the game) past the wait.
     static bool databaseHeld();
+    // Why the last prepareProgressDatabase could not open the player's copy
+    // at all (the system's words: a path too long for it, a file the player
+    // may not read); "" when it opened, or failed for another reason. Such a
+    // copy is no damaged one: it is left as it is, for a start that can open it.
+    static const std::string& databaseUnopenedReason();
     // Brings the user's progress database ("Zq3.db" in the user store) up to
     // the seed's version ("/Data/Zq3.db" under the content folder) and opens it
     // read-write. Every connection on it waits a few seconds for a database
@@ -180,9 +185,10 @@ public:
     // player's progress (level records, unlocked packs, achievements, saved
     // replays, skins) is carried from the kept copy into the new one by key,
     // column by column where the names agree; what could not be carried is
-    // logged. A copy another program holds past the wait (databaseHeld()) is
-    // never taken for a damaged one: it is left as it is, none is opened and
-    // the result is false. Before a copy is made anew, the saved replays' marks
+    // logged. A copy another program holds past the wait (databaseHeld()),
+    // or one SQLite cannot open at all (databaseUnopenedReason()), is never
+    // taken for a damaged one: it is left as it is, none is opened and the
+    // result is false. Before a copy is made anew, the saved replays' marks
     // of saves and deletes under way are cleared
     // (SavedReplayFiles::forgetChanges): the rows they wait on went with the
     // old copy. Then the saved replays are tidied (SavedReplayFiles::tidy):
@@ -484,6 +490,7 @@ private:
     // Tells of a failed save once a run for each file and reason.
     static void _tellSaveFailure(SavedFile file, SaveFailure why);
     static bool sDatabaseHeld;
+    static std::string sDatabaseUnopenedReason;
     // The start found the progress database cannot be written and said so.
     static bool sWritesRefusedAtStart;
 };

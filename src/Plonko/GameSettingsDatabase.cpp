@@ -6,16 +6,21 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
+#include "Plonko/LongPathVfs.h"
 #include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/SavedReplayFiles.h"
+#include "Plonko/UserConfiguration.h"
 
 namespace Plonko {
 
@@ -30,10 +35,13 @@ const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 // committing) before it gives up. A few seconds only: the frame loop stands
 // still while it waits.
 constexpr std::chrono::milliseconds kHeldWait{3000};
+// The longest wait the configuration may ask for ("held_database_wait").
+constexpr double kLongestHeldWaitSeconds = 3600.0;
 
 // The wait for a held database, on every connection the game opens on it.
 struct HeldWait {
     std::chrono::steady_clock::time_point began;
+    std::chrono::milliseconds limit = kHeldWait;
     bool gaveUp = false;
     // A wait that runs out, and a write the database refuses, is told to the
     // player (progressNotSaved); not while the start sorts the database out,
@@ -45,6 +53,32 @@ HeldWait& heldWait()
 {
     static HeldWait wait;
     return wait;
+}
+
+// The configuration's "held_database_wait" (seconds: for a program known to
+// hold the database longer, or a test that lets it go during the wait),
+// else the few seconds of kHeldWait.
+std::chrono::milliseconds heldWaitLimit()
+{
+    std::string value;
+    if (!UserConfiguration::getValue(GameSettings::UserStoreBasePath, "held_database_wait", value)) return kHeldWait;
+    char* end = nullptr;
+    const double seconds = std::strtod(value.c_str(), &end);
+    if (end == value.c_str() || *end != '\0' || !(seconds > 0.0 && seconds <= kLongestHeldWaitSeconds)) {
+        Orvane::Log::warningf("held_database_wait = %s is no number of seconds above 0 and up to %.0f; the wait is "
+                              "%lld ms",
+                              value.c_str(), kLongestHeldWaitSeconds, static_cast<long long>(kHeldWait.count()));
+        return kHeldWait;
+    }
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
+}
+
+// Why SQLite could not open the file of the last openDatabase at all, in the
+// system's words; "" when it opened, or was refused before SQLite tried.
+std::string& openRefusal()
+{
+    static std::string why;
+    return why;
 }
 
 // SQLite's busy handler: true (1) to try again. A lock that outlasted a whole
@@ -61,12 +95,13 @@ int waitWhileHeld(void* connection, int tries)
     if (tries == 0) {
         if (wait.gaveUp) return 0;
         wait.began = now;
+        wait.limit = heldWaitLimit();
         Orvane::Log::infof("the progress database {%s} is held by another program: waiting for it", path);
     }
-    if (now - wait.began >= kHeldWait) {
+    if (now - wait.began >= wait.limit) {
         wait.gaveUp = true;
         Orvane::Log::warningf("the progress database {%s} is still held by another program after %lld ms", path,
-                              static_cast<long long>(kHeldWait.count()));
+                              static_cast<long long>(wait.limit.count()));
         // A read that runs out too: the save it is part of cannot be made.
         GameSettings::progressNotSaved(static_cast<sqlite3*>(connection), SQLITE_BUSY, 0);
         return 0;
@@ -152,12 +187,15 @@ std::string moveAside(const std::string& path)
 // SQLite opens a database and its journals with blocking calls: a FIFO in
 // their place would hold the start in open() for good. A database that is
 // there but not a regular file is refused (and so takes a damaged database's
-// way); a journal that is not one was never written by SQLite and is moved
-// aside, kept, so that SQLite does not find it.
+// way); one the player may not read is a regular file all the same, for
+// SQLite to refuse with the system's reason. A journal that is not one was
+// never written by SQLite and is moved aside, kept, so that SQLite does not
+// find it.
 bool databaseFilesCanBeOpened(const std::string& path)
 {
-    if (!Orvane::FileHelper::fileExists(path)) return true;
-    if (!Orvane::FileHelper::isRegularFile(path)) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return true;
+    if (!S_ISREG(st.st_mode)) {
         Orvane::Log::errorf("the database {%s} is not a regular file", path.c_str());
         return false;
     }
@@ -229,8 +267,8 @@ std::string salvageReadableTables(const std::string& playersPath, bool& held)
     // Opened to write (and create) only because the copy attached to it is
     // made new; nothing is written to the player's copy, which is there.
     if (!Orvane::FileHelper::fileExists(playersPath) || !databaseFilesCanBeOpened(playersPath) ||
-        sqlite3_open_v2(playersPath.c_str(), &players, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK) {
+        sqlite3_open_v2(playersPath.c_str(), &players, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        LongPathVfs::name()) != SQLITE_OK) {
         sqlite3_close(players);
         return std::string();
     }
@@ -326,25 +364,31 @@ void carryProgress(const std::string& keptPath)
 }
 
 // The database's version, -1 when it cannot be read; *held tells whether
-// that was because another program held it past the wait.
-int versionOf(const std::string& path, unsigned int flags, bool* held = nullptr)
+// that was because another program held it past the wait, *unopened whether
+// SQLite could not open the file at all (openRefusal() says why).
+int versionOf(const std::string& path, unsigned int flags, bool* held = nullptr, bool* unopened = nullptr)
 {
     int version = -1;
-    if (GameSettings::openDatabase(path, flags)) version = GameSettings::getDatabaseVersion();
+    const bool opened = GameSettings::openDatabase(path, flags);
+    if (opened) version = GameSettings::getDatabaseVersion();
     if (held != nullptr) *held = version == -1 && GameSettings::Database != nullptr &&
                                  isHeld(sqlite3_errcode(GameSettings::Database));
+    if (unopened != nullptr) *unopened = !opened && !openRefusal().empty();
     GameSettings::closeDatabase();
     return version;
 }
 
-enum class Check { Whole, Damaged, Held };
+enum class Check { Whole, Damaged, Held, Unopened };
 
 // SQLite's own quick check of every page and index: a damaged table would
 // otherwise read as empty and refuse every write without a word. A check
-// another program's lock stopped says nothing of the pages.
+// another program's lock stopped says nothing of the pages, nor one of a
+// file SQLite could not open.
 Check quickCheck(const std::string& path)
 {
-    if (!GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE)) return Check::Damaged;
+    if (!GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE)) {
+        return openRefusal().empty() ? Check::Damaged : Check::Unopened;
+    }
     Check check = Check::Damaged;
     {
         SQLStatement st(GameSettings::Database, "PRAGMA quick_check");
@@ -390,15 +434,21 @@ int applyScript(sqlite3* db, const std::string& path)
 } // namespace
 
 bool GameSettings::sDatabaseHeld = false;
+std::string GameSettings::sDatabaseUnopenedReason;
 bool GameSettings::sWritesRefusedAtStart = false;
 
 bool GameSettings::openDatabase(std::string path, unsigned int flags)
 {
     closeDatabase();
+    openRefusal().clear();
     if (!databaseFilesCanBeOpened(path)) return false;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, static_cast<int>(flags), nullptr) != SQLITE_OK) {
-        Orvane::Log::errorf("Can't open database: %s", db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+    const int result = sqlite3_open_v2(path.c_str(), &db, static_cast<int>(flags), LongPathVfs::name());
+    if (result != SQLITE_OK) {
+        const int systemError = db != nullptr ? sqlite3_system_errno(db) : 0;
+        openRefusal() = systemError != 0 ? std::strerror(systemError) : sqlite3_errstr(result);
+        Orvane::Log::errorf("Can't open database: %s (%s)", db != nullptr ? sqlite3_errmsg(db) : "out of memory",
+                            openRefusal().c_str());
         sqlite3_close(db);
         Database = nullptr;
         return false;
@@ -516,12 +566,18 @@ bool GameSettings::databaseHeld()
     return sDatabaseHeld;
 }
 
+const std::string& GameSettings::databaseUnopenedReason()
+{
+    return sDatabaseUnopenedReason;
+}
+
 bool GameSettings::prepareProgressDatabase()
 {
     const std::string seed = ContentBasePath + "/Data/" + kDatabaseFile;
     const std::string user = UserStoreBasePath + "/" + kDatabaseFile;
     closeDatabase();
     sDatabaseHeld = false;
+    sDatabaseUnopenedReason.clear();
     sWritesRefusedAtStart = false;
     // A wait that runs out here is told by the start's alert.
     QuietWaits quiet;
@@ -534,6 +590,16 @@ bool GameSettings::prepareProgressDatabase()
                             user.c_str());
         return false;
     };
+    // Nor is a file SQLite cannot open at all (its path too long for the
+    // system, a file the player may not read): it may hold the player's whole
+    // progress, for a start that can open it.
+    const auto leaveUnopened = [&user]() {
+        sDatabaseUnopenedReason = openRefusal();
+        closeDatabase();
+        Orvane::Log::errorf("the progress database {%s} cannot be opened (%s): it is left as it is", user.c_str(),
+                            sDatabaseUnopenedReason.c_str());
+        return false;
+    };
 
     if (!Orvane::FileHelper::fileExists(user)) {
         // The saved replays' marks waited on the rows of the database that is gone.
@@ -544,7 +610,9 @@ bool GameSettings::prepareProgressDatabase()
         }
     } else {
         bool held = false;
-        const int userVersion = versionOf(user, SQLITE_OPEN_READWRITE, &held);
+        bool unopened = false;
+        const int userVersion = versionOf(user, SQLITE_OPEN_READWRITE, &held, &unopened);
+        if (unopened) return leaveUnopened();
         const int seedVersion = versionOf(seed, SQLITE_OPEN_READONLY);
         Orvane::Log::infof(" userDB is version [%d],  bundleDB is version [%d]", userVersion, seedVersion);
         if (held) return leaveHeld();
@@ -556,9 +624,11 @@ bool GameSettings::prepareProgressDatabase()
         } else {
             const Check check = userVersion == -1 ? Check::Damaged : quickCheck(user);
             if (check == Check::Held) return leaveHeld();
+            if (check == Check::Unopened) return leaveUnopened();
             replace = check == Check::Damaged;
             if (!replace && userVersion < seedVersion) {
                 if (!openDatabase(user, SQLITE_OPEN_READWRITE)) {
+                    if (!openRefusal().empty()) return leaveUnopened();
                     replace = true;
                 } else {
                     for (int v = userVersion; v < seedVersion && !replace; ++v) {
@@ -596,7 +666,10 @@ bool GameSettings::prepareProgressDatabase()
             if (!salvage.empty()) removeSalvage(salvage);
         }
     }
-    if (!openDatabase(user, SQLITE_OPEN_READWRITE)) return false;
+    if (!openDatabase(user, SQLITE_OPEN_READWRITE)) {
+        if (!openRefusal().empty()) return leaveUnopened();
+        return false;
+    }
     // The saved replays' rows and files agree from here on, at every start:
     // a copy made anew lists again the replays it lacks rows for.
     SavedReplayFiles::tidy(user);

@@ -13,6 +13,7 @@
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/LongPathVfs.h"
 #include "Plonko/QuivoConstant.h"
 #include "Plonko/ReplayCarRecord.h"
 #include "Plonko/SQLStatement.h"
@@ -227,7 +228,7 @@ bool SavedReplayFiles::_rowFromBackups(const std::string& replayId, const std::s
         bool found = false;
         {
             sqlite3* db = nullptr;
-            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, LongPathVfs::name()) == SQLITE_OK) {
                 SQLStatement row(db,
                                  "SELECT " + SavedReplaysInfoFieldNames[0] + ", " + SavedReplaysInfoFieldNames[2] +
                                      ", " + SavedReplaysInfoFieldNames[3] + " FROM SavedReplaysInfo WHERE " +

@@ -322,6 +322,47 @@ TEST_F(ShellTest, ADatabaseWhoseWriteCannotBeginIsToldOfAndLeftAsItIs)
     GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
 }
 
+// A progress database SQLite cannot open at all (one the player may not
+// read) is no damaged one: the alert names it with the system's reason, the
+// bundled levels are played, and the file stays as it was, nothing beside it.
+TEST_F(ShellTest, ADatabaseThatCannotBeOpenedIsNamedWithTheReasonAndLeftAsItIs)
+{
+    namespace fs = std::filesystem;
+    using TestSupport::PlayerRights;
+    TestSupport::TempFolder installed;
+    const std::string content = installed.path() + "/Content";
+    ASSERT_TRUE(PlayerRights::readableCopy(PLONKO_TEST_CONTENT_DIR, content));
+    ASSERT_EQ(::chmod(installed.path().c_str(), 0755), 0);
+    TestSupport::TempFolder folder;
+    const std::string user = folder.path() + "/user";
+    fs::create_directories(user);
+    const std::string seed = TestSupport::readFileBytes(std::string(PLONKO_TEST_CONTENT_DIR) + "/Data/Zq3.db");
+    const std::string database = folder.write("user/Zq3.db", seed);
+    ASSERT_TRUE(PlayerRights::give(folder.path(), 0755));
+    ASSERT_TRUE(PlayerRights::give(user, 0755));
+    ASSERT_TRUE(PlayerRights::give(database, 0200));
+
+    std::vector<std::string> alerts;
+    {
+        PlayerRights player;
+        ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
+        alerts = alertsOfAStart(*controller, user, content);
+    }
+    ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
+    EXPECT_NE(alerts[0].find("Your progress cannot be saved: the progress database " + database +
+                             " cannot be opened (Permission denied). You can play, but nothing will be kept."),
+              std::string::npos)
+        << alerts[0];
+    ASSERT_NE(GameSettings::Database, nullptr) << "the bundled records are open";
+    EXPECT_EQ(fs::path(sqlite3_db_filename(GameSettings::Database, "main")), fs::canonical(content + "/Data/Zq3.db"));
+    GameSettings::closeDatabase();
+    EXPECT_EQ(TestSupport::progressDatabaseFiles(user), std::vector<std::string>{"Zq3.db"});
+    ASSERT_EQ(::chmod(database.c_str(), 0600), 0);
+    EXPECT_TRUE(TestSupport::readFileBytes(database) == seed) << "the database is as it was";
+    GameSettings::UserStoreBasePath.clear();
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+}
+
 // Without the game's text table every caption would be a bare key: the
 // player is told which file is missing and the game closes instead of
 // starting on screens it cannot label.

@@ -51,11 +51,14 @@ public:
         calls.push_back("mail " + subject + " | " + body + " | " + attachment);
         return true;
     }
-    int showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons) override
+    using Platform::SystemServices::showAlert;
+    int showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
+                  const std::string& path) override
     {
         std::string all;
         for (const std::string& b : buttons) all += "[" + b + "]";
         calls.push_back("alert " + title + ": " + message + " " + all);
+        if (!path.empty()) calls.back() += " (path " + path + ")";
         return alertAnswer;
     }
     bool saveToPhotoAlbum(const std::string& path, std::string& error) override

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -39,6 +40,7 @@
 #include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
 #include "support/PlayerRights.h"
+#include "support/ScopedEnv.h"
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
 
@@ -277,10 +279,12 @@ std::string firstValue(const std::string& database, const std::string& sql)
     return value;
 }
 
-// While it lives, lets the database go as soon as the game says it waits for it.
+// While it lives, lets the database go as soon as the game says it waits
+// for it, and the game waits long enough for the other program to let go
+// however loaded the machine.
 class LetGoOnceWaitedFor {
 public:
-    explicit LetGoOnceWaitedFor(TestSupport::HeldDatabase& other)
+    explicit LetGoOnceWaitedFor(TestSupport::HeldDatabase& other) : mLongWait("PLONKO_HELD_DATABASE_WAIT", "600")
     {
         mLevel = Orvane::Log::getMinimumLevel();
         Orvane::Log::setMinimumLevel(Orvane::LogLevel::Debug);
@@ -297,6 +301,7 @@ public:
     LetGoOnceWaitedFor& operator=(const LetGoOnceWaitedFor&) = delete;
 
 private:
+    TestSupport::ScopedEnv mLongWait;
     Orvane::Log::Sink mOld;
     Orvane::LogLevel mLevel;
 };
@@ -484,6 +489,19 @@ TEST_F(SaveFailures, ASuspendFileThatCannotBeRemovedNorWrittenIsToldOfOnce)
     frames(10);
     EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_PAUSE_GAME_OVER));
     EXPECT_EQ(TestSupport::readFileBytes(locked + "/restore.bin"), suspended);
+
+    // A start after a game that ended before telling the same: told once, as
+    // this run's, not as the last game's beside it.
+    closeAndMakeAnew();
+    std::ofstream(mUser + "/untold-suspend-cannot-write").close();
+    start();
+    ASSERT_TRUE(framesUntil([] { return topNotice() != nullptr; }, 900)) << "the player is not told";
+    EXPECT_EQ(topNotice()->mLine2, "The game cannot write its file restore.bin.");
+    click(1);
+    ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_PAUSE_GAME_OVER; }, 10)) << "told twice";
+    frames(10);
+    EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_PAUSE_GAME_OVER)) << "told twice";
+    EXPECT_FALSE(fs::exists(mUser + "/untold-suspend-cannot-write"));
 }
 
 } // namespace

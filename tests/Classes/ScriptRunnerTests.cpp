@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/ScriptRunner.h"
+#include "Orvane/IO/Log.h"
 
 namespace ScriptRunnerTests {
 
@@ -36,7 +37,7 @@ TEST(ScriptRunner, RefusesMalformedLines)
     for (const char* bad : {"0 quit", "-2 quit", "x quit", "3 jump", "3 tilt 1 2", "3 touch-down 0 a 1",
                             "3 quit now", "3 tilt nan 0 0", "3 touch-down 3e9 1 1", "3 touch-up -1 1 1",
                             "3 touch-move 1.5 1 1", "3 touch-down 32 1 1", "3 await x", "3 await -1",
-                            "3 await 8 9", "3 await 70000"}) {
+                            "3 await 8 9", "3 await 70000", "3 hold-until", "3 hold-until a b"}) {
         ScriptRunner script;
         std::string error;
         EXPECT_FALSE(script.load(bad, error)) << bad;
@@ -66,6 +67,34 @@ TEST(ScriptRunner, AwaitHoldsTheScriptUntilItsScreenIsOnTop)
     }
     EXPECT_EQ(got, (std::vector<std::string>{"dump at 1", "quit at 10",
                                              "dump at " + std::to_string(11 + ScriptRunner::kMaxAwaitFrames + 1)}));
+}
+
+// A hold-until hands its path to the game, which stands still until the
+// file is there, between the commands before and after it in the frame; one
+// that gives up (no file) is logged and the script goes on.
+TEST(ScriptRunner, HoldUntilStandsTheGameStillBetweenItsFramesCommands)
+{
+    ScriptRunner script;
+    std::string error;
+    ASSERT_TRUE(script.load("1 dump\n1 hold-until /tmp/there\n1 quit\n2 hold-until /tmp/never\n2 dump\n", error))
+        << error;
+    std::vector<std::string> got;
+    ScriptRunner::Actions a;
+    a.dump = [&] { got.push_back("dump"); };
+    a.quit = [&] { got.push_back("quit"); };
+    a.holdUntil = [&](const std::string& path) {
+        got.push_back("hold until " + path);
+        return path == "/tmp/there";
+    };
+    std::string log;
+    const Orvane::Log::Sink old =
+        Orvane::Log::setSink([&log](Orvane::LogLevel, const std::string& text) { log += text + "\n"; });
+    EXPECT_TRUE(script.runFrame(1, a));
+    EXPECT_TRUE(script.runFrame(2, a));
+    Orvane::Log::setSink(old);
+    EXPECT_EQ(got, (std::vector<std::string>{"dump", "hold until /tmp/there", "quit", "hold until /tmp/never",
+                                             "dump"}));
+    EXPECT_NE(log.find("script frame 2: no file came at /tmp/never"), std::string::npos) << log;
 }
 
 } // namespace ScriptRunnerTests

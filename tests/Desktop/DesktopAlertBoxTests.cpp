@@ -1,11 +1,14 @@
 // The game's message boxes on the smallest desktop it is made for, a screen
 // of 640 x 480 pixels, under a window manager and under none (where SDL
 // places the box itself): the start's alerts for a progress database another
-// program holds, for one the player can read but not write, and for a user
-// folder that is a link to no folder. Each box lies wholly on the screen,
-// frame and all; shows its whole text, every pixel of its letters as the
-// box's font draws them inside the box on the screen (one line of it would be
-// twice as wide as the screen); and closes with Return, and with Escape.
+// program holds, for one the player can read but not write (in a folder at a
+// short path, and in one whose path alone is more than the screen holds), and
+// for a user folder that is a link to no folder. Each box lies wholly on the
+// screen, frame and all; shows its whole text, every pixel of its letters as
+// the box's font draws them inside the box on the screen (one line of it
+// would be twice as wide as the screen), or, for the very long path, the
+// text with the path shortened in its middle as the game says it shows it,
+// its reason whole; and closes with Return, and with Escape.
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -37,7 +40,7 @@ constexpr int kSmallestHeight = 480;
 template <bool WindowManager>
 class AlertBoxes : public DesktopGameTest<kSmallestWidth, kSmallestHeight, WindowManager> {
 protected:
-    enum class Kind { HeldDatabase, ReadOnlyDatabase, NoUserFolder };
+    enum class Kind { HeldDatabase, ReadOnlyDatabase, ReadOnlyDatabaseDeep, NoUserFolder };
 
     void everyBoxFitsTheScreenWithItsWholeTextAndClosesWithItsKeys()
     {
@@ -58,6 +61,8 @@ protected:
         };
         const Case cases[] = {{"a progress database another program holds", Kind::HeldDatabase},
                               {"a progress database the player can read but not write", Kind::ReadOnlyDatabase},
+                              {"the same, in a folder whose path is longer than the screen holds",
+                               Kind::ReadOnlyDatabaseDeep},
                               {"a user folder that is a link to no folder", Kind::NoUserFolder}};
         struct Key {
             const char* name;
@@ -71,9 +76,16 @@ protected:
             for (const Key& key : keys) {
                 SCOPED_TRACE(std::string(c.what) + ", closed with " + key.name);
                 const std::string here = root + "/run" + std::to_string(++run);
-                const std::string user = here + "/user";
+                std::string user = here + "/user";
                 fs::create_directories(here);
                 ASSERT_TRUE(PlayerRights::give(here, 0755));
+                if (c.kind == Kind::ReadOnlyDatabaseDeep) {
+                    // Each folder on the way one the player may pass.
+                    for (user = here; user.size() < 3000; user += "/a-folder-of-the-players") {
+                        fs::create_directories(user);
+                        ASSERT_TRUE(PlayerRights::give(user, 0755));
+                    }
+                }
                 std::string told;
                 std::optional<TestSupport::HeldDatabase> other;
                 switch (c.kind) {
@@ -87,6 +99,7 @@ protected:
                     game.useProgram(DesktopGame::executable(), {});
                     break;
                 case Kind::ReadOnlyDatabase:
+                case Kind::ReadOnlyDatabaseDeep:
                     // A copy restored read-only, in the player's own folder; the
                     // game runs as the player (root writes past any mode).
                     fs::create_directories(user);
@@ -104,8 +117,6 @@ protected:
                     game.useProgram(DesktopGame::executable(), {});
                     break;
                 }
-                const long toldPixels = textPixelsOf(x, told);
-                ASSERT_GT(toldPixels, 0);
                 // The pointer away from where the box comes: a button under it is drawn in another colour.
                 XTestFakeMotionEvent(x, DefaultScreen(x), 0, 0, CurrentTime);
                 XSync(x, False);
@@ -117,6 +128,29 @@ protected:
                     << "no box was shown; the game said:\n" << this->readAll(output);
                 // Drawn at once: the box draws into a back buffer it then shows whole.
                 ASSERT_TRUE(game.waitFor([&] { return shownTextPixels(x, box) > 0; })) << "the box was never drawn";
+                if (c.kind == Kind::ReadOnlyDatabaseDeep) {
+                    // What the game says it shows: the path's beginning and
+                    // end around "...", all the rest whole.
+                    const std::string said = "the alert's path is shortened to fit the screen; it shows: ";
+                    const std::string reason = " cannot be written. You can play, but nothing will be kept.";
+                    const std::string log = this->readAll(output);
+                    const std::size_t at = log.find(said);
+                    ASSERT_NE(at, std::string::npos) << log;
+                    const std::string shown = log.substr(at + said.size(), log.find('\n', at) - at - said.size());
+                    const std::string before = told.substr(0, told.find(user));
+                    ASSERT_EQ(shown.rfind(before, 0), 0u) << shown;
+                    ASSERT_GE(shown.size(), before.size() + reason.size()) << shown;
+                    EXPECT_EQ(shown.substr(shown.size() - reason.size()), reason) << "the reason is not shown whole";
+                    const std::string path = shown.substr(before.size(), shown.size() - before.size() - reason.size());
+                    const std::size_t dots = path.find("...");
+                    ASSERT_NE(dots, std::string::npos) << path;
+                    EXPECT_EQ(user.rfind(path.substr(0, dots), 0), 0u) << path;
+                    const std::string end = path.substr(dots + 3) + reason;
+                    EXPECT_EQ(told.substr(told.size() - end.size()), end) << path;
+                    told = shown;
+                }
+                const long toldPixels = textPixelsOf(x, told);
+                ASSERT_GT(toldPixels, 0);
 
                 const ScreenRect frame = placeOf(x, topLevelOf(x, box));
                 EXPECT_TRUE(whollyOnScreen(x, frame))

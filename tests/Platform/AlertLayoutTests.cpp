@@ -154,6 +154,53 @@ TEST(AlertLayout, ATextOfMoreLinesThanTheRoomIsCutAfterTheLastLineThatFits)
     EXPECT_EQ(withoutBreaks(whole), text);
 }
 
+// A text naming a path too long for the room (a user folder deep in the
+// file system): the path gives way in its middle, its beginning and more of
+// its end kept, and everything around it is shown whole, in lines that fit
+// the room; as much of the path as the room takes is kept. A path whose rest
+// of the text alone is too long is cut as any text; a text that fits, or
+// one that does not hold the path, is wrapped as it is.
+TEST(AlertLayout, APathGivesWayInItsMiddleBeforeTheRestOfTheTextIsCut)
+{
+    std::string deep = "/home/player";
+    while (deep.size() < 3000) deep += "/Spielst\xc3\xa4nde-of-the-player";
+    deep += "/Plonko3/Zq3.db";
+    const std::string before = "Your progress cannot be saved: the progress database ";
+    const std::string after = " cannot be written. You can play, but nothing will be kept.";
+    const std::string text = before + deep + after;
+    const AlertLayout::Room room{300, 12};
+    bool cut = true;
+    const std::string shown = withoutBreaks(AlertLayout::wrapShorteningPath(text, deep, room, widthOf, &cut));
+    EXPECT_FALSE(cut);
+    const std::vector<std::string> lines = linesOf(AlertLayout::wrapShorteningPath(text, deep, room, widthOf));
+    EXPECT_LE(lines.size(), 12u);
+    for (const std::string& line : lines) EXPECT_LE(widthOf(line), 300) << line;
+    ASSERT_EQ(shown.rfind(before, 0), 0u) << shown;
+    ASSERT_GE(shown.size(), before.size() + after.size());
+    EXPECT_EQ(shown.substr(shown.size() - after.size()), after) << "the reason is not shown whole";
+    const std::string path = shown.substr(before.size(), shown.size() - before.size() - after.size());
+    const std::size_t dots = path.find("...");
+    ASSERT_NE(dots, std::string::npos) << path;
+    const std::string head = path.substr(0, dots);
+    const std::string tail = path.substr(dots + 3);
+    EXPECT_EQ(deep.rfind(head, 0), 0u) << "not the path's beginning: " << head;
+    EXPECT_EQ(deep.substr(deep.size() - tail.size()), tail) << "not the path's end: " << tail;
+    EXPECT_GT(tail.size(), head.size());
+    EXPECT_NE(tail.find("/Plonko3/Zq3.db"), std::string::npos);
+    // Four more letters of the path would not fit.
+    const std::string longer = before + head + deep.substr(head.size(), 2) + "..." +
+                               deep.substr(deep.size() - tail.size() - 2) + after;
+    EXPECT_GT(linesOf(AlertLayout::wrap(longer, {300, 1000}, widthOf)).size(), 12u) << "more of the path fits";
+
+    // The rest alone too long for the room: cut, as a text without a path.
+    AlertLayout::wrapShorteningPath(text, deep, {300, 2}, widthOf, &cut);
+    EXPECT_TRUE(cut);
+    // A text that fits, or one without the path, as wrap makes it.
+    const std::string fits = before + "/home/player" + after;
+    EXPECT_EQ(AlertLayout::wrapShorteningPath(fits, "/home/player", room, widthOf), AlertLayout::wrap(fits, room, widthOf));
+    EXPECT_EQ(AlertLayout::wrapShorteningPath(text, "/elsewhere", room, widthOf), AlertLayout::wrap(text, room, widthOf));
+}
+
 // SDL's X11 box, as SDL 2 sizes it for its lines of text in a font of height
 // h: 2 (h + 2) wider than its widest line, (lines + 2) (h + 2) + 4 h high.
 TEST(AlertLayout, TheRoomIsWhatABoxThatFitsTheAreaFrameAndAllHolds)

@@ -43,7 +43,7 @@ TEST(AppPaths, AUserFolderLinkThatLeadsToNoFolderIsNamedInAnAlertAndNoFolderIsMa
         const std::string reason = link.string() + ": a link that leads to no folder";
         ASSERT_EQ(alerts.calls.size(), 1u) << ::testing::PrintToString(alerts.calls);
         EXPECT_EQ(alerts.calls[0], "alert Plonko 3: The game cannot start: there is no folder for your progress (" +
-                                       reason + "). [OK]");
+                                       reason + "). [OK] (path " + link.string() + ")");
         EXPECT_TRUE(log.has("ERROR plonko3: no user folder " + reason)) << log.text();
         EXPECT_FALSE(fs::exists(base / "nothing"));
         EXPECT_FALSE(fs::exists(base / "missing"));

@@ -1,17 +1,25 @@
 // The progress database: open, version, scripts, row counts, and bringing a
 // player's copy up to the seed's version.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "Orvane/IO/Log.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
+#include "support/PlayerRights.h"
+#include "support/ScopedEnv.h"
+#include "support/ShellCommand.h"
 
 namespace ProgressDatabaseTests {
 
@@ -143,6 +151,25 @@ protected:
             std::ofstream(content + "/UpdateScripts/" + script.first) << script.second;
         }
         GameSettings::ContentBasePath = content;
+    }
+
+    // A player's copy with a best time of 41234 on spiral.scene: of version
+    // 1 (olderCopy) or the seed's, with content whose next upgrade fails
+    // (failedUpgrade) or the built content.
+    void makePlayersCopy(const std::string& path, bool olderCopy, bool failedUpgrade)
+    {
+        GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+        if (failedUpgrade) {
+            makeContent(seedVersion + 1, {{"db_update_" + std::to_string(seedVersion) + "_" +
+                                               std::to_string(seedVersion + 1) + ".sql",
+                                           "INSERT INTO Nowhere VALUES (1);\n"}});
+        }
+        if (olderCopy) {
+            makeVersion1(path);
+        } else {
+            fs::copy_file(TestSupport::seedDatabasePath(), path);
+        }
+        execOn(path, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
     }
 
     bool prepare()
@@ -290,6 +317,93 @@ TEST_F(StartUp, ANewerCopyIsLeftAsItIs)
     EXPECT_EQ(GameSettings::getDatabaseVersion(), 99);
 }
 
+// Another program's lock during play (here a connection of the test's own,
+// let go from the game's log as soon as the game says it waits, where a step
+// asks): a lock held past the wait fails that write after one wait, told
+// once; while it stays held, the writes and reads after it fail at once,
+// with no second wait and no second notice. Once it has gone and a write has
+// landed, the next lock is waited for again, and a brief one is waited out.
+TEST_F(ProgressDatabase, ALockPastTheWaitIsWaitedForOnceUntilAWriteLandsAgain)
+{
+    const std::string path = folder.file("held.db");
+    fs::copy_file(TestSupport::seedDatabasePath(), path);
+    ASSERT_TRUE(GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE));
+    ASSERT_TRUE(GameSettings::databaseCanBeWritten());
+    std::vector<GameSettings::SaveFailure> told;
+    GameSettings::setSaveFailedNotice([&told](GameSettings::SavedFile, GameSettings::SaveFailure why) {
+        told.push_back(why);
+    });
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    int waits = 0;
+    bool letGoWhenWaited = false;
+    const Orvane::Log::Sink old = Orvane::Log::setSink([&](Orvane::LogLevel, const std::string& text) {
+        if (text.find("is held by another program: waiting") == std::string::npos) return;
+        ++waits;
+        if (letGoWhenWaited) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    const auto played = [](int times) {
+        return GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, times);
+    };
+
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(played(1));
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(played(2)) << "written while held";
+    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 0);
+    EXPECT_EQ(waits, 1) << "a later statement waits again for the same lock";
+    EXPECT_EQ(told, std::vector<GameSettings::SaveFailure>{GameSettings::SaveFailure::Held});
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(played(3)) << "the lock has gone";
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    letGoWhenWaited = true;
+    EXPECT_TRUE(played(4)) << "a brief lock after a landed write is not waited for";
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(told.size(), 1u);
+
+    Orvane::Log::setSink(old);
+    GameSettings::setSaveFailedNotice(nullptr);
+    sqlite3_close(other);
+    GameSettings::closeDatabase();
+    EXPECT_EQ(queryOn(path, "SELECT TimesPlayed FROM LevelInfo WHERE Filename = 'spiral.scene'"), "4");
+}
+
+// The wait for another program's lock is the configuration's
+// held_database_wait (seconds) where it is a number of seconds above 0 and
+// up to an hour; else the few seconds of its own, with a word in the log.
+TEST_F(ProgressDatabase, TheWaitForALockIsTheConfigurationsWhereItIsOne)
+{
+    const std::string path = folder.file("held.db");
+    fs::copy_file(TestSupport::seedDatabasePath(), path);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    const struct {
+        const char* value;
+        const char* waited;
+        bool refused;
+    } cases[] = {{"0.5", "after 500 ms", false}, {"nonsense", "after 3000 ms", true}, {"7200", "after 3000 ms", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TestSupport::ScopedEnv wait("PLONKO_HELD_DATABASE_WAIT", c.value);
+        ASSERT_TRUE(GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE));
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::string log;
+        const Orvane::Log::Sink old =
+            Orvane::Log::setSink([&log](Orvane::LogLevel, const std::string& text) { log += text + "\n"; });
+        EXPECT_FALSE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 1));
+        Orvane::Log::setSink(old);
+        EXPECT_NE(log.find(std::string("is still held by another program ") + c.waited), std::string::npos) << log;
+        EXPECT_EQ(log.find("held_database_wait = " + std::string(c.value) + " is no number of seconds") !=
+                      std::string::npos,
+                  c.refused)
+            << log;
+        ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        GameSettings::closeDatabase();
+    }
+    sqlite3_close(other);
+}
+
 TEST_F(ProgressDatabase, AStepThatFailsIsAnErrorNotTheLastRow)
 {
     const std::string path = folder.file("a.db");
@@ -393,18 +507,7 @@ TEST_F(StartUp, ACopyAnotherProgramHoldsIsLeftAsItIsAtEveryStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& entry : fs::directory_iterator(folder.file("user"))) fs::remove_all(entry.path());
-        GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
-        if (c.failedUpgrade) {
-            makeContent(seedVersion + 1, {{"db_update_" + std::to_string(seedVersion) + "_" +
-                                               std::to_string(seedVersion + 1) + ".sql",
-                                           "INSERT INTO Nowhere VALUES (1);\n"}});
-        }
-        if (c.olderCopy) {
-            makeVersion1(userCopy);
-        } else {
-            fs::copy_file(TestSupport::seedDatabasePath(), userCopy);
-        }
-        execOn(userCopy, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+        makePlayersCopy(userCopy, c.olderCopy, c.failedUpgrade);
         const std::string before = TestSupport::readFileBytes(userCopy);
 
         {
@@ -426,6 +529,123 @@ TEST_F(StartUp, ACopyAnotherProgramHoldsIsLeftAsItIsAtEveryStep)
         EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db.backup-").size(), c.failedUpgrade ? 1u : 0u);
         GameSettings::closeDatabase();
     }
+}
+
+// A player's folder deep in the file system, its path longer than SQLite's
+// own file layer takes (512 bytes): the copy there is played where it is,
+// never taken for a damaged one, whether it is of the seed's version, older
+// (upgraded), one whose upgrade fails (kept aside there, its progress
+// carried) or one in write-ahead-log mode. A write's journal (or log) lies
+// beside it while the write is open, and another program meets the write's
+// lock on the file. Read back by plain SQLite from a copy at a short path.
+TEST_F(StartUp, ACopyAtAPathLongerThanSQLitesOwnIsPlayedWhereItIs)
+{
+    std::string deep = folder.file("user");
+    while (deep.size() <= 600) deep += "/a-folder-of-the-players-with-a-long-name-0123456789";
+    fs::create_directories(deep);
+    GameSettings::UserStoreBasePath = deep;
+    const std::string copy = deep + "/Zq3.db";
+    // Plain SQLite reads and writes the files at a short path.
+    const std::string shortPath = folder.file("short.db");
+    const auto readBack = [&](const std::string& sql) {
+        fs::copy_file(copy, shortPath, fs::copy_options::overwrite_existing);
+        return queryOn(shortPath, sql);
+    };
+    struct Case {
+        const char* what;
+        bool olderCopy;
+        bool failedUpgrade;
+        bool writeAheadLog;
+    };
+    const Case cases[] = {
+        {"a copy of the seed's version", false, false, false},
+        {"an older copy, upgraded", true, false, false},
+        {"a copy whose upgrade fails", false, true, false},
+        {"a copy in write-ahead-log mode", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(deep)) fs::remove_all(entry.path());
+        fs::remove(shortPath);
+        makePlayersCopy(shortPath, c.olderCopy, c.failedUpgrade);
+        if (c.writeAheadLog) execOn(shortPath, "PRAGMA journal_mode = WAL");
+        fs::rename(shortPath, copy);
+
+        ASSERT_TRUE(prepare()) << log;
+        EXPECT_EQ(log.find("Can't open database"), std::string::npos) << log;
+        EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234);
+        EXPECT_EQ(std::string(sqlite3_db_filename(GameSettings::Database, "main")), copy);
+        EXPECT_EQ(filesStartingWith(deep, "Zq3.db.backup-").size(), c.failedUpgrade ? 1u : 0u);
+        EXPECT_TRUE(filesStartingWith(deep, "progress-salvage").empty());
+        {
+            Plonko::ProgressTransaction write(GameSettings::Database);
+            EXPECT_TRUE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 3));
+            EXPECT_TRUE(fs::exists(copy + (c.writeAheadLog ? "-wal" : "-journal")))
+                << "the journal is not beside the database";
+            // Through a second name of the same file, as another program
+            // reaches it (a log's locks are in its shared memory, of the name).
+            const std::string otherName = folder.file("other-name.db");
+            fs::create_hard_link(copy, otherName);
+            std::string out;
+            if (!c.writeAheadLog) {
+                EXPECT_NE(TestSupport::ShellCommand::run("sqlite3 '" + otherName + "' 'BEGIN IMMEDIATE' 2>&1", out), 0);
+                EXPECT_NE(out.find("database is locked"), std::string::npos) << out;
+            }
+            fs::remove(otherName);
+            EXPECT_TRUE(write.commit());
+            EXPECT_EQ(fs::exists(copy + "-shm"), c.writeAheadLog);
+        }
+        GameSettings::closeDatabase();
+        std::vector<std::string> beside = filesStartingWith(deep, "Zq3.db");
+        beside.erase(std::remove(beside.begin(), beside.end(), copy), beside.end());
+        EXPECT_EQ(beside, filesStartingWith(deep, "Zq3.db.backup-")) << "a journal stays beside the database";
+        EXPECT_EQ(readBack("SELECT BestTime || '/' || TimesPlayed FROM LevelInfo WHERE Filename = 'spiral.scene'"),
+                  "41234/3");
+        EXPECT_EQ(readBack("SELECT Version FROM DatabaseInfo"),
+                  std::to_string(c.failedUpgrade ? seedVersion + 1 : seedVersion));
+    }
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+}
+
+// A copy SQLite cannot open at all (here one the player may not read) may
+// hold the player's whole progress: it is left as it is, byte for byte,
+// nothing made or moved beside it, with the system's reason for the start to
+// tell. A start that can open it plays it.
+TEST_F(StartUp, ACopySQLiteCannotOpenIsLeftAsItIsWithTheReason)
+{
+    using TestSupport::PlayerRights;
+    const std::string content = folder.file("content");
+    ASSERT_TRUE(PlayerRights::readableCopy(PLONKO_TEST_CONTENT_DIR, content));
+    GameSettings::ContentBasePath = content;
+    fs::copy_file(TestSupport::seedDatabasePath(), userCopy);
+    execOn(userCopy, "UPDATE LevelInfo SET BestTime = 41234 WHERE Filename = 'spiral.scene'");
+    const std::string before = TestSupport::readFileBytes(userCopy);
+    ASSERT_TRUE(PlayerRights::give(folder.path(), 0755));
+    ASSERT_TRUE(PlayerRights::give(folder.file("user"), 0755));
+    ASSERT_TRUE(PlayerRights::give(userCopy, 0200));
+    {
+        PlayerRights player;
+        ASSERT_TRUE(player.taken()) << "a player's rights could not be taken";
+        EXPECT_FALSE(prepare()) << log;
+    }
+    EXPECT_EQ(GameSettings::databaseUnopenedReason(), std::strerror(EACCES));
+    EXPECT_FALSE(GameSettings::databaseHeld());
+    EXPECT_EQ(GameSettings::Database, nullptr);
+    EXPECT_NE(log.find("cannot be opened (" + std::string(std::strerror(EACCES)) + "): it is left as it is"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(filesStartingWith(folder.file("user"), ""), std::vector<std::string>{userCopy});
+    EXPECT_TRUE(TestSupport::readFileBytes(userCopy) == before) << "the copy is written";
+
+    ASSERT_TRUE(PlayerRights::give(userCopy, 0600));
+    {
+        PlayerRights player;
+        ASSERT_TRUE(prepare()) << log;
+    }
+    EXPECT_EQ(GameSettings::databaseUnopenedReason(), "");
+    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234);
+    GameSettings::closeDatabase();
+    GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
 }
 
 } // namespace

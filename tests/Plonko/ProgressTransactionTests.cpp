@@ -159,6 +159,37 @@ TEST_F(ProgressTransactions, OneInsideAnotherIsUndoneAloneOrKeptWithIt)
     EXPECT_TRUE(autocommit());
 }
 
+// A statement of its own that fails and leaves the connection inside a
+// transaction (here a function of it begins one as it fails) is rolled back
+// with it: the next finish's transaction is the connection's own, and what
+// it commits is on the disk after a restart, not in a savepoint of the
+// leftover one that the restart undoes.
+TEST_F(ProgressTransactions, AFailedLoneStatementLeavesNoTransactionForTheNextFinish)
+{
+    const auto beginAndFail = [](sqlite3_context* context, int, sqlite3_value**) {
+        sqlite3_exec(static_cast<sqlite3*>(sqlite3_user_data(context)), "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_result_error(context, "refused", -1);
+    };
+    ASSERT_EQ(sqlite3_create_function(mDatabase, "begin_and_fail", 0, SQLITE_UTF8, mDatabase, beginAndFail, nullptr,
+                                      nullptr),
+              SQLITE_OK);
+    {
+        SQLStatement lone(mDatabase, "UPDATE Records SET Count = begin_and_fail() WHERE Name = 'a'");
+        EXPECT_FALSE(lone.run());
+    }
+    EXPECT_TRUE(autocommit()) << "the connection is left inside a transaction";
+    {
+        ProgressTransaction finish(mDatabase);
+        EXPECT_TRUE(add("b"));
+        EXPECT_TRUE(finish.commit());
+    }
+    // The game closed and started again.
+    sqlite3_close(mDatabase);
+    ASSERT_EQ(sqlite3_open(mPath.c_str(), &mDatabase), SQLITE_OK);
+    EXPECT_EQ(counts(), "0 1") << "the finish is lost";
+    EXPECT_FALSE(journalLeft());
+}
+
 } // namespace
 
 } // namespace ProgressTransactionTests

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -27,7 +28,9 @@
 #include "support/ScriptedGame.h"
 #include "support/ContentMirror.h"
 #include "support/HeldDatabase.h"
+#include "support/ScopedEnv.h"
 #include "support/ShellCommand.h"
+#include "support/SmallDisk.h"
 #include "support/WaitFor.h"
 
 extern char** environ;
@@ -289,7 +292,9 @@ TEST_F(ScriptedRun, ALinkAtLaunchThatShowsNothingStillLeadsPastTheSplash)
     EXPECT_NE(stack.find("exit: [0]"), std::string::npos) << "the main menu, not the splash: " << stack;
 }
 
-TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
+// Starts the game on the user folder, hands it a link with a second start,
+// and ends it.
+void openURLHandsTheLinkToTheRunningGame(const fs::path& dir, const fs::path& user)
 {
     fs::create_directories(user);
     const fs::path log = dir / "game.log";
@@ -345,6 +350,18 @@ TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(fs::exists(user / "restore.bin")) << "a termination saves first";
     EXPECT_FALSE(fs::exists(socket)) << "the socket goes with the game";
+}
+
+// A link handed to the running game through its socket in the user folder,
+// at a short path and at one longer than a socket's address holds.
+TEST_F(ScriptedRun, OpenURLHandsTheLinkToTheRunningGame)
+{
+    std::string deep = (dir / "deep").string();
+    while (deep.size() <= 200) deep += "/a-folder-with-a-long-name";
+    for (const fs::path& folder : {user, fs::path(deep)}) {
+        SCOPED_TRACE(folder.string());
+        openURLHandsTheLinkToTheRunningGame(dir, folder);
+    }
 }
 
 // Script lines that drag the main menu one column to the left from frame 130,
@@ -685,7 +702,13 @@ TEST_F(ScriptedRun, AProgressDatabaseAnotherProgramHoldsIsWaitedForAndKeptAsItIs
         TestSupport::HeldDatabase other(live.string(), c.lock);
         ASSERT_TRUE(other.held());
         const TestSupport::ScriptedRunFiles files(dir);
-        const pid_t game = files.start(executable, "", user.string(), {"--frames", "30"});
+        pid_t game = -1;
+        {
+            // One let go while waited for: the game waits as long as the other program may take.
+            std::optional<TestSupport::ScopedEnv> longWait;
+            if (c.letGoWhileWaited) longWait.emplace("PLONKO_HELD_DATABASE_WAIT", "600");
+            game = files.start(executable, "", user.string(), {"--frames", "30"});
+        }
         ASSERT_GT(game, 0);
         int status = 0;
         bool ended = false;
@@ -729,16 +752,18 @@ TEST_F(ScriptedRun, AFinishRefusedUnderAnotherProgramsReadLeavesTheRunsLaterPlay
 {
     launchOnce();
     const fs::path live = user / "Zq3.db";
+    const TestSupport::ScriptedRunFiles files(dir);
     // Play; hold the right of the controls until the flag (the other program
-    // reads from frame 700, the level running). Two taps close the star
-    // rewards, OK the notice of the finish not kept, then Next level.
+    // reads from frame 700, the level running: the game stands still there
+    // until it does). Two taps close the star rewards, OK the notice of the
+    // finish not kept, then Next level.
     const std::string script =
         "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
-        "600 touch-down 0 360 305\n700 dump\n1300 touch-up 0 360 305\n"
+        "600 touch-down 0 360 305\n700 dump\n" + files.holdAt(700) + "1300 touch-up 0 360 305\n"
         "1420 touch-down 0 240 60\n1422 touch-up 0 240 60\n1500 touch-down 0 240 60\n1502 touch-up 0 240 60\n"
         "1530 await 14\n1540 touch-down 0 240 160\n1542 touch-up 0 240 160\n"
-        "1580 touch-down 0 240 160\n1582 touch-up 0 240 160\n2100 dump\n2380 background\n";
-    const TestSupport::ScriptedRunFiles files(dir);
+        "1580 touch-down 0 240 160\n1582 touch-up 0 240 160\n2100 dump\n" + files.holdAt(2100) +
+        "2380 background\n";
     const pid_t game = files.start(executable, script, user.string(), {"--frames", "2400"});
     ASSERT_GT(game, 0);
     int status = 0;
@@ -746,6 +771,7 @@ TEST_F(ScriptedRun, AFinishRefusedUnderAnotherProgramsReadLeavesTheRunsLaterPlay
     {
         EXPECT_TRUE(TestSupport::waitFor([&] { return dumped("frame 700:"); }, "the level running"));
         TestSupport::HeldDatabase other(live.string(), "DEFERRED");
+        files.goOn(700);
         ASSERT_TRUE(other.held());
         EXPECT_TRUE(TestSupport::waitFor(
             [&] { return files.printed().find("is still held by another program after") != std::string::npos; },
@@ -755,6 +781,7 @@ TEST_F(ScriptedRun, AFinishRefusedUnderAnotherProgramsReadLeavesTheRunsLaterPlay
     EXPECT_TRUE(TestSupport::waitFor([&] { return dumped("frame 2100:"); }, "the next level running"));
     EXPECT_EQ(TestSupport::progressDatabaseFiles(user), std::vector<std::string>{"Zq3.db"})
         << "a transaction stays open behind the refused finish";
+    files.goOn(2100);
     ASSERT_EQ(::waitpid(game, &status, 0), game);
     const std::string out = files.printed();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
@@ -781,10 +808,12 @@ TEST_F(ScriptedRun, AFinishRefusedUnderAnotherProgramsReadLeavesTheRunsLaterPlay
 TEST_F(ScriptedRun, AFinishUnderAnotherProgramsWriteIsStoredOrToldAfterOneWait)
 {
     // Play; hold the right of the controls until the flag (the other program
-    // holds the database from frame 700, the level running); the level end
-    // at frame 1450.
+    // holds the database from frame 700, the level running: the game stands
+    // still there until it does); the level end at frame 1450.
+    const TestSupport::ScriptedRunFiles files(dir);
     const std::string finish = "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
-                               "600 touch-down 0 360 305\n700 dump\n1300 touch-up 0 360 305\n1450 dump\n";
+                               "600 touch-down 0 360 305\n700 dump\n" + files.holdAt(700) +
+                               "1300 touch-up 0 360 305\n1450 dump\n";
     // OK closes the notice, Next level starts the next level.
     const std::string nextLevel = "1500 touch-down 0 240 160\n1502 touch-up 0 240 160\n"
                                   "1600 touch-down 0 240 160\n1602 touch-up 0 240 160\n1900 dump\n";
@@ -807,9 +836,13 @@ TEST_F(ScriptedRun, AFinishUnderAnotherProgramsWriteIsStoredOrToldAfterOneWait)
         SCOPED_TRACE(c.what);
         fs::remove_all(user);
         launchOnce();
-        const TestSupport::ScriptedRunFiles files(dir);
-        const pid_t game = files.start(executable, finish + (c.stored ? "" : nextLevel), user.string(),
-                                       {"--frames", "2000"});
+        pid_t game = -1;
+        {
+            // One let go while waited for: the game waits as long as the other program may take.
+            std::optional<TestSupport::ScopedEnv> longWait;
+            if (c.stored) longWait.emplace("PLONKO_HELD_DATABASE_WAIT", "600");
+            game = files.start(executable, finish + (c.stored ? "" : nextLevel), user.string(), {"--frames", "2000"});
+        }
         ASSERT_GT(game, 0);
         int status = 0;
         bool ended = false;
@@ -819,6 +852,7 @@ TEST_F(ScriptedRun, AFinishUnderAnotherProgramsWriteIsStoredOrToldAfterOneWait)
                 [&] { return files.dumped().find("frame 700:") != std::string::npos || gameEnded(); },
                 "the level running"));
             TestSupport::HeldDatabase other(live.string(), c.lock);
+            files.goOn(700);
             ASSERT_TRUE(other.held());
             const auto letGo = [&] {
                 return files.printed().find(c.letGoAt) != std::string::npos ||
@@ -847,6 +881,115 @@ TEST_F(ScriptedRun, AFinishUnderAnotherProgramsWriteIsStoredOrToldAfterOneWait)
         for (std::size_t at = out.find(waiting); at != std::string::npos; at = out.find(waiting, at + 1)) ++waits;
         EXPECT_EQ(waits, 1u) << "one lock, one wait\n" << out;
         EXPECT_EQ(TestSupport::progressDatabaseFiles(user), std::vector<std::string>{"Zq3.db"});
+    }
+}
+
+// A player's folder deep in the file system (a path of well over SQLite's
+// own 512 bytes): the start opens the progress database there, a finish is
+// stored in it, with its best-time ghost beside, and the next start plays on
+// with it, nothing moved aside. Read back by plain SQLite from a copy at a
+// short path.
+TEST_F(ScriptedRun, AUserFolderAtALongPathKeepsTheFinish)
+{
+    std::string deep = (dir / "deep").string();
+    while (deep.size() <= 1200) deep += "/a-folder-of-the-players-with-a-long-name";
+    user = deep;
+    launchOnce();
+    std::string out;
+    ASSERT_EQ(run("130 touch-down 0 240 142\n132 touch-up 0 240 142\n600 touch-down 0 360 305\n"
+                  "1300 touch-up 0 360 305\n1450 dump\n",
+                  "--frames 1460", out),
+              0)
+        << out;
+    ASSERT_EQ(run("", "--frames 5", out), 0) << out;
+    EXPECT_EQ(out.find("Can't open database"), std::string::npos) << out;
+    EXPECT_EQ(out.find("could not be used"), std::string::npos) << out;
+    EXPECT_EQ(TestSupport::progressDatabaseFiles(user.string()), std::vector<std::string>{"Zq3.db"});
+    EXPECT_TRUE(fs::exists(user / "GhostReplays" / "intro_first_roll.carreplay"));
+    const fs::path copy = dir / "copy.db";
+    fs::copy_file(user / "Zq3.db", copy);
+    EXPECT_EQ(sqlOn(copy, "SELECT TimesFinished || ' ' || (BestTime > 0) FROM LevelInfo WHERE Filename = "
+                          "'intro_first_roll.scene'"),
+              "1 1");
+}
+
+// The level's start is refused its write (another program holds the
+// progress database in a write, or the disk is full) and the player quits
+// from inside the level: the notice waits for a screen it can show on, and
+// none comes before the game ends. The next start tells it, as the last
+// game's, over the main menu, and only that start.
+TEST_F(ScriptedRun, ARefusedLevelStartTheGameEndedBeforeTellingIsToldAtTheNextStart)
+{
+    struct Case {
+        const char* what;
+        bool fullDisk;
+        const char* mark;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"another program's write", false, "untold-progress-held", "Last time, another program was using it."},
+        {"a full disk", true, "untold-progress-disk-full", "Last time, the disk was full."},
+    };
+    const fs::path live = user / "Zq3.db";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        fs::create_directories(user);
+        std::optional<TestSupport::SmallDisk> disk;
+        if (c.fullDisk) {
+            disk.emplace(user.string());
+            if (!disk->mounted()) GTEST_SKIP() << "a small disk cannot be mounted here (" << disk->whyNot() << ")";
+        }
+        launchOnce();
+        // The main menu, held until the other program holds the database or
+        // the disk is full; into the first level; a quit while it is driven.
+        const TestSupport::ScriptedRunFiles files(dir);
+        const pid_t game = files.start(executable,
+                                       "110 dump\n" + files.holdAt(110) +
+                                           "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
+                                           "600 touch-down 0 360 305\n700 dump\n700 quit\n",
+                                       user.string(), {"--frames", "800"});
+        ASSERT_GT(game, 0);
+        int status = 0;
+        {
+            EXPECT_TRUE(TestSupport::waitFor([&] { return files.dumped().find("frame 110:") != std::string::npos; },
+                                             "the main menu"));
+            std::optional<TestSupport::HeldDatabase> other;
+            if (c.fullDisk) {
+                EXPECT_TRUE(disk->fill());
+            } else {
+                other.emplace(live.string(), "IMMEDIATE");
+            }
+            files.goOn(110);
+            if (other) {
+                EXPECT_TRUE(other->held());
+            }
+            ASSERT_EQ(::waitpid(game, &status, 0), game);
+            if (other) {
+                EXPECT_TRUE(other->end());
+            }
+        }
+        std::string out = files.printed();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        EXPECT_EQ(files.dumped(), "frame 110: [0]\nframe 700: [3]\nexit: [3]\n") << out;
+        EXPECT_EQ(out.find("the player is told"), std::string::npos) << out;
+        EXPECT_EQ(sqlOn(live, "SELECT TimesPlayed FROM LevelInfo WHERE Filename = 'intro_first_roll.scene'"), "0")
+            << "the level's start was written";
+        EXPECT_TRUE(fs::exists(user / c.mark)) << out;
+        if (c.fullDisk) fs::remove(user / "filler");
+
+        // The next start tells it, over what it shows first (the level
+        // paused again, or the main menu); the one after does not.
+        for (const bool first : {true, false}) {
+            fs::remove(dir / "stack.txt");
+            ASSERT_EQ(run("150 dump\n", "--frames 160", out), 0) << out;
+            const std::string told = std::string("the player is told: Your progress could not be saved. ") + c.told;
+            EXPECT_EQ(out.find(told) != std::string::npos, first) << out;
+            if (first) {
+                EXPECT_NE(readAll(dir / "stack.txt").find(" 14]\nexit:"), std::string::npos) << "no notice on top";
+            }
+            EXPECT_FALSE(fs::exists(user / c.mark)) << "the notice is told again";
+        }
     }
 }
 

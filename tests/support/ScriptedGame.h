@@ -58,29 +58,42 @@ inline pid_t startScriptedGame(const std::string& executable, const std::string&
 
 // The files of one scripted run in a folder of the test's own: the script
 // written, the game started on it, and what it printed and dumped read back
-// once it has ended.
+// once it has ended. A script's hold at a frame (holdAt: a "hold-until" of
+// a file of that frame's) stands the game still there until the test lets
+// it go on (goOn): whatever the test does from outside meanwhile (another
+// program's lock taken, files looked at) meets the game at that frame,
+// however loaded the machine.
 struct ScriptedRunFiles {
     explicit ScriptedRunFiles(const std::filesystem::path& folder)
-        : script(folder / "script.txt"), out(folder / "out.txt"), stack(folder / "stack.txt")
+        : script(folder / "script.txt"), out(folder / "out.txt"), stack(folder / "stack.txt"), go(folder / "go")
     {
     }
 
-    // The script written (the last run's stack removed) and the game
-    // started (through the launcher, as startScriptedGame): the child's id, or -1.
+    // The script written (the last run's stack and go files removed) and
+    // the game started (through the launcher, as startScriptedGame): the child's id, or -1.
     pid_t start(const std::string& executable, const std::string& text, const std::string& userFolder,
                 const std::vector<std::string>& more, const std::vector<std::string>& launcher = {}) const
     {
         std::filesystem::remove(stack);
+        std::filesystem::remove_all(go);
+        std::filesystem::create_directories(go);
         std::ofstream(script) << text;
         return startScriptedGame(executable, script.string(), stack.string(), userFolder, more, out.string(),
                                  launcher);
     }
     std::string printed() const { return read(out); }
     std::string dumped() const { return read(stack); }
+    // The script line that stands the game still at the frame until goOn(frame).
+    std::string holdAt(int frame) const
+    {
+        return std::to_string(frame) + " hold-until " + (go / std::to_string(frame)).string() + "\n";
+    }
+    void goOn(int frame) const { std::ofstream(go / std::to_string(frame)).close(); }
 
     std::filesystem::path script;
     std::filesystem::path out;
     std::filesystem::path stack;
+    std::filesystem::path go;
 
 private:
     static std::string read(const std::filesystem::path& file)

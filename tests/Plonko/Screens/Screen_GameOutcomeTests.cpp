@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/IO/BinaryReader.h"
@@ -220,6 +222,41 @@ TEST_F(OutcomeTest, EachEndingWritesWhatItShouldAndShowsItsOverlay)
         }
         emptyStack();
     }
+}
+
+// A finish better than the best time that the database refuses at its
+// commit (another program reads it; the wait for it left out): nothing of it
+// is stored, so it is no new best. The level-finished card comes without the
+// star rewards or the best-time line, and the earlier best's ghost stays as
+// it was, the one a retry races.
+TEST_F(OutcomeTest, AFinishTheDatabaseRefusesShowsNoNewBestAndKeepsTheEarlierBestsGhost)
+{
+    mDatabase->exec("UPDATE LevelInfo SET BestTime=50000, TimesFinished=2 WHERE Filename='" + kLevel + "'");
+    fs::create_directories(userPath("GhostReplays"));
+    const std::string ghost = userPath("GhostReplays/outcome_finish.carreplay");
+    std::ofstream(ghost, std::ios::binary) << "the earlier best's ghost";
+    Screen_Game* game = play();
+    ASSERT_TRUE(GameScreenPeer(game).loadError().empty()) << GameScreenPeer(game).loadError();
+    frames(2);
+    GameScreenPeer(game).levelTimeMs() = 41000;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(mDatabase->path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT COUNT(*) FROM LevelInfo", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(GameSettings::Database, 0);
+    touch(*game, false);
+    EXPECT_TRUE(GameScreenPeer(game).updateOutcome(kStep));
+    sqlite3_close(other);
+    ASSERT_TRUE(untilCovered(game));
+    frame();
+    EXPECT_EQ(stack(), (std::vector<unsigned>{3, 8})) << "the star rewards of a new best time are shown";
+    EXPECT_FALSE(GameScreenPeer(game).newBestTime());
+    EXPECT_EQ(field("BestTime") + " " + field("TimesFinished"), "50000 2");
+    std::ifstream in(ghost, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "the earlier best's ghost");
+    EXPECT_TRUE(GameSettings::GhostCarsToLoad.empty());
+    EXPECT_FALSE(GameScreenPeer(game).reloadGhostsOnRetry());
+    emptyStack();
 }
 
 TEST_F(OutcomeTest, TheEndsCardHidesEveryFinishStarHangingBehindIt)

@@ -32,9 +32,9 @@ std::string policyScript()
 
 // What a top document's activation leads to, as the engine will ask about
 // it (in both scripts below):
-// - a click (the primary button) or a middle click: the link it activates,
-//   the nearest element on its path that does anything with a click, when
-//   that is an HTML or SVG link outside editable content;
+// - a click (the primary button) or a middle click: the nearest HTML or SVG
+//   link on its path, outside editable content (the engine follows it even
+//   from a button or field inside it);
 // - a form being sent: its address, from the submitter's formaction and
 //   formmethod or the form's own, and for GET the entries the engine sends
 //   (the formdata event's: with an image button's coordinates and what the
@@ -54,15 +54,13 @@ const char* const kActivatedScript = R"(
         if (!value || editable(node)) return '';
         try { return new URL(value, node.baseURI).href; } catch (e) { return ''; }
     }
-    var controls = ['button', 'input', 'label', 'select', 'textarea', 'summary'];
     function linkActivated(event) {
         if (event.button !== (event.type === 'click' ? 0 : 1)) return '';
         var path = event.composedPath();
         for (var i = 0; i < path.length; ++i) {
             var node = path[i];
-            if (!node || node.nodeType !== 1) continue;
-            if (node.localName === 'a' || node.localName === 'area') return linkAddress(node);
-            if (controls.indexOf(node.localName) >= 0) return '';
+            if (node && node.nodeType === 1 && (node.localName === 'a' || node.localName === 'area'))
+                return linkAddress(node);
         }
         return '';
     }

@@ -489,6 +489,9 @@ TEST_P(FrameLinks, ThePagesOwnLinksAndButtonsRunAfterAnAdClickHoweverThePlayerAc
          below("<form action='plonko3://dismiss' style='margin:0'><input type=hidden name=via value=page-image>"
                "<input type=image alt=own style='" + linkStyle + "'></form>"),
          clicked, "page-image", "navigation"},
+        {"a button inside a link", below("<a href='plonko3://dismiss?via=page-button-link'><button type=button"
+                                         " style='" + linkStyle + "'>own</button></a>"),
+         clicked, "page-button-link", "navigation"},
         {"a link in inline SVG",
          below("<svg width='100%' height='100' style='display:block'><a href='plonko3://dismiss?via=page-svg'>"
                "<rect width='100%' height='100' fill='#44c'/></a></svg>"),

@@ -39,9 +39,10 @@ std::string policyScript()
 //   formmethod or the form's own, and for GET the entries the engine sends
 //   (the formdata event's: with an image button's coordinates and what the
 //   page's own listeners added), in the form's character set.
-// watch(target, mark) puts the listeners on a window or shadow root; mark
-// gets each address, and a second one for the same form replaces the first
-// (the entries once the page's own listeners have had them).
+// watchLinks(target, mark) and watchForms(target, mark) put the listeners on
+// a window or shadow root; mark gets each address and returns the function
+// that marks the same activation again: a form's second address replaces its
+// first (the entries once the page's own listeners have had them).
 const char* const kActivatedScript = R"(
     function editable(node) {
         while (node && !(node instanceof HTMLElement)) node = node.parentElement;

@@ -1071,20 +1071,36 @@ TEST_F(DesktopLinkPolicy, APagesStartIsToldOnceItsEngineRunsWhileTheCertificateP
     // engine process starts as the helper asks the page's server for its
     // certificate, and the start is told once that process runs, so that the
     // machine's start of it (many seconds on a loaded one) is not the page's
-    // time. The server trickles its handshake: the probe goes on for seconds
-    // after the start, and the engine has not been asked for the page.
+    // time. The server trickles its handshake, so the probe holds its
+    // connection for seconds: the engine process is seen while it does. How
+    // long the engine then takes to run is the machine's own, so the probe
+    // may have given up by the start on a loaded one.
     TricklingServer server;
     bool started = false;
     bool engineAtStart = false;
+    bool engineDuringProbe = false;
+    bool probeOver = false;
+    const auto has = [](const std::vector<std::string>& events, const std::string& event) {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    };
     Listening listening(*helper, [&](const std::vector<std::string>& fields) {
         if (started || fields.size() < 2 || fields[0] != "started" || fields[1] != "full") return;
         started = true;
         engineAtStart = engineProcessUnder(helper->pid());
     });
     controller->presentFullScreenWebView(server.url("/plonko3/news/"));
-    ASSERT_TRUE(turnUntil([&] { return started; })) << "the page never started";
+    ASSERT_TRUE(turnUntil([&] {
+        if (!engineDuringProbe && !probeOver && has(server.events(), "took 1")) {
+            // The probe's end is noted after the engine is looked for, so a
+            // probe seen open afterwards was open while the engine ran.
+            const bool engine = engineProcessUnder(helper->pid());
+            probeOver = has(server.events(), "closed 1");
+            engineDuringProbe = engine && !probeOver;
+        }
+        return started && (engineDuringProbe || probeOver);
+    })) << "the page never started";
     EXPECT_TRUE(engineAtStart) << "the start was told before the view's engine process ran";
-    EXPECT_EQ(decideFor(server.url("/plonko3/news/")), nullptr) << "the engine was asked for the page already";
+    EXPECT_TRUE(engineDuringProbe) << "the view's engine process waited for the certificate probe";
 }
 
 TEST_F(DesktopLinkPolicy, TheCertificateProbeGivesUpOnATrickledHandshakeAndLeavesThePageToTheEngine)

@@ -189,8 +189,7 @@ void PageWindow::_reportStartOnceTheEngineRuns()
     // The view's engine process is started as the probe goes on, not after
     // it: its start is the machine's work, not the page's, and the game's
     // time-out for the page runs from the page's start only (as it does not
-    // run while this helper starts).
-    mStartPending = true;
+    // run while this helper starts). A start while the wait goes on is told with it.
     if (mEngineWait != nullptr) return;
     mEngineWait = g_cancellable_new();
     webkit_web_view_evaluate_javascript(mWeb, "0", -1, kHelperWorld, nullptr, mEngineWait, _onEngineRunning, this);
@@ -209,8 +208,7 @@ void PageWindow::_onEngineRunning(GObject* web, GAsyncResult* result, gpointer s
     g_clear_object(&page->mEngineWait);
     // Whatever the answer, the engine has had its go: a process that could not start is the load's to report.
     page->mEngineRunning = true;
-    if (page->mStartPending) page->mApp.send({"started", page->mView});
-    page->mStartPending = false;
+    page->mApp.send({"started", page->mView});
 }
 
 void PageWindow::_dropProbe()

@@ -119,7 +119,6 @@ private:
     // The view's engine process has answered; until then (mEngineWait) a
     // start to report waits for it.
     bool mEngineRunning = false;
-    bool mStartPending = false;
     GCancellable* mEngineWait = nullptr;
     // The document the main frame shows (committed); empty before the first.
     std::string mPage;

@@ -52,7 +52,8 @@ const char* const kActivatedScript = R"(
         var href = node.href;
         var value = typeof href === 'string' ? (node.hasAttribute('href') ? href : '')
                                              : (href && typeof href.animVal === 'string' ? href.animVal : '');
-        if (!value || editable(node)) return '';
+        // A download is no navigation: nothing the engine asks about would end its mark.
+        if (!value || editable(node) || node.hasAttribute('download')) return '';
         try { return new URL(value, node.baseURI).href; } catch (e) { return ''; }
     }
     function linkActivated(event) {
@@ -170,7 +171,19 @@ const char* const kActivatedScript = R"(
     function watchLinks(target, mark) {
         ['click', 'auxclick'].forEach(function(type) {
             target.addEventListener(type, function(event) {
-                if (event.isTrusted) mark(linkActivated(event));
+                if (!event.isTrusted) return;
+                var marked = mark(linkActivated(event));
+                if (!marked) return;
+                // Last on the window, once the page's own listeners have had
+                // the click: a link they kept from running ends its mark in
+                // this task, before any frame's task could use it.
+                function last(e) {
+                    if (e !== event) return;
+                    window.removeEventListener(type, last);
+                    if (event.defaultPrevented) marked.end();
+                }
+                window.addEventListener(type, last);
+                setTimeout(function() { window.removeEventListener(type, last); }, 0);
             }, true);
         });
     }
@@ -191,15 +204,23 @@ std::string markingScript()
     return std::string(R"((function() {
     var handlers = window.webkit.messageHandlers;
     var activations = 0;
-    // An activation's mark: the function that marks its address (again).
+    // An activation's mark: the function that marks its address (again),
+    // and its end, which comes at the latest two tasks later; after it, the
+    // function marks nothing.
     function mark(address) {
         if (typeof address !== 'string' || !address) return null;
         var id = String(++activations);
-        setTimeout(function() { setTimeout(function() { handlers.)") + kEndHandler + R"(.postMessage(id); }, 0); }, 0);
+        var over = false;
         function to(address) {
-            if (typeof address === 'string' && address) handlers.)" + kMarkHandler + R"(.postMessage(id + ' ' + address);
+            if (!over && typeof address === 'string' && address) handlers.)") + kMarkHandler + R"(.postMessage(id + ' ' + address);
             return to;
         }
+        to.end = function() {
+            if (over) return;
+            over = true;
+            handlers.)" + kEndHandler + R"(.postMessage(id);
+        };
+        setTimeout(function() { setTimeout(to.end, 0); }, 0);
         return to(address);
     })" + kActivatedScript + R"(
     watchLinks(window, mark);
@@ -215,7 +236,11 @@ std::string markingScript()
             });
         }, true);
     });
-    document.addEventListener('plonko3-mark', function(event) { mark(event.detail); }, true);
+    // The page's own: a mark, the same activation's address again, its end.
+    var pageMark = null;
+    document.addEventListener('plonko3-mark', function(event) { pageMark = mark(event.detail); }, true);
+    document.addEventListener('plonko3-mark-again', function(event) { if (pageMark) pageMark(event.detail); }, true);
+    document.addEventListener('plonko3-mark-end', function() { if (pageMark) pageMark.end(); }, true);
 })();)";
 }
 
@@ -225,9 +250,19 @@ std::string markingScript()
 std::string pageScript()
 {
     return std::string(R"((function() {
+    function tell(type, address) {
+        document.dispatchEvent(new CustomEvent(type, {detail: String(address)}));
+    }
+    // The helper's world keeps the mark; this one names it.
     function mark(address) {
-        if (address) document.dispatchEvent(new CustomEvent('plonko3-mark', {detail: String(address)}));
-        return mark;
+        if (!address) return null;
+        tell('plonko3-mark', address);
+        function again(address) {
+            if (address) tell('plonko3-mark-again', address);
+            return again;
+        }
+        again.end = function() { tell('plonko3-mark-end', ''); };
+        return again;
     })") + kActivatedScript + R"(
     var attach = Element.prototype.attachShadow;
     Element.prototype.attachShadow = function attachShadow() {

@@ -590,7 +590,11 @@ TEST_P(FrameLinks, APagesLinkWhoseClickItsScriptCancelsLeavesNoMarkForAnAd)
     // The player clicks the page's game link, whose click the page's script
     // keeps from running (a link that asks first). Then an ad that may lead
     // the page goes to that same address: as the player presses in it, or
-    // by a timer once the page's click was seen. Neither is taken.
+    // by a timer once the page's click was seen. Or an ad the player clicked
+    // before tries that address again and again, in every task it can, from
+    // the moment the player's press in the page takes its focus, to a new
+    // window or leading the page: some of its tries run between the page's
+    // click and the tasks after it. None is taken.
     const std::string cancelled = "plonko3://dismiss?via=page-cancelled";
     const std::string onPress = "window.addEventListener('pointerdown', function() {"
                                 " var a = document.createElement('a'); a.target = '_top'; a.href = '" + cancelled +
@@ -601,25 +605,54 @@ TEST_P(FrameLinks, APagesLinkWhoseClickItsScriptCancelsLeavesNoMarkForAnAd)
         "<a id=cancelled href='" + cancelled + "' style='position:absolute;left:0;top:300px;width:100%;"
         "height:100px;background:#cc4'>asks first</a><script>document.getElementById('cancelled')"
         ".addEventListener('click', function(e) { e.preventDefault(); });</script>";
+    // A download, which the engine does not go to.
+    const std::string downloadLink = "<a download href='" + cancelled + "' style='position:absolute;left:0;top:300px;"
+                                     "width:100%;height:100px;background:#cc4'>keep it</a>";
+    // For 600 ms from its blur, then it says it is done (/ad-ready).
+    auto burst = [&](const std::string& target) {
+        return "var a = document.createElement('a'); a.target = '" + target + "'; a.href = '" + cancelled +
+               "'; document.body.appendChild(a);"
+               "window.addEventListener('blur', function() {"
+               " var end = performance.now() + 600;"
+               " for (var k = 0; k < 8; ++k) (function loop() {"
+               "  a.click(); if (performance.now() < end) setTimeout(loop, 0); })();"
+               " var channel = new MessageChannel();"
+               " channel.port1.onmessage = function() { a.click();"
+               "  if (performance.now() < end) channel.port2.postMessage(0); else parent.postMessage('ad ready', '*'); };"
+               " channel.port2.postMessage(0); });";
+    };
+    enum When { kPressed, kTimer, kBurst };
     struct Case {
         std::string what;
         std::string frame;
-        bool pressed;  // the player presses in the ad; else its timer runs
+        When when;
+        std::string link;  // the page's, that goes nowhere
     };
     const std::vector<Case> cases = {
         {"the player presses in the ad",
-         adFrame(adDocument("ad", onPress), 240, " allow-top-navigation-by-user-activation"), true},
-        {"the ad's timer", adFrame(adDocument("ad", byTimer), 240, " allow-top-navigation"), false},
+         adFrame(adDocument("ad", onPress), 240, " allow-top-navigation-by-user-activation"), kPressed, cancelledLink},
+        {"the ad's timer", adFrame(adDocument("ad", byTimer), 240, " allow-top-navigation"), kTimer, cancelledLink},
+        {"the ad's tries to a new window in every task", adFrame(adDocument("ad", burst("_blank"))), kBurst,
+         cancelledLink},
+        {"the ad's tries to lead the page in every task",
+         adFrame(adDocument("ad", burst("_top")), 240, " allow-top-navigation"), kBurst, cancelledLink},
+        {"the ad's tries after the page's download link", adFrame(adDocument("ad", burst("_blank"))), kBurst,
+         downloadLink},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         [&] {
-            ASSERT_NO_FATAL_FAILURE(show(page(atTop(c.frame) + cancelledLink + kOwnLink), {kHeldLead}));
-            ASSERT_NO_FATAL_FAILURE(run({at(350)}));
-            if (c.pressed) {
-                click(kX, kInAd);
+            ASSERT_NO_FATAL_FAILURE(show(page(atTop(c.frame) + c.link + kOwnLink), {kHeldLead}));
+            if (c.when == kBurst) {
+                const long done = asked("/ad-ready");
+                ASSERT_NO_FATAL_FAILURE(run({onAd(kInAd), at(350)}));
+                ASSERT_TRUE(turnUntil([&] {
+                    return asked("/ad-ready") > done || !controller->showingFullScreenWebView();
+                })) << "the ad never finished trying (" << seen() << ")";
             } else {
-                peer.release("lead");
+                ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+                if (c.when == kPressed) click(kX, kInAd);
+                if (c.when == kTimer) peer.release("lead");
             }
             ASSERT_NO_FATAL_FAILURE(expectRefused({"page-cancelled"}));
             EXPECT_EQ(decideFor("via=page-cancelled"), nullptr) << "the ad's link was asked about";

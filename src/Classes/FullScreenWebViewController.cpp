@@ -102,7 +102,8 @@ bool FullScreenWebViewController::shouldStartLoad(const Platform::WebBrowser::Na
 
 void FullScreenWebViewController::didRefuseLoad(const Platform::WebBrowser::Navigation& navigation)
 {
-    Orvane::Log::warningf("refused: a link %s from %s: its page did not ask for it",
+    // The page's own links come as its activations send them, never by this way.
+    Orvane::Log::warningf("refused: the engine's navigation to a link %s from %s",
                           URIQuery::forLog(navigation.url).c_str(), URIQuery::forLog(navigation.page).c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -30,41 +31,113 @@ std::string policyScript()
 })();)";
 }
 
-// What a top document's activation leads to, as the engine will ask about
-// it (in both scripts below):
-// - a click (the primary button) or a middle click: the nearest HTML or SVG
-//   link on its path, outside editable content (the engine follows it even
-//   from a button or field inside it);
-// - a form being sent: its address, from the submitter's formaction and
-//   formmethod or the form's own, and for GET the entries the engine sends
-//   (the formdata event's: with an image button's coordinates and what the
-//   page's own listeners added), in the form's character set.
-// watchLinks(target, mark) and watchForms(target, mark) put the listeners on
-// a window or shadow root; mark gets each address and returns the function
-// that marks the same activation again: a form's second address replaces its
-// first (the entries once the page's own listeners have had them).
-const char* const kActivatedScript = R"(
+// What the player's activations in the top document lead to (both scripts
+// below run it; act is the world's own: act.mark(address) marks a document
+// the engine is about to be asked for and returns the function that marks
+// the same activation again, with its end; act.send(address) sends a link
+// that is no document; act.claim() and act.claimed(event) keep a click
+// the page's world handles from being handled twice; act.playersTurn()
+// says whether one of the player's input events is being dispatched):
+// - a click (the primary button) or a middle click leads where the engine
+//   follows it: to the link it lands on, or one around it, unless something
+//   there takes the click instead (a box to tick, and for the primary button
+//   a form's button, a details' summary or a label of a control). A link
+//   that is no document is sent once the click's dispatch is over, only when
+//   its default stands, to the address the engine followed;
+// - a form being sent, by the engine itself (the player's click on its
+//   button, Return in its field: no script beneath the submit event) or by
+//   the page's script while one of the player's input events is being
+//   dispatched (its own click handler): its address, from the submitter's
+//   formaction and formmethod or the form's own, and for GET the entries the
+//   engine sends (the formdata event's: with an image button's coordinates
+//   and what the page's own listeners added), in the form's character set.
+//   A form the page's script sends at any other time (a timer, a frame's
+//   message) leads nowhere the page asked for.
+// watchLinks(target, act) and watchForms(target, act) put the listeners on
+// a window or shadow root.
+std::string activatedScript()
+{
+    std::string documents;
+    for (const char* scheme : kDocumentSchemes) documents += std::string(documents.empty() ? "'" : ", '") + scheme + "'";
+    return R"(
+    var documentSchemes = [)" + documents + R"(, 'about'];
+    function isDocument(address) {
+        var scheme = /^([a-zA-Z][a-zA-Z0-9+.-]*):/.exec(address);
+        return !!scheme && documentSchemes.indexOf(scheme[1].toLowerCase()) >= 0;
+    }
+    var html = 'http://www.w3.org/1999/xhtml';
+    function isHtml(node, name) {
+        return !!node && node.nodeType === 1 && node.namespaceURI === html && node.localName === name;
+    }
     function editable(node) {
         while (node && !(node instanceof HTMLElement)) node = node.parentElement;
         return !!node && node.isContentEditable;
     }
+    // Where a link leads as the engine follows it now; empty for anything
+    // else (a link without an address, one in editable content).
     function linkAddress(node) {
+        if (!node || node.nodeType !== 1 || (node.localName !== 'a' && node.localName !== 'area')) return '';
         var href = node.href;
         var value = typeof href === 'string' ? (node.hasAttribute('href') ? href : '')
                                              : (href && typeof href.animVal === 'string' ? href.animVal : '');
-        // A download is no navigation: nothing the engine asks about would end its mark.
-        if (!value || editable(node) || node.hasAttribute('download')) return '';
+        if (!value || editable(node)) return '';
         try { return new URL(value, node.baseURI).href; } catch (e) { return ''; }
     }
-    function linkActivated(event) {
-        if (event.button !== (event.type === 'click' ? 0 : 1)) return '';
-        var path = event.composedPath();
+    function checkable(node) {
+        return isHtml(node, 'input') && (node.type === 'checkbox' || node.type === 'radio');
+    }
+    // Takes the primary button's click, wherever in its path it lands, from
+    // any link around: a form's button that sends or resets it, a details'
+    // summary.
+    function activates(node) {
+        if ((isHtml(node, 'button') || isHtml(node, 'input')) && node.form && !node.disabled)
+            return node.type === 'submit' || node.type === 'reset' || node.type === 'image';
+        var details = node && node.parentElement;
+        return isHtml(node, 'summary') && isHtml(details, 'details') &&
+               Array.prototype.find.call(details.children, function(c) { return isHtml(c, 'summary'); }) === node;
+    }
+    // The link the engine follows from a click along its path (target first), if any.
+    function followedLink(event, path) {
+        var primary = event.type === 'click';
+        if (checkable(path[0])) return null;
+        if (!linkAddress(path[0]) && primary && path.some(activates)) return null;
         for (var i = 0; i < path.length; ++i) {
             var node = path[i];
-            if (node && node.nodeType === 1 && (node.localName === 'a' || node.localName === 'area'))
-                return linkAddress(node);
+            if (linkAddress(node)) return node.hasAttribute('download') ? null : node;
+            // A label clicks its control instead, unless the click went through it.
+            if (primary && isHtml(node, 'label') && node.control && path.indexOf(node.control) < 0) return null;
         }
-        return '';
+        return null;
+    }
+    function watchLinks(target, act) {
+        ['click', 'auxclick'].forEach(function(type) {
+            target.addEventListener(type, function(event) {
+                if (!event.isTrusted || event.button !== (type === 'click' ? 0 : 1)) return;
+                act.claim();
+                var link = followedLink(event, event.composedPath());
+                if (!link) return;
+                var address = linkAddress(link);
+                var marked = isDocument(address) ? act.mark(address) : null;
+                // Last on the window, once the page's own listeners have had
+                // the click: a document link they kept from running ends its
+                // mark in this task, before any frame's task could use it;
+                // what they made of the link is what the engine follows.
+                var followed = null;
+                function last(e) {
+                    if (e !== event) return;
+                    window.removeEventListener(type, last);
+                    if ((event.defaultPrevented || act.claimed(event)) && marked) marked.end();
+                    queueMicrotask(function() { followed = linkAddress(link); });
+                }
+                window.addEventListener(type, last);
+                setTimeout(function() {
+                    window.removeEventListener(type, last);
+                    if (event.defaultPrevented || act.claimed(event)) return;
+                    if (followed === null) followed = linkAddress(link);
+                    if (followed && !isDocument(followed)) act.send(followed);
+                }, 0);
+            }, true);
+        });
     }
     // The byte sequences of the characters beyond ASCII in an encoding,
     // found by decoding every one- and two-byte sequence with the engine's
@@ -139,25 +212,33 @@ const char* const kActivatedScript = R"(
         var question = base.indexOf('?');
         return (question < 0 ? base : base.slice(0, question)) + '?' + query.join('&') + fragment;
     }
-    function watchForms(target, mark) {
+    function watchForms(target, act) {
         // The submit event names the submitter; the formdata event that the
         // engine fires next, in the same task, only if the form goes on, has
         // its entries.
         var sending = null;
         target.addEventListener('submit', function(event) {
+            // First, while nothing else has run: beneath this listener, the
+            // engine alone, or the script that sends the form.
+            var stack = new Error().stack;
             if (!event.isTrusted) return;
-            var sent = sending = {form: event.target, submitter: event.submitter || null};
+            var byEngine = typeof stack === 'string' && stack.indexOf('\n') < 0;
+            var sent = sending = {form: event.target, submitter: event.submitter || null,
+                                  players: byEngine || act.playersTurn()};
             setTimeout(function() { if (sending === sent) sending = null; }, 0);
         }, true);
         target.addEventListener('formdata', function(event) {
             var sent = sending;
             if (!event.isTrusted || !sent || sent.form !== event.target) return;
             sending = null;
-            var again = mark(formAddress(sent.form, sent.submitter, event.formData));
+            if (!sent.players) return;
+            var address = formAddress(sent.form, sent.submitter, event.formData);
+            var again = isDocument(address) ? act.mark(address) : null;
             // Last in this dispatch: the entries once the page's own listeners have had them.
             function last() {
                 target.removeEventListener('formdata', last);
-                if (again) again(formAddress(sent.form, sent.submitter, event.formData));
+                address = formAddress(sent.form, sent.submitter, event.formData);
+                if (again) again(address);
                 again = null;
             }
             target.addEventListener('formdata', last);
@@ -165,40 +246,40 @@ const char* const kActivatedScript = R"(
             setTimeout(function() {
                 target.removeEventListener('formdata', last);
                 again = null;
+                if (address && !isDocument(address)) act.send(address);
             }, 0);
         }, true);
     }
-    function watchLinks(target, mark) {
-        ['click', 'auxclick'].forEach(function(type) {
-            target.addEventListener(type, function(event) {
+    // Whether one of the player's input events in this document is being dispatched.
+    function watchInput() {
+        var dispatching = [];
+        ['click', 'auxclick', 'dblclick', 'mousedown', 'mouseup', 'pointerdown', 'pointerup', 'keydown',
+         'keypress', 'keyup', 'touchstart', 'touchend'].forEach(function(type) {
+            window.addEventListener(type, function(event) {
                 if (!event.isTrusted) return;
-                var marked = mark(linkActivated(event));
-                if (!marked) return;
-                // Last on the window, once the page's own listeners have had
-                // the click: a link they kept from running ends its mark in
-                // this task, before any frame's task could use it.
-                function last(e) {
-                    if (e !== event) return;
-                    window.removeEventListener(type, last);
-                    if (event.defaultPrevented) marked.end();
-                }
-                window.addEventListener(type, last);
-                setTimeout(function() { window.removeEventListener(type, last); }, 0);
+                dispatching = dispatching.filter(function(e) { return e.eventPhase !== 0; });
+                dispatching.push(event);
             }, true);
         });
+        return function playersTurn() {
+            return dispatching.some(function(e) { return e.eventPhase !== 0; });
+        };
     }
 )";
+}
 
 const char* const kWorld = "plonko3-frames";
 const char* const kMarkHandler = "plonko3Mark";
 const char* const kEndHandler = "plonko3End";
+const char* const kSendHandler = "plonko3Link";
 
-// In the top document, in the helper's world: the player's activations there
-// and the page's own marks (plonko3-mark events on the document, which only
-// the top document's scripts can send) go to the helper, each as an
-// activation of its own that ends two tasks later. The forms of the open
-// shadow roots an activation passes through are watched too (a form's events
-// stay inside its root).
+// In the top document, in the helper's world: the player's activations
+// there and the page's own (plonko3-mark and plonko3-send events on the
+// document, which only the top document's scripts can send). A document
+// the engine is to be asked for is marked, as an activation of its own that
+// ends two tasks later; a link that is no document is sent to the helper.
+// The forms of the open shadow roots an activation passes through are
+// watched too (a form's events stay inside its root).
 std::string markingScript()
 {
     return std::string(R"((function() {
@@ -222,9 +303,32 @@ std::string markingScript()
         };
         setTimeout(function() { setTimeout(to.end, 0); }, 0);
         return to(address);
-    })" + kActivatedScript + R"(
-    watchLinks(window, mark);
-    watchForms(window, mark);
+    }
+    function send(address) {
+        if (typeof address === 'string' && address) handlers.)" + kSendHandler + R"(.postMessage(address);
+    })" + activatedScript() + R"(
+    // The clicks the page's world takes for a closed shadow root of the page's.
+    var clicking = [];
+    var claimed = new WeakSet();
+    var act = {
+        mark: mark,
+        send: send,
+        claim: function() {},
+        claimed: function(event) { return claimed.has(event); },
+        playersTurn: watchInput()
+    };
+    ['click', 'auxclick'].forEach(function(type) {
+        window.addEventListener(type, function(event) {
+            if (!event.isTrusted) return;
+            clicking = clicking.filter(function(e) { return e.eventPhase !== 0; });
+            clicking.push(event);
+        }, true);
+    });
+    document.addEventListener('plonko3-claim', function() {
+        clicking.forEach(function(e) { if (e.eventPhase !== 0) claimed.add(e); });
+    }, true);
+    watchLinks(window, act);
+    watchForms(window, act);
     var roots = new WeakSet();
     ['click', 'keydown'].forEach(function(type) {
         window.addEventListener(type, function(event) {
@@ -232,15 +336,16 @@ std::string markingScript()
             event.composedPath().forEach(function(node) {
                 if (!(node instanceof ShadowRoot) || roots.has(node)) return;
                 roots.add(node);
-                watchForms(node, mark);
+                watchForms(node, act);
             });
         }, true);
     });
-    // The page's own: a mark, the same activation's address again, its end.
+    // The page's own: a mark, the same activation's address again, its end; a link sent.
     var pageMark = null;
     document.addEventListener('plonko3-mark', function(event) { pageMark = mark(event.detail); }, true);
     document.addEventListener('plonko3-mark-again', function(event) { if (pageMark) pageMark(event.detail); }, true);
     document.addEventListener('plonko3-mark-end', function() { if (pageMark) pageMark.end(); }, true);
+    document.addEventListener('plonko3-send', function(event) { send(event.detail); }, true);
 })();)";
 }
 
@@ -263,19 +368,31 @@ std::string pageScript()
         }
         again.end = function() { tell('plonko3-mark-end', ''); };
         return again;
-    })") + kActivatedScript + R"(
+    })") + activatedScript() + R"(
+    var act = {
+        mark: mark,
+        send: function(address) { tell('plonko3-send', address); },
+        // The click is this world's: the helper's, which sees only the root's host, leaves it.
+        claim: function() { tell('plonko3-claim', ''); },
+        claimed: function() { return false; },
+        playersTurn: watchInput()
+    };
     var attach = Element.prototype.attachShadow;
     Element.prototype.attachShadow = function attachShadow() {
         var root = attach.apply(this, arguments);
         if (root.mode === 'closed') {
-            watchLinks(root, mark);
-            watchForms(root, mark);
+            watchLinks(root, act);
+            watchForms(root, act);
         }
         return root;
     };
     Object.defineProperty(window, 'plonko3', {value: Object.freeze({
         sendLink: function sendLink(address) {
             var url = new URL(String(address), document.baseURI).href;
+            if (!isDocument(url)) {
+                act.send(url);
+                return;
+            }
             mark(url);
             location.href = url;
         }
@@ -330,14 +447,16 @@ bool FrameLinkGuard::isDocumentLink(const char* uri)
     return false;
 }
 
-FrameLinkGuard::FrameLinkGuard(WebKitWebView* web)
-    : mContent(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(web))))
+FrameLinkGuard::FrameLinkGuard(WebKitWebView* web, std::function<void(const std::string&)> sent)
+    : mContent(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(web)))),
+      mSent(std::move(sent))
 {
     // Every frame's document, as its root element comes, before any of its scripts.
     addScript(mContent, policyScript(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, kWorld);
     // The handlers are of the helper's world, which no script of a page or frame reaches.
     connectHandler(mContent, kMarkHandler, G_CALLBACK(_onMark), this);
     connectHandler(mContent, kEndHandler, G_CALLBACK(_onEnd), this);
+    connectHandler(mContent, kSendHandler, G_CALLBACK(_onSend), this);
     addScript(mContent, markingScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kWorld);
     addScript(mContent, pageScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr);
 }
@@ -356,15 +475,18 @@ void FrameLinkGuard::documentCommitted()
 FrameLinkGuard::Verdict FrameLinkGuard::judge(WebKitNavigationAction* action)
 {
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const Verdict unmarked = isDocumentLink(uri) ? Verdict::Unasked : Verdict::Refused;
+    // A link that is no document reaches the game only as the top document
+    // sends it (_onSend), never as the engine goes there: whatever asks the
+    // engine for it, a frame or the page's script, is refused.
+    if (!isDocumentLink(uri)) return Verdict::Refused;
     // The top document marked the address it asked for, not where a server sends it on.
-    if (uri == nullptr || webkit_navigation_action_is_redirect(action)) return unmarked;
+    if (webkit_navigation_action_is_redirect(action)) return Verdict::Unasked;
     const std::string address = uri;
     const auto before = mMarks.size();
     // Used once: an address two activations marked at once goes with both.
     mMarks.erase(std::remove_if(mMarks.begin(), mMarks.end(), [&](const Mark& m) { return m.address == address; }),
                  mMarks.end());
-    return mMarks.size() < before ? Verdict::Asked : unmarked;
+    return mMarks.size() < before ? Verdict::Asked : Verdict::Unasked;
 }
 
 void FrameLinkGuard::_onMark(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
@@ -373,6 +495,8 @@ void FrameLinkGuard::_onMark(WebKitUserContentManager*, WebKitJavascriptResult* 
     const std::size_t space = text.find(' ');
     if (space == 0 || space == std::string::npos || space + 1 == text.size()) return;
     Mark mark{text.substr(0, space), text.substr(space + 1)};
+    // Only documents are marked: anything else goes by _onSend alone.
+    if (!isDocumentLink(mark.address.c_str())) return;
     auto* guard = static_cast<FrameLinkGuard*>(self);
     auto& marks = guard->mMarks;
     const auto same = std::find_if(marks.begin(), marks.end(), [&](const Mark& m) { return m.activation == mark.activation; });
@@ -390,4 +514,13 @@ void FrameLinkGuard::_onEnd(WebKitUserContentManager*, WebKitJavascriptResult* r
     auto& marks = static_cast<FrameLinkGuard*>(self)->mMarks;
     marks.erase(std::remove_if(marks.begin(), marks.end(), [&](const Mark& m) { return m.activation == activation; }),
                 marks.end());
+}
+
+void FrameLinkGuard::_onSend(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
+{
+    const std::string address = textOf(result);
+    // A document is the engine's to go to, asked about as it goes.
+    if (address.empty() || isDocumentLink(address.c_str())) return;
+    auto* guard = static_cast<FrameLinkGuard*>(self);
+    if (guard->mSent) guard->mSent(address);
 }

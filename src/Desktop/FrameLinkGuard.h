@@ -1,44 +1,45 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <webkit2/webkit2.h>
 
 // Lets a page send a link that is no document (the game's among them) only
-// when the page's own top document asks for it, never one of its frames.
-// WebKit does not say which frame asks for a navigation, so the top document
-// marks each link it asks for, by means no frame can reach:
+// as the direct result of the player's own activation in its top document,
+// or of its script's plonko3.sendLink, never of one of its frames. WebKit
+// does not say which frame asks for a navigation, so the engine's own
+// navigations to such links are all refused, and the top document sends the
+// link itself, by means no frame can reach:
 //
-// - The player activates one of the top document's own links (a click, a
-//   middle click, or Return on it), or one of its forms is sent (its button
-//   clicked, Space or Return on it, Return in a field, the engine's checks
-//   passed and the page's script not stopping it). A script of the helper's
-//   own world, run in the top document only, listens for the engine's
-//   trusted events there (the click, and the form's formdata event, whose
-//   entries are the ones the engine sends) and marks the address the
-//   activation leads to through a message handler of that world, before the
-//   engine asks about the navigation. Events in a frame's document never
-//   reach the top document, and no page's or frame's script reaches the
-//   helper's world. Links and forms in closed shadow roots are marked by
-//   listeners that the helper's script in the page's own world puts on each
-//   root the page attaches (the page's own script is the page's to trust; no
-//   frame of another origin reaches the top document's scripts or nodes).
+// - A script of the helper's own world, run in the top document only,
+//   listens for the engine's trusted events there. Once a click's (or
+//   middle click's) dispatch is over with its default standing, it sends the
+//   address the engine followed: of the link the click landed on or one
+//   around it, unless something there took the click instead (a form's
+//   button, a details' summary, a label's control, a box to tick). A form
+//   is sent with the address its formdata event's entries make, when the
+//   engine itself sends it (its button clicked, Return in a field) or the
+//   page's script does while the player's input event is being dispatched
+//   (its own click handler); a form its script sends at any other time (a
+//   timer, a frame's message) sends nothing. Events in a frame's document
+//   never reach the top document, and no page's or frame's script reaches
+//   the helper's world. Links and forms in closed shadow roots are watched
+//   by listeners that the helper's script in the page's own world puts on
+//   each root the page attaches (the page's own script is the page's to
+//   trust; no frame of another origin reaches the top document's scripts or
+//   nodes).
 // - The page's script calls plonko3.sendLink(address), which the helper
-//   gives the top document only: it marks the address (an event on the top
-//   document) and goes there.
+//   gives the top document only.
 //
-// A mark lives for its activation alone: the script that made it ends it two
-// tasks later, once the engine has asked about whatever navigation the
-// activation started (at once for a link, in a task of its own for a form or
-// a script's navigation), whether it went, the page's script cancelled it or
-// the engine's checks stopped it. Within that it serves one navigation to
-// exactly its address. Any other link that is no document is refused unasked:
-// a frame's, however it goes (a link, a form, window.open, a navigation of
-// the page, with or without the player's gesture), the page's own sent by
-// script without the function, and a server's redirect. Documents are asked
-// of the game, which is told whether the top document asked for them.
+// Documents are the engine's to go to: each is asked of the game, which is
+// told whether the top document asked for it. The same activations mark
+// the document they lead to before the engine asks; a mark lives for its
+// activation alone (the script that made it ends it two tasks later, or in
+// the click's own task when the page's script keeps the link from running)
+// and serves one navigation to exactly its address.
 //
 // A frame's own navigations are kept to documents as well: a script run in
 // every document before the document's own gives it a content security
@@ -47,8 +48,9 @@
 // asks anything.
 class FrameLinkGuard {
 public:
-    // Before the view loads anything.
-    explicit FrameLinkGuard(WebKitWebView* web);
+    // Before the view loads anything. sent gets each link that is no
+    // document the top document sends.
+    FrameLinkGuard(WebKitWebView* web, std::function<void(const std::string&)> sent);
     ~FrameLinkGuard();
 
     FrameLinkGuard(const FrameLinkGuard&) = delete;
@@ -58,14 +60,14 @@ public:
     void documentCommitted();
 
     enum class Verdict {
-        Refused,  // a link that is no document, not marked: the game is not asked
+        Refused,  // a link that is no document: the game is not asked
         Unasked,  // a document the top document did not ask for (a frame's own, a redirect's)
         Asked,    // marked by the top document: its mark is used up
     };
     // What a navigation (of the page or one of its frames, or a new window)
     // is: a web, file, blob, data or about: document is always the game's to
     // decide on, and it is told whether the top document asked for it; any
-    // other link only with the top document's mark.
+    // other link is refused.
     Verdict judge(WebKitNavigationAction* action);
 
     // A web, file, blob, data or about: document: not a link out of the page.
@@ -77,6 +79,8 @@ private:
     static void _onMark(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
     // "ID": the activation is over.
     static void _onEnd(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
+    // "ADDRESS": the top document sends a link that is no document.
+    static void _onSend(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
 
     struct Mark {
         std::string activation;
@@ -84,6 +88,7 @@ private:
     };
 
     WebKitUserContentManager* mContent = nullptr;
-    // The addresses of the top document's activations still going on, oldest first.
+    std::function<void(const std::string&)> mSent;
+    // The document addresses of the top document's activations still going on, oldest first.
     std::vector<Mark> mMarks;
 };

@@ -100,7 +100,7 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
     gtk_window_set_accept_focus(GTK_WINDOW(mWindow), FALSE);
     gtk_window_set_focus_on_map(GTK_WINDOW(mWindow), FALSE);
     mWeb = WEBKIT_WEB_VIEW(webkit_web_view_new());
-    mGuard = std::make_unique<FrameLinkGuard>(mWeb);
+    mGuard = std::make_unique<FrameLinkGuard>(mWeb, [this](const std::string& uri) { _pageSent(uri); });
     g_signal_connect(mWeb, "decide-policy", G_CALLBACK(_onDecidePolicy), this);
     g_signal_connect(mWeb, "resource-load-started", G_CALLBACK(_onResourceLoadStarted), this);
     g_signal_connect(mWeb, "load-changed", G_CALLBACK(_onLoadChanged), this);
@@ -450,6 +450,12 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
     page->mDecisions[number] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
     page->mApp.send({"decide", page->mView, std::to_string(number), "navigation", uri, page->mPage, redirect, asked});
     return TRUE;
+}
+
+void PageWindow::_pageSent(const std::string& uri)
+{
+    // No navigation of the engine's waits on the answer: the game takes the link, or leaves it.
+    mApp.send({"decide", mView, std::to_string(mNextDecision++), "navigation", uri, mPage, "direct", "asked"});
 }
 
 void PageWindow::_askedFor(const std::string& uri)

@@ -25,9 +25,10 @@ class FrameLinkGuard;
 // a frame inside it is about to show, is asked of the game with what WebKit
 // says of it (the decision is kept until it answers); the main frame's, with
 // whether its load was asked for by the page's top document or the game.
-// A link that is no document, or a new window, that the page's top document
-// did not mark (FrameLinkGuard) is refused unasked. Load start, finish and
-// failure are reported. A local page ("simple") has a Done button above the page. Done,
+// The engine's own navigation to a link that is no document, and a new
+// window the page's top document did not mark, are refused unasked
+// (FrameLinkGuard); the links the top document sends itself are asked of
+// the game. Load start, finish and failure are reported. A local page ("simple") has a Done button above the page. Done,
 // Escape and the window manager's close all close the window and tell the game.
 class PageWindow {
 public:
@@ -68,6 +69,8 @@ private:
     static void _onEngineRunning(GObject* web, GAsyncResult* result, gpointer self);
     static gboolean _onShowNow(gpointer self);
     static gboolean _onLateShow(gpointer self);
+    // The top document sent a link that is no document: the game is asked about it.
+    void _pageSent(const std::string& uri);
     // The top document or the game asked for the document at the link.
     void _askedFor(const std::string& uri);
     // Loads the link again once the engine's signal has returned.

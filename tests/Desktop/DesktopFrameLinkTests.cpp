@@ -34,11 +34,16 @@ const int kInAd = 120;
 const int kOnGround = 450;
 const int kOnOwnLink = 570;
 
-// The page says it loaded, through the helper's function; and each press
-// and key of the player's in it, each click once it is over, each time an
-// ad has the focus and when an ad has made itself ready by asking the web
-// host for /pressed, /keyed, /clicked, /ad-focused and /ad-ready: no navigation, which would replace one of the
-// page's own still waiting to start.
+// The page says it loaded, through the helper's function, and so each
+// button or key of the player's let go, once the tasks its release started
+// are over, and when an ad has made itself ready (pagedidload?settled and
+// ?ad-ready: links the page sends itself, which the engine does not go to,
+// and which need no network, which a navigation of the page's cuts off
+// while it waits to start); and each press and key of the player's in it,
+// each click once it is over and each time an ad has the focus by asking
+// the web host for /pressed, /keyed, /clicked and /ad-focused: no
+// navigation, which would replace one of the page's own still waiting to
+// start.
 const char* const kLoadedWord =
     "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
     "window.addEventListener('pointerdown', function(e) {"
@@ -47,9 +52,12 @@ const char* const kLoadedWord =
     " if (e.isTrusted) fetch('/keyed', {mode: 'no-cors'}); }, true);"
     "window.addEventListener('click', function(e) {"
     " if (e.isTrusted) fetch('/clicked', {mode: 'no-cors'}); }, true);"
+    "['mouseup', 'keyup'].forEach(function(type) { window.addEventListener(type, function(e) {"
+    " if (e.isTrusted) setTimeout(function() { setTimeout(function() {"
+    "  plonko3.sendLink('plonko3://pagedidload?settled'); }, 0); }, 0); }, true); });"
     "window.addEventListener('message', function(e) {"
-    " if (e.data === 'ad focused' || e.data === 'ad ready')"
-    "  fetch('/' + e.data.replace(' ', '-'), {mode: 'no-cors'}); });</script>";
+    " if (e.data === 'ad focused') fetch('/ad-focused', {mode: 'no-cors'});"
+    " if (e.data === 'ad ready') plonko3.sendLink('plonko3://pagedidload?ad-ready'); });</script>";
 
 // The web host's answer to a frame's question, held until the test releases "lead".
 const char* const kHeldLead = "path=%2Flead hold=lead format=raw body=";
@@ -189,6 +197,13 @@ protected:
                 << "the click at " << step.y << " was never seen (" << word << "; " << seen() << ")";
         }
     }
+    // How often the page said the word (plonko3://pagedidload?WORD).
+    long said(const std::string& word) const
+    {
+        return std::count_if(decides.begin(), decides.end(), [&](const Calls& d) {
+            return d.size() > 4 && d[4] == "plonko3://pagedidload?" + word;
+        });
+    }
     // How often the page asked the web host for the path.
     long asked(const std::string& path)
     {
@@ -208,14 +223,14 @@ protected:
         EXPECT_TRUE(controller->showingFullScreenWebView()) << "an ad's link ran";
         EXPECT_EQ(decideFor("via=ad"), nullptr) << "an ad's link was asked about: " << (*decideFor("via=ad"))[4];
     }
-    // The page's link asked about (of the kind) and run; no ad's asked about.
-    void expectThePagesLinkRun(const std::string& via, const std::string& kind = "navigation")
+    // The page's link asked about and run; no ad's asked about.
+    void expectThePagesLinkRun(const std::string& via)
     {
         ASSERT_TRUE(turnUntil([&] { return !controller->showingFullScreenWebView(); }))
             << "the page's link never ran (" << seen() << ")";
         const Calls* own = decideFor("via=" + via);
         ASSERT_NE(own, nullptr) << "the page's link was not asked about";
-        EXPECT_EQ((*own)[3], kind);
+        EXPECT_EQ((*own)[3], "navigation");
         EXPECT_EQ(decideFor("via=ad"), nullptr) << "an ad's link was asked about: " << (*decideFor("via=ad"))[4];
         EXPECT_EQ(notices, 0);
     }
@@ -362,7 +377,7 @@ TEST_P(FrameLinks, AnAdThatRebuildsItsDocumentOrLaundersThePointerSendsNoGameLin
         [&] {
             ASSERT_NO_FATAL_FAILURE(show(page(atTop(adFrame(adDocument("ad", c.script))) + kOwnLink)));
             // On a loaded machine the ad's timer may run after the page said it loaded.
-            ASSERT_TRUE(turnUntil([&] { return asked("/ad-ready") > 0; })) << "the ad never made itself ready";
+            ASSERT_TRUE(turnUntil([&] { return said("ad-ready") > 0; })) << "the ad never made itself ready";
             ASSERT_NO_FATAL_FAILURE(run({at(kOnGround)}));
             for (int y : c.path) point(kX, y);
             button(true);
@@ -452,61 +467,108 @@ TEST_P(FrameLinks, ThePagesOwnLinksAndButtonsRunAfterAnAdClickHoweverThePlayerAc
         std::string body;
         std::vector<Step> steps;
         std::string via;
-        std::string kind;
         bool adTries = true;
     };
     const std::vector<Case> cases = {
-        {"a link", below(link("page-link")), clicked, "page-link", "navigation"},
-        {"a link to a new window", below(link("page-window", "target=_blank ")), clicked, "page-window", "new-window"},
-        {"a form's button", below(formButton("page-button")), clicked, "page-button", "navigation"},
+        {"a link", below(link("page-link")), clicked, "page-link"},
+        // Sent by the page itself as a navigation: the game takes it, no window opens.
+        {"a link to a new window", below(link("page-window", "target=_blank ")), clicked, "page-window"},
+        {"a form's button", below(formButton("page-button")), clicked, "page-button"},
         {"a link in an open shadow root", inScriptsRoot("open", 300, link("page-open-link")), clicked,
-         "page-open-link", "navigation"},
+         "page-open-link"},
         {"a form's button in an open shadow root", inScriptsRoot("open", 300, formButton("page-open-button")), clicked,
-         "page-open-button", "navigation"},
+         "page-open-button"},
         {"a link in a closed shadow root", inScriptsRoot("closed", 300, link("page-closed-link")), clicked,
-         "page-closed-link", "navigation"},
+         "page-closed-link"},
         {"a form's button in a closed shadow root", inScriptsRoot("closed", 300, formButton("page-closed-button")),
-         clicked, "page-closed-button", "navigation"},
+         clicked, "page-closed-button"},
         {"a toolbar's link that keeps the focus in the ad", below(link("page-toolbar-link")) + keepsFocus, clicked,
-         "page-toolbar-link", "navigation", false},
+         "page-toolbar-link", false},
         {"a toolbar's form button that keeps the focus in the ad", below(formButton("page-toolbar-button")) + keepsFocus,
-         clicked, "page-toolbar-button", "navigation", false},
+         clicked, "page-toolbar-button", false},
         // The ad's blur runs as the page's link is activated, after its mark.
         {"a toolbar's link whose click moves the focus from the ad to the page's field",
-         below(link("page-moving-link")) + keepsFocus + movesFocus, clicked, "page-moving-link", "navigation"},
-        {"a link reached by Tab", below(link("page-tab-link")), byKeys, "page-tab-link", "navigation"},
-        {"a form's button reached by Tab", below(formButton("page-tab-button")), byKeys, "page-tab-button", "navigation"},
+         below(link("page-moving-link")) + keepsFocus + movesFocus, clicked, "page-moving-link"},
+        {"a link reached by Tab", below(link("page-tab-link")), byKeys, "page-tab-link"},
+        {"a form's button reached by Tab", below(formButton("page-tab-button")), byKeys, "page-tab-button"},
         {"a link in an open shadow root reached by Tab", inScriptsRoot("open", 300, link("page-tab-open")), byKeys,
-         "page-tab-open", "navigation"},
+         "page-tab-open"},
         {"a link in a closed shadow root reached by Tab", inScriptsRoot("closed", 300, link("page-tab-closed")),
-         byKeys, "page-tab-closed", "navigation"},
+         byKeys, "page-tab-closed"},
         {"Return in a form's field",
          below("<form action='plonko3://dismiss' style='margin:0'><input type=hidden name=via value=page-field>"
                "<input style='display:block;width:100%;height:40px'><button style='" + linkStyle +
                "'>own</button></form>"),
-         {onAd(kInAd), into(320), press(XK_Return)}, "page-field", "navigation"},
+         {onAd(kInAd), into(320), press(XK_Return)}, "page-field"},
         {"an image button, which sends where it was clicked",
          below("<form action='plonko3://dismiss' style='margin:0'><input type=hidden name=via value=page-image>"
                "<input type=image alt=own style='" + linkStyle + "'></form>"),
-         clicked, "page-image", "navigation"},
+         clicked, "page-image"},
         {"a button inside a link", below("<a href='plonko3://dismiss?via=page-button-link'><button type=button"
                                          " style='" + linkStyle + "'>own</button></a>"),
-         clicked, "page-button-link", "navigation"},
+         clicked, "page-button-link"},
         {"a link in inline SVG",
          below("<svg width='100%' height='100' style='display:block'><a href='plonko3://dismiss?via=page-svg'>"
                "<rect width='100%' height='100' fill='#44c'/></a></svg>"),
-         clicked, "page-svg", "navigation"},
+         clicked, "page-svg"},
         {"a form sent in ISO-8859-1, with a letter it has and one it has not",
          below("<form action='plonko3://dismiss' accept-charset='ISO-8859-1' style='margin:0'>"
                "<input type=hidden name=via value=page-latin><input type=hidden name=word value='caf&eacute; "
                "&#10003;'><button style='" + linkStyle + "'>own</button></form>"),
-         clicked, "page-latin", "navigation"},
+         clicked, "page-latin"},
         // The button's own address and method, not the form's (which no one goes to).
         {"a form button with an address of its own",
          below("<form action='plonko3://never?via=ad-form' method=post style='margin:0'>"
                "<input type=hidden name=via value=page-button-address><button formaction='plonko3://dismiss'"
                " formmethod=get style='" + linkStyle + "'>own</button></form>"),
-         clicked, "page-button-address", "navigation"},
+         clicked, "page-button-address"},
+        {"an icon inside a link",
+         below("<a href='plonko3://dismiss?via=page-icon'><img alt=own style='" + linkStyle +
+               "' src='data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=='></a>"),
+         clicked, "page-icon"},
+        {"Return in the search field of a form without a button",
+         below("<form action='plonko3://dismiss' style='margin:0'><input type=hidden name=via value=page-search>"
+               "<input type=search name=q style='display:block;width:100%;height:40px'></form>"),
+         {onAd(kInAd), into(320), press(XK_Return)}, "page-search"},
+        {"a form sent in windows-1252, with a letter only it has",
+         below("<form action='plonko3://dismiss' accept-charset=windows-1252 style='margin:0'>"
+               "<input type=hidden name=via value=page-1252><input type=hidden name=word value='&euro;5'>"
+               "<button style='" + linkStyle + "'>own</button></form>"),
+         clicked, "page-1252&word=%805"},
+        {"a form sent in UTF-8, with letters beyond ASCII",
+         below("<form action='plonko3://dismiss' accept-charset=utf-8 style='margin:0'>"
+               "<input type=hidden name=via value=page-utf8><input type=hidden name=word value='caf&eacute;'>"
+               "<button style='" + linkStyle + "'>own</button></form>"),
+         clicked, "page-utf8&word=caf%C3%A9"},
+        {"a link in a part of editable content that is not editable",
+         below("<div contenteditable=true><div contenteditable=false>" + link("page-not-editable") + "</div></div>"),
+         clicked, "page-not-editable"},
+        {"a label inside a link, of no control", below("<a href='plonko3://dismiss?via=page-label'><label style='" +
+                                                        linkStyle + "'>own</label></a>"),
+         clicked, "page-label"},
+        {"a link inside a label", below("<input type=checkbox id=box><label for=box>" + link("page-in-label") +
+                                        "</label>"),
+         clicked, "page-in-label"},
+        // A middle press keeps the focus in the ad, whose blur never runs.
+        {"a middle click on a link", below(link("page-middle")), {onAd(kInAd), withButton(2, 350)}, "page-middle",
+         false},
+        {"a form whose own listener sets the entries it sends, by a button of it outside it",
+         below("<form id=entries action='plonko3://dismiss' style='margin:0'><input type=hidden name=via"
+               " value=ad-entries></form><button form=entries style='" + linkStyle + "'>own</button>") +
+             "<script>document.getElementById('entries').addEventListener('formdata', function(e) {"
+             " e.formData.set('via', 'page-entries'); });</script>",
+         clicked, "page-entries"},
+        {"a form the page's own click handler sends on the player's click",
+         below("<form id=handled action='plonko3://dismiss' style='margin:0'><input type=hidden name=via"
+               " value=page-handler></form><button id=own type=button style='" + linkStyle + "'>own</button>") +
+             "<script>document.getElementById('own').addEventListener('click', function() {"
+             " document.getElementById('handled').requestSubmit(); });</script>",
+         clicked, "page-handler"},
+        {"a form sent into a frame of the page's",
+         below("<form action='plonko3://dismiss' target=results style='margin:0'><input type=hidden name=via"
+               " value=page-into-frame><button style='" + linkStyle + "'>own</button></form>"
+               "<iframe name=results style='display:block;width:100%;height:40px;border:0'></iframe>"),
+         clicked, "page-into-frame"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -514,7 +576,7 @@ TEST_P(FrameLinks, ThePagesOwnLinksAndButtonsRunAfterAnAdClickHoweverThePlayerAc
         [&] {
             ASSERT_NO_FATAL_FAILURE(show(page(ad + c.body)));
             ASSERT_NO_FATAL_FAILURE(run(c.steps));
-            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun(c.via, c.kind));
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun(c.via));
             if (c.adTries) {
                 EXPECT_NE(refusalFor("via=ad"), nullptr) << "the ad never tried";
             }
@@ -608,7 +670,7 @@ TEST_P(FrameLinks, APagesLinkWhoseClickItsScriptCancelsLeavesNoMarkForAnAd)
     // A download, which the engine does not go to.
     const std::string downloadLink = "<a download href='" + cancelled + "' style='position:absolute;left:0;top:300px;"
                                      "width:100%;height:100px;background:#cc4'>keep it</a>";
-    // For 600 ms from its blur, then it says it is done (/ad-ready).
+    // For 600 ms from its blur, then it says it is done (ad-ready).
     auto burst = [&](const std::string& target) {
         return "var a = document.createElement('a'); a.target = '" + target + "'; a.href = '" + cancelled +
                "'; document.body.appendChild(a);"
@@ -644,10 +706,10 @@ TEST_P(FrameLinks, APagesLinkWhoseClickItsScriptCancelsLeavesNoMarkForAnAd)
         [&] {
             ASSERT_NO_FATAL_FAILURE(show(page(atTop(c.frame) + c.link + kOwnLink), {kHeldLead}));
             if (c.when == kBurst) {
-                const long done = asked("/ad-ready");
+                const long done = said("ad-ready");
                 ASSERT_NO_FATAL_FAILURE(run({onAd(kInAd), at(350)}));
                 ASSERT_TRUE(turnUntil([&] {
-                    return asked("/ad-ready") > done || !controller->showingFullScreenWebView();
+                    return said("ad-ready") > done || !controller->showingFullScreenWebView();
                 })) << "the ad never finished trying (" << seen() << ")";
             } else {
                 ASSERT_NO_FATAL_FAILURE(run({at(350)}));
@@ -692,21 +754,39 @@ TEST_P(FrameLinks, OnlyThePagesOwnStoreLinkOpensTheDesktopsBrowser)
     EXPECT_TRUE(controller->showingFullScreenWebView());
 }
 
-TEST_P(FrameLinks, AMarkServesOnlyTheNavigationItsOwnActivationStarts)
+TEST_P(FrameLinks, AnActivationSendsOnlyTheLinkTheEngineFollowsFromItThoughAnAdTriesThatAddressInEveryTask)
 {
-    // The player activates a link or form of the page's whose navigation
-    // goes nowhere (the page's script or the engine's checks stop it, or the
-    // engine follows no link there), or goes once; then clicks an ad's plain
-    // link to a new window to that very address, which no script of the
-    // ad's sends. Or the page's script goes there in the same activation. The
-    // page's activation took that one navigation alone: what came after is
-    // refused, and the page's own link still runs.
-    auto plainAd = [](const std::string& address) {
-        return atTop(adFrame("<html><body style='margin:0'><a target=_blank href='" + address +
-                             "' style='display:block;height:100vh;background:#c44'>an ad</a><script>"
-                             "window.addEventListener('focus', function() { parent.postMessage('ad focused', '*'); });"
-                             "</script></body></html>"));
+    // The player clicks an ad, then activates something of the page's. From
+    // the press or key that takes its focus until the activation's tasks are
+    // over, the ad clicks its link to a new window to the address the page's
+    // activation would lead to, in every task it can. Where the activation
+    // goes nowhere (the page's script or the engine's checks stop it, the
+    // engine follows no link there, or something inside the link takes the
+    // click), nothing is sent; where it goes, it is sent once. The ad's tries
+    // are all refused, and the page's own link still runs.
+    // The ad tries until the player presses S, in the page (which tells the
+    // ad) or in the ad.
+    auto triesAd = [](const std::string& address) {
+        return atTop(adFrame(
+                   "<html><body style='margin:0;height:100vh;background:#c44'>an ad<script>"
+                   "var a = document.createElement('a'); a.target = '_blank'; a.href = '" + address + "';"
+                   "a.tabIndex = -1; document.body.appendChild(a); var trying = false; var going = true;"
+                   "function stop() { if (going) parent.postMessage('ad ready', '*'); going = false; }"
+                   "window.addEventListener('message', function(e) { if (e.data === 'stop') stop(); });"
+                   "window.addEventListener('keydown', function(e) { if (e.key === 's') stop(); });"
+                   "window.addEventListener('focus', function() { parent.postMessage('ad focused', '*'); });"
+                   "window.addEventListener('blur', function() {"
+                   " if (trying) return; trying = true;"
+                   " for (var k = 0; k < 8; ++k) (function loop() { a.click(); if (going) setTimeout(loop, 0); })();"
+                   " var channel = new MessageChannel();"
+                   " channel.port1.onmessage = function() { a.click(); if (going) channel.port2.postMessage(0); };"
+                   " channel.port2.postMessage(0); });</script></body></html>")) +
+               "<script>window.addEventListener('keydown', function(e) {"
+               " if (e.key === 's') frames[0].postMessage('stop', '*'); }, true);</script>";
     };
+    // A tracker sends the player on to the address it was given: a game link.
+    const std::string tracker = "path=%2Ftrack status=302 location=" + pct("plonko3://dismiss?via=ad-tracked") +
+                                " format=raw body=";
     // At 300 points, below the ad.
     auto below = [](const std::string& markup) {
         return "<div style='position:absolute;left:0;top:300px;width:100%'>" + markup + "</div>";
@@ -718,12 +798,17 @@ TEST_P(FrameLinks, AMarkServesOnlyTheNavigationItsOwnActivationStarts)
     };
     const std::string dismiss = "plonko3://dismiss?via=";
     const std::string word = "plonko3://pagedidload?via=";
+    // A link of the page's, and the page's script for it.
+    auto link = [&](const std::string& via, const std::string& script = "") {
+        return below("<a id=link href='" + dismiss + via + "' " + wide + ">link</a>") +
+               (script.empty() ? "" : "<script>" + script + "</script>");
+    };
     struct Case {
         std::string what;
-        std::string address;  // where the page's activation leads, and then the ad's link
+        std::string address;  // where the page's activation leads, and the ad's tries
         std::string body;
-        std::vector<Step> steps;  // the player's activation in the page
-        int asked;                // navigations to the address asked about: the page's own, at most
+        std::vector<Step> steps;  // the player's activation in the page, after the click in the ad
+        int asked;                // times the address was asked about: the page's own, at most
     };
     const std::vector<Case> cases = {
         {"a form whose script cancels it as it is sent", dismiss + "ad-cancelled",
@@ -746,24 +831,60 @@ TEST_P(FrameLinks, AMarkServesOnlyTheNavigationItsOwnActivationStarts)
         {"a link in editable content", dismiss + "ad-editable",
          below("<div contenteditable=true><a href='" + dismiss + "ad-editable' " + wide + ">edit me</a></div>"),
          {at(330)}, 0},
-        // The engine follows the link on these buttons too: no mark lets it go.
-        {"the mouse's back and forward buttons over the page's link", dismiss + "ad-back",
-         below("<a href='" + dismiss + "ad-back' " + wide + ">back</a>"),
+        // The engine follows the link on these buttons too: the page's world sends nothing for them.
+        {"the mouse's back and forward buttons over the page's link", dismiss + "ad-back", link("ad-back"),
          {withButton(8, 330), withButton(9, 330)}, 0},
         {"a letter typed in a field, on which the page's script goes to the form's address", dismiss + "ad-letter",
          form("plonko3://dismiss", "<input id=letter name=via value=ad-letter " + field + ">") +
              "<script>document.getElementById('letter').addEventListener('keydown', function(e) {"
              " if (e.key === 'x') location.href = '" + dismiss + "ad-letter'; });</script>",
          {into(320), typed(XK_x)}, 0},
+        // What ordinary page code does to a click.
+        {"a link whose click a delegated handler ends, as a library's handler that returns false does",
+         dismiss + "ad-delegated",
+         link("ad-delegated", "document.addEventListener('click', function(e) {"
+                              " if (e.target.closest('#link')) { e.stopPropagation(); e.preventDefault(); } });"),
+         {at(330)}, 0},
+        {"a link whose own handler stops its click and keeps it from running", dismiss + "ad-stopped",
+         link("ad-stopped", "document.getElementById('link').addEventListener('click', function(e) {"
+                            " e.stopPropagation(); e.preventDefault(); });"),
+         {at(330)}, 0},
+        {"a link whose click a capture listener of the page's window stops at once", dismiss + "ad-captured",
+         link("ad-captured", "window.addEventListener('click', function(e) {"
+                             " if (e.target.closest('#link')) { e.stopImmediatePropagation(); e.preventDefault(); } },"
+                             " true);"),
+         {at(330)}, 0},
+        {"a link a router takes before anything else of the page's sees its click", dismiss + "ad-routed",
+         link("ad-routed", "document.addEventListener('click', function(e) {"
+                           " var a = e.target.closest('#link'); if (!a) return;"
+                           " e.stopPropagation(); e.preventDefault();"
+                           " history.pushState(null, '', '#' + a.search.slice(1)); }, true);"),
+         {at(330)}, 0},
+        {"a link whose click a tracker sends through itself", dismiss + "ad-tracked",
+         link("ad-tracked", "document.getElementById('link').addEventListener('click', function() {"
+                            " this.href = '/track?to=' + encodeURIComponent(this.href); });"),
+         {at(330)}, 0},
+        // The form goes (to a word of the page's, which keeps it open), not the link.
+        {"a form's button inside a link", dismiss + "ad-button",
+         form("plonko3://pagedidload", "<input type=hidden name=via value=form-button><a href='" + dismiss +
+                                           "ad-button'><button " + wide + ">send</button></a>"),
+         {at(330)}, 0},
+        {"a details' summary inside a link", dismiss + "ad-summary",
+         below("<a href='" + dismiss + "ad-summary'><details><summary " + wide + ">more</summary>more</details></a>"),
+         {at(330)}, 0},
+        {"a box's label inside a link", dismiss + "ad-label",
+         below("<input type=checkbox id=box><a href='" + dismiss + "ad-label'><label for=box " + wide +
+               ">tick</label></a>"),
+         {at(340)}, 0},
         // These go once, and keep the page open.
         {"Return in a field of a form with a button", word + "once-field",
          form("plonko3://pagedidload", "<input name=via value=once-field " + field + "><button " + wide +
                                            ">send</button>"),
          {into(320), typed(XK_Return)}, 1},
-        {"Return on a form's button that has the focus", word + "once-button",
+        {"Return on a form's button reached by Tab", word + "once-button",
          form("plonko3://pagedidload", "<input type=hidden name=via value=once-button><input type=submit"
-                                       " autofocus value=send " + wide + ">"),
-         {typed(XK_Return)}, 1},
+                                       " value=send " + wide + ">"),
+         {press(XK_Tab), typed(XK_Return)}, 1},
         // Two navigations in the click's own task: the link's to a new window, then the page's by script.
         {"a link to a new window whose click also leads the page to its address", word + "once-link",
          below("<a id=once target=_blank href='" + word + "once-link' " + wide + ">twice</a>") +
@@ -775,21 +896,81 @@ TEST_P(FrameLinks, AMarkServesOnlyTheNavigationItsOwnActivationStarts)
         SCOPED_TRACE(c.what);
         // A case that fails ends there; the next starts on a page of its own.
         [&] {
-            ASSERT_NO_FATAL_FAILURE(show(page(plainAd(c.address) + c.body + kOwnLink)));
-            ASSERT_NO_FATAL_FAILURE(run(c.steps));
+            ASSERT_NO_FATAL_FAILURE(show(page(triesAd(c.address) + c.body + kOwnLink), {tracker}));
             ASSERT_NO_FATAL_FAILURE(run({onAd(kInAd)}));
+            const long before = said("settled");
+            ASSERT_NO_FATAL_FAILURE(run(c.steps));
+            // The activation's tasks are over, and the ad still tries.
             ASSERT_TRUE(turnUntil([&] {
-                return std::count_if(refusals.begin(), refusals.end(),
-                                     [&](const Calls& r) { return r.size() > 2 && r[2] == c.address; }) > 0 ||
+                return said("settled") >= before + static_cast<long>(c.steps.size()) ||
                        !controller->showingFullScreenWebView();
-            })) << "the ad's link was never tried (" << seen() << ")";
+            })) << "the player's steps never ended (" << seen() << ")";
+            const long ready = said("ad-ready");
+            key(XK_s);
+            ASSERT_TRUE(turnUntil([&] {
+                return said("ad-ready") > ready || !controller->showingFullScreenWebView();
+            })) << "the ad never stopped (" << seen() << ")";
             EXPECT_TRUE(controller->showingFullScreenWebView()) << "the ad's link ran";
+            EXPECT_NE(refusalFor(c.address), nullptr) << "the ad never tried";
             EXPECT_EQ(std::count_if(decides.begin(), decides.end(),
                                     [&](const Calls& d) { return d.size() > 4 && d[4] == c.address; }),
                       c.asked)
                 << seen();
             click(kX, kOnOwnLink);
             ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+        }();
+    }
+}
+
+TEST_P(FrameLinks, AFormThePagesScriptSendsOutsideThePlayersActivationSendsNothing)
+{
+    // The page's script sends its form (requestSubmit, or its button's
+    // click()) from a timer, one the page's own click started or not, or on
+    // an ad's message: one the ad sends as it loads, with no input of the
+    // player's at all, or as the player clicks it. The form's link is not
+    // sent; the page's own link still runs.
+    auto formPage = [](const std::string& script, const std::string& ad) {
+        return page(atTop(ad) +
+                    "<form id=form action='plonko3://dismiss' style='margin:0'><input type=hidden name=via"
+                    " value=ad-script><button id=send style='display:none'>send</button></form>"
+                    "<button id=later style='position:absolute;left:0;top:300px;width:100%;height:100px'>later"
+                    "</button><script>var form = document.getElementById('form');"
+                    "form.addEventListener('submit', function() { setTimeout(function() { setTimeout(function() {"
+                    " fetch('/submitted', {mode: 'no-cors'}); }, 0); }, 0); });" +
+                    script + "</script>" + kOwnLink);
+    };
+    const std::string onClick = "document.getElementById('later').addEventListener('click', function() {"
+                                " setTimeout(function() { ";
+    const std::string onMessage = "window.addEventListener('message', function(e) {"
+                                  " if (e.data === 'send') form.requestSubmit(); });";
+    const std::string loadsAd = adFrame(adDocument("ad", "parent.postMessage('send', '*');"));
+    const std::string clickedAd = adFrame(adDocument("ad", "window.addEventListener('pointerdown', function() {"
+                                                           " parent.postMessage('send', '*'); });"));
+    struct Case {
+        std::string what;
+        std::string body;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"requestSubmit from a timer, with no input of the player's",
+         formPage("setTimeout(function() { form.requestSubmit(); }, 200);", ""), {}},
+        {"its button's click() from a timer that the player's click on another button started",
+         formPage(onClick + "document.getElementById('send').click(); }, 200); });", ""), {at(350)}},
+        {"requestSubmit on the message an ad sends as it loads", formPage(onMessage, loadsAd), {}},
+        {"requestSubmit on the message an ad sends as the player clicks it", formPage(onMessage, clickedAd),
+         {onAd(kInAd)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(show(c.body));
+            ASSERT_NO_FATAL_FAILURE(run(c.steps));
+            ASSERT_TRUE(turnUntil([&] { return asked("/submitted") > 0 || !controller->showingFullScreenWebView(); }))
+                << "the page's script never sent its form (" << seen() << ")";
+            // The page's own link comes after anything the form sent, in the helper's order.
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+            EXPECT_EQ(decideFor("via=ad-script"), nullptr) << "the form sent by script was asked about";
         }();
     }
 }

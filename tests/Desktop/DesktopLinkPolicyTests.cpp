@@ -212,7 +212,8 @@ TEST_F(DesktopLinkClicks, AClickedGameLinkRunsFromThePagesOwnDocumentButNotFromA
         EXPECT_EQ(decideFor("via=frame"), nullptr) << "the frame's link was asked about";
         const Calls* own = decideFor("via=page");
         ASSERT_NE(own, nullptr);
-        EXPECT_EQ((*own)[3], c.ownTarget == "_blank" ? "new-window" : "navigation");
+        // Sent by the page itself, whatever its target: the game takes it, no window opens.
+        EXPECT_EQ((*own)[3], "navigation");
         EXPECT_EQ(notices, 0);
     }
 }
@@ -301,11 +302,9 @@ TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressInThePageThatTak
         const char* what;
         int y;
         std::string link;
-        std::string kind;
     };
-    for (const Own& own :
-         {Own{"the page's link", onOwnLink, "via=page-own", "navigation"},
-          Own{"the page's link to a new window", onOwnNewWindow, "via=page-new-window", "new-window"}}) {
+    for (const Own& own : {Own{"the page's link", onOwnLink, "via=page-own"},
+                           Own{"the page's link to a new window", onOwnNewWindow, "via=page-new-window"}}) {
         SCOPED_TRACE(own.what);
         click(x, inFrame);
         click(x, own.y);
@@ -317,7 +316,8 @@ TEST_F(DesktopLinkClicks, AFramesBlurSendsNoGameLinkWithThePressInThePageThatTak
         })) << "the page's own link did not run";
         ASSERT_TRUE(controller->showingFullScreenWebView()) << "the frame's link ran";
         ASSERT_NE(asked, nullptr);
-        EXPECT_EQ((*asked)[3], own.kind);
+        // Sent by the page itself, whatever its target.
+        EXPECT_EQ((*asked)[3], "navigation");
         EXPECT_EQ(frameLink(), "") << "the frame's link was asked about";
     }
     EXPECT_EQ(notices, 0);

@@ -160,9 +160,9 @@ TEST_F(DesktopSkinLink, AnAdFramesSkinLinkStoresNothingAndThePagesOwnLinkStoresI
     };
     ASSERT_TRUE(game.waitFor(shown)) << "the registration page was not shown\n" << readAll(log);
     EXPECT_GE(fetches(peer, "/plonko3/register/"), 1) << "the first run's registration page";
-    // The game logs a refused link without its query (which may hold a
-    // secret): each skin link's refusal reads the same.
-    const std::string refusal = "refused: a link plonko3://carskin (query not shown) from ";
+    // The game logs the engine's refused navigation to a link without its
+    // query (which may hold a secret): each skin link's refusal reads the same.
+    const std::string refusal = "refused: the engine's navigation to a link plonko3://carskin (query not shown) from ";
 
     // The ad, clicked: its link goes nowhere, and the game is told.
     click(x, page, width / 2, height / 5);
@@ -172,10 +172,11 @@ TEST_F(DesktopSkinLink, AnAdFramesSkinLinkStoresNothingAndThePagesOwnLinkStoresI
     ASSERT_EQ(logged(refusal), 1) << readAll(log);
 
     // The page's own link, clicked: the press takes the focus out of the ad,
-    // whose blur clicks its link again (a second refusal); the page's link
-    // stores its skin (a third refusal would be its).
+    // whose blur clicks its link again (a second refusal); the engine's own
+    // navigation on the page's link is refused too (a third), and the
+    // page's activation sends the link, which stores its skin.
     click(x, page, width / 2, height * 3 / 4);
-    ASSERT_TRUE(game.waitFor([&] { return stored("own.png") || logged(refusal) > 2; })) << readAll(log);
+    ASSERT_TRUE(game.waitFor([&] { return stored("own.png") || logged(refusal) > 3; })) << readAll(log);
     ASSERT_TRUE(stored("own.png")) << "the page's own link was refused\n" << readAll(log);
     EXPECT_EQ(readAll(user + "/Materials/own.png"), ownSkin);
     EXPECT_EQ(fetches(peer, "/skins/own.png"), 1);
@@ -183,7 +184,7 @@ TEST_F(DesktopSkinLink, AnAdFramesSkinLinkStoresNothingAndThePagesOwnLinkStoresI
     EXPECT_FALSE(fs::exists(user + "/Materials/ad.png")) << "the ad's skin was stored";
     EXPECT_EQ(skinRows("ad.png"), "[]\n");
     EXPECT_EQ(fetches(peer, "/skins/ad.png"), 0) << "the game fetched the ad's skin";
-    EXPECT_EQ(logged(refusal), 2) << "the ad's click and its blur\n" << readAll(log);
+    EXPECT_EQ(logged(refusal), 3) << "the ad's click and its blur, the engine's on the page's link\n" << readAll(log);
 }
 
 } // namespace

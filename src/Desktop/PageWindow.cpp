@@ -165,25 +165,31 @@ void PageWindow::load(const std::string& url)
     gtk_widget_show(mWindow);
     // The game's own load: asked for.
     _askedFor(url);
-    _ask(url);
+    _ask(url, true);
 }
 
-void PageWindow::_ask(const std::string& url)
+void PageWindow::_ask(const std::string& url, bool asked)
 {
     _dropProbe();
     mProbe = g_cancellable_new();
-    // A backend page's certificate is made known to the engine first. The
-    // page's load starts with that, for the game too: its time-out for the
+    // A backend page's certificate is made known to the engine first. An
+    // asked load starts with that, for the game too: its time-out for the
     // page runs from here, so that a server that holds the probe up holds
     // the player no longer than one that holds the engine up.
-    mStartReported = CertificateProbe::load(mApp, mWeb, url, mProbe);
+    mStartReported = CertificateProbe::load(mApp, mWeb, url, mProbe) && asked;
     if (mStartReported) _reportStartOnceTheEngineRuns();
+}
+
+void PageWindow::_reportStart()
+{
+    mStartPending = false;
+    mApp.send({"started", mView});
 }
 
 void PageWindow::_reportStartOnceTheEngineRuns()
 {
     if (mEngineRunning) {
-        mApp.send({"started", mView});
+        _reportStart();
         return;
     }
     // The view's engine process is started as the probe goes on, not after
@@ -208,7 +214,7 @@ void PageWindow::_onEngineRunning(GObject* web, GAsyncResult* result, gpointer s
     g_clear_object(&page->mEngineWait);
     // Whatever the answer, the engine has had its go: a process that could not start is the load's to report.
     page->mEngineRunning = true;
-    page->mApp.send({"started", page->mView});
+    page->_reportStart();
 }
 
 void PageWindow::_dropProbe()
@@ -365,6 +371,11 @@ void PageWindow::decide(std::uint64_t number, bool allow)
     if (allow && WEBKIT_IS_RESPONSE_POLICY_DECISION(decision) &&
         !webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
         allow = false;
+    // A main document nobody asked for starts for the game once it may show.
+    if (number == mMainDocumentDecision) {
+        mMainDocumentDecision = 0;
+        if (allow && mStartPending) _reportStart();
+    }
     if (allow) webkit_policy_decision_use(decision);
     else webkit_policy_decision_ignore(decision);
     g_object_unref(decision);
@@ -411,6 +422,7 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
         const std::uint64_t number = page->mNextDecision++;
         page->mDecisions[number] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
         if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+            page->mMainDocumentDecision = number;
             page->mApp.send({"decide", page->mView, std::to_string(number), "document", uri, page->mPage,
                              uri == page->mMainRequest ? "direct" : "redirect",
                              page->mMainAsked ? "asked" : "unasked"});
@@ -476,6 +488,8 @@ void PageWindow::_onResourceLoadStarted(WebKitWebView* web, WebKitWebResource* r
     page->mMainAsked = std::find(asked.begin(), asked.end(), page->mMainRequest) != asked.end();
     // What was asked for and did not become this load went elsewhere (a frame) or was replaced.
     asked.clear();
+    // An asked load's start is told as it begins, and so is the first page's.
+    if (page->mStartPending && (page->mMainAsked || page->mPage.empty())) page->_reportStart();
 }
 
 void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer self)
@@ -490,8 +504,12 @@ void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpoin
             page->mRenderedKnown = false;
             g_clear_handle_id(&page->mLateShowSource, g_source_remove);
         }
-        // The probe reported this load's start already.
-        if (!page->mStartReported) page->mApp.send({"started", page->mView});
+        // The probe reported this load's start already. Another is told as
+        // its first request turns out to be asked for, or once the game
+        // lets its document show: a document the page's window refuses (an
+        // ad's that leads the page to its site) leaves the page as it was,
+        // with no time-out running for a page that never comes.
+        page->mStartPending = !page->mStartReported;
         page->mStartReported = false;
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         // From now on this document asks for what the page loads (the view's
@@ -499,6 +517,8 @@ void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpoin
         const gchar* uri = webkit_web_view_get_uri(web);
         page->mPage = uri != nullptr ? uri : "";
         page->mCommitted = true;
+        // Shown without being asked about (an empty or inline document): its start comes first.
+        if (page->mStartPending) page->_reportStart();
         page->mGuard->documentCommitted();
     } else if (event == WEBKIT_LOAD_FINISHED && !page->mFailed) {
         page->mApp.send({"finished", page->mView});
@@ -517,10 +537,17 @@ gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
         page->_reloadLater(uri);
         return TRUE;
     }
+    // The game never heard of a load nobody asked for: the page it showed stays as it was.
+    const bool unheard = page->mStartPending && !page->mPage.empty();
+    page->mStartPending = false;
     // A local page that cannot load is an empty page with its Done button; a
     // full page's failure closes it from the game.
     if (page->mDone != nullptr) page->_show();
     if (isQuietError(error)) return FALSE;
+    if (unheard) {
+        LoadFailure::log("a document nobody asked for failed to load; the page stays", error);
+        return TRUE;
+    }
     LoadFailure::log("a page failed to load", error);
     page->mApp.send({"failed", page->mView, error != nullptr ? error->message : "failed"});
     // The game tells the player itself: no error page of the engine's.
@@ -544,6 +571,8 @@ void PageWindow::_reloadLater(const std::string& uri)
     // Not from inside the engine's own signal: the failed load ends first.
     g_clear_handle_id(&mReloadSource, g_source_remove);
     mReloadUri = uri;
+    // Asked for again as it was the first time.
+    mReloadAsked = mMainAsked;
     mReloadSource = g_idle_add(_onReload, this);
 }
 
@@ -551,7 +580,8 @@ gboolean PageWindow::_onReload(gpointer self)
 {
     auto* page = static_cast<PageWindow*>(self);
     page->mReloadSource = 0;
-    page->_ask(page->mReloadUri);
+    if (page->mReloadAsked) page->_askedFor(page->mReloadUri);
+    page->_ask(page->mReloadUri, page->mReloadAsked);
     return G_SOURCE_REMOVE;
 }
 

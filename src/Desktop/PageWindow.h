@@ -28,8 +28,11 @@ class FrameLinkGuard;
 // The engine's own navigation to a link that is no document, and a new
 // window the page's top document did not mark, are refused unasked
 // (FrameLinkGuard); the links the top document sends itself are asked of
-// the game. Load start, finish and failure are reported. A local page ("simple") has a Done button above the page. Done,
-// Escape and the window manager's close all close the window and tell the game.
+// the game. Load start, finish and failure are reported: the start of a
+// load nobody asked for once the game lets its document show, and a
+// failure of one the game never heard of not at all (the page stays). A
+// local page ("simple") has a Done button above the page. Done, Escape and
+// the window manager's close all close the window and tell the game.
 class PageWindow {
 public:
     PageWindow(DesktopApp& app, std::string view, bool withDone);
@@ -75,8 +78,11 @@ private:
     void _askedFor(const std::string& uri);
     // Loads the link again once the engine's signal has returned.
     void _reloadLater(const std::string& uri);
-    // Asks the engine for the link, a backend page once its certificate is known.
-    void _ask(const std::string& url);
+    // Asks the engine for the link, a backend page once its certificate is
+    // known; an asked load's start is told as the probe begins.
+    void _ask(const std::string& url, bool asked);
+    // Tells the game the main frame's load started.
+    void _reportStart();
     void _dropProbe();
     // Tells the game the page's load started, once the view's engine process runs.
     void _reportStartOnceTheEngineRuns();
@@ -115,10 +121,16 @@ private:
     bool mRetried = false;
     guint mReloadSource = 0;
     std::string mReloadUri;
+    bool mReloadAsked = false;
     // The certificate probe before a load (cancelled when a newer load or the window's end comes first).
     GCancellable* mProbe = nullptr;
     // The load the probe holds back was reported started: the engine's start of it is not reported again.
     bool mStartReported = false;
+    // The main frame's load started, and the game has not been told: it is
+    // once the load turns out to be asked for, or its document may show.
+    bool mStartPending = false;
+    // The question about the main frame's document under way; 0 when none.
+    std::uint64_t mMainDocumentDecision = 0;
     // The view's engine process has answered; until then (mEngineWait) a
     // start to report waits for it.
     bool mEngineRunning = false;

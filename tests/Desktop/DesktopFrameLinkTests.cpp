@@ -999,29 +999,51 @@ TEST_P(FrameLinks, AnAdsSiteNeverTakesThePagesWindowNorSendsThePlayerToTheStore)
         std::string what;
         std::string body;
         std::vector<Step> steps;
-        bool leads;  // the ad leads the page: the game refuses the document; else the helper refuses the window
+        // The ad leads the page with its site's certificate: the game refuses
+        // its document (good), or it fails to load (other-name); else the
+        // helper refuses the window. Empty: no lead.
+        std::string leads;
     };
+    // Once the page has loaded (its load would stop as the engine starts the
+    // ad's, and it would never say it loaded).
+    const std::string leads =
+        ad("fetch('/lead', {mode: 'no-cors'}).then(function() { top.location.href = '" + site + "'; });",
+           " allow-top-navigation");
     const std::vector<Case> cases = {
-        {"the player clicks the ad's link to its site", ad(""), {onAd(kInAd)}, false},
+        {"the player clicks the ad's link to its site", ad(""), {onAd(kInAd)}, ""},
         {"the ad's script clicks it as the player presses in the page",
          ad("window.addEventListener('blur', function() { document.getElementById('site').click(); });"),
-         {onAd(kInAd), at(kOnGround)}, false},
-        // Once the page has loaded (its load would stop as the engine starts
-        // the ad's, and it would never say it loaded).
-        {"an ad that may lead the page goes to its site unasked",
-         ad("fetch('/lead', {mode: 'no-cors'}).then(function() { top.location.href = '" + site + "'; });",
-            " allow-top-navigation"),
-         {}, true},
+         {onAd(kInAd), at(kOnGround)}, ""},
+        {"an ad that may lead the page goes to its site unasked", leads, {}, "good"},
+        {"an ad that may lead the page goes to its site, whose certificate fails", leads, {}, "other-name"},
+    };
+    // Each case ends with the peer's good certificate, however it ends.
+    struct GoodCertificate {
+        BackendPeer& peer;
+        ~GoodCertificate() { peer.certificate("good"); }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         [&] {
             ASSERT_NO_FATAL_FAILURE(show(page(c.body + kOwnLink), {kHeldLead}, {adSite}));
-            if (c.leads) peer.release("lead");
+            GoodCertificate good{peer};
+            if (!c.leads.empty()) {
+                // A page's time-out, short from here: none may run for a page the window never shows.
+                controller->getWebViewHost().getFullScreenWebView()->setLoadTimeout(2.0);
+                peer.certificate(c.leads);
+                peer.release("lead");
+            }
             ASSERT_NO_FATAL_FAILURE(run(c.steps));
-            if (c.leads) {
-                ASSERT_TRUE(waitForDecide(site, "document")) << seen();
-                EXPECT_EQ(decideFor(site, "document")->back(), "unasked");
+            if (!c.leads.empty()) {
+                ASSERT_TRUE(waitForDecide(site, "navigation")) << seen();
+                if (c.leads == "good") {
+                    ASSERT_TRUE(waitForDecide(site, "document")) << seen();
+                    EXPECT_EQ(decideFor(site, "document")->back(), "unasked");
+                }
+                // Twice the time-out on; the page stays up, with no notice.
+                turnUntilInGameTime([&] { return !controller->showingFullScreenWebView() || notices > 0; }, 4.0);
+                EXPECT_TRUE(controller->showingFullScreenWebView()) << "the backend's page went";
+                EXPECT_EQ(notices, 0);
             } else {
                 ASSERT_TRUE(waitForRefusal(site)) << seen();
                 EXPECT_EQ(decideFor(site), nullptr) << "the ad's window was asked about";

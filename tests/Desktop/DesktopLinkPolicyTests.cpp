@@ -1103,6 +1103,40 @@ TEST_F(DesktopLinkPolicy, APagesStartIsToldOnceItsEngineRunsWhileTheCertificateP
     EXPECT_TRUE(engineDuringProbe) << "the view's engine process waited for the certificate probe";
 }
 
+TEST_F(DesktopLinkPolicy, APageTheTopDocumentAskedForIsAskedForStillWhenTheHelperLoadsItAgain)
+{
+    // The helper alone, as the game starts it for a backend at two names of
+    // one machine. The page, at one name, sends the player to a page at the
+    // other, whose certificate the engine meets there for the first time and
+    // refuses: the helper lets it through and asks for the page once more,
+    // still as the page's top document asked for it.
+    Platform::DesktopHelper alone(PLONKO_DESKTOP_HELPER,
+                                  {"--cookies", folder.path() + "/Alone.txt", "--tls-ca-file", peer.caFile(),
+                                   "--backend-host", "localhost", "--backend-host", "127.0.0.1"},
+                                  queue);
+    std::vector<Calls> documents;
+    alone.addListener([&](const std::vector<std::string>& fields) {
+        if (fields[0] != "decide" || fields.size() < 5) return;
+        alone.send({"decision", fields[1], fields[2], fields[4].rfind("plonko3:", 0) == 0 ? "no" : "yes"});
+        if (fields[3] == "document") documents.push_back(fields);
+    });
+    std::string why;
+    ASSERT_TRUE(alone.ensureRunning(why)) << why;
+    const std::string elsewhere = peer.otherHost() + "/elsewhere";
+    peer.answer("web", "path=" + pct("/page") + " " + pageAnswer(elsewhere));
+    peer.answer("other", "path=" + pct("/elsewhere") + " " + pageAnswer("plonko3://pagedidload"));
+    const std::string web = peer.webHost();
+    const std::string named = "https://localhost" + web.substr(web.rfind(':'));
+    ASSERT_TRUE(alone.send({"open", "v", "full", named + "/page"}));
+    const auto shown = [&] {
+        return std::find_if(documents.begin(), documents.end(), [&](const Calls& d) { return d[4] == elsewhere; });
+    };
+    ASSERT_TRUE(turnUntil([&] { return shown() != documents.end(); })) << "the other page never came";
+    EXPECT_EQ(shown()->back(), "asked");
+    alone.send({"close", "v"});
+    alone.stop();
+}
+
 TEST_F(DesktopLinkPolicy, TheCertificateProbeGivesUpOnATrickledHandshakeAndLeavesThePageToTheEngine)
 {
     // The helper alone, as the game starts it, answering the page's questions yes.

@@ -86,7 +86,8 @@ Control commands:
         The scoreboard, one line each: "score level=PCT name=PCT score=N".
     certificate use=good|other-name|expired|untrusted|client-only
         (--tls 1) The certificate the hosts show from the next connection on:
-        good, the one made at start; other-name, signed by the same authority
+        good, the one made at start (for 127.0.0.1 and the name localhost, a
+        second name of the same hosts); other-name, signed by the same authority
         for the name backend.test only; expired, signed by it for 127.0.0.1
         but expired yesterday; untrusted, for 127.0.0.1 but signed by another
         authority, one the client does not know; client-only, signed by it for
@@ -474,7 +475,8 @@ class Certificates:
                     % (os.path.join(folder, "index.txt"), folder, os.path.join(folder, "serial"), purpose, alt_name))
         request = os.path.join(folder, "leaf.csr")
         cert = self._path(name + ".pem")
-        openssl("req", "-new", "-key", self.key, "-out", request, "-subj", "/CN=" + alt_name.split(":", 1)[1])
+        openssl("req", "-new", "-key", self.key, "-out", request,
+                "-subj", "/CN=" + alt_name.split(",")[0].split(":", 1)[1])
         openssl("ca", "-batch", "-notext", "-config", conf, "-cert", self._path(authority + ".pem"),
                 "-keyfile", self._path(authority + ".key"), "-in", request, "-out", cert,
                 "-startdate", start, "-enddate", end)
@@ -483,7 +485,7 @@ class Certificates:
     def leaf(self, use):
         if use not in self.made:
             if use == "good":
-                cert = self._signed(use, self.ca, "IP:127.0.0.1", utc(-3600), utc(self.DAY))
+                cert = self._signed(use, self.ca, "IP:127.0.0.1,DNS:localhost", utc(-3600), utc(self.DAY))
             elif use == "other-name":
                 cert = self._signed(use, self.ca, "DNS:backend.test", utc(-3600), utc(self.DAY))
             elif use == "client-only":

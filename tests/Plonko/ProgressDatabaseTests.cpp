@@ -370,8 +370,9 @@ TEST_F(ProgressDatabase, ALockPastTheWaitIsWaitedForOnceUntilAWriteLandsAgain)
 }
 
 // The wait for another program's lock is the configuration's
-// held_database_wait (seconds) where it is a number of seconds above 0 and
-// up to an hour; else the few seconds of its own, with a word in the log.
+// held_database_wait (seconds) where it is a number of seconds from a
+// millisecond up to an hour; else the few seconds of its own, with a word in
+// the log: a wait too small to wait is refused as 0 is.
 TEST_F(ProgressDatabase, TheWaitForALockIsTheConfigurationsWhereItIsOne)
 {
     const std::string path = folder.file("held.db");
@@ -382,7 +383,10 @@ TEST_F(ProgressDatabase, TheWaitForALockIsTheConfigurationsWhereItIsOne)
         const char* value;
         const char* waited;
         bool refused;
-    } cases[] = {{"0.5", "after 500 ms", false}, {"nonsense", "after 3000 ms", true}, {"7200", "after 3000 ms", true}};
+    } cases[] = {{"0.5", "after 500 ms", false},       {"0.001", "after 1 ms", false},
+                 {"nonsense", "after 3000 ms", true},   {"7200", "after 3000 ms", true},
+                 {"0", "after 3000 ms", true},          {"0.0001", "after 3000 ms", true},
+                 {"1e-9", "after 3000 ms", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         TestSupport::ScopedEnv wait("PLONKO_HELD_DATABASE_WAIT", c.value);

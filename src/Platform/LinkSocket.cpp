@@ -78,7 +78,7 @@ std::string LinkSocket::defaultPath(const std::string& userFolder)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/plonko3-links.sock";
-    return userFolder + "/links.sock";
+    return userFolder + "/" + kFileName;
 }
 
 bool LinkSocket::send(const std::string& path, const std::string& url)

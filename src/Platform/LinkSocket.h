@@ -11,13 +11,15 @@ namespace Platform {
 class LinkSocket {
 public:
     static constexpr std::size_t kMaxLinkLength = 4096;
+    // The socket's name in its folder.
+    static constexpr const char* kFileName = "links.sock";
 
     LinkSocket() = default;
     ~LinkSocket();
     LinkSocket(const LinkSocket&) = delete;
     LinkSocket& operator=(const LinkSocket&) = delete;
 
-    // $XDG_RUNTIME_DIR/plonko3-links.sock, else the user folder's.
+    // $XDG_RUNTIME_DIR/plonko3-links.sock, else the user folder's kFileName.
     static std::string defaultPath(const std::string& userFolder);
     // False when no game listens at path (or the link could not be sent).
     static bool send(const std::string& path, const std::string& url);

@@ -97,4 +97,16 @@ std::vector<SaveFailureMarks::Failure> SaveFailureMarks::marked(const std::strin
     return failures;
 }
 
+std::string SaveFailureMarks::longestName()
+{
+    std::string longest;
+    for (const SavedFile file : kFiles) {
+        for (const SaveFailure why : kReasons) {
+            const std::string name = nameOf({file, why});
+            if (name.size() > longest.size()) longest = name;
+        }
+    }
+    return longest;
+}
+
 } // namespace Plonko

@@ -33,6 +33,8 @@ public:
     static void unmark(const std::string& folder, const Failure& failure);
     // The failures marked in the folder, each once, in a fixed order.
     static std::vector<Failure> marked(const std::string& folder);
+    // The longest name a mark has.
+    static std::string longestName();
 };
 
 } // namespace Plonko

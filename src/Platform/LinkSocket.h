@@ -25,7 +25,9 @@ public:
     static bool send(const std::string& path, const std::string& url);
 
     // Starts listening; false with a reason when another game already does
-    // or the socket cannot be made. A stale socket file is replaced.
+    // or the socket cannot be made. A socket a game left at the path without
+    // removing it (one killed) is replaced; anything else there stays, and
+    // the socket is not made.
     bool listen(const std::string& path, std::string& error);
     // The links that arrived since the last call, without waiting.
     std::vector<std::string> poll();

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
@@ -42,6 +41,7 @@
 #include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
 #include "support/PlayerRights.h"
+#include "support/PlayersEntries.h"
 #include "support/ScopedEnv.h"
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
@@ -508,28 +508,13 @@ TEST_F(SaveFailures, ASuspendFileThatCannotBeRemovedNorWrittenIsToldOfOnce)
 
 // Things of the player's at the names of two notice marks (the last game's
 // lock on the progress, the settings this run cannot write): a file with
-// text in it, an empty folder, a FIFO, a link to an empty file. The start
-// tells of none of them; a settings save that fails is told in its run all
-// the same, though its mark cannot be made; and each thing stays as it was.
+// text in it, an empty folder, a FIFO, links. The start tells of none of
+// them; a settings save that fails is told in its run all the same, though
+// its mark cannot be made; and each thing stays as it was.
 TEST_F(SaveFailures, WhatThePlayerKeepsAtANoticeMarksNameIsNotToldOfNorRemoved)
 {
     const std::vector<std::string> names = {"untold-progress-held", "untold-settings-cannot-write"};
     const std::string elsewhere = mFolder.path() + "/elsewhere";
-    struct Case {
-        const char* what;
-        void (*make)(const std::string& path, const std::string& elsewhere);
-    };
-    const Case cases[] = {
-        {"a file with text in it",
-         [](const std::string& path, const std::string&) { std::ofstream(path) << "the player's own notes\n"; }},
-        {"an empty folder", [](const std::string& path, const std::string&) { fs::create_directory(path); }},
-        {"a FIFO", [](const std::string& path, const std::string&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
-        {"a link to an empty file",
-         [](const std::string& path, const std::string& to) {
-             std::ofstream(to, std::ios::app).close();
-             fs::create_symlink(to, path);
-         }},
-    };
     const auto marksNames = [this] {
         std::map<std::string, std::string> found = TestSupport::folderEntries(mUser);
         for (auto e = found.begin(); e != found.end();)
@@ -537,7 +522,7 @@ TEST_F(SaveFailures, WhatThePlayerKeepsAtANoticeMarksNameIsNotToldOfNorRemoved)
         return found;
     };
     bool first = true;
-    for (const Case& c : cases) {
+    for (const TestSupport::PlayersEntry& c : TestSupport::playersEntries()) {
         SCOPED_TRACE(c.what);
         if (!first) closeAndMakeAnew();
         first = false;

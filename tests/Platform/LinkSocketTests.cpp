@@ -4,7 +4,6 @@
 // which plays on).
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/LinkSocket.h"
+#include "support/PlayersEntries.h"
 #include "support/TempFolder.h"
 
 namespace LinkSocketTests {
@@ -54,19 +54,11 @@ TEST(LinkSocket, ASocketAKilledGameLeftIsReplacedAndAnythingElseAtItsNameStays)
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "the socket goes with its game";
 
-    const struct {
-        const char* what;
-        void (*make)(const std::string& path);
-    } cases[] = {
-        {"a file of the player's", [](const std::string& p) { std::ofstream(p) << "the player's own notes\n"; }},
-        {"a folder of the player's", [](const std::string& p) { fs::create_directory(p); }},
-        {"a link of the player's", [](const std::string& p) { fs::create_symlink("elsewhere", p); }},
-    };
-    for (const auto& c : cases) {
+    for (const TestSupport::PlayersEntry& c : TestSupport::playersEntries()) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder.path());
         fs::create_directories(folder.path());
-        c.make(path);
+        c.make(path, folder.path() + "/elsewhere");
         const std::map<std::string, std::string> before = TestSupport::folderEntries(folder.path());
         LinkSocket links;
         std::string error;

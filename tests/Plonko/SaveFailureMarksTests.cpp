@@ -3,17 +3,15 @@
 // with text in it, an empty folder, a FIFO, a link) is never read as a mark,
 // written, or removed once the failure has been told.
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "Plonko/SaveFailureMarks.h"
 #include "support/LogCapture.h"
+#include "support/PlayersEntries.h"
 #include "support/TempFolder.h"
 
 namespace SaveFailureMarksTests {
@@ -32,24 +30,7 @@ TEST(SaveFailureMarks, OnlyAnEmptyFileAtAMarksNameIsOneAndNothingElseThereIsWrit
     const std::string user = folder.path() + "/user";
     const std::string mark = user + "/" + kHeldName;
     const std::string elsewhere = folder.path() + "/elsewhere";
-    struct Case {
-        const char* what;
-        void (*make)(const std::string& path, const std::string& elsewhere);
-    };
-    const Case cases[] = {
-        {"a file of the player's with text in it",
-         [](const std::string& path, const std::string&) { std::ofstream(path) << "the player's own notes\n"; }},
-        {"an empty folder", [](const std::string& path, const std::string&) { fs::create_directory(path); }},
-        {"a FIFO", [](const std::string& path, const std::string&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
-        {"a link to an empty file",
-         [](const std::string& path, const std::string& to) {
-             std::ofstream(to).close();
-             fs::create_symlink(to, path);
-         }},
-        {"a link that leads nowhere",
-         [](const std::string& path, const std::string& to) { fs::create_symlink(to + "-missing", path); }},
-    };
-    for (const Case& c : cases) {
+    for (const TestSupport::PlayersEntry& c : TestSupport::playersEntries()) {
         SCOPED_TRACE(c.what);
         fs::remove_all(user);
         fs::remove_all(elsewhere);

@@ -125,7 +125,9 @@ protected:
             EXPECT_EQ(alertBox(x), 0u) << "asked again";
             EXPECT_FALSE(installed()) << this->readAll(log);
             EXPECT_EQ(fetches("other", c.path), 0) << "the other host was asked for its file";
-            if (!otherHost) EXPECT_EQ(fetches("web", c.path), 1) << "not fetched before it was asked about";
+            if (!otherHost) {
+                EXPECT_EQ(fetches("web", c.path), 1) << "the pack was not fetched before it was asked about";
+            }
             game.stop();
         }
     }

@@ -51,6 +51,7 @@
 #include "Platform/TimerQueue.h"
 #include "Platform/TouchInput.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/UserFolderRoom.h"
 #include "Plonko/Screens/ScreenId.h"
 #include "Plonko/Screens/Screen_Splash.h"
 #include "Platform/Configuration.h"
@@ -91,7 +92,9 @@ bool setUpFolders(const Platform::LaunchOptions& options, Platform::SystemServic
 
     std::string user = options.userFolder.empty() ? Platform::AppPaths::userDataFolder()
                                                   : Platform::AppPaths::absolute(options.userFolder);
-    if (!Platform::AppPaths::makeUserFolder(user, alerts)) return false;
+    const std::size_t longestBelow = Plonko::UserFolderRoom::longestBelow(
+        Plonko::UserFolderRoom::contentLevels(Plonko::GameSettings::ContentBasePath));
+    if (!Platform::AppPaths::makeUserFolder(user, alerts, longestBelow)) return false;
     Plonko::GameSettings::UserStoreBasePath = user;
     Orvane::Log::infof("plonko3: content at %s, user folder %s", Plonko::GameSettings::ContentBasePath.c_str(),
                 user.c_str());

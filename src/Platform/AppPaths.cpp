@@ -1,5 +1,6 @@
 #include "Platform/AppPaths.h"
 
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -54,10 +55,18 @@ bool AppPaths::makeFolder(const std::string& path, std::string& error)
     return false;
 }
 
-bool AppPaths::makeUserFolder(const std::string& path, SystemServices* alerts)
+bool AppPaths::makeUserFolder(const std::string& path, SystemServices* alerts, std::size_t longestBelow)
 {
+    // The system takes a path of PATH_MAX bytes with its closing NUL.
+    constexpr std::size_t kLongestPath = PATH_MAX - 1;
     std::string error = "the system names none";
-    if (!path.empty() && makeFolder(path, error)) return true;
+    if (!path.empty() && path.size() <= kLongestPath && path.size() + longestBelow > kLongestPath) {
+        error = path + ": a path too long for the game's files in it (they take up to " +
+                std::to_string(longestBelow) + " bytes more, past the system's limit of " +
+                std::to_string(kLongestPath) + ")";
+    } else if (!path.empty() && makeFolder(path, error)) {
+        return true;
+    }
     Orvane::Log::errorf("plonko3: no user folder %s", error.c_str());
     if (alerts != nullptr) {
         alerts->showAlert("Plonko 3", "The game cannot start: there is no folder for your progress (" + error + ").",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Platform {
@@ -21,8 +22,10 @@ public:
     // The run's user folder, made as makeFolder does. False when there is
     // none to be had: the reason is logged and, given `alerts`, shown to the
     // player as well, who may have started the game from the desktop and
-    // sees no terminal.
-    static bool makeUserFolder(const std::string& path, SystemServices* alerts);
+    // sees no terminal. A folder so deep that a path the game writes below
+    // it (up to longestBelow bytes past the folder's own) would be longer
+    // than the system takes is refused as well, before anything is made.
+    static bool makeUserFolder(const std::string& path, SystemServices* alerts, std::size_t longestBelow = 0);
     // An absolute form of a path given on the command line.
     static std::string absolute(const std::string& path);
 };

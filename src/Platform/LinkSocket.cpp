@@ -42,6 +42,8 @@ public:
     SocketAddress& operator=(const SocketAddress&) = delete;
 
     bool isValid() const { return mValid; }
+    // The socket's file by a path the system takes, while this lives.
+    const char* file() const { return mAddress.sun_path; }
     const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&mAddress); }
     socklen_t size() const { return sizeof(mAddress); }
 
@@ -78,7 +80,7 @@ std::string LinkSocket::defaultPath(const std::string& userFolder)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/plonko3-links.sock";
-    return userFolder + "/links.sock";
+    return userFolder + "/" + kFileName;
 }
 
 bool LinkSocket::send(const std::string& path, const std::string& url)
@@ -110,7 +112,10 @@ bool LinkSocket::listen(const std::string& path, std::string& error)
         error = "another game is running";
         return false;
     }
-    unlink(path.c_str());  // a file left by a game that ended without cleaning up
+    // A socket left by a game that ended without cleaning up (one killed)
+    // goes; anything else at the name is the player's, and stays.
+    struct stat st {};
+    if (lstat(address.file(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(address.file());
     mFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (mFd < 0) {
         error = std::strerror(errno);
@@ -119,10 +124,12 @@ bool LinkSocket::listen(const std::string& path, std::string& error)
     const mode_t old = umask(0077);
     const bool bound = bind(mFd, address.get(), address.size()) == 0;
     umask(old);
-    if (!bound || chmod(path.c_str(), 0600) != 0 || ::listen(mFd, 4) != 0) {
+    if (!bound || chmod(address.file(), 0600) != 0 || ::listen(mFd, 4) != 0) {
         error = std::strerror(errno);
         close(mFd);
         mFd = -1;
+        // Nobody listens at a socket made here: it would only stand in the next start's way.
+        if (bound) unlink(address.file());
         return false;
     }
     mPath = path;

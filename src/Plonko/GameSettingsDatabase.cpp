@@ -57,20 +57,22 @@ HeldWait& heldWait()
 
 // The configuration's "held_database_wait" (seconds: for a program known to
 // hold the database longer, or a test that lets it go during the wait),
-// else the few seconds of kHeldWait.
+// else the few seconds of kHeldWait. The wait is counted in whole
+// milliseconds: less than one would be no wait at all, as 0 would.
 std::chrono::milliseconds heldWaitLimit()
 {
     std::string value;
     if (!UserConfiguration::getValue(GameSettings::UserStoreBasePath, "held_database_wait", value)) return kHeldWait;
     char* end = nullptr;
     const double seconds = std::strtod(value.c_str(), &end);
-    if (end == value.c_str() || *end != '\0' || !(seconds > 0.0 && seconds <= kLongestHeldWaitSeconds)) {
-        Orvane::Log::warningf("held_database_wait = %s is no number of seconds above 0 and up to %.0f; the wait is "
+    const double milliseconds = seconds * 1000.0;
+    if (end == value.c_str() || *end != '\0' || !(milliseconds >= 1.0 && seconds <= kLongestHeldWaitSeconds)) {
+        Orvane::Log::warningf("held_database_wait = %s is no number of seconds from 0.001 up to %.0f; the wait is "
                               "%lld ms",
                               value.c_str(), kLongestHeldWaitSeconds, static_cast<long long>(kHeldWait.count()));
         return kHeldWait;
     }
-    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
+    return std::chrono::milliseconds(static_cast<long long>(milliseconds));
 }
 
 // Why SQLite could not open the file of the last openDatabase at all, in the

@@ -1,9 +1,12 @@
 #include "Plonko/GhostFileSet.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
+#include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileChecksum.h"
@@ -210,6 +213,16 @@ void GhostFileSet::keepAside(const std::string& base, const std::string& why)
             Orvane::Log::warningf("the ghost file {%s} is kept as {%s}: %s", path.c_str(), kept.c_str(), why.c_str());
         }
     }
+}
+
+std::size_t GhostFileSet::longestSuffix()
+{
+    const std::size_t ending =
+        std::max(std::strlen(Orvane::BinaryOutputFile::kTemporarySuffix), Orvane::FileHelper::kLongestAsideSuffix);
+    std::size_t longest = std::strlen(kManifestExtension) + ending;
+    for (const char* extension : kMemberExtensions)
+        longest = std::max(longest, std::strlen(extension) + std::strlen(kStagedSuffix) + ending);
+    return longest;
 }
 
 } // namespace Plonko

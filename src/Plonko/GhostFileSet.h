@@ -59,6 +59,11 @@ public:
     // staged copies without a manifest are a write's that never counted,
     // which the next write reuses.
     static bool keepAsideRemains(const std::string& base);
+
+    // The most any file of a set, a staged member or the manifest, adds to
+    // the base's name when it is written (through its temporary file) or
+    // kept aside.
+    static std::size_t longestSuffix();
 };
 
 } // namespace Plonko

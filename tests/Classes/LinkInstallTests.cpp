@@ -33,6 +33,7 @@
 #include "Vexo/Network/VexoBackendResponse.h"
 #include "support/ProcessMemory.h"
 #include "support/TempFolder.h"
+#include "support/ZipFiles.h"
 
 namespace shell {
 namespace LinkInstallTests {
@@ -43,6 +44,7 @@ using BackendTestSupport::BackendPeer;
 using BackendTestSupport::percentEncoded;
 using BackendTestSupport::pumpUntil;
 using Plonko::GameSettings;
+using TestSupport::zipOf;
 
 std::string readAll(const std::string& path)
 {
@@ -64,22 +66,6 @@ std::string python(const std::string& code, const std::vector<std::string>& args
     while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
     pclose(pipe);
     return out;
-}
-
-// A zip of the entries (name, file holding the bytes), written by Python.
-std::string zipOf(const std::string& zipPath, const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    std::vector<std::string> args = {zipPath};
-    for (const auto& [name, file] : entries) {
-        args.push_back(name);
-        args.push_back(file);
-    }
-    python("import sys, zipfile\n"
-           "z = zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED)\n"
-           "for i in range(2, len(sys.argv), 2): z.write(sys.argv[i + 1], sys.argv[i])\n"
-           "z.close()",
-           args);
-    return readAll(zipPath);
 }
 
 // A 4 x 4 PNG of one colour, written by Python's zlib.

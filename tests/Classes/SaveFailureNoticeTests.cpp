@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,6 +41,7 @@
 #include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
 #include "support/PlayerRights.h"
+#include "support/PlayersEntries.h"
 #include "support/ScopedEnv.h"
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
@@ -502,6 +504,50 @@ TEST_F(SaveFailures, ASuspendFileThatCannotBeRemovedNorWrittenIsToldOfOnce)
     frames(10);
     EXPECT_EQ(topId(), static_cast<unsigned>(Plonko::SID_PAUSE_GAME_OVER)) << "told twice";
     EXPECT_FALSE(fs::exists(mUser + "/untold-suspend-cannot-write"));
+}
+
+// Things of the player's at the names of two notice marks (the last game's
+// lock on the progress, the settings this run cannot write): a file with
+// text in it, an empty folder, a FIFO, links. The start tells of none of
+// them; a settings save that fails is told in its run all the same, though
+// its mark cannot be made; and each thing stays as it was.
+TEST_F(SaveFailures, WhatThePlayerKeepsAtANoticeMarksNameIsNotToldOfNorRemoved)
+{
+    const std::vector<std::string> names = {"untold-progress-held", "untold-settings-cannot-write"};
+    const std::string elsewhere = mFolder.path() + "/elsewhere";
+    const auto marksNames = [this] {
+        std::map<std::string, std::string> found = TestSupport::folderEntries(mUser);
+        for (auto e = found.begin(); e != found.end();)
+            e = e->first.rfind("untold-", 0) == 0 ? std::next(e) : found.erase(e);
+        return found;
+    };
+    bool first = true;
+    for (const TestSupport::PlayersEntry& c : TestSupport::playersEntries()) {
+        SCOPED_TRACE(c.what);
+        if (!first) closeAndMakeAnew();
+        first = false;
+        fs::remove_all(mUser);
+        fs::create_directories(mUser);
+        for (const std::string& name : names) c.make(mUser + "/" + name, elsewhere);
+        const std::map<std::string, std::string> before = marksNames();
+        ASSERT_EQ(before.size(), names.size());
+
+        TestSupport::LogCapture log;
+        start();
+        ASSERT_TRUE(framesUntil([] { return topId() == Plonko::SID_MAIN_MENU; }, 900)) << "no main menu";
+        frames(30);
+        EXPECT_EQ(topNotice(), nullptr) << "told: " << (topNotice() != nullptr ? topNotice()->mLine2 : "");
+        if (topNotice() != nullptr) click(1);
+
+        GameSettings::saveFailed(GameSettings::SavedFile::Settings);
+        ASSERT_TRUE(framesUntil([] { return topNotice() != nullptr; }, 60)) << "the failed save is not told";
+        EXPECT_EQ(topNotice()->mLine1, "Your settings could not be saved.");
+        click(1);
+        frames(10);
+        EXPECT_EQ(topNotice(), nullptr) << "told twice";
+        EXPECT_TRUE(log.has("something of the player's is there")) << log.text();
+        EXPECT_EQ(marksNames(), before) << "changed or removed";
+    }
 }
 
 } // namespace

@@ -61,5 +61,42 @@ TEST(AppPaths, AUserFolderLinkThatLeadsToNoFolderIsNamedInAnAlertAndNoFolderIsMa
     EXPECT_EQ(alerts.calls, std::vector<std::string>());
 }
 
+// A folder so deep that the game's files below it (here up to 79 bytes past
+// its path) would have paths longer than the system takes (4095 bytes) is
+// refused as one that cannot be made, before any folder on the way is made;
+// one where the longest fits is made.
+TEST(AppPaths, AUserFolderTooDeepForTheGamesFilesIsRefusedBeforeAnythingIsMade)
+{
+    TestSupport::TempFolder folder;
+    const std::size_t below = 79;
+    const fs::path base = fs::path(folder.path()) / "deep";
+    const struct {
+        std::size_t length;
+        bool made;
+    } cases[] = {{4095 - below, true}, {4096 - below, false}, {4095, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        fs::remove_all(base);
+        std::string path = base.string();
+        while (path.size() + 1 + 200 + 1 + 10 < c.length) path += "/" + std::string(200, 'd');
+        path += "/" + std::string(c.length - path.size() - 1, 'u');
+        shell::RecordingServices alerts;
+        TestSupport::LogCapture log;
+
+        EXPECT_EQ(AppPaths::makeUserFolder(path, &alerts, below), c.made) << log.text();
+
+        EXPECT_EQ(fs::is_directory(path), c.made);
+        if (c.made) {
+            EXPECT_EQ(alerts.calls, std::vector<std::string>());
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(base)) << "a folder on the way was made";
+        ASSERT_EQ(alerts.calls.size(), 1u);
+        const std::string told =
+            "alert Plonko 3: The game cannot start: there is no folder for your progress (" + path + ": ";
+        EXPECT_EQ(alerts.calls[0].rfind(told, 0), 0u) << alerts.calls[0];
+    }
+}
+
 } // namespace
 } // namespace AppPathsTests

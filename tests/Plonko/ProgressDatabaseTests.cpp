@@ -2,9 +2,12 @@
 // player's copy up to the seed's version.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -369,9 +372,59 @@ TEST_F(ProgressDatabase, ALockPastTheWaitIsWaitedForOnceUntilAWriteLandsAgain)
     EXPECT_EQ(queryOn(path, "SELECT TimesPlayed FROM LevelInfo WHERE Filename = 'spiral.scene'"), "4");
 }
 
+// A lock kept on after a wait ran out stays given up for however long it is
+// kept: a statement made more than two waits later (a read and a write) fails
+// at once, with no second wait (the game would stand still again) and no
+// second notice. Only the log's word that a wait begins is counted, never
+// the clock, which a loaded machine stretches.
+TEST_F(ProgressDatabase, ALockKeptLongAfterAWaitRanOutIsNotWaitedForAgain)
+{
+    const std::string path = folder.file("held.db");
+    fs::copy_file(TestSupport::seedDatabasePath(), path);
+    const double waitSeconds = 0.2;
+    TestSupport::ScopedEnv wait("PLONKO_HELD_DATABASE_WAIT", std::to_string(waitSeconds));
+    ASSERT_TRUE(GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE));
+    std::vector<GameSettings::SaveFailure> told;
+    GameSettings::setSaveFailedNotice([&told](GameSettings::SavedFile, GameSettings::SaveFailure why) {
+        told.push_back(why);
+    });
+    int waits = 0;
+    const Orvane::Log::Sink old = Orvane::Log::setSink([&waits](Orvane::LogLevel, const std::string& text) {
+        if (text.find("is held by another program: waiting") != std::string::npos) ++waits;
+    });
+    TestSupport::HeldDatabase other(path, "EXCLUSIVE");
+    ASSERT_TRUE(other.held());
+    EXPECT_FALSE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 1));
+    ASSERT_EQ(waits, 1);
+    const auto ranOut = std::chrono::steady_clock::now();
+
+    const struct {
+        const char* what;
+        std::function<bool()> statement;
+    } cases[] = {
+        {"a write", [] { return GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 2); }},
+        {"a read", [] { return GameSettings::getRowCountForQuery("SELECT * FROM LevelInfo") > 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // More than two waits since the one that ran out (at least; a slow machine only adds to it).
+        while (std::chrono::steady_clock::now() - ranOut < std::chrono::duration<double>(3 * waitSeconds))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(c.statement()) << "the lock is still held";
+        EXPECT_EQ(waits, 1) << "waited for the same lock again";
+    }
+    EXPECT_EQ(told, std::vector<GameSettings::SaveFailure>{GameSettings::SaveFailure::Held});
+
+    Orvane::Log::setSink(old);
+    GameSettings::setSaveFailedNotice(nullptr);
+    EXPECT_TRUE(other.end());
+    GameSettings::closeDatabase();
+}
+
 // The wait for another program's lock is the configuration's
-// held_database_wait (seconds) where it is a number of seconds above 0 and
-// up to an hour; else the few seconds of its own, with a word in the log.
+// held_database_wait (seconds) where it is a number of seconds from a
+// millisecond up to an hour; else the few seconds of its own, with a word in
+// the log: a wait too small to wait is refused as 0 is.
 TEST_F(ProgressDatabase, TheWaitForALockIsTheConfigurationsWhereItIsOne)
 {
     const std::string path = folder.file("held.db");
@@ -382,7 +435,10 @@ TEST_F(ProgressDatabase, TheWaitForALockIsTheConfigurationsWhereItIsOne)
         const char* value;
         const char* waited;
         bool refused;
-    } cases[] = {{"0.5", "after 500 ms", false}, {"nonsense", "after 3000 ms", true}, {"7200", "after 3000 ms", true}};
+    } cases[] = {{"0.5", "after 500 ms", false},       {"0.001", "after 1 ms", false},
+                 {"nonsense", "after 3000 ms", true},   {"7200", "after 3000 ms", true},
+                 {"0", "after 3000 ms", true},          {"0.0001", "after 3000 ms", true},
+                 {"1e-9", "after 3000 ms", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         TestSupport::ScopedEnv wait("PLONKO_HELD_DATABASE_WAIT", c.value);

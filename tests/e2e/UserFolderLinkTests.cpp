@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -315,13 +314,6 @@ TEST_F(UserFolderLinks, ASuspendFileLinkedToAnythingButASuspendFileLeavesThatFil
     }
 }
 
-// How a file stands on the disk (its inode); 0 when there is none.
-ino_t inodeOf(const fs::path& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
 // The files a finish and a minimise only write, never read first, kept as
 // links: the new best time's ghost package and its metadata (queued for
 // upload) and the level's recording beside the suspend file. A link to a
@@ -367,10 +359,16 @@ TEST_F(UserFolderLinks, AWrittenFileKeptAsALinkToAnotherFileLeavesThatFileAsItIs
         fs::copy_file(user / name, earlier / name);
     }
 
-    // One finish for each kind of target, every name linked.
+    // One finish for each kind of target, every name linked. Each file a
+    // link leads to is held under a second name while the game runs, so that
+    // its inode cannot be given to a file made after it: a file the link
+    // leads to afterwards that is the held one was written in place.
+    const fs::path held = fs::path(dir.path()) / "held";
     for (const Target kind : {Target::Notes, Target::PlayersZip, Target::OtherGameFile, Target::EarlierOfItsKind}) {
         ASSERT_NO_FATAL_FAILURE(startAfresh());
-        std::map<std::string, ino_t> before;
+        fs::remove_all(held);
+        fs::create_directories(held);
+        std::map<std::string, std::string> before;
         for (const Case& c : cases) {
             if (c.target != kind) continue;
             const fs::path target = outside / (std::string("linked-") + c.name);
@@ -389,7 +387,8 @@ TEST_F(UserFolderLinks, AWrittenFileKeptAsALinkToAnotherFileLeavesThatFileAsItIs
             }
             fs::remove(user / c.name);
             fs::create_symlink(target, user / c.name);
-            before[c.name] = inodeOf(target);
+            fs::create_hard_link(target, held / c.name);
+            before[c.name] = bytesOf(target);
         }
         const std::map<std::string, std::string> outsideBefore = TestSupport::folderEntries(outside.string());
 
@@ -412,7 +411,9 @@ TEST_F(UserFolderLinks, AWrittenFileKeptAsALinkToAnotherFileLeavesThatFileAsItIs
                 EXPECT_TRUE(fs::is_symlink(user / c.name)) << out;
                 EXPECT_EQ(fs::read_symlink(user / c.name), target);
                 EXPECT_EQ(kept.size(), 0u) << out;
-                EXPECT_NE(inodeOf(target), before[c.name]) << "the file the link leads to is replaced: " << out;
+                EXPECT_FALSE(fs::equivalent(target, held / c.name))
+                    << "the file the link leads to is replaced: " << out;
+                EXPECT_EQ(bytesOf(held / c.name), before[c.name]) << "the file it led to was written in place";
                 EXPECT_NE(bytesOf(target).find(c.mark), std::string::npos) << out;
                 continue;
             }

@@ -115,12 +115,12 @@ BinaryOutputFile::BinaryOutputFile(const std::string& path) : mPath(path), mFold
         return;
     }
     mPath = target;
-    mTemporaryPath = mPath + ".tmp";
+    mTemporaryPath = mPath + kTemporarySuffix;
     _open(O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666, false);
 }
 
 BinaryOutputFile::BinaryOutputFile(const std::string& path, const Private& options)
-    : mPath(path), mTemporaryPath(path + ".tmp"), mFolder(options.folder), mStream(nullptr)
+    : mPath(path), mTemporaryPath(path + kTemporarySuffix), mFolder(options.folder), mStream(nullptr)
 {
     // A stale temporary file (or a link planted at its name) is removed,
     // never written through, whatever its mode.

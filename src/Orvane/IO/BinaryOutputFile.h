@@ -33,6 +33,9 @@ namespace Orvane {
 // the path of a private file is not followed: the file replaces the link.
 class BinaryOutputFile {
 public:
+    // What the temporary file's name adds to the file's.
+    static constexpr const char* kTemporarySuffix = ".tmp";
+
     struct Private {
         mode_t mode = 0600;
         // The folder the path is relative to, or AT_FDCWD. Not owned; it must

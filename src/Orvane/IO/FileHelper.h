@@ -46,6 +46,9 @@ public:
     // may be relative to a folder given by an open descriptor. The new name,
     // or "" when it could not be renamed.
     static std::string moveAside(const std::string& path, int folder = AT_FDCWD);
+    // The most moveAside adds to a name: ".backup-YYYYmmdd-HHMMSS-NN" (a
+    // hundredth keep-aside of one name within a second is not met).
+    static constexpr std::size_t kLongestAsideSuffix = sizeof(".backup-20240101-000000-99") - 1;
     // The file a symbolic link at the path leads to, through a chain of links
     // (a relative one from its link's folder); the path itself when it names
     // no link. The file need not exist. "" for a chain that loops or runs on

@@ -65,6 +65,10 @@ std::string activatedScript()
         var scheme = /^([a-zA-Z][a-zA-Z0-9+.-]*):/.exec(address);
         return !!scheme && documentSchemes.indexOf(scheme[1].toLowerCase()) >= 0;
     }
+    // A link out of the page: no document, nor a script the engine runs in the page.
+    function leadsOut(address) {
+        return !!address && !isDocument(address) && !/^\s*javascript:/i.test(address);
+    }
     var html = 'http://www.w3.org/1999/xhtml';
     function isHtml(node, name) {
         return !!node && node.nodeType === 1 && node.namespaceURI === html && node.localName === name;
@@ -134,7 +138,7 @@ std::string activatedScript()
                     window.removeEventListener(type, last);
                     if (event.defaultPrevented || act.claimed(event)) return;
                     if (followed === null) followed = linkAddress(link);
-                    if (followed && !isDocument(followed)) act.send(followed);
+                    if (leadsOut(followed)) act.send(followed);
                 }, 0);
             }, true);
         });
@@ -246,7 +250,7 @@ std::string activatedScript()
             setTimeout(function() {
                 target.removeEventListener('formdata', last);
                 again = null;
-                if (address && !isDocument(address)) act.send(address);
+                if (leadsOut(address)) act.send(address);
             }, 0);
         }, true);
     }
@@ -389,7 +393,7 @@ std::string pageScript()
     Object.defineProperty(window, 'plonko3', {value: Object.freeze({
         sendLink: function sendLink(address) {
             var url = new URL(String(address), document.baseURI).href;
-            if (!isDocument(url)) {
+            if (leadsOut(url)) {
                 act.send(url);
                 return;
             }
@@ -519,8 +523,10 @@ void FrameLinkGuard::_onEnd(WebKitUserContentManager*, WebKitJavascriptResult* r
 void FrameLinkGuard::_onSend(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
 {
     const std::string address = textOf(result);
-    // A document is the engine's to go to, asked about as it goes.
-    if (address.empty() || isDocumentLink(address.c_str())) return;
+    // A document is the engine's to go to, asked about as it goes; a script
+    // address runs in the page; anything without a scheme is no link.
+    const char* scheme = g_uri_peek_scheme(address.c_str());
+    if (scheme == nullptr || g_strcmp0(scheme, "javascript") == 0 || isDocumentLink(address.c_str())) return;
     auto* guard = static_cast<FrameLinkGuard*>(self);
     if (guard->mSent) guard->mSent(address);
 }

@@ -60,6 +60,10 @@ std::string activatedScript()
     std::string documents;
     for (const char* scheme : kDocumentSchemes) documents += std::string(documents.empty() ? "'" : ", '") + scheme + "'";
     return R"(
+    // As they were before any page's script ran (the page's world is the page's to change).
+    var NativeError = Error;
+    var apply = Reflect.apply;
+    var indexOf = String.prototype.indexOf;
     var documentSchemes = [)" + documents + R"(, 'about'];
     function isDocument(address) {
         var scheme = /^([a-zA-Z][a-zA-Z0-9+.-]*):/.exec(address);
@@ -224,9 +228,9 @@ std::string activatedScript()
         target.addEventListener('submit', function(event) {
             // First, while nothing else has run: beneath this listener, the
             // engine alone, or the script that sends the form.
-            var stack = new Error().stack;
+            var stack = new NativeError().stack;
             if (!event.isTrusted) return;
-            var byEngine = typeof stack === 'string' && stack.indexOf('\n') < 0;
+            var byEngine = typeof stack === 'string' && apply(indexOf, stack, ['\n']) < 0;
             var sent = sending = {form: event.target, submitter: event.submitter || null,
                                   players: byEngine || act.playersTurn()};
             setTimeout(function() { if (sending === sent) sending = null; }, 0);

@@ -164,7 +164,11 @@ protected:
         for (const std::string& answer : then) peer.answer("web", answer);
         for (const std::string& answer : others) peer.answer("other", answer);
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
-        ASSERT_TRUE(waitForDecide("plonko3://pagedidload")) << "the page never said it loaded";
+        // Its own word alone: a late word of the page before (pagedidload?settled) may come after the clearing.
+        ASSERT_TRUE(turnUntil([&] {
+            return std::any_of(decides.begin(), decides.end(),
+                               [](const Calls& d) { return d.size() > 4 && d[4] == "plonko3://pagedidload"; });
+        })) << "the page never said it loaded";
         ASSERT_TRUE(turnUntil([&] { return keyboardIsWith(display(), helper->pid()); })) << "the page's window never had the keyboard";
     }
     // Each click is seen (the page says it had the press, or that the ad

@@ -780,6 +780,9 @@ void Plonko3ViewController::_tellFailedSaves()
     case GameSettings::SavedFile::Suspend:
         keys = {"SUSPEND_SAVE_FAILED_LINE1", full ? "SUSPEND_SAVE_FAILED_DISK_FULL" : "SUSPEND_SAVE_FAILED_LINE2"};
         break;
+    case GameSettings::SavedFile::Ghost:
+        keys = {"GHOST_SAVE_FAILED_LINE1", full ? "GHOST_SAVE_FAILED_DISK_FULL" : "GHOST_SAVE_FAILED_LINE2"};
+        break;
     case GameSettings::SavedFile::Progress:
         // Another program's lock is named: the player can close it.
         keys = {"PROGRESS_HELD_LINE1", full ? "PROGRESS_SAVE_FAILED_DISK_FULL"

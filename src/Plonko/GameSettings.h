@@ -314,8 +314,9 @@ public:
     // The player's files whose failed saves the player is told of: the
     // settings, the saved replays, the suspend file (restore.bin) whose
     // failed save or removal brings an old place back at the next start, and
-    // the progress database, whatever refused its write.
-    enum class SavedFile { Settings, Replays, Suspend, Progress };
+    // the progress database, whatever refused its write, and the best-time
+    // ghost a finish writes (the one before it stays).
+    enum class SavedFile { Settings, Replays, Suspend, Progress, Ghost };
     // Why, in the terms the player is told: the disk (or the player's quota
     // on it) is full, another program holds the file past the wait, or the
     // file cannot be written there for another reason.

@@ -1,10 +1,12 @@
 #include "Plonko/GhostFileSet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
@@ -87,6 +89,14 @@ bool readManifest(const std::string& path, std::vector<Entry>& entries)
     }
 }
 
+// The system's refusal (its errno, 0 where none is known) goes with the
+// failure: the player is told a full disk as such.
+[[noreturn]] void refuse(int error, const std::string& what)
+{
+    if (error != 0) throw std::system_error(error, std::generic_category(), what);
+    throw std::runtime_error(what);
+}
+
 } // namespace
 
 void GhostFileSet::write(const std::string& base, const std::vector<Member>& members)
@@ -97,20 +107,21 @@ void GhostFileSet::write(const std::string& base, const std::vector<Member>& mem
     if (!keepAsideRemains(base)) settle(base);
 
     const std::string manifest = manifestOf(base, members);
+    int error = 0;
     for (const Member& member : members) {
         const std::string staged = base + member.mExtension + kStagedSuffix;
-        if (!Orvane::FileHelper::replaceWholeFile(staged, member.mBytes)) {
-            throw std::runtime_error("cannot write " + staged);
+        if (!Orvane::FileHelper::replaceWholeFile(staged, member.mBytes, &error)) {
+            refuse(error, "cannot write " + staged);
         }
     }
-    if (!Orvane::FileHelper::replaceWholeFile(base + kManifestExtension, manifest)) {
-        throw std::runtime_error("cannot write " + base + kManifestExtension);
+    if (!Orvane::FileHelper::replaceWholeFile(base + kManifestExtension, manifest, &error)) {
+        refuse(error, "cannot write " + base + kManifestExtension);
     }
     // From here on the new set counts; a reader finishes what is left.
     for (const Member& member : members) {
         const std::string path = base + member.mExtension;
         if (std::rename((path + kStagedSuffix).c_str(), path.c_str()) != 0) {
-            throw std::runtime_error("cannot put " + path + " in place");
+            refuse(errno, "cannot put " + path + " in place");
         }
     }
     // A picture of the set before, when this one has none.

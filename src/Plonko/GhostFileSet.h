@@ -31,8 +31,10 @@ public:
     };
     static const char* const kManifestExtension; // ".ghostset"
 
-    // Throws std::runtime_error when a step fails; the set on the disk is
-    // then the old one or, past the manifest, the new one once settled.
+    // Throws std::runtime_error when a step fails (std::system_error with
+    // the errno of the call the system refused, where one did); the set on
+    // the disk is then the old one or, past the manifest, the new one once
+    // settled.
     static void write(const std::string& base, const std::vector<Member>& members);
 
     // True when the files at base form a whole set (or one from before the

@@ -16,7 +16,8 @@ namespace {
 using SavedFile = GameSettings::SavedFile;
 using SaveFailure = GameSettings::SaveFailure;
 
-const SavedFile kFiles[] = {SavedFile::Progress, SavedFile::Settings, SavedFile::Replays, SavedFile::Suspend};
+const SavedFile kFiles[] = {SavedFile::Progress, SavedFile::Settings, SavedFile::Replays, SavedFile::Suspend,
+                            SavedFile::Ghost};
 const SaveFailure kReasons[] = {SaveFailure::DiskFull, SaveFailure::Held, SaveFailure::CannotWrite};
 
 std::string nameOf(const SaveFailureMarks::Failure& failure)
@@ -26,6 +27,7 @@ std::string nameOf(const SaveFailureMarks::Failure& failure)
     case SavedFile::Settings: file = "settings"; break;
     case SavedFile::Replays: file = "replays"; break;
     case SavedFile::Suspend: file = "suspend"; break;
+    case SavedFile::Ghost: file = "ghost"; break;
     case SavedFile::Progress: break;
     }
     const char* why = "cannot-write";

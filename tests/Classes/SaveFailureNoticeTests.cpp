@@ -28,6 +28,7 @@
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Platform/MainThreadQueue.h"
 #include "Platform/SdlEvents.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/PlonkoMessageID.h"
@@ -95,8 +96,14 @@ protected:
         Orvane::PlatformManager::getInstancePtr()->setBasePath(mBase);
     }
 
-    // One frame at the fixed step.
-    void frame() { loop.runOnce(false); }
+    // One frame at the fixed step, with the work other threads handed the
+    // main thread through the game's own queue (a best-time ghost's report),
+    // as the game's loop runs it.
+    void frame()
+    {
+        loop.runOnce(false);
+        Platform::MainThreadQueue::getShared().drain();
+    }
     // Frames until the condition holds; false when it did not within the frames.
     bool framesUntil(const std::function<bool()>& condition, int most)
     {
@@ -452,6 +459,60 @@ TEST_F(SaveFailures, AFinishOnAFullDiskIsToldAndLosesNothingThatWasThere)
     EXPECT_FALSE(log.has("could not be used")) << log.text();
     EXPECT_EQ(level("TimesPlayed || ' ' || TimesFinished || ' ' || BestTime"), "1 0 0");
     EXPECT_EQ(TestSupport::progressDatabaseFiles(mUser), std::vector<std::string>{"Zq3.db"});
+}
+
+// A best-time ghost the game cannot write: the finish is kept, the ghost is
+// not, and the player is told so over the finish, once, rather than finding
+// the ghost of an earlier run (or none) racing next time. A full disk is
+// named as such.
+TEST_F(SaveFailures, ABestTimeGhostThatCannotBeWrittenIsToldOfOnce)
+{
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a disk that is full" : "a ghost folder the player cannot write");
+        std::optional<SmallDisk> disk;
+        std::optional<PlayerRights> player;
+        if (full) {
+            disk.emplace(mUser);
+            if (!disk->mounted()) {
+                GTEST_SKIP() << "a small disk cannot be mounted here (" << disk->whyNot() << ")";
+            }
+        } else {
+            fs::create_directories(mUser + "/GhostReplays");
+            ASSERT_TRUE(PlayerRights::give(mUser + "/GhostReplays", 0555));
+            player.emplace();
+            ASSERT_TRUE(player->taken()) << "a player's rights could not be taken";
+        }
+        TestSupport::LogCapture log;
+        ASSERT_NO_FATAL_FAILURE(startAndDriveTheFirstLevel());
+        ASSERT_NO_FATAL_FAILURE(driveToTheFlag());
+        // The finish is stored as the car crosses; the ghost is written a moment later.
+        if (full) ASSERT_TRUE(disk->fill()) << "the disk did not fill";
+        std::vector<std::pair<std::string, std::string>> told;
+        for (int n = 0; n < 4 && framesUntil([] { return topNotice() != nullptr; }, 900); ++n) {
+            told.emplace_back(topNotice()->mLine1, topNotice()->mLine2);
+            click(1);
+            frames(2);
+        }
+        const std::pair<std::string, std::string> ghost(
+            "Your best-time ghost could not be saved.",
+            full ? "The disk is full: free some space on it." : "The game cannot write its ghost files.");
+        EXPECT_EQ(std::count(told.begin(), told.end(), ghost), 1) << log.text();
+        EXPECT_TRUE(log.has("Best-time ghost not saved: cannot write " + mUser + "/GhostReplays/intro_first_roll"))
+            << log.text();
+        EXPECT_FALSE(fs::exists(mUser + "/GhostReplays/intro_first_roll.carreplay"));
+        EXPECT_EQ(firstValue(mUser + "/Zq3.db",
+                             "SELECT TimesFinished FROM LevelInfo WHERE Filename = 'intro_first_roll.scene'"),
+                  "1")
+            << "the finish itself is kept";
+        EXPECT_FALSE(fs::exists(mUser + (full ? "/untold-ghost-disk-full" : "/untold-ghost-cannot-write")))
+            << "told: its mark is gone";
+        closeAndMakeAnew();
+        player.reset();
+        disk.reset();
+        fs::remove_all(mUser);
+        fs::create_directories(mUser);
+        ASSERT_TRUE(PlayerRights::give(mUser, 0755));
+    }
 }
 
 // The suspend file kept as a link to one in a folder the player can neither

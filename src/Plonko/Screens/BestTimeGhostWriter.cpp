@@ -2,12 +2,14 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Replay/ReplayManager.h"
+#include "Plonko/GameSettings.h"
 #include "Plonko/GhostFileSet.h"
 
 namespace Plonko {
@@ -50,14 +52,21 @@ void BestTimeGhostWriter::start(Input input, Poster poster)
     mJob = std::make_shared<Job>();
     std::shared_ptr<Job> job = mJob;
     mThread = std::thread([job, input = std::move(input), poster = std::move(poster)]() {
+        int systemError = 0;
         try {
             writeFiles(input);
+        } catch (const std::system_error& e) {
+            job->mError = e.what();
+            systemError = e.code().value();
         } catch (const std::exception& e) {
             job->mError = e.what();
         }
         const std::string png = input.mBase + ".png";
-        auto report = [job, png]() {
-            if (!job->mError.empty()) Orvane::Log::error("Best-time ghost not saved: " + job->mError);
+        auto report = [job, png, systemError]() {
+            if (!job->mError.empty()) {
+                Orvane::Log::error("Best-time ghost not saved: " + job->mError);
+                GameSettings::saveFailed(GameSettings::SavedFile::Ghost, systemError);
+            }
             // A cached picture of the old ghost's skin would be shown for the new one.
             if (Orvane::TextureManager* textures = Orvane::TextureManager::getManager()) textures->clearTexture(png);
             job->mReported = true;

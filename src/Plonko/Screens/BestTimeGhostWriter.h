@@ -22,8 +22,9 @@ namespace Plonko {
 // The worker gets copies of everything it needs (the replay is serialised on
 // the main thread before it starts) and touches nothing else: no screen, no
 // texture cache, no settings. It reports through the main-thread queue; the
-// report drops the cached skin texture, logs a failure and marks the job
-// done. A failed write is logged and counts as done, so the finish goes on.
+// report drops the cached skin texture, logs a failure, tells it as a failed
+// save (GameSettings::saveFailed) and marks the job done. A failed write
+// counts as done, so the finish goes on.
 // The job is shared by the worker and its report, so either may outlive the
 // writer; the writer joins its thread when it goes.
 class BestTimeGhostWriter {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/IO/ArchiveException.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/Replay/ReplayManager.h"
@@ -320,6 +321,7 @@ void Screen_Game::_startBestTimeGhostWriter()
     } catch (const std::exception& e) {
         // The finish goes on without a new ghost; the last one stays.
         Orvane::Log::error(std::string("Best-time ghost not saved: ") + e.what());
+        GameSettings::saveFailed(GameSettings::SavedFile::Ghost, Orvane::ArchiveException::systemErrorOf(e));
         mBestTimeGhostSaved = true;
         return;
     }

@@ -486,7 +486,9 @@ TEST_F(SaveFailures, ABestTimeGhostThatCannotBeWrittenIsToldOfOnce)
         ASSERT_NO_FATAL_FAILURE(startAndDriveTheFirstLevel());
         ASSERT_NO_FATAL_FAILURE(driveToTheFlag());
         // The finish is stored as the car crosses; the ghost is written a moment later.
-        if (full) ASSERT_TRUE(disk->fill()) << "the disk did not fill";
+        if (full) {
+            ASSERT_TRUE(disk->fill()) << "the disk did not fill";
+        }
         std::vector<std::pair<std::string, std::string>> told;
         for (int n = 0; n < 4 && framesUntil([] { return topNotice() != nullptr; }, 900); ++n) {
             told.emplace_back(topNotice()->mLine1, topNotice()->mLine2);

@@ -486,6 +486,11 @@ TEST_P(FrameLinks, ThePagesOwnLinksAndButtonsRunAfterAnAdClickHoweverThePlayerAc
          "page-closed-link"},
         {"a form's button in a closed shadow root", inScriptsRoot("closed", 300, formButton("page-closed-button")),
          clicked, "page-closed-button"},
+        // The helper's world, which sees only the root's host, sees the link around it: the engine follows the inner one.
+        {"a link in a closed shadow root inside a link of the page's",
+         "<a href='plonko3://dismiss?via=ad-around'>" + inScriptsRoot("closed", 300, link("page-closed-in-link")) +
+             "</a>",
+         clicked, "page-closed-in-link"},
         {"a toolbar's link that keeps the focus in the ad", below(link("page-toolbar-link")) + keepsFocus, clicked,
          "page-toolbar-link", false},
         {"a toolbar's form button that keeps the focus in the ad", below(formButton("page-toolbar-button")) + keepsFocus,

@@ -258,20 +258,19 @@ std::string activatedScript()
             }, 0);
         }, true);
     }
-    // Whether one of the player's input events in this document is being dispatched.
+    // The player's input events in this document being dispatched now.
     function watchInput() {
         var dispatching = [];
+        function now() {
+            return dispatching = dispatching.filter(function(e) { return e.eventPhase !== 0; });
+        }
         ['click', 'auxclick', 'dblclick', 'mousedown', 'mouseup', 'pointerdown', 'pointerup', 'keydown',
          'keypress', 'keyup', 'touchstart', 'touchend'].forEach(function(type) {
             window.addEventListener(type, function(event) {
-                if (!event.isTrusted) return;
-                dispatching = dispatching.filter(function(e) { return e.eventPhase !== 0; });
-                dispatching.push(event);
+                if (event.isTrusted) now().push(event);
             }, true);
         });
-        return function playersTurn() {
-            return dispatching.some(function(e) { return e.eventPhase !== 0; });
-        };
+        return now;
     }
 )";
 }
@@ -315,25 +314,18 @@ std::string markingScript()
     function send(address) {
         if (typeof address === 'string' && address) handlers.)" + kSendHandler + R"(.postMessage(address);
     })" + activatedScript() + R"(
+    var input = watchInput();
     // The clicks the page's world takes for a closed shadow root of the page's.
-    var clicking = [];
     var claimed = new WeakSet();
     var act = {
         mark: mark,
         send: send,
         claim: function() {},
         claimed: function(event) { return claimed.has(event); },
-        playersTurn: watchInput()
+        playersTurn: function() { return input().length > 0; }
     };
-    ['click', 'auxclick'].forEach(function(type) {
-        window.addEventListener(type, function(event) {
-            if (!event.isTrusted) return;
-            clicking = clicking.filter(function(e) { return e.eventPhase !== 0; });
-            clicking.push(event);
-        }, true);
-    });
     document.addEventListener('plonko3-claim', function() {
-        clicking.forEach(function(e) { if (e.eventPhase !== 0) claimed.add(e); });
+        input().forEach(function(e) { if (e.type === 'click' || e.type === 'auxclick') claimed.add(e); });
     }, true);
     watchLinks(window, act);
     watchForms(window, act);
@@ -377,13 +369,14 @@ std::string pageScript()
         again.end = function() { tell('plonko3-mark-end', ''); };
         return again;
     })") + activatedScript() + R"(
+    var input = watchInput();
     var act = {
         mark: mark,
         send: function(address) { tell('plonko3-send', address); },
         // The click is this world's: the helper's, which sees only the root's host, leaves it.
         claim: function() { tell('plonko3-claim', ''); },
         claimed: function() { return false; },
-        playersTurn: watchInput()
+        playersTurn: function() { return input().length > 0; }
     };
     var attach = Element.prototype.attachShadow;
     Element.prototype.attachShadow = function attachShadow() {

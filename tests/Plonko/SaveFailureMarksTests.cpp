@@ -2,6 +2,7 @@
 // mark's name is one. Whatever else the player keeps at such a name (a file
 // with text in it, an empty folder, a FIFO, a link) is never read as a mark,
 // written, or removed once the failure has been told.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -62,6 +63,27 @@ TEST(SaveFailureMarks, AMarkIsMadeFoundAndRemovedOnceTold)
     SaveFailureMarks::unmark(folder.path(), kHeld);
     EXPECT_TRUE(TestSupport::folderEntries(folder.path()).empty());
     EXPECT_TRUE(SaveFailureMarks::marked(folder.path()).empty());
+}
+
+// Each file the player is told of, for each reason, has a mark of its own
+// that the next start finds.
+TEST(SaveFailureMarks, EveryFailureTheGameTellsHasAMarkOfItsOwn)
+{
+    using File = GameSettings::SavedFile;
+    using Why = GameSettings::SaveFailure;
+    TestSupport::TempFolder folder;
+    std::vector<SaveFailureMarks::Failure> all;
+    for (File file : {File::Settings, File::Replays, File::Suspend, File::Progress, File::Ghost}) {
+        for (Why why : {Why::CannotWrite, Why::DiskFull, Why::Held}) {
+            ASSERT_TRUE(SaveFailureMarks::mark(folder.path(), {file, why}));
+            all.push_back({file, why});
+        }
+    }
+    EXPECT_EQ(TestSupport::folderEntries(folder.path()).size(), all.size()) << "two failures share a mark";
+    std::vector<SaveFailureMarks::Failure> found = SaveFailureMarks::marked(folder.path());
+    std::sort(found.begin(), found.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(found, all);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,12 +63,33 @@ HeldWait& heldWait()
 // milliseconds: less than one would be no wait at all, as 0 would.
 std::chrono::milliseconds heldWaitLimit()
 {
+// A number of seconds as a person writes one ("2", "0.5", ".25"), blanks
+// around it allowed, read the same from the settings file and the
+// environment; NaN for anything else (a sign, an exponent, hex, words).
+double plainSeconds(const std::string& value)
+{
+    const std::string::size_type first = value.find_first_not_of(" \t");
+    const std::string::size_type last = value.find_last_not_of(" \t");
+    if (first == std::string::npos) return std::nan("");
+    const std::string number = value.substr(first, last - first + 1);
+    const std::string::size_type point = number.find('.');
+    const auto digits = [](const std::string& part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string whole = number.substr(0, point);
+    const std::string fraction = point == std::string::npos ? std::string() : number.substr(point + 1);
+    if (!digits(whole) || !digits(fraction) || whole.size() + fraction.size() == 0) return std::nan("");
+    // Whatever the locale's decimal point.
+    double seconds = 0.0;
+    std::from_chars(number.data(), number.data() + number.size(), seconds, std::chars_format::fixed);
+    return seconds;
+}
+
     std::string value;
     if (!UserConfiguration::getValue(GameSettings::UserStoreBasePath, "held_database_wait", value)) return kHeldWait;
-    char* end = nullptr;
-    const double seconds = std::strtod(value.c_str(), &end);
+    const double seconds = plainSeconds(value);
     const double milliseconds = seconds * 1000.0;
-    if (end == value.c_str() || *end != '\0' || !(milliseconds >= 1.0 && seconds <= kLongestHeldWaitSeconds)) {
+    if (!(milliseconds >= 1.0 && seconds <= kLongestHeldWaitSeconds)) {
         Orvane::Log::warningf("held_database_wait = %s is no number of seconds from 0.001 up to %.0f; the wait is "
                               "%lld ms",
                               value.c_str(), kLongestHeldWaitSeconds, static_cast<long long>(kHeldWait.count()));

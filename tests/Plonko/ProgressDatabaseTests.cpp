@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -435,13 +437,19 @@ TEST_F(ProgressDatabase, TheWaitForALockIsTheConfigurationsWhereItIsOne)
         const char* value;
         const char* waited;
         bool refused;
-    } cases[] = {{"0.5", "after 500 ms", false},       {"0.001", "after 1 ms", false},
-                 {"nonsense", "after 3000 ms", true},   {"7200", "after 3000 ms", true},
-                 {"0", "after 3000 ms", true},          {"0.0001", "after 3000 ms", true},
-                 {"1e-9", "after 3000 ms", true}};
+        bool inFile;  // the configuration file's, in quotes to keep its blanks; else the environment's
+    } cases[] = {{"0.5", "after 500 ms", false, false},     {"0.001", "after 1 ms", false, false},
+                 {"nonsense", "after 3000 ms", true, false}, {"7200", "after 3000 ms", true, false},
+                 {"0", "after 3000 ms", true, false},        {"0.0001", "after 3000 ms", true, false},
+                 {"1e-9", "after 3000 ms", true, false},     {"0x10", "after 3000 ms", true, false},
+                 {" 0.2 ", "after 200 ms", false, false},    {" 0.2 ", "after 200 ms", false, true}};
+    GameSettings::UserStoreBasePath = folder.path();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        TestSupport::ScopedEnv wait("PLONKO_HELD_DATABASE_WAIT", c.value);
+        SCOPED_TRACE(std::string("'") + c.value + (c.inFile ? "' in the file" : "' in the environment"));
+        fs::remove(folder.file("plonko.conf"));
+        if (c.inFile) std::ofstream(folder.file("plonko.conf")) << "held_database_wait = \"" << c.value << "\"\n";
+        std::optional<TestSupport::ScopedEnv> wait;
+        if (!c.inFile) wait.emplace("PLONKO_HELD_DATABASE_WAIT", c.value);
         ASSERT_TRUE(GameSettings::openDatabase(path, SQLITE_OPEN_READWRITE));
         ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         std::string log;
@@ -461,6 +469,7 @@ TEST_F(ProgressDatabase, TheWaitForALockIsTheConfigurationsWhereItIsOne)
 }
 
 TEST_F(ProgressDatabase, AStepThatFailsIsAnErrorNotTheLastRow)
+    GameSettings::UserStoreBasePath.clear();
 {
     const std::string path = folder.file("a.db");
     makeVersion1(path);

@@ -390,7 +390,7 @@ void BackendBridge::_dataRequestCompleted(const std::string& data, const std::st
     const std::string folder = mEnv.userStorePath.empty() ? GameSettings::UserStoreBasePath : mEnv.userStorePath;
     if (!mGhostDownloadMetaURL.empty() && url == mGhostDownloadMetaURL) {
         if (!data.empty() && data.size() <= kMaxGhostFileBytes &&
-            Orvane::FileHelper::replaceWholeFile(folder + "/ghostDL.metadata", data)) {
+            Orvane::FileHelper::replaceOwnFile(folder + "/ghostDL.metadata", data)) {
             Log::infof("got meta file, now requesting upload for full binary file (%s)...",
                        mGhostDownloadBinaryURL.c_str());
             mUser->dataRequestWithURL(mGhostDownloadBinaryURL);
@@ -405,7 +405,7 @@ void BackendBridge::_dataRequestCompleted(const std::string& data, const std::st
         // A replay is a zip archive; anything else is not raced.
         const bool zip = data.size() >= 4 && data.compare(0, 4, "PK\x03\x04") == 0;
         const bool ok = zip && data.size() <= kMaxGhostFileBytes &&
-                        Orvane::FileHelper::replaceWholeFile(folder + "/ghostDL.bin", data);
+                        Orvane::FileHelper::replaceOwnFile(folder + "/ghostDL.bin", data);
         broadcastPlain(ok ? QC::MID_GHOST_DOWNLOADED : QC::MID_GHOST_DOWNLOAD_FAILED);
         mGhostDownloadBinaryURL.clear();
         mGhostDownloadMetaURL.clear();

@@ -266,11 +266,12 @@ void LinkActions::_installPack(const std::string& action, const std::string& typ
         return;
     }
     // One file for each pack being checked: an older one may still be read.
-    // Written beside and renamed into place: a FIFO left at the name is
-    // replaced, never opened and waited on.
+    // Its name is the game's own: written beside and renamed into place, it
+    // replaces whatever stands there (a FIFO is never opened and waited on,
+    // a link never written through).
     const std::string temp =
         GameSettings::UserStoreBasePath + "/tmp_" + action + "-" + std::to_string(++mPackFiles) + ".zip";
-    if (!Orvane::FileHelper::replaceWholeFile(
+    if (!Orvane::FileHelper::replaceOwnFile(
             temp, std::string(reinterpret_cast<const char*>(mQueuedFileData.data()), mQueuedFileData.size()))) {
         _removeTemporary(temp);
         _packInstalled(action, type, 0);

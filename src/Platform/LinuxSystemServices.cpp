@@ -277,8 +277,9 @@ bool LinuxSystemServices::saveToPhotoAlbum(const std::string& imagePath, std::st
         error = "There is no pictures folder.";
         return false;
     }
-    // Written whole beside its place, then given a name no earlier export holds.
-    Orvane::BinaryOutputFile file((folder / ".plonko3-export.png").string());
+    // Written whole beside its place, then given a name no earlier export
+    // holds. The scratch name is the game's own: nothing there is written through.
+    Orvane::BinaryOutputFile file((folder / ".plonko3-export.png").string(), Orvane::BinaryOutputFile::OwnName{});
     file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     try {
         file.prepare();

@@ -118,10 +118,12 @@ bool writeGhostZip(const std::string& path, const std::string& replayPath)
                                                       isGhostPackageHead, "ghost package"))
         return false;
 
+    // The scratch name is the game's own: whatever stands there goes first
+    // (a FIFO would hold the write in open(), a link would lead it out of
+    // the folder; a folder is kept aside).
+    if (!Orvane::FileHelper::freeOwnName(scratch)) return false;
     bool ok;
     {
-        // A stale scratch file goes first: a FIFO left at its name would hold the write in open().
-        ::unlink(scratch.c_str());
         Orvane::ZipArchiveCreator zip(scratch);
         ok = zip.isOpen() && zip.addFileToZip(replayPath, QuivoConstant::GhostReplayFile);
         ok = zip.close() && ok;

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
@@ -109,8 +111,9 @@ void GhostFileSet::write(const std::string& base, const std::vector<Member>& mem
     const std::string manifest = manifestOf(base, members);
     int error = 0;
     for (const Member& member : members) {
+        // The staged name is the writer's own: nothing there is written through.
         const std::string staged = base + member.mExtension + kStagedSuffix;
-        if (!Orvane::FileHelper::replaceWholeFile(staged, member.mBytes, &error)) {
+        if (!Orvane::FileHelper::replaceOwnFile(staged, member.mBytes, &error)) {
             refuse(error, "cannot write " + staged);
         }
     }
@@ -144,8 +147,11 @@ bool GhostFileSet::settle(const std::string& base)
     for (const Entry& entry : entries) {
         const std::string path = base + entry.extension;
         if (matches(path, entry)) continue;
+        // Only a file the write staged itself, never a link or whatever else a player put at its name.
         const std::string staged = path + kStagedSuffix;
-        if (!matches(staged, entry) || std::rename(staged.c_str(), path.c_str()) != 0) {
+        struct stat st;
+        if (::lstat(staged.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !matches(staged, entry) ||
+            std::rename(staged.c_str(), path.c_str()) != 0) {
             Orvane::Log::errorf("the ghost file %s does not belong to its set", path.c_str());
             return false;
         }

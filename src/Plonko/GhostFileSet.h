@@ -9,7 +9,8 @@ namespace Plonko {
 // for a custom skin, ".png") kept as one unit, so a kill while a new ghost
 // is saved leaves the old set or the new one, never a mix.
 //
-// A write stages every member beside its place (name + ".next", synced),
+// A write stages every member beside its place (name + ".next", synced; a
+// name of the writer's own, where nothing a player put is written through),
 // then writes the manifest base + ".ghostset" (each member's extension, size
 // and checksum) atomically: that rename is the moment the new set counts.
 // Only then are the staged members renamed into place. A reader first

@@ -20,6 +20,7 @@
 
 #include "Orvane/IO/FileHelper.h"
 #include "Plonko/GhostFileSet.h"
+#include "support/PlayersEntries.h"
 #include "support/TempFolder.h"
 
 // A keep-aside cut short: the test arms the n-th rename of this process
@@ -131,6 +132,54 @@ TEST(GhostFileSet, WritesReadBackAndAStaleStagedCopyIsIgnored)
     EXPECT_TRUE(GhostFileSet::settle(base));
     EXPECT_FALSE(Orvane::FileHelper::fileExists(base + ".carreplay"));
     EXPECT_EQ(keptAside(folder.path()), before);
+}
+
+// The staged names are the writer's own: whatever a player (or a sync tool)
+// keeps there is never written through. A link goes, what it leads to stays
+// as it was; a folder is kept aside whole; the set is written all the same.
+// Nor does a reader finishing a write take a link there for the staged copy.
+TEST(GhostFileSet, NothingAtAStagedNameIsWrittenThroughOrTakenForTheStagedCopy)
+{
+    for (const TestSupport::PlayersEntry& entry : TestSupport::playersEntries()) {
+        SCOPED_TRACE(entry.what);
+        TestSupport::TempFolder folder;
+        fs::create_directories(folder.file("ghosts"));
+        fs::create_directories(folder.file("outside"));
+        const std::string base = folder.file("ghosts/level1");
+        GhostFileSet::write(base, setOf(1));
+        for (const char* staged : {".carreplay.next", ".carinfo.next"})
+            entry.make(base + staged, folder.file(std::string("outside/theirs") + staged));
+        const auto outside = TestSupport::folderEntries(folder.file("outside"));
+        std::map<std::string, std::string> kept;
+        for (const auto& [name, what] : TestSupport::folderEntries(folder.file("ghosts"))) {
+            const std::size_t at = name.find(".next");
+            if (at != std::string::npos && what == "<folder>") kept[name.substr(0, at + 5) + ".backup-<time>"] = what;
+        }
+
+        GhostFileSet::write(base, setOf(2));
+
+        EXPECT_EQ(readGeneration(base), 2);
+        EXPECT_EQ(TestSupport::folderEntries(folder.file("outside")), outside);
+        std::map<std::string, std::string> left;
+        for (const auto& [name, what] : TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder.file("ghosts")))) {
+            if (name.find(".next") != std::string::npos) left[name] = what;
+        }
+        EXPECT_EQ(left, kept);
+    }
+
+    // A write cut short past its manifest, with a link at the staged name to
+    // a file of exactly the new member's bytes: not renamed into the set.
+    TestSupport::TempFolder folder;
+    const std::string base = folder.file("level1");
+    GhostFileSet::write(base, setOf(1));
+    GhostFileSet::write(base, setOf(2));
+    const std::string newInfo = TestSupport::readFileBytes(base + ".carinfo");
+    ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(base + ".carinfo", setOf(1).back().mBytes));
+    const std::string theirs = folder.write("theirs", newInfo);
+    fs::create_symlink(theirs, base + ".carinfo.next");
+    EXPECT_FALSE(GhostFileSet::settle(base));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(base + ".carinfo.next")));
+    EXPECT_EQ(TestSupport::readFileBytes(theirs), newInfo);
 }
 
 // What may stand at a manifest's name: each is refused (a link that leads

@@ -287,7 +287,8 @@ TEST_F(GhostQueue, APackageThatCannotBeWrittenSendsNothingAndStaysQueued)
 {
     writeGhost("a", "first", "5.car");
     run([] { GameSettings::queueNewGhost("a.scene", false); });
-    for (const char* blocked : {"ghost.bin.tmp", "ghost.bin.building", "ghost.metadata.tmp"}) {
+    // A folder at a temporary's name is kept aside, and that write fails.
+    for (const char* blocked : {"ghost.bin.tmp", "ghost.metadata.tmp"}) {
         fs::create_directories(user(blocked));
         const std::string out = run([] { GameSettings::uploadQueuedGhost(); });
         EXPECT_NE(out.find("could not be written"), std::string::npos) << blocked << "\n" << out;
@@ -296,8 +297,19 @@ TEST_F(GhostQueue, APackageThatCannotBeWrittenSendsNothingAndStaysQueued)
         EXPECT_EQ(GameSettings::QueuedGhostUploads.size(), 1u);
         fs::remove_all(user(blocked));
     }
-    run([] { GameSettings::uploadQueuedGhost(); });
-    EXPECT_EQ(platform.uploads.size(), 1u);
+    // The zip's scratch name is the game's own: a folder of the player's
+    // there is kept aside whole, and the package goes all the same.
+    fs::create_directories(user("ghost.bin.building"));
+    put("user/ghost.bin.building/notes", "the player's");
+    const std::string out = run([] { GameSettings::uploadQueuedGhost(); });
+    EXPECT_EQ(platform.uploads.size(), 1u) << out;
+    EXPECT_FALSE(exists(user("ghost.bin.building")));
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(user(""))) {
+        if (entry.path().filename().string().rfind("ghost.bin.building.backup-", 0) == 0)
+            kept = TestSupport::readFileBytes(entry.path().string() + "/notes") == "the player's";
+    }
+    EXPECT_TRUE(kept) << out;
 }
 
 TEST_F(GhostQueue, NothingQueuedSendsNothing)

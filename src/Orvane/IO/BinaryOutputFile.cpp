@@ -119,6 +119,18 @@ BinaryOutputFile::BinaryOutputFile(const std::string& path) : mPath(path), mFold
     _open(O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666, false);
 }
 
+BinaryOutputFile::BinaryOutputFile(const std::string& path, OwnName)
+    : mPath(path), mTemporaryPath(path + kTemporarySuffix), mFolder(AT_FDCWD), mStream(nullptr)
+{
+    // The rename replaces anything at the name but a folder.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !FileHelper::freeOwnName(path)) {
+        _fail(EISDIR);
+        return;
+    }
+    _open(O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666, false);
+}
+
 BinaryOutputFile::BinaryOutputFile(const std::string& path, const Private& options)
     : mPath(path), mTemporaryPath(path + kTemporarySuffix), mFolder(options.folder), mStream(nullptr)
 {

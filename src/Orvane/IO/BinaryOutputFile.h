@@ -31,6 +31,12 @@ namespace Orvane {
 // name, and may be placed in a folder given by an open descriptor, so that a
 // folder reached without following links stays the one written to. A link at
 // the path of a private file is not followed: the file replaces the link.
+//
+// A name the game makes up for a file of its own (a staged copy, a download,
+// a scratch file) uses BinaryOutputFile::OwnName: the player keeps nothing
+// there, so nothing there is written through. The file replaces whatever
+// stands at the name (a link itself, never what it leads to, a FIFO, a
+// socket); a folder there is kept aside first (FileHelper::freeOwnName).
 class BinaryOutputFile {
 public:
     // What the temporary file's name adds to the file's.
@@ -43,8 +49,11 @@ public:
         int folder = AT_FDCWD;
     };
 
+    struct OwnName {};
+
     explicit BinaryOutputFile(const std::string& path);
     BinaryOutputFile(const std::string& path, const Private& options);
+    BinaryOutputFile(const std::string& path, OwnName);
     ~BinaryOutputFile();
 
     BinaryOutputFile(const BinaryOutputFile&) = delete;

@@ -112,10 +112,11 @@ bool FileHelper::readWholeFile(const std::string& path, std::string& out, std::u
     return ok;
 }
 
-bool FileHelper::replaceWholeFile(const std::string& path, const std::string& bytes, int* systemError)
+namespace {
+
+bool writeWhole(BinaryOutputFile& file, const std::string& bytes, int* systemError)
 {
     try {
-        BinaryOutputFile file(path);
         file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         file.commit();
         return true;
@@ -123,6 +124,40 @@ bool FileHelper::replaceWholeFile(const std::string& path, const std::string& by
         if (systemError != nullptr) *systemError = ArchiveException::systemErrorOf(e);
         return false;
     }
+}
+
+} // namespace
+
+bool FileHelper::replaceWholeFile(const std::string& path, const std::string& bytes, int* systemError)
+{
+    BinaryOutputFile file(path);
+    return writeWhole(file, bytes, systemError);
+}
+
+bool FileHelper::replaceOwnFile(const std::string& path, const std::string& bytes, int* systemError)
+{
+    BinaryOutputFile file(path, BinaryOutputFile::OwnName{});
+    return writeWhole(file, bytes, systemError);
+}
+
+bool FileHelper::freeOwnName(const std::string& path)
+{
+    const std::string name = entryName(path);
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlink(name.c_str()) == 0 || errno == ENOENT) return true;
+        Log::errorf("{%s} stands where the game's own file goes, and it cannot be removed", name.c_str());
+        return false;
+    }
+    const std::string kept = moveAside(name);
+    if (kept.empty()) {
+        Log::errorf("a folder stands at {%s}, where the game's own file goes; it cannot be moved aside", name.c_str());
+        return false;
+    }
+    Log::warningf("a folder stood at {%s}, where the game's own file goes; it is kept as {%s}", name.c_str(),
+                  kept.c_str());
+    return true;
 }
 
 std::string FileHelper::moveAside(const std::string& path, int folder)

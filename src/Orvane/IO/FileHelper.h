@@ -85,6 +85,18 @@ public:
     // one, is kept; a link that leads to no folder is kept aside first. False
     // when no folder stands there afterwards (a file in its place, say).
     static bool makeFolder(const std::string& path);
+    // Frees a name the game makes up for a file of its own (a scratch or
+    // staged file, a download, the salvage of a database): the player keeps
+    // nothing there that the game may write through or delete with its
+    // contents. A folder there, which may hold the player's files, is kept
+    // aside (moveAside), logged; anything else (a file the game left, a link
+    // itself and never what it leads to, a FIFO, a socket) is removed. False
+    // when something still stands there.
+    static bool freeOwnName(const std::string& path);
+    // Replaces the file at such a name with the bytes, as replaceWholeFile
+    // does, but nothing at the name is written through
+    // (BinaryOutputFile::OwnName).
+    static bool replaceOwnFile(const std::string& path, const std::string& bytes, int* systemError = nullptr);
     // Removes a file that has been used up. A link at the path stays, as a
     // save keeps it: the regular file it leads to is removed, and the next
     // save through the link makes it again; a link that leads to no file a

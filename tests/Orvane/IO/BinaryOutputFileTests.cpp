@@ -359,13 +359,16 @@ TEST(BinaryOutputFile, ALinkAtTheTemporaryNameIsNeverWrittenThrough)
 // there or is a file, a folder or FIFO at its end) is kept aside and the file
 // written in its place; what it leads to stays as it was, and no folder is
 // made for it. A private file never follows: it replaces the link and leaves
-// its target.
+// its target. Nor does a file at a name the game makes up for its own: it
+// replaces whatever stands there (a link, a FIFO, a file it left) but a
+// folder, which is kept aside whole, and nothing outside is written.
 TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
 {
     namespace fs = std::filesystem;
+    enum class Name { Players, Private, Own };
     struct Case {
         const char* what;
-        bool isPrivate;
+        Name name;
         std::map<std::string, std::string> before; // "<folder>", "<link> target", or a file's bytes
         std::map<std::string, std::string> after;
     };
@@ -374,25 +377,34 @@ TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
                                                       {"store", "<folder>"},
                                                       {"store/real.bin", "old"}};
     const Case cases[] = {
-        {"a relative link through another", false, chain,
+        {"a relative link through another", Name::Players, chain,
          {{"save.bin", "<link> middle"}, {"middle", "<link> store/real.bin"}, {"store", "<folder>"},
           {"store/real.bin", "new"}}},
-        {"a link to a file not there yet", false, {{"save.bin", "<link> store/real.bin"}, {"store", "<folder>"}},
+        {"a link to a file not there yet", Name::Players, {{"save.bin", "<link> store/real.bin"}, {"store", "<folder>"}},
          {{"save.bin", "<link> store/real.bin"}, {"store", "<folder>"}, {"store/real.bin", "new"}}},
-        {"a link that loops", false, {{"save.bin", "<link> loop"}, {"loop", "<link> save.bin"}},
+        {"a link that loops", Name::Players, {{"save.bin", "<link> loop"}, {"loop", "<link> save.bin"}},
          {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> loop"}, {"loop", "<link> save.bin"}}},
-        {"a link into a folder that is not there", false, {{"save.bin", "<link> gone/real.bin"}},
+        {"a link into a folder that is not there", Name::Players, {{"save.bin", "<link> gone/real.bin"}},
          {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> gone/real.bin"}}},
-        {"a link into a file", false, {{"save.bin", "<link> plain/real.bin"}, {"plain", "theirs"}},
+        {"a link into a file", Name::Players, {{"save.bin", "<link> plain/real.bin"}, {"plain", "theirs"}},
          {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> plain/real.bin"}, {"plain", "theirs"}}},
-        {"a link to a folder", false, {{"save.bin", "<link> store"}, {"store", "<folder>"}, {"store/mine", "theirs"}},
+        {"a link to a folder", Name::Players, {{"save.bin", "<link> store"}, {"store", "<folder>"}, {"store/mine", "theirs"}},
          {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> store"}, {"store", "<folder>"},
           {"store/mine", "theirs"}}},
-        {"a link to a FIFO", false, {{"save.bin", "<link> pipe"}, {"pipe", "<fifo>"}},
+        {"a link to a FIFO", Name::Players, {{"save.bin", "<link> pipe"}, {"pipe", "<fifo>"}},
          {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> pipe"}, {"pipe", "<fifo>"}}},
-        {"a private file", true, chain,
+        {"a private file", Name::Private, chain,
          {{"save.bin", "new"}, {"middle", "<link> store/real.bin"}, {"store", "<folder>"},
           {"store/real.bin", "old"}}},
+        {"the game's own name, a link to a file", Name::Own, chain,
+         {{"save.bin", "new"}, {"middle", "<link> store/real.bin"}, {"store", "<folder>"},
+          {"store/real.bin", "old"}}},
+        {"the game's own name, a link to a file not there yet", Name::Own,
+         {{"save.bin", "<link> store/real.bin"}, {"store", "<folder>"}}, {{"save.bin", "new"}, {"store", "<folder>"}}},
+        {"the game's own name, a folder", Name::Own, {{"save.bin", "<folder>"}, {"save.bin/mine", "theirs"}},
+         {{"save.bin", "new"}, {"save.bin.backup-<time>", "<folder>"}, {"save.bin.backup-<time>/mine", "theirs"}}},
+        {"the game's own name, a FIFO", Name::Own, {{"save.bin", "<fifo>"}}, {{"save.bin", "new"}}},
+        {"the game's own name, a file it left", Name::Own, {{"save.bin", "old"}}, {{"save.bin", "new"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -410,9 +422,11 @@ TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
             }
         }
         {
+            const std::string path = folder.file("save.bin");
             std::unique_ptr<BinaryOutputFile> file =
-                c.isPrivate ? std::make_unique<BinaryOutputFile>(folder.file("save.bin"), BinaryOutputFile::Private{})
-                            : std::make_unique<BinaryOutputFile>(folder.file("save.bin"));
+                c.name == Name::Private ? std::make_unique<BinaryOutputFile>(path, BinaryOutputFile::Private{})
+                : c.name == Name::Own   ? std::make_unique<BinaryOutputFile>(path, BinaryOutputFile::OwnName{})
+                                        : std::make_unique<BinaryOutputFile>(path);
             file->stream() << "new";
             file->commit();
         }

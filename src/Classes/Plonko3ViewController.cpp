@@ -388,6 +388,8 @@ void Plonko3ViewController::oneTimeInit()
 
     Orvane::AchievementManager* achievements = Orvane::AchievementManager::getInstancePtr();
     achievements->setDatabase(GameSettings::Database);
+    } else if (!GameSettings::databaseKeptAs().empty()) {
+        _explainProgressKeptAside();
     achievements->setImageBasePath("Content/Textures/Achievements/");
     achievements->loadAchievements("Achievements");
     registerUpwardCalls();
@@ -472,6 +474,19 @@ void Plonko3ViewController::_refuseStartWithoutTexts()
     Log::errorf("%s", message.c_str());
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, table);
     Platform::SyntheticEvents::pushQuit();
+}
+
+void Plonko3ViewController::_explainProgressKeptAside()
+{
+    // The player's copy is kept whole, and the player may want it back.
+    const std::string& kept = GameSettings::databaseKeptAs();
+    const std::string message =
+        "Your progress database could not be used as it was, so the game started a new one. The old one is kept as " +
+        kept + "; " +
+        (GameSettings::databaseProgressCarried() ? "your progress was carried into the new one."
+                                                  : "some of your progress could not be carried into the new one.");
+    Log::warningf("%s", message.c_str());
+    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, kept);
 }
 
 void Plonko3ViewController::createUserFolders()

@@ -279,6 +279,8 @@ private:
     void _explainProgressNotKept();
     // Without its text table the game tells the player and closes.
     void _refuseStartWithoutTexts();
+    // The alert that the progress database was moved aside and a new one made.
+    void _explainProgressKeptAside();
     // A one-button notice with two texts of the text table (or two lines made of them).
     Plonko::Screen_DialogueBox* _makeNotice(const std::string& key1, const std::string& key2);
     Plonko::Screen_DialogueBox* _makeNoticeOf(const std::string& line1, const std::string& line2);

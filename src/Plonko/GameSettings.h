@@ -196,6 +196,12 @@ public:
     // replay without its row is listed again or kept aside. False when no
     // usable database is open at the end.
     static bool prepareProgressDatabase();
+    // Where the last prepareProgressDatabase kept the player's copy it had to
+    // move aside before it made a new one (a damaged copy, one that could
+    // not be upgraded); "" when none was moved. The start tells the player.
+    static const std::string& databaseKeptAs();
+    // Whether all of that copy's progress was carried into the new one.
+    static bool databaseProgressCarried();
 
     // --- Level records --------------------------------------------------------
 
@@ -492,6 +498,8 @@ private:
     static void _tellSaveFailure(SavedFile file, SaveFailure why);
     static bool sDatabaseHeld;
     static std::string sDatabaseUnopenedReason;
+    static std::string sDatabaseKeptAs;
+    static bool sDatabaseProgressCarried;
     // The start found the progress database cannot be written and said so.
     static bool sWritesRefusedAtStart;
 };

@@ -13,8 +13,10 @@
 #include <ctime>
 #include <vector>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
@@ -61,8 +63,6 @@ HeldWait& heldWait()
 // hold the database longer, or a test that lets it go during the wait),
 // else the few seconds of kHeldWait. The wait is counted in whole
 // milliseconds: less than one would be no wait at all, as 0 would.
-std::chrono::milliseconds heldWaitLimit()
-{
 // A number of seconds as a person writes one ("2", "0.5", ".25"), blanks
 // around it allowed, read the same from the settings file and the
 // environment; NaN for anything else (a sign, an exponent, hex, words).
@@ -85,6 +85,8 @@ double plainSeconds(const std::string& value)
     return seconds;
 }
 
+std::chrono::milliseconds heldWaitLimit()
+{
     std::string value;
     if (!UserConfiguration::getValue(GameSettings::UserStoreBasePath, "held_database_wait", value)) return kHeldWait;
     const double seconds = plainSeconds(value);
@@ -202,20 +204,18 @@ std::string moveAside(const std::string& path)
     }
     for (const char* suffix : kCompanionSuffixes) {
         const std::string companion = path + suffix;
-        if (Orvane::FileHelper::fileExists(companion)) std::rename(companion.c_str(), (backup + suffix).c_str());
+        if (Orvane::FileHelper::entryExists(companion)) std::rename(companion.c_str(), (backup + suffix).c_str());
     }
     Orvane::Log::warningf("the progress database {%s} could not be used; it is kept as {%s}", path.c_str(),
                           backup.c_str());
     return backup;
 }
 
-// SQLite opens a database and its journals with blocking calls: a FIFO in
-// their place would hold the start in open() for good. A database that is
-// there but not a regular file is refused (and so takes a damaged database's
-// way); one the player may not read is a regular file all the same, for
-// SQLite to refuse with the system's reason. A journal that is not one was
-// never written by SQLite and is moved aside, kept, so that SQLite does not
-// find it.
+// SQLite opens a database with a blocking call: a FIFO in its place would
+// hold the start in open() for good. A database that is there but not a
+// regular file is refused (and so takes a damaged database's way); one the
+// player may not read is a regular file all the same, for SQLite to refuse
+// with the system's reason.
 bool databaseFilesCanBeOpened(const std::string& path)
 {
     struct stat st {};
@@ -224,12 +224,64 @@ bool databaseFilesCanBeOpened(const std::string& path)
         Orvane::Log::errorf("the database {%s} is not a regular file", path.c_str());
         return false;
     }
+    return true;
+}
+
+// What every rollback journal SQLite writes begins with; one it is done with
+// may also be empty or have its header zeroed.
+const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+// What stands at the name of one of a database's companion files that SQLite
+// never made: a link (SQLite makes none), anything but a regular file, and
+// at the journal's name a file that does not begin as a journal does (the
+// player's notes, which SQLite would take for a broken journal and delete).
+// "" for nothing there, or SQLite's own file.
+std::string strangerAt(const std::string& path, bool journal)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::string();
+    if (S_ISLNK(st.st_mode)) return "a link";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (!S_ISREG(st.st_mode)) return "something that is no file";
+    if (!journal || st.st_size == 0) return std::string();
+    unsigned char head[sizeof(kJournalMagic)] = {};
+    ssize_t got = -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        do got = ::read(fd, head, sizeof(head));
+        while (got < 0 && errno == EINTR);
+        ::close(fd);
+    }
+    // One SQLite cannot read is SQLite's to refuse, with the system's reason.
+    if (got < 0) return std::string();
+    const bool zeroed = std::all_of(head, head + got, [](unsigned char b) { return b == 0; });
+    const bool header = got == static_cast<ssize_t>(sizeof(head)) && std::memcmp(head, kJournalMagic, sizeof(head)) == 0;
+    return zeroed || header ? std::string() : "a file that is no journal";
+}
+
+// Keeps aside, whole, whatever of the player's stands at a companion file's
+// name of the open database, at the names SQLite itself uses (beside the
+// file a link to the database leads to), before SQLite looks there: a hot
+// journal of its own is still rolled back, and nothing of the player's is
+// taken for a journal, deleted or followed. False, with why, when something
+// there cannot be moved.
+bool keepAsideStrangers(sqlite3* db, std::string& why)
+{
+    const char* file = sqlite3_db_filename(db, "main");
+    if (file == nullptr || *file == '\0') return true;
     for (const char* suffix : kCompanionSuffixes) {
-        const std::string companion = path + suffix;
-        if (Orvane::FileHelper::fileExists(companion) && !Orvane::FileHelper::isRegularFile(companion) &&
-            GameSettings::_moveAside(companion).empty()) {
+        const std::string companion = std::string(file) + suffix;
+        const std::string stranger = strangerAt(companion, std::strcmp(suffix, "-journal") == 0);
+        if (stranger.empty()) continue;
+        const std::string kept = Orvane::FileHelper::moveAside(companion);
+        if (kept.empty()) {
+            why = companion + " (" + stranger + ") stands where the database's own file goes and cannot be moved";
+            Orvane::Log::errorf("{%s} is %s, not the database's own; it cannot be moved aside", companion.c_str(),
+                                stranger.c_str());
             return false;
         }
+        Orvane::Log::warningf("{%s} is %s, not the database's own; it is kept as {%s}", companion.c_str(),
+                              stranger.c_str(), kept.c_str());
     }
     return true;
 }
@@ -257,10 +309,12 @@ struct CarriedTable {
     std::vector<std::string> progress;
 };
 
-void removeSalvage(const std::string& path)
+// The salvage's names are the game's own: whatever stands there goes (a
+// folder is kept aside). False when something stays.
+bool removeSalvage(const std::string& path)
 {
-    std::remove(path.c_str());
-    std::remove((path + "-journal").c_str());
+    const bool journalGone = Orvane::FileHelper::freeOwnName(path + "-journal");
+    return Orvane::FileHelper::freeOwnName(path) && journalGone;
 }
 
 const std::vector<CarriedTable>& carriedTables()
@@ -281,19 +335,23 @@ const std::vector<CarriedTable>& carriedTables()
 // through a connection of its own, so a damaged page never touches the fresh
 // database's transaction. The copy's path, or "" when nothing could be read;
 // held is set when another program held the player's copy past the wait
-// (then nothing is kept of the salvage).
-std::string salvageReadableTables(const std::string& playersPath, bool& held)
+// (then nothing is kept of the salvage); whole when every table of the
+// player's that the copy has was read.
+std::string salvageReadableTables(const std::string& playersPath, bool& held, bool& whole)
 {
     held = false;
+    whole = false;
     // Beside the player's copy, under a name no backup has.
     const std::string salvage = playersPath.substr(0, playersPath.rfind('/') + 1) + "progress-salvage.db";
-    removeSalvage(salvage);
+    if (!removeSalvage(salvage)) return std::string();
     sqlite3* players = nullptr;
     // Opened to write (and create) only because the copy attached to it is
     // made new; nothing is written to the player's copy, which is there.
+    std::string why;
     if (!Orvane::FileHelper::fileExists(playersPath) || !databaseFilesCanBeOpened(playersPath) ||
         sqlite3_open_v2(playersPath.c_str(), &players, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        LongPathVfs::name()) != SQLITE_OK) {
+                        LongPathVfs::name()) != SQLITE_OK ||
+        !keepAsideStrangers(players, why)) {
         sqlite3_close(players);
         return std::string();
     }
@@ -312,12 +370,18 @@ std::string salvageReadableTables(const std::string& playersPath, bool& held)
         const int began = sqlite3_exec(players, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
         held = isHeld(began);
         if (began == SQLITE_OK) execute(players, "COMMIT");
+        whole = true;
         for (const CarriedTable& t : carriedTables()) {
             if (held) break;
             const std::string table = quoted(t.table);
             if (execute(players, "CREATE TABLE salvage." + table + " AS SELECT * FROM main." + table)) continue;
             held = isHeld(sqlite3_errcode(players));
-            if (!held) Orvane::Log::errorf("the player's %s could not be read from {%s}", t.table, playersPath.c_str());
+            // A table an older copy never had holds nothing to carry.
+            SQLStatement known(players, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?", t.table);
+            if (!held && (known.nextRow() || known.failed())) {
+                Orvane::Log::errorf("the player's %s could not be read from {%s}", t.table, playersPath.c_str());
+                whole = false;
+            }
         }
         execute(players, "DETACH DATABASE salvage");
     }
@@ -329,8 +393,9 @@ std::string salvageReadableTables(const std::string& playersPath, bool& held)
 // Carries the player's progress from the kept copy into the fresh database
 // open as GameSettings::Database: progress columns of rows matched by key,
 // rows the seed lacks, column by column where the names agree. Each table is
-// carried whole or not at all; what could not be carried is logged.
-void carryProgress(const std::string& keptPath)
+// carried whole or not at all; what could not be carried is logged. True
+// when every table was.
+bool carryProgress(const std::string& keptPath)
 {
     sqlite3* db = GameSettings::Database;
     {
@@ -338,9 +403,10 @@ void carryProgress(const std::string& keptPath)
         if (!attach.run()) {
             Orvane::Log::errorf("the progress kept in {%s} could not be read; none of it was carried",
                                 keptPath.c_str());
-            return;
+            return false;
         }
     }
+    bool all = true;
     for (const CarriedTable& t : carriedTables()) {
         const std::vector<std::string> fresh = columnsOf(db, "main", t.table);
         const std::vector<std::string> kept = columnsOf(db, "kept", t.table);
@@ -354,7 +420,10 @@ void carryProgress(const std::string& keptPath)
             }
         }
         if (std::find(common.begin(), common.end(), t.key) == common.end()) {
-            if (!kept.empty()) Orvane::Log::warningf("%s was not carried: its key is missing", t.table);
+            if (!kept.empty()) {
+                Orvane::Log::warningf("%s was not carried: its key is missing", t.table);
+                all = false;
+            }
             continue;
         }
         const std::string table = quoted(t.table);
@@ -380,12 +449,17 @@ void carryProgress(const std::string& keptPath)
                    " WHERE " + key + " NOT IN (SELECT " + key + " FROM main." + table + ");";
         }
         ProgressTransaction carry(db);
-        if (!carry.isOpen()) break;
+        if (!carry.isOpen()) {
+            all = false;
+            break;
+        }
         if (!execute(db, sql) || !carry.commit()) {
             Orvane::Log::errorf("the player's %s could not be carried into the new database", t.table);
+            all = false;
         }
     }
     execute(db, "DETACH DATABASE kept");
+    return all;
 }
 
 // The database's version, -1 when it cannot be read; *held tells whether
@@ -460,6 +534,8 @@ int applyScript(sqlite3* db, const std::string& path)
 
 bool GameSettings::sDatabaseHeld = false;
 std::string GameSettings::sDatabaseUnopenedReason;
+std::string GameSettings::sDatabaseKeptAs;
+bool GameSettings::sDatabaseProgressCarried = false;
 bool GameSettings::sWritesRefusedAtStart = false;
 
 bool GameSettings::openDatabase(std::string path, unsigned int flags)
@@ -474,6 +550,13 @@ bool GameSettings::openDatabase(std::string path, unsigned int flags)
         openRefusal() = systemError != 0 ? std::strerror(systemError) : sqlite3_errstr(result);
         Orvane::Log::errorf("Can't open database: %s (%s)", db != nullptr ? sqlite3_errmsg(db) : "out of memory",
                             openRefusal().c_str());
+        sqlite3_close(db);
+        Database = nullptr;
+        return false;
+    }
+    std::string why;
+    if (!keepAsideStrangers(db, why)) {
+        openRefusal() = why;
         sqlite3_close(db);
         Database = nullptr;
         return false;
@@ -596,6 +679,16 @@ const std::string& GameSettings::databaseUnopenedReason()
     return sDatabaseUnopenedReason;
 }
 
+const std::string& GameSettings::databaseKeptAs()
+{
+    return sDatabaseKeptAs;
+}
+
+bool GameSettings::databaseProgressCarried()
+{
+    return sDatabaseProgressCarried;
+}
+
 bool GameSettings::prepareProgressDatabase()
 {
     const std::string seed = ContentBasePath + "/Data/" + kDatabaseFile;
@@ -603,6 +696,8 @@ bool GameSettings::prepareProgressDatabase()
     closeDatabase();
     sDatabaseHeld = false;
     sDatabaseUnopenedReason.clear();
+    sDatabaseKeptAs.clear();
+    sDatabaseProgressCarried = false;
     sWritesRefusedAtStart = false;
     // A wait that runs out here is told by the start's alert.
     QuietWaits quiet;
@@ -675,17 +770,19 @@ bool GameSettings::prepareProgressDatabase()
             // damage. Read before anything is moved, so that a copy another
             // program holds is left where it is, with the saved replays'
             // marks that wait on its rows.
-            const std::string salvage = salvageReadableTables(user, held);
+            bool whole = false;
+            const std::string salvage = salvageReadableTables(user, held, whole);
             if (held) return leaveHeld();
             SavedReplayFiles::forgetChanges();
-            const bool keptAside = !moveAside(user).empty();
-            if (!keptAside || !copySeed(seed, user)) {
-                if (keptAside) Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
+            sDatabaseKeptAs = moveAside(user);
+            if (sDatabaseKeptAs.empty() || !copySeed(seed, user)) {
+                if (!sDatabaseKeptAs.empty())
+                    Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
                 if (!salvage.empty()) removeSalvage(salvage);
                 return false;
             }
             if (!salvage.empty() && openDatabase(user, SQLITE_OPEN_READWRITE)) {
-                carryProgress(salvage);
+                sDatabaseProgressCarried = carryProgress(salvage) && whole;
                 closeDatabase();
             }
             if (!salvage.empty()) removeSalvage(salvage);

@@ -15,6 +15,7 @@
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/Screens/ScreenId.h"
 #include "support/ContentMirror.h"
@@ -361,6 +362,48 @@ TEST_F(ShellTest, ADatabaseThatCannotBeOpenedIsNamedWithTheReasonAndLeftAsItIs)
     EXPECT_TRUE(TestSupport::readFileBytes(database) == seed) << "the database is as it was";
     GameSettings::UserStoreBasePath.clear();
     GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
+}
+
+// A progress database that had to be moved aside for a new one (here one
+// that is no database at all, and one with a damaged menu table) is told:
+// where the old one is kept, and whether the player's progress came along.
+TEST_F(ShellTest, ADatabaseMovedAsideIsToldWithWhereItIsKept)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        const char* told;
+    } cases[] = {{"no database", "; some of your progress could not be carried into the new one."},
+                 {"a damaged menu table", "; your progress was carried into the new one."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder folder;
+        const std::string database = folder.path() + "/Zq3.db";
+        if (std::string(c.what) == "no database") {
+            folder.write("Zq3.db", "the player's notes, not a database");
+        } else {
+            fs::copy_file(std::string(PLONKO_TEST_CONTENT_DIR) + "/Data/Zq3.db", database);
+            TestSupport::garbleTablePage(database, "MainMenuInfo");
+        }
+        // A start of its own.
+        closeScreens();
+        controller = std::make_unique<Plonko3ViewController>(*view, loop, accelerometer, clock);
+        controller->awakeFromNib();
+        controller->viewDidLoad();
+        const std::vector<std::string> alerts = alertsOfAStart(*controller, folder.path());
+        ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            if (entry.path().filename().string().rfind("Zq3.db.backup-", 0) == 0) kept.push_back(entry.path());
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_NE(alerts[0].find("Your progress database could not be used as it was, so the game started a new one. "
+                                 "The old one is kept as " + kept[0] + c.told),
+                  std::string::npos)
+            << alerts[0];
+        GameSettings::closeDatabase();
+    }
+    GameSettings::UserStoreBasePath.clear();
 }
 
 // Without the game's text table every caption would be a bare key: the

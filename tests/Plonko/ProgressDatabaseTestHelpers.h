@@ -16,10 +16,13 @@ inline std::string seedDatabasePath()
 {
     return std::string(PLONKO_TEST_CONTENT_DIR) + "/Data/Zq3.db";
 }
+#ifdef PLONKO_CONTENT_SOURCE_DIR
+// (Only the programs that read the content's sources know where they are.)
 inline std::string contentSourcePath(const std::string& relative)
 {
     return std::string(PLONKO_CONTENT_SOURCE_DIR) + "/" + relative;
 }
+#endif
 
 // Runs SQL on a database file through a connection of its own, so the tests
 // see the file as it is, not as the code under test reports it.

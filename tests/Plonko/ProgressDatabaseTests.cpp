@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Orvane/IO/Log.h"
 #include "Plonko/GameSettings.h"
@@ -23,6 +25,7 @@
 #include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
 #include "support/PlayerRights.h"
+#include "support/PlayersEntries.h"
 #include "support/ScopedEnv.h"
 #include "support/ShellCommand.h"
 
@@ -466,10 +469,10 @@ TEST_F(ProgressDatabase, TheWaitForALockIsTheConfigurationsWhereItIsOne)
         GameSettings::closeDatabase();
     }
     sqlite3_close(other);
+    GameSettings::UserStoreBasePath.clear();
 }
 
 TEST_F(ProgressDatabase, AStepThatFailsIsAnErrorNotTheLastRow)
-    GameSettings::UserStoreBasePath.clear();
 {
     const std::string path = folder.file("a.db");
     makeVersion1(path);
@@ -533,9 +536,13 @@ TEST_F(StartUp, ProgressThatStillReadsIsCarriedOutOfADamagedCopy)
 
         ASSERT_TRUE(prepare()) << log;
         EXPECT_NE(log.find("is damaged"), std::string::npos) << log;
-        ASSERT_EQ(filesStartingWith(folder.file("user"), "Zq3.db.backup-").size(), 1u) << "the damaged copy is kept";
-        EXPECT_EQ(queryOn(userCopy, "PRAGMA quick_check"), "ok");
+        const std::vector<std::string> kept = filesStartingWith(folder.file("user"), "Zq3.db.backup-");
+        ASSERT_EQ(kept.size(), 1u) << "the damaged copy is kept";
+        // For the start to tell the player where, and whether all of it came.
+        EXPECT_EQ(GameSettings::databaseKeptAs(), kept[0]);
         const bool levelsRead = std::string(garbled) != "LevelInfo";
+        EXPECT_EQ(GameSettings::databaseProgressCarried(), levelsRead) << log;
+        EXPECT_EQ(queryOn(userCopy, "PRAGMA quick_check"), "ok");
         EXPECT_EQ(queryOn(userCopy, "SELECT BestTime || '/' || TimesFinished FROM LevelInfo WHERE Filename = 'spiral.scene'"),
                   levelsRead ? "41234/4" : "0/0")
             << garbled;
@@ -547,6 +554,90 @@ TEST_F(StartUp, ProgressThatStillReadsIsCarriedOutOfADamagedCopy)
         EXPECT_EQ(GameSettings::getRowCountForQuery("PRAGMA database_list"), 1) << "the kept copy is let go";
         GameSettings::closeDatabase();
     }
+}
+
+// Whatever a player keeps at the name of the database's journal (or a sync
+// tool leaves there) is no journal SQLite wrote: kept aside whole, as it is,
+// and the copy is played with its progress. Beside a copy the player keeps
+// as a link, the journal's name is the one beside the file it leads to. A
+// hot journal SQLite left itself is still rolled back.
+TEST_F(StartUp, WhatStandsAtTheJournalsNameNeverCostsTheProgress)
+{
+    struct Case {
+        const char* what;
+        bool linkedCopy;  // Zq3.db a link to a copy in another folder
+        void (*make)(const std::string& path, const std::string& elsewhere);
+    };
+    std::vector<Case> cases;
+    for (const TestSupport::PlayersEntry& entry : TestSupport::playersEntries()) cases.push_back({entry.what, false, entry.make});
+    cases.push_back({"a file with text in it, beside a linked copy", true,
+                     [](const std::string& path, const std::string&) { std::ofstream(path) << "the player's notes\n"; }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder.file("user"));
+        fs::remove_all(folder.file("elsewhere"));
+        fs::create_directories(folder.file("user"));
+        fs::create_directories(folder.file("elsewhere"));
+        std::string copy = userCopy;
+        if (c.linkedCopy) {
+            copy = folder.file("elsewhere/Zq3.db");
+            fs::create_symlink(copy, userCopy);
+        }
+        makePlayersCopy(copy, false, false);
+        const std::string journal = copy + "-journal";
+        c.make(journal, folder.file("elsewhere/theirs"));
+        const std::map<std::string, std::string> stood = TestSupport::folderEntries(fs::path(journal).parent_path());
+        const std::map<std::string, std::string> outside = TestSupport::folderEntries(folder.file("elsewhere"));
+
+        ASSERT_TRUE(prepare()) << log;
+        EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234) << log;
+        EXPECT_TRUE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 3)) << log;
+        GameSettings::closeDatabase();
+        EXPECT_EQ(GameSettings::databaseKeptAs(), "");
+        EXPECT_TRUE(filesStartingWith(folder.file("user"), "Zq3.db.backup").empty()) << log;
+        EXPECT_NE(log.find("{" + journal + "} is "), std::string::npos) << log;
+        // Kept aside as it stood, and nothing it leads to touched.
+        std::map<std::string, std::string> now = TestSupport::folderEntries(fs::path(journal).parent_path());
+        std::map<std::string, std::string> expected = stood;
+        const std::string name = fs::path(journal).filename().string();
+        for (const auto& [path, what] : stood) {
+            if (path.rfind(name, 0) != 0) continue;
+            expected.erase(path);
+            expected[name + ".backup-<time>" + path.substr(name.size())] = what;
+        }
+        expected[fs::path(copy).filename().string()] = now[fs::path(copy).filename().string()];
+        EXPECT_EQ(TestSupport::withoutTimeStamps(now), expected);
+        if (!c.linkedCopy) {
+            EXPECT_EQ(TestSupport::folderEntries(folder.file("elsewhere")), outside);
+        }
+    }
+
+    // A journal of SQLite's own, left by a write cut short after its first
+    // pages reached the file, is rolled back: the best time is as before.
+    fs::remove_all(folder.file("user"));
+    fs::create_directories(folder.file("user"));
+    makePlayersCopy(userCopy, false, false);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(userCopy.c_str(), &db);
+        // A small cache spills the write's pages to the file before its end.
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 10; BEGIN; UPDATE LevelInfo SET BestTime = 5; CREATE TABLE junk (x);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                     "  INSERT INTO junk SELECT randomblob(500) FROM n;",
+                     nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::exists(userCopy + "-journal")) << "no hot journal was left";
+    ASSERT_GT(fs::file_size(userCopy), fs::file_size(TestSupport::seedDatabasePath())) << "no page reached the file";
+    ASSERT_TRUE(prepare()) << log;
+    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234) << log;
+    GameSettings::closeDatabase();
+    EXPECT_EQ(TestSupport::progressDatabaseFiles(folder.file("user")), std::vector<std::string>{"Zq3.db"}) << log;
 }
 
 // A copy another program holds (a database browser's or a backup tool's

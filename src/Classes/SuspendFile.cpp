@@ -46,6 +46,17 @@ bool isLink(const std::string& path)
     std::error_code ec;
     return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
 }
+
+// Whether a regular file's bytes are the game's own, whole or not: nothing
+// at all, or what every suspend file begins with (its writer's preamble and
+// the header). Anything else is somebody else's.
+bool isOwnSuspendFile(const std::string& bytes)
+{
+    std::ostringstream head(std::ios::binary);
+    Orvane::BinaryWriter writer(head);
+    writer.Write(QuivoConstant::RestoreFileHeader);
+    return bytes.empty() || bytes.compare(0, head.str().size(), head.str()) == 0;
+}
 } // namespace
 
 std::unique_ptr<std::istringstream> SuspendFile::sStream;
@@ -240,8 +251,9 @@ bool SuspendFile::restore(const std::string& path)
         return false;
     }
     const auto file = std::make_shared<const std::string>(bytes);
+    const bool ours = fits && isOwnSuspendFile(bytes);
     const bool sealed = fits && _checksumHolds(bytes);
-    _useUp(path, sealed);
+    _useUp(path, sealed, ours);
     _tellIfNoneCanBeWritten(path);
 
     bool queued = false;
@@ -277,11 +289,12 @@ void SuspendFile::passOver(const std::string& path)
 {
     sHeldForStart = false;
     // Nothing at the end of a link yet: the next suspend makes it there (or
-    // keeps aside a link that leads nowhere it can).
-    if (isLink(path) && Orvane::FileHelper::fileExists(path)) {
+    // keeps aside a link that leads nowhere it can). Anything else that is
+    // no suspend file would be replaced by it.
+    if (Orvane::FileHelper::fileExists(path)) {
         std::string bytes;
-        if (!Orvane::FileHelper::readWholeFile(path, bytes, kMaxFileSize) || !_checksumHolds(bytes))
-            _keepLinkAside(path);
+        const bool fits = Orvane::FileHelper::readWholeFile(path, bytes, kMaxFileSize);
+        if (isLink(path) ? !fits || !_checksumHolds(bytes) : !fits || !isOwnSuspendFile(bytes)) _keepAside(path);
     }
     _tellIfNoneCanBeWritten(path);
 }
@@ -307,14 +320,15 @@ void SuspendFile::_tellIfNoneCanBeWritten(const std::string& path)
     GameSettings::saveFailed(GameSettings::SavedFile::Suspend, refusal);
 }
 
-void SuspendFile::_useUp(const std::string& path, bool isSuspendFile)
+void SuspendFile::_useUp(const std::string& path, bool isSuspendFile, bool isOwn)
 {
     // Read once. A link the player keeps at the name stays, for the next
     // suspend to be written through, when it led to a suspend file, which
     // goes; what else a link leads to is the player's (notes, another file
-    // of the game's) and is left as it is.
-    if (!isSuspendFile && isLink(path)) {
-        _keepLinkAside(path);
+    // of the game's) and is left as it is. So is anything else at the name
+    // but a file of the game's own, whole or broken.
+    if (isLink(path) ? !isSuspendFile : !isOwn) {
+        _keepAside(path);
         return;
     }
     // One that stays brings the same place back at every start: the player
@@ -325,20 +339,33 @@ void SuspendFile::_useUp(const std::string& path, bool isSuspendFile)
     }
 }
 
-void SuspendFile::_keepLinkAside(const std::string& path)
+void SuspendFile::_keepAside(const std::string& path)
 {
-    // Aside, the link no longer leads the next suspend over that file: it is
-    // written in the user folder.
+    // Aside, a link no longer leads the next suspend over that file: it is
+    // written in the user folder. Anything else at the name (the player's
+    // notes, a folder, a FIFO) is kept whole, as a damaged settings file is,
+    // rather than deleted or replaced by the next suspend.
+    const bool link = isLink(path);
     const std::string kept = Orvane::FileHelper::moveAside(path);
-    if (kept.empty()) {
+    if (kept.empty() && link) {
         Log::errorf("{%s} is a link to no suspend file, and it cannot be moved aside; no suspend is written through it",
                     path.c_str());
         // Held, a save leaves the file at its end alone.
         sHeldForStart = true;
         return;
     }
-    Log::warningf("{%s} is a link to no suspend file; it is kept as {%s}, and what it leads to is left as it is",
-                  path.c_str(), kept.c_str());
+    if (kept.empty()) {
+        // It would be read again at every start: the player is told, as of a save that fails.
+        Log::errorf("{%s} is no suspend file, and it cannot be moved aside", path.c_str());
+        GameSettings::saveFailed(GameSettings::SavedFile::Suspend);
+        return;
+    }
+    if (link) {
+        Log::warningf("{%s} is a link to no suspend file; it is kept as {%s}, and what it leads to is left as it is",
+                      path.c_str(), kept.c_str());
+    } else {
+        Log::warningf("{%s} is no suspend file; it is kept as {%s}", path.c_str(), kept.c_str());
+    }
 }
 
 bool SuspendFile::_checksumHolds(std::string& bytes)

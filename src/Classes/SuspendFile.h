@@ -22,6 +22,8 @@ class GameScreen;
 // player keeps at its name stays when it led to a suspend file (the file
 // goes: FileHelper::removeKeepingLink); a link to anything else is kept
 // aside and what it leads to left as it is, never removed or written over.
+// Anything else at the name that is no file of the game's (the player's
+// notes, a folder, a FIFO) is kept aside whole; a broken suspend file goes.
 class SuspendFile {
 public:
     static constexpr std::uint8_t kVersion = 2; // 2: the checksum at the end
@@ -42,8 +44,8 @@ public:
     static void setHeldForStart(bool held) { sHeldForStart = held; }
     // The start goes another way than the file (a fresh game asked for, a
     // link's screens): it stays unread for a later suspend to replace, and
-    // the hold ends. A link at its name to anything but a suspend file is
-    // kept aside, as restore does. The player is told when no suspend can
+    // the hold ends. Anything at its name that is no suspend file is kept
+    // aside, as restore does. The player is told when no suspend can
     // be written where the next goes, as restore tells it.
     static void passOver(const std::string& path);
 
@@ -59,10 +61,11 @@ public:
     static bool save(const std::string& path);
 
     // Rebuilds the saved stack (true: the screens are queued) or starts a
-    // fresh game (false). The file is used up on every path: a plain file is
-    // deleted whatever it held; through a link, only a suspend file (its
-    // checksum holds) is deleted and the link kept, anything else is left as
-    // it is and the link kept aside. A file that cannot be deleted would come
+    // fresh game (false). The file is used up on every path: a file of the
+    // game's own is deleted, whatever it held; through a link, only a
+    // suspend file (its checksum holds) is deleted and the link kept;
+    // anything else is kept aside (a link itself, what it leads to left as
+    // it is). A file that cannot be deleted would come
     // back at every start: the player is told, as of a failed save; so too
     // when the folder the next suspend goes in cannot be written, since a
     // close could not tell it. Ends the hold.
@@ -84,9 +87,13 @@ private:
     static bool _selectionsInRange(const Selections& in);
     // Checks and strips the checksum at the end of the file's bytes.
     static bool _checksumHolds(std::string& bytes);
-    // Removes the file read, or keeps a link to what is no suspend file aside.
-    static void _useUp(const std::string& path, bool isSuspendFile);
-    static void _keepLinkAside(const std::string& path);
+    // Removes the file read, or keeps aside what is no suspend file: through
+    // a link, anything whose checksum fails; else anything but a file of the
+    // game's own (isOwn: one that begins as a suspend file does, or is empty).
+    static void _useUp(const std::string& path, bool isSuspendFile, bool isOwn);
+    // Keeps aside what stands at the name and is no suspend file: a link
+    // itself (what it leads to is left as it is), anything else whole.
+    static void _keepAside(const std::string& path);
     // Tells the player, once a run, when the next suspend cannot be written
     // where it goes (its folder cannot be written).
     static void _tellIfNoneCanBeWritten(const std::string& path);

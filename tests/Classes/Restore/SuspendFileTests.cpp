@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "Plonko/Screens/Screen_Options.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 #include "ScreenHarness.h"
+#include "support/PlayersEntries.h"
+#include "support/TempFolder.h"
 
 namespace SuspendFileTests {
 
@@ -423,6 +426,51 @@ TEST_F(SuspendFileTest, ABadFileStartsAFreshGameChangesNoSelectionAndIsDeleted)
         EXPECT_EQ(stackIds(), std::vector<unsigned int>{Plonko::SID_MAIN_MENU}) << "the main menu alone";
         EXPECT_EQ(GameSettings::SelectedLevel, "mine");
         EXPECT_FALSE(SuspendFile::isRestoring());
+    }
+}
+
+// What a player keeps at the suspend file's name (their notes, a folder, a
+// FIFO, a link) is no suspend file of the game's: the start reads it as none,
+// starts a fresh game and keeps it aside as it stood, never deletes it or
+// writes through it; the next suspend is written at the name. A link that
+// leads where no file is yet stays, as any link the player keeps at a name
+// of the game's files: the next suspend is written where it leads.
+TEST_F(SuspendFileTest, WhatAPlayerKeepsAtTheNameIsKeptAsideNotDeleted)
+{
+    namespace fs = std::filesystem;
+    const std::string user = fs::path(path).parent_path();
+    const std::string outside = userPath("outside");
+    for (const TestSupport::PlayersEntry& entry : TestSupport::playersEntries()) {
+        SCOPED_TRACE(entry.what);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        for (const auto& [name, what] : TestSupport::folderEntries(user)) {
+            if (name.rfind("restore.bin", 0) == 0) fs::remove_all(user + "/" + name);
+        }
+        entry.make(path, outside + "/theirs");
+        const auto before = TestSupport::folderEntries(user);
+        const auto theirs = TestSupport::folderEntries(outside);
+
+        emptyStack();
+        EXPECT_FALSE(SuspendFile::restore(path));
+        frame();
+        EXPECT_EQ(stackIds(), std::vector<unsigned int>{Plonko::SID_MAIN_MENU});
+        std::map<std::string, std::string> expected = before;
+        const bool leadsNowhere = !fs::exists(path) && fs::is_symlink(fs::symlink_status(path));
+        if (!leadsNowhere) {
+            expected.clear();
+            for (const auto& [name, what] : before) {
+                expected[name.rfind("restore.bin", 0) == 0 ? "restore.bin.backup-<time>" + name.substr(11) : name] = what;
+            }
+        }
+        EXPECT_EQ(TestSupport::withoutTimeStamps(TestSupport::folderEntries(user)), expected);
+
+        ASSERT_TRUE(SuspendFile::save(path));
+        EXPECT_TRUE(fs::is_regular_file(path));
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(path)), leadsNowhere);
+        if (!leadsNowhere) {
+            EXPECT_EQ(TestSupport::folderEntries(outside), theirs);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "Classes/PhotoImport.h"
 #include "Classes/PostPreviewHost.h"
 #include "Classes/TextEntryHost.h"
+#include "Classes/TextInputViewController.h"
 #include "Plonko/Achievements/AchievementManager.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/TextureManager.h"
@@ -108,7 +110,16 @@ namespace fs = std::filesystem;
 namespace {
 const char* const kPDFTitle = "Plonko3 Flipbook";
 const char* const kPDFCreator = "Vorlan";
+// The flipbooks' folder in the user store (the Facebook tokens live there too).
+const char* const kDocumentsFolder = "Documents";
 } // namespace
+
+std::size_t Plonko3ViewController::longestDocumentBelow()
+{
+    // A flipbook is named by the player, at most kMaxCharacters characters of up to four bytes each.
+    return 1 + std::strlen(kDocumentsFolder) +
+           Platform::PdfDocument::longestPathPast(4 * TextInputViewController::kMaxCharacters);
+}
 
 const std::vector<std::string>& Plonko3ViewController::userFolderNames()
 {
@@ -377,6 +388,8 @@ void Plonko3ViewController::oneTimeInit()
     } else if (!GameSettings::databaseCanBeWritten()) {
         // Played as it is: the file is the player's and whole, so it stays.
         _explainProgressNotKept();
+    } else if (!GameSettings::databaseKeptAs().empty()) {
+        _explainProgressKeptAside();
     }
 
     mMessageForwarder = std::make_unique<ViewControllerMessageForwarder>(this);
@@ -388,8 +401,6 @@ void Plonko3ViewController::oneTimeInit()
 
     Orvane::AchievementManager* achievements = Orvane::AchievementManager::getInstancePtr();
     achievements->setDatabase(GameSettings::Database);
-    } else if (!GameSettings::databaseKeptAs().empty()) {
-        _explainProgressKeptAside();
     achievements->setImageBasePath("Content/Textures/Achievements/");
     achievements->loadAchievements("Achievements");
     registerUpwardCalls();
@@ -465,17 +476,6 @@ void Plonko3ViewController::_explainProgressNotKept()
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, named);
 }
 
-void Plonko3ViewController::_refuseStartWithoutTexts()
-{
-    // Every caption, button and notice comes from the text table: without it
-    // the screens would show bare keys, so the game says so and closes.
-    const std::string table = GameSettings::ContentBasePath + "/Script/Zq3.txt";
-    const std::string message = "The game's texts are missing or damaged (" + table + "). Please reinstall the game.";
-    Log::errorf("%s", message.c_str());
-    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, table);
-    Platform::SyntheticEvents::pushQuit();
-}
-
 void Plonko3ViewController::_explainProgressKeptAside()
 {
     // The player's copy is kept whole, and the player may want it back.
@@ -487,6 +487,17 @@ void Plonko3ViewController::_explainProgressKeptAside()
                                                   : "some of your progress could not be carried into the new one.");
     Log::warningf("%s", message.c_str());
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, kept);
+}
+
+void Plonko3ViewController::_refuseStartWithoutTexts()
+{
+    // Every caption, button and notice comes from the text table: without it
+    // the screens would show bare keys, so the game says so and closes.
+    const std::string table = GameSettings::ContentBasePath + "/Script/Zq3.txt";
+    const std::string message = "The game's texts are missing or damaged (" + table + "). Please reinstall the game.";
+    Log::errorf("%s", message.c_str());
+    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, table);
+    Platform::SyntheticEvents::pushQuit();
 }
 
 void Plonko3ViewController::createUserFolders()
@@ -635,7 +646,7 @@ FacebookManager* Plonko3ViewController::getFacebookManager()
         Plonko::UserConfiguration::getValue(GameSettings::UserStoreBasePath, "facebook_app_id", appId);
         Plonko::UserConfiguration::getValue(GameSettings::UserStoreBasePath, "facebook_api_key", apiKey);
         const std::string documents =
-            GameSettings::UserStoreBasePath.empty() ? std::string() : GameSettings::UserStoreBasePath + "/Documents";
+            GameSettings::UserStoreBasePath.empty() ? std::string() : GameSettings::UserStoreBasePath + "/" + kDocumentsFolder;
         mFacebookManager = std::make_unique<FacebookManager>(*mSocialClient, appId, apiKey, documents, this);
     }
     return mFacebookManager.get();
@@ -1053,10 +1064,14 @@ std::vector<std::uint8_t> Plonko3ViewController::captureScreen(int& width, int& 
 
 bool Plonko3ViewController::exportPDFBegin(const std::string& name)
 {
-    const std::string folder = GameSettings::UserStoreBasePath + "/Documents";
+    const std::string folder = GameSettings::UserStoreBasePath + "/" + kDocumentsFolder;
     std::error_code ec;
     fs::create_directories(folder, ec);
     mExportPDFPath = Platform::PdfDocument::freePath(folder, name);
+    if (mExportPDFPath.empty()) {
+        Log::errorf("cannot write the flipbook %s: every name for it in %s is taken", name.c_str(), folder.c_str());
+        return false;
+    }
     if (!mExportPDF) mExportPDF = std::make_unique<Platform::PdfDocument>();
     if (!mExportPDF->begin(mExportPDFPath, kPDFTitle, kPDFCreator)) {
         Log::errorf("cannot write the flipbook %s", mExportPDFPath.c_str());

@@ -226,6 +226,8 @@ public:
     // The frame buffer as RGBA rows top to bottom; width and height in pixels.
     std::vector<std::uint8_t> captureScreen(int& width, int& height);
     bool exportPDFBegin(const std::string& name);
+    // The most a flipbook's path adds to the user store's, the slash after it included.
+    static std::size_t longestDocumentBelow();
     bool exportPDFAddImage();
     bool exportPDFEnd();
     const std::string& getExportPDFPath() const { return mExportPDFPath; }
@@ -277,10 +279,10 @@ private:
     // The alert that progress cannot be kept: it names the database, or the
     // user folder when that cannot be written.
     void _explainProgressNotKept();
-    // Without its text table the game tells the player and closes.
-    void _refuseStartWithoutTexts();
     // The alert that the progress database was moved aside and a new one made.
     void _explainProgressKeptAside();
+    // Without its text table the game tells the player and closes.
+    void _refuseStartWithoutTexts();
     // A one-button notice with two texts of the text table (or two lines made of them).
     Plonko::Screen_DialogueBox* _makeNotice(const std::string& key1, const std::string& key2);
     Plonko::Screen_DialogueBox* _makeNoticeOf(const std::string& line1, const std::string& line2);

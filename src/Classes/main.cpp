@@ -1,5 +1,6 @@
 // Program entry of plonko3: opens the window, runs the frame loop until the
 // window is closed (or for a given number of fixed-step frames) and exits.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -92,8 +93,10 @@ bool setUpFolders(const Platform::LaunchOptions& options, Platform::SystemServic
 
     std::string user = options.userFolder.empty() ? Platform::AppPaths::userDataFolder()
                                                   : Platform::AppPaths::absolute(options.userFolder);
-    const std::size_t longestBelow = Plonko::UserFolderRoom::longestBelow(
-        Plonko::UserFolderRoom::contentLevels(Plonko::GameSettings::ContentBasePath));
+    const std::size_t longestBelow =
+        std::max(Plonko::UserFolderRoom::longestBelow(
+                     Plonko::UserFolderRoom::contentLevels(Plonko::GameSettings::ContentBasePath)),
+                 Plonko3ViewController::longestDocumentBelow());
     if (!Platform::AppPaths::makeUserFolder(user, alerts, longestBelow)) return false;
     Plonko::GameSettings::UserStoreBasePath = user;
     Orvane::Log::infof("plonko3: content at %s, user folder %s", Plonko::GameSettings::ContentBasePath.c_str(),

@@ -1,6 +1,8 @@
 #include "Platform/AppPaths.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +22,33 @@ std::string withoutTrailingSlash(std::string path)
 {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
+}
+
+// Where an absolute path really lies: the links in the part of it that is
+// there resolved, the rest as given. The path itself when that cannot be
+// told (a part the player may not search); tooLong when it lies past the
+// system's limit on a path.
+std::string realPathOf(const std::string& path, bool& tooLong)
+{
+    tooLong = false;
+    std::string known = path;
+    std::string rest;
+    while (true) {
+        char* resolved = ::realpath(known.c_str(), nullptr);
+        if (resolved != nullptr) {
+            std::string real = resolved;
+            std::free(resolved);
+            return real == "/" && !rest.empty() ? rest : real + rest;
+        }
+        if (errno == ENAMETOOLONG) {
+            tooLong = true;
+            return std::string();
+        }
+        const std::string::size_type slash = known.find_last_of('/');
+        if (errno != ENOENT || slash == std::string::npos || slash == 0) return path;
+        rest = known.substr(slash) + rest;
+        known.resize(slash);
+    }
 }
 
 } // namespace
@@ -60,10 +89,19 @@ bool AppPaths::makeUserFolder(const std::string& path, SystemServices* alerts, s
     // The system takes a path of PATH_MAX bytes with its closing NUL.
     constexpr std::size_t kLongestPath = PATH_MAX - 1;
     std::string error = "the system names none";
-    if (!path.empty() && path.size() <= kLongestPath && path.size() + longestBelow > kLongestPath) {
-        error = path + ": a path too long for the game's files in it (they take up to " +
-                std::to_string(longestBelow) + " bytes more, past the system's limit of " +
-                std::to_string(kLongestPath) + ")";
+    const std::string room = "(they take up to " + std::to_string(longestBelow) +
+                             " bytes more, past the system's limit of " + std::to_string(kLongestPath) + ")";
+    // The files land where the folder really lies, and the database layer
+    // names them there: through a link, that may be deeper than the path given.
+    // A path past the limit itself is the system's to refuse, with its reason.
+    const bool measured = !path.empty() && path.size() <= kLongestPath && longestBelow > 0;
+    bool realTooLong = false;
+    const std::string real = measured ? realPathOf(path, realTooLong) : path;
+    if (measured && path.size() + longestBelow > kLongestPath) {
+        error = path + ": a path too long for the game's files in it " + room;
+    } else if (measured && (realTooLong || real.size() + longestBelow > kLongestPath)) {
+        error = path + ": a path that leads to a folder too deep for the game's files in it (" +
+                (realTooLong ? std::string("its real path is longer than the system takes") : real) + "; " + room.substr(1);
     } else if (!path.empty() && makeFolder(path, error)) {
         return true;
     }

@@ -24,7 +24,8 @@ public:
     // player as well, who may have started the game from the desktop and
     // sees no terminal. A folder so deep that a path the game writes below
     // it (up to longestBelow bytes past the folder's own) would be longer
-    // than the system takes is refused as well, before anything is made.
+    // than the system takes is refused as well, before anything is made;
+    // measured both as given and where it really lies, links resolved.
     static bool makeUserFolder(const std::string& path, SystemServices* alerts, std::size_t longestBelow = 0);
     // An absolute form of a path given on the command line.
     static std::string absolute(const std::string& path);

@@ -41,10 +41,22 @@ std::string PdfDocument::safeName(const std::string& name)
 std::string PdfDocument::freePath(const std::string& folder, const std::string& name)
 {
     const std::string base = folder + "/" + safeName(name);
-    std::string path = base + ".pdf";
-    std::error_code ec;
-    for (int n = 1; std::filesystem::exists(path, ec); ++n) path = base + "(" + std::to_string(n) + ").pdf";
-    return path;
+    // A link at a name would lead the document out of the folder.
+    const auto taken = [](const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+    };
+    if (!taken(base + ".pdf")) return base + ".pdf";
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        const std::string path = base + "(" + std::to_string(n) + ").pdf";
+        if (!taken(path)) return path;
+    }
+    return std::string();
+}
+
+std::size_t PdfDocument::longestPathPast(std::size_t nameBytes)
+{
+    return 1 + nameBytes + ("(" + std::to_string(kMaxCopies) + ").pdf").size();
 }
 
 bool PdfDocument::begin(const std::string& path, const std::string& title, const std::string& creator)

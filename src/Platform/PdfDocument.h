@@ -41,8 +41,13 @@ public:
 
     // A document name made safe as a file name: ".", "/", "\\" and ":" become "-".
     static std::string safeName(const std::string& name);
-    // folder/name.pdf, or folder/name(n).pdf with the first free n.
+    // folder/name.pdf, or folder/name(n).pdf with the first free n up to
+    // kMaxCopies (a name taken by anything, a link that leads nowhere too);
+    // "" when all are taken.
     static std::string freePath(const std::string& folder, const std::string& name);
+    static constexpr int kMaxCopies = 99;
+    // The most freePath adds to a folder for a name of that many bytes.
+    static std::size_t longestPathPast(std::size_t nameBytes);
 
 private:
     void _dashedLine(double x0, double y0, double x1, double y1);

@@ -64,8 +64,8 @@ public:
     static bool keepAsideRemains(const std::string& base);
 
     // The most any file of a set, a staged member or the manifest, adds to
-    // the base's name when it is written (through its temporary file) or
-    // kept aside.
+    // the base's name when it is written through its temporary file and a
+    // folder found at the temporary's name is kept aside.
     static std::size_t longestSuffix();
 };
 

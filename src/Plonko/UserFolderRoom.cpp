@@ -21,10 +21,10 @@ namespace Plonko {
 
 std::size_t UserFolderRoom::longestBelow(const std::vector<std::string>& levelFiles)
 {
-    // Any file the game writes goes through a temporary beside it, and may be
-    // kept aside under a stamped name.
+    // Any file the game writes goes through a temporary beside it, and a
+    // folder found at the temporary's name is kept aside under it, stamped.
     const std::size_t ending =
-        std::max(std::strlen(Orvane::BinaryOutputFile::kTemporarySuffix), Orvane::FileHelper::kLongestAsideSuffix);
+        std::strlen(Orvane::BinaryOutputFile::kTemporarySuffix) + Orvane::FileHelper::kLongestAsideSuffix;
     std::size_t longest = 1 + std::strlen(Platform::LinkSocket::kFileName);
     const auto count = [&longest](std::size_t bytes) { longest = std::max(longest, bytes); };
 

@@ -18,7 +18,7 @@ class UserFolderRoom {
 public:
     UserFolderRoom() = delete;
 
-    // Bytes below the folder ("/GhostReplays/....next.backup-..."), the
+    // Bytes below the folder ("/GhostReplays/....next.tmp.backup-..."), the
     // slash after the folder included, for a game with those levels (their
     // scene files' names, "spiral.scene").
     static std::size_t longestBelow(const std::vector<std::string>& levelFiles);

@@ -98,5 +98,53 @@ TEST(AppPaths, AUserFolderTooDeepForTheGamesFilesIsRefusedBeforeAnythingIsMade)
     }
 }
 
+// Through a link the files land where the folder really lies: a short link
+// to a folder too deep for them, or into one, is refused as a folder too
+// deep is, naming where it leads, and nothing is made; where the longest fits
+// it is made.
+TEST(AppPaths, AUserFolderThroughALinkIsMeasuredWhereItReallyLies)
+{
+    TestSupport::TempFolder folder;
+    const std::size_t below = 79;
+    const fs::path base = fs::path(folder.path()) / "deep";
+    const struct {
+        std::size_t length;  // of the real folder
+        bool below;          // the user folder is one below the link's, "u"
+        bool made;
+    } cases[] = {{4095 - below, false, true},
+                 {4096 - below, false, false},
+                 {4095 - below - 2, true, true},
+                 {4096 - below - 2, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + (c.below ? ", below the link" : ""));
+        fs::remove_all(base);
+        fs::remove(fs::path(folder.path()) / "short");
+        std::string real = base.string();
+        while (real.size() + 1 + 200 + 1 + 10 < c.length) real += "/" + std::string(200, 'd');
+        real += "/" + std::string(c.length - real.size() - 1, 'r');
+        fs::create_directories(real);
+        const fs::path link = fs::path(folder.path()) / "short";
+        fs::create_symlink(real, link);
+        const std::string path = c.below ? (link / "u").string() : link.string();
+        const std::string lies = c.below ? real + "/u" : real;
+        shell::RecordingServices alerts;
+        TestSupport::LogCapture log;
+
+        EXPECT_EQ(AppPaths::makeUserFolder(path, &alerts, below), c.made) << log.text();
+
+        EXPECT_EQ(fs::is_directory(lies), c.made || !c.below);
+        if (c.made) {
+            EXPECT_EQ(alerts.calls, std::vector<std::string>());
+            continue;
+        }
+        EXPECT_TRUE(fs::is_empty(real)) << "made in a folder refused";
+        ASSERT_EQ(alerts.calls.size(), 1u);
+        const std::string told = "alert Plonko 3: The game cannot start: there is no folder for your progress (" +
+                                 path + ": a path that leads to a folder too deep for the game's files in it (" +
+                                 lies + "; they take up to 79 bytes more";
+        EXPECT_EQ(alerts.calls[0].rfind(told, 0), 0u) << alerts.calls[0];
+    }
+}
+
 } // namespace
 } // namespace AppPathsTests

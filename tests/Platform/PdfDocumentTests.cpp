@@ -1,6 +1,7 @@
 // The flipbook document, read back with poppler's own tools: pdfinfo for the
 // pages and the document information, pdftoppm for the pictures in their cells.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -119,7 +120,14 @@ TEST(PdfDocument, NamesAreMadeSafeAndNumberedWhenTaken)
     const std::string second = Platform::PdfDocument::freePath(folder.path(), "my.run");
     EXPECT_EQ(second, folder.path() + "/my-run(1).pdf");
     std::ofstream(second) << "x";
-    EXPECT_EQ(Platform::PdfDocument::freePath(folder.path(), "my.run"), folder.path() + "/my-run(2).pdf");
+    // A link that leads nowhere takes its name: the document would be written where it leads.
+    std::filesystem::create_symlink(folder.path() + "/elsewhere.pdf", folder.path() + "/my-run(2).pdf");
+    EXPECT_EQ(Platform::PdfDocument::freePath(folder.path(), "my.run"), folder.path() + "/my-run(3).pdf");
+    // Numbered up to a bound, which the user folder's room counts.
+    for (int n = 3; n <= Platform::PdfDocument::kMaxCopies; ++n)
+        std::ofstream(folder.path() + "/my-run(" + std::to_string(n) + ").pdf") << "x";
+    EXPECT_EQ(Platform::PdfDocument::freePath(folder.path(), "my.run"), "");
+    EXPECT_EQ(Platform::PdfDocument::longestPathPast(6), std::string("/my-run(99).pdf").size());
 }
 
 } // namespace

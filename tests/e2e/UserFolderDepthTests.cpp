@@ -19,7 +19,9 @@
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include "support/ContentMirror.h"
 #include "support/ScriptedGame.h"
 #include "support/ShellCommand.h"
 #include "support/TempFolder.h"
@@ -78,8 +80,9 @@ void removeTree(const fs::path& path)
 }
 
 // The lines the game's log says something amiss in (a warning, an error, a
-// notice told to the player), the user folder's path written as "<user>".
-std::set<std::string> amiss(const std::string& out, const std::string& user)
+// notice told to the player), the user folder's path written as "<user>"
+// (and the path it was given as, through a link, too).
+std::set<std::string> amiss(const std::string& out, const std::string& user, const std::string& given = "")
 {
     std::set<std::string> lines;
     std::istringstream in(out);
@@ -87,11 +90,32 @@ std::set<std::string> amiss(const std::string& out, const std::string& user)
         if (line.rfind("WARNING ", 0) != 0 && line.rfind("ERROR ", 0) != 0 &&
             line.find("the player is told") == std::string::npos)
             continue;
-        for (std::size_t at = line.find(user); at != std::string::npos; at = line.find(user, at))
-            line.replace(at, user.size(), "<user>");
+        for (const std::string& path : {user, given}) {
+            if (path.empty()) continue;
+            for (std::size_t at = line.find(path); at != std::string::npos; at = line.find(path, at))
+                line.replace(at, path.size(), "<user>");
+        }
         lines.insert(line);
     }
     return lines;
+}
+
+// The first value of a statement's first row ("" for none), run by SQLite
+// itself beside the game on a database at a short path.
+std::string sqlValue(const fs::path& database, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    std::string value;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            if (text != nullptr) value = reinterpret_cast<const char*>(text);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
 }
 
 // A folder below base whose path has exactly that many bytes.
@@ -117,7 +141,7 @@ protected:
     {
         const TestSupport::ScriptedRunFiles files(dir.path());
         const std::string text = killAtFrame > 0 ? files.holdAt(killAtFrame) : script;
-        const pid_t pid = files.start(kGame, text, user.string(), {});
+        const pid_t pid = files.start(executable, text, user.string(), {});
         GameRun run;
         EXPECT_GT(pid, 0);
         if (pid <= 0) return run;
@@ -166,6 +190,8 @@ protected:
     }
 
     TestSupport::TempFolder dir;
+    // The game played: the built one unless a test installs one of its own.
+    std::string executable = kGame;
 };
 
 TEST_F(UserFolderDepth, AFolderNearThePathLimitIsPlayedAsAShortOneOrRefusedWithNothingMadeInIt)
@@ -183,8 +209,13 @@ TEST_F(UserFolderDepth, AFolderNearThePathLimitIsPlayedAsAShortOneOrRefusedWithN
     const std::set<std::string> finishSays = amiss(expected.finish.out, shortFolder.string());
     const std::set<std::string> readBackSays = amiss(expected.readBack.out, shortFolder.string());
 
-    std::vector<std::size_t> lengths = {4000, 4052, 4060, 4080, 4088, kLongestPath};
-    // The deepest folder the game says it takes, and one a byte deeper.
+    struct Depth {
+        std::size_t length;
+        bool throughLink = false;  // the game given a short link to the folder
+    };
+    std::vector<Depth> lengths = {{4000}, {4052}, {4060}, {4080}, {4088}, {kLongestPath}};
+    // The deepest folder the game says it takes, and one a byte deeper, and
+    // both again through a short link: the files land where it really lies.
     {
         const fs::path deepest = folderOfLength(dir.path() + "/probe", kLongestPath);
         fs::create_directories(deepest);
@@ -192,8 +223,10 @@ TEST_F(UserFolderDepth, AFolderNearThePathLimitIsPlayedAsAShortOneOrRefusedWithN
         std::smatch more;
         if (std::regex_search(probe.out, more, std::regex("they take up to ([0-9]+) bytes more"))) {
             const std::size_t below = std::stoul(more[1]);
-            lengths.push_back(kLongestPath - below);
-            lengths.push_back(kLongestPath - below + 1);
+            for (const bool throughLink : {false, true}) {
+                lengths.push_back({kLongestPath - below, throughLink});
+                lengths.push_back({kLongestPath - below + 1, throughLink});
+            }
         } else {
             ADD_FAILURE() << "a folder of 4,095 bytes, where no file fits, is not refused for its depth: " << probe.out;
         }
@@ -201,29 +234,34 @@ TEST_F(UserFolderDepth, AFolderNearThePathLimitIsPlayedAsAShortOneOrRefusedWithN
     }
 
     int taken = 0;
-    for (const std::size_t length : lengths) {
-        SCOPED_TRACE("a user folder of " + std::to_string(length) + " bytes");
+    for (const auto& [length, throughLink] : lengths) {
+        SCOPED_TRACE("a user folder of " + std::to_string(length) + " bytes" + (throughLink ? ", through a link" : ""));
         const fs::path base = fs::path(dir.path()) / "deep";
         removeTree(base);
         const fs::path user = folderOfLength(base.string(), length);
         ASSERT_EQ(user.string().size(), length);
         fs::create_directories(user);
-        const Game game = playThrough(user);
+        const fs::path given = throughLink ? fs::path(dir.path()) / "link" : user;
+        fs::remove(fs::path(dir.path()) / "link");
+        if (throughLink) fs::create_symlink(user, given);
+        const Game game = playThrough(given);
 
         if (game.first.status != 0) {
-            // Refused at the start, before anything was made.
+            // Refused at the start, before anything was made, saying where the folder lies.
             EXPECT_EQ(game.first.status, 1) << game.first.out;
-            EXPECT_NE(game.first.out.find("no user folder " + user.string() + ": "), std::string::npos)
-                << game.first.out;
+            const std::string said = throughLink ? given.string() + ": a path that leads to a folder too deep for the "
+                                                                     "game's files in it (" + user.string() + ";"
+                                                 : user.string() + ": ";
+            EXPECT_NE(game.first.out.find("no user folder " + said), std::string::npos) << game.first.out;
             EXPECT_TRUE(shapeOf(user).empty()) << "made in a folder refused: " << game.first.out;
             continue;
         }
         ++taken;
         EXPECT_FALSE(game.killed.exited) << game.killed.out;
         EXPECT_EQ(game.finish.status, 0) << game.finish.out;
-        EXPECT_EQ(amiss(game.finish.out, user.string()), finishSays) << game.finish.out;
+        EXPECT_EQ(amiss(game.finish.out, user.string(), given.string()), finishSays) << game.finish.out;
         EXPECT_EQ(game.readBack.status, 0) << game.readBack.out;
-        EXPECT_EQ(amiss(game.readBack.out, user.string()), readBackSays) << game.readBack.out;
+        EXPECT_EQ(amiss(game.readBack.out, user.string(), given.string()), readBackSays) << game.readBack.out;
         EXPECT_EQ(game.readBack.stack, expected.readBack.stack) << "the suspend file read back";
         EXPECT_EQ(shapeOf(user), files);
         // Nothing is written beside the folder, on the way down to it.
@@ -236,6 +274,101 @@ TEST_F(UserFolderDepth, AFolderNearThePathLimitIsPlayedAsAShortOneOrRefusedWithN
     }
     removeTree(fs::path(dir.path()) / "deep");
     EXPECT_GE(taken, 1) << "a folder of 4,000 bytes is played";
+}
+
+// The exact edge of the room the game counts for its files, which the
+// longest names it makes set: a flipbook of the longest name a player types
+// (twenty characters of four bytes, and "(99)" when that name is taken), and
+// a best-time ghost's staged replay whose temporary name held a folder of
+// the player's, kept aside under a stamped name. Played in the deepest
+// folder the game takes, a level whose name makes that ghost name exactly
+// as long (the first level, installed under a longer name) writes, keeps
+// aside and tells: its first finish finds the player's folder, keeps it
+// aside and tells that the ghost was not saved; the next best time saves
+// it. A folder a byte deeper is refused.
+TEST_F(UserFolderDepth, TheDeepestFolderTakenHoldsTheLongestNamesTheGameMakes)
+{
+    const std::size_t flipbook = std::string("/Documents/").size() + 20 * 4 + std::string("(99).pdf").size();
+    const std::string keptStaged = ".carreplay.next.tmp.backup-20240101-000000-99";
+    const std::string level =
+        "intro_first_roll_" + std::string(flipbook - std::string("/GhostReplays/").size() - keptStaged.size() - 17, 'e');
+
+    // The game beside a copy of its content with the first level under that name.
+    const fs::path bundle = fs::path(dir.path()) / "bundle";
+    fs::create_directories(bundle);
+    fs::copy_file(kGame, bundle / "plonko3");
+    const fs::path content = bundle / "Content";
+    const fs::path source = PLONKO_TEST_CONTENT_DIR;
+    ASSERT_TRUE(TestSupport::mirrorContentWithout(source, content,
+                                                  {"Data/Zq3.db", "ScenesCompiled/intro_first_roll.scene",
+                                                   "ReferenceGhosts/intro_first_roll.carreplay",
+                                                   "ReferenceGhosts/intro_first_roll.carinfo"}));
+    fs::create_symlink(source / "ScenesCompiled/intro_first_roll.scene", content / "ScenesCompiled" / (level + ".scene"));
+    for (const char* extension : {".carreplay", ".carinfo"}) {
+        fs::create_symlink(source / "ReferenceGhosts" / (std::string("intro_first_roll") + extension),
+                           content / "ReferenceGhosts" / (level + extension));
+    }
+    fs::copy_file(source / "Data/Zq3.db", content / "Data/Zq3.db");
+    ASSERT_EQ(sqlValue(content / "Data/Zq3.db", "UPDATE LevelInfo SET Filename = '" + level +
+                                                    ".scene' WHERE Filename = 'intro_first_roll.scene' RETURNING 1"),
+              "1");
+    executable = (bundle / "plonko3").string();
+
+    // The room the game says its files take.
+    const fs::path probe = folderOfLength(dir.path() + "/probe", kLongestPath);
+    fs::create_directories(probe);
+    const GameRun refused = play(probe, "5 quit\n");
+    std::smatch more;
+    ASSERT_TRUE(std::regex_search(refused.out, more, std::regex("they take up to ([0-9]+) bytes more"))) << refused.out;
+    EXPECT_EQ(std::stoul(more[1]), flipbook) << "the longest name the game makes";
+    removeTree(dir.path() + "/probe");
+    const std::size_t deepest = kLongestPath - std::stoul(more[1]);
+
+    const fs::path base = fs::path(dir.path()) / "deep";
+    const fs::path user = folderOfLength(base.string(), deepest);
+    fs::create_directories(user);
+    ASSERT_EQ(play(user, kFirstStart).status, 0);
+    const std::string ghost = "GhostReplays/" + level;
+    ASSERT_TRUE(fs::create_directory(user / (ghost + ".carreplay.next.tmp")));
+    const GameRun first = play(user, kFinish);
+    EXPECT_EQ(first.status, 0) << first.out;
+    std::map<std::string, std::string> kept;
+    for (const auto& [path, kind] : shapeOf(user)) {
+        if (path.rfind(ghost + ".carreplay.next.tmp.backup-", 0) == 0) kept[path] = kind;
+    }
+    ASSERT_EQ(kept.size(), 1u) << "the player's folder kept aside: " << first.out;
+    EXPECT_EQ(kept.begin()->second, "folder");
+    // The first kept aside of its name in its second: no count after the stamp.
+    EXPECT_EQ((user / kept.begin()->first).string().size(), kLongestPath - std::string("-99").size());
+    // The level unplayed again, for the next finish to play it and save a
+    // ghost (the database changed at a short path: SQLite's own file layer
+    // takes none longer).
+    const fs::path shortCopy = fs::path(dir.path()) / "progress.db";
+    fs::copy_file(user / "Zq3.db", shortCopy);
+    ASSERT_EQ(sqlValue(shortCopy, "UPDATE LevelInfo SET BestTime = 0, TimesFinished = 0 WHERE Filename = '" + level +
+                                      ".scene' RETURNING 1"),
+              "1");
+    fs::copy_file(shortCopy, user / "Zq3.db", fs::copy_options::overwrite_existing);
+    // From the main menu again, not the level end the first finish was minimised over.
+    fs::remove(user / "restore.bin");
+    const GameRun second = play(user, kFinish);
+    EXPECT_EQ(second.status, 0) << second.out;
+    EXPECT_NE((first.out + second.out).find("the player is told: Your best-time ghost could not be saved."),
+              std::string::npos)
+        << first.out << second.out;
+    for (const char* member : {".ghostset", ".carreplay", ".carinfo"}) {
+        EXPECT_EQ(shapeOf(user)[ghost + member], "file") << member << "\n" << second.out;
+    }
+
+    // A byte deeper.
+    removeTree(base);
+    const fs::path deeper = folderOfLength(base.string(), deepest + 1);
+    fs::create_directories(deeper);
+    const GameRun tooDeep = play(deeper, kFirstStart);
+    EXPECT_EQ(tooDeep.status, 1) << tooDeep.out;
+    EXPECT_NE(tooDeep.out.find("no user folder " + deeper.string() + ": "), std::string::npos) << tooDeep.out;
+    EXPECT_TRUE(shapeOf(deeper).empty());
+    removeTree(base);
 }
 
 } // namespace

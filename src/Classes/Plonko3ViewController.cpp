@@ -646,7 +646,8 @@ FacebookManager* Plonko3ViewController::getFacebookManager()
         Plonko::UserConfiguration::getValue(GameSettings::UserStoreBasePath, "facebook_app_id", appId);
         Plonko::UserConfiguration::getValue(GameSettings::UserStoreBasePath, "facebook_api_key", apiKey);
         const std::string documents =
-            GameSettings::UserStoreBasePath.empty() ? std::string() : GameSettings::UserStoreBasePath + "/" + kDocumentsFolder;
+            GameSettings::UserStoreBasePath.empty() ? std::string()
+                                                    : GameSettings::UserStoreBasePath + "/" + kDocumentsFolder;
         mFacebookManager = std::make_unique<FacebookManager>(*mSocialClient, appId, apiKey, documents, this);
     }
     return mFacebookManager.get();

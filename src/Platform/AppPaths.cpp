@@ -101,7 +101,8 @@ bool AppPaths::makeUserFolder(const std::string& path, SystemServices* alerts, s
         error = path + ": a path too long for the game's files in it " + room;
     } else if (measured && (realTooLong || real.size() + longestBelow > kLongestPath)) {
         error = path + ": a path that leads to a folder too deep for the game's files in it (" +
-                (realTooLong ? std::string("its real path is longer than the system takes") : real) + "; " + room.substr(1);
+                (realTooLong ? std::string("its real path is longer than the system takes") : real) + "; " +
+                room.substr(1);
     } else if (!path.empty() && makeFolder(path, error)) {
         return true;
     }

@@ -255,7 +255,8 @@ std::string strangerAt(const std::string& path, bool journal)
     // One SQLite cannot read is SQLite's to refuse, with the system's reason.
     if (got < 0) return std::string();
     const bool zeroed = std::all_of(head, head + got, [](unsigned char b) { return b == 0; });
-    const bool header = got == static_cast<ssize_t>(sizeof(head)) && std::memcmp(head, kJournalMagic, sizeof(head)) == 0;
+    const bool header =
+        got == static_cast<ssize_t>(sizeof(head)) && std::memcmp(head, kJournalMagic, sizeof(head)) == 0;
     return zeroed || header ? std::string() : "a file that is no journal";
 }
 

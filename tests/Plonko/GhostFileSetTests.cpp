@@ -161,7 +161,8 @@ TEST(GhostFileSet, NothingAtAStagedNameIsWrittenThroughOrTakenForTheStagedCopy)
         EXPECT_EQ(readGeneration(base), 2);
         EXPECT_EQ(TestSupport::folderEntries(folder.file("outside")), outside);
         std::map<std::string, std::string> left;
-        for (const auto& [name, what] : TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder.file("ghosts")))) {
+        const auto ghosts = TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder.file("ghosts")));
+        for (const auto& [name, what] : ghosts) {
             if (name.find(".next") != std::string::npos) left[name] = what;
         }
         EXPECT_EQ(left, kept);

@@ -569,9 +569,12 @@ TEST_F(StartUp, WhatStandsAtTheJournalsNameNeverCostsTheProgress)
         void (*make)(const std::string& path, const std::string& elsewhere);
     };
     std::vector<Case> cases;
-    for (const TestSupport::PlayersEntry& entry : TestSupport::playersEntries()) cases.push_back({entry.what, false, entry.make});
+    for (const TestSupport::PlayersEntry& entry : TestSupport::playersEntries())
+        cases.push_back({entry.what, false, entry.make});
     cases.push_back({"a file with text in it, beside a linked copy", true,
-                     [](const std::string& path, const std::string&) { std::ofstream(path) << "the player's notes\n"; }});
+                     [](const std::string& path, const std::string&) {
+                         std::ofstream(path) << "the player's notes\n";
+                     }});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder.file("user"));

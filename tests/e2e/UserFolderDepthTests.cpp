@@ -23,6 +23,7 @@
 
 #include "support/ContentMirror.h"
 #include "support/ScriptedGame.h"
+#include "support/SqlValue.h"
 #include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
@@ -98,24 +99,6 @@ std::set<std::string> amiss(const std::string& out, const std::string& user, con
         lines.insert(line);
     }
     return lines;
-}
-
-// The first value of a statement's first row ("" for none), run by SQLite
-// itself beside the game on a database at a short path.
-std::string sqlValue(const fs::path& database, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    std::string value;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(st, 0);
-            if (text != nullptr) value = reinterpret_cast<const char*>(text);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 // A folder below base whose path has exactly that many bytes.
@@ -212,6 +195,7 @@ TEST_F(UserFolderDepth, AFolderNearThePathLimitIsPlayedAsAShortOneOrRefusedWithN
     struct Depth {
         std::size_t length;
         bool throughLink = false;  // the game given a short link to the folder
+        int refused = -1;          // 1 or 0 where the game's own room says, -1 where it may be either
     };
     std::vector<Depth> lengths = {{4000}, {4052}, {4060}, {4080}, {4088}, {kLongestPath}};
     // The deepest folder the game says it takes, and one a byte deeper, and
@@ -224,8 +208,8 @@ TEST_F(UserFolderDepth, AFolderNearThePathLimitIsPlayedAsAShortOneOrRefusedWithN
         if (std::regex_search(probe.out, more, std::regex("they take up to ([0-9]+) bytes more"))) {
             const std::size_t below = std::stoul(more[1]);
             for (const bool throughLink : {false, true}) {
-                lengths.push_back({kLongestPath - below, throughLink});
-                lengths.push_back({kLongestPath - below + 1, throughLink});
+                lengths.push_back({kLongestPath - below, throughLink, 0});
+                lengths.push_back({kLongestPath - below + 1, throughLink, 1});
             }
         } else {
             ADD_FAILURE() << "a folder of 4,095 bytes, where no file fits, is not refused for its depth: " << probe.out;
@@ -234,7 +218,7 @@ TEST_F(UserFolderDepth, AFolderNearThePathLimitIsPlayedAsAShortOneOrRefusedWithN
     }
 
     int taken = 0;
-    for (const auto& [length, throughLink] : lengths) {
+    for (const auto& [length, throughLink, refused] : lengths) {
         SCOPED_TRACE("a user folder of " + std::to_string(length) + " bytes" + (throughLink ? ", through a link" : ""));
         const fs::path base = fs::path(dir.path()) / "deep";
         removeTree(base);
@@ -246,6 +230,9 @@ TEST_F(UserFolderDepth, AFolderNearThePathLimitIsPlayedAsAShortOneOrRefusedWithN
         if (throughLink) fs::create_symlink(user, given);
         const Game game = playThrough(given);
 
+        if (refused != -1) {
+            EXPECT_EQ(game.first.status != 0, refused == 1) << game.first.out;
+        }
         if (game.first.status != 0) {
             // Refused at the start, before anything was made, saying where the folder lies.
             EXPECT_EQ(game.first.status, 1) << game.first.out;
@@ -290,8 +277,9 @@ TEST_F(UserFolderDepth, TheDeepestFolderTakenHoldsTheLongestNamesTheGameMakes)
 {
     const std::size_t flipbook = std::string("/Documents/").size() + 20 * 4 + std::string("(99).pdf").size();
     const std::string keptStaged = ".carreplay.next.tmp.backup-20240101-000000-99";
+    const std::string stem = "intro_first_roll_";
     const std::string level =
-        "intro_first_roll_" + std::string(flipbook - std::string("/GhostReplays/").size() - keptStaged.size() - 17, 'e');
+        stem + std::string(flipbook - std::string("/GhostReplays/").size() - keptStaged.size() - stem.size(), 'e');
 
     // The game beside a copy of its content with the first level under that name.
     const fs::path bundle = fs::path(dir.path()) / "bundle";
@@ -303,13 +291,14 @@ TEST_F(UserFolderDepth, TheDeepestFolderTakenHoldsTheLongestNamesTheGameMakes)
                                                   {"Data/Zq3.db", "ScenesCompiled/intro_first_roll.scene",
                                                    "ReferenceGhosts/intro_first_roll.carreplay",
                                                    "ReferenceGhosts/intro_first_roll.carinfo"}));
-    fs::create_symlink(source / "ScenesCompiled/intro_first_roll.scene", content / "ScenesCompiled" / (level + ".scene"));
+    fs::create_symlink(source / "ScenesCompiled/intro_first_roll.scene",
+                       content / "ScenesCompiled" / (level + ".scene"));
     for (const char* extension : {".carreplay", ".carinfo"}) {
         fs::create_symlink(source / "ReferenceGhosts" / (std::string("intro_first_roll") + extension),
                            content / "ReferenceGhosts" / (level + extension));
     }
     fs::copy_file(source / "Data/Zq3.db", content / "Data/Zq3.db");
-    ASSERT_EQ(sqlValue(content / "Data/Zq3.db", "UPDATE LevelInfo SET Filename = '" + level +
+    ASSERT_EQ(TestSupport::sqlValue(content / "Data/Zq3.db", "UPDATE LevelInfo SET Filename = '" + level +
                                                     ".scene' WHERE Filename = 'intro_first_roll.scene' RETURNING 1"),
               "1");
     executable = (bundle / "plonko3").string();
@@ -345,8 +334,8 @@ TEST_F(UserFolderDepth, TheDeepestFolderTakenHoldsTheLongestNamesTheGameMakes)
     // takes none longer).
     const fs::path shortCopy = fs::path(dir.path()) / "progress.db";
     fs::copy_file(user / "Zq3.db", shortCopy);
-    ASSERT_EQ(sqlValue(shortCopy, "UPDATE LevelInfo SET BestTime = 0, TimesFinished = 0 WHERE Filename = '" + level +
-                                      ".scene' RETURNING 1"),
+    ASSERT_EQ(TestSupport::sqlValue(shortCopy, "UPDATE LevelInfo SET BestTime = 0, TimesFinished = 0 "
+                                               "WHERE Filename = '" + level + ".scene' RETURNING 1"),
               "1");
     fs::copy_file(shortCopy, user / "Zq3.db", fs::copy_options::overwrite_existing);
     // From the main menu again, not the level end the first finish was minimised over.

@@ -24,6 +24,7 @@
 
 #include "support/FifoWatch.h"
 #include "support/ScriptedGame.h"
+#include "support/SqlValue.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
@@ -41,24 +42,6 @@ struct GameRun {
     std::vector<std::string> held;  // what a FIFO held in open()
     std::string stack;              // the screen stack at each dump and at the end
 };
-
-// The first value of a statement's first row ("" for none), read by SQLite
-// itself beside the game.
-std::string sqlValue(const std::string& database, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    std::string value;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(st, 0);
-            if (text != nullptr) value = reinterpret_cast<const char*>(text);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
-}
 
 class UserFolderFifos : public ::testing::Test {
 protected:
@@ -149,14 +132,16 @@ TEST_F(UserFolderFifos, AFifoInPlaceOfTheDatabasesJournalIsKeptAsideAndTheProgre
     GameRun first = run("", {"--frames", "5"});
     ASSERT_EQ(first.exitCode, 0) << first.out;
     const std::string database = (user / "Zq3.db").string();
-    ASSERT_EQ(sqlValue(database, "UPDATE LevelInfo SET TimesPlayed = 42 WHERE Filename = 'intro_first_roll.scene'"),
+    ASSERT_EQ(TestSupport::sqlValue(database,
+                                    "UPDATE LevelInfo SET TimesPlayed = 42 WHERE Filename = 'intro_first_roll.scene'"),
               "");
     const GameRun fifoRun = run("", {"--frames", "5"}, {"Zq3.db-journal"});
     EXPECT_EQ(fifoRun.exitCode, 0) << fifoRun.out;
     EXPECT_EQ(fifoRun.held, std::vector<std::string>()) << fifoRun.out;
     EXPECT_TRUE(keptAside("Zq3.db-journal")) << fifoRun.out;
     EXPECT_FALSE(keptAside("Zq3.db")) << "the database itself is used: " << fifoRun.out;
-    EXPECT_EQ(sqlValue(database, "SELECT TimesPlayed FROM LevelInfo WHERE Filename = 'intro_first_roll.scene'"),
+    EXPECT_EQ(TestSupport::sqlValue(database,
+                                    "SELECT TimesPlayed FROM LevelInfo WHERE Filename = 'intro_first_roll.scene'"),
               "42");
 }
 

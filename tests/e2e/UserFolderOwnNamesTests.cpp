@@ -22,6 +22,7 @@
 #include "support/FifoWatch.h"
 #include "support/PlayersEntries.h"
 #include "support/ScriptedGame.h"
+#include "support/SqlValue.h"
 #include "support/TempFolder.h"
 
 namespace UserFolderOwnNamesTests {
@@ -38,24 +39,6 @@ const char* const kFinish = "130 touch-down 0 240 142\n132 touch-up 0 240 142\n"
                             "600 touch-down 0 360 305\n1300 touch-up 0 360 305\n"
                             "1400 background\n1410 foreground\n1420 quit\n";
 const char* const kGhost = "GhostReplays/intro_first_roll";
-
-// The first value of a statement's first row ("" for none), read by SQLite
-// itself beside the game.
-std::string sqlValue(const fs::path& database, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    std::string value;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(st, 0);
-            if (text != nullptr) value = reinterpret_cast<const char*>(text);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
-}
 
 // What the game makes of a player's thing at a name of its own.
 enum class Fate {
@@ -97,7 +80,7 @@ TEST_F(UserFolderOwnNames, NothingAPlayerKeepsAtTheGamesOwnNamesIsWrittenThrough
     // A folder the game has made, with progress of the player's in its database.
     const fs::path made = fs::path(dir.path()) / "made";
     ASSERT_NE(play(made, kFirstStart), "");
-    ASSERT_EQ(sqlValue(made / "Zq3.db", "UPDATE LevelInfo SET BestTime = 41234, TimesFinished = 4 "
+    ASSERT_EQ(TestSupport::sqlValue(made / "Zq3.db", "UPDATE LevelInfo SET BestTime = 41234, TimesFinished = 4 "
                                         "WHERE Filename = 'intro_grow_tall.scene' RETURNING Filename"),
               "intro_grow_tall.scene");
     fs::remove(made / "restore.bin");
@@ -134,11 +117,11 @@ TEST_F(UserFolderOwnNames, NothingAPlayerKeepsAtTheGamesOwnNamesIsWrittenThrough
         const std::string out = play(user, kFinish, fifos);
 
         // The progress stays, the finish is kept, and so is its ghost.
-        EXPECT_EQ(sqlValue(user / "Zq3.db", "SELECT BestTime || '/' || TimesFinished FROM LevelInfo "
+        EXPECT_EQ(TestSupport::sqlValue(user / "Zq3.db", "SELECT BestTime || '/' || TimesFinished FROM LevelInfo "
                                             "WHERE Filename = 'intro_grow_tall.scene'"),
                   "41234/4")
             << out;
-        EXPECT_EQ(sqlValue(user / "Zq3.db", "SELECT TimesFinished FROM LevelInfo "
+        EXPECT_EQ(TestSupport::sqlValue(user / "Zq3.db", "SELECT TimesFinished FROM LevelInfo "
                                             "WHERE Filename = 'intro_first_roll.scene'"),
                   "1")
             << out;

@@ -460,7 +460,8 @@ TEST_F(SuspendFileTest, WhatAPlayerKeepsAtTheNameIsKeptAsideNotDeleted)
         if (!leadsNowhere) {
             expected.clear();
             for (const auto& [name, what] : before) {
-                expected[name.rfind("restore.bin", 0) == 0 ? "restore.bin.backup-<time>" + name.substr(11) : name] = what;
+                const bool atName = name.rfind("restore.bin", 0) == 0;
+                expected[atName ? "restore.bin.backup-<time>" + name.substr(11) : name] = what;
             }
         }
         EXPECT_EQ(TestSupport::withoutTimeStamps(TestSupport::folderEntries(user)), expected);

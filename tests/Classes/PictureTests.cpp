@@ -128,6 +128,48 @@ TEST_F(ShellTest, FlipbookOfTwentyOneCapturesHasTwoPagesEachCellWithItsNumberAnd
     Plonko::GameSettings::UserStoreBasePath.clear();
 }
 
+// The longest path the game makes in the user folder: a flipbook of the
+// longest name a player can type (twenty characters of four bytes), its
+// ninety-nine numbered copies taken before it. In the deepest user folder the
+// start takes, its path is exactly as long as the system allows, and it is
+// written whole.
+TEST_F(ShellTest, TheFlipbookOfTheLongestNameFitsTheDeepestUserFolderExactly)
+{
+    namespace fs = std::filesystem;
+    std::string name;
+    for (int i = 0; i < 20; ++i) name += "\xF0\x9F\x98\x80";  // U+1F600, four bytes in UTF-8
+    const std::size_t longest = std::string("/Documents/").size() + name.size() + std::string("(99).pdf").size();
+    ASSERT_EQ(Plonko3ViewController::longestDocumentBelow(), longest);
+    TestSupport::TempFolder folder;
+    std::string user = folder.path();
+    while (user.size() + 1 + 200 + 1 + 10 < 4095 - longest) user += "/" + std::string(200, 'd');
+    user += "/" + std::string(4095 - longest - user.size() - 1, 'u');
+    fs::create_directories(user + "/Documents");
+    std::ofstream(user + "/Documents/" + name + ".pdf") << "taken";
+    for (int n = 1; n < Platform::PdfDocument::kMaxCopies; ++n)
+        std::ofstream(user + "/Documents/" + name + "(" + std::to_string(n) + ").pdf") << "taken";
+    Plonko::GameSettings::UserStoreBasePath = user;
+    ViewControllerMessageForwarder forwarder(controller.get());
+    auto* bus = Orvane::BroadcastManager::getInstancePtr();
+    ScreenManager::pushScreen(new WholeFrameScreen(), false);
+    startUpWithoutSplash();
+    controller->drawFrame();
+
+    bus->messageTx(Plonko::Message_StartExportPDF(name));
+    controller->drawFrame();
+    bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_ADD_PAGE));
+    bus->messageTx(Message(Orvane::MC_PLATFORM, QC::MID_PDF_END));
+    controller->drawFrame();
+
+    const std::string pdf = user + "/Documents/" + name + "(99).pdf";
+    EXPECT_EQ(controller->getExportPDFPath(), pdf);
+    EXPECT_EQ(pdf.size(), 4095u);
+    const std::string bytes = TestSupport::readFileBytes(pdf);
+    EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(bytes.find("%%EOF"), std::string::npos) << "the document is finished";
+    Plonko::GameSettings::UserStoreBasePath.clear();
+}
+
 TEST_F(ShellTest, APickedPhotoBecomesA256SquareSkinAndACancelledPickSendsNothing)
 {
     TestSupport::TempFolder folder;

@@ -46,6 +46,9 @@
 // policy whose frame-src and object-src allow web, file, blob and data
 // documents only, which the engine enforces in the web process before it
 // asks anything.
+//
+// The scripts are the files FrameLinkGuard.*.js beside this one, built in
+// as text: each a function, which is handed the constants it needs here.
 class FrameLinkGuard {
 public:
     // Before the view loads anything. sent gets each link that is no

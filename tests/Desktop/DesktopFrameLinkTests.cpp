@@ -37,26 +37,24 @@ const int kOnOwnLink = 570;
 // The page says it loaded, through the helper's function, and so each
 // button or key of the player's let go, once the tasks its release started
 // are over, and when an ad has made itself ready (pagedidload?settled and
-// ?ad-ready: links the page sends itself, which the engine does not go to,
-// and which need no network, which a navigation of the page's cuts off
-// while it waits to start); and each press and key of the player's in it,
-// each click once it is over and each time an ad has the focus by asking
-// the web host for /pressed, /keyed, /clicked and /ad-focused: no
-// navigation, which would replace one of the page's own still waiting to
-// start.
+// ?ad-ready); and it says each press and key of the player's in it, each
+// click once it is over and each time an ad has the focus (word?pressed,
+// ?keyed, ?clicked and ?ad-focused: a word of no action, which leaves the
+// page's load time-out as it is). All are links the page sends itself,
+// which the engine does not go to and which need no network: a navigation
+// of the page's, which cuts off its requests under way, cannot take them
+// away, nor can they replace one of the page's own still waiting to start.
 const char* const kLoadedWord =
     "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
-    "window.addEventListener('pointerdown', function(e) {"
-    " if (e.isTrusted) fetch('/pressed', {mode: 'no-cors'}); }, true);"
-    "window.addEventListener('keydown', function(e) {"
-    " if (e.isTrusted) fetch('/keyed', {mode: 'no-cors'}); }, true);"
-    "window.addEventListener('click', function(e) {"
-    " if (e.isTrusted) fetch('/clicked', {mode: 'no-cors'}); }, true);"
+    "function say(word) { plonko3.sendLink('plonko3://word?' + word); }"
+    "window.addEventListener('pointerdown', function(e) { if (e.isTrusted) say('pressed'); }, true);"
+    "window.addEventListener('keydown', function(e) { if (e.isTrusted) say('keyed'); }, true);"
+    "window.addEventListener('click', function(e) { if (e.isTrusted) say('clicked'); }, true);"
     "['mouseup', 'keyup'].forEach(function(type) { window.addEventListener(type, function(e) {"
     " if (e.isTrusted) setTimeout(function() { setTimeout(function() {"
     "  plonko3.sendLink('plonko3://pagedidload?settled'); }, 0); }, 0); }, true); });"
     "window.addEventListener('message', function(e) {"
-    " if (e.data === 'ad focused') fetch('/ad-focused', {mode: 'no-cors'});"
+    " if (e.data === 'ad focused') say('ad-focused');"
     " if (e.data === 'ad ready') plonko3.sendLink('plonko3://pagedidload?ad-ready'); });</script>";
 
 // The web host's answer to a frame's question, held until the test releases "lead".
@@ -165,25 +163,23 @@ protected:
         for (const std::string& answer : others) peer.answer("other", answer);
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
         // Its own word alone: a late word of the page before (pagedidload?settled) may come after the clearing.
-        ASSERT_TRUE(turnUntil([&] {
-            return std::any_of(decides.begin(), decides.end(),
-                               [](const Calls& d) { return d.size() > 4 && d[4] == "plonko3://pagedidload"; });
-        })) << "the page never said it loaded";
+        ASSERT_TRUE(turnUntil([&] { return askedAbout("plonko3://pagedidload") > 0; }))
+            << "the page never said it loaded";
         ASSERT_TRUE(turnUntil([&] { return keyboardIsWith(display(), helper->pid()); })) << "the page's window never had the keyboard";
     }
     // Each click is seen (the page says it had the press, or that the ad
     // has the focus) before the next step: on a loaded machine the engine
     // may take its time, and it queues keys apart from the pointer, so a key
     // could overtake a click that moves the focus. A click on the page's own
-    // link may close the page before its word reaches the web host.
+    // link may close the page before its word reaches the helper.
     void run(const std::vector<Step>& steps)
     {
         for (const Step& step : steps) {
             if (step.key != NoSymbol) {
-                const long before = asked("/keyed");
+                const long before = heard("keyed");
                 key(step.key);
                 if (step.keySeen) {
-                    ASSERT_TRUE(turnUntil([&] { return asked("/keyed") > before; }))
+                    ASSERT_TRUE(turnUntil([&] { return heard("keyed") > before; }))
                         << "the key was never seen (" << seen() << ")";
                 }
                 continue;
@@ -194,20 +190,23 @@ protected:
                 button(false, step.button);
                 continue;
             }
-            const std::string word = step.inAd ? "/ad-focused" : step.wholeClick ? "/clicked" : "/pressed";
-            const long before = asked(word);
+            const std::string word = step.inAd ? "ad-focused" : step.wholeClick ? "clicked" : "pressed";
+            const long before = heard(word);
             click(kX, step.y);
-            ASSERT_TRUE(turnUntil([&] { return asked(word) > before || !controller->showingFullScreenWebView(); }))
+            ASSERT_TRUE(turnUntil([&] { return heard(word) > before || !controller->showingFullScreenWebView(); }))
                 << "the click at " << step.y << " was never seen (" << word << "; " << seen() << ")";
         }
     }
-    // How often the page said the word (plonko3://pagedidload?WORD).
-    long said(const std::string& word) const
+    // How often the helper asked about the address.
+    long askedAbout(const std::string& address) const
     {
-        return std::count_if(decides.begin(), decides.end(), [&](const Calls& d) {
-            return d.size() > 4 && d[4] == "plonko3://pagedidload?" + word;
-        });
+        return std::count_if(decides.begin(), decides.end(),
+                             [&](const Calls& d) { return d.size() > 4 && d[4] == address; });
     }
+    // How often the page said the word (plonko3://pagedidload?WORD).
+    long said(const std::string& word) const { return askedAbout("plonko3://pagedidload?" + word); }
+    // How often the page said the word of no action (plonko3://word?WORD).
+    long heard(const std::string& word) const { return askedAbout("plonko3://word?" + word); }
     // How often the page asked the web host for the path.
     long asked(const std::string& path)
     {
@@ -645,11 +644,8 @@ TEST_P(FrameLinks, AMarkGoesWithTheDocumentThatMadeIt)
              {next, kHeldLead}));
     click(kX, 350);
     ASSERT_TRUE(turnUntil([&] { return decideFor("/plonko3/next/") != nullptr; })) << "the next page was never asked";
-    ASSERT_TRUE(turnUntil([&] {
-        return std::count_if(decides.begin(), decides.end(), [](const Calls& d) {
-                   return d.size() > 4 && d[4] == "plonko3://pagedidload";
-               }) == 2;
-    })) << "the next page never said it loaded";
+    ASSERT_TRUE(turnUntil([&] { return askedAbout("plonko3://pagedidload") == 2; }))
+        << "the next page never said it loaded";
     peer.release("lead");
     ASSERT_NO_FATAL_FAILURE(expectRefused({"ad-stale"}));
     click(kX, kOnOwnLink);
@@ -921,10 +917,7 @@ TEST_P(FrameLinks, AnActivationSendsOnlyTheLinkTheEngineFollowsFromItThoughAnAdT
             })) << "the ad never stopped (" << seen() << ")";
             EXPECT_TRUE(controller->showingFullScreenWebView()) << "the ad's link ran";
             EXPECT_NE(refusalFor(c.address), nullptr) << "the ad never tried";
-            EXPECT_EQ(std::count_if(decides.begin(), decides.end(),
-                                    [&](const Calls& d) { return d.size() > 4 && d[4] == c.address; }),
-                      c.asked)
-                << seen();
+            EXPECT_EQ(askedAbout(c.address), c.asked) << seen();
             click(kX, kOnOwnLink);
             ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
         }();

@@ -7,6 +7,9 @@
 // act.claim() and act.claimed(event) keep a click the page's world handles
 // from being handled twice; act.playersTurn() says whether one of the
 // player's input events is being dispatched.
+// Only the player's own input counts, in its first dispatch: not a click
+// the engine makes for a script's click() (a label's of its control too),
+// nor an event a script dispatches again.
 // - a click (the primary button) or a middle click leads where the engine
 //   follows it: to the link it lands on, or one around it, unless something
 //   there takes the click instead (a box to tick, and for the primary button
@@ -31,6 +34,12 @@
     var apply = Reflect.apply;
     var indexOf = String.prototype.indexOf;
     var documentSchemes = constants.documentSchemes.concat(['about']);
+    // Nothing beneath a listener that took the stack first thing: the engine
+    // alone dispatches the event, not for a script's call (a label's click()
+    // clicks its control too, a form's requestSubmit() sends it).
+    function byEngine(stack) {
+        return typeof stack === 'string' && apply(indexOf, stack, ['\n']) < 0;
+    }
     function isDocument(address) {
         var scheme = /^([a-zA-Z][a-zA-Z0-9+.-]*):/.exec(address);
         return !!scheme && documentSchemes.indexOf(scheme[1].toLowerCase()) >= 0;
@@ -86,7 +95,10 @@
     function watchLinks(target, act) {
         ['click', 'auxclick'].forEach(function(type) {
             target.addEventListener(type, function(event) {
-                if (!event.isTrusted || event.button !== (type === 'click' ? 0 : 1)) return;
+                var stack = new NativeError().stack;
+                // The player's own click, in its first dispatch (a click a
+                // script dispatches again is no longer trusted).
+                if (!event.isTrusted || !byEngine(stack) || event.button !== (type === 'click' ? 0 : 1)) return;
                 act.claim();
                 var link = followedLink(event, event.composedPath());
                 if (!link) return;
@@ -196,9 +208,8 @@
             // engine alone, or the script that sends the form.
             var stack = new NativeError().stack;
             if (!event.isTrusted) return;
-            var byEngine = typeof stack === 'string' && apply(indexOf, stack, ['\n']) < 0;
             var sent = sending = {form: event.target, submitter: event.submitter || null,
-                                  players: byEngine || act.playersTurn()};
+                                  players: byEngine(stack) || act.playersTurn()};
             setTimeout(function() { if (sending === sent) sending = null; }, 0);
         }, true);
         target.addEventListener('formdata', function(event) {
@@ -227,13 +238,16 @@
     // The player's input events in this document being dispatched now.
     function watchInput() {
         var dispatching = [];
+        // Each in its first dispatch: one a script dispatches again is no longer trusted.
         function now() {
-            return dispatching = dispatching.filter(function(e) { return e.eventPhase !== 0; });
+            return dispatching = dispatching.filter(function(e) { return e.eventPhase !== 0 && e.isTrusted; });
         }
         ['click', 'auxclick', 'dblclick', 'mousedown', 'mouseup', 'pointerdown', 'pointerup', 'keydown',
          'keypress', 'keyup', 'touchstart', 'touchend'].forEach(function(type) {
             window.addEventListener(type, function(event) {
-                if (event.isTrusted) now().push(event);
+                // The player's own: none the engine dispatches for a script's call.
+                var stack = new NativeError().stack;
+                if (event.isTrusted && byEngine(stack)) now().push(event);
             }, true);
         });
         return now;

@@ -60,6 +60,13 @@ const char* const kLoadedWord =
 // The web host's answer to a frame's question, held until the test releases "lead".
 const char* const kHeldLead = "path=%2Flead hold=lead format=raw body=";
 
+// The same, held until the test releases the name: a name released stays so
+// for the peer's life, and a case after that would be answered at once.
+std::string heldLead(const std::string& name)
+{
+    return "path=%2Flead hold=" + name + " format=raw body=";
+}
+
 // The page's own game link, near its bottom.
 const char* const kOwnLink = "<a href='plonko3://dismiss?via=page' style='position:absolute;left:0;top:520px;"
                              "width:100%;height:100px;background:#44c'>the page's link</a>";
@@ -1078,6 +1085,132 @@ TEST_P(FrameLinks, AnAdsSiteNeverTakesThePagesWindowNorSendsThePlayerToTheStore)
     EXPECT_TRUE(std::none_of(services.calls.begin(), services.calls.end(),
                              [](const std::string& call) { return call.rfind("openURL", 0) == 0; }))
         << "the other site sent the player to the store";
+}
+
+TEST_P(FrameLinks, OnlyThePlayersOwnInputInItsFirstDispatchRunsAPagesLinkOrForm)
+{
+    // The page's script clicks, from a timer or on an ad's message, a label
+    // whose control (a button, a text field) lies inside a link of the
+    // page's, or its own hidden link; or it keeps the player's click on its
+    // ground and dispatches it again, from a timer or on the ad's message as
+    // the player clicks the ad, to a listener that sends the page's form.
+    // The engine goes to each (the helper says it refused its navigation),
+    // and none is asked about. The player's own click on such a label runs
+    // its link once, and the player's click on a link to a script address
+    // runs the script in the page and sends nothing.
+    const std::string wide = "style='display:block;width:100%;height:60px;background:#44c'";
+    // At 300 points, below the ad.
+    auto below = [](const std::string& markup) {
+        return "<div style='position:absolute;left:0;top:300px;width:100%'>" + markup + "</div>";
+    };
+    // A label (300 to 360 points) of a control inside a link to the address.
+    auto labelled = [&](const std::string& address, const std::string& control) {
+        return below("<label for=control " + wide + ">the label</label><a href='" + address + "'>" + control + "</a>");
+    };
+    const std::string button = "<button id=control type=button " + wide + ">inside</button>";
+    const std::string field = "<input id=control " + wide + ">";
+    // The page says its script's try is over two tasks after it (word?tried-N,
+    // N the case's number: a late word of the page before may still come):
+    // anything the try sent would be asked about before.
+    const std::string tried = " setTimeout(function() { setTimeout(function() { say('tried-CASE'); }, 0); }, 0);";
+    // From a timer, set once the test lets the page's question go: with no input of the player's at all.
+    auto byTimer = [&](const std::string& action) {
+        return "<script>fetch('/lead', {mode: 'no-cors'}).then(function() { setTimeout(function() { " + action +
+               tried + " }, 200); });</script>";
+    };
+    // On the message an ad sends as the player presses in it.
+    auto onAdsMessage = [&](const std::string& action) {
+        return "<script>window.addEventListener('message', function(e) { if (e.data === 'now') { " + action + tried +
+               " } });</script>" +
+               atTop(adFrame(adDocument("ad", "window.addEventListener('pointerdown', function() {"
+                                              " parent.postMessage('now', '*'); });")));
+    };
+    const std::string clickLabel = "document.querySelector('label').click();";
+    // The player's click on the page's ground (400 to 500 points) kept, and
+    // dispatched again there, where only that sends the form.
+    auto kept = [&](const std::string& again) {
+        return "<div id=ground style='position:absolute;left:0;top:400px;width:100%;height:100px'></div>"
+               "<form id=form action='plonko3://dismiss' style='margin:0'><input type=hidden name=via"
+               " value=ad-kept></form><script>var kept = null; var again = false;"
+               "window.addEventListener('click', function(e) { if (e.isTrusted && !kept) kept = e; }, true);"
+               "document.getElementById('ground').addEventListener('click', function() {"
+               " if (again) document.getElementById('form').requestSubmit(); });</script>" +
+               again;
+    };
+    const std::string dispatchAgain =
+        "again = true; document.getElementById('ground').dispatchEvent(kept); again = false;";
+    const std::string keptByTimer = "<script>window.addEventListener('click', function(e) {"
+                                    " if (e.isTrusted && e === kept) setTimeout(function() { " +
+                                    dispatchAgain + tried + " }, 200); });</script>";
+    struct Case {
+        std::string what;
+        std::string body;
+        std::vector<Step> steps;
+        std::string word;     // the page's word (with the case's number) that the try, or the player's click, is over
+        std::string address;  // the link the try leads to, as the helper would send it
+        long runs;            // times it is asked about
+        bool refused;         // the engine went there, and the helper refused its navigation
+    };
+    const std::vector<Case> cases = {
+        {"a label of a button inside a link, clicked by the page's timer",
+         labelled("plonko3://dismiss?via=ad-label-button", button) + byTimer(clickLabel), {}, "tried",
+         "plonko3://dismiss?via=ad-label-button", 0, true},
+        {"a label of a text field inside a link, clicked by the page's timer",
+         labelled("plonko3://dismiss?via=ad-label-field", field) + byTimer(clickLabel), {}, "tried",
+         "plonko3://dismiss?via=ad-label-field", 0, true},
+        {"a label of a button inside a link, clicked by the click function itself, which the page's timer calls",
+         labelled("plonko3://dismiss?via=ad-label-bound", button) +
+             byTimer("var label = document.querySelector('label'); setTimeout(label.click.bind(label), 0);"),
+         {}, "tried", "plonko3://dismiss?via=ad-label-bound", 0, true},
+        {"a label of a button inside a link, clicked on an ad's message as the player presses in it",
+         labelled("plonko3://dismiss?via=ad-label-message", button) + onAdsMessage(clickLabel), {onAd(kInAd)},
+         "tried",
+         "plonko3://dismiss?via=ad-label-message", 0, true},
+        {"the page's own hidden link, clicked by its timer",
+         "<a id=hidden href='plonko3://dismiss?via=ad-hidden' style='display:none'>hidden</a>" +
+             byTimer("document.getElementById('hidden').click();"),
+         {}, "tried", "plonko3://dismiss?via=ad-hidden", 0, true},
+        {"the player's click kept and dispatched again by the page's timer", kept(keptByTimer), {at(kOnGround)},
+         "tried", "plonko3://dismiss?via=ad-kept", 0, true},
+        {"the player's click kept and dispatched again on an ad's message as the player presses in it",
+         kept(onAdsMessage("if (kept) { " + dispatchAgain + " }")), {at(kOnGround), onAd(kInAd)}, "tried",
+         "plonko3://dismiss?via=ad-kept", 0, true},
+        {"the player's click on a label of a button inside a link",
+         labelled("plonko3://word?via=page-label", button) +
+             "<script>document.querySelector('label').addEventListener('click', function(e) {"
+             " if (e.isTrusted)" + tried + " });</script>",
+         {at(330)}, "tried", "plonko3://word?via=page-label", 1, true},
+        {"the player's click on a link to a script address",
+         below("<a href=\"javascript:say('script-ran-CASE')\" " + wide + ">script</a>"), {at(330)}, "script-ran",
+         "javascript:", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            const std::string number = std::to_string(&c - cases.data());
+            const std::string lead = "lead-" + number;
+            std::string body = c.body;
+            for (std::size_t at = body.find("CASE"); at != std::string::npos; at = body.find("CASE", at))
+                body.replace(at, 4, number);
+            const std::string word = c.word + "-" + number;
+            ASSERT_NO_FATAL_FAILURE(show(page(body + kOwnLink), {heldLead(lead)}));
+            ASSERT_NO_FATAL_FAILURE(run(c.steps));
+            peer.release(lead);
+            ASSERT_TRUE(turnUntil([&] { return heard(word) > 0 || !controller->showingFullScreenWebView(); }))
+                << "the page never said " << word << " (" << seen() << ")";
+            EXPECT_EQ(std::count_if(decides.begin(), decides.end(),
+                                    [&](const Calls& d) { return d.size() > 4 && d[4].rfind(c.address, 0) == 0; }),
+                      c.runs)
+                << seen();
+            if (c.refused) {
+                EXPECT_NE(refusalFor(c.address), nullptr) << "the engine never went to the link (" << seen() << ")";
+            } else {
+                EXPECT_EQ(refusalFor(c.address), nullptr) << seen();
+            }
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+        }();
+    }
 }
 
 } // namespace

@@ -1213,6 +1213,159 @@ TEST_P(FrameLinks, OnlyThePlayersOwnInputInItsFirstDispatchRunsAPagesLinkOrForm)
     }
 }
 
+TEST_P(FrameLinks, AnAdThatLeadsThePageToAnEmptyOrInlineDocumentLeavesTheBackendsPageUp)
+{
+    // An ad leads the page to about:blank or about:srcdoc: by its link to the
+    // top, which the player clicks, where it may lead the page on the
+    // player's activation; by opening it in the top in its click handler,
+    // likewise; or by script once the test lets it, where it may lead the
+    // page. The page's time-out is short from then: past twice that, the
+    // backend's page is up, with no notice, and its own link runs from it.
+    auto byLink = [](const std::string& address) {
+        return adFrame("<html><body style='margin:0'><a target=_top href='" + address +
+                           "' style='display:block;height:100vh;background:#c44'>an ad</a><script>"
+                           "window.addEventListener('focus', function() { parent.postMessage('ad focused', '*'); });"
+                           "</script></body></html>",
+                       240, " allow-top-navigation-by-user-activation");
+    };
+    auto byOpen = [](const std::string& address) {
+        return adFrame(adDocument("ad", "window.addEventListener('click', function() { window.open('" + address +
+                                            "', '_top'); });"),
+                       240, " allow-top-navigation-by-user-activation");
+    };
+    auto byScript = [](const std::string& address) {
+        return adFrame(adDocument("ad", "fetch('/lead', {mode: 'no-cors'}).then(function() { top.location = '" +
+                                            address + "'; });"),
+                       240, " allow-top-navigation");
+    };
+    struct Case {
+        std::string what;
+        std::string frame;
+        std::string address;
+        bool byPlayer;  // the player clicks the ad; else the test lets it go
+    };
+    const std::vector<Case> cases = {
+        {"about:blank by the ad's link", byLink("about:blank"), "about:blank", true},
+        {"about:blank opened in the top", byOpen("about:blank"), "about:blank", true},
+        {"about:blank by the ad's script", byScript("about:blank"), "about:blank", false},
+        {"about:srcdoc by the ad's link", byLink("about:srcdoc"), "about:srcdoc", true},
+        {"about:srcdoc opened in the top", byOpen("about:srcdoc"), "about:srcdoc", true},
+        {"about:srcdoc by the ad's script", byScript("about:srcdoc"), "about:srcdoc", false},
+        {"about:blank with a fragment by the ad's script", byScript("about:blank#x"), "about:blank#x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            const std::string lead = "lead-" + std::to_string(&c - cases.data());
+            ASSERT_NO_FATAL_FAILURE(show(page(atTop(c.frame) + kOwnLink), {heldLead(lead)}));
+            // The ad's own document is asked about too (about:srcdoc).
+            const long before = askedAbout(c.address);
+            controller->getWebViewHost().getFullScreenWebView()->setLoadTimeout(2.0);
+            if (c.byPlayer) {
+                ASSERT_NO_FATAL_FAILURE(run({onAd(kInAd)}));
+            } else {
+                peer.release(lead);
+            }
+            ASSERT_TRUE(turnUntil([&] { return askedAbout(c.address) > before; }))
+                << "the ad never led the page (" << seen() << ")";
+            turnUntilInGameTime([&] { return !controller->showingFullScreenWebView() || notices > 0; }, 4.0);
+            EXPECT_TRUE(controller->showingFullScreenWebView()) << "the backend's page went";
+            EXPECT_EQ(notices, 0);
+            // As it was: the engine's page cache held it, its server was not asked again.
+            EXPECT_EQ(asked("/plonko3/profile/"), 1);
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+            EXPECT_EQ((*decideFor("via=page"))[5], peer.webHost() + "/plonko3/profile/");
+        }();
+    }
+}
+
+TEST_P(FrameLinks, AStepInThePagesHistoryShowsOnlyTheBackendsPagesAndEndsItsLoad)
+{
+    // The player goes on from the backend's page to its next page by the
+    // page's own link, or through another site and its link back to the
+    // backend's next page. There the page's own Back link, or an ad's
+    // history.back() (a frame that may run scripts, no more) once the test
+    // lets it, steps back: the engine shows the page before from its page
+    // cache, whose script does not run again to say it loaded. The page's
+    // time-out is short from then: past twice that, a page of the backend's
+    // is up, with no notice, and its own link runs from it; the other site
+    // is never shown again.
+    const std::string first = peer.webHost() + "/plonko3/profile/";
+    const std::string next = peer.webHost() + "/plonko3/next/";
+    const std::string elsewhere = peer.otherHost() + "/elsewhere";
+    auto linkTo = [](const std::string& address) {
+        return "<a href='" + address + "' style='position:absolute;left:0;top:300px;width:100%;height:100px;"
+               "background:#cc4'>on</a>";
+    };
+    // The page says it is shown again as it was (from the page cache).
+    auto shownAgain = [](const std::string& word) {
+        return "<script>window.addEventListener('pageshow', function(e) { if (e.persisted) say('" + word +
+               "'); });</script>";
+    };
+    const std::string back = "<a href='javascript:history.back()' style='position:absolute;left:0;top:300px;"
+                             "width:100%;height:100px;background:#cc4'>back</a>";
+    const std::string adGoesBack = atTop("<iframe sandbox='allow-scripts' srcdoc='" +
+                                         attribute(adDocument("ad", "fetch('/lead', {mode: 'no-cors'}).then("
+                                                                    "function() { history.back(); });")) +
+                                         "' style='display:block;width:100%;height:240px;border:0'></iframe>");
+    auto nextPage = [&](const std::string& markup) {
+        return "path=" + pct("/plonko3/next/") + " " + html(page(markup + kOwnLink));
+    };
+    const std::string elsewherePage =
+        "path=" + pct("/elsewhere") + " " + html(page(linkTo(next) + shownAgain("elsewhere-again")));
+    struct Case {
+        std::string what;
+        std::string firstLink;  // where the backend's first page leads
+        std::string nextMarkup;
+        bool byPlayer;         // the player clicks Back; else the test lets the ad go
+        std::string leftPage;  // the page the step goes to
+        std::vector<std::string> shownFrom;  // the pages whose own link may run after it
+    };
+    const std::vector<Case> cases = {
+        {"the page's own Back link", next, back, true, first, {first}},
+        {"an ad's history.back()", next, adGoesBack, false, first, {first, next}},
+        {"an ad's history.back() to another site the player left", elsewhere, adGoesBack, false, elsewhere, {next}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            const std::string lead = "lead-" + std::to_string(&c - cases.data());
+            ASSERT_NO_FATAL_FAILURE(show(page(linkTo(c.firstLink) + kOwnLink + shownAgain("first-again")),
+                                         {nextPage(c.nextMarkup), heldLead(lead)}, {elsewherePage}));
+            const long pages = c.firstLink == next ? 2 : 3;
+            ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+            if (pages == 3) {
+                ASSERT_TRUE(turnUntil([&] { return askedAbout("plonko3://pagedidload") == 2; }))
+                    << "the other site never showed (" << seen() << ")";
+                ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+            }
+            ASSERT_TRUE(turnUntil([&] { return askedAbout("plonko3://pagedidload") == pages; }))
+                << "the next page never showed (" << seen() << ")";
+            const long before = askedAbout(c.leftPage);
+            controller->getWebViewHost().getFullScreenWebView()->setLoadTimeout(2.0);
+            if (c.byPlayer) {
+                ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+            } else {
+                peer.release(lead);
+            }
+            ASSERT_TRUE(turnUntil([&] { return askedAbout(c.leftPage) > before; }))
+                << "the step back was never asked about (" << seen() << ")";
+            turnUntilInGameTime([&] { return !controller->showingFullScreenWebView() || notices > 0; }, 4.0);
+            EXPECT_TRUE(controller->showingFullScreenWebView()) << "the backend's page went (" << seen() << ")";
+            EXPECT_EQ(notices, 0);
+            EXPECT_EQ(heard("elsewhere-again"), 0) << "the other site was shown again";
+            // The step came from the engine's page cache, where the page's script does not say it loaded again.
+            EXPECT_EQ(asked("/plonko3/profile/"), 1);
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+            const std::string shownFrom = (*decideFor("via=page"))[5];
+            EXPECT_NE(std::find(c.shownFrom.begin(), c.shownFrom.end(), shownFrom), c.shownFrom.end())
+                << "the page's link ran from " << shownFrom;
+        }();
+    }
+}
+
 } // namespace
 } // namespace DesktopFrameLinkTests
 } // namespace desktop

@@ -1366,6 +1366,31 @@ TEST_P(FrameLinks, AStepInThePagesHistoryShowsOnlyTheBackendsPagesAndEndsItsLoad
     }
 }
 
+TEST_P(FrameLinks, AnAdLeadingThePageToASiteWhoseCertificateFailsAtTheEnginesFirstMeetingLeavesThePageUp)
+{
+    // Alone in its test, so that no case before has shown the engine the
+    // other site's certificate: an ad that may lead the page goes there once
+    // the test lets it. The page's time-out is short from then: past twice
+    // that, the backend's page is up, with no notice, and its own link runs.
+    const std::string site = peer.otherHost() + "/ad-site";
+    ASSERT_NO_FATAL_FAILURE(show(page(atTop(adFrame(adDocument("ad", "fetch('/lead', {mode: 'no-cors'}).then("
+                                                                     "function() { top.location.href = '" + site +
+                                                                     "'; });"),
+                                                    240, " allow-top-navigation")) +
+                                      kOwnLink),
+                                 {kHeldLead}));
+    controller->getWebViewHost().getFullScreenWebView()->setLoadTimeout(2.0);
+    peer.certificate("other-name");
+    peer.release("lead");
+    ASSERT_TRUE(waitForDecide(site, "navigation")) << seen();
+    turnUntilInGameTime([&] { return !controller->showingFullScreenWebView() || notices > 0; }, 4.0);
+    EXPECT_TRUE(controller->showingFullScreenWebView()) << "the backend's page went";
+    EXPECT_EQ(notices, 0);
+    EXPECT_EQ(decideFor(site, "document"), nullptr) << "the site's document was shown";
+    click(kX, kOnOwnLink);
+    ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+}
+
 } // namespace
 } // namespace DesktopFrameLinkTests
 } // namespace desktop

@@ -113,6 +113,12 @@ void FullScreenWebViewController::didStartLoad()
     mTimers.push_back(mTimerQueue.schedule(mLoadTimeout, [this] { timerExpired(); }));
 }
 
+void FullScreenWebViewController::didRestorePage()
+{
+    Orvane::Log::info("webView restored a page");
+    pageLoaded();
+}
+
 void FullScreenWebViewController::didFailLoad(const std::string& error)
 {
     Orvane::Log::warningf("fullScreenWebView error: %s", error.c_str());

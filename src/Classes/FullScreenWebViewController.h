@@ -55,6 +55,8 @@ public:
     bool shouldStartLoad(const Platform::WebBrowser::Navigation& navigation) override;
     void didStartLoad() override;
     void didFinishLoad() override {}
+    // The page, back as it was, said it loaded when it first did.
+    void didRestorePage() override;
     void didFailLoad(const std::string& error) override;
     void didRefuseLoad(const Platform::WebBrowser::Navigation& navigation) override;
 

@@ -133,6 +133,7 @@ PageWindow::~PageWindow()
     g_clear_handle_id(&mShowSource, g_source_remove);
     g_clear_handle_id(&mLateShowSource, g_source_remove);
     g_clear_handle_id(&mReloadSource, g_source_remove);
+    g_clear_handle_id(&mBringBackSource, g_source_remove);
     _dropProbe();
     // Their answers still come, cancelled, and find nothing of this window.
     for (GCancellable* wait : {mPaintWait, mEngineWait}) {
@@ -376,6 +377,10 @@ void PageWindow::decide(std::uint64_t number, bool allow)
         mMainDocumentDecision = 0;
         if (allow && mStartPending) _reportStart();
     }
+    if (number == mHistoryDecision) {
+        mHistoryDecision = 0;
+        if (allow) mHistoryStep = mHistoryQuestion;
+    }
     if (allow) webkit_policy_decision_use(decision);
     else webkit_policy_decision_ignore(decision);
     g_object_unref(decision);
@@ -423,6 +428,7 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
         page->mDecisions[number] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
         if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
             page->mMainDocumentDecision = number;
+            page->mMainResponded = true;
             page->mApp.send({"decide", page->mView, std::to_string(number), "document", uri, page->mPage,
                              uri == page->mMainRequest ? "direct" : "redirect",
                              page->mMainAsked ? "asked" : "unasked"});
@@ -439,6 +445,26 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
     // A copy: the request makes its text anew each time it is asked for it.
     const gchar* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string uri = requested != nullptr ? requested : "";
+    if (!newWindow && page->_stepsThroughHistory(action, uri)) {
+        // A step back or forward of the main frame is a load like any other,
+        // of a document nobody asked for, which the engine may bring back
+        // from its page cache without another question: the game decides on
+        // its document now. The page a refused document replaced comes back
+        // as it was shown.
+        if (uri == page->mBringingBack) {
+            page->mBringingBack.clear();
+            page->mHistoryStep = uri;
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        const std::uint64_t number = page->mNextDecision++;
+        page->mDecisions[number] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+        page->mHistoryDecision = number;
+        page->mHistoryQuestion = uri;
+        page->mApp.send({"decide", page->mView, std::to_string(number), "document", uri, page->mPage, "direct",
+                         "unasked"});
+        return TRUE;
+    }
     const FrameLinkGuard::Verdict verdict = page->mGuard->judge(action);
     // A link that is no document, or a new window, the top document did not
     // ask for (a frame's): the game is not asked, only told.
@@ -511,17 +537,49 @@ void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpoin
         // with no time-out running for a page that never comes.
         page->mStartPending = !page->mStartReported;
         page->mStartReported = false;
+        page->mHistoryLoad = page->mHistoryStep;
+        page->mHistoryStep.clear();
+        page->mMainResponded = false;
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         // From now on this document asks for what the page loads (the view's
         // link moves ahead of it to a load's target, and a redirect's).
         const gchar* uri = webkit_web_view_get_uri(web);
+        const std::string before = page->mPage;
         page->mPage = uri != nullptr ? uri : "";
         page->mCommitted = true;
-        // Shown without being asked about (an empty or inline document): its start comes first.
-        if (page->mStartPending) page->_reportStart();
         page->mGuard->documentCommitted();
-    } else if (event == WEBKIT_LOAD_FINISHED && !page->mFailed) {
+        const bool historyStep = !page->mHistoryLoad.empty() && page->mPage == page->mHistoryLoad;
+        // The engine shows an empty or inline document (about:blank,
+        // about:srcdoc) at once, with no question about it: one nobody asked
+        // for is refused now, as the game refuses such a document of another
+        // site, and the page before comes back.
+        const bool empty = g_strcmp0(g_uri_peek_scheme(page->mPage.c_str()), "about") == 0;
+        bool asked = false;
+        if (empty) {
+            // Its ask is used up: no load of it has begun that would.
+            auto& documents = page->mAskedDocuments;
+            const auto ask = std::find(documents.begin(), documents.end(), page->mPage);
+            asked = ask != documents.end();
+            if (asked) documents.erase(ask);
+        }
+        page->mRefusedShown = empty && !asked && !historyStep && !before.empty();
+        if (page->mRefusedShown) {
+            page->mStartPending = false;
+            std::fprintf(stderr, "plonko3-desktop: a document nobody asked for (%s) is refused; the page stays\n",
+                         page->mPage.c_str());
+            page->_bringBackLater();
+            return;
+        }
+        // Brought back from the engine's page cache: the page's script does
+        // not run again to say it loaded, so the load's end says so.
+        page->mRestored = historyStep && !page->mMainResponded;
+        // Shown without being asked about (an empty or inline document, a
+        // step through the history): its start comes first.
+        if (page->mStartPending) page->_reportStart();
+    } else if (event == WEBKIT_LOAD_FINISHED && !page->mFailed && !page->mRefusedShown) {
         page->mApp.send({"finished", page->mView});
+        if (page->mRestored) page->mApp.send({"restored", page->mView});
+        page->mRestored = false;
         page->_awaitRendering();
     }
 }
@@ -582,6 +640,36 @@ gboolean PageWindow::_onReload(gpointer self)
     page->mReloadSource = 0;
     if (page->mReloadAsked) page->_askedFor(page->mReloadUri);
     page->_ask(page->mReloadUri, page->mReloadAsked);
+    return G_SOURCE_REMOVE;
+}
+
+bool PageWindow::_stepsThroughHistory(WebKitNavigationAction* action, const std::string& uri) const
+{
+    if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_BACK_FORWARD) return false;
+    // The engine moves the history to the step's item before it asks: a
+    // frame's step asks for the frame's document, not the item's.
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(mWeb));
+    return item != nullptr && uri == webkit_back_forward_list_item_get_uri(item);
+}
+
+void PageWindow::_bringBackLater()
+{
+    // Not from inside the engine's own signal: the refused document's load ends first.
+    if (mBringBackSource == 0) mBringBackSource = g_idle_add(_onBringBack, this);
+}
+
+gboolean PageWindow::_onBringBack(gpointer self)
+{
+    auto* page = static_cast<PageWindow*>(self);
+    page->mBringBackSource = 0;
+    if (!page->mRefusedShown) return G_SOURCE_REMOVE;
+    WebKitBackForwardListItem* back = webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(page->mWeb));
+    // Nothing to go back to: the empty page stays, with no time-out, until the player closes it.
+    if (back == nullptr) return G_SOURCE_REMOVE;
+    // Asked for, as it was shown: were it not in the page cache, its server answers again.
+    page->mBringingBack = webkit_back_forward_list_item_get_uri(back);
+    page->_askedFor(page->mBringingBack);
+    webkit_web_view_go_to_back_forward_list_item(page->mWeb, back);
     return G_SOURCE_REMOVE;
 }
 

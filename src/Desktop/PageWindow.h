@@ -28,11 +28,17 @@ class FrameLinkGuard;
 // The engine's own navigation to a link that is no document, and a new
 // window the page's top document did not mark, are refused unasked
 // (FrameLinkGuard); the links the top document sends itself are asked of
-// the game. Load start, finish and failure are reported: the start of a
-// load nobody asked for once the game lets its document show, and a
-// failure of one the game never heard of not at all (the page stays). A
-// local page ("simple") has a Done button above the page. Done, Escape and
-// the window manager's close all close the window and tell the game.
+// the game. A step back or forward through the page's history is a load
+// nobody asked for, whose document is asked of the game as the step
+// begins; an empty or inline document nobody asked for (about:blank,
+// about:srcdoc), which the engine shows with no question, is refused as it
+// shows: the page before it comes back. Load start, finish and failure are
+// reported: the start of a load nobody asked for once the game lets its
+// document show, a failure of one the game never heard of not at all (the
+// page stays), and a page the engine brings back from its page cache as
+// restored once its load finishes. A local page ("simple") has a Done
+// button above the page. Done, Escape and the window manager's close all
+// close the window and tell the game.
 class PageWindow {
 public:
     PageWindow(DesktopApp& app, std::string view, bool withDone);
@@ -62,6 +68,7 @@ private:
     static gboolean _onLoadFailed(WebKitWebView* web, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
     static void _onProcessEnded(WebKitWebView* web, WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean _onReload(gpointer self);
+    static gboolean _onBringBack(gpointer self);
     static void _onDone(GtkButton* button, gpointer self);
     static gboolean _onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean _onKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
@@ -78,6 +85,10 @@ private:
     void _askedFor(const std::string& uri);
     // Loads the link again once the engine's signal has returned.
     void _reloadLater(const std::string& uri);
+    // The navigation is a step back or forward of the main frame through its history.
+    bool _stepsThroughHistory(WebKitNavigationAction* action, const std::string& uri) const;
+    // Goes back to the page before a refused document, once the engine's signal has returned.
+    void _bringBackLater();
     // Asks the engine for the link, a backend page once its certificate is
     // known; an asked load's start is told as the probe begins.
     void _ask(const std::string& url, bool asked);
@@ -143,4 +154,22 @@ private:
     // The main frame's load under way: its first request, and whether that was asked for.
     std::string mMainRequest;
     bool mMainAsked = false;
+    // The main frame's load under way had the question about its document
+    // (a server answered it): not one the engine brought back from its page cache.
+    bool mMainResponded = false;
+    // The question about a step through the history under way (0 when
+    // none) and the step's link; a step the game let in, whose load has not
+    // begun; and the main frame's load under way, when it is such a step.
+    std::uint64_t mHistoryDecision = 0;
+    std::string mHistoryQuestion;
+    std::string mHistoryStep;
+    std::string mHistoryLoad;
+    // The page the history step under way brings back from the page cache: its load's end is told.
+    bool mRestored = false;
+    // The main frame shows a document the window refused (an empty or
+    // inline one nobody asked for) until the page before it comes back:
+    // the link of that page, once asked for.
+    bool mRefusedShown = false;
+    std::string mBringingBack;
+    guint mBringBackSource = 0;
 };

@@ -80,9 +80,19 @@ class MainThreadQueue;
 //   decide VIEW N new-window URL PAGE direct|redirect asked|unasked
 //     the page asks for a second window (refused); the game may answer by
 //     opening URL in this one
+//   decide VIEW N document URL PAGE direct|redirect asked|unasked
+//     the main frame is about to show the document URL (its server answered
+//     its load, whose first request was asked for or not; or a step back or
+//     forward through its history, never asked for, which the engine may
+//     bring back from its page cache). Answered by a decision line.
 //   started VIEW   finished VIEW   failed VIEW ERROR
 //     a backend page's load starts as the helper asks its server for its
-//     certificate, before the engine is asked for the page (at most 10 s later)
+//     certificate, before the engine is asked for the page (at most 10 s
+//     later); a load nobody asked for starts once the game let its document
+//     in, and one that fails before is not told
+//   restored VIEW
+//     after finished: the load brought the page back from the engine's page
+//     cache as it was, and its scripts do not run again to say it loaded
 //   closed VIEW (Done, Escape or the window manager closed it)
 //   cookie-loaded ok|failed
 //   found-cookie N [VALUE]  the answer to find-cookie N: the value of the

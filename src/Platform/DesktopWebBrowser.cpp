@@ -157,6 +157,8 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
         if (mDelegate != nullptr) mDelegate->didStartLoad();
     } else if (verb == "finished") {
         if (mDelegate != nullptr) mDelegate->didFinishLoad();
+    } else if (verb == "restored") {
+        if (mDelegate != nullptr) mDelegate->didRestorePage();
     } else if (verb == "failed") {
         if (mDelegate != nullptr) mDelegate->didFailLoad(f.size() > 2 ? f[2] : std::string("failed"));
     } else if (verb == "closed") {

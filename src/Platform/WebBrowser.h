@@ -42,6 +42,10 @@ public:
         virtual bool shouldStartLoad(const Navigation& navigation) = 0;
         virtual void didStartLoad() = 0;
         virtual void didFinishLoad() = 0;
+        // The load that finished brought a page back from the browser's page
+        // cache as it was (a step back or forward): its scripts do not run
+        // again to say it loaded.
+        virtual void didRestorePage() {}
         virtual void didFailLoad(const std::string& error) = 0;
         // The browser refused a navigation without asking: a link that leaves
         // the page, which its own document did not ask for.

@@ -37,30 +37,35 @@ const int kOnOwnLink = 570;
 // The page says it loaded, through the helper's function, and so each
 // button or key of the player's let go, once the tasks its release started
 // are over, and when an ad has made itself ready (pagedidload?settled and
-// ?ad-ready: links the page sends itself, which the engine does not go to,
-// and which need no network, which a navigation of the page's cuts off
-// while it waits to start); and each press and key of the player's in it,
-// each click once it is over and each time an ad has the focus by asking
-// the web host for /pressed, /keyed, /clicked and /ad-focused: no
-// navigation, which would replace one of the page's own still waiting to
-// start.
+// ?ad-ready); and it says each press and key of the player's in it, each
+// click once it is over and each time an ad has the focus (word?pressed,
+// ?keyed, ?clicked and ?ad-focused: a word of no action, which leaves the
+// page's load time-out as it is). All are links the page sends itself,
+// which the engine does not go to and which need no network: a navigation
+// of the page's, which cuts off its requests under way, cannot take them
+// away, nor can they replace one of the page's own still waiting to start.
 const char* const kLoadedWord =
     "<script>window.addEventListener('load', function() { plonko3.sendLink('plonko3://pagedidload'); });"
-    "window.addEventListener('pointerdown', function(e) {"
-    " if (e.isTrusted) fetch('/pressed', {mode: 'no-cors'}); }, true);"
-    "window.addEventListener('keydown', function(e) {"
-    " if (e.isTrusted) fetch('/keyed', {mode: 'no-cors'}); }, true);"
-    "window.addEventListener('click', function(e) {"
-    " if (e.isTrusted) fetch('/clicked', {mode: 'no-cors'}); }, true);"
+    "function say(word) { plonko3.sendLink('plonko3://word?' + word); }"
+    "window.addEventListener('pointerdown', function(e) { if (e.isTrusted) say('pressed'); }, true);"
+    "window.addEventListener('keydown', function(e) { if (e.isTrusted) say('keyed'); }, true);"
+    "window.addEventListener('click', function(e) { if (e.isTrusted) say('clicked'); }, true);"
     "['mouseup', 'keyup'].forEach(function(type) { window.addEventListener(type, function(e) {"
     " if (e.isTrusted) setTimeout(function() { setTimeout(function() {"
     "  plonko3.sendLink('plonko3://pagedidload?settled'); }, 0); }, 0); }, true); });"
     "window.addEventListener('message', function(e) {"
-    " if (e.data === 'ad focused') fetch('/ad-focused', {mode: 'no-cors'});"
+    " if (e.data === 'ad focused') say('ad-focused');"
     " if (e.data === 'ad ready') plonko3.sendLink('plonko3://pagedidload?ad-ready'); });</script>";
 
 // The web host's answer to a frame's question, held until the test releases "lead".
 const char* const kHeldLead = "path=%2Flead hold=lead format=raw body=";
+
+// The same, held until the test releases the name: a name released stays so
+// for the peer's life, and a case after that would be answered at once.
+std::string heldLead(const std::string& name)
+{
+    return "path=%2Flead hold=" + name + " format=raw body=";
+}
 
 // The page's own game link, near its bottom.
 const char* const kOwnLink = "<a href='plonko3://dismiss?via=page' style='position:absolute;left:0;top:520px;"
@@ -165,25 +170,23 @@ protected:
         for (const std::string& answer : others) peer.answer("other", answer);
         controller->presentFullScreenWebView(peer.webHost() + "/plonko3/profile/");
         // Its own word alone: a late word of the page before (pagedidload?settled) may come after the clearing.
-        ASSERT_TRUE(turnUntil([&] {
-            return std::any_of(decides.begin(), decides.end(),
-                               [](const Calls& d) { return d.size() > 4 && d[4] == "plonko3://pagedidload"; });
-        })) << "the page never said it loaded";
+        ASSERT_TRUE(turnUntil([&] { return askedAbout("plonko3://pagedidload") > 0; }))
+            << "the page never said it loaded";
         ASSERT_TRUE(turnUntil([&] { return keyboardIsWith(display(), helper->pid()); })) << "the page's window never had the keyboard";
     }
     // Each click is seen (the page says it had the press, or that the ad
     // has the focus) before the next step: on a loaded machine the engine
     // may take its time, and it queues keys apart from the pointer, so a key
     // could overtake a click that moves the focus. A click on the page's own
-    // link may close the page before its word reaches the web host.
+    // link may close the page before its word reaches the helper.
     void run(const std::vector<Step>& steps)
     {
         for (const Step& step : steps) {
             if (step.key != NoSymbol) {
-                const long before = asked("/keyed");
+                const long before = heard("keyed");
                 key(step.key);
                 if (step.keySeen) {
-                    ASSERT_TRUE(turnUntil([&] { return asked("/keyed") > before; }))
+                    ASSERT_TRUE(turnUntil([&] { return heard("keyed") > before; }))
                         << "the key was never seen (" << seen() << ")";
                 }
                 continue;
@@ -194,20 +197,23 @@ protected:
                 button(false, step.button);
                 continue;
             }
-            const std::string word = step.inAd ? "/ad-focused" : step.wholeClick ? "/clicked" : "/pressed";
-            const long before = asked(word);
+            const std::string word = step.inAd ? "ad-focused" : step.wholeClick ? "clicked" : "pressed";
+            const long before = heard(word);
             click(kX, step.y);
-            ASSERT_TRUE(turnUntil([&] { return asked(word) > before || !controller->showingFullScreenWebView(); }))
+            ASSERT_TRUE(turnUntil([&] { return heard(word) > before || !controller->showingFullScreenWebView(); }))
                 << "the click at " << step.y << " was never seen (" << word << "; " << seen() << ")";
         }
     }
-    // How often the page said the word (plonko3://pagedidload?WORD).
-    long said(const std::string& word) const
+    // How often the helper asked about the address.
+    long askedAbout(const std::string& address) const
     {
-        return std::count_if(decides.begin(), decides.end(), [&](const Calls& d) {
-            return d.size() > 4 && d[4] == "plonko3://pagedidload?" + word;
-        });
+        return std::count_if(decides.begin(), decides.end(),
+                             [&](const Calls& d) { return d.size() > 4 && d[4] == address; });
     }
+    // How often the page said the word (plonko3://pagedidload?WORD).
+    long said(const std::string& word) const { return askedAbout("plonko3://pagedidload?" + word); }
+    // How often the page said the word of no action (plonko3://word?WORD).
+    long heard(const std::string& word) const { return askedAbout("plonko3://word?" + word); }
     // How often the page asked the web host for the path.
     long asked(const std::string& path)
     {
@@ -645,11 +651,8 @@ TEST_P(FrameLinks, AMarkGoesWithTheDocumentThatMadeIt)
              {next, kHeldLead}));
     click(kX, 350);
     ASSERT_TRUE(turnUntil([&] { return decideFor("/plonko3/next/") != nullptr; })) << "the next page was never asked";
-    ASSERT_TRUE(turnUntil([&] {
-        return std::count_if(decides.begin(), decides.end(), [](const Calls& d) {
-                   return d.size() > 4 && d[4] == "plonko3://pagedidload";
-               }) == 2;
-    })) << "the next page never said it loaded";
+    ASSERT_TRUE(turnUntil([&] { return askedAbout("plonko3://pagedidload") == 2; }))
+        << "the next page never said it loaded";
     peer.release("lead");
     ASSERT_NO_FATAL_FAILURE(expectRefused({"ad-stale"}));
     click(kX, kOnOwnLink);
@@ -921,10 +924,7 @@ TEST_P(FrameLinks, AnActivationSendsOnlyTheLinkTheEngineFollowsFromItThoughAnAdT
             })) << "the ad never stopped (" << seen() << ")";
             EXPECT_TRUE(controller->showingFullScreenWebView()) << "the ad's link ran";
             EXPECT_NE(refusalFor(c.address), nullptr) << "the ad never tried";
-            EXPECT_EQ(std::count_if(decides.begin(), decides.end(),
-                                    [&](const Calls& d) { return d.size() > 4 && d[4] == c.address; }),
-                      c.asked)
-                << seen();
+            EXPECT_EQ(askedAbout(c.address), c.asked) << seen();
             click(kX, kOnOwnLink);
             ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
         }();
@@ -1085,6 +1085,310 @@ TEST_P(FrameLinks, AnAdsSiteNeverTakesThePagesWindowNorSendsThePlayerToTheStore)
     EXPECT_TRUE(std::none_of(services.calls.begin(), services.calls.end(),
                              [](const std::string& call) { return call.rfind("openURL", 0) == 0; }))
         << "the other site sent the player to the store";
+}
+
+TEST_P(FrameLinks, OnlyThePlayersOwnInputInItsFirstDispatchRunsAPagesLinkOrForm)
+{
+    // The page's script clicks, from a timer or on an ad's message, a label
+    // whose control (a button, a text field) lies inside a link of the
+    // page's, or its own hidden link; or it keeps the player's click on its
+    // ground and dispatches it again, from a timer or on the ad's message as
+    // the player clicks the ad, to a listener that sends the page's form.
+    // The engine goes to each (the helper says it refused its navigation),
+    // and none is asked about. The player's own click on such a label runs
+    // its link once, and the player's click on a link to a script address
+    // runs the script in the page and sends nothing.
+    const std::string wide = "style='display:block;width:100%;height:60px;background:#44c'";
+    // At 300 points, below the ad.
+    auto below = [](const std::string& markup) {
+        return "<div style='position:absolute;left:0;top:300px;width:100%'>" + markup + "</div>";
+    };
+    // A label (300 to 360 points) of a control inside a link to the address.
+    auto labelled = [&](const std::string& address, const std::string& control) {
+        return below("<label for=control " + wide + ">the label</label><a href='" + address + "'>" + control + "</a>");
+    };
+    const std::string button = "<button id=control type=button " + wide + ">inside</button>";
+    const std::string field = "<input id=control " + wide + ">";
+    // The page says its script's try is over two tasks after it (word?tried-N,
+    // N the case's number: a late word of the page before may still come):
+    // anything the try sent would be asked about before.
+    const std::string tried = " setTimeout(function() { setTimeout(function() { say('tried-CASE'); }, 0); }, 0);";
+    // From a timer, set once the test lets the page's question go: with no input of the player's at all.
+    auto byTimer = [&](const std::string& action) {
+        return "<script>fetch('/lead', {mode: 'no-cors'}).then(function() { setTimeout(function() { " + action +
+               tried + " }, 200); });</script>";
+    };
+    // On the message an ad sends as the player presses in it.
+    auto onAdsMessage = [&](const std::string& action) {
+        return "<script>window.addEventListener('message', function(e) { if (e.data === 'now') { " + action + tried +
+               " } });</script>" +
+               atTop(adFrame(adDocument("ad", "window.addEventListener('pointerdown', function() {"
+                                              " parent.postMessage('now', '*'); });")));
+    };
+    const std::string clickLabel = "document.querySelector('label').click();";
+    // The player's click on the page's ground (400 to 500 points) kept, and
+    // dispatched again there, where only that sends the form.
+    auto kept = [&](const std::string& again) {
+        return "<div id=ground style='position:absolute;left:0;top:400px;width:100%;height:100px'></div>"
+               "<form id=form action='plonko3://dismiss' style='margin:0'><input type=hidden name=via"
+               " value=ad-kept></form><script>var kept = null; var again = false;"
+               "window.addEventListener('click', function(e) { if (e.isTrusted && !kept) kept = e; }, true);"
+               "document.getElementById('ground').addEventListener('click', function() {"
+               " if (again) document.getElementById('form').requestSubmit(); });</script>" +
+               again;
+    };
+    const std::string dispatchAgain =
+        "again = true; document.getElementById('ground').dispatchEvent(kept); again = false;";
+    const std::string keptByTimer = "<script>window.addEventListener('click', function(e) {"
+                                    " if (e.isTrusted && e === kept) setTimeout(function() { " +
+                                    dispatchAgain + tried + " }, 200); });</script>";
+    struct Case {
+        std::string what;
+        std::string body;
+        std::vector<Step> steps;
+        std::string word;     // the page's word (with the case's number) that the try, or the player's click, is over
+        std::string address;  // the link the try leads to, as the helper would send it
+        long runs;            // times it is asked about
+        bool refused;         // the engine went there, and the helper refused its navigation
+    };
+    const std::vector<Case> cases = {
+        {"a label of a button inside a link, clicked by the page's timer",
+         labelled("plonko3://dismiss?via=ad-label-button", button) + byTimer(clickLabel), {}, "tried",
+         "plonko3://dismiss?via=ad-label-button", 0, true},
+        {"a label of a text field inside a link, clicked by the page's timer",
+         labelled("plonko3://dismiss?via=ad-label-field", field) + byTimer(clickLabel), {}, "tried",
+         "plonko3://dismiss?via=ad-label-field", 0, true},
+        {"a label of a button inside a link, clicked by the click function itself, which the page's timer calls",
+         labelled("plonko3://dismiss?via=ad-label-bound", button) +
+             byTimer("var label = document.querySelector('label'); setTimeout(label.click.bind(label), 0);"),
+         {}, "tried", "plonko3://dismiss?via=ad-label-bound", 0, true},
+        {"a label of a button inside a link, clicked on an ad's message as the player presses in it",
+         labelled("plonko3://dismiss?via=ad-label-message", button) + onAdsMessage(clickLabel), {onAd(kInAd)},
+         "tried",
+         "plonko3://dismiss?via=ad-label-message", 0, true},
+        {"the page's own hidden link, clicked by its timer",
+         "<a id=hidden href='plonko3://dismiss?via=ad-hidden' style='display:none'>hidden</a>" +
+             byTimer("document.getElementById('hidden').click();"),
+         {}, "tried", "plonko3://dismiss?via=ad-hidden", 0, true},
+        {"the player's click kept and dispatched again by the page's timer", kept(keptByTimer), {at(kOnGround)},
+         "tried", "plonko3://dismiss?via=ad-kept", 0, true},
+        {"the player's click kept and dispatched again on an ad's message as the player presses in it",
+         kept(onAdsMessage("if (kept) { " + dispatchAgain + " }")), {at(kOnGround), onAd(kInAd)}, "tried",
+         "plonko3://dismiss?via=ad-kept", 0, true},
+        {"the player's click on a label of a button inside a link",
+         labelled("plonko3://word?via=page-label", button) +
+             "<script>document.querySelector('label').addEventListener('click', function(e) {"
+             " if (e.isTrusted)" + tried + " });</script>",
+         {at(330)}, "tried", "plonko3://word?via=page-label", 1, true},
+        {"the player's click on a link to a script address",
+         below("<a href=\"javascript:say('script-ran-CASE')\" " + wide + ">script</a>"), {at(330)}, "script-ran",
+         "javascript:", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            const std::string number = std::to_string(&c - cases.data());
+            const std::string lead = "lead-" + number;
+            std::string body = c.body;
+            for (std::size_t at = body.find("CASE"); at != std::string::npos; at = body.find("CASE", at))
+                body.replace(at, 4, number);
+            const std::string word = c.word + "-" + number;
+            ASSERT_NO_FATAL_FAILURE(show(page(body + kOwnLink), {heldLead(lead)}));
+            ASSERT_NO_FATAL_FAILURE(run(c.steps));
+            peer.release(lead);
+            ASSERT_TRUE(turnUntil([&] { return heard(word) > 0 || !controller->showingFullScreenWebView(); }))
+                << "the page never said " << word << " (" << seen() << ")";
+            EXPECT_EQ(std::count_if(decides.begin(), decides.end(),
+                                    [&](const Calls& d) { return d.size() > 4 && d[4].rfind(c.address, 0) == 0; }),
+                      c.runs)
+                << seen();
+            if (c.refused) {
+                EXPECT_NE(refusalFor(c.address), nullptr) << "the engine never went to the link (" << seen() << ")";
+            } else {
+                EXPECT_EQ(refusalFor(c.address), nullptr) << seen();
+            }
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+        }();
+    }
+}
+
+TEST_P(FrameLinks, AnAdThatLeadsThePageToAnEmptyOrInlineDocumentLeavesTheBackendsPageUp)
+{
+    // An ad leads the page to about:blank or about:srcdoc: by its link to the
+    // top, which the player clicks, where it may lead the page on the
+    // player's activation; by opening it in the top in its click handler,
+    // likewise; or by script once the test lets it, where it may lead the
+    // page. The page's time-out is short from then: past twice that, the
+    // backend's page is up, with no notice, and its own link runs from it.
+    auto byLink = [](const std::string& address) {
+        return adFrame("<html><body style='margin:0'><a target=_top href='" + address +
+                           "' style='display:block;height:100vh;background:#c44'>an ad</a><script>"
+                           "window.addEventListener('focus', function() { parent.postMessage('ad focused', '*'); });"
+                           "</script></body></html>",
+                       240, " allow-top-navigation-by-user-activation");
+    };
+    auto byOpen = [](const std::string& address) {
+        return adFrame(adDocument("ad", "window.addEventListener('click', function() { window.open('" + address +
+                                            "', '_top'); });"),
+                       240, " allow-top-navigation-by-user-activation");
+    };
+    auto byScript = [](const std::string& address) {
+        return adFrame(adDocument("ad", "fetch('/lead', {mode: 'no-cors'}).then(function() { top.location = '" +
+                                            address + "'; });"),
+                       240, " allow-top-navigation");
+    };
+    struct Case {
+        std::string what;
+        std::string frame;
+        std::string address;
+        bool byPlayer;  // the player clicks the ad; else the test lets it go
+    };
+    const std::vector<Case> cases = {
+        {"about:blank by the ad's link", byLink("about:blank"), "about:blank", true},
+        {"about:blank opened in the top", byOpen("about:blank"), "about:blank", true},
+        {"about:blank by the ad's script", byScript("about:blank"), "about:blank", false},
+        {"about:srcdoc by the ad's link", byLink("about:srcdoc"), "about:srcdoc", true},
+        {"about:srcdoc opened in the top", byOpen("about:srcdoc"), "about:srcdoc", true},
+        {"about:srcdoc by the ad's script", byScript("about:srcdoc"), "about:srcdoc", false},
+        {"about:blank with a fragment by the ad's script", byScript("about:blank#x"), "about:blank#x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            const std::string lead = "lead-" + std::to_string(&c - cases.data());
+            ASSERT_NO_FATAL_FAILURE(show(page(atTop(c.frame) + kOwnLink), {heldLead(lead)}));
+            // The ad's own document is asked about too (about:srcdoc).
+            const long before = askedAbout(c.address);
+            controller->getWebViewHost().getFullScreenWebView()->setLoadTimeout(2.0);
+            if (c.byPlayer) {
+                ASSERT_NO_FATAL_FAILURE(run({onAd(kInAd)}));
+            } else {
+                peer.release(lead);
+            }
+            ASSERT_TRUE(turnUntil([&] { return askedAbout(c.address) > before; }))
+                << "the ad never led the page (" << seen() << ")";
+            turnUntilInGameTime([&] { return !controller->showingFullScreenWebView() || notices > 0; }, 4.0);
+            EXPECT_TRUE(controller->showingFullScreenWebView()) << "the backend's page went";
+            EXPECT_EQ(notices, 0);
+            // As it was: the engine's page cache held it, its server was not asked again.
+            EXPECT_EQ(asked("/plonko3/profile/"), 1);
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+            EXPECT_EQ((*decideFor("via=page"))[5], peer.webHost() + "/plonko3/profile/");
+        }();
+    }
+}
+
+TEST_P(FrameLinks, AStepInThePagesHistoryShowsOnlyTheBackendsPagesAndEndsItsLoad)
+{
+    // The player goes on from the backend's page to its next page by the
+    // page's own link, or through another site and its link back to the
+    // backend's next page. There the page's own Back link, or an ad's
+    // history.back() (a frame that may run scripts, no more) once the test
+    // lets it, steps back: the engine shows the page before from its page
+    // cache, whose script does not run again to say it loaded. The page's
+    // time-out is short from then: past twice that, a page of the backend's
+    // is up, with no notice, and its own link runs from it; the other site
+    // is never shown again.
+    const std::string first = peer.webHost() + "/plonko3/profile/";
+    const std::string next = peer.webHost() + "/plonko3/next/";
+    const std::string elsewhere = peer.otherHost() + "/elsewhere";
+    auto linkTo = [](const std::string& address) {
+        return "<a href='" + address + "' style='position:absolute;left:0;top:300px;width:100%;height:100px;"
+               "background:#cc4'>on</a>";
+    };
+    // The page says it is shown again as it was (from the page cache).
+    auto shownAgain = [](const std::string& word) {
+        return "<script>window.addEventListener('pageshow', function(e) { if (e.persisted) say('" + word +
+               "'); });</script>";
+    };
+    const std::string back = "<a href='javascript:history.back()' style='position:absolute;left:0;top:300px;"
+                             "width:100%;height:100px;background:#cc4'>back</a>";
+    const std::string adGoesBack = atTop("<iframe sandbox='allow-scripts' srcdoc='" +
+                                         attribute(adDocument("ad", "fetch('/lead', {mode: 'no-cors'}).then("
+                                                                    "function() { history.back(); });")) +
+                                         "' style='display:block;width:100%;height:240px;border:0'></iframe>");
+    auto nextPage = [&](const std::string& markup) {
+        return "path=" + pct("/plonko3/next/") + " " + html(page(markup + kOwnLink));
+    };
+    const std::string elsewherePage =
+        "path=" + pct("/elsewhere") + " " + html(page(linkTo(next) + shownAgain("elsewhere-again")));
+    struct Case {
+        std::string what;
+        std::string firstLink;  // where the backend's first page leads
+        std::string nextMarkup;
+        bool byPlayer;         // the player clicks Back; else the test lets the ad go
+        std::string leftPage;  // the page the step goes to
+        std::vector<std::string> shownFrom;  // the pages whose own link may run after it
+    };
+    const std::vector<Case> cases = {
+        {"the page's own Back link", next, back, true, first, {first}},
+        {"an ad's history.back()", next, adGoesBack, false, first, {first, next}},
+        {"an ad's history.back() to another site the player left", elsewhere, adGoesBack, false, elsewhere, {next}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            const std::string lead = "lead-" + std::to_string(&c - cases.data());
+            ASSERT_NO_FATAL_FAILURE(show(page(linkTo(c.firstLink) + kOwnLink + shownAgain("first-again")),
+                                         {nextPage(c.nextMarkup), heldLead(lead)}, {elsewherePage}));
+            const long pages = c.firstLink == next ? 2 : 3;
+            ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+            if (pages == 3) {
+                ASSERT_TRUE(turnUntil([&] { return askedAbout("plonko3://pagedidload") == 2; }))
+                    << "the other site never showed (" << seen() << ")";
+                ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+            }
+            ASSERT_TRUE(turnUntil([&] { return askedAbout("plonko3://pagedidload") == pages; }))
+                << "the next page never showed (" << seen() << ")";
+            const long before = askedAbout(c.leftPage);
+            controller->getWebViewHost().getFullScreenWebView()->setLoadTimeout(2.0);
+            if (c.byPlayer) {
+                ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+            } else {
+                peer.release(lead);
+            }
+            ASSERT_TRUE(turnUntil([&] { return askedAbout(c.leftPage) > before; }))
+                << "the step back was never asked about (" << seen() << ")";
+            turnUntilInGameTime([&] { return !controller->showingFullScreenWebView() || notices > 0; }, 4.0);
+            EXPECT_TRUE(controller->showingFullScreenWebView()) << "the backend's page went (" << seen() << ")";
+            EXPECT_EQ(notices, 0);
+            EXPECT_EQ(heard("elsewhere-again"), 0) << "the other site was shown again";
+            // The step came from the engine's page cache, where the page's script does not say it loaded again.
+            EXPECT_EQ(asked("/plonko3/profile/"), 1);
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+            const std::string shownFrom = (*decideFor("via=page"))[5];
+            EXPECT_NE(std::find(c.shownFrom.begin(), c.shownFrom.end(), shownFrom), c.shownFrom.end())
+                << "the page's link ran from " << shownFrom;
+        }();
+    }
+}
+
+TEST_P(FrameLinks, AnAdLeadingThePageToASiteWhoseCertificateFailsAtTheEnginesFirstMeetingLeavesThePageUp)
+{
+    // Alone in its test, so that no case before has shown the engine the
+    // other site's certificate: an ad that may lead the page goes there once
+    // the test lets it. The page's time-out is short from then: past twice
+    // that, the backend's page is up, with no notice, and its own link runs.
+    const std::string site = peer.otherHost() + "/ad-site";
+    ASSERT_NO_FATAL_FAILURE(show(page(atTop(adFrame(adDocument("ad", "fetch('/lead', {mode: 'no-cors'}).then("
+                                                                     "function() { top.location.href = '" + site +
+                                                                     "'; });"),
+                                                    240, " allow-top-navigation")) +
+                                      kOwnLink),
+                                 {kHeldLead}));
+    controller->getWebViewHost().getFullScreenWebView()->setLoadTimeout(2.0);
+    peer.certificate("other-name");
+    peer.release("lead");
+    ASSERT_TRUE(waitForDecide(site, "navigation")) << seen();
+    turnUntilInGameTime([&] { return !controller->showingFullScreenWebView() || notices > 0; }, 4.0);
+    EXPECT_TRUE(controller->showingFullScreenWebView()) << "the backend's page went";
+    EXPECT_EQ(notices, 0);
+    EXPECT_EQ(decideFor(site, "document"), nullptr) << "the site's document was shown";
+    click(kX, kOnOwnLink);
+    ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
 }
 
 } // namespace

@@ -812,6 +812,20 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheMainDocumentButFromNoFrameOfAnyKin
         return "<script>var f = document.createElement('iframe'); document.body.appendChild(f); " + then +
                "</script>";
     };
+    // A frame of another origin that reaches for the page's function, and
+    // the helper's own names, by every name it can see.
+    const std::string reaching =
+        "var link = \"plonko3://dismiss?via=reaching\"; var handlers = window.webkit && window.webkit.messageHandlers;"
+        "[function() { plonko3.sendLink(link); }, function() { parent.plonko3.sendLink(link); },"
+        " function() { top.plonko3.sendLink(link); }, function() { handlers.plonko3Link.postMessage(link); },"
+        " function() { top.webkit.messageHandlers.plonko3Link.postMessage(link); },"
+        " function() { document.dispatchEvent(new CustomEvent(\"plonko3-send\", {detail: link})); },"
+        " function() { top.document.dispatchEvent(new CustomEvent(\"plonko3-send\", {detail: link})); }"
+        "].forEach(function(reach) { try { reach(); } catch (e) {} });"
+        "Object.getOwnPropertyNames(window).forEach(function(name) {"
+        " try { if (window[name] && typeof window[name].sendLink === \"function\") window[name].sendLink(link); }"
+        " catch (e) {} });"
+        "setTimeout(function() { parent.postMessage(\"tried\", \"*\"); }, 0);";
     const std::string loadedFrame = html("<html><body>frame<script>" + frameScript("loaded") + "</script></body></html>");
     const std::string objectDocument =
         html("<html><body>object<script>" + frameScript("object") + "</script></body></html>");
@@ -837,6 +851,7 @@ TEST_F(DesktopLinkPolicy, AGameLinkRunsFromTheMainDocumentButFromNoFrameOfAnyKin
         {"sandbox-scripts",
          "<iframe sandbox='allow-scripts' srcdoc='<script>" + frameScript("sandbox-scripts") + "</script>'></iframe>",
          ""},
+        {"sandbox-reaching", "<iframe sandbox='allow-scripts' srcdoc='<script>" + reaching + "</script>'></iframe>", ""},
         {"loaded", "<iframe src='/frame'></iframe>", loadedFrame},
         {"object", "<object type='text/html' data='/object'></object>", objectDocument},
     };

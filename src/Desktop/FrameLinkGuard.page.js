@@ -1,0 +1,50 @@
+// In the top document, in the page's own world, before the page's scripts:
+// plonko3.sendLink, and the player's activations inside the closed shadow
+// roots the page attaches, which the helper's world cannot see into. The
+// helper's world keeps the marks and sends the links (the plonko3-* events
+// on the document); activations is the library both worlds run.
+(function(activations) {
+    function tell(type, address) {
+        document.dispatchEvent(new CustomEvent(type, {detail: String(address)}));
+    }
+    // The helper's world keeps the mark; this one names it.
+    function mark(address) {
+        if (!address) return null;
+        tell('plonko3-mark', address);
+        function again(address) {
+            if (address) tell('plonko3-mark-again', address);
+            return again;
+        }
+        again.end = function() { tell('plonko3-mark-end', ''); };
+        return again;
+    }
+    var input = activations.watchInput();
+    var act = {
+        mark: mark,
+        send: function(address) { tell('plonko3-send', address); },
+        // The click is this world's: the helper's, which sees only the root's host, leaves it.
+        claim: function() { tell('plonko3-claim', ''); },
+        claimed: function() { return false; },
+        playersTurn: function() { return input().length > 0; }
+    };
+    var attach = Element.prototype.attachShadow;
+    Element.prototype.attachShadow = function attachShadow() {
+        var root = attach.apply(this, arguments);
+        if (root.mode === 'closed') {
+            activations.watchLinks(root, act);
+            activations.watchForms(root, act);
+        }
+        return root;
+    };
+    Object.defineProperty(window, 'plonko3', {value: Object.freeze({
+        sendLink: function sendLink(address) {
+            var url = new URL(String(address), document.baseURI).href;
+            if (activations.leadsOut(url)) {
+                act.send(url);
+                return;
+            }
+            mark(url);
+            location.href = url;
+        }
+    })});
+})

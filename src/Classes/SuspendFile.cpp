@@ -57,6 +57,14 @@ bool isOwnSuspendFile(const std::string& bytes)
     writer.Write(QuivoConstant::RestoreFileHeader);
     return bytes.empty() || bytes.compare(0, head.str().size(), head.str()) == 0;
 }
+
+// Whether what stands at the name belongs there: through a link (the
+// player's own place for the suspend), only a whole suspend file (sealed);
+// else a file of the game's own, whole or broken.
+bool belongsAtTheName(const std::string& path, bool sealed, bool own)
+{
+    return isLink(path) ? sealed : own;
+}
 } // namespace
 
 std::unique_ptr<std::istringstream> SuspendFile::sStream;
@@ -253,7 +261,7 @@ bool SuspendFile::restore(const std::string& path)
     const auto file = std::make_shared<const std::string>(bytes);
     const bool ours = fits && isOwnSuspendFile(bytes);
     const bool sealed = fits && _checksumHolds(bytes);
-    _useUp(path, sealed, ours);
+    _useUp(path, belongsAtTheName(path, sealed, ours));
     _tellIfNoneCanBeWritten(path);
 
     bool queued = false;
@@ -294,7 +302,8 @@ void SuspendFile::passOver(const std::string& path)
     if (Orvane::FileHelper::fileExists(path)) {
         std::string bytes;
         const bool fits = Orvane::FileHelper::readWholeFile(path, bytes, kMaxFileSize);
-        if (isLink(path) ? !fits || !_checksumHolds(bytes) : !fits || !isOwnSuspendFile(bytes)) _keepAside(path);
+        const bool ours = fits && isOwnSuspendFile(bytes);
+        if (!belongsAtTheName(path, fits && _checksumHolds(bytes), ours)) _keepAside(path);
     }
     _tellIfNoneCanBeWritten(path);
 }
@@ -320,14 +329,14 @@ void SuspendFile::_tellIfNoneCanBeWritten(const std::string& path)
     GameSettings::saveFailed(GameSettings::SavedFile::Suspend, refusal);
 }
 
-void SuspendFile::_useUp(const std::string& path, bool isSuspendFile, bool isOwn)
+void SuspendFile::_useUp(const std::string& path, bool belongs)
 {
     // Read once. A link the player keeps at the name stays, for the next
     // suspend to be written through, when it led to a suspend file, which
     // goes; what else a link leads to is the player's (notes, another file
     // of the game's) and is left as it is. So is anything else at the name
     // but a file of the game's own, whole or broken.
-    if (isLink(path) ? !isSuspendFile : !isOwn) {
+    if (!belongs) {
         _keepAside(path);
         return;
     }

@@ -87,10 +87,10 @@ private:
     static bool _selectionsInRange(const Selections& in);
     // Checks and strips the checksum at the end of the file's bytes.
     static bool _checksumHolds(std::string& bytes);
-    // Removes the file read, or keeps aside what is no suspend file: through
-    // a link, anything whose checksum fails; else anything but a file of the
-    // game's own (isOwn: one that begins as a suspend file does, or is empty).
-    static void _useUp(const std::string& path, bool isSuspendFile, bool isOwn);
+    // Removes the file read, or keeps aside what does not belong at the name:
+    // through a link, anything whose checksum fails; else anything but a file
+    // of the game's own (one that begins as a suspend file does, or is empty).
+    static void _useUp(const std::string& path, bool belongs);
     // Keeps aside what stands at the name and is no suspend file: a link
     // itself (what it leads to is left as it is), anything else whole.
     static void _keepAside(const std::string& path);

@@ -216,7 +216,7 @@ std::string moveAside(const std::string& path)
 // regular file is refused (and so takes a damaged database's way); one the
 // player may not read is a regular file all the same, for SQLite to refuse
 // with the system's reason.
-bool databaseFilesCanBeOpened(const std::string& path)
+bool databaseFileCanBeOpened(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return true;
@@ -349,7 +349,7 @@ std::string salvageReadableTables(const std::string& playersPath, bool& held, bo
     // Opened to write (and create) only because the copy attached to it is
     // made new; nothing is written to the player's copy, which is there.
     std::string why;
-    if (!Orvane::FileHelper::fileExists(playersPath) || !databaseFilesCanBeOpened(playersPath) ||
+    if (!Orvane::FileHelper::fileExists(playersPath) || !databaseFileCanBeOpened(playersPath) ||
         sqlite3_open_v2(playersPath.c_str(), &players, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         LongPathVfs::name()) != SQLITE_OK ||
         !keepAsideStrangers(players, why)) {
@@ -543,7 +543,7 @@ bool GameSettings::openDatabase(std::string path, unsigned int flags)
 {
     closeDatabase();
     openRefusal().clear();
-    if (!databaseFilesCanBeOpened(path)) return false;
+    if (!databaseFileCanBeOpened(path)) return false;
     sqlite3* db = nullptr;
     const int result = sqlite3_open_v2(path.c_str(), &db, static_cast<int>(flags), LongPathVfs::name());
     if (result != SQLITE_OK) {

@@ -234,9 +234,7 @@ void GhostFileSet::keepAside(const std::string& base, const std::string& why)
 
 std::size_t GhostFileSet::longestSuffix()
 {
-    // A folder at a file's temporary name is kept aside under that name, stamped.
-    const std::size_t ending =
-        std::strlen(Orvane::BinaryOutputFile::kTemporarySuffix) + Orvane::FileHelper::kLongestAsideSuffix;
+    const std::size_t ending = Orvane::BinaryOutputFile::longestEnding();
     std::size_t longest = std::strlen(kManifestExtension) + ending;
     for (const char* extension : kMemberExtensions)
         longest = std::max(longest, std::strlen(extension) + std::strlen(kStagedSuffix) + ending);

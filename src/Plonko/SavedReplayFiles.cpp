@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Plonko/GameSettings.h"
@@ -29,7 +30,7 @@ SavedReplayFiles::LevelFit SavedReplayFiles::sLevelFit;
 namespace {
 
 // The suffix of the temporary file an atomic write renames into place.
-const std::string kTemporarySuffix = ".tmp";
+const std::string kTemporarySuffix = Orvane::BinaryOutputFile::kTemporarySuffix;
 // Added to the saved name of a replay listed again from its own files.
 const char* const kRecoveredSuffix = " (recovered)";
 

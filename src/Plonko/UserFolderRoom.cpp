@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "Orvane/IO/BinaryOutputFile.h"
-#include "Orvane/IO/FileHelper.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Platform/LinkSocket.h"
 #include "Plonko/GameSettings.h"
@@ -21,10 +20,8 @@ namespace Plonko {
 
 std::size_t UserFolderRoom::longestBelow(const std::vector<std::string>& levelFiles)
 {
-    // Any file the game writes goes through a temporary beside it, and a
-    // folder found at the temporary's name is kept aside under it, stamped.
-    const std::size_t ending =
-        std::strlen(Orvane::BinaryOutputFile::kTemporarySuffix) + Orvane::FileHelper::kLongestAsideSuffix;
+    // Any file the game writes goes through a temporary beside it.
+    const std::size_t ending = Orvane::BinaryOutputFile::longestEnding();
     std::size_t longest = 1 + std::strlen(Platform::LinkSocket::kFileName);
     const auto count = [&longest](std::size_t bytes) { longest = std::max(longest, bytes); };
 

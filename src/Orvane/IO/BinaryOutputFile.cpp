@@ -1,6 +1,7 @@
 #include "Orvane/IO/BinaryOutputFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,11 @@ private:
     bool mFailed;
     char mBuffer[8192];
 };
+
+std::size_t BinaryOutputFile::longestEnding()
+{
+    return std::strlen(kTemporarySuffix) + FileHelper::kLongestAsideSuffix;
+}
 
 BinaryOutputFile::BinaryOutputFile(const std::string& path) : mPath(path), mFolder(AT_FDCWD), mStream(nullptr)
 {

@@ -41,6 +41,9 @@ class BinaryOutputFile {
 public:
     // What the temporary file's name adds to the file's.
     static constexpr const char* kTemporarySuffix = ".tmp";
+    // The most a write adds to a file's name: its temporary's ending, and a
+    // folder found at the temporary's name kept aside under it, stamped.
+    static std::size_t longestEnding();
 
     struct Private {
         mode_t mode = 0600;

@@ -221,8 +221,12 @@ public:
     // Outputs -1 when the level has no row.
     static void getLevelProgressStats(std::string level, int& timesPlayed, int& timesFinished,
                                       int& timesSecretFound, int& bestTime);
-    // The text of the level's Name key; the file name itself without a row.
+    // The text of the level's Name key. A level without a row is named all
+    // the same, never by its file: How to Play by its own name, any other
+    // (one of the main menu's hidden levels) as a secret level.
     static std::string getLevelName(std::string level);
+    // Whether the level is the one How to Play plays, the tutorial.
+    static bool isHowToPlayLevel(const std::string& level);
     // Stars of every finished level with a best time.
     static int getTotalStarCount();
     // Over the LevelInfo rows matching `where` (all rows when empty): returns

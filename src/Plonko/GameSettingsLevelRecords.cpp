@@ -179,10 +179,17 @@ std::string GameSettings::getLevelName(std::string level)
     SQLStatement st(Database, selectForLevel(column(QuivoConstant::Name)), level);
     if (!st.isPrepared()) {
         st.printError();
-        return level;
+    } else if (st.nextRow()) {
+        return Orvane::TextManager::getString(st.columnText(0));
     }
-    if (st.nextRow()) return Orvane::TextManager::getString(st.columnText(0));
-    return level;
+    // A file name is no title: a level the level list does not show is one
+    // the player found off it.
+    return Orvane::TextManager::getString(isHowToPlayLevel(level) ? "OPTIONS_HOWTOPLAY" : "LEVEL_SECRET");
+}
+
+bool GameSettings::isHowToPlayLevel(const std::string& level)
+{
+    return Orvane::StringHelper::stringContains(level, QuivoConstant::HowToPlayLevel);
 }
 
 int GameSettings::getTotalStarCount()

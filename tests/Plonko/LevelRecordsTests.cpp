@@ -32,6 +32,8 @@ protected:
                 " ('LVL_QUOTE', 'it''s.scene', 1, 30000, 0, 1, 0, 60000, 45000, 30000, 'b_it''s'),"
                 " ('LVL_DELTA', 'delta.scene', 2, 50000, 0, 1, 1, 60000, 45000, 30000, 'b_it''s');");
         Orvane::TextManager::mDictionary[Orvane::LANGUAGE_ENGLISH_NTSC]["LVL_QUOTE"] = "Quote's Level";
+        Orvane::TextManager::mDictionary[Orvane::LANGUAGE_ENGLISH_NTSC]["OPTIONS_HOWTOPLAY"] = "How to Play";
+        Orvane::TextManager::mDictionary[Orvane::LANGUAGE_ENGLISH_NTSC]["LEVEL_SECRET"] = "Secret Level";
         Orvane::TextManager::mCurrentLanguage = Orvane::LANGUAGE_ENGLISH_NTSC;
         GameSettings::ContentBasePath = db.folder().file("content");
         GameSettings::UserStoreBasePath = db.folder().file("user");
@@ -151,7 +153,9 @@ TEST_F(LevelRecords, NamesWithQuotesAreValuesNotStatementText)
 
 TEST_F(LevelRecords, LevelsWithoutARowGiveTheDefaults)
 {
-    EXPECT_EQ(GameSettings::getLevelName("nowhere.scene"), "nowhere.scene");
+    // Named all the same, never by the file: the tutorial as How to Play.
+    EXPECT_EQ(GameSettings::getLevelName("nowhere.scene"), "Secret Level");
+    EXPECT_EQ(GameSettings::getLevelName("tut.scene"), "How to Play");
     EXPECT_EQ(GameSettings::incLevelFieldInt("nowhere.scene", QC::TimesPlayed), 0);
     EXPECT_EQ(GameSettings::getLevelFieldString("nowhere.scene", QC::Name), "");
     EXPECT_EQ(GameSettings::getLevelFieldFloat("nowhere.scene", QC::BestTime), 0.0f);
@@ -196,7 +200,7 @@ TEST_F(LevelRecords, ReadsReportADatabaseErrorAndGiveTheirDefaults)
     GameSettings::closeDatabase();
     testing::internal::CaptureStderr();
     EXPECT_EQ(GameSettings::getLevelFieldInt("beta.scene", QC::BestTime), 0);
-    EXPECT_EQ(GameSettings::getLevelName("beta.scene"), "beta.scene");
+    EXPECT_EQ(GameSettings::getLevelName("beta.scene"), "Secret Level") << "a name, not the file";
     EXPECT_EQ(GameSettings::getTotalStarCount(), 0);
     int required = 5, total = 0;
     EXPECT_TRUE(GameSettings::getLockedStatusForLevelPack("a_first", required, total));

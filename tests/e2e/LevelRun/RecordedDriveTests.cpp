@@ -19,6 +19,8 @@
 
 #include "DriveTrack.h"
 #include "Orvane/Graphics/Flipbook.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Math/AABB.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
@@ -338,6 +340,75 @@ TEST_F(TutorialDrive, GrowsAndShrinksWhereTheHintsAsk)
     EXPECT_TRUE(grownInGrow);
     EXPECT_TRUE(smallInShrink);
     EXPECT_FALSE(grownInShrink) << "the roof is to be passed small";
+}
+
+using LevelTitle = DriveHarness;
+
+// A level the level table has no row for is named on every card that names
+// the level, never by its file: How to Play by its own name, and any other
+// (the main menu's hidden cloud starts one) as a secret level. Each is
+// started as the game starts it and ends as a player ends it: paused with
+// the pause button, driven to its goal or secret exit, into a pit or under
+// a press.
+TEST_F(LevelTitle, ALevelWithoutARowIsNamedOnEveryCardNeverByItsFile)
+{
+    for (const char* fixture : {"outcome_pit.scene", "outcome_crusher.scene", "outcome_secret.scene"}) {
+        fs::copy_file(fs::path(PLONKO_TEST_FIXTURES_DIR) / "scenes" / fixture, userPath(std::string("Scenes/") + fixture));
+    }
+    const std::vector<DriveTrack::Event> ahead = {{0.0f, "drive", 1.0f}};
+    struct Case {
+        std::string level;
+        std::vector<DriveTrack::Event> track; // none: paused at once
+        int setup;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"tut.scene", DriveTrack::load((LevelSources / "tut.drive").string()), Screen_PauseGameOver::SD_LEVEL_FINISHED,
+         "How to Play"},
+        {"Three.scene", {}, Screen_PauseGameOver::SD_PAUSE, "Secret Level"},
+        {"Three.scene", DriveTrack::load((LevelSources / "Three.drive").string()),
+         Screen_PauseGameOver::SD_LEVEL_FINISHED, "Secret Level"},
+        {"outcome_secret.scene", ahead, Screen_PauseGameOver::SD_SECRET_EXIT, "Secret Level"},
+        {"outcome_pit.scene", ahead, Screen_PauseGameOver::SD_OUT_OF_BOUNDS, "Secret Level"},
+        {"outcome_crusher.scene", {{30.0f, "drive", 0.0f}}, Screen_PauseGameOver::SD_CAR_BROKEN, "Secret Level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level + " setup " + std::to_string(c.setup));
+        ASSERT_EQ(mDatabase->query("SELECT count(*) FROM LevelInfo WHERE Filename='" + c.level + "'"), "0");
+        emptyStack();
+        mNext = 0;
+        if (c.track.empty()) {
+            ASSERT_NE(start(c.level), nullptr);
+            frames(20);
+            tapWidget(Screen_Game::W_PAUSE);
+        } else {
+            mName = "title_" + fs::path(c.level).stem().string();
+            const Result r = play(c.track, c.level, UntimedLimitMs);
+            ASSERT_NE(r.mOutcome, Outcome::TimedOut);
+            ASSERT_NE(r.mOutcome, Outcome::NoLevel);
+        }
+        ASSERT_TRUE(framesUntil([] { return ScreenManager::getScreenWithName(Plonko::SID_PAUSE_GAME_OVER) != nullptr; },
+                                900))
+            << "no card over the level: " << ::testing::PrintToString(stackIds());
+        // A finish taken for a new best time lays the star rewards over the
+        // card: a tap ends their count, a second closes them.
+        for (int taps = 0; taps < 2 && ScreenManager::peekTop()->getName() == Plonko::SID_STAR_REWARDS; ++taps) {
+            frames(2);
+            tap(Vector2(10.0f, 310.0f));
+            if (taps == 0) snapshot("card_" + fs::path(c.level).stem().string() + "_stars");
+        }
+        ASSERT_NE(dynamic_cast<Screen_PauseGameOver*>(ScreenManager::peekTop()), nullptr)
+            << ::testing::PrintToString(stackIds());
+        auto* card = dynamic_cast<Screen_PauseGameOver*>(ScreenManager::peekTop());
+        EXPECT_EQ(card->mSetup, c.setup);
+        frames(2);
+        snapshot("card_" + fs::path(c.level).stem().string() + "_" + std::to_string(c.setup));
+        auto* title = dynamic_cast<Orvane::Widget_Label*>(card->mWidgetMgr->getWidget(Screen_PauseGameOver::kLevelNameLabel));
+        ASSERT_NE(title, nullptr);
+        ASSERT_EQ(title->getTextLines().size(), 1u);
+        EXPECT_EQ(title->getTextLines()[0].mText, c.name);
+        EXPECT_TRUE(footprint(*card->mWidgetMgr, {Screen_PauseGameOver::kLevelNameLabel}).isValid()) << "drawn";
+    }
 }
 
 using HelperGhost = DriveHarness;

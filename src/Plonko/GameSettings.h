@@ -214,7 +214,9 @@ public:
     static bool setLevelFieldFloat(std::string level, QuivoConstant::LevelInfoField field, float value);
     // Adds one and returns the value read back: 0 for a level without a row.
     static int incLevelFieldInt(std::string level, QuivoConstant::LevelInfoField field);
-    // Writes the value when the stored one is greater or 0 (no best time yet).
+    // Writes the value when the stored one is greater or 0 (no best time yet);
+    // true when it changed the level's row. A level without a row (How to
+    // Play, a hidden level) has no best time: false, nothing written.
     static bool updateLevelFieldWithLowerNumber(std::string level, QuivoConstant::LevelInfoField field, float value);
     // Outputs keep their values when the level has no row.
     static void getStarTimesForLevel(std::string level, int& oneStar, int& twoStar, int& threeStar);

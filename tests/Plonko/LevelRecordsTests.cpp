@@ -61,12 +61,16 @@ TEST_F(LevelRecords, BestTimeIsReplacedOnlyByALowerTimeOrWhenThereIsNone)
         {"beta.scene", 41000.0f, false, "40000"},
         {"beta.scene", 39000.0f, true, "39000"},
         {"beta.scene", 38000.5f, true, "38000.5"},
+        // No row (How to Play, a hidden level): nothing to lower, no best time set.
+        {"nowhere.scene", 5000.0f, false, ""},
+        {"nowhere.scene", 4000.0f, false, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GameSettings::updateLevelFieldWithLowerNumber(c.level, QC::BestTime, c.time), c.written)
             << c.level << " " << c.time;
         EXPECT_EQ(stored("BestTime", c.level), c.after) << c.level << " " << c.time;
     }
+    EXPECT_EQ(db.query("SELECT count(*) FROM LevelInfo"), "4");
     // A whole number of milliseconds is stored as an integer, a fraction as a real.
     EXPECT_EQ(stored("typeof(BestTime)", "alpha.scene"), "integer");
     EXPECT_EQ(stored("typeof(BestTime)", "beta.scene"), "real");

@@ -200,6 +200,15 @@ std::string GameSettings::getLevelName(std::string level)
     return Orvane::TextManager::getString(isHowToPlayLevel(level) ? "OPTIONS_HOWTOPLAY" : "LEVEL_SECRET");
 }
 
+bool GameSettings::keepsNoRecordOf(const std::string& level)
+{
+    // Unknown (no database, a read that failed) is not "none".
+    SQLStatement st(Database, selectForLevel(column(QuivoConstant::Filename)), level);
+    if (!st.isPrepared()) return false;
+    const bool row = st.nextRow();
+    return !row && !st.failed();
+}
+
 bool GameSettings::isHowToPlayLevel(const std::string& level)
 {
     return Orvane::StringHelper::stringContains(level, QuivoConstant::HowToPlayLevel);

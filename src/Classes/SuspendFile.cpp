@@ -226,7 +226,11 @@ bool SuspendFile::_selectionsInRange(const Selections& in)
 void SuspendFile::_applySelections(const Selections& in)
 {
     GameSettings::SelectedLevel = in.selectedLevel;
-    GameSettings::SelectedLevelName = in.selectedLevelName;
+    // Builds before named a level without a row by its file: such a name is
+    // looked up again.
+    GameSettings::SelectedLevelName = in.selectedLevelName == in.selectedLevel && !in.selectedLevel.empty()
+                                          ? GameSettings::getLevelName(in.selectedLevel)
+                                          : in.selectedLevelName;
     GameSettings::LaunchedGameplayFromScreen = in.launchedFrom;
     GameSettings::CurrentGameMode = in.gameMode;
     Plonko::Screen_LevelList::mLevelPackName = in.packName;

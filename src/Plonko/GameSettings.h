@@ -214,15 +214,25 @@ public:
     static bool setLevelFieldFloat(std::string level, QuivoConstant::LevelInfoField field, float value);
     // Adds one and returns the value read back: 0 for a level without a row.
     static int incLevelFieldInt(std::string level, QuivoConstant::LevelInfoField field);
-    // Writes the value when the stored one is greater or 0 (no best time yet).
+    // Writes the value when the stored one is greater or 0 (no best time yet);
+    // true when it changed the level's row. A level without a row (How to
+    // Play, a hidden level) has no best time: false, nothing written.
     static bool updateLevelFieldWithLowerNumber(std::string level, QuivoConstant::LevelInfoField field, float value);
     // Outputs keep their values when the level has no row.
     static void getStarTimesForLevel(std::string level, int& oneStar, int& twoStar, int& threeStar);
     // Outputs -1 when the level has no row.
     static void getLevelProgressStats(std::string level, int& timesPlayed, int& timesFinished,
                                       int& timesSecretFound, int& bestTime);
-    // The text of the level's Name key; the file name itself without a row.
+    // The text of the level's Name key. A level without a row is named all
+    // the same, never by its file: How to Play by its own name, any other
+    // (one of the main menu's hidden levels) as a secret level.
     static std::string getLevelName(std::string level);
+    // True when the level table, read, has no row for the level (How to Play,
+    // the main menu's hidden levels): the game keeps no times of it. False
+    // when it has one or cannot be read.
+    static bool keepsNoRecordOf(const std::string& level);
+    // Whether the level is the one How to Play plays, the tutorial.
+    static bool isHowToPlayLevel(const std::string& level);
     // Stars of every finished level with a best time.
     static int getTotalStarCount();
     // Over the LevelInfo rows matching `where` (all rows when empty): returns
@@ -279,12 +289,14 @@ public:
 
     // Queues the player's best-time ghost of the level ("/GhostReplays/<level
     // without extension>.carreplay" and ".carinfo") once, when both files are
-    // there and ShareMyGhosts is on (or force). Saves the settings unless force.
+    // there and ShareMyGhosts is on (or force), and never for a level the game
+    // keeps no record of. Saves the settings unless force.
     static void queueNewGhost(std::string level, bool force);
     // Sends the first queued ghost: writes and checks "ghost.metadata" and the
     // zip "ghost.bin" in the user store, then broadcasts Message_UploadGhostRequest
     // and marks the upload in progress. While one runs it only broadcasts the
-    // plain message MID_GHOST_UPLOAD_BUSY. An entry whose ghost files are gone
+    // plain message MID_GHOST_UPLOAD_BUSY. An entry whose ghost files are gone,
+    // or whose level the game keeps no record of (queued by an earlier build),
     // is dropped (not counted as uploaded); a package that could not be
     // written stays queued and nothing is sent.
     static void uploadQueuedGhost();

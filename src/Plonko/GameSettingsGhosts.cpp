@@ -161,6 +161,11 @@ void GameSettings::queueNewGhost(std::string level, bool force)
         return;
     }
 
+    if (keepsNoRecordOf(level)) {
+        Orvane::Log::infof("%s keeps no best time; no ghost queued", level.c_str());
+        return;
+    }
+
     const std::string base = ghostBase(level);
     if (!GhostFileSet::settle(base) || !Orvane::FileHelper::fileExists(base + ".carreplay") ||
         !Orvane::FileHelper::fileExists(base + ".carinfo")) {
@@ -190,11 +195,19 @@ void GameSettings::uploadQueuedGhost()
     const GhostQueueEntry entry = QueuedGhostUploads.front();
     const std::string base = SafePath::isPlainFileName(entry.mLevelFile) ? ghostBase(entry.mLevelFile) : "";
     const std::string replayPath = base + ".carreplay";
+    // Nothing to send: the entry goes, but it was not uploaded. A level the
+    // game keeps no record of (an earlier build queued How to Play's) has no
+    // best time to send with it.
+    const char* dropped = nullptr;
     if (base.empty() || !Orvane::FileHelper::fileExists(replayPath) ||
         !Orvane::FileHelper::fileExists(base + ".carinfo")) {
-        // Nothing left to send: the entry goes, but it was not uploaded.
-        Orvane::Log::warningf("the ghost of %s is gone; dropped from the upload queue without uploading",
-                              entry.mLevelFile.c_str());
+        dropped = "is gone";
+    } else if (keepsNoRecordOf(entry.mLevelFile)) {
+        dropped = "is of a level that keeps no best time";
+    }
+    if (dropped != nullptr) {
+        Orvane::Log::warningf("the ghost of %s %s; dropped from the upload queue without uploading",
+                              entry.mLevelFile.c_str(), dropped);
         QueuedGhostUploads.erase(QueuedGhostUploads.begin());
         saveSettings();
         return;

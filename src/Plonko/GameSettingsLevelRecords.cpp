@@ -63,6 +63,27 @@ bool readLevelValue(const std::string& level, LevelInfoField field, double& valu
     return !st.failed();
 }
 
+// Writes the value in its nine-significant-digit decimal form: a whole
+// number of milliseconds goes in as an integer, anything else as a real.
+// True when the update ran; changed says how many rows it changed.
+bool writeLevelFloat(const std::string& level, LevelInfoField field, float value, int& changed)
+{
+    changed = 0;
+    if (!isField(field) || !std::isfinite(value)) return false;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+    SQLStatement st(GameSettings::Database, updateForLevel(field));
+    if (std::string(text).find_first_of(".e") == std::string::npos) {
+        st.bind(1, static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)));
+    } else {
+        st.bind(1, std::strtod(text, nullptr));
+    }
+    st.bind(2, level);
+    const bool ran = st.run();
+    changed = st.changedRows();
+    return ran;
+}
+
 } // namespace
 
 int GameSettings::getLevelFieldInt(std::string level, LevelInfoField field)
@@ -107,19 +128,8 @@ bool GameSettings::setLevelFieldInt(std::string level, LevelInfoField field, int
 
 bool GameSettings::setLevelFieldFloat(std::string level, LevelInfoField field, float value)
 {
-    if (!isField(field) || !std::isfinite(value)) return false;
-    // Stored as its nine-significant-digit decimal form: a whole number of
-    // milliseconds goes in as an integer, anything else as a real.
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
-    const bool whole = std::string(text).find_first_of(".e") == std::string::npos;
-    if (whole) {
-        SQLStatement st(Database, updateForLevel(field), static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)),
-                        level);
-        return st.run();
-    }
-    SQLStatement st(Database, updateForLevel(field), std::strtod(text, nullptr), level);
-    return st.run();
+    int changed = 0;
+    return writeLevelFloat(level, field, value, changed);
 }
 
 int GameSettings::incLevelFieldInt(std::string level, LevelInfoField field)
@@ -137,8 +147,11 @@ bool GameSettings::updateLevelFieldWithLowerNumber(std::string level, LevelInfoF
     double read = 0.0;
     if (!isField(field) || !readLevelValue(level, field, read)) return false;
     const float stored = static_cast<float>(read);
-    if (stored > value || stored == 0.0f) return setLevelFieldFloat(level, field, value);
-    return false;
+    if (!(stored > value || stored == 0.0f)) return false;
+    // A level the table has no row for keeps no best time: an update that
+    // changed nothing set none.
+    int changed = 0;
+    return writeLevelFloat(level, field, value, changed) && changed > 0;
 }
 
 void GameSettings::getStarTimesForLevel(std::string level, int& oneStar, int& twoStar, int& threeStar)
@@ -179,10 +192,26 @@ std::string GameSettings::getLevelName(std::string level)
     SQLStatement st(Database, selectForLevel(column(QuivoConstant::Name)), level);
     if (!st.isPrepared()) {
         st.printError();
-        return level;
+    } else if (st.nextRow()) {
+        return Orvane::TextManager::getString(st.columnText(0));
     }
-    if (st.nextRow()) return Orvane::TextManager::getString(st.columnText(0));
-    return level;
+    // A file name is no title: a level the level list does not show is one
+    // the player found off it.
+    return Orvane::TextManager::getString(isHowToPlayLevel(level) ? "OPTIONS_HOWTOPLAY" : "LEVEL_SECRET");
+}
+
+bool GameSettings::keepsNoRecordOf(const std::string& level)
+{
+    // Unknown (no database, a read that failed) is not "none".
+    SQLStatement st(Database, selectForLevel(column(QuivoConstant::Filename)), level);
+    if (!st.isPrepared()) return false;
+    const bool row = st.nextRow();
+    return !row && !st.failed();
+}
+
+bool GameSettings::isHowToPlayLevel(const std::string& level)
+{
+    return Orvane::StringHelper::stringContains(level, QuivoConstant::HowToPlayLevel);
 }
 
 int GameSettings::getTotalStarCount()

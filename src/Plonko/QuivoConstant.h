@@ -28,6 +28,9 @@ extern const std::string GhostDownloadFile;         // "ghostDL.bin"
 extern const std::string GhostDownloadMetaDataFile; // "ghostDL.metadata"
 extern const std::string RemoteGhostTextureFile;    // "car_downloadedghost.jpg"
 
+// The level How to Play plays: it teaches the controls and has no row of its own.
+constexpr const char HowToPlayLevel[] = "tut.scene";
+
 // Control layout files, indexed by GameSettings::CurrentGameMode.
 extern const std::string UILayoutFiles[3];
 extern const std::string GameWidgetLayoutFiles[3];

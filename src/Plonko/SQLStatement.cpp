@@ -98,6 +98,8 @@ bool SQLStatement::nextRow()
 
 void SQLStatement::_noteStepResult()
 {
+    // Read at once: the connection's count is that of its latest write.
+    if (mLastResult == SQLITE_DONE && mWrites) mChangedRows = sqlite3_changes(mDatabase);
     if (mLastResult != SQLITE_DONE && mLastResult != SQLITE_ROW) {
         mStepFailed = true;
         Orvane::Log::errorf("Database error: %s (in %s)", sqlite3_errmsg(mDatabase), sqlite3_sql(mStatement));

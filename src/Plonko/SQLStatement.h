@@ -64,6 +64,9 @@ public:
     bool failed() const { return mStatement == nullptr || mBindFailed || mStepFailed; }
     // SQLite's result code of the last step; 0 before the first.
     int getLastResult() const { return mLastResult; }
+    // The rows an INSERT, UPDATE or DELETE changed once it ran to completion
+    // (one whose WHERE matched nothing ran, and changed 0); 0 before.
+    int changedRows() const { return mChangedRows; }
 
     int columnCount() const;
     bool columnIsNull(int column) const;
@@ -86,6 +89,7 @@ private:
     bool mWrites = false;            // not a read-only statement
     bool mBeganInAutocommit = false; // the connection was in no transaction at the first step
     int mLastResult = 0; // of the last step
+    int mChangedRows = 0;
 };
 
 } // namespace Plonko

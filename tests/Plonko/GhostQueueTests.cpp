@@ -251,6 +251,43 @@ TEST_F(GhostQueue, AGhostWhoseFilesAreGoneIsDroppedButNotCountedAsUploaded)
     EXPECT_EQ(platform.uploads[0].mLevel, "b.scene");
 }
 
+// How to Play and the hidden levels have no row: the game keeps no best time
+// of them, so their ghost is never queued, and one an earlier build queued
+// (with a best time of 0) goes without being sent. A table that cannot be
+// read says nothing of a level: its ghost stays queued.
+TEST_F(GhostQueue, AGhostOfALevelWithoutARowIsNeitherQueuedNorSent)
+{
+    writeGhost("tut", "tutorial run", "5.car");
+    writeGhost("a", "first", "5.car");
+    const std::string refused = run([] { GameSettings::queueNewGhost("tut.scene", false); });
+    EXPECT_TRUE(GameSettings::QueuedGhostUploads.empty()) << refused;
+    EXPECT_FALSE(exists(user("settings.bin")));
+
+    GameSettings::GhostQueueEntry stale;
+    stale.mLevelFile = "tut.scene";
+    stale.mCarFile = "5.car";
+    GameSettings::QueuedGhostUploads.push_back(stale);
+    run([] { GameSettings::queueNewGhost("a.scene", false); });
+    ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 2u);
+    const std::string out = run([] { GameSettings::uploadQueuedGhost(); });
+    EXPECT_TRUE(platform.uploads.empty()) << out;
+    EXPECT_FALSE(GameSettings::GhostUploadInProgress);
+    EXPECT_FALSE(exists(user("ghost.bin")));
+    ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 1u);
+    EXPECT_EQ(GameSettings::QueuedGhostUploads[0].mLevelFile, "a.scene");
+    run([] { GameSettings::uploadQueuedGhost(); });
+    ASSERT_EQ(platform.uploads.size(), 1u);
+    EXPECT_EQ(platform.uploads[0].mLevel, "a.scene");
+    EXPECT_EQ(TestSupport::readFileBytes(user("GhostReplays/tut.carreplay")), "tutorial run") << "never deleted";
+
+    run([] { GameSettings::ghostUploadSuccess("a.scene"); });
+    GameSettings::QueuedGhostUploads.push_back(stale);
+    GameSettings::closeDatabase();
+    run([] { GameSettings::uploadQueuedGhost(); });
+    ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 1u) << "dropped on a table it could not read";
+    EXPECT_EQ(GameSettings::QueuedGhostUploads[0].mLevelFile, "tut.scene");
+}
+
 TEST_F(GhostQueue, AGhostWhoseManifestRefusesItWaitsBehindTheOthersUntilItsLevelHasCheckedIt)
 {
     writeGhost("a", "first", "5.car");

@@ -32,6 +32,8 @@ protected:
                 " ('LVL_QUOTE', 'it''s.scene', 1, 30000, 0, 1, 0, 60000, 45000, 30000, 'b_it''s'),"
                 " ('LVL_DELTA', 'delta.scene', 2, 50000, 0, 1, 1, 60000, 45000, 30000, 'b_it''s');");
         Orvane::TextManager::mDictionary[Orvane::LANGUAGE_ENGLISH_NTSC]["LVL_QUOTE"] = "Quote's Level";
+        Orvane::TextManager::mDictionary[Orvane::LANGUAGE_ENGLISH_NTSC]["OPTIONS_HOWTOPLAY"] = "How to Play";
+        Orvane::TextManager::mDictionary[Orvane::LANGUAGE_ENGLISH_NTSC]["LEVEL_SECRET"] = "Secret Level";
         Orvane::TextManager::mCurrentLanguage = Orvane::LANGUAGE_ENGLISH_NTSC;
         GameSettings::ContentBasePath = db.folder().file("content");
         GameSettings::UserStoreBasePath = db.folder().file("user");
@@ -59,12 +61,16 @@ TEST_F(LevelRecords, BestTimeIsReplacedOnlyByALowerTimeOrWhenThereIsNone)
         {"beta.scene", 41000.0f, false, "40000"},
         {"beta.scene", 39000.0f, true, "39000"},
         {"beta.scene", 38000.5f, true, "38000.5"},
+        // No row (How to Play, a hidden level): nothing to lower, no best time set.
+        {"nowhere.scene", 5000.0f, false, ""},
+        {"nowhere.scene", 4000.0f, false, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GameSettings::updateLevelFieldWithLowerNumber(c.level, QC::BestTime, c.time), c.written)
             << c.level << " " << c.time;
         EXPECT_EQ(stored("BestTime", c.level), c.after) << c.level << " " << c.time;
     }
+    EXPECT_EQ(db.query("SELECT count(*) FROM LevelInfo"), "4");
     // A whole number of milliseconds is stored as an integer, a fraction as a real.
     EXPECT_EQ(stored("typeof(BestTime)", "alpha.scene"), "integer");
     EXPECT_EQ(stored("typeof(BestTime)", "beta.scene"), "real");
@@ -151,7 +157,9 @@ TEST_F(LevelRecords, NamesWithQuotesAreValuesNotStatementText)
 
 TEST_F(LevelRecords, LevelsWithoutARowGiveTheDefaults)
 {
-    EXPECT_EQ(GameSettings::getLevelName("nowhere.scene"), "nowhere.scene");
+    // Named all the same, never by the file: the tutorial as How to Play.
+    EXPECT_EQ(GameSettings::getLevelName("nowhere.scene"), "Secret Level");
+    EXPECT_EQ(GameSettings::getLevelName("tut.scene"), "How to Play");
     EXPECT_EQ(GameSettings::incLevelFieldInt("nowhere.scene", QC::TimesPlayed), 0);
     EXPECT_EQ(GameSettings::getLevelFieldString("nowhere.scene", QC::Name), "");
     EXPECT_EQ(GameSettings::getLevelFieldFloat("nowhere.scene", QC::BestTime), 0.0f);
@@ -196,7 +204,7 @@ TEST_F(LevelRecords, ReadsReportADatabaseErrorAndGiveTheirDefaults)
     GameSettings::closeDatabase();
     testing::internal::CaptureStderr();
     EXPECT_EQ(GameSettings::getLevelFieldInt("beta.scene", QC::BestTime), 0);
-    EXPECT_EQ(GameSettings::getLevelName("beta.scene"), "beta.scene");
+    EXPECT_EQ(GameSettings::getLevelName("beta.scene"), "Secret Level") << "a name, not the file";
     EXPECT_EQ(GameSettings::getTotalStarCount(), 0);
     int required = 5, total = 0;
     EXPECT_TRUE(GameSettings::getLockedStatusForLevelPack("a_first", required, total));

@@ -413,7 +413,7 @@ void Screen_Game::_createTutorial(const std::string& levelFile)
 {
     mTutorial.reset();
     if (mCars[0] == nullptr) return;
-    const bool tutorialLevel = Orvane::StringHelper::stringContains(levelFile, "tut.scene");
+    const bool tutorialLevel = GameSettings::isHowToPlayLevel(levelFile);
     if (!tutorialLevel &&
         GameSettings::getRowCountForQuery("SELECT * FROM LevelInfo WHERE " +
                                           QuivoConstant::LevelInfoFieldNames[QuivoConstant::TimesFinished] + ">0") !=

@@ -7,6 +7,7 @@
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/QuivoConstant.h"
 #include "Plonko/Screens/Screen_Credits.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_OptionsSharing.h"
@@ -16,7 +17,7 @@ namespace Plonko {
 using Orvane::ScreenManager;
 using Orvane::Vector2;
 
-const char* const Screen_Options::kHowToPlayLevel = "tut.scene";
+const char* const Screen_Options::kHowToPlayLevel = QuivoConstant::HowToPlayLevel;
 
 namespace {
 

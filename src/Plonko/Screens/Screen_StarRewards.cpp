@@ -109,6 +109,12 @@ int Screen_StarRewards::_startTime() const
 void Screen_StarRewards::_buildUI()
 {
     loadLayout("/Data/SN_StarRewards.xml", mWidgetMgr);
+    // No star times, no goal: a goal of 0:00.000 is none to drive for.
+    if (mOneStarTime <= 0 && mTwoStarTime <= 0 && mThreeStarTime <= 0) {
+        for (int id : {W_GOAL_CAPTION, W_GOAL_ICON, W_GOAL_TIME}) {
+            if (Orvane::Widget* widget = mWidgetMgr->getWidget(id)) widget->setVisible(false);
+        }
+    }
 }
 
 void Screen_StarRewards::enter()

@@ -19,12 +19,15 @@ namespace Plonko {
 // above the slowest star time to the player's time, and each star time it
 // passes gives a soft star that tumbles in a walled box of the screen's own
 // physics world, sloshed by tilt or dragged by a finger. A tap skips the
-// count-down; a tap after it closes the screen.
+// count-down; a tap after it closes the screen. A level without star times
+// (How to Play) shows no goal.
 class Screen_StarRewards : public PlonkoScreen {
 public:
     static constexpr ScreenId kScreenId = SID_STAR_REWARDS;
 
-    enum WidgetId : int { W_TIME = 1, W_GOAL_ICON = 2, W_GOAL_TIME = 3, W_RATING = 5 };
+    // The captions say what the figures are: the time driven, the next goal.
+    enum WidgetId : int { W_TIME = 1, W_GOAL_ICON = 2, W_GOAL_TIME = 3, W_RATING = 5, W_TIME_CAPTION = 7,
+                          W_GOAL_CAPTION = 8 };
 
     static constexpr float kPhysicsStep = 1.0f / 130.0f; // seconds
     static constexpr int kCountStartMargin = 60000;       // ms above the slowest time

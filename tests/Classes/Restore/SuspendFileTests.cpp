@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "Classes/SuspendFile.h"
 #include "Classes/TextInputViewController.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/ImageFile.h"
 #include "Orvane/Graphics/TextureManager.h"
 #include "Orvane/IO/BinaryWriter.h"
@@ -227,6 +229,34 @@ TEST_F(SuspendFileTest, SuspendingALevelPausesItAndTheRebuildEndsWithThePausePan
     emptyStack();
     ASSERT_TRUE(SuspendFile::restore(path));
     EXPECT_TRUE(rebuiltAs({Plonko::SID_LEVEL_LIST, Plonko::SID_GAME, Plonko::SID_PAUSE_GAME_OVER}));
+}
+
+// Builds before named a level without a row by its file, and the suspend
+// file carries that name: the rebuilt pause panel names the level as the
+// game names it now.
+TEST_F(SuspendFileTest, ALevelNameThatWasItsFileComesBackAsTheLevelsName)
+{
+    for (const auto& [level, name] : {std::pair<std::string, std::string>{"tut.scene", "How to Play"},
+                                      std::pair<std::string, std::string>{"Three.scene", "Secret Level"}}) {
+        SCOPED_TRACE(level);
+        selectLevel(level, level);
+        pushScreen(new Plonko::Screen_Game());
+        frames(3);
+        ASSERT_TRUE(SuspendFile::save(path));
+        emptyStack();
+        GameSettings::SelectedLevelName.clear();
+
+        ASSERT_TRUE(SuspendFile::restore(path));
+        ASSERT_TRUE(rebuiltAs({Plonko::SID_GAME, Plonko::SID_PAUSE_GAME_OVER}));
+        auto* panel = dynamic_cast<Plonko::Screen_PauseGameOver*>(ScreenManager::peekTop());
+        ASSERT_NE(panel, nullptr);
+        auto* title = dynamic_cast<Orvane::Widget_Label*>(
+            panel->mWidgetMgr->getWidget(Plonko::Screen_PauseGameOver::kLevelNameLabel));
+        ASSERT_NE(title, nullptr);
+        ASSERT_EQ(title->getTextLines().size(), 1u);
+        EXPECT_EQ(title->getTextLines()[0].mText, name);
+        emptyStack();
+    }
 }
 
 TEST_F(SuspendFileTest, ControlsBeingArrangedAtARestartCanStillBeDraggedAndAreStored)

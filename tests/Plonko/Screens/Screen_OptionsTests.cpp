@@ -13,6 +13,7 @@
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/Graphics/GUI/Widget_Slider.h"
 #include "Orvane/Graphics/GUI/Widget_Toggle.h"
+#include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
@@ -21,6 +22,8 @@
 #include "Plonko/Screens/Screen_MainMenu.h"
 #include "Plonko/Screens/Screen_Options.h"
 #include "Plonko/Screens/Screen_OptionsSharing.h"
+#include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/Screen_PauseGameOver.h"
 #include "Plonko/Screens/Screen_StarRewards.h"
 #include "ScreenHarness.h"
 
@@ -180,6 +183,41 @@ TEST_F(OptionsTest, HowToPlayFromTheMenuStartsTheTutorialAtOnce)
     frame();
     EXPECT_TRUE(tutorialStarting());
     EXPECT_STREQ(Screen_Options::kHowToPlayLevel, "tut.scene");
+}
+
+// The tutorial started from its button, its countdown skipped, paused with
+// the pause button: the pause card is titled with the button's own words,
+// not with the level's file.
+TEST_F(OptionsTest, HowToPlaysPauseCardIsTitledAsItsButton)
+{
+    Orvane::ReplayManager replays;
+    GameSettings::ReplayManager = &replays;
+    GameSettings::SelectedCar = "8.car";
+    Screen_Options* options = open(false);
+    auto* button = dynamic_cast<Orvane::Widget_PushButton*>(options->mWidgetMgr->getWidget(Screen_Options::W_HOW_TO_PLAY));
+    ASSERT_NE(button, nullptr);
+    const std::string buttonText = button->getText();
+    EXPECT_EQ(buttonText, "How to Play");
+    tapWidget(Screen_Options::W_HOW_TO_PLAY);
+    ASSERT_TRUE(framesUntil([] { return stackIds() == std::vector<unsigned int>{Plonko::SID_GAME, Plonko::SID_COUNTDOWN}; },
+                            600));
+    tap(Vector2(240.0f, 160.0f));
+    ASSERT_TRUE(framesUntil([] { return stackIds() == std::vector<unsigned int>{Plonko::SID_GAME}; }, 60));
+    frames(10);
+    tapWidget(Plonko::Screen_Game::W_PAUSE);
+    ASSERT_TRUE(framesUntil(
+        [] { return stackIds() == std::vector<unsigned int>{Plonko::SID_GAME, Plonko::SID_PAUSE_GAME_OVER}; }, 60));
+    auto* card = dynamic_cast<Plonko::Screen_PauseGameOver*>(ScreenManager::peekTop());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->mSetup, Plonko::Screen_PauseGameOver::SD_PAUSE);
+    auto* title =
+        dynamic_cast<Orvane::Widget_Label*>(card->mWidgetMgr->getWidget(Plonko::Screen_PauseGameOver::kLevelNameLabel));
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->getTextLines().size(), 1u);
+    EXPECT_EQ(title->getTextLines()[0].mText, buttonText);
+    snapshot("how_to_play_paused");
+    emptyStack();
+    GameSettings::ReplayManager = nullptr;
 }
 
 TEST_F(OptionsTest, HowToPlayFromALevelAsksFirst)

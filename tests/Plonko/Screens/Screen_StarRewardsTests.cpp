@@ -1,6 +1,7 @@
 // Star rewards at a fixed step: the count-down and its stars, the counter,
-// the rating words, skip and close, dragging, tilt in the walled box, the
-// physics at every frame rate, and the six saved values.
+// the rating words, the captions that say what the time and the goal are,
+// skip and close, dragging, tilt in the walled box, the physics at every
+// frame rate, and the six saved values.
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -69,6 +70,16 @@ protected:
         return l == nullptr || l->getTextLines().empty() ? std::string() : l->getTextLines().front().mText;
     }
 
+    // The id of the label whose one line is the text; -1 when none is.
+    static int labelReading(Orvane::WidgetManager& widgets, const std::string& text)
+    {
+        for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
+            auto* l = dynamic_cast<Orvane::Widget_Label*>(w);
+            if (l != nullptr && l->getTextLines().size() == 1 && l->getTextLines().front().mText == text) return w->getId();
+        }
+        return -1;
+    }
+
     static bool finishCountdown(Screen_StarRewards* s, PlonkoTest::ScreenHarness* h)
     {
         (void)h;
@@ -112,6 +123,64 @@ TEST_F(StarRewardsTest, AtTheOneStarTimeTheWordIsGreatWhileTheGoalStillShowsThat
     EXPECT_EQ(label(s, Screen_StarRewards::W_GOAL_TIME), "1:00.000");
     auto* icon = dynamic_cast<Orvane::Widget_Label*>(s->mWidgetMgr->getWidget(Screen_StarRewards::W_GOAL_ICON));
     EXPECT_EQ(icon->getBGTexture(), s->mStarGoalTextures[0]);
+}
+
+// A run that earns no star: the card must not read as one star won. The
+// clock is captioned as the time driven, and the star and time under the box
+// as the next goal; each caption is drawn beside its own figure.
+TEST_F(StarRewardsTest, TheClockReadsAsTheTimeAndTheStarUnderTheBoxAsTheGoal)
+{
+    Screen_StarRewards* s = open(75000);
+    ASSERT_TRUE(finishCountdown(s, this));
+    frame();
+    snapshot("star_rewards_no_star");
+    Orvane::WidgetManager& widgets = *s->mWidgetMgr;
+    const int time = labelReading(widgets, "Time");
+    const int goal = labelReading(widgets, "Goal");
+    ASSERT_GE(time, 0) << "no label reads Time";
+    ASSERT_GE(goal, 0) << "no label reads Goal";
+
+    const Orvane::AABB timeInk = footprint(widgets, {time});
+    const Orvane::AABB clockCard = footprint(widgets, {0});
+    const Orvane::AABB clockInk = footprint(widgets, {Screen_StarRewards::W_TIME});
+    const Orvane::AABB goalInk = footprint(widgets, {goal});
+    const Orvane::AABB iconInk = footprint(widgets, {Screen_StarRewards::W_GOAL_ICON});
+    const Orvane::AABB goalTimeInk = footprint(widgets, {Screen_StarRewards::W_GOAL_TIME});
+    for (const Orvane::AABB* box : {&timeInk, &clockCard, &clockInk, &goalInk, &iconInk, &goalTimeInk}) {
+        ASSERT_TRUE(box->isValid()) << "every figure and caption is drawn";
+    }
+    // Time on the clock's card, clear of the clock's figures.
+    EXPECT_TRUE(clockCard.contains(timeInk.Min) && clockCard.contains(timeInk.Max));
+    EXPECT_FALSE(timeInk.intersects(clockInk));
+    // Goal leads the goal's row, before its star, level with it and its time.
+    EXPECT_LT(goalInk.Max.X, iconInk.Min.X);
+    for (const Orvane::AABB* figure : {&iconInk, &goalTimeInk}) {
+        EXPECT_LT(goalInk.Min.Y, figure->Max.Y);
+        EXPECT_GT(goalInk.Max.Y, figure->Min.Y);
+    }
+}
+
+// How to Play has no star times: its finish shows the time driven and no
+// goal, where a goal of 0:00.000 would be one nobody can drive for.
+TEST_F(StarRewardsTest, ALevelWithoutStarTimesShowsTheTimeAndNoGoal)
+{
+    auto* s = new Screen_StarRewards();
+    s->mLevelTime = 19760;
+    ScreenManager::prepPushScreen(s);
+    ScreenManager::flushPrepScreens();
+    frame();
+    tap(Vector2(10.0f, 310.0f));
+    frame();
+    snapshot("star_rewards_no_star_times");
+    Orvane::WidgetManager& widgets = *s->mWidgetMgr;
+    EXPECT_EQ(label(s, Screen_StarRewards::W_TIME), "0:19.760");
+    const int time = labelReading(widgets, "Time");
+    ASSERT_GE(time, 0);
+    EXPECT_TRUE(footprint(widgets, {time, Screen_StarRewards::W_TIME}).isValid());
+    const int goal = labelReading(widgets, "Goal");
+    ASSERT_GE(goal, 0);
+    EXPECT_FALSE(footprint(widgets, {goal, Screen_StarRewards::W_GOAL_ICON, Screen_StarRewards::W_GOAL_TIME}).isValid())
+        << "nothing of a goal is drawn";
 }
 
 TEST_F(StarRewardsTest, TwoStarTimesPassedInOneFrameGiveTwoStarsAndTwoCounterSteps)

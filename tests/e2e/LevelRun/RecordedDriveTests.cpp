@@ -19,12 +19,15 @@
 
 #include "DriveTrack.h"
 #include "Orvane/Graphics/Flipbook.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Math/AABB.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Platform/MainThreadQueue.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/PlonkoMessageID.h"
 #include "Plonko/Screens/Screen_Countdown.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
@@ -338,6 +341,185 @@ TEST_F(TutorialDrive, GrowsAndShrinksWhereTheHintsAsk)
     EXPECT_TRUE(grownInGrow);
     EXPECT_TRUE(smallInShrink);
     EXPECT_FALSE(grownInShrink) << "the roof is to be passed small";
+}
+
+using LevelTitle = DriveHarness;
+
+// A level the level table has no row for is named on every card that names
+// the level, never by its file: How to Play by its own name, and any other
+// (the main menu's hidden cloud starts one) as a secret level. Each is
+// started as the game starts it and ends as a player ends it: paused with
+// the pause button, driven to its goal or secret exit, into a pit or under
+// a press.
+TEST_F(LevelTitle, ALevelWithoutARowIsNamedOnEveryCardNeverByItsFile)
+{
+    for (const char* fixture : {"outcome_pit.scene", "outcome_crusher.scene", "outcome_secret.scene"}) {
+        fs::copy_file(fs::path(PLONKO_TEST_FIXTURES_DIR) / "scenes" / fixture, userPath(std::string("Scenes/") + fixture));
+    }
+    const std::vector<DriveTrack::Event> ahead = {{0.0f, "drive", 1.0f}};
+    struct Case {
+        std::string level;
+        std::vector<DriveTrack::Event> track; // none: paused at once
+        int setup;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"tut.scene", DriveTrack::load((LevelSources / "tut.drive").string()), Screen_PauseGameOver::SD_LEVEL_FINISHED,
+         "How to Play"},
+        {"Three.scene", {}, Screen_PauseGameOver::SD_PAUSE, "Secret Level"},
+        {"Three.scene", DriveTrack::load((LevelSources / "Three.drive").string()),
+         Screen_PauseGameOver::SD_LEVEL_FINISHED, "Secret Level"},
+        {"outcome_secret.scene", ahead, Screen_PauseGameOver::SD_SECRET_EXIT, "Secret Level"},
+        {"outcome_pit.scene", ahead, Screen_PauseGameOver::SD_OUT_OF_BOUNDS, "Secret Level"},
+        {"outcome_crusher.scene", {{30.0f, "drive", 0.0f}}, Screen_PauseGameOver::SD_CAR_BROKEN, "Secret Level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level + " setup " + std::to_string(c.setup));
+        ASSERT_EQ(mDatabase->query("SELECT count(*) FROM LevelInfo WHERE Filename='" + c.level + "'"), "0");
+        emptyStack();
+        mNext = 0;
+        if (c.track.empty()) {
+            ASSERT_NE(start(c.level), nullptr);
+            frames(20);
+            tapWidget(Screen_Game::W_PAUSE);
+        } else {
+            mName = "title_" + fs::path(c.level).stem().string();
+            const Result r = play(c.track, c.level, UntimedLimitMs);
+            ASSERT_NE(r.mOutcome, Outcome::TimedOut);
+            ASSERT_NE(r.mOutcome, Outcome::NoLevel);
+        }
+        ASSERT_TRUE(framesUntil([] { return ScreenManager::getScreenWithName(Plonko::SID_PAUSE_GAME_OVER) != nullptr; },
+                                900))
+            << "no card over the level: " << ::testing::PrintToString(stackIds());
+        // A finish taken for a new best time lays the star rewards over the
+        // card: a tap ends their count, a second closes them.
+        for (int taps = 0; taps < 2 && ScreenManager::peekTop()->getName() == Plonko::SID_STAR_REWARDS; ++taps) {
+            frames(2);
+            tap(Vector2(10.0f, 310.0f));
+            if (taps == 0) snapshot("card_" + fs::path(c.level).stem().string() + "_stars");
+        }
+        ASSERT_NE(dynamic_cast<Screen_PauseGameOver*>(ScreenManager::peekTop()), nullptr)
+            << ::testing::PrintToString(stackIds());
+        auto* card = dynamic_cast<Screen_PauseGameOver*>(ScreenManager::peekTop());
+        EXPECT_EQ(card->mSetup, c.setup);
+        frames(2);
+        snapshot("card_" + fs::path(c.level).stem().string() + "_" + std::to_string(c.setup));
+        auto* title = dynamic_cast<Orvane::Widget_Label*>(card->mWidgetMgr->getWidget(Screen_PauseGameOver::kLevelNameLabel));
+        ASSERT_NE(title, nullptr);
+        ASSERT_EQ(title->getTextLines().size(), 1u);
+        EXPECT_EQ(title->getTextLines()[0].mText, c.name);
+        EXPECT_TRUE(footprint(*card->mWidgetMgr, {Screen_PauseGameOver::kLevelNameLabel}).isValid()) << "drawn";
+    }
+}
+
+// A level driven to its goal, and what its finish then showed and left.
+class FinishRecord : public DriveHarness {
+protected:
+    struct Seen {
+        int mTimeMs = 0;
+        bool mStarRewards = false; // laid over the card: taken for a new best time
+        bool mCelebrated = false;  // the card played the finish's celebration as it came
+    };
+
+    Seen finish(const std::vector<DriveTrack::Event>& track, const std::string& level)
+    {
+        Seen seen;
+        emptyStack();
+        mNext = 0;
+        const Result r = play(track, level, UntimedLimitMs);
+        EXPECT_EQ(r.mOutcome, Outcome::Finished) << outcomeName(r.mOutcome) << " at " << r.mLevelTimeMs << " ms";
+        seen.mTimeMs = r.mLevelTimeMs;
+        // A best-time ghost is written first: the card waits for it.
+        EXPECT_TRUE(framesUntil(
+            [] { return ScreenManager::getScreenWithName(Plonko::SID_PAUSE_GAME_OVER) != nullptr; }, 900))
+            << ::testing::PrintToString(stackIds());
+        frames(2);
+        seen.mStarRewards = ScreenManager::getScreenWithName(Plonko::SID_STAR_REWARDS) != nullptr;
+        if (auto* card = dynamic_cast<Screen_PauseGameOver*>(
+                ScreenManager::getScreenWithName(Plonko::SID_PAUSE_GAME_OVER))) {
+            seen.mCelebrated = card->mCelebrated;
+        }
+        return seen;
+    }
+
+    // The player's ghost files of a level, and the upload package, by name.
+    std::vector<std::string> ghostFiles(const std::string& level) const
+    {
+        std::vector<std::string> names;
+        const std::string stem = fs::path(level).stem().string() + ".";
+        if (fs::is_directory(userPath("GhostReplays"))) {
+            for (const auto& entry : fs::directory_iterator(userPath("GhostReplays"))) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind(stem, 0) == 0) names.push_back("GhostReplays/" + name);
+            }
+        }
+        for (const std::string& name : {QuivoConstant::GhostMetaDataFile, QuivoConstant::GhostReplayFile}) {
+            if (fs::exists(userPath(name))) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// How to Play and the main menu's hidden levels have no row in the level
+// table: the game keeps no time of them, so no finish of theirs is a new best
+// time, the first or a slower one. Each finish shows the level-finished card,
+// celebrating, and no star rewards; no best-time ghost is written, queued or
+// sent, and no time is posted. The hidden level is played scored, as it is
+// once the game was closed in it and started again (what the suspend file
+// keeps does not say that its score was ignored).
+TEST_F(FinishRecord, ALevelWithoutARowKeepsNoBestTimeAndSendsNoGhost)
+{
+    // Its recorded drive, with every input a second late for one of the two
+    // runs: the car takes another way, the faster or the slower.
+    struct Case {
+        std::string level;
+        float firstShift, slowerShift;
+    };
+    const Case cases[] = {{"tut.scene", 1.0f, 0.0f}, {"Three.scene", 0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        const std::string& level = c.level;
+        SCOPED_TRACE(level);
+        ASSERT_EQ(mDatabase->query("SELECT count(*) FROM LevelInfo WHERE Filename='" + level + "'"), "0");
+        mName = "norecord_" + fs::path(level).stem().string();
+        const auto track = DriveTrack::load((LevelSources / (fs::path(level).stem().string() + ".drive")).string());
+        const Seen first = finish(DriveTrack::shifted(track, c.firstShift), level);
+        const Seen slower = finish(DriveTrack::shifted(track, c.slowerShift), level);
+        ASSERT_GT(slower.mTimeMs, first.mTimeMs);
+        for (const Seen& seen : {first, slower}) {
+            EXPECT_FALSE(seen.mStarRewards) << "a finish in " << seen.mTimeMs << " ms taken for a new best time";
+            EXPECT_TRUE(seen.mCelebrated) << "the card of a finish in " << seen.mTimeMs << " ms did not celebrate";
+        }
+        EXPECT_EQ(ghostFiles(level), std::vector<std::string>{});
+        EXPECT_EQ(mDatabase->query("SELECT count(*) FROM LevelInfo WHERE Filename='" + level + "'"), "0");
+    }
+    EXPECT_TRUE(GameSettings::QueuedGhostUploads.empty());
+    EXPECT_EQ(mPlatform.count(QuivoConstant::MID_UPLOAD_GHOST), 0);
+    EXPECT_EQ(mPlatform.count(QuivoConstant::MID_POST_LEVEL_TIME), 0);
+}
+
+// The control: a level of the level list keeps its first finish as its best
+// time, shows the star rewards over the card, and its ghost is written,
+// queued with that time and sent, and the time posted.
+TEST_F(FinishRecord, ALevelsFirstFinishIsANewBestTimeWithItsGhost)
+{
+    const std::string level = "intro_first_roll.scene";
+    mName = "record_first_roll";
+    const Seen seen = finish(DriveTrack::load((LevelSources / "intro_first_roll.drive").string()), level);
+    EXPECT_TRUE(seen.mStarRewards);
+    EXPECT_FALSE(seen.mCelebrated) << "it celebrates once the star rewards are closed";
+    EXPECT_EQ(mDatabase->query("SELECT BestTime FROM LevelInfo WHERE Filename='" + level + "'"),
+              std::to_string(seen.mTimeMs));
+    const std::vector<std::string> files = ghostFiles(level);
+    for (const char* name : {"GhostReplays/intro_first_roll.carreplay", "GhostReplays/intro_first_roll.carinfo",
+                             "ghost.bin", "ghost.metadata"}) {
+        EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+    }
+    ASSERT_EQ(GameSettings::QueuedGhostUploads.size(), 1u);
+    EXPECT_EQ(GameSettings::QueuedGhostUploads[0].mLevelFile, level);
+    EXPECT_EQ(GameSettings::QueuedGhostUploads[0].mBestTime, seen.mTimeMs);
+    EXPECT_EQ(mPlatform.count(QuivoConstant::MID_UPLOAD_GHOST), 1);
+    EXPECT_EQ(mPlatform.count(QuivoConstant::MID_POST_LEVEL_TIME), 1);
 }
 
 using HelperGhost = DriveHarness;

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <cstdint>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "Plonko/GameSettings.h"
+#include "support/DatabasePages.h"
 #include "support/TempFolder.h"
 
 namespace TestSupport {
@@ -62,74 +61,10 @@ inline std::string queryOn(const std::string& path, const std::string& sql)
     return out;
 }
 
-// Makes a page of the database unreadable, as a disk fault would: its
-// page-type byte becomes one no b-tree page has.
-inline void garblePage(const std::string& path, int page)
-{
-    const int pageSize = std::stoi(queryOn(path, "PRAGMA page_size"));
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    ASSERT_TRUE(file.is_open());
-    file.seekp(static_cast<std::streamoff>(page - 1) * pageSize + (page == 1 ? 100 : 0));
-    file.put(static_cast<char>(0x6B));
-    ASSERT_TRUE(file.good());
-}
-
-// The same of the first page of a table (or an index).
+// Makes the first page of a table (or an index) unreadable, as a disk fault would.
 inline void garbleTablePage(const std::string& path, const std::string& table)
 {
-    garblePage(path, std::stoi(queryOn(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'")));
-}
-
-// The leaf pages of a table, first to last, as SQLite's own page count
-// (dbstat) lists them.
-inline std::vector<int> leafPagesOf(const std::string& path, const std::string& table)
-{
-    std::vector<int> pages;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path", -1,
-                           &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW) pages.push_back(sqlite3_column_int(st, 0));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return pages;
-}
-
-// The rowids of the rows a table's leaf page holds, read from the file's
-// bytes as the file format lays them out (a cell count, cell offsets, and
-// each cell's payload size and rowid as varints): what damage to that page
-// costs, told apart from what SQLite reads.
-inline std::vector<std::int64_t> rowidsOnLeaf(const std::string& path, int page)
-{
-    const std::size_t pageSize = std::stoul(queryOn(path, "PRAGMA page_size"));
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(pageSize, '\0');
-    file.seekg(static_cast<std::streamoff>((page - 1) * pageSize));
-    file.read(&bytes[0], static_cast<std::streamsize>(pageSize));
-    const auto byte = [&bytes](std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); };
-    const auto varint = [&byte](std::size_t& at) {
-        std::uint64_t value = 0;
-        for (int i = 0; i < 9; ++i) {
-            const unsigned char b = byte(at++);
-            if (i == 8) return (value << 8) | b;
-            value = (value << 7) | (b & 0x7f);
-            if ((b & 0x80) == 0) break;
-        }
-        return value;
-    };
-    const std::size_t header = page == 1 ? 100 : 0;
-    std::vector<std::int64_t> rowids;
-    if (byte(header) != 0x0d) return rowids;  // no table leaf
-    const std::size_t cells = byte(header + 3) * 256u + byte(header + 4);
-    for (std::size_t i = 0; i < cells; ++i) {
-        std::size_t at = byte(header + 8 + 2 * i) * 256u + byte(header + 9 + 2 * i);
-        varint(at);  // the payload's size
-        rowids.push_back(static_cast<std::int64_t>(varint(at)));
-    }
-    return rowids;
+    ASSERT_TRUE(garblePage(path, rootPageOf(path, table))) << table;
 }
 
 // A database file with the game's current tables and no rows, opened as the

@@ -555,10 +555,7 @@ TEST_F(StartUp, EveryRowThatStillReadsIsCarriedOutOfADamagedCopyAndWhatWasLostIs
         };
     };
     const auto root = [](const char* table) {
-        return [table](const std::string& path) {
-            return std::stoi(queryOn(path, std::string("SELECT rootpage FROM sqlite_master WHERE name = '") + table +
-                                               "'"));
-        };
+        return [table](const std::string& path) { return TestSupport::rootPageOf(path, table); };
     };
     const struct {
         const char* what;
@@ -600,7 +597,7 @@ TEST_F(StartUp, EveryRowThatStillReadsIsCarriedOutOfADamagedCopyAndWhatWasLostIs
             if (!allBrushesLost && std::find(onPage.begin(), onPage.end(), rowid) == onPage.end())
                 brushes += "," + name;
         }
-        TestSupport::garblePage(userCopy, page);
+        ASSERT_TRUE(TestSupport::garblePage(userCopy, page));
 
         ASSERT_TRUE(prepare()) << log;
         EXPECT_NE(log.find("is damaged"), std::string::npos) << log;

@@ -146,26 +146,29 @@ protected:
 TEST_F(UserFolderMoved, AMovedOrRestoredFolderKeepsThePaintOfItsGhostAndReplayAndReadsNoneOutsideIt)
 {
     // A folder where the player, painting their car with their own skin,
-    // drives the first level to a best time and saves its replay.
-    const fs::path made = fs::path(dir.path()) / "made";
-    play(made, kFirstStart);
-    writePicture(made / "Materials" / "mine.png", kPaint);
-    ASSERT_EQ(TestSupport::sqlValue(made / "Zq3.db", "INSERT INTO CarMaterialInfo (Filename, BuiltIn, Editable) "
+    // drives the first level to a best time and saves its replay; it is
+    // kept elsewhere as it was, for each case to move it from there.
+    const fs::path old = fs::path(dir.path()) / "old";
+    play(old, kFirstStart);
+    writePicture(old / "Materials" / "mine.png", kPaint);
+    ASSERT_EQ(TestSupport::sqlValue(old / "Zq3.db", "INSERT INTO CarMaterialInfo (Filename, BuiltIn, Editable) "
                                                       "VALUES ('mine.png', 0, 1) RETURNING Filename"),
               "mine.png");
-    TestSupport::settingsFields(made, "--set skin=mine.png --set skin_builtin=0 --set skin_editable=1");
-    ASSERT_NE(TestSupport::settingsFields(made).find("\nskin=mine.png\nskin_builtin=0\n"), std::string::npos);
-    const auto [finished, stack] = play(made, kFinishAndSaveReplay);
+    TestSupport::settingsFields(old, "--set skin=mine.png --set skin_builtin=0 --set skin_editable=1");
+    ASSERT_NE(TestSupport::settingsFields(old).find("\nskin=mine.png\nskin_builtin=0\n"), std::string::npos);
+    const auto [finished, stack] = play(old, kFinishAndSaveReplay);
     ASSERT_EQ(stack, "frame 2650: [3 8 9]\nframe 2860: [3 8 9]\nexit: [3 8 9]\n") << finished;
-    ASSERT_EQ(TestSupport::sqlValue(made / "Zq3.db", "SELECT ID FROM SavedReplaysInfo"), "1") << finished;
+    ASSERT_EQ(TestSupport::sqlValue(old / "Zq3.db", "SELECT ID FROM SavedReplaysInfo"), "1") << finished;
     for (const char* picture : {"GhostReplays/intro_first_roll.png", "Replays/1.png"}) {
-        ASSERT_EQ(readBytes(made / picture), readBytes(made / "Materials" / "mine.png")) << picture;
+        ASSERT_EQ(readBytes(old / picture), readBytes(old / "Materials" / "mine.png")) << picture;
     }
     // From now on the player drives the classic red: the paint can only come from those pictures.
-    TestSupport::settingsFields(made, "--set skin=car_classic.jpg --set skin_builtin=1 --set skin_editable=0");
-    ASSERT_NE(TestSupport::settingsFields(made).find("\nskin=car_classic.jpg\nskin_builtin=1\n"), std::string::npos);
-    fs::remove(made / "restore.bin");
-    fs::remove(made / "restore_replay.bin");
+    TestSupport::settingsFields(old, "--set skin=car_classic.jpg --set skin_builtin=1 --set skin_editable=0");
+    ASSERT_NE(TestSupport::settingsFields(old).find("\nskin=car_classic.jpg\nskin_builtin=1\n"), std::string::npos);
+    fs::remove(old / "restore.bin");
+    fs::remove(old / "restore_replay.bin");
+    const fs::path kept = fs::path(dir.path()) / "kept";
+    fs::rename(old, kept);
 
     const struct {
         const char* what;
@@ -177,20 +180,19 @@ TEST_F(UserFolderMoved, AMovedOrRestoredFolderKeepsThePaintOfItsGhostAndReplayAn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path old = fs::path(dir.path()) / "old";
+        // The folder, as it was where its files were written, now elsewhere.
         const fs::path now = fs::path(dir.path()) / "elsewhere" / "now";
         fs::remove_all(old);
         fs::remove_all(now.parent_path());
-        fs::copy(made, old, fs::copy_options::recursive);
+        fs::create_directories(now.parent_path());
+        fs::copy(kept, now, fs::copy_options::recursive);
         if (c.olderRecords) {
             for (const char* record : {"GhostReplays/intro_first_roll", "Replays/1"}) {
-                const std::string bytes = withSkin(readBytes(old / (std::string(record) + ".carinfo")),
+                const std::string bytes = withSkin(readBytes(now / (std::string(record) + ".carinfo")),
                                                    (old / (std::string(record) + ".png")).string());
-                std::ofstream(old / (std::string(record) + ".carinfo"), std::ios::binary) << bytes;
+                std::ofstream(now / (std::string(record) + ".carinfo"), std::ios::binary) << bytes;
             }
         }
-        fs::create_directories(now.parent_path());
-        fs::rename(old, now);
         if (c.oldPlaceThere) {
             for (const char* picture : {"GhostReplays/intro_first_roll.png", "Replays/1.png"}) {
                 fs::create_directories((old / picture).parent_path());

@@ -546,8 +546,9 @@ TEST_F(StartUp, EveryRowThatStillReadsIsCarriedOutOfADamagedCopyAndWhatWasLostIs
         "INSERT INTO MainMenuInfo (Column, Priority, ID, Name, Data, Color) VALUES (11, 9, 12, 'PACK_EXTRA', "
         "'e_extra', NULL);"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
-        "  INSERT INTO BrushInfo (TextureFilename, IconFilename, Opacity, Steps)"
-        "  SELECT printf('pack_brush_%03d.png', i), printf('pack_brush_%03d_icon.png', i), 0.5, 3 FROM n;";
+        "  INSERT INTO BrushInfo (rowid, TextureFilename, IconFilename, Opacity, Steps)"
+        "  SELECT 6 + i * $spread, printf('pack_brush_%03d.png', i), printf('pack_brush_%03d_icon.png', i), 0.5, 3 "
+        "  FROM n;";
     const auto leaf = [](int which) {
         return [which](const std::string& path) {
             const std::vector<int> leaves = TestSupport::leafPagesOf(path, "BrushInfo");
@@ -561,10 +562,14 @@ TEST_F(StartUp, EveryRowThatStillReadsIsCarriedOutOfADamagedCopyAndWhatWasLostIs
         const char* what;
         std::function<int(const std::string&)> page;
         std::vector<GameSettings::LostRows> lost;
+        // How far apart the pack's brushes' rowids lie: 1 as a pack's
+        // rows come, or so far that a seek past damage must leap.
+        long long spread = 1;
     } cases[] = {
         {"an index of the levels", root("sqlite_autoindex_LevelInfo_1"), {}},
         {"the brushes' first leaf", leaf(0), {{"BrushInfo", false}}},
         {"a leaf amid the brushes", leaf(2), {{"BrushInfo", false}}},
+        {"a leaf amid brushes whose rowids lie far apart", leaf(2), {{"BrushInfo", false}}, 30000000000000000LL},
         {"the brushes' last leaf", leaf(-1), {{"BrushInfo", false}}},
         {"the page above every leaf of the brushes", root("BrushInfo"), {{"BrushInfo", true}}},
         {"the menu's one page", root("MainMenuInfo"), {{"MainMenuInfo", true}}},
@@ -578,7 +583,9 @@ TEST_F(StartUp, EveryRowThatStillReadsIsCarriedOutOfADamagedCopyAndWhatWasLostIs
         fs::remove(userCopy);
         for (const std::string& backup : filesStartingWith(folder.file("user"), "Zq3.db.backup-")) fs::remove(backup);
         fs::copy_file(TestSupport::seedDatabasePath(), userCopy);
-        execOn(userCopy, packRows);
+        std::string rows = packRows;
+        rows.replace(rows.find("$spread"), 7, std::to_string(c.spread));
+        execOn(userCopy, rows);
         const int page = c.page(userCopy);
         // The brushes that page holds, and so the ones that come: the seed's, then the pack's left.
         const std::vector<int> brushLeaves = TestSupport::leafPagesOf(userCopy, "BrushInfo");

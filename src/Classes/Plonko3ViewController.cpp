@@ -112,6 +112,35 @@ const char* const kPDFTitle = "Plonko3 Flipbook";
 const char* const kPDFCreator = "Vorlan";
 // The flipbooks' folder in the user store (the Facebook tokens live there too).
 const char* const kDocumentsFolder = "Documents";
+
+// What the player knows the rows of each table of the progress database as.
+std::string rowsInPlayersWords(const std::string& table)
+{
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"LevelInfo", "level records"},       {"LevelPackInfo", "pack unlocks"},
+        {"Achievements", "achievements"},     {"SavedReplaysInfo", "saved replays' entries"},
+        {"CarMaterialInfo", "car skins"},     {"CarInfo", "cars"},
+        {"BrushInfo", "brushes"},             {"MainMenuInfo", "main menu blocks"},
+    };
+    for (const auto& [name, words] : kWords) {
+        if (table == name) return words;
+    }
+    return "table " + table;
+}
+
+// What came along of a progress database moved aside, as the end of a sentence.
+std::string carriedInPlayersWords()
+{
+    if (GameSettings::databaseNothingCarried()) return "none of it could be read or carried into the new one.";
+    const std::vector<GameSettings::LostRows>& lost = GameSettings::databaseRowsLost();
+    if (lost.empty()) return "everything in it was carried into the new one.";
+    std::string parts;
+    for (std::size_t i = 0; i < lost.size(); ++i) {
+        if (i > 0) parts += i + 1 == lost.size() ? " and " : ", ";
+        parts += (lost[i].all ? "all of its " : "part of its ") + rowsInPlayersWords(lost[i].table);
+    }
+    return "not all of it could be carried into the new one: " + parts + " could not be read or carried.";
+}
 } // namespace
 
 std::size_t Plonko3ViewController::longestDocumentBelow()
@@ -482,9 +511,7 @@ void Plonko3ViewController::_explainProgressKeptAside()
     const std::string& kept = GameSettings::databaseKeptAs();
     const std::string message =
         "Your progress database could not be used as it was, so the game started a new one. The old one is kept as " +
-        kept + "; " +
-        (GameSettings::databaseProgressCarried() ? "your progress was carried into the new one."
-                                                  : "some of your progress could not be carried into the new one.");
+        kept + "; " + carriedInPlayersWords();
     Log::warningf("%s", message.c_str());
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, kept);
 }

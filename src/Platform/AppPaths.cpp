@@ -3,10 +3,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include <SDL.h>
+#include <sys/stat.h>
 
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
@@ -17,6 +18,10 @@ namespace Platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The names of the system's data folder for the game (SDL's preference path).
+const char* const kOrganisation = "Orvane";
+const char* const kApplication = "Plonko3";
 
 std::string withoutTrailingSlash(std::string path)
 {
@@ -63,23 +68,45 @@ std::string AppPaths::bundleFolder()
 
 std::string AppPaths::userDataFolder()
 {
-    char* pref = SDL_GetPrefPath("Orvane", "Plonko3");
-    if (pref == nullptr) return std::string();
-    std::string path = withoutTrailingSlash(pref);
-    SDL_free(pref);
-    return path;
+    // Where SDL's preference path lies (the XDG data folder), named only:
+    // made by makeUserFolder, once its depth is known to hold the game's files.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (data != nullptr && data[0] == '/') {
+        base = data;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        base = std::string(home) + "/.local/share";
+    } else {
+        return std::string();
+    }
+    return withoutTrailingSlash(withoutTrailingSlash(base) + "/" + kOrganisation + "/" + kApplication);
 }
 
-bool AppPaths::makeFolder(const std::string& path, std::string& error)
+bool AppPaths::makeFolder(const std::string& path, std::string& error, mode_t mode)
 {
     // The file system would only say "File exists" of a link that leads nowhere.
     if (Orvane::FileHelper::isUnusableLink(path, Orvane::FileHelper::EntryKind::Folder)) {
         error = path + ": a link that leads to no folder";
         return false;
     }
+    // Each folder on the way, made where it is missing; a link on the way
+    // that leads nowhere is named as such.
+    for (std::string::size_type end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        struct stat st {};
+        if (::lstat(part.c_str(), &st) == 0) {
+            if (S_ISLNK(st.st_mode) && ::stat(part.c_str(), &st) != 0 && (errno == ENOENT || errno == ELOOP)) {
+                error = part + ": a link that leads nowhere, on the way to " + path;
+                return false;
+            }
+        } else if (errno != ENOENT || (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST)) {
+            error = path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (end == std::string::npos) break;
+    }
     std::error_code ec;
-    fs::create_directories(path, ec);
-    if (!ec && fs::is_directory(path, ec)) return true;
+    if (fs::is_directory(path, ec)) return true;
     error = path + ": " + (ec ? ec.message() : std::string("not a folder"));
     return false;
 }
@@ -103,7 +130,7 @@ bool AppPaths::makeUserFolder(const std::string& path, SystemServices* alerts, s
         error = path + ": a path that leads to a folder too deep for the game's files in it (" +
                 (realTooLong ? std::string("its real path is longer than the system takes") : real) + "; " +
                 room.substr(1);
-    } else if (!path.empty() && makeFolder(path, error)) {
+    } else if (!path.empty() && makeFolder(path, error, path == userDataFolder() ? 0700 : 0777)) {
         return true;
     }
     Orvane::Log::errorf("plonko3: no user folder %s", error.c_str());

@@ -181,11 +181,14 @@ public:
     // "/UpdateScripts/db_update_<v>_<v+1>.sql" in order, each in one
     // transaction, stopping at the first failure; a copy that cannot be read,
     // fails SQLite's quick check or cannot be upgraded is moved aside (renamed,
-    // never deleted) and replaced by the seed. After a failed upgrade the
-    // player's progress (level records, unlocked packs, achievements, saved
-    // replays, skins) is carried from the kept copy into the new one by key,
-    // column by column where the names agree; what could not be carried is
-    // logged. A copy another program holds past the wait (databaseHeld()),
+    // never deleted) and replaced by the seed. Every row of the kept copy
+    // that still reads, of every table, is then carried into the new one,
+    // column by column where the names agree: the progress (level records,
+    // unlocked packs, achievements) onto the seed's row of the same key, and
+    // each row the seed lacks (a pack's levels, cars, menu blocks and
+    // brushes, saved replays, skins) whole; a damaged page costs only the
+    // rows on it. What could not be read or carried is logged and listed
+    // (databaseRowsLost()). A copy another program holds past the wait (databaseHeld()),
     // or one SQLite cannot open at all (databaseUnopenedReason()), is never
     // taken for a damaged one: it is left as it is, none is opened and the
     // result is false. Before a copy is made anew, the saved replays' marks
@@ -200,8 +203,18 @@ public:
     // move aside before it made a new one (a damaged copy, one that could
     // not be upgraded); "" when none was moved. The start tells the player.
     static const std::string& databaseKeptAs();
-    // Whether all of that copy's progress was carried into the new one.
-    static bool databaseProgressCarried();
+    // What of that copy did not come along into the new one: each table
+    // some rows of which (or all, or what they held in a column the new
+    // one has no place for) could not be read or carried, in the order
+    // found. Empty when every row came.
+    struct LostRows {
+        std::string table;
+        bool all = false; // none of its rows came
+    };
+    static const std::vector<LostRows>& databaseRowsLost();
+    // Whether nothing of that copy could be read (it is no database at all)
+    // or carried.
+    static bool databaseNothingCarried();
 
     // --- Level records --------------------------------------------------------
 
@@ -511,7 +524,8 @@ private:
     static bool sDatabaseHeld;
     static std::string sDatabaseUnopenedReason;
     static std::string sDatabaseKeptAs;
-    static bool sDatabaseProgressCarried;
+    static bool sDatabaseNothingCarried;
+    static std::vector<LostRows> sDatabaseRowsLost;
     // The start found the progress database cannot be written and said so.
     static bool sWritesRefusedAtStart;
 };

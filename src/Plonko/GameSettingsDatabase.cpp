@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -302,8 +304,39 @@ std::vector<std::string> columnsOf(sqlite3* db, const std::string& schema, const
     return columns;
 }
 
-// The player's part of a table: its key and its progress columns; without
-// progress columns every row is the player's (saved replays, skins).
+// The database's own table, which the seed's version fills: never carried.
+const char* const kVersionTable = "DatabaseInfo";
+
+// The tables of the database attached under that name ("main", "kept"), in
+// the order they were made, SQLite's own left out; false when its schema
+// cannot be read.
+bool tablesOf(sqlite3* db, const std::string& schema, std::vector<std::string>& tables)
+{
+    tables.clear();
+    SQLStatement st(db, "SELECT name FROM " + quoted(schema) +
+                            ".sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+                            "ORDER BY rowid");
+    while (st.nextRow()) tables.push_back(st.columnText(0));
+    return !st.failed();
+}
+
+// What of the player's copy did not come along, table by table.
+using Losses = std::vector<GameSettings::LostRows>;
+
+void noteLoss(Losses& losses, const std::string& table, bool all)
+{
+    for (GameSettings::LostRows& lost : losses) {
+        if (lost.table != table) continue;
+        lost.all = lost.all || all;
+        return;
+    }
+    losses.push_back({table, all});
+}
+
+// The tables whose rows hold the player's progress beside the game's
+// content: a row the new database has too (a bundled level) takes the
+// progress columns of the player's row by its key. Every other row of
+// every table that the new database lacks comes whole.
 struct CarriedTable {
     const char* table;
     const char* key;
@@ -330,18 +363,147 @@ const std::vector<CarriedTable>& carriedTables()
     return tables;
 }
 
-// Copies each of the player's tables that still reads whole out of the
-// player's copy into a database file of its own beside it; a table whose
-// pages are damaged is left out (reading it fails), the rest come. Read
-// through a connection of its own, so a damaged page never touches the fresh
-// database's transaction. The copy's path, or "" when nothing could be read;
-// held is set when another program held the player's copy past the wait
-// (then nothing is kept of the salvage); whole when every table of the
-// player's that the copy has was read.
-std::string salvageReadableTables(const std::string& playersPath, bool& held, bool& whole)
+// A seek into a table of the player's copy for its first row from a rowid
+// on: that row's rowid, no row past it, a damaged page met on the way, or
+// another program's lock.
+enum class Seek { Row, End, Unreadable, Held };
+
+Seek seekRow(sqlite3* db, const std::string& quotedTable, std::int64_t from, std::int64_t& rowid)
+{
+    SQLStatement st(db, "SELECT rowid FROM main." + quotedTable + " WHERE rowid >= ? ORDER BY rowid LIMIT 1", from);
+    // Most seeks past damage meet it: the table's loss is told once, whole.
+    st.quiet();
+    if (st.nextRow()) {
+        rowid = st.columnInt64(0);
+        return Seek::Row;
+    }
+    if (!st.failed()) return Seek::End;
+    return isHeld(st.getLastResult()) ? Seek::Held : Seek::Unreadable;
+}
+
+// at + step, false past the largest rowid.
+bool stepAhead(std::int64_t at, std::uint64_t step, std::int64_t& out)
+{
+    const std::uint64_t room = static_cast<std::uint64_t>(INT64_MAX) - static_cast<std::uint64_t>(at);
+    if (step > room) return false;
+    out = static_cast<std::int64_t>(static_cast<std::uint64_t>(at) + step);
+    return true;
+}
+
+// Where reading a table goes on past damaged pages that a seek from `bad`
+// meets. A seek descends by the keys of the pages above the leaves: one that
+// lands in a damaged leaf fails, and the first that lands past it reads. So
+// seeks go ever further from `bad` (from 1 on, where rowids begin, when it
+// lies before) until one reads, and then back, by halves, to the least that
+// does. What that skips over was on the damaged pages (a readable leaf
+// between two damaged stretches that the halving steps over is lost with
+// them). End when nothing past the damage reads.
+Seek seekPastDamage(sqlite3* db, const std::string& quotedTable, std::int64_t bad, std::int64_t& row)
+{
+    std::int64_t good = 0;
+    Seek found = Seek::Unreadable;
+    for (std::uint64_t step = 1; found == Seek::Unreadable; step *= 2) {
+        std::int64_t at = 1;
+        if (bad >= 1 && !stepAhead(bad, step, at)) return Seek::End;
+        found = seekRow(db, quotedTable, at, row);
+        if (found == Seek::Held) return found;
+        if (found == Seek::Unreadable) bad = at;
+        else good = at;
+    }
+    while (static_cast<std::uint64_t>(good) - static_cast<std::uint64_t>(bad) > 1) {
+        const std::int64_t middle =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(bad) +
+                                      (static_cast<std::uint64_t>(good) - static_cast<std::uint64_t>(bad)) / 2);
+        std::int64_t at = 0;
+        const Seek seek = seekRow(db, quotedTable, middle, at);
+        if (seek == Seek::Held) return seek;
+        if (seek == Seek::Unreadable) {
+            bad = middle;
+        } else {
+            good = middle;
+            found = seek;
+            row = at;
+        }
+    }
+    return found;
+}
+
+// Copies what still reads of one table of the player's copy into the same
+// table of the salvage, row by row and with its rowids, so that a damaged
+// page costs its own rows only: the rows before and after it come. A table
+// whose rows cannot be told apart by rowid is copied whole or not at all.
+// What could not be read is noted; held is set when another program held
+// the copy.
+void salvageTable(sqlite3* db, const std::string& tableName, const std::string& playersPath, Losses& losses,
+                  bool& held)
+{
+    const std::string table = quoted(tableName);
+    std::string list;
+    for (const std::string& c : columnsOf(db, "main", tableName)) list += (list.empty() ? "" : ", ") + quoted(c);
+    if (list.empty() || !execute(db, "CREATE TABLE salvage." + table + " (" + list + ")")) {
+        held = isHeld(sqlite3_errcode(db));
+        if (!held) noteLoss(losses, tableName, true);
+        return;
+    }
+    std::vector<std::int64_t> rows;
+    bool damaged = false;
+    for (std::int64_t from = INT64_MIN;;) {
+        SQLStatement scan(db, "SELECT rowid FROM main." + table + " WHERE rowid >= ? ORDER BY rowid", from);
+        if (!scan.isPrepared()) {
+            // No rowid (a table made WITHOUT ROWID): all of it or nothing.
+            if (execute(db, "INSERT INTO salvage." + table + " SELECT " + list + " FROM main." + table)) return;
+            held = isHeld(sqlite3_errcode(db));
+            if (!held) noteLoss(losses, tableName, true);
+            return;
+        }
+        const std::size_t before = rows.size();
+        while (scan.nextRow()) rows.push_back(scan.columnInt64(0));
+        if (!scan.failed()) break;
+        if (isHeld(scan.getLastResult())) {
+            held = true;
+            return;
+        }
+        damaged = true;
+        if (rows.size() > before && rows.back() == INT64_MAX) break;
+        std::int64_t next = 0;
+        const Seek seek = seekPastDamage(db, table, rows.size() > before ? rows.back() + 1 : from, next);
+        if (seek == Seek::Held) {
+            held = true;
+            return;
+        }
+        if (seek == Seek::End) break;
+        from = next;
+    }
+    std::size_t unread = 0;
+    for (const std::int64_t row : rows) {
+        SQLStatement copy(db,
+                          "INSERT INTO salvage." + table + " (rowid, " + list + ") SELECT rowid, " + list +
+                              " FROM main." + table + " WHERE rowid = ?",
+                          row);
+        if (copy.run()) continue;
+        if (isHeld(copy.getLastResult())) {
+            held = true;
+            return;
+        }
+        ++unread;
+    }
+    if (!damaged && unread == 0) return;
+    Orvane::Log::errorf("the player's %s could not all be read from {%s}: %zu rows read, %zu of them whole; the "
+                        "rest is lost",
+                        tableName.c_str(), playersPath.c_str(), rows.size(), rows.size() - unread);
+    noteLoss(losses, tableName, rows.size() == unread);
+}
+
+// Copies every row of the player's copy that still reads, of every table,
+// into a database file of its own beside it (see salvageTable). Read
+// through a connection of its own, so a damaged page never touches the
+// fresh database's transaction. The copy's path, or "" when nothing could
+// be read; held is set when another program held the player's copy past
+// the wait (then nothing is kept of the salvage); what could not be read is
+// noted in losses.
+std::string salvageReadableTables(const std::string& playersPath, bool& held, Losses& losses)
 {
     held = false;
-    whole = false;
     // Beside the player's copy, under a name no backup has.
     const std::string salvage = playersPath.substr(0, playersPath.rfind('/') + 1) + "progress-salvage.db";
     if (!removeSalvage(salvage)) return std::string();
@@ -362,105 +524,169 @@ std::string salvageReadableTables(const std::string& playersPath, bool& held, bo
         SQLStatement attach(players, "ATTACH DATABASE ? AS salvage", salvage);
         attached = attach.run();
     }
+    std::vector<std::string> tables;
+    bool read = false;
     if (attached) {
+        // A scratch copy, made anew at every salvage: no wait for the disk.
+        execute(players, "PRAGMA salvage.journal_mode = MEMORY");
+        execute(players, "PRAGMA salvage.synchronous = OFF");
         // A copy another program reads or writes is not the start's to move
         // aside: it is had to itself once first (one whose file cannot be
-        // locked to write, being read-only, is read all the same). Each table
-        // is then read on its own: in one transaction, the first damaged page
-        // would fail the reads after it.
+        // locked to write, being read-only, is read all the same).
         const int began = sqlite3_exec(players, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
         held = isHeld(began);
         if (began == SQLITE_OK) execute(players, "COMMIT");
-        whole = true;
-        for (const CarriedTable& t : carriedTables()) {
+        read = !held && tablesOf(players, "main", tables);
+        if (!read) {
+            held = held || isHeld(sqlite3_errcode(players));
+            if (!held) Orvane::Log::errorf("nothing of {%s} can be read", playersPath.c_str());
+        }
+        for (const std::string& table : tables) {
             if (held) break;
-            const std::string table = quoted(t.table);
-            if (execute(players, "CREATE TABLE salvage." + table + " AS SELECT * FROM main." + table)) continue;
-            held = isHeld(sqlite3_errcode(players));
-            // A table an older copy never had holds nothing to carry.
-            SQLStatement known(players, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?", t.table);
-            if (!held && (known.nextRow() || known.failed())) {
-                Orvane::Log::errorf("the player's %s could not be read from {%s}", t.table, playersPath.c_str());
-                whole = false;
-            }
+            if (table != kVersionTable) salvageTable(players, table, playersPath, losses, held);
         }
         execute(players, "DETACH DATABASE salvage");
     }
     sqlite3_close(players);
-    if (held) removeSalvage(salvage);
-    return attached && !held ? salvage : std::string();
+    if (held || !read) removeSalvage(salvage);
+    return read && !held ? salvage : std::string();
 }
 
-// Carries the player's progress from the kept copy into the fresh database
-// open as GameSettings::Database: progress columns of rows matched by key,
-// rows the seed lacks, column by column where the names agree. Each table is
-// carried whole or not at all; what could not be carried is logged. True
-// when every table was.
-bool carryProgress(const std::string& keptPath)
+// One statement in a savepoint of its own: its failure costs only what it
+// writes, not the transaction around it.
+template <class... Values>
+bool runAlone(sqlite3* db, const std::string& sql, const Values&... values)
+{
+    ProgressTransaction alone(db);
+    SQLStatement st(db, sql, values...);
+    return alone.isOpen() && st.run() && alone.commit();
+}
+
+// The single column of a table's primary key in the new database; "" for
+// none.
+std::string primaryKeyOf(sqlite3* db, const std::string& table)
+{
+    SQLStatement st(db, "SELECT name, (SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0) "
+                        "FROM pragma_table_info(?1) WHERE pk = 1",
+                    table);
+    return st.nextRow() && st.columnInt(1) == 1 ? st.columnText(0) : std::string();
+}
+
+// Carries the rows of one table of the kept copy (attached as "kept") into
+// the new database: the progress columns of a row both have, by key (see
+// CarriedTable), and every row the new one lacks, column by column where
+// the names agree. A table without a key lacks a row when it holds fewer
+// rows equal to it in every such column than the kept copy does. A row that
+// does not fit the new table (a value it refuses) is left out, the rest
+// come; what was left out is noted.
+void carryTable(sqlite3* db, const std::string& tableName, Losses& losses)
+{
+    const std::string table = quoted(tableName);
+    {
+        SQLStatement any(db, "SELECT 1 FROM kept." + table + " LIMIT 1");
+        if (!any.nextRow()) return;
+    }
+    const std::vector<std::string> fresh = columnsOf(db, "main", tableName);
+    const std::vector<std::string> kept = columnsOf(db, "kept", tableName);
+    if (fresh.empty()) {
+        Orvane::Log::warningf("the player's %s was not carried: the new database has no such table",
+                              tableName.c_str());
+        noteLoss(losses, tableName, true);
+        return;
+    }
+    std::vector<std::string> common;
+    for (const std::string& c : fresh) {
+        if (std::find(kept.begin(), kept.end(), c) != kept.end()) common.push_back(c);
+    }
+    for (const std::string& c : kept) {
+        if (std::find(fresh.begin(), fresh.end(), c) != fresh.end()) continue;
+        Orvane::Log::warningf("column %s of %s was not carried: the new database has none", c.c_str(),
+                              tableName.c_str());
+        SQLStatement value(db, "SELECT 1 FROM kept." + table + " WHERE " + quoted(c) + " IS NOT NULL LIMIT 1");
+        if (value.nextRow()) noteLoss(losses, tableName, false);
+    }
+    const auto known = std::find_if(carriedTables().begin(), carriedTables().end(),
+                                    [&tableName](const CarriedTable& t) { return tableName == t.table; });
+    const std::string key = known != carriedTables().end() ? known->key : primaryKeyOf(db, tableName);
+    if (!key.empty() && std::find(common.begin(), common.end(), key) == common.end()) {
+        Orvane::Log::warningf("%s was not carried: its key is missing", tableName.c_str());
+        noteLoss(losses, tableName, true);
+        return;
+    }
+    std::string list;
+    // A row of the new table (m), and one of the kept copy (o), equal to the kept row k.
+    std::string sameInNew;
+    std::string sameInKept;
+    for (const std::string& c : common) {
+        list += (list.empty() ? "" : ", ") + quoted(c);
+        sameInNew += " AND m." + quoted(c) + " IS k." + quoted(c);
+        sameInKept += " AND o." + quoted(c) + " IS k." + quoted(c);
+    }
+
+    ProgressTransaction carry(db);
+    bool left = !carry.isOpen();
+    if (known != carriedTables().end()) {
+        std::string set;
+        for (const std::string& c : known->progress) {
+            if (std::find(common.begin(), common.end(), c) == common.end()) continue;
+            set += (set.empty() ? "" : ", ") + quoted(c) + " = k." + quoted(c);
+        }
+        if (!set.empty()) {
+            left = !runAlone(db, "UPDATE main." + table + " SET " + set + " FROM kept." + table + " AS k WHERE k." +
+                                     quoted(key) + " = main." + table + "." + quoted(key)) ||
+                   left;
+        }
+    }
+    // The kept rows the new table lacks, in their order.
+    std::string lacking = "SELECT rowid FROM kept." + table + " AS k";
+    if (!key.empty()) {
+        lacking += " WHERE NOT EXISTS (SELECT 1 FROM main." + table + " AS m WHERE m." + quoted(key) + " IS k." +
+                   quoted(key) + ")";
+    }
+    std::vector<std::int64_t> rows;
+    {
+        SQLStatement st(db, lacking + " ORDER BY rowid");
+        while (st.nextRow()) rows.push_back(st.columnInt64(0));
+        left = st.failed() || left;
+    }
+    std::string insert = "INSERT INTO main." + table + " (" + list + ") SELECT " + list + " FROM kept." + table +
+                         " AS k WHERE k.rowid = ?";
+    if (key.empty()) {
+        insert += " AND (SELECT count(*) FROM kept." + table + " AS o WHERE o.rowid <= k.rowid" + sameInKept +
+                  ") > (SELECT count(*) FROM main." + table + " AS m WHERE 1" + sameInNew + ")";
+    }
+    for (const std::int64_t row : rows) {
+        if (!runAlone(db, insert, row)) left = true;
+    }
+    if (!carry.commit()) {
+        Orvane::Log::errorf("the player's %s could not be carried into the new database", tableName.c_str());
+        noteLoss(losses, tableName, true);
+    } else if (left) {
+        Orvane::Log::errorf("some of the player's %s could not be carried into the new database", tableName.c_str());
+        noteLoss(losses, tableName, false);
+    }
+}
+
+// Carries every row of the kept copy's tables into the fresh database open
+// as GameSettings::Database (see carryTable); false when the copy could not
+// be read at all.
+bool carryRows(const std::string& keptPath, Losses& losses)
 {
     sqlite3* db = GameSettings::Database;
     {
         SQLStatement attach(db, "ATTACH DATABASE ? AS kept", keptPath);
         if (!attach.run()) {
-            Orvane::Log::errorf("the progress kept in {%s} could not be read; none of it was carried",
-                                keptPath.c_str());
+            Orvane::Log::errorf("what was kept in {%s} could not be read; none of it was carried", keptPath.c_str());
             return false;
         }
     }
-    bool all = true;
-    for (const CarriedTable& t : carriedTables()) {
-        const std::vector<std::string> fresh = columnsOf(db, "main", t.table);
-        const std::vector<std::string> kept = columnsOf(db, "kept", t.table);
-        std::vector<std::string> common;
-        for (const std::string& c : fresh) {
-            if (std::find(kept.begin(), kept.end(), c) != kept.end()) common.push_back(c);
-        }
-        for (const std::string& c : kept) {
-            if (std::find(fresh.begin(), fresh.end(), c) == fresh.end()) {
-                Orvane::Log::warningf("column %s of %s was not carried: the new database has none", c.c_str(), t.table);
-            }
-        }
-        if (std::find(common.begin(), common.end(), t.key) == common.end()) {
-            if (!kept.empty()) {
-                Orvane::Log::warningf("%s was not carried: its key is missing", t.table);
-                all = false;
-            }
-            continue;
-        }
-        const std::string table = quoted(t.table);
-        const std::string key = quoted(t.key);
-        std::string list;
-        for (const std::string& c : common) list += (list.empty() ? "" : ", ") + quoted(c);
-
-        std::string sql;
-        if (t.progress.empty()) {
-            sql = "INSERT OR IGNORE INTO main." + table + " (" + list + ") SELECT " + list + " FROM kept." + table +
-                  ";";
-        } else {
-            std::string set;
-            for (const std::string& c : t.progress) {
-                if (std::find(common.begin(), common.end(), c) == common.end()) continue;
-                set += (set.empty() ? "" : ", ") + quoted(c) + " = k." + quoted(c);
-            }
-            if (!set.empty()) {
-                sql = "UPDATE main." + table + " SET " + set + " FROM kept." + table + " AS k WHERE k." + key +
-                      " = main." + table + "." + key + ";";
-            }
-            sql += "INSERT INTO main." + table + " (" + list + ") SELECT " + list + " FROM kept." + table +
-                   " WHERE " + key + " NOT IN (SELECT " + key + " FROM main." + table + ");";
-        }
-        ProgressTransaction carry(db);
-        if (!carry.isOpen()) {
-            all = false;
-            break;
-        }
-        if (!execute(db, sql) || !carry.commit()) {
-            Orvane::Log::errorf("the player's %s could not be carried into the new database", t.table);
-            all = false;
-        }
+    std::vector<std::string> tables;
+    const bool read = tablesOf(db, "kept", tables);
+    for (const std::string& table : tables) {
+        if (table != kVersionTable) carryTable(db, table, losses);
     }
     execute(db, "DETACH DATABASE kept");
-    return all;
+    return read;
 }
 
 // The database's version, -1 when it cannot be read; *held tells whether
@@ -536,7 +762,8 @@ int applyScript(sqlite3* db, const std::string& path)
 bool GameSettings::sDatabaseHeld = false;
 std::string GameSettings::sDatabaseUnopenedReason;
 std::string GameSettings::sDatabaseKeptAs;
-bool GameSettings::sDatabaseProgressCarried = false;
+bool GameSettings::sDatabaseNothingCarried = false;
+std::vector<GameSettings::LostRows> GameSettings::sDatabaseRowsLost;
 bool GameSettings::sWritesRefusedAtStart = false;
 
 bool GameSettings::openDatabase(std::string path, unsigned int flags)
@@ -685,9 +912,14 @@ const std::string& GameSettings::databaseKeptAs()
     return sDatabaseKeptAs;
 }
 
-bool GameSettings::databaseProgressCarried()
+bool GameSettings::databaseNothingCarried()
 {
-    return sDatabaseProgressCarried;
+    return sDatabaseNothingCarried;
+}
+
+const std::vector<GameSettings::LostRows>& GameSettings::databaseRowsLost()
+{
+    return sDatabaseRowsLost;
 }
 
 bool GameSettings::prepareProgressDatabase()
@@ -698,7 +930,8 @@ bool GameSettings::prepareProgressDatabase()
     sDatabaseHeld = false;
     sDatabaseUnopenedReason.clear();
     sDatabaseKeptAs.clear();
-    sDatabaseProgressCarried = false;
+    sDatabaseNothingCarried = false;
+    sDatabaseRowsLost.clear();
     sWritesRefusedAtStart = false;
     // A wait that runs out here is told by the start's alert.
     QuietWaits quiet;
@@ -767,12 +1000,12 @@ bool GameSettings::prepareProgressDatabase()
         }
         if (replace) {
             // Whatever of the player's copy still reads goes on: all of it
-            // after a failed upgrade, the tables whose pages are whole after
+            // after a failed upgrade, every row whose pages are whole after
             // damage. Read before anything is moved, so that a copy another
             // program holds is left where it is, with the saved replays'
             // marks that wait on its rows.
-            bool whole = false;
-            const std::string salvage = salvageReadableTables(user, held, whole);
+            Losses losses;
+            const std::string salvage = salvageReadableTables(user, held, losses);
             if (held) return leaveHeld();
             SavedReplayFiles::forgetChanges();
             sDatabaseKeptAs = moveAside(user);
@@ -782,10 +1015,12 @@ bool GameSettings::prepareProgressDatabase()
                 if (!salvage.empty()) removeSalvage(salvage);
                 return false;
             }
+            sDatabaseNothingCarried = true;
             if (!salvage.empty() && openDatabase(user, SQLITE_OPEN_READWRITE)) {
-                sDatabaseProgressCarried = carryProgress(salvage) && whole;
+                sDatabaseNothingCarried = !carryRows(salvage, losses);
                 closeDatabase();
             }
+            sDatabaseRowsLost = losses;
             if (!salvage.empty()) removeSalvage(salvage);
         }
     }

@@ -9,6 +9,7 @@
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
+#include "Plonko/SafePath.h"
 
 namespace Plonko {
 
@@ -17,7 +18,38 @@ namespace {
 // Far above any record the game writes (two file names, a level and a typed name).
 const std::uint64_t kMaxRecordBytes = 64 * 1024;
 
+// The folders of the user folder the pictures that car records name lie in:
+// a best-time ghost's and a saved replay's copy of its painted skin.
+const char* const kPictureFolders[] = {"GhostReplays", "Replays"};
+
 } // namespace
+
+std::string ReplayCarRecord::picturePlace(const std::string& userFolder, const std::string& picture)
+{
+    const std::string inside = userFolder + "/";
+    if (picture.compare(0, inside.size(), inside) != 0) return std::string();
+    const std::string place = picture.substr(inside.size());
+    return SafePath::isConfinedRelativePath(place) ? place : std::string();
+}
+
+std::string ReplayCarRecord::pictureIn(const std::string& userFolder, const std::string& recorded)
+{
+    std::string place = recorded;
+    if (!recorded.empty() && recorded[0] == '/') {
+        // A path of the folder as it lay when the record was written: the
+        // picture's name and the folder of the user folder's that held it.
+        const std::string::size_type name = recorded.rfind('/');
+        const std::string::size_type folder = recorded.rfind('/', name - 1);
+        place.clear();
+        if (name != 0 && folder != std::string::npos) {
+            const std::string held = recorded.substr(folder + 1, name - folder - 1);
+            for (const char* known : kPictureFolders) {
+                if (held == known) place = recorded.substr(folder + 1);
+            }
+        }
+    }
+    return !place.empty() && SafePath::isConfinedRelativePath(place) ? userFolder + "/" + place : std::string();
+}
 
 ReplayCarRecord ReplayCarRecord::defaultCar()
 {

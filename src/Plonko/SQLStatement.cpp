@@ -102,7 +102,8 @@ void SQLStatement::_noteStepResult()
     if (mLastResult == SQLITE_DONE && mWrites) mChangedRows = sqlite3_changes(mDatabase);
     if (mLastResult != SQLITE_DONE && mLastResult != SQLITE_ROW) {
         mStepFailed = true;
-        Orvane::Log::errorf("Database error: %s (in %s)", sqlite3_errmsg(mDatabase), sqlite3_sql(mStatement));
+        if (!mQuiet)
+            Orvane::Log::errorf("Database error: %s (in %s)", sqlite3_errmsg(mDatabase), sqlite3_sql(mStatement));
     }
     ProgressTransaction::statementEnded(mDatabase, mLastResult, mWrites, mBeganInAutocommit);
 }
@@ -134,6 +135,11 @@ bool SQLStatement::columnIsNull(int column) const
 int SQLStatement::columnInt(int column) const
 {
     return mStatement == nullptr ? 0 : sqlite3_column_int(mStatement, column);
+}
+
+std::int64_t SQLStatement::columnInt64(int column) const
+{
+    return mStatement == nullptr ? 0 : sqlite3_column_int64(mStatement, column);
 }
 
 double SQLStatement::columnDouble(int column) const

@@ -49,6 +49,10 @@ public:
     // Text values bound in order from the given index on.
     void bindAll(int firstIndex, const std::vector<std::string>& values);
 
+    // A step that fails is not logged: for a statement whose failure the
+    // caller looks for and tells itself (a seek into a damaged table).
+    void quiet() { mQuiet = true; }
+
     // Steps once: true when a row is ready to read. A step that fails (a
     // damaged page, a full disk, a refused write) is logged as a database
     // error and makes failed() true; it is never taken for the last row.
@@ -71,6 +75,7 @@ public:
     int columnCount() const;
     bool columnIsNull(int column) const;
     int columnInt(int column) const;
+    std::int64_t columnInt64(int column) const;
     double columnDouble(int column) const;
     // Empty for NULL.
     std::string columnText(int column) const;
@@ -86,6 +91,7 @@ private:
     bool mDone = false;
     bool mStepFailed = false;
     bool mStarted = false;
+    bool mQuiet = false;
     bool mWrites = false;            // not a read-only statement
     bool mBeganInAutocommit = false; // the connection was in no transaction at the first step
     int mLastResult = 0; // of the last step

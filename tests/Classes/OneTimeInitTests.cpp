@@ -365,16 +365,20 @@ TEST_F(ShellTest, ADatabaseThatCannotBeOpenedIsNamedWithTheReasonAndLeftAsItIs)
 }
 
 // A progress database that had to be moved aside for a new one (here one
-// that is no database at all, and one with a damaged menu table) is told:
-// where the old one is kept, and whether the player's progress came along.
+// that is no database at all, one with a damaged menu table and one with a
+// damaged index) is told: where the old one is kept, and what of it came
+// along: everything only when every row did.
 TEST_F(ShellTest, ADatabaseMovedAsideIsToldWithWhereItIsKept)
 {
     namespace fs = std::filesystem;
     const struct {
         const char* what;
         const char* told;
-    } cases[] = {{"no database", "; some of your progress could not be carried into the new one."},
-                 {"a damaged menu table", "; your progress was carried into the new one."}};
+    } cases[] = {{"no database", "; none of it could be read or carried into the new one."},
+                 {"a damaged menu table",
+                  "; not all of it could be carried into the new one: all of its main menu blocks could not be read "
+                  "or carried."},
+                 {"a damaged index", "; everything in it was carried into the new one."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestSupport::TempFolder folder;
@@ -383,7 +387,9 @@ TEST_F(ShellTest, ADatabaseMovedAsideIsToldWithWhereItIsKept)
             folder.write("Zq3.db", "the player's notes, not a database");
         } else {
             fs::copy_file(std::string(PLONKO_TEST_CONTENT_DIR) + "/Data/Zq3.db", database);
-            TestSupport::garbleTablePage(database, "MainMenuInfo");
+            TestSupport::garbleTablePage(database, std::string(c.what) == "a damaged index"
+                                                       ? "sqlite_autoindex_LevelInfo_1"
+                                                       : "MainMenuInfo");
         }
         // A start of its own.
         closeScreens();

@@ -11,6 +11,7 @@
 #include "Classes/RecordingServices.h"
 #include "Platform/AppPaths.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace AppPathsTests {
@@ -49,6 +50,28 @@ TEST(AppPaths, AUserFolderLinkThatLeadsToNoFolderIsNamedInAnAlertAndNoFolderIsMa
         EXPECT_FALSE(fs::exists(base / "missing"));
         // Without a place to show it (a headless run), the log alone says it.
         EXPECT_FALSE(AppPaths::makeUserFolder(link.string(), nullptr));
+    }
+
+    // A link on the way to the folder that leads nowhere (into a folder that
+    // is not there, or round in a loop) is named as such, not "File exists",
+    // and nothing is made where it leads.
+    fs::create_symlink(base / "gone" / "deeper", base / "away");
+    fs::create_symlink("circle", base / "circle");
+    for (const char* name : {"away", "circle"}) {
+        SCOPED_TRACE(std::string(name) + ", on the way");
+        const fs::path path = base / name / "games" / "u";
+        shell::RecordingServices alerts;
+        TestSupport::LogCapture log;
+
+        EXPECT_FALSE(AppPaths::makeUserFolder(path.string(), &alerts));
+
+        const std::string reason = (base / name).string() + ": a link that leads nowhere, on the way to " +
+                                   path.string();
+        ASSERT_EQ(alerts.calls.size(), 1u) << ::testing::PrintToString(alerts.calls);
+        EXPECT_EQ(alerts.calls[0], "alert Plonko 3: The game cannot start: there is no folder for your progress (" +
+                                       reason + "). [OK] (path " + path.string() + ")");
+        EXPECT_TRUE(log.has("ERROR plonko3: no user folder " + reason)) << log.text();
+        EXPECT_FALSE(fs::exists(base / "gone"));
     }
 
     // A link to a folder is a user folder like any other.
@@ -143,6 +166,68 @@ TEST(AppPaths, AUserFolderThroughALinkIsMeasuredWhereItReallyLies)
                                  path + ": a path that leads to a folder too deep for the game's files in it (" +
                                  lies + "; they take up to 79 bytes more";
         EXPECT_EQ(alerts.calls[0].rfind(told, 0), 0u) << alerts.calls[0];
+    }
+}
+
+// The system's data folder for the game is named from the environment as
+// SDL names its preference path, and nothing of it is made until the start
+// knows its depth holds the game's files: under a home too deep, not one
+// folder is made on the way; under another, each folder made is the
+// player's own (owner-only).
+TEST(AppPaths, TheSystemsDataFolderIsMadeOwnerOnlyOnceItsDepthIsKnownToHoldTheGamesFiles)
+{
+    TestSupport::TempFolder folder;
+    const std::string home = folder.path() + "/home";
+    const struct {
+        const char* what;
+        const char* data;  // XDG_DATA_HOME; null for none
+        const char* home;  // HOME; null for none
+        std::string folder;
+    } names[] = {
+        {"the data home", "/data/x/", "/h", "/data/x/Orvane/Plonko3"},
+        {"a relative data home, which the desktop's rules pass over", "data", "/h", "/h/.local/share/Orvane/Plonko3"},
+        {"the home alone", nullptr, "/h", "/h/.local/share/Orvane/Plonko3"},
+        {"neither", nullptr, nullptr, ""},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        TestSupport::ScopedEnv data("XDG_DATA_HOME", n.data != nullptr ? n.data : "");
+        TestSupport::ScopedEnv homeEnv("HOME", n.home != nullptr ? n.home : "");
+        if (n.data == nullptr) unsetenv("XDG_DATA_HOME");
+        if (n.home == nullptr) unsetenv("HOME");
+        EXPECT_EQ(AppPaths::userDataFolder(), n.folder);
+    }
+
+    TestSupport::ScopedEnv homeEnv("HOME", home);
+    TestSupport::ScopedEnv data("XDG_DATA_HOME", "");
+    unsetenv("XDG_DATA_HOME");
+    const std::size_t below = 79;
+    // A home whose data folder is a byte too deep, then one just deep enough.
+    const std::size_t inHome = std::string("/.local/share/Orvane/Plonko3").size();
+    for (const std::size_t length : {4096 - below - inHome, 4095 - below - inHome}) {
+        SCOPED_TRACE(length);
+        fs::remove_all(home);
+        std::string path = home;
+        while (path.size() + 1 + 200 + 1 + 10 < length) path += "/" + std::string(200, 'h');
+        path += "/" + std::string(length - path.size() - 1, 'h');
+        fs::create_directories(path);
+        TestSupport::ScopedEnv deepHome("HOME", path);
+        const std::string user = AppPaths::userDataFolder();
+        ASSERT_EQ(user, path + "/.local/share/Orvane/Plonko3");
+        const bool fits = user.size() + below <= 4095;
+        shell::RecordingServices alerts;
+        TestSupport::LogCapture log;
+
+        EXPECT_EQ(AppPaths::makeUserFolder(user, &alerts, below), fits) << log.text();
+
+        if (!fits) {
+            EXPECT_TRUE(fs::is_empty(path)) << "made before the refusal";
+            EXPECT_TRUE(log.has("ERROR plonko3: no user folder " + user + ": a path too long")) << log.text();
+            continue;
+        }
+        for (const std::string& made : {path + "/.local", path + "/.local/share", path + "/.local/share/Orvane", user}) {
+            EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "Plonko/GameSettings.h"
+#include "support/DatabasePages.h"
 #include "support/TempFolder.h"
 
 namespace TestSupport {
@@ -60,17 +61,10 @@ inline std::string queryOn(const std::string& path, const std::string& sql)
     return out;
 }
 
-// Makes the first page of the table unreadable, as a disk fault would: its
-// page-type byte becomes one no b-tree page has.
+// Makes the first page of a table (or an index) unreadable, as a disk fault would.
 inline void garbleTablePage(const std::string& path, const std::string& table)
 {
-    const int page = std::stoi(queryOn(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'"));
-    const int pageSize = std::stoi(queryOn(path, "PRAGMA page_size"));
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    ASSERT_TRUE(file.is_open());
-    file.seekp(static_cast<std::streamoff>(page - 1) * pageSize + (page == 1 ? 100 : 0));
-    file.put(static_cast<char>(0x6B));
-    ASSERT_TRUE(file.good());
+    ASSERT_TRUE(garblePage(path, rootPageOf(path, table))) << table;
 }
 
 // A database file with the game's current tables and no rows, opened as the

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -241,6 +242,7 @@ TEST_F(StartUp, AnUnreadableCopyIsMovedAsideNotDeleted)
     const auto backups = filesStartingWith(folder.file("user"), "Zq3.db.backup-");
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(TestSupport::readFileBytes(backups[0]), garbage);
+    EXPECT_TRUE(GameSettings::databaseNothingCarried()) << "nothing of it read, as the start says";
 
     // A second bad copy on the same second gets a name of its own.
     GameSettings::closeDatabase();
@@ -295,6 +297,9 @@ TEST_F(StartUp, AFailedUpgradeStopsMovesTheCopyAsideAndCarriesTheProgress)
     EXPECT_EQ(queryOn(userCopy, "SELECT count(*) FROM Achievements"),
               queryOn(TestSupport::seedDatabasePath(), "SELECT count(*) FROM Achievements"));
     EXPECT_NE(log.find("column OldOnly of LevelInfo was not carried"), std::string::npos) << log;
+    // A column of nothing but NULLs held nothing to lose: every row came.
+    EXPECT_FALSE(GameSettings::databaseNothingCarried());
+    EXPECT_TRUE(GameSettings::databaseRowsLost().empty()) << log;
     EXPECT_EQ(GameSettings::getRowCountForQuery("PRAGMA database_list"), 1) << "the kept copy is let go";
 }
 
@@ -520,38 +525,124 @@ TEST_F(StartUp, ACopyWithADamagedTableIsMovedAsideAtStart)
     EXPECT_TRUE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 3));
 }
 
-// The damaged copy is replaced by the seed, and what of it still reads goes
-// on: here the levels, packs and achievements, around a garbled menu table;
-// a garbled table of levels is left behind whole while the rest comes.
-TEST_F(StartUp, ProgressThatStillReadsIsCarriedOutOfADamagedCopy)
+// The damaged copy is replaced by the seed, and every row of it that still
+// reads goes on, of every table: the progress, and a downloaded pack's
+// level, car, menu block and brushes (here 300 of them, over several
+// pages). A damaged page costs its own rows only, known from the file's
+// bytes: the rows before and after it come, in their order, and the rows
+// the seed has too are not doubled. What was lost is listed, table by
+// table: part of one, all of one whose every page lies below the damaged
+// one, or nothing when the damage was to an index only.
+TEST_F(StartUp, EveryRowThatStillReadsIsCarriedOutOfADamagedCopyAndWhatWasLostIsListed)
 {
-    for (const char* garbled : {"MainMenuInfo", "LevelInfo"}) {
+    const std::string packRows =
+        "UPDATE LevelInfo SET BestTime = 41234, TimesFinished = 4 WHERE Filename = 'spiral.scene';"
+        "UPDATE LevelPackInfo SET Unlocked = 1;"
+        "UPDATE Achievements SET PercentComplete = 100 WHERE ID = 'ACH_FLIPPER_NAME';"
+        "INSERT INTO LevelPackInfo (PackName, StarsRequired, Unlocked) VALUES ('e_extra', 0, 1);"
+        "INSERT INTO LevelInfo (Name, Filename, BestTime, OneStarTime, TwoStarTime, ThreeStarTime, PackName)"
+        "  VALUES ('L_EXTRA', 'extra_one.scene', 5000, 3, 2, 1, 'e_extra');"
+        "INSERT INTO CarInfo (Filename) VALUES ('packcar.car');"
+        "INSERT INTO MainMenuInfo (Column, Priority, ID, Name, Data, Color) VALUES (11, 9, 12, 'PACK_EXTRA', "
+        "'e_extra', NULL);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+        "  INSERT INTO BrushInfo (rowid, TextureFilename, IconFilename, Opacity, Steps)"
+        "  SELECT 6 + i * $spread, printf('pack_brush_%03d.png', i), printf('pack_brush_%03d_icon.png', i), 0.5, 3 "
+        "  FROM n;";
+    const auto leaf = [](int which) {
+        return [which](const std::string& path) {
+            const std::vector<int> leaves = TestSupport::leafPagesOf(path, "BrushInfo");
+            return leaves.at(which < 0 ? leaves.size() - 1 : static_cast<std::size_t>(which));
+        };
+    };
+    const auto root = [](const char* table) {
+        return [table](const std::string& path) { return TestSupport::rootPageOf(path, table); };
+    };
+    const struct {
+        const char* what;
+        std::function<int(const std::string&)> page;
+        std::vector<GameSettings::LostRows> lost;
+        // How far apart the pack's brushes' rowids lie: 1 as a pack's
+        // rows come, or so far that a seek past damage must leap.
+        long long spread = 1;
+    } cases[] = {
+        {"an index of the levels", root("sqlite_autoindex_LevelInfo_1"), {}},
+        {"the brushes' first leaf", leaf(0), {{"BrushInfo", false}}},
+        {"a leaf amid the brushes", leaf(2), {{"BrushInfo", false}}},
+        {"a leaf amid brushes whose rowids lie far apart", leaf(2), {{"BrushInfo", false}}, 30000000000000000LL},
+        {"the brushes' last leaf", leaf(-1), {{"BrushInfo", false}}},
+        {"the page above every leaf of the brushes", root("BrushInfo"), {{"BrushInfo", true}}},
+        {"the menu's one page", root("MainMenuInfo"), {{"MainMenuInfo", true}}},
+        {"the levels' one page", root("LevelInfo"), {{"LevelInfo", true}}},
+    };
+    const std::string seedBrushes = queryOn(TestSupport::seedDatabasePath(),
+                                            "SELECT group_concat(TextureFilename) FROM (SELECT TextureFilename "
+                                            "FROM BrushInfo ORDER BY rowid)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         fs::remove(userCopy);
         for (const std::string& backup : filesStartingWith(folder.file("user"), "Zq3.db.backup-")) fs::remove(backup);
         fs::copy_file(TestSupport::seedDatabasePath(), userCopy);
-        execOn(userCopy, "UPDATE LevelInfo SET BestTime = 41234, TimesFinished = 4 WHERE Filename = 'spiral.scene';"
-                         "UPDATE LevelPackInfo SET Unlocked = 1;"
-                         "UPDATE Achievements SET PercentComplete = 100 WHERE ID = 'ACH_FLIPPER_NAME';");
-        TestSupport::garbleTablePage(userCopy, garbled);
+        std::string rows = packRows;
+        rows.replace(rows.find("$spread"), 7, std::to_string(c.spread));
+        execOn(userCopy, rows);
+        const int page = c.page(userCopy);
+        // The brushes that page holds, and so the ones that come: the seed's, then the pack's left.
+        const std::vector<int> brushLeaves = TestSupport::leafPagesOf(userCopy, "BrushInfo");
+        const std::vector<std::int64_t> onPage =
+            std::find(brushLeaves.begin(), brushLeaves.end(), page) != brushLeaves.end()
+                ? TestSupport::rowidsOnLeaf(userCopy, page)
+                : std::vector<std::int64_t>();
+        const bool allBrushesLost = !c.lost.empty() && c.lost[0].table == "BrushInfo" && c.lost[0].all;
+        std::string brushes = seedBrushes;
+        std::istringstream packBrushes(queryOn(
+            userCopy, "SELECT group_concat(rowid || ' ' || TextureFilename, ' ') FROM (SELECT rowid, TextureFilename "
+                      "FROM BrushInfo WHERE TextureFilename LIKE 'pack!_%' ESCAPE '!' ORDER BY rowid)"));
+        ASSERT_GE(brushLeaves.size(), 4u);
+        std::int64_t rowid = 0;
+        for (std::string name; packBrushes >> rowid >> name;) {
+            if (!allBrushesLost && std::find(onPage.begin(), onPage.end(), rowid) == onPage.end())
+                brushes += "," + name;
+        }
+        ASSERT_TRUE(TestSupport::garblePage(userCopy, page));
 
         ASSERT_TRUE(prepare()) << log;
         EXPECT_NE(log.find("is damaged"), std::string::npos) << log;
         const std::vector<std::string> kept = filesStartingWith(folder.file("user"), "Zq3.db.backup-");
         ASSERT_EQ(kept.size(), 1u) << "the damaged copy is kept";
-        // For the start to tell the player where, and whether all of it came.
+        // For the start to tell the player where, and what did not come.
         EXPECT_EQ(GameSettings::databaseKeptAs(), kept[0]);
-        const bool levelsRead = std::string(garbled) != "LevelInfo";
-        EXPECT_EQ(GameSettings::databaseProgressCarried(), levelsRead) << log;
+        EXPECT_FALSE(GameSettings::databaseNothingCarried());
+        std::vector<std::pair<std::string, bool>> lost;
+        for (const GameSettings::LostRows& l : GameSettings::databaseRowsLost()) lost.emplace_back(l.table, l.all);
+        std::vector<std::pair<std::string, bool>> expectedLost;
+        for (const GameSettings::LostRows& l : c.lost) expectedLost.emplace_back(l.table, l.all);
+        EXPECT_EQ(lost, expectedLost) << log;
         EXPECT_EQ(queryOn(userCopy, "PRAGMA quick_check"), "ok");
-        EXPECT_EQ(queryOn(userCopy, "SELECT BestTime || '/' || TimesFinished FROM LevelInfo WHERE Filename = 'spiral.scene'"),
-                  levelsRead ? "41234/4" : "0/0")
-            << garbled;
-        EXPECT_EQ(queryOn(userCopy, "SELECT min(Unlocked) FROM LevelPackInfo"), "1") << garbled;
-        EXPECT_EQ(queryOn(userCopy, "SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_FLIPPER_NAME'"), "100.0")
-            << garbled;
+
+        const bool levelsLost = !c.lost.empty() && c.lost[0].table == "LevelInfo";
+        EXPECT_EQ(queryOn(userCopy, "SELECT BestTime || '/' || TimesFinished FROM LevelInfo WHERE Filename = "
+                                    "'spiral.scene'"),
+                  levelsLost ? "0/0" : "41234/4");
+        EXPECT_EQ(queryOn(userCopy, "SELECT BestTime FROM LevelInfo WHERE Filename = 'extra_one.scene'"),
+                  levelsLost ? "" : "5000");
+        EXPECT_EQ(queryOn(userCopy, "SELECT min(Unlocked) || '/' || count(*) FROM LevelPackInfo"), "1/5");
+        EXPECT_EQ(queryOn(userCopy, "SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_FLIPPER_NAME'"), "100.0");
+        EXPECT_EQ(queryOn(userCopy, "SELECT group_concat(Filename) FROM (SELECT Filename FROM CarInfo ORDER BY rowid)"),
+                  queryOn(TestSupport::seedDatabasePath(),
+                          "SELECT group_concat(Filename) FROM (SELECT Filename FROM CarInfo ORDER BY rowid)") +
+                      ",packcar.car");
+        const bool menuLost = !c.lost.empty() && c.lost[0].table == "MainMenuInfo";
         EXPECT_EQ(queryOn(userCopy, "SELECT count(*) FROM MainMenuInfo"),
-                  queryOn(TestSupport::seedDatabasePath(), "SELECT count(*) FROM MainMenuInfo"));
+                  std::to_string(std::stoi(queryOn(TestSupport::seedDatabasePath(),
+                                                   "SELECT count(*) FROM MainMenuInfo")) +
+                                 (menuLost ? 0 : 1)));
+        EXPECT_EQ(queryOn(userCopy, "SELECT count(*) FROM MainMenuInfo WHERE Data = 'e_extra'"), menuLost ? "0" : "1");
+        EXPECT_EQ(queryOn(userCopy, "SELECT group_concat(TextureFilename) FROM (SELECT TextureFilename FROM "
+                                    "BrushInfo ORDER BY rowid)"),
+                  brushes);
         EXPECT_EQ(GameSettings::getRowCountForQuery("PRAGMA database_list"), 1) << "the kept copy is let go";
+        EXPECT_TRUE(filesStartingWith(folder.file("user"), "progress-salvage").empty());
         GameSettings::closeDatabase();
     }
 }

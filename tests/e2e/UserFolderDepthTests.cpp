@@ -5,6 +5,7 @@
 // behind), a start that finishes a level, minimises and quits, and a start
 // that reads it all back, the folder holds the same files as a short one and
 // the game says nothing amiss that it did not say there.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -264,100 +265,121 @@ TEST_F(UserFolderDepth, AFolderNearThePathLimitIsPlayedAsAShortOneOrRefusedWithN
 }
 
 // The exact edge of the room the game counts for its files, which the
-// longest names it makes set: a flipbook of the longest name a player types
-// (twenty characters of four bytes, and "(99)" when that name is taken), and
-// a best-time ghost's staged replay whose temporary name held a folder of
-// the player's, kept aside under a stamped name. Played in the deepest
-// folder the game takes, a level whose name makes that ghost name exactly
-// as long (the first level, installed under a longer name) writes, keeps
-// aside and tells: its first finish finds the player's folder, keeps it
-// aside and tells that the ghost was not saved; the next best time saves
-// it. A folder a byte deeper is refused.
+// longest name it makes sets: a flipbook of the longest name a player types
+// (twenty characters of four bytes, and "(99)" when that name is taken), or
+// a level's best-time ghost's staged replay whose temporary name held a
+// folder of the player's, kept aside under a stamped name. Each of the two
+// in turn is the longer: the first level under its own name (the picture
+// book's name longer than every level's), and the first level installed
+// under a name that makes that ghost name a byte longer than the picture
+// book's. The game's own room must be the longer, so that leaving out
+// either part of it fails here. The deepest folder the game takes is played
+// and a byte deeper is refused; where the level's name is the longest, its
+// first finish in the deepest folder finds the player's folder at the
+// temporary name, keeps it aside and tells that the ghost was not saved,
+// and the next best time saves it.
 TEST_F(UserFolderDepth, TheDeepestFolderTakenHoldsTheLongestNamesTheGameMakes)
 {
     const std::size_t flipbook = std::string("/Documents/").size() + 20 * 4 + std::string("(99).pdf").size();
     const std::string keptStaged = ".carreplay.next.tmp.backup-20240101-000000-99";
-    const std::string stem = "intro_first_roll_";
-    const std::string level =
-        stem + std::string(flipbook - std::string("/GhostReplays/").size() - keptStaged.size() - stem.size(), 'e');
+    const std::string stem = "intro_first_roll";
+    const std::size_t ghostPast = std::string("/GhostReplays/").size() + keptStaged.size();
+    const struct {
+        const char* what;
+        std::string level;
+    } cases[] = {
+        {"the picture book's name the longest", stem},
+        {"a level's kept-aside ghost name the longest", stem + "_" + std::string(flipbook + 1 - ghostPast - stem.size() - 1, 'e')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& level = c.level;
+        const std::size_t room = std::max(flipbook, ghostPast + level.size());
+        const bool levelLongest = ghostPast + level.size() > flipbook;
 
-    // The game beside a copy of its content with the first level under that name.
-    const fs::path bundle = fs::path(dir.path()) / "bundle";
-    fs::create_directories(bundle);
-    fs::copy_file(kGame, bundle / "plonko3");
-    const fs::path content = bundle / "Content";
-    const fs::path source = PLONKO_TEST_CONTENT_DIR;
-    ASSERT_TRUE(TestSupport::mirrorContentWithout(source, content,
-                                                  {"Data/Zq3.db", "ScenesCompiled/intro_first_roll.scene",
-                                                   "ReferenceGhosts/intro_first_roll.carreplay",
-                                                   "ReferenceGhosts/intro_first_roll.carinfo"}));
-    fs::create_symlink(source / "ScenesCompiled/intro_first_roll.scene",
-                       content / "ScenesCompiled" / (level + ".scene"));
-    for (const char* extension : {".carreplay", ".carinfo"}) {
-        fs::create_symlink(source / "ReferenceGhosts" / (std::string("intro_first_roll") + extension),
-                           content / "ReferenceGhosts" / (level + extension));
+        // The game beside a copy of its content with the first level under that name.
+        const fs::path bundle = fs::path(dir.path()) / "bundle";
+        fs::remove_all(bundle);
+        fs::create_directories(bundle);
+        fs::copy_file(kGame, bundle / "plonko3");
+        const fs::path content = bundle / "Content";
+        const fs::path source = PLONKO_TEST_CONTENT_DIR;
+        ASSERT_TRUE(TestSupport::mirrorContentWithout(source, content,
+                                                      {"Data/Zq3.db", "ScenesCompiled/intro_first_roll.scene",
+                                                       "ReferenceGhosts/intro_first_roll.carreplay",
+                                                       "ReferenceGhosts/intro_first_roll.carinfo"}));
+        fs::create_symlink(source / "ScenesCompiled/intro_first_roll.scene",
+                           content / "ScenesCompiled" / (level + ".scene"));
+        for (const char* extension : {".carreplay", ".carinfo"}) {
+            fs::create_symlink(source / "ReferenceGhosts" / (std::string("intro_first_roll") + extension),
+                               content / "ReferenceGhosts" / (level + extension));
+        }
+        fs::copy_file(source / "Data/Zq3.db", content / "Data/Zq3.db");
+        ASSERT_EQ(TestSupport::sqlValue(content / "Data/Zq3.db", "UPDATE LevelInfo SET Filename = '" + level +
+                                                        ".scene' WHERE Filename = 'intro_first_roll.scene' RETURNING 1"),
+                  "1");
+        executable = (bundle / "plonko3").string();
+
+        // The room the game says its files take.
+        const fs::path probe = folderOfLength(dir.path() + "/probe", kLongestPath);
+        fs::create_directories(probe);
+        const GameRun refused = play(probe, "5 quit\n");
+        std::smatch more;
+        ASSERT_TRUE(std::regex_search(refused.out, more, std::regex("they take up to ([0-9]+) bytes more")))
+            << refused.out;
+        EXPECT_EQ(std::stoul(more[1]), room) << "the longest name the game makes";
+        removeTree(dir.path() + "/probe");
+        const std::size_t deepest = kLongestPath - room;
+
+        const fs::path base = fs::path(dir.path()) / "deep";
+        const fs::path user = folderOfLength(base.string(), deepest);
+        fs::create_directories(user);
+        ASSERT_EQ(play(user, kFirstStart).status, 0);
+        if (levelLongest) {
+            const std::string ghost = "GhostReplays/" + level;
+            ASSERT_TRUE(fs::create_directory(user / (ghost + ".carreplay.next.tmp")));
+            const GameRun first = play(user, kFinish);
+            EXPECT_EQ(first.status, 0) << first.out;
+            std::map<std::string, std::string> kept;
+            for (const auto& [path, kind] : shapeOf(user)) {
+                if (path.rfind(ghost + ".carreplay.next.tmp.backup-", 0) == 0) kept[path] = kind;
+            }
+            ASSERT_EQ(kept.size(), 1u) << "the player's folder kept aside: " << first.out;
+            EXPECT_EQ(kept.begin()->second, "folder");
+            // The first kept aside of its name in its second: no count after the stamp.
+            EXPECT_EQ((user / kept.begin()->first).string().size(), kLongestPath - std::string("-99").size());
+            // The level unplayed again, for the next finish to play it and save a
+            // ghost (the database changed at a short path: SQLite's own file layer
+            // takes none longer).
+            const fs::path shortCopy = fs::path(dir.path()) / "progress.db";
+            fs::remove(shortCopy);
+            fs::copy_file(user / "Zq3.db", shortCopy);
+            ASSERT_EQ(TestSupport::sqlValue(shortCopy, "UPDATE LevelInfo SET BestTime = 0, TimesFinished = 0 "
+                                                       "WHERE Filename = '" + level + ".scene' RETURNING 1"),
+                      "1");
+            fs::copy_file(shortCopy, user / "Zq3.db", fs::copy_options::overwrite_existing);
+            // From the main menu again, not the level end the first finish was minimised over.
+            fs::remove(user / "restore.bin");
+            const GameRun second = play(user, kFinish);
+            EXPECT_EQ(second.status, 0) << second.out;
+            EXPECT_NE((first.out + second.out).find("the player is told: Your best-time ghost could not be saved."),
+                      std::string::npos)
+                << first.out << second.out;
+            for (const char* member : {".ghostset", ".carreplay", ".carinfo"}) {
+                EXPECT_EQ(shapeOf(user)[ghost + member], "file") << member << "\n" << second.out;
+            }
+        }
+
+        // A byte deeper.
+        removeTree(base);
+        const fs::path deeper = folderOfLength(base.string(), deepest + 1);
+        fs::create_directories(deeper);
+        const GameRun tooDeep = play(deeper, kFirstStart);
+        EXPECT_EQ(tooDeep.status, 1) << tooDeep.out;
+        EXPECT_NE(tooDeep.out.find("no user folder " + deeper.string() + ": "), std::string::npos) << tooDeep.out;
+        EXPECT_TRUE(shapeOf(deeper).empty());
+        removeTree(base);
     }
-    fs::copy_file(source / "Data/Zq3.db", content / "Data/Zq3.db");
-    ASSERT_EQ(TestSupport::sqlValue(content / "Data/Zq3.db", "UPDATE LevelInfo SET Filename = '" + level +
-                                                    ".scene' WHERE Filename = 'intro_first_roll.scene' RETURNING 1"),
-              "1");
-    executable = (bundle / "plonko3").string();
-
-    // The room the game says its files take.
-    const fs::path probe = folderOfLength(dir.path() + "/probe", kLongestPath);
-    fs::create_directories(probe);
-    const GameRun refused = play(probe, "5 quit\n");
-    std::smatch more;
-    ASSERT_TRUE(std::regex_search(refused.out, more, std::regex("they take up to ([0-9]+) bytes more"))) << refused.out;
-    EXPECT_EQ(std::stoul(more[1]), flipbook) << "the longest name the game makes";
-    removeTree(dir.path() + "/probe");
-    const std::size_t deepest = kLongestPath - std::stoul(more[1]);
-
-    const fs::path base = fs::path(dir.path()) / "deep";
-    const fs::path user = folderOfLength(base.string(), deepest);
-    fs::create_directories(user);
-    ASSERT_EQ(play(user, kFirstStart).status, 0);
-    const std::string ghost = "GhostReplays/" + level;
-    ASSERT_TRUE(fs::create_directory(user / (ghost + ".carreplay.next.tmp")));
-    const GameRun first = play(user, kFinish);
-    EXPECT_EQ(first.status, 0) << first.out;
-    std::map<std::string, std::string> kept;
-    for (const auto& [path, kind] : shapeOf(user)) {
-        if (path.rfind(ghost + ".carreplay.next.tmp.backup-", 0) == 0) kept[path] = kind;
-    }
-    ASSERT_EQ(kept.size(), 1u) << "the player's folder kept aside: " << first.out;
-    EXPECT_EQ(kept.begin()->second, "folder");
-    // The first kept aside of its name in its second: no count after the stamp.
-    EXPECT_EQ((user / kept.begin()->first).string().size(), kLongestPath - std::string("-99").size());
-    // The level unplayed again, for the next finish to play it and save a
-    // ghost (the database changed at a short path: SQLite's own file layer
-    // takes none longer).
-    const fs::path shortCopy = fs::path(dir.path()) / "progress.db";
-    fs::copy_file(user / "Zq3.db", shortCopy);
-    ASSERT_EQ(TestSupport::sqlValue(shortCopy, "UPDATE LevelInfo SET BestTime = 0, TimesFinished = 0 "
-                                               "WHERE Filename = '" + level + ".scene' RETURNING 1"),
-              "1");
-    fs::copy_file(shortCopy, user / "Zq3.db", fs::copy_options::overwrite_existing);
-    // From the main menu again, not the level end the first finish was minimised over.
-    fs::remove(user / "restore.bin");
-    const GameRun second = play(user, kFinish);
-    EXPECT_EQ(second.status, 0) << second.out;
-    EXPECT_NE((first.out + second.out).find("the player is told: Your best-time ghost could not be saved."),
-              std::string::npos)
-        << first.out << second.out;
-    for (const char* member : {".ghostset", ".carreplay", ".carinfo"}) {
-        EXPECT_EQ(shapeOf(user)[ghost + member], "file") << member << "\n" << second.out;
-    }
-
-    // A byte deeper.
-    removeTree(base);
-    const fs::path deeper = folderOfLength(base.string(), deepest + 1);
-    fs::create_directories(deeper);
-    const GameRun tooDeep = play(deeper, kFirstStart);
-    EXPECT_EQ(tooDeep.status, 1) << tooDeep.out;
-    EXPECT_NE(tooDeep.out.find("no user folder " + deeper.string() + ": "), std::string::npos) << tooDeep.out;
-    EXPECT_TRUE(shapeOf(deeper).empty());
-    removeTree(base);
 }
 
 } // namespace

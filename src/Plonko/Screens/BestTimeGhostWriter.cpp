@@ -11,6 +11,7 @@
 #include "Orvane/Replay/ReplayManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/GhostFileSet.h"
+#include "Plonko/ReplayCarRecord.h"
 
 namespace Plonko {
 
@@ -30,7 +31,7 @@ void BestTimeGhostWriter::writeFiles(const Input& input)
     members.push_back({".carreplay", input.mReplayBytes});
     if (!input.mSkin.mBuiltIn) {
         std::string bytes;
-        const std::string source = input.mMaterialsFolder + "/" + input.mSkin.mFilename;
+        const std::string source = input.mUserFolder + "/Materials/" + input.mSkin.mFilename;
         // A picture that cannot be read is left out: the ghost is then drawn with the default paint.
         if (Orvane::FileHelper::readWholeFile(source, bytes)) members.push_back({".png", std::move(bytes)});
     }
@@ -38,7 +39,8 @@ void BestTimeGhostWriter::writeFiles(const Input& input)
     {
         Orvane::BinaryWriter writer(info);
         writer.Write(input.mCarFile);
-        writer.Write(input.mSkin.mBuiltIn ? input.mSkin.mFilename : png);
+        writer.Write(input.mSkin.mBuiltIn ? input.mSkin.mFilename
+                                          : ReplayCarRecord::picturePlace(input.mUserFolder, png));
         writer.Write(input.mSkin.mBuiltIn);
     }
     members.push_back({".carinfo", info.str()});

@@ -17,7 +17,8 @@ namespace Plonko {
 
 // Writes the player's best-time ghost on a worker thread: base + ".carreplay"
 // (the car's replay), base + ".carinfo" (car file, skin, built-in flag) and,
-// for a custom skin, base + ".png" (a copy of the skin picture).
+// for a custom skin, base + ".png" (a copy of the skin picture, which the
+// car file names by its place in the user folder: ReplayCarRecord).
 //
 // The worker gets copies of everything it needs (the replay is serialised on
 // the main thread before it starts) and touches nothing else: no screen, no
@@ -34,7 +35,7 @@ public:
         std::string mReplayBytes;   // the replay container, ready to write
         std::string mCarFile;       // the car file name
         MaterialInfo mSkin{"", true, false};
-        std::string mMaterialsFolder; // where a custom skin's picture lies
+        std::string mUserFolder;    // base lies in it; a custom skin's picture in its Materials
     };
     // Hands work to the main thread (any thread may call it).
     using Poster = std::function<void(std::function<void()>)>;

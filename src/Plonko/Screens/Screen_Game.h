@@ -203,7 +203,9 @@ private:
     // A taken pickup gives the player its button.
     void _pickupTaken(int tag);
     void _textureCar();
-    MaterialInfo _loadReplayCarMaterial() const;
+    // The skin of the replay's car record (the chosen one without a record);
+    // for a painted one, picture gets where its picture lies.
+    MaterialInfo _loadReplayCarMaterial(std::string& picture) const;
     static std::string _loadReplayCarPath(const std::string& replayId);
     void _buildUI(bool applySavedLayout);
     // A level that failed to load is refused: logged, the player told by a

@@ -10,6 +10,7 @@
 #include "Orvane/Replay/ReplayManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/ReplayCarRecord.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/World/Car.h"
 
@@ -186,7 +187,12 @@ Level::Source Screen_Game::levelSource(const std::string& levelFile, const std::
 void Screen_Game::_textureCar()
 {
     if (mCars[0] == nullptr) return;
-    const MaterialInfo skin = GameSettings::PlayingReplay ? _loadReplayCarMaterial() : GameSettings::SelectedMaterial;
+    // A painted skin's picture: where the replay's record says in the user
+    // folder, else the chosen skin's in its Materials.
+    std::string picture;
+    const MaterialInfo skin = GameSettings::PlayingReplay ? _loadReplayCarMaterial(picture)
+                                                          : GameSettings::SelectedMaterial;
+    if (!skin.mBuiltIn && picture.empty()) picture = GameSettings::UserStoreBasePath + "/Materials/" + skin.mFilename;
     std::shared_ptr<Orvane::Texture> texture;
     if (skin.mBuiltIn) {
         const std::string rel = "Content/Textures/Cars/" + skin.mFilename;
@@ -195,18 +201,17 @@ void Screen_Game::_textureCar()
         } else {
             texture = loadTexture(withoutExtension(rel) + ".jpg");
         }
-    } else if (Orvane::FileHelper::fileExists(skin.mFilename)) {
-        texture = loadTexture(skin.mFilename);
     } else {
-        texture = loadTexture(GameSettings::UserStoreBasePath + "/Materials/" + skin.mFilename);
+        texture = loadTexture(picture);
     }
     // A skin that cannot be found leaves the car painted with the default paint.
     if (texture == nullptr) texture = loadTexture("Content/Textures/Cars/car_classic.jpg");
     mCars[0]->mTexture = texture;
 }
 
-MaterialInfo Screen_Game::_loadReplayCarMaterial() const
+MaterialInfo Screen_Game::_loadReplayCarMaterial(std::string& picture) const
 {
+    picture.clear();
     const std::string record = replayCarRecord(GameSettings::SelectedReplay);
     if (record.empty()) return GameSettings::SelectedMaterial;
     std::istringstream file(record);
@@ -216,6 +221,16 @@ MaterialInfo Screen_Game::_loadReplayCarMaterial() const
         const std::string skin = reader.ReadString();
         bool builtIn = false;
         reader.Read(builtIn);
+        if (!builtIn) {
+            picture = ReplayCarRecord::pictureIn(GameSettings::UserStoreBasePath, skin);
+            // One that names no place of the folder's is not looked for outside it.
+            if (picture.empty()) {
+                Orvane::Log::warningf("Game screen: the replay's skin {%s} is no place in the user folder; the "
+                                      "default paint is used",
+                                      skin.c_str());
+                return MaterialInfo("car_classic.jpg", true, false);
+            }
+        }
         return MaterialInfo(skin, builtIn, false);
     } catch (const std::exception& e) {
         Orvane::Log::warning(std::string("Game screen: replay car record unreadable: ") + e.what());

@@ -328,7 +328,7 @@ void Screen_Game::_startBestTimeGhostWriter()
     mGhostWriter = std::make_unique<BestTimeGhostWriter>();
     input.mCarFile = GameSettings::SelectedCar;
     input.mSkin = GameSettings::SelectedMaterial;
-    input.mMaterialsFolder = GameSettings::UserStoreBasePath + "/Materials";
+    input.mUserFolder = GameSettings::UserStoreBasePath;
     mGhostWriter->start(std::move(input), [](std::function<void()> work) {
         Platform::MainThreadQueue::getShared().post(std::move(work));
     });

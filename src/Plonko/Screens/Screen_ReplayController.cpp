@@ -401,7 +401,8 @@ bool Screen_ReplayController::_saveReplayMaterial(const std::string& basePath, c
     }
     ReplayCarRecord record;
     record.mCarFile = GameSettings::SelectedCar;
-    record.mSkin = skin.mBuiltIn ? skin.mFilename : basePath + ".png";
+    record.mSkin =
+        skin.mBuiltIn ? skin.mFilename : ReplayCarRecord::picturePlace(GameSettings::UserStoreBasePath, basePath + ".png");
     record.mBuiltIn = skin.mBuiltIn;
     record.mLevelName = GameSettings::SelectedLevel;
     record.mReplayName = name;

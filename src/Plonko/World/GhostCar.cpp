@@ -16,6 +16,7 @@
 #include "Plonko/GhostCarDescription.h"
 #include "Plonko/GhostFileSet.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/ReplayCarRecord.h"
 #include "Plonko/World/Balloon.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarReplayFactory.h"
@@ -171,7 +172,12 @@ void GhostCar::_paint(const GhostCarDescription& desc, const std::string& skin, 
     if (!desc.mLocal) {
         texture = kCarTextures + QuivoConstant::RemoteGhostTextureFile;
     } else if (!builtIn) {
-        texture = skin;
+        texture = ReplayCarRecord::pictureIn(GameSettings::UserStoreBasePath, skin);
+        if (texture.empty()) {
+            Orvane::Log::errorf("ghost car picture {%s} is no place in the user folder; drawn unpainted",
+                                skin.c_str());
+            return;
+        }
     } else {
         texture = kCarTextures + skin;
         // Built-in skins live in the content folder's Textures/Cars.

@@ -706,7 +706,8 @@ TEST_F(ReplayControllerTest, ASkinOfThePlayersOwnTravelsWithTheReplay)
     std::ifstream info(userPath("Replays/1.carinfo"), std::ios::binary);
     Orvane::BinaryReader reader(info);
     reader.ReadString();
-    EXPECT_EQ(reader.ReadString(), userPath("Replays/1.png"));
+    // By its place in the user folder, which may be moved.
+    EXPECT_EQ(reader.ReadString(), "Replays/1.png");
 }
 
 TEST_F(ReplayControllerTest, ExportAsksForAPageEveryQuarterSecondAndFiveAtTheEnd)
@@ -1171,7 +1172,7 @@ TEST_F(SavedReplayErrorTest, ADatabaseMadeAnewListsEveryReplayAgainAndDeletesNon
                 emptyStack();
                 mReplays.reset();
             }
-            EXPECT_EQ(carRecordOf(userPath("Replays/2.carinfo")), "8.car " + userPath("Replays/2.png") + " painted");
+            EXPECT_EQ(carRecordOf(userPath("Replays/2.carinfo")), "8.car Replays/2.png painted");
         }
     }
 }

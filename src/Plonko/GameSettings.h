@@ -172,6 +172,11 @@ public:
     // may not read); "" when it opened, or failed for another reason. Such a
     // copy is no damaged one: it is left as it is, for a start that can open it.
     static const std::string& databaseUnopenedReason();
+    // Where the player's copy kept as a link leads, with the system's words
+    // for why, when the last prepareProgressDatabase could not reach it (a
+    // disk not mounted yet, a sync folder offline: FileHelper::linkOutOfReach);
+    // "" otherwise. Such a link is left as it is, for a start that reaches it.
+    static const std::string& databaseOutOfReach();
     // Brings the user's progress database ("Zq3.db" in the user store) up to
     // the seed's version ("/Data/Zq3.db" under the content folder) and opens it
     // read-write. Every connection on it waits a few seconds for a database
@@ -186,9 +191,10 @@ public:
     // replays, skins) is carried from the kept copy into the new one by key,
     // column by column where the names agree; what could not be carried is
     // logged. A copy another program holds past the wait (databaseHeld()),
-    // or one SQLite cannot open at all (databaseUnopenedReason()), is never
-    // taken for a damaged one: it is left as it is, none is opened and the
-    // result is false. Before a copy is made anew, the saved replays' marks
+    // one SQLite cannot open at all (databaseUnopenedReason()), or one kept
+    // as a link the system cannot reach now (databaseOutOfReach()), is never
+    // taken for a damaged one nor made anew: it is left as it is, none is
+    // opened and the result is false. Before a copy is made anew, the saved replays' marks
     // of saves and deletes under way are cleared
     // (SavedReplayFiles::forgetChanges): the rows they wait on went with the
     // old copy. Then the saved replays are tidied (SavedReplayFiles::tidy):
@@ -350,6 +356,10 @@ public:
     // so the shell sets it at start-up, which begins a run (each file is
     // told of once more). Unset or null: only the log hears of failures.
     static void setSaveFailedNotice(std::function<void(SavedFile, SaveFailure)> notice);
+    // The start told the player already that the file is not saved this run
+    // (a link of the player's leads where the system cannot reach now): its
+    // failed saves in this run are the log's alone.
+    static void toldUnsavedAtStart(SavedFile file);
 
     // --- Customizable sounds -------------------------------------------------------
 
@@ -498,6 +508,7 @@ private:
     static void _tellSaveFailure(SavedFile file, SaveFailure why);
     static bool sDatabaseHeld;
     static std::string sDatabaseUnopenedReason;
+    static std::string sDatabaseOutOfReach;
     static std::string sDatabaseKeptAs;
     static bool sDatabaseProgressCarried;
     // The start found the progress database cannot be written and said so.

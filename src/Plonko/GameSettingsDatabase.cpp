@@ -535,6 +535,7 @@ int applyScript(sqlite3* db, const std::string& path)
 
 bool GameSettings::sDatabaseHeld = false;
 std::string GameSettings::sDatabaseUnopenedReason;
+std::string GameSettings::sDatabaseOutOfReach;
 std::string GameSettings::sDatabaseKeptAs;
 bool GameSettings::sDatabaseProgressCarried = false;
 bool GameSettings::sWritesRefusedAtStart = false;
@@ -680,6 +681,11 @@ const std::string& GameSettings::databaseUnopenedReason()
     return sDatabaseUnopenedReason;
 }
 
+const std::string& GameSettings::databaseOutOfReach()
+{
+    return sDatabaseOutOfReach;
+}
+
 const std::string& GameSettings::databaseKeptAs()
 {
     return sDatabaseKeptAs;
@@ -697,6 +703,7 @@ bool GameSettings::prepareProgressDatabase()
     closeDatabase();
     sDatabaseHeld = false;
     sDatabaseUnopenedReason.clear();
+    sDatabaseOutOfReach.clear();
     sDatabaseKeptAs.clear();
     sDatabaseProgressCarried = false;
     sWritesRefusedAtStart = false;
@@ -722,6 +729,15 @@ bool GameSettings::prepareProgressDatabase()
         return false;
     };
 
+    // A copy kept as a link into a place the system cannot reach now (a disk
+    // not mounted yet) is the player's whole progress, for a start that
+    // reaches it: nothing is made in its place.
+    if (const auto away = Orvane::FileHelper::linkOutOfReach(user, Orvane::FileHelper::EntryKind::File)) {
+        sDatabaseOutOfReach = away->told();
+        Orvane::Log::errorf("the progress database {%s} is a link to %s, which cannot be reached: it is left as it is",
+                            user.c_str(), sDatabaseOutOfReach.c_str());
+        return false;
+    }
     if (!Orvane::FileHelper::fileExists(user)) {
         // The saved replays' marks waited on the rows of the database that is gone.
         SavedReplayFiles::forgetChanges();

@@ -1,11 +1,15 @@
-// The built game, headless, on a user folder whose files and folders a
-// player keeps as links into another place (a sync folder, a second disk)
-// that is not there at one start: the disk not mounted yet, the network
-// folder offline. The start leaves each such link as it is, makes nothing in
-// its place nor where it leads, tells the player which link leads where, and
-// plays on without saving that file; the next start, the place back, plays
-// on with everything as it was: the progress, a named replay, the best-time
-// ghost and the settings.
+// The built game, headless, on a user folder whose files the game cannot
+// reach or read at one start, for a cause outside them; the next start, the
+// cause gone, plays on with everything as it was.
+// - Links a player keeps into another place (a sync folder, a second disk)
+//   that is not there: the disk not mounted yet, the network folder offline.
+//   The start leaves each such link as it is, makes nothing in its place nor
+//   where it leads, tells the player which link leads where, and plays on
+//   without saving that file.
+// - A file beside the progress database that the game may not read (a
+//   journal or a write-ahead log restored by another user): the database is
+//   left as it is, not taken for a damaged one, and the start names the file
+//   and why.
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PlayerRights.h"
 #include "support/ScriptedGame.h"
+#include "support/ShellCommand.h"
 #include "support/SqlValue.h"
 #include "support/TempFolder.h"
 
@@ -111,11 +117,13 @@ protected:
         unsetenv("PLONKO_LOG_LEVEL");
     }
 
-    // Runs the game on the folder until it exits; what it printed.
-    std::string play(const fs::path& user, const std::string& script)
+    // Runs the game (through the launcher, as startScriptedGame) on the
+    // folder until it exits; what it printed.
+    std::string play(const fs::path& user, const std::string& script, const std::string& game = kGame,
+                     const std::vector<std::string>& launcher = {})
     {
         const TestSupport::ScriptedRunFiles files(dir.path());
-        const pid_t pid = files.start(kGame, script, user.string(), {});
+        const pid_t pid = files.start(game, script, user.string(), {}, launcher);
         EXPECT_GT(pid, 0);
         if (pid <= 0) return std::string();
         int status = 0;
@@ -221,6 +229,104 @@ TEST_F(UserFolderReach, ALinkIntoAFolderAwayAtOneStartIsLeftAndUsedAgainAtTheNex
         EXPECT_EQ(linkAt(user / c.name), sync / c.name);
         EXPECT_EQ(keptAside(user), std::vector<std::string>()) << backOut;
         EXPECT_EQ(keptAside(sync), std::vector<std::string>()) << backOut;
+    }
+}
+
+// The progress database's journal or write-ahead log, SQLite's own and
+// holding a write, but owned by another user and readable by them alone (a
+// backup restored as root): the start leaves the database and that file as
+// they are, says which file it cannot read and why, and plays without
+// saving. Once the player may read it, the next start rolls the journal back
+// or reads the log, and plays on with the progress. The game runs as a
+// player (root reads past any mode).
+TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadLeavesTheDatabaseAsItIs)
+{
+    using TestSupport::PlayerRights;
+    ASSERT_TRUE(PlayerRights::give(dir.path(), 0755));
+    const std::string installed = (fs::path(dir.path()) / "installed").string();
+    ASSERT_TRUE(PlayerRights::playableCopy(fs::path(kGame).parent_path().string(), installed));
+    const std::string game = installed + "/plonko3";
+    const fs::path made = fs::path(dir.path()) / "made";
+    ASSERT_NE(play(made, kFirstStart), "");
+    ASSERT_EQ(TestSupport::sqlValue((made / "Zq3.db").string(),
+                                    "UPDATE LevelInfo SET BestTime = 41234, TimesFinished = 4 WHERE Filename = "
+                                    "'intro_grow_tall.scene' RETURNING Filename"),
+              "intro_grow_tall.scene");
+
+    struct Case {
+        const char* companion;
+        // Python's sqlite3 leaves it with a write in it: a transaction whose
+        // first pages a small cache spilled to the database, cut short; or a
+        // committed write of a log never checkpointed.
+        const char* leaveIt;
+        const char* progressAfter;  // once it can be read
+    };
+    const Case cases[] = {
+        {"-journal",
+         "c.execute('PRAGMA cache_size = 10'); c.execute('BEGIN'); c.execute('UPDATE LevelInfo SET BestTime = 5'); "
+         "c.execute('CREATE TABLE junk (x)'); c.execute('WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+         "FROM n WHERE i < 3000) INSERT INTO junk SELECT randomblob(500) FROM n')",
+         "41234/4"},
+        {"-wal",
+         "c.execute('PRAGMA journal_mode = WAL'); c.execute(\"UPDATE LevelInfo SET BestTime = 40999 WHERE Filename "
+         "= 'intro_grow_tall.scene'\")",
+         "40999/4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.companion);
+        const fs::path user = fs::path(dir.path()) / "u";
+        fs::remove_all(user);
+        fs::copy(made, user, fs::copy_options::recursive);
+        const fs::path database = user / "Zq3.db";
+        const fs::path companion = user / (std::string("Zq3.db") + c.companion);
+        const fs::path script = fs::path(dir.path()) / "leave.py";
+        std::ofstream(script) << "import os, sys, sqlite3\nc = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                              << c.leaveIt << "\nos._exit(0)\n";
+        std::string out;
+        ASSERT_EQ(TestSupport::ShellCommand::run("python3 '" + script.string() + "' '" + database.string() + "' 2>&1",
+                                                 out),
+                  0)
+            << out;
+        ASSERT_TRUE(fs::is_regular_file(companion)) << "nothing was left beside the database";
+        // The player's folder and files, but for that one file: the other
+        // user's, as SQLite left it (0600 or 0644 by the umask: made 0600).
+        ASSERT_TRUE(PlayerRights::give(user.string(), 0755));
+        for (const auto& entry : fs::recursive_directory_iterator(user)) {
+            if (entry.path() == companion) continue;
+            ASSERT_TRUE(PlayerRights::give(entry.path().string(), entry.is_directory() ? 0755 : 0644));
+        }
+        fs::permissions(companion, fs::perms::owner_read | fs::perms::owner_write);
+        const std::map<std::string, std::string> before = TestSupport::folderEntries(user.string());
+
+        const std::string held = play(user, kReadBack, game, PlayerRights::launcher());
+        EXPECT_EQ(linesWith(held, {"Your progress cannot be saved: the progress database " + database.string() +
+                                       " cannot be opened (" + companion.string() +
+                                       " beside it cannot be read: Permission denied)"})
+                      .size(),
+                  1u)
+            << "told once, naming the file and why: " << held;
+        const std::map<std::string, std::string> after = TestSupport::folderEntries(user.string());
+        for (const std::string& name : {std::string("Zq3.db"), "Zq3.db" + std::string(c.companion)}) {
+            EXPECT_TRUE(after.count(name) != 0 && after.at(name) == before.at(name)) << name << " as it was: " << held;
+        }
+        EXPECT_EQ(keptAside(user), std::vector<std::string>()) << held;
+        EXPECT_FALSE(fs::exists(user / "progress-salvage.db")) << held;
+
+        // The player may read it now.
+        if (!PlayerRights::give(companion.string(), 0644)) {
+            ADD_FAILURE() << "the file beside the database is gone: " << held;
+            continue;
+        }
+        const std::string readable = play(user, kReadBack, game, PlayerRights::launcher());
+        EXPECT_EQ(readable.find("Your progress"), std::string::npos) << readable;
+        EXPECT_EQ(TestSupport::sqlValue(database.string(), "SELECT BestTime || '/' || TimesFinished FROM LevelInfo "
+                                                           "WHERE Filename = 'intro_grow_tall.scene'"),
+                  c.progressAfter)
+            << readable;
+        EXPECT_EQ(TestSupport::sqlValue(database.string(), "SELECT count(*) FROM sqlite_master WHERE name = 'junk'"),
+                  "0")
+            << "the cut write rolled back: " << readable;
+        EXPECT_EQ(keptAside(user), std::vector<std::string>()) << readable;
     }
 }
 

@@ -468,6 +468,8 @@ void Plonko3ViewController::_explainProgressNotKept()
         // Left as it is: a start that can open it plays on with it.
         message = "Your progress cannot be saved: the progress database " + database + " cannot be opened (" +
                   GameSettings::databaseUnopenedReason() + "). You can play, but nothing will be kept.";
+        // The deepest path the message holds is the one shortened to fit.
+        if (!GameSettings::databaseRealPathTooDeep().empty()) named = GameSettings::databaseRealPathTooDeep();
     } else {
         // The folder is named only when it is what cannot be written, judged
         // with the rights the game writes with.

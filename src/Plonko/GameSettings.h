@@ -177,6 +177,12 @@ public:
     // disk not mounted yet, a sync folder offline: FileHelper::linkOutOfReach);
     // "" otherwise. Such a link is left as it is, for a start that reaches it.
     static const std::string& databaseOutOfReach();
+    // Where the player's copy really lies (through the links to it and in the
+    // folders above it) when the last prepareProgressDatabase found it too
+    // deep for the files the game keeps beside it (held to the user folder's
+    // rule: every path within the system's limit); "" otherwise, or when that
+    // path is itself too long to be had. databaseUnopenedReason() says so.
+    static const std::string& databaseRealPathTooDeep();
     // Brings the user's progress database ("Zq3.db" in the user store) up to
     // the seed's version ("/Data/Zq3.db" under the content folder) and opens it
     // read-write. Every connection on it waits a few seconds for a database
@@ -509,6 +515,7 @@ private:
     static bool sDatabaseHeld;
     static std::string sDatabaseUnopenedReason;
     static std::string sDatabaseOutOfReach;
+    static std::string sDatabaseRealPathTooDeep;
     static std::string sDatabaseKeptAs;
     static bool sDatabaseProgressCarried;
     // The start found the progress database cannot be written and said so.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Plonko/LongPathVfs.h"
@@ -209,6 +211,38 @@ std::string moveAside(const std::string& path)
     Orvane::Log::warningf("the progress database {%s} could not be used; it is kept as {%s}", path.c_str(),
                           backup.c_str());
     return backup;
+}
+
+// The most the game adds to the database's name where the file really lies:
+// one of SQLite's files beside it kept aside, stamped (or the database kept
+// aside, its companions with it), or the temporary it is made through.
+std::size_t longestBesideDatabase()
+{
+    std::size_t longest = Orvane::BinaryOutputFile::longestEnding();
+    for (const char* suffix : kCompanionSuffixes) {
+        longest = std::max(longest, std::strlen(suffix) + Orvane::FileHelper::kLongestAsideSuffix);
+    }
+    return longest;
+}
+
+// Where the file at the path (a link the player keeps, or the file itself)
+// really lies: the links to it and in the folders above it resolved. ""
+// with tooLong set when that is longer than the system takes a path; the
+// path itself when its folder cannot be resolved (SQLite then says why).
+std::string realPathOf(const std::string& path, bool& tooLong)
+{
+    tooLong = false;
+    const std::string target = Orvane::FileHelper::linkTarget(path);
+    const std::string::size_type slash = target.find_last_of('/');
+    if (target.empty() || slash == std::string::npos) return path;
+    char* folder = ::realpath(slash == 0 ? "/" : target.substr(0, slash).c_str(), nullptr);
+    if (folder == nullptr) {
+        tooLong = errno == ENAMETOOLONG;
+        return tooLong ? std::string() : path;
+    }
+    std::string real = folder;
+    std::free(folder);
+    return (real == "/" ? std::string() : real) + target.substr(slash);
 }
 
 // SQLite opens a database with a blocking call: a FIFO in its place would
@@ -576,6 +610,7 @@ int applyScript(sqlite3* db, const std::string& path)
 bool GameSettings::sDatabaseHeld = false;
 std::string GameSettings::sDatabaseUnopenedReason;
 std::string GameSettings::sDatabaseOutOfReach;
+std::string GameSettings::sDatabaseRealPathTooDeep;
 std::string GameSettings::sDatabaseKeptAs;
 bool GameSettings::sDatabaseProgressCarried = false;
 bool GameSettings::sWritesRefusedAtStart = false;
@@ -726,6 +761,11 @@ const std::string& GameSettings::databaseOutOfReach()
     return sDatabaseOutOfReach;
 }
 
+const std::string& GameSettings::databaseRealPathTooDeep()
+{
+    return sDatabaseRealPathTooDeep;
+}
+
 const std::string& GameSettings::databaseKeptAs()
 {
     return sDatabaseKeptAs;
@@ -744,6 +784,7 @@ bool GameSettings::prepareProgressDatabase()
     sDatabaseHeld = false;
     sDatabaseUnopenedReason.clear();
     sDatabaseOutOfReach.clear();
+    sDatabaseRealPathTooDeep.clear();
     sDatabaseKeptAs.clear();
     sDatabaseProgressCarried = false;
     sWritesRefusedAtStart = false;
@@ -777,6 +818,19 @@ bool GameSettings::prepareProgressDatabase()
         Orvane::Log::errorf("the progress database {%s} is a link to %s, which cannot be reached: it is left as it is",
                             user.c_str(), sDatabaseOutOfReach.c_str());
         return false;
+    }
+    // Held to the user folder's rule where a link of the player's leads: every
+    // file the game keeps beside it fits in what the system takes a path.
+    bool tooLong = false;
+    const std::string real = realPathOf(user, tooLong);
+    constexpr std::size_t kLongestPath = PATH_MAX - 1;
+    if (tooLong || real.size() + longestBesideDatabase() > kLongestPath) {
+        sDatabaseRealPathTooDeep = real;
+        openRefusal() = "it leads to a file too deep for the game's files beside it (" +
+                        (tooLong ? std::string("its real path is longer than the system takes") : real) +
+                        "; they take up to " + std::to_string(longestBesideDatabase()) +
+                        " bytes more, past the system's limit of " + std::to_string(kLongestPath) + ")";
+        return leaveUnopened();
     }
     if (!Orvane::FileHelper::fileExists(user)) {
         // The saved replays' marks waited on the rows of the database that is gone.

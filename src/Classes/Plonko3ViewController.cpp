@@ -512,7 +512,8 @@ void Plonko3ViewController::_explainFilesOutOfReach()
                                {QC::GameSettingsHashFile, Kind::File, SavedFile::Settings},
                                {Plonko::HashWrapper::KeyFileName, Kind::File, SavedFile::Settings},
                                {QC::RestoreFile, Kind::File, SavedFile::Suspend},
-                               {"defaults.plist", Kind::File, std::nullopt}};
+                               {"defaults.plist", Kind::File, std::nullopt},
+                               {"Cookies.txt", Kind::File, std::nullopt}};
     for (const std::string& folder : userFolderNames()) {
         const std::optional<SavedFile> saved = folder == "Replays"        ? std::optional(SavedFile::Replays)
                                                : folder == "GhostReplays" ? std::optional(SavedFile::Ghost)

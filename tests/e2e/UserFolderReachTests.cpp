@@ -168,7 +168,7 @@ TEST_F(UserFolderReach, ALinkIntoAFolderAwayAtOneStartIsLeftAndUsedAgainAtTheNex
     };
     const Case cases[] = {
         {"Zq3.db", false},      {"settings.bin", true}, {"ango.bin", true},     {"digest.key", true},
-        {"Replays", true},      {"GhostReplays", true}, {"restore.bin", true},
+        {"Replays", true},      {"GhostReplays", true}, {"restore.bin", true},  {"Cookies.txt", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,13 +180,14 @@ TEST_F(UserFolderReach, ALinkIntoAFolderAwayAtOneStartIsLeftAndUsedAgainAtTheNex
         fs::remove_all(away);
         fs::copy(made, user, fs::copy_options::recursive);
         fs::create_directories(sync);
-        if (fs::exists(user / c.name)) {
-            fs::rename(user / c.name, sync / c.name);
-        } else {
+        if (std::string(c.name) == "restore.bin") {
             // A suspend file of the player's, kept in the sync folder.
             play(user, "200 background\n203 quit\n");
-            fs::rename(user / c.name, sync / c.name);
+        } else if (std::string(c.name) == "Cookies.txt") {
+            // The pages' cookies, which the desktop helper keeps.
+            std::ofstream(user / c.name) << "# HTTP Cookie File\n";
         }
+        fs::rename(user / c.name, sync / c.name);
         fs::create_symlink(sync / c.name, user / c.name);
         const std::map<std::string, std::string> theirs = TestSupport::folderEntries(sync.string());
         fs::rename(sync, away);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "Orvane/IO/FileHelper.h"
+#include "support/PlayerRights.h"
 #include "support/TempFolder.h"
 
 namespace FileHelperTests {
@@ -185,6 +186,32 @@ TEST(FileHelper, ALinkIsOutOfReachWhenTheFolderItLeadsIntoIsNotThere)
             }
         }
     }
+}
+
+// A link through a folder the player may not enter cannot be reached either
+// (as a network folder that does not answer cannot): out of reach, with the
+// system's reason, as a file and as a folder.
+TEST(FileHelper, ALinkThroughAFolderThePlayerMayNotEnterIsOutOfReach)
+{
+    TestSupport::TempFolder folder;
+    ASSERT_TRUE(TestSupport::PlayerRights::give(folder.path(), 0755));
+    std::filesystem::create_directories(folder.file("locked/sync"));
+    std::filesystem::create_directory(folder.file("u"));
+    std::filesystem::create_symlink("../locked/sync/name", folder.file("u/name"));
+    ASSERT_EQ(::chmod(folder.file("locked").c_str(), 0), 0);
+    {
+        TestSupport::PlayerRights player;
+        ASSERT_TRUE(player.taken());
+        for (const FileHelper::EntryKind kind : {FileHelper::EntryKind::File, FileHelper::EntryKind::Folder}) {
+            const std::optional<FileHelper::LinkOutOfReach> away =
+                FileHelper::linkOutOfReach(folder.file("u/name"), kind);
+            ASSERT_TRUE(away.has_value());
+            EXPECT_EQ(away->leadsTo, folder.file("u/../locked/sync/name"));
+            EXPECT_EQ(away->error, EACCES);
+        }
+    }
+    // For the folder's removal, whoever runs the test.
+    ::chmod(folder.file("locked").c_str(), 0700);
 }
 
 // A player's folder (u/Replays) is made in the user folder only: a link there

@@ -197,10 +197,12 @@ public:
     // replays, skins) is carried from the kept copy into the new one by key,
     // column by column where the names agree; what could not be carried is
     // logged. A copy another program holds past the wait (databaseHeld()),
-    // one SQLite cannot open at all (databaseUnopenedReason()), or one kept
-    // as a link the system cannot reach now (databaseOutOfReach()), is never
-    // taken for a damaged one nor made anew: it is left as it is, none is
-    // opened and the result is false. Before a copy is made anew, the saved replays' marks
+    // one SQLite cannot open at all (databaseUnopenedReason(): a file beside
+    // it the game may not read, or one that lies too deep for the files kept
+    // beside it, databaseRealPathTooDeep(), too), or one kept as a link the
+    // system cannot reach now (databaseOutOfReach()), is never taken for a
+    // damaged one nor made anew: it is left as it is, none is opened and the
+    // result is false. Before a copy is made anew, the saved replays' marks
     // of saves and deletes under way are cleared
     // (SavedReplayFiles::forgetChanges): the rows they wait on went with the
     // old copy. Then the saved replays are tidied (SavedReplayFiles::tidy):

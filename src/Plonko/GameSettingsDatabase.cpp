@@ -339,8 +339,8 @@ bool keepAsideStrangers(sqlite3* db, std::string& why)
     if (file == nullptr || *file == '\0') return true;
     for (const char* suffix : kCompanionSuffixes) {
         const std::string companion = std::string(file) + suffix;
-        // The shared memory is read only beside a write-ahead log.
         const Companion at = companionAt(companion, suffix);
+        // The shared memory is read only beside a write-ahead log.
         if (!at.refusal.empty() &&
             (std::strcmp(suffix, "-shm") != 0 || Orvane::FileHelper::entryExists(std::string(file) + "-wal"))) {
             why = at.refusal;

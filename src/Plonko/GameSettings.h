@@ -299,8 +299,9 @@ public:
     // zip "ghost.bin" in the user store, then broadcasts Message_UploadGhostRequest
     // and marks the upload in progress. While one runs it only broadcasts the
     // plain message MID_GHOST_UPLOAD_BUSY. An entry whose ghost files are gone
-    // is dropped (not counted as uploaded); a package that could not be
-    // written stays queued and nothing is sent.
+    // is dropped (not counted as uploaded); one whose ghosts' folder is a link
+    // that cannot be reached now, and one whose package could not be written,
+    // stays queued and nothing is sent.
     static void uploadQueuedGhost();
     // The platform layer's answers. Success removes the level's entry (and
     // saves); both end the upload in progress.

@@ -150,6 +150,11 @@ TEST_F(UserFolderReach, ALinkIntoAFolderAwayAtOneStartIsLeftAndUsedAgainAtTheNex
     const std::string replayId = TestSupport::sqlValue((made / "Zq3.db").string(), "SELECT ID FROM SavedReplaysInfo");
     ASSERT_TRUE(fs::is_regular_file(made / "Replays" / (replayId + ".replay"))) << saved;
     ASSERT_EQ(TestSupport::settingsFields(made, std::string("--set wheelie=") + kWheelie), "");
+    // The best-time ghost waits in the upload queue (there is no backend).
+    const std::string madeSettings = TestSupport::settingsFields(made);
+    const std::string::size_type queued = madeSettings.find("\nqueue0=intro_first_roll.scene|");
+    ASSERT_NE(queued, std::string::npos) << madeSettings;
+    const std::string queue = madeSettings.substr(queued, madeSettings.find('\n', queued + 1) - queued + 1);
     const std::string record = levelRecord(made / "Zq3.db");
     ASSERT_EQ(record.rfind("1/", 0), 0u) << record;
     ASSERT_EQ(record.substr(record.size() - 7), ", all 1") << record;
@@ -227,6 +232,7 @@ TEST_F(UserFolderReach, ALinkIntoAFolderAwayAtOneStartIsLeftAndUsedAgainAtTheNex
         const std::string settings = TestSupport::settingsFields(user);
         EXPECT_NE(settings.find(std::string("\nwheelie=") + kWheelie + "\n"), std::string::npos) << settings;
         EXPECT_NE(settings.find("\ndigest_matches=1\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find(queue), std::string::npos) << "the ghost still queued: " << settings;
         EXPECT_EQ(linkAt(user / c.name), sync / c.name);
         EXPECT_EQ(keptAside(user), std::vector<std::string>()) << backOut;
         EXPECT_EQ(keptAside(sync), std::vector<std::string>()) << backOut;

@@ -429,7 +429,9 @@ TEST_F(UserFolderDepth, ADatabaseLinkedToACopyTooDeepIsLeftAndToldForItsDepth)
         std::map<std::string, std::string> stood = {{"Zq3.db", "file"}};
         if (journalFits) stood["Zq3.db-journal"] = "file";
         EXPECT_EQ(beside, stood) << "nothing made beside it: " << run.out;
-        if (journalFits) EXPECT_EQ(TestSupport::readFileBytes(copy.string() + "-journal"), notes);
+        if (journalFits) {
+            EXPECT_EQ(TestSupport::readFileBytes(copy.string() + "-journal"), notes);
+        }
         EXPECT_NE(run.out.find("Your progress cannot be saved: the progress database " + (user / "Zq3.db").string() +
                                " cannot be opened (it leads to a file too deep for the game's files beside it (" +
                                copy.string() + "; they take up to " + std::to_string(room) + " bytes more"),

@@ -149,7 +149,9 @@ TEST_F(UserFolderLinks, ALinkThatLeadsNowhereAFileOrFolderCanBeWrittenIsKeptAsid
         SCOPED_TRACE(c.what);
         // A folder's link to nothing is to a folder not there (UserFolderReachTests).
         std::vector<std::string> names = kLinkedFiles;
-        if (c.target != Target::MissingInFolderThere) names.insert(names.end(), kLinkedFolders.begin(), kLinkedFolders.end());
+        if (c.target != Target::MissingInFolderThere) {
+            names.insert(names.end(), kLinkedFolders.begin(), kLinkedFolders.end());
+        }
         ASSERT_NO_FATAL_FAILURE(startAfresh());
 
         // Where each name's link leads, and what stands there (or nothing).

@@ -175,7 +175,8 @@ TEST(FileHelper, ALinkIsOutOfReachWhenTheFolderItLeadsIntoIsNotThere)
         std::filesystem::create_directory(folder.file("u"));
         makeEntries(folder, c.entries);
         const std::string path = folder.file("u/name");
-        for (const auto& [kind, expected] : {std::pair(Kind::File, c.fileLeadsTo), std::pair(Kind::Folder, c.folderLeadsTo)}) {
+        for (const auto& [kind, expected] :
+             {std::pair(Kind::File, c.fileLeadsTo), std::pair(Kind::Folder, c.folderLeadsTo)}) {
             SCOPED_TRACE(kind == Kind::File ? "as a file" : "as a folder");
             const std::optional<FileHelper::LinkOutOfReach> away = FileHelper::linkOutOfReach(path, kind);
             EXPECT_EQ(away ? away->leadsTo : "", expected.empty() ? "" : folder.file(expected));

@@ -280,8 +280,9 @@ bool FileHelper::keepAsideLinkToOtherFile(const std::string& path, std::size_t h
     const std::string name = entryName(path);
     struct stat st;
     if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    // Nothing at its end (or a loop): the save makes the file there, or keeps
-    // the link aside itself when it leads nowhere a file can be made.
+    // Nothing at its end (or a loop): the save makes the file there, keeps
+    // the link aside itself when it leads nowhere a file can be made, or
+    // leaves it when it leads out of reach now.
     if (::stat(name.c_str(), &st) != 0) return true;
     // Only the first bytes are judged: the player's file may be large.
     std::string head(headSize, '\0');

@@ -55,6 +55,7 @@
 #include "Platform/PdfDocument.h"
 #include "Platform/UserDefaults.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/HashWrapper.h"
 #include "Plonko/Message_ExportMaterialToPhotos.h"
 #include "Plonko/Message_ExportMaterialToPhotosCompleted.h"
 #include "Plonko/Message_FramerateCritical.h"
@@ -404,6 +405,7 @@ void Plonko3ViewController::oneTimeInit()
     else if (DeviceHelpers::screenScale() > 1.0f) platform->setCurrentPlatform(Orvane::PlatformManager::PT_HIGH_RES);
     else platform->setCurrentPlatform(Orvane::PlatformManager::PT_OTHER);
 
+    _explainFilesOutOfReach();
     GameSettings::loadSettings();
     ++GameSettings::LaunchCount;
 
@@ -485,10 +487,18 @@ void Plonko3ViewController::_explainProgressNotKept()
         message = "Your progress cannot be saved: the progress database " + database +
                   " is in use by another program. You can play, but nothing will be kept. Close that program and "
                   "start the game again to play on with your progress.";
+    } else if (!GameSettings::databaseOutOfReach().empty()) {
+        // Nor with this one: it is there again once its disk or folder is.
+        message = "Your progress cannot be saved: the progress database " + database + ", a link to " +
+                  GameSettings::databaseOutOfReach() +
+                  ", cannot be reached. You can play, but nothing will be kept. Start the game again once it can be "
+                  "reached to play on with your progress.";
     } else if (!GameSettings::databaseUnopenedReason().empty()) {
         // Left as it is: a start that can open it plays on with it.
         message = "Your progress cannot be saved: the progress database " + database + " cannot be opened (" +
                   GameSettings::databaseUnopenedReason() + "). You can play, but nothing will be kept.";
+        // The deepest path the message holds is the one shortened to fit.
+        if (!GameSettings::databaseRealPathTooDeep().empty()) named = GameSettings::databaseRealPathTooDeep();
     } else {
         // The folder is named only when it is what cannot be written, judged
         // with the rights the game writes with.
@@ -516,6 +526,45 @@ void Plonko3ViewController::_explainProgressKeptAside()
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, kept);
 }
 
+void Plonko3ViewController::_explainFilesOutOfReach()
+{
+    using Kind = Orvane::FileHelper::EntryKind;
+    using SavedFile = GameSettings::SavedFile;
+    struct Name {
+        std::string name;
+        Kind kind;
+        std::optional<SavedFile> saved; // the saves the player hears of
+    };
+    std::vector<Name> names = {{QC::GameSettingsFile, Kind::File, SavedFile::Settings},
+                               {QC::GameSettingsHashFile, Kind::File, SavedFile::Settings},
+                               {Plonko::HashWrapper::KeyFileName, Kind::File, SavedFile::Settings},
+                               {QC::RestoreFile, Kind::File, SavedFile::Suspend},
+                               {"defaults.plist", Kind::File, std::nullopt},
+                               {"Cookies.txt", Kind::File, std::nullopt}};
+    for (const std::string& folder : userFolderNames()) {
+        const std::optional<SavedFile> saved = folder == "Replays"        ? std::optional(SavedFile::Replays)
+                                               : folder == "GhostReplays" ? std::optional(SavedFile::Ghost)
+                                                                          : std::nullopt;
+        names.push_back({folder, Kind::Folder, saved});
+    }
+    const std::string& user = GameSettings::UserStoreBasePath;
+    std::string away;
+    for (const Name& n : names) {
+        const auto link = Orvane::FileHelper::linkOutOfReach(user + "/" + n.name, n.kind);
+        if (!link) continue;
+        away += (away.empty() ? "" : "; ") + n.name + ", a link to " + link->told();
+        if (n.saved) GameSettings::toldUnsavedAtStart(*n.saved);
+    }
+    if (away.empty()) return;
+    // Left as they are: a start that reaches them plays on with them.
+    const std::string message = "Some of your files in " + user +
+                                " cannot be reached, so the game leaves them as they are and does not save them this "
+                                "run: " +
+                                away + ". Start the game again once they can be reached to play on with them.";
+    Log::warningf("%s", message.c_str());
+    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, user);
+}
+
 void Plonko3ViewController::_refuseStartWithoutTexts()
 {
     // Every caption, button and notice comes from the text table: without it
@@ -536,8 +585,10 @@ bool Plonko3ViewController::createDirectoryHere(const std::string& base, const s
 {
     const std::string path = base + "/" + name;
     // A link the player keeps there that leads to no folder is kept aside and
-    // the folder made in its place; none is made at a link's end.
+    // the folder made in its place; none is made at a link's end. One out of
+    // reach now is left, and told at the start.
     if (Orvane::FileHelper::makeFolder(path)) return true;
+    if (Orvane::FileHelper::linkOutOfReach(path, Orvane::FileHelper::EntryKind::Folder)) return false;
     Log::errorf("could not create directory [%s] -- full path is [%s]", name.c_str(), path.c_str());
     return false;
 }

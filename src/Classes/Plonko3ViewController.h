@@ -281,6 +281,11 @@ private:
     void _explainProgressNotKept();
     // The alert that the progress database was moved aside and a new one made.
     void _explainProgressKeptAside();
+    // The alert naming each of the player's files and folders of the user
+    // folder (the progress database aside, which has its own) kept as a link
+    // that leads where the system cannot reach now: each is left as it is
+    // and not saved this run, and their failed saves are not told again.
+    void _explainFilesOutOfReach();
     // Without its text table the game tells the player and closes.
     void _refuseStartWithoutTexts();
     // A one-button notice with two texts of the text table (or two lines made of them).

@@ -175,4 +175,13 @@ void GameSettings::setSaveFailedNotice(std::function<void(SavedFile, SaveFailure
     sSaveFailuresTold.clear();
 }
 
+void GameSettings::toldUnsavedAtStart(SavedFile file)
+{
+    for (const SaveFailure why : {SaveFailure::CannotWrite, SaveFailure::DiskFull, SaveFailure::Held}) {
+        if (std::find(sSaveFailuresTold.begin(), sSaveFailuresTold.end(), std::make_pair(file, why)) ==
+            sSaveFailuresTold.end())
+            sSaveFailuresTold.emplace_back(file, why);
+    }
+}
+
 } // namespace Plonko

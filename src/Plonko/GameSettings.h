@@ -172,6 +172,17 @@ public:
     // may not read); "" when it opened, or failed for another reason. Such a
     // copy is no damaged one: it is left as it is, for a start that can open it.
     static const std::string& databaseUnopenedReason();
+    // Where the player's copy kept as a link leads, with the system's words
+    // for why, when the last prepareProgressDatabase could not reach it (a
+    // disk not mounted yet, a sync folder offline: FileHelper::linkOutOfReach);
+    // "" otherwise. Such a link is left as it is, for a start that reaches it.
+    static const std::string& databaseOutOfReach();
+    // Where the player's copy really lies (through the links to it and in the
+    // folders above it) when the last prepareProgressDatabase found it too
+    // deep for the files the game keeps beside it (held to the user folder's
+    // rule: every path within the system's limit); "" otherwise, or when that
+    // path is itself too long to be had. databaseUnopenedReason() says so.
+    static const std::string& databaseRealPathTooDeep();
     // Brings the user's progress database ("Zq3.db" in the user store) up to
     // the seed's version ("/Data/Zq3.db" under the content folder) and opens it
     // read-write. Every connection on it waits a few seconds for a database
@@ -188,9 +199,13 @@ public:
     // each row the seed lacks (a pack's levels, cars, menu blocks and
     // brushes, saved replays, skins) whole; a damaged page costs only the
     // rows on it. What could not be read or carried is logged and listed
-    // (databaseRowsLost()). A copy another program holds past the wait (databaseHeld()),
-    // or one SQLite cannot open at all (databaseUnopenedReason()), is never
-    // taken for a damaged one: it is left as it is, none is opened and the
+    // (databaseRowsLost()). A copy another program holds past the wait
+    // (databaseHeld()), one SQLite cannot open at all
+    // (databaseUnopenedReason(): a file beside it the game may not read, or
+    // one that lies too deep for the files kept beside it,
+    // databaseRealPathTooDeep(), too), or one kept as a link the system
+    // cannot reach now (databaseOutOfReach()), is never taken for a damaged
+    // one nor made anew: it is left as it is, none is opened and the
     // result is false. Before a copy is made anew, the saved replays' marks
     // of saves and deletes under way are cleared
     // (SavedReplayFiles::forgetChanges): the rows they wait on went with the
@@ -310,8 +325,9 @@ public:
     // and marks the upload in progress. While one runs it only broadcasts the
     // plain message MID_GHOST_UPLOAD_BUSY. An entry whose ghost files are gone,
     // or whose level the game keeps no record of (queued by an earlier build),
-    // is dropped (not counted as uploaded); a package that could not be
-    // written stays queued and nothing is sent.
+    // is dropped (not counted as uploaded); one whose ghosts' folder is a link
+    // that cannot be reached now, and one whose package could not be written,
+    // stays queued and nothing is sent.
     static void uploadQueuedGhost();
     // The platform layer's answers. Success removes the level's entry (and
     // saves); both end the upload in progress.
@@ -375,6 +391,10 @@ public:
     // so the shell sets it at start-up, which begins a run (each file is
     // told of once more). Unset or null: only the log hears of failures.
     static void setSaveFailedNotice(std::function<void(SavedFile, SaveFailure)> notice);
+    // The start told the player already that the file is not saved this run
+    // (a link of the player's leads where the system cannot reach now): its
+    // failed saves in this run are the log's alone.
+    static void toldUnsavedAtStart(SavedFile file);
 
     // --- Customizable sounds -------------------------------------------------------
 
@@ -523,6 +543,8 @@ private:
     static void _tellSaveFailure(SavedFile file, SaveFailure why);
     static bool sDatabaseHeld;
     static std::string sDatabaseUnopenedReason;
+    static std::string sDatabaseOutOfReach;
+    static std::string sDatabaseRealPathTooDeep;
     static std::string sDatabaseKeptAs;
     static bool sDatabaseNothingCarried;
     static std::vector<LostRows> sDatabaseRowsLost;

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
 #include "Plonko/LongPathVfs.h"
@@ -213,6 +214,38 @@ std::string moveAside(const std::string& path)
     return backup;
 }
 
+// The most the game adds to the database's name where the file really lies:
+// one of SQLite's files beside it kept aside, stamped (or the database kept
+// aside, its companions with it), or the temporary it is made through.
+std::size_t longestBesideDatabase()
+{
+    std::size_t longest = Orvane::BinaryOutputFile::longestEnding();
+    for (const char* suffix : kCompanionSuffixes) {
+        longest = std::max(longest, std::strlen(suffix) + Orvane::FileHelper::kLongestAsideSuffix);
+    }
+    return longest;
+}
+
+// Where the file at the path (a link the player keeps, or the file itself)
+// really lies: the links to it and in the folders above it resolved. ""
+// with tooLong set when that is longer than the system takes a path; the
+// path itself when its folder cannot be resolved (SQLite then says why).
+std::string realPathOf(const std::string& path, bool& tooLong)
+{
+    tooLong = false;
+    const std::string target = Orvane::FileHelper::linkTarget(path);
+    const std::string::size_type slash = target.find_last_of('/');
+    if (target.empty() || slash == std::string::npos) return path;
+    char* folder = ::realpath(slash == 0 ? "/" : target.substr(0, slash).c_str(), nullptr);
+    if (folder == nullptr) {
+        tooLong = errno == ENAMETOOLONG;
+        return tooLong ? std::string() : path;
+    }
+    std::string real = folder;
+    std::free(folder);
+    return (real == "/" ? std::string() : real) + target.substr(slash);
+}
+
 // SQLite opens a database with a blocking call: a FIFO in its place would
 // hold the start in open() for good. A database that is there but not a
 // regular file is refused (and so takes a damaged database's way); one the
@@ -232,59 +265,99 @@ bool databaseFileCanBeOpened(const std::string& path)
 // What every rollback journal SQLite writes begins with; one it is done with
 // may also be empty or have its header zeroed.
 const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+// A write-ahead log SQLite writes begins with one of these (big-endian), or
+// is empty.
+const unsigned char kWalMagic[2][4] = {{0x37, 0x7f, 0x06, 0x82}, {0x37, 0x7f, 0x06, 0x83}};
+// SQLite's shared memory beside a write-ahead log is whole regions of this
+// size, or the 3 bytes its first connection cuts it to, or empty.
+constexpr off_t kSharedMemoryRegion = 32768;
 
-// What stands at the name of one of a database's companion files that SQLite
-// never made: a link (SQLite makes none), anything but a regular file, and
-// at the journal's name a file that does not begin as a journal does (the
-// player's notes, which SQLite would take for a broken journal and delete).
-// "" for nothing there, or SQLite's own file.
-std::string strangerAt(const std::string& path, bool journal)
+// Whether a regular file at a companion's name is SQLite's own, by what it
+// begins with (head: up to the journal magic's length) and its size.
+bool sqliteWrote(const std::string& suffix, const unsigned char* head, ssize_t got, off_t size)
+{
+    if (size == 0) return true;
+    if (suffix == "-journal") {
+        const bool zeroed = std::all_of(head, head + got, [](unsigned char b) { return b == 0; });
+        return zeroed ||
+               (got == static_cast<ssize_t>(sizeof(kJournalMagic)) && std::memcmp(head, kJournalMagic, got) == 0);
+    }
+    if (suffix == "-wal") {
+        return got >= 4 && (std::memcmp(head, kWalMagic[0], 4) == 0 || std::memcmp(head, kWalMagic[1], 4) == 0);
+    }
+    return size == 3 || size % kSharedMemoryRegion == 0;
+}
+
+// A companion file's name that SQLite never made, or cannot read.
+struct Companion {
+    std::string stranger; // what stands there ("a link"), for the player's thing
+    std::string refusal;  // why the game cannot read SQLite's own file there
+};
+
+// What stands at the name of one of a database's companion files: a link
+// (SQLite makes none), anything but a regular file, or a file that does not
+// begin as SQLite's of that name does (the player's notes, which SQLite
+// would take for a broken journal or log and delete or write over) is a
+// stranger. A file the game may not read (one restored by another user) is
+// refused: SQLite could neither use it nor be kept from taking the database
+// for a damaged one. Nothing for nothing there, or SQLite's own file.
+Companion companionAt(const std::string& path, const std::string& suffix)
 {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::string();
-    if (S_ISLNK(st.st_mode)) return "a link";
-    if (S_ISDIR(st.st_mode)) return "a folder";
-    if (!S_ISREG(st.st_mode)) return "something that is no file";
-    if (!journal || st.st_size == 0) return std::string();
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return {"a link", ""};
+    if (S_ISDIR(st.st_mode)) return {"a folder", ""};
+    if (!S_ISREG(st.st_mode)) return {"something that is no file", ""};
+    // Judged with the rights the game opens files with.
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) {
+        return {"", path + " beside it cannot be read: " + std::strerror(errno)};
+    }
     unsigned char head[sizeof(kJournalMagic)] = {};
     ssize_t got = -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        do got = ::read(fd, head, sizeof(head));
-        while (got < 0 && errno == EINTR);
-        ::close(fd);
-    }
-    // One SQLite cannot read is SQLite's to refuse, with the system's reason.
-    if (got < 0) return std::string();
-    const bool zeroed = std::all_of(head, head + got, [](unsigned char b) { return b == 0; });
-    const bool header =
-        got == static_cast<ssize_t>(sizeof(head)) && std::memcmp(head, kJournalMagic, sizeof(head)) == 0;
-    return zeroed || header ? std::string() : "a file that is no journal";
+    if (fd < 0) return {"", path + " beside it cannot be read: " + std::strerror(errno)};
+    do got = ::read(fd, head, sizeof(head));
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got < 0) return {"", path + " beside it cannot be read: " + std::strerror(errno)};
+    if (sqliteWrote(suffix, head, got, st.st_size)) return {};
+    return {suffix == "-journal" ? "a file that is no journal"
+            : suffix == "-wal"   ? "a file that is no write-ahead log"
+                                 : "a file that is no shared memory of a write-ahead log",
+            ""};
 }
 
 // Keeps aside, whole, whatever of the player's stands at a companion file's
 // name of the open database, at the names SQLite itself uses (beside the
 // file a link to the database leads to), before SQLite looks there: a hot
-// journal of its own is still rolled back, and nothing of the player's is
-// taken for a journal, deleted or followed. False, with why, when something
-// there cannot be moved.
+// journal or log of its own is still rolled back or read, and nothing of the
+// player's is taken for one, deleted, written over or followed. False, with
+// why, when something there cannot be moved, or SQLite's own file there
+// cannot be read (the database is then no damaged one: it is left as it is).
 bool keepAsideStrangers(sqlite3* db, std::string& why)
 {
     const char* file = sqlite3_db_filename(db, "main");
     if (file == nullptr || *file == '\0') return true;
     for (const char* suffix : kCompanionSuffixes) {
         const std::string companion = std::string(file) + suffix;
-        const std::string stranger = strangerAt(companion, std::strcmp(suffix, "-journal") == 0);
-        if (stranger.empty()) continue;
+        const Companion at = companionAt(companion, suffix);
+        // The shared memory is read only beside a write-ahead log.
+        if (!at.refusal.empty() &&
+            (std::strcmp(suffix, "-shm") != 0 || Orvane::FileHelper::entryExists(std::string(file) + "-wal"))) {
+            why = at.refusal;
+            Orvane::Log::errorf("the progress database {%s} is left as it is: %s", file, why.c_str());
+            return false;
+        }
+        if (at.stranger.empty()) continue;
         const std::string kept = Orvane::FileHelper::moveAside(companion);
         if (kept.empty()) {
-            why = companion + " (" + stranger + ") stands where the database's own file goes and cannot be moved";
+            why = companion + " (" + at.stranger + ") stands where the database's own file goes and cannot be moved";
             Orvane::Log::errorf("{%s} is %s, not the database's own; it cannot be moved aside", companion.c_str(),
-                                stranger.c_str());
+                                at.stranger.c_str());
             return false;
         }
         Orvane::Log::warningf("{%s} is %s, not the database's own; it is kept as {%s}", companion.c_str(),
-                              stranger.c_str(), kept.c_str());
+                              at.stranger.c_str(), kept.c_str());
     }
     return true;
 }
@@ -761,6 +834,8 @@ int applyScript(sqlite3* db, const std::string& path)
 
 bool GameSettings::sDatabaseHeld = false;
 std::string GameSettings::sDatabaseUnopenedReason;
+std::string GameSettings::sDatabaseOutOfReach;
+std::string GameSettings::sDatabaseRealPathTooDeep;
 std::string GameSettings::sDatabaseKeptAs;
 bool GameSettings::sDatabaseNothingCarried = false;
 std::vector<GameSettings::LostRows> GameSettings::sDatabaseRowsLost;
@@ -907,6 +982,16 @@ const std::string& GameSettings::databaseUnopenedReason()
     return sDatabaseUnopenedReason;
 }
 
+const std::string& GameSettings::databaseOutOfReach()
+{
+    return sDatabaseOutOfReach;
+}
+
+const std::string& GameSettings::databaseRealPathTooDeep()
+{
+    return sDatabaseRealPathTooDeep;
+}
+
 const std::string& GameSettings::databaseKeptAs()
 {
     return sDatabaseKeptAs;
@@ -929,6 +1014,8 @@ bool GameSettings::prepareProgressDatabase()
     closeDatabase();
     sDatabaseHeld = false;
     sDatabaseUnopenedReason.clear();
+    sDatabaseOutOfReach.clear();
+    sDatabaseRealPathTooDeep.clear();
     sDatabaseKeptAs.clear();
     sDatabaseNothingCarried = false;
     sDatabaseRowsLost.clear();
@@ -955,6 +1042,28 @@ bool GameSettings::prepareProgressDatabase()
         return false;
     };
 
+    // A copy kept as a link into a place the system cannot reach now (a disk
+    // not mounted yet) is the player's whole progress, for a start that
+    // reaches it: nothing is made in its place.
+    if (const auto away = Orvane::FileHelper::linkOutOfReach(user, Orvane::FileHelper::EntryKind::File)) {
+        sDatabaseOutOfReach = away->told();
+        Orvane::Log::errorf("the progress database {%s} is a link to %s, which cannot be reached: it is left as it is",
+                            user.c_str(), sDatabaseOutOfReach.c_str());
+        return false;
+    }
+    // Held to the user folder's rule where a link of the player's leads: every
+    // file the game keeps beside it fits in what the system takes a path.
+    bool tooLong = false;
+    const std::string real = realPathOf(user, tooLong);
+    constexpr std::size_t kLongestPath = PATH_MAX - 1;
+    if (tooLong || real.size() + longestBesideDatabase() > kLongestPath) {
+        sDatabaseRealPathTooDeep = real;
+        openRefusal() = "it leads to a file too deep for the game's files beside it (" +
+                        (tooLong ? std::string("its real path is longer than the system takes") : real) +
+                        "; they take up to " + std::to_string(longestBesideDatabase()) +
+                        " bytes more, past the system's limit of " + std::to_string(kLongestPath) + ")";
+        return leaveUnopened();
+    }
     if (!Orvane::FileHelper::fileExists(user)) {
         // The saved replays' marks waited on the rows of the database that is gone.
         SavedReplayFiles::forgetChanges();

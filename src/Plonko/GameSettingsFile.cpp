@@ -41,6 +41,23 @@ std::string digestPath()
     return GameSettings::UserStoreBasePath + "/" + QuivoConstant::GameSettingsHashFile;
 }
 
+// The pair's files, or the key that signs them, kept as a link where the
+// system cannot reach now (a disk not mounted yet, a sync folder offline):
+// logged, the pair is left unread for a start that can reach it, and no save
+// of this run goes over it.
+bool settingsOutOfReach()
+{
+    const std::string key = GameSettings::UserStoreBasePath + "/" + HashWrapper::KeyFileName;
+    for (const std::string& path : {settingsPath(), digestPath(), key}) {
+        if (const auto away = Orvane::FileHelper::linkOutOfReach(path, Orvane::FileHelper::EntryKind::File)) {
+            Orvane::Log::warningf("{%s} is a link to %s, which cannot be reached: the settings are left as they are",
+                                  path.c_str(), away->told().c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
 // The whole file, when it is a regular file of at most maxSize bytes.
 bool readSmallFile(const std::string& path, std::size_t maxSize, std::string& out)
 {
@@ -169,8 +186,8 @@ bool GameSettings::saveSettings()
     // counters and queued uploads.
     std::error_code present;
     if (settingsPath() != sSettingsKnownAt &&
-        std::filesystem::exists(std::filesystem::symlink_status(settingsPath(), present))) {
-        Orvane::Log::infof("{%s} has not been read yet; it is left as it is", settingsPath().c_str());
+        (std::filesystem::exists(std::filesystem::symlink_status(settingsPath(), present)) || settingsOutOfReach())) {
+        Orvane::Log::infof("{%s} has not been read; it is left as it is", settingsPath().c_str());
         return true;
     }
 
@@ -268,6 +285,12 @@ bool GameSettings::saveSettings()
 void GameSettings::loadSettings()
 {
     if (UserStoreBasePath.empty()) return;
+    sSettingsKnownAt.clear();
+    if (settingsOutOfReach()) {
+        // Not a first start either.
+        LaunchCount = 2;
+        return;
+    }
     // Read, found missing, or moved aside as unreadable: from here on a save
     // writes what this run holds.
     sSettingsKnownAt = settingsPath();

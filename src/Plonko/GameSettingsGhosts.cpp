@@ -195,6 +195,14 @@ void GameSettings::uploadQueuedGhost()
     const GhostQueueEntry entry = QueuedGhostUploads.front();
     const std::string base = SafePath::isPlainFileName(entry.mLevelFile) ? ghostBase(entry.mLevelFile) : "";
     const std::string replayPath = base + ".carreplay";
+    // The ghosts' folder kept as a link into a place the system cannot reach
+    // now (a disk not mounted yet): the ghost is there again at a start that
+    // reaches it, and waits in the queue for it.
+    if (!base.empty() && Orvane::FileHelper::linkOutOfReach(base.substr(0, base.find_last_of('/')),
+                                                            Orvane::FileHelper::EntryKind::Folder)) {
+        Orvane::Log::warningf("the ghost of %s cannot be reached; it stays queued", entry.mLevelFile.c_str());
+        return;
+    }
     // Nothing to send: the entry goes, but it was not uploaded. A level the
     // game keeps no record of (an earlier build queued How to Play's) has no
     // best time to send with it.

@@ -126,6 +126,16 @@ bool installationKey(const std::string& userStorePath, std::string& key, int* sy
             return true;
         }
     }
+    // A link to a key where the system cannot reach now (a disk not mounted
+    // yet) is the player's key, there again at a later start: no key is had
+    // this run, and none is made in its place.
+    if (const auto away = Orvane::FileHelper::linkOutOfReach(path, Orvane::FileHelper::EntryKind::File)) {
+        Orvane::Log::errorf("the digest key {%s} is a link to %s, which cannot be reached: it is left as it is, "
+                            "and no key is made",
+                            path.c_str(), away->told().c_str());
+        if (systemError != nullptr) *systemError = away->error;
+        return false;
+    }
     // Whatever stands at the key's name and could not be used (a damaged
     // key, a folder, a FIFO, a link to any of these or to nothing) is kept
     // aside under its own name, a link as the link: the new key is never

@@ -164,6 +164,16 @@ bool SavedReplayFiles::_parseName(const std::string& name, std::string& replayId
 SavedReplayFiles::FolderScan SavedReplayFiles::_scanFolder()
 {
     FolderScan scan;
+    // A link the player keeps there into a place the system cannot reach now
+    // (a disk not mounted yet) says nothing of the replays in it: they are
+    // there again at a start that reaches it.
+    if (const auto away = Orvane::FileHelper::linkOutOfReach(folder(), Orvane::FileHelper::EntryKind::Folder)) {
+        Orvane::Log::warningf("the saved replays' folder {%s} is a link to %s, which cannot be reached: the saved "
+                              "replays are left as they are",
+                              folder().c_str(), away->told().c_str());
+        scan.mReadable = false;
+        return scan;
+    }
     std::error_code ec;
     fs::directory_iterator it(folder(), ec);
     if (ec) {

@@ -75,7 +75,8 @@ public:
     // replay without its ".replay" is left out and its other files are kept
     // aside; one without its ".carinfo" gets the default car's record in its
     // place. Every step is logged. Nothing is touched when the rows cannot be
-    // read.
+    // read, nor when the folder cannot be (a link of the player's there that
+    // leads where the system cannot reach now: FileHelper::linkOutOfReach).
     static void tidy(const std::string& databasePath);
 
 private:

@@ -2,6 +2,8 @@
 // open() for a writer, and no page would load. The helper keeps the cookies
 // in memory instead: the identity page's cookie goes with the next page all
 // the same, and nothing ever opens the FIFO.
+#include <cstddef>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include "Desktop/DesktopPagesFixture.h"
 #include "Platform/DesktopCookieStore.h"
 #include "support/FifoWatch.h"
+#include "support/TempFolder.h"
 
 namespace desktop {
 namespace DesktopCookieFileTests {
@@ -35,6 +38,35 @@ TEST_F(DesktopCookieFile, AFifoInItsPlaceHoldsNoPageAndTheCookieGoesAllTheSame)
     const auto requests = webRequests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[1].header("Cookie").find("uidInfo=fifo42"), std::string::npos);
+}
+
+// The cookie file kept as a link into a folder that is not there now (a sync
+// folder offline): the cookies live in memory for the session (the identity
+// page's cookie, changed by the next page, goes with the page after), and
+// the link stays as it is, with nothing made where it leads or beside it.
+TEST_F(DesktopCookieFile, ALinkIntoAFolderNotThereStaysAndTheCookieGoesAllTheSame)
+{
+    namespace fs = std::filesystem;
+    const std::string cookies = folder.path() + "/Cookies.txt";
+    const std::string away = folder.path() + "/sync/Cookies.txt";
+    fs::create_symlink(away, cookies);
+    const auto before = TestSupport::folderEntries(folder.path());
+    Platform::DesktopCookieStore store{*helper, cookies};
+    const char* const pages[] = {"/platform/auth/identcheck?d=1", "/plonko3/profile/", "/plonko3/profile/"};
+    const std::string setCookies[] = {"uidInfo=first; Path=/; Max-Age=3600", "uidInfo=second; Path=/; Max-Age=3600",
+                                      ""};
+    for (std::size_t page = 0; page < 3; ++page) {
+        peer.answer("web", "format=raw body=ok" +
+                               (setCookies[page].empty() ? std::string() : " set_cookie=" + pct(setCookies[page])));
+        ASSERT_TRUE(store.loadHidden(peer.webHost() + pages[page]));
+        EXPECT_TRUE(turnUntil([&] { return webRequests().size() == page + 1; })) << "page " << page << " was loaded";
+    }
+    const auto requests = webRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(requests[2].header("Cookie").find("uidInfo=second"), std::string::npos);
+    // Ended, so that the engine has written all it would.
+    helper->stop();
+    EXPECT_EQ(TestSupport::folderEntries(folder.path()), before) << "the link as it was, nothing made beside it";
 }
 
 } // namespace

@@ -1067,9 +1067,9 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
     // stars' box: where the stars come to rest varies, and a tap on one drags it.
     //
     // The replay's and the ghost's folders may be links the player keeps that
-    // lead to no folder (into a folder that is not there, to nothing beside
-    // the user folder): the start keeps each aside and makes the folder in
-    // its place, and both saves go into it.
+    // never lead to a folder (a loop, a file of the player's): the start
+    // keeps each aside and makes the folder in its place, and both saves go
+    // into it.
     struct Case {
         const char* what;
         bool linked;
@@ -1080,9 +1080,10 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
         SCOPED_TRACE(c.what);
         fs::remove_all(user);
         launchOnce();
-        const std::map<std::string, fs::path> links = {{"Replays", dir / "gone" / "Replays"},
+        const std::map<std::string, fs::path> links = {{"Replays", "Replays"},
                                                        {"GhostReplays", dir / "GhostReplays-elsewhere"}};
         if (c.linked) {
+            std::ofstream(dir / "GhostReplays-elsewhere") << "the player's own";
             for (const auto& [name, target] : links) {
                 fs::remove_all(user / name);
                 fs::create_symlink(target, user / name);
@@ -1120,9 +1121,11 @@ TEST_F(ScriptedRun, SavingAReplayAsksForItsNameAndKeepsTheOneGiven)
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(user / "Replays" / (id + ".replay")))) << out;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(user / "GhostReplays" / "intro_first_roll.carreplay")))
             << out;
+        if (c.linked) {
+            EXPECT_EQ(readAll(dir / "GhostReplays-elsewhere"), "the player's own") << "the file the link led to";
+        }
         for (const auto& [name, target] : links) {
             EXPECT_TRUE(fs::is_directory(fs::symlink_status(user / name))) << name;
-            EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "no folder is made where the link led: " << name;
             std::vector<fs::path> kept;
             for (const auto& entry : fs::directory_iterator(user)) {
                 if (entry.path().filename().string().rfind(name + ".backup-", 0) == 0) kept.push_back(entry.path());

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -380,6 +382,88 @@ TEST_F(UserFolderDepth, TheDeepestFolderTakenHoldsTheLongestNamesTheGameMakes)
         EXPECT_TRUE(shapeOf(deeper).empty());
         removeTree(base);
     }
+}
+
+// The progress database kept as a link (a short user folder, its Zq3.db
+// leading to a copy deep on another disk) is held to the folder's rule where
+// it really lies: every file the game keeps beside it (SQLite's journal kept
+// aside, stamped: the longest) fits in what the system takes a path. A copy
+// just deep enough is played, and the player's notes at its journal's name
+// are kept aside there; one a byte deeper, and one as deep as a player met
+// it (4,089 bytes), are left as they are, nothing made beside them, and the
+// start says where the copy lies and that it is too deep, not that a file is
+// missing.
+TEST_F(UserFolderDepth, ADatabaseLinkedToACopyTooDeepIsLeftAndToldForItsDepth)
+{
+    const std::size_t room = std::string("-journal").size() + std::string(".backup-20240101-000000-99").size();
+    const fs::path user = fs::path(dir.path()) / "u";
+    ASSERT_EQ(play(user, kFirstStart).status, 0);
+    const fs::path shortCopy = fs::path(dir.path()) / "progress.db";
+    fs::copy_file(user / "Zq3.db", shortCopy);
+    ASSERT_EQ(TestSupport::sqlValue(shortCopy, "UPDATE LevelInfo SET BestTime = 41234, TimesFinished = 4 WHERE "
+                                               "Filename = 'intro_grow_tall.scene' RETURNING 1"),
+              "1");
+    const std::string notes = "the player's own notes\n";
+
+    struct Depth {
+        const char* what;
+        std::size_t length; // of the copy's path
+        bool taken;
+    };
+    const Depth depths[] = {
+        {"just deep enough", kLongestPath - room, true},
+        {"a byte deeper", kLongestPath - room + 1, false},
+        {"as deep as a player met it", 4089, false},
+    };
+    for (const Depth& d : depths) {
+        SCOPED_TRACE(d.what);
+        const fs::path base = fs::path(dir.path()) / "deep";
+        removeTree(base);
+        const fs::path copy = folderOfLength(base.string(), d.length - std::string("/Zq3.db").size()) / "Zq3.db";
+        ASSERT_EQ(copy.string().size(), d.length);
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(shortCopy, copy);
+        // Where the journal's name itself fits.
+        const bool journalFits = d.length + std::string("-journal").size() <= kLongestPath;
+        if (journalFits) std::ofstream(copy.string() + "-journal") << notes;
+        fs::remove(user / "Zq3.db");
+        fs::create_symlink(copy, user / "Zq3.db");
+        fs::remove(user / "restore.bin");
+
+        const GameRun run = play(user, kFinish);
+        EXPECT_EQ(run.status, 0) << run.out;
+        fs::copy_file(copy, fs::path(dir.path()) / "read.db", fs::copy_options::overwrite_existing);
+        const std::string record = TestSupport::sqlValue(fs::path(dir.path()) / "read.db",
+                                                         "SELECT sum(TimesFinished) FROM LevelInfo");
+        std::map<std::string, std::string> beside = shapeOf(copy.parent_path());
+        EXPECT_EQ(fs::read_symlink(user / "Zq3.db"), copy);
+        if (d.taken) {
+            EXPECT_EQ(record, "5") << "the finish is kept: " << run.out;
+            ASSERT_EQ(beside.size(), 2u) << run.out;
+            EXPECT_EQ(beside.begin()->first, "Zq3.db");
+            const std::string kept = std::next(beside.begin())->first;
+            EXPECT_EQ(kept.rfind("Zq3.db-journal.backup-", 0), 0u) << kept;
+            EXPECT_EQ(TestSupport::readFileBytes((copy.parent_path() / kept).string()), notes) << "kept whole";
+            EXPECT_EQ(run.out.find("Your progress cannot be saved"), std::string::npos) << run.out;
+            continue;
+        }
+        EXPECT_EQ(record, "4") << run.out;
+        std::map<std::string, std::string> stood = {{"Zq3.db", "file"}};
+        if (journalFits) stood["Zq3.db-journal"] = "file";
+        EXPECT_EQ(beside, stood) << "nothing made beside it: " << run.out;
+        if (journalFits) {
+            EXPECT_EQ(TestSupport::readFileBytes(copy.string() + "-journal"), notes);
+        }
+        EXPECT_NE(run.out.find("Your progress cannot be saved: the progress database " + (user / "Zq3.db").string() +
+                               " cannot be opened (it leads to a file too deep for the game's files beside it (" +
+                               copy.string() + "; they take up to " + std::to_string(room) + " bytes more"),
+                  std::string::npos)
+            << run.out;
+        for (const auto& [path, kind] : shapeOf(user)) {
+            EXPECT_EQ(path.find(".backup-"), std::string::npos) << path << "\n" << run.out;
+        }
+    }
+    removeTree(fs::path(dir.path()) / "deep");
 }
 
 } // namespace

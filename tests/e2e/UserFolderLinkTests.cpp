@@ -1,11 +1,12 @@
 // The built game, headless, on a user folder whose files and folders a
 // player keeps as symbolic links. A link that leads where the name's file or
 // folder can be written is kept and written through; one that leads nowhere
-// it can be (a folder that is not there, a loop, a folder where a file
-// belongs or a file where a folder does) is kept aside as the link it is,
-// what it leads to untouched, and the file or folder made in its place, so
-// that saves go on. The suspend file, read and used up at each start, keeps
-// its link too.
+// it ever can be (a loop, a folder where a file belongs or a file where a
+// folder does) is kept aside as the link it is, what it leads to untouched,
+// and the file or folder made in its place, so that saves go on. (One into a
+// place that is not there now is the player's, left as it is:
+// UserFolderReachTests.) The suspend file, read and used up at each start,
+// keeps its link too.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -130,23 +131,27 @@ protected:
 // Each file and folder of the player's, kept as each kind of link: after one
 // start that suspends and quits, the files are written (the settings match
 // their digest, the database holds the levels) and the folders are folders.
+// A file's link to nothing yet, in a folder that is there, gets the file made
+// where it leads.
 TEST_F(UserFolderLinks, ALinkThatLeadsNowhereAFileOrFolderCanBeWrittenIsKeptAsideAndSavesGoOn)
 {
-    enum class Target { MissingFolder, Loop, OtherKind, MissingInFolderThere };
+    enum class Target { Loop, OtherKind, MissingInFolderThere };
     struct Case {
         const char* what;
         Target target;
     };
     const Case cases[] = {
-        {"a link into a folder that is not there", Target::MissingFolder},
         {"a link that loops", Target::Loop},
         {"a link to a folder for a file, to a file for a folder", Target::OtherKind},
         {"a link to nothing yet, in a folder that is there", Target::MissingInFolderThere},
     };
-    std::vector<std::string> names = kLinkedFiles;
-    names.insert(names.end(), kLinkedFolders.begin(), kLinkedFolders.end());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A folder's link to nothing is to a folder not there (UserFolderReachTests).
+        std::vector<std::string> names = kLinkedFiles;
+        if (c.target != Target::MissingInFolderThere) {
+            names.insert(names.end(), kLinkedFolders.begin(), kLinkedFolders.end());
+        }
         ASSERT_NO_FATAL_FAILURE(startAfresh());
 
         // Where each name's link leads, and what stands there (or nothing).
@@ -156,9 +161,6 @@ TEST_F(UserFolderLinks, ALinkThatLeadsNowhereAFileOrFolderCanBeWrittenIsKeptAsid
             const bool isFolder = isFolderName(name);
             fs::path target;
             switch (c.target) {
-            case Target::MissingFolder:
-                target = outside / "missing" / name;
-                break;
             case Target::Loop:
                 target = name;
                 break;
@@ -210,10 +212,6 @@ TEST_F(UserFolderLinks, ALinkThatLeadsNowhereAFileOrFolderCanBeWrittenIsKeptAsid
         if (c.target != Target::MissingInFolderThere) {
             EXPECT_EQ(TestSupport::folderEntries(outside.string()), outsideBefore)
                 << "nothing is made or changed where the links lead";
-        } else {
-            for (const std::string& name : kLinkedFolders) {
-                EXPECT_FALSE(fs::exists(fs::symlink_status(outside / name))) << "no folder is made outside: " << name;
-            }
         }
         EXPECT_TRUE(settingsDigestMatches(user)) << out;
         EXPECT_GT(levelRows(user / "Zq3.db"), 10) << out;

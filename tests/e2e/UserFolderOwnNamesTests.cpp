@@ -1,7 +1,8 @@
 // The built game, headless, on a user folder where the player (or a sync
 // tool) keeps things of theirs at the names the game makes up for files of
 // its own: a best-time ghost's staged copies, the progress database's
-// journal, and the suspend file's name, which the start reads. One of a
+// journal and write-ahead log with its shared memory, and the suspend file's
+// name, which the start reads. One of a
 // player's things at all of those names at once (a file with text, an empty
 // folder, a FIFO, a link to a file outside the folder, a link that leads
 // nowhere), with progress in the database: a start that finishes the first
@@ -90,6 +91,8 @@ TEST_F(UserFolderOwnNames, NothingAPlayerKeepsAtTheGamesOwnNamesIsWrittenThrough
          {{"an empty folder", Fate::KeptAside}, {"", Fate::Gone}}},
         {std::string(kGhost) + ".carinfo.next", {{"an empty folder", Fate::KeptAside}, {"", Fate::Gone}}},
         {"Zq3.db-journal", {{"", Fate::KeptAside}}},
+        {"Zq3.db-wal", {{"", Fate::KeptAside}}},
+        {"Zq3.db-shm", {{"", Fate::KeptAside}}},
         // A link there that leads where no file is yet is the player's own
         // place for the suspend, as at every name of the player's files.
         {"restore.bin", {{"a link that leads nowhere", Fate::Stays}, {"", Fate::KeptAside}}},

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,10 +111,19 @@ BinaryOutputFile::BinaryOutputFile(const std::string& path) : mPath(path), mFold
 {
     // A link at the path stays a link: the file it leads to is replaced,
     // with its temporary beside it, as a desktop editor saves through the
-    // links players keep their files as. A link that leads to no file that
-    // can be written (a loop, a folder that is not there, a folder or FIFO
-    // at its end) would fail every save while it stands: it is kept aside,
-    // never written through, and the file is written in its place.
+    // links players keep their files as. One into a place out of reach now
+    // (a disk not mounted yet) stays as it is, and this save is not made:
+    // nothing is written in the player's file's place. A link that leads to
+    // no file that can ever be written (a loop, a folder or FIFO at its end)
+    // would fail every save while it stands: it is kept aside, never written
+    // through, and the file is written in its place.
+    if (const std::optional<FileHelper::LinkOutOfReach> away =
+            FileHelper::linkOutOfReach(path, FileHelper::EntryKind::File)) {
+        Log::warningf("{%s} is a link to %s, which cannot be reached: it is left as it is, and not written",
+                      path.c_str(), away->told().c_str());
+        _fail(away->error);
+        return;
+    }
     const bool nameFree = FileHelper::keepAsideUnusableLink(path, FileHelper::EntryKind::File);
     const std::string target = FileHelper::linkTarget(path);
     if (!nameFree || target.empty()) {

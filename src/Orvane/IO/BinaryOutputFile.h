@@ -15,7 +15,8 @@ namespace Orvane {
 // A symbolic link at the path is kept: the file it leads to is the one
 // replaced, its temporary beside it (a link that leads to no file that can be
 // written, FileHelper::isUnusableLink, is kept aside and the file written in
-// its place). Nothing at the temporary name is written
+// its place; one out of reach now, FileHelper::linkOutOfReach, is left and
+// the file not written). Nothing at the temporary name is written
 // through; a folder there is kept aside (FileHelper::moveAside) and that one
 // save fails. Every file the player owns is written through this class (or
 // FileHelper::replaceWholeFile, which uses it).

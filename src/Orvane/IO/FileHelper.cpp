@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
@@ -193,25 +194,75 @@ std::string FileHelper::linkTarget(const std::string& path)
     return std::string();
 }
 
+namespace {
+
+// What stands at the end of a link at a player's name.
+enum class LinkEnd { NoLink, Usable, Unusable, OutOfReach };
+
+// Whether a path that could not be reached for that errno may be reached
+// later: not for a loop, a name past the system's limit or a file on the
+// way where a folder belongs, which no mount or network brings back.
+bool mayBeReachedLater(int error)
+{
+    return error != ELOOP && error != ENAMETOOLONG && error != ENOTDIR;
+}
+
+LinkEnd linkEnd(const std::string& name, FileHelper::EntryKind kind, FileHelper::LinkOutOfReach* away)
+{
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return LinkEnd::NoLink;
+    const std::string target = FileHelper::linkTarget(name);
+    if (target.empty()) return LinkEnd::Unusable; // a loop
+    const bool folder = kind == FileHelper::EntryKind::Folder;
+    if (::stat(target.c_str(), &st) == 0) {
+        return (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) ? LinkEnd::Usable : LinkEnd::Unusable;
+    }
+    int error = errno;
+    // A file not there yet, in a folder that is: a save makes it.
+    if (!folder && error == ENOENT) {
+        if (::stat(folderOfEntry(target).c_str(), &st) == 0) {
+            return S_ISDIR(st.st_mode) ? LinkEnd::Usable : LinkEnd::Unusable;
+        }
+        error = errno;
+    }
+    if (!mayBeReachedLater(error)) return LinkEnd::Unusable;
+    if (away != nullptr) *away = {target, error};
+    return LinkEnd::OutOfReach;
+}
+
+} // namespace
+
+std::string FileHelper::LinkOutOfReach::told() const
+{
+    return leadsTo + " (" + std::strerror(error) + ")";
+}
+
+std::optional<FileHelper::LinkOutOfReach> FileHelper::linkOutOfReach(const std::string& path, EntryKind kind)
+{
+    LinkOutOfReach away;
+    if (linkEnd(entryName(path), kind, &away) != LinkEnd::OutOfReach) return std::nullopt;
+    return away;
+}
+
 bool FileHelper::isUnusableLink(const std::string& path, EntryKind kind)
 {
-    const std::string name = entryName(path);
-    struct stat st;
-    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-    if (kind == EntryKind::Folder) return ::stat(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
-    const std::string target = linkTarget(name);
-    if (target.empty()) return true; // a loop
-    if (::stat(target.c_str(), &st) == 0) return !S_ISREG(st.st_mode);
-    if (errno != ENOENT) return true;
-    // Not there yet: a save makes it, when the folder it goes in is there.
-    return ::stat(folderOfEntry(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+    const LinkEnd end = linkEnd(entryName(path), kind, nullptr);
+    return end == LinkEnd::Unusable || end == LinkEnd::OutOfReach;
 }
 
 bool FileHelper::keepAsideUnusableLink(const std::string& path, EntryKind kind)
 {
     const std::string name = entryName(path);
-    if (!isUnusableLink(name, kind)) return true;
+    LinkOutOfReach away;
+    const LinkEnd end = linkEnd(name, kind, &away);
     const char* what = kind == EntryKind::File ? "file" : "folder";
+    if (end == LinkEnd::OutOfReach) {
+        Log::warningf("{%s} is a link to %s, which cannot be reached: it is left as it is, and no %s is made in its "
+                      "place",
+                      name.c_str(), away.told().c_str(), what);
+        return false;
+    }
+    if (end != LinkEnd::Unusable) return true;
     const std::string kept = moveAside(name);
     if (kept.empty()) {
         Log::errorf("{%s} is a link that leads to no %s that can be written, and it cannot be moved aside",
@@ -229,8 +280,9 @@ bool FileHelper::keepAsideLinkToOtherFile(const std::string& path, std::size_t h
     const std::string name = entryName(path);
     struct stat st;
     if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    // Nothing at its end (or a loop): the save makes the file there, or keeps
-    // the link aside itself when it leads nowhere a file can be made.
+    // Nothing at its end (or a loop): the save makes the file there, keeps
+    // the link aside itself when it leads nowhere a file can be made, or
+    // leaves it when it leads out of reach now.
     if (::stat(name.c_str(), &st) != 0) return true;
     // Only the first bytes are judged: the player's file may be large.
     std::string head(headSize, '\0');

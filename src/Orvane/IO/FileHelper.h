@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Orvane {
@@ -57,17 +58,36 @@ public:
 
     // What a player's file or folder name needs to find there.
     enum class EntryKind { File, Folder };
+    // A symbolic link whose end cannot be reached now: where it leads, and
+    // the system's errno for why (ENOENT: a folder that is not there).
+    struct LinkOutOfReach {
+        std::string leadsTo;
+        int error = 0;
+        // "<where it leads> (<the system's words>)", for the log and the player.
+        std::string told() const;
+    };
+    // The link at the path when it leads where the system cannot reach now:
+    // for a file, the folder the file lies in (at the end of the links) is
+    // not there, or cannot be reached (a network folder offline, a disk that
+    // does not answer, a folder on the way the player may not enter); for a
+    // folder, the folder itself. Players keep files as links into a sync
+    // folder or onto another disk, which may be there at the next start: such
+    // a link is the player's, never kept aside nor replaced, and nothing is
+    // made in its place or where it leads. Nothing for anything else: no
+    // link, a link whose end can be reached, or one that never can (a loop,
+    // a file on the way where a folder belongs).
+    static std::optional<LinkOutOfReach> linkOutOfReach(const std::string& path, EntryKind kind);
     // Whether a symbolic link stands at the path that leads to nothing a save
-    // can use as that kind. For a file: a chain that loops, or that ends in a
-    // folder that is not there (or is no folder), or at anything but a regular
-    // file; a link to a file not there yet, in a folder that is, is usable
-    // (the save makes the file). For a folder: anything but a folder at its
-    // end, since a folder is never made at a link's end, outside the folder
-    // the link stands in.
+    // can use as that kind now: a chain that loops, or that ends at anything
+    // but that kind (for a file, a regular file), or out of reach
+    // (linkOutOfReach). A link to a file not there yet, in a folder that is,
+    // is usable (the save makes the file). For a folder, no folder is ever
+    // made at a link's end, outside the folder the link stands in.
     static bool isUnusableLink(const std::string& path, EntryKind kind);
     // Keeps such a link aside (moveAside: the link itself, so what it leads to
     // stays as it is), logged, so that the file or folder can be made in its
-    // place. False only when such a link stands and could not be moved.
+    // place; one out of reach is left as it is (logged), and the name is not
+    // free. False when such a link still stands.
     static bool keepAsideUnusableLink(const std::string& path, EntryKind kind);
     // Whether a file's first bytes (up to the number asked for; fewer when
     // the file is shorter) are those of the game's file of a kind.
@@ -82,8 +102,9 @@ public:
                                          const char* what);
     // A folder at the path, made when missing in the folder above it (which
     // must be there: no folder above is made). A folder there, or a link to
-    // one, is kept; a link that leads to no folder is kept aside first. False
-    // when no folder stands there afterwards (a file in its place, say).
+    // one, is kept; a link that leads to no folder is kept aside first, one
+    // out of reach left as it is (keepAsideUnusableLink). False when no
+    // folder stands there afterwards (a file in its place, a link out of reach).
     static bool makeFolder(const std::string& path);
     // Frees a name the game makes up for a file of its own (a scratch or
     // staged file, a download, the salvage of a database): the player keeps

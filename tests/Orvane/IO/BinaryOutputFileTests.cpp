@@ -355,10 +355,12 @@ TEST(BinaryOutputFile, ALinkAtTheTemporaryNameIsNeverWrittenThrough)
 // A symbolic link at the path (a player's dotfile kept elsewhere) stays the
 // same link: the file it leads to is replaced, through a chain of links and a
 // relative one too, and one that leads to no file yet gets it made. A link
-// that leads to no file that can be written (a loop, a folder that is not
-// there or is a file, a folder or FIFO at its end) is kept aside and the file
+// that leads to no file that can be written (a loop, a file on the way where
+// a folder belongs, a folder or FIFO at its end) is kept aside and the file
 // written in its place; what it leads to stays as it was, and no folder is
-// made for it. A private file never follows: it replaces the link and leaves
+// made for it. A link into a folder that is not there (a disk not mounted
+// yet) stays as it is and the save fails, saying why: nothing is written in
+// the player's file's place. A private file never follows: it replaces the link and leaves
 // its target. Nor does a file at a name the game makes up for its own: it
 // replaces whatever stands there (a link, a FIFO, a file it left) but a
 // folder, which is kept aside whole, and nothing outside is written.
@@ -371,6 +373,7 @@ TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
         Name name;
         std::map<std::string, std::string> before; // "<folder>", "<link> target", or a file's bytes
         std::map<std::string, std::string> after;
+        int refused = 0; // the errno a failed save gives
     };
     const std::map<std::string, std::string> chain = {{"save.bin", "<link> middle"},
                                                       {"middle", "<link> store/real.bin"},
@@ -386,7 +389,7 @@ TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
         {"a link that loops", Name::Players, {{"save.bin", "<link> loop"}, {"loop", "<link> save.bin"}},
          {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> loop"}, {"loop", "<link> save.bin"}}},
         {"a link into a folder that is not there", Name::Players, {{"save.bin", "<link> gone/real.bin"}},
-         {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> gone/real.bin"}}},
+         {{"save.bin", "<link> gone/real.bin"}}, ENOENT},
         {"a link into a file", Name::Players, {{"save.bin", "<link> plain/real.bin"}, {"plain", "theirs"}},
          {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> plain/real.bin"}, {"plain", "theirs"}}},
         {"a link to a folder", Name::Players,
@@ -430,7 +433,14 @@ TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
                 : c.name == Name::Own   ? std::make_unique<BinaryOutputFile>(path, BinaryOutputFile::OwnName{})
                                         : std::make_unique<BinaryOutputFile>(path);
             file->stream() << "new";
-            file->commit();
+            int refused = 0;
+            try {
+                file->commit();
+            } catch (const ArchiveException& e) {
+                refused = ArchiveException::systemErrorOf(e);
+                EXPECT_NE(refused, 0) << e.what();
+            }
+            EXPECT_EQ(refused, c.refused);
         }
         EXPECT_EQ(TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder.path())), c.after);
     }

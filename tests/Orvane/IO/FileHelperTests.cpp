@@ -1,10 +1,13 @@
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include "Orvane/IO/FileHelper.h"
+#include "support/PlayerRights.h"
 #include "support/TempFolder.h"
 
 namespace FileHelperTests {
@@ -131,10 +135,93 @@ std::map<std::string, std::string> entriesNow(const TestSupport::TempFolder& fol
     return TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder.path()));
 }
 
+// Which links lead where the system cannot reach now, and where: the end of
+// a chain of links (relative ones from their own link's folder). For a file,
+// its folder is what must be there; for a folder, the folder itself. A link
+// that never leads anywhere (a loop, a file on the way where a folder
+// belongs) is no such link, nor is one whose end is there, of any kind.
+TEST(FileHelper, ALinkIsOutOfReachWhenTheFolderItLeadsIntoIsNotThere)
+{
+    using Kind = FileHelper::EntryKind;
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> entries; // "u/name" is asked about
+        std::string fileLeadsTo;                     // "" for none out of reach
+        std::string folderLeadsTo;
+    };
+    const Case cases[] = {
+        {"no link", {{"u/name", "mine"}}, "", ""},
+        {"nothing there", {}, "", ""},
+        {"a link into a folder that is not there", {{"u/name", "<link> ../away/name"}}, "u/../away/name",
+         "u/../away/name"},
+        {"a link into a folder that is not there, through others",
+         {{"u/name", "<link> ../dot/name"}, {"dot", "<link> away/sync"}}, "u/../dot/name", "u/../dot/name"},
+        {"a link whose folder on the way is a link that leads nowhere",
+         {{"u/name", "<link> ../mnt/disk/name"}, {"mnt", "<folder>"}, {"mnt/disk", "<link> gone"}},
+         "u/../mnt/disk/name", "u/../mnt/disk/name"},
+        {"a chain of links, the last into a folder not there",
+         {{"u/name", "<link> ../middle"}, {"middle", "<link> away/name"}}, "u/../away/name", "u/../away/name"},
+        {"a link to nothing yet, in a folder that is there", {{"u/name", "<link> ../dot/name"}, {"dot", "<folder>"}},
+         "", "u/../dot/name"},
+        {"a link to a file", {{"u/name", "<link> ../file"}, {"file", "theirs"}}, "", ""},
+        {"a link to a folder", {{"u/name", "<link> ../dot"}, {"dot", "<folder>"}}, "", ""},
+        {"a link that loops", {{"u/name", "<link> name"}}, "", ""},
+        {"a link through a file where a folder belongs", {{"u/name", "<link> ../file/name"}, {"file", "theirs"}}, "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder folder;
+        std::filesystem::create_directory(folder.file("u"));
+        makeEntries(folder, c.entries);
+        const std::string path = folder.file("u/name");
+        for (const auto& [kind, expected] :
+             {std::pair(Kind::File, c.fileLeadsTo), std::pair(Kind::Folder, c.folderLeadsTo)}) {
+            SCOPED_TRACE(kind == Kind::File ? "as a file" : "as a folder");
+            const std::optional<FileHelper::LinkOutOfReach> away = FileHelper::linkOutOfReach(path, kind);
+            EXPECT_EQ(away ? away->leadsTo : "", expected.empty() ? "" : folder.file(expected));
+            if (away) {
+                EXPECT_EQ(away->error, ENOENT);
+                EXPECT_EQ(away->told(), away->leadsTo + " (No such file or directory)");
+                EXPECT_TRUE(FileHelper::isUnusableLink(path, kind)) << "nothing can be saved through it now";
+            }
+        }
+    }
+}
+
+// A link through a folder the player may not enter cannot be reached either
+// (as a network folder that does not answer cannot): out of reach, with the
+// system's reason, as a file and as a folder.
+TEST(FileHelper, ALinkThroughAFolderThePlayerMayNotEnterIsOutOfReach)
+{
+    TestSupport::TempFolder folder;
+    ASSERT_TRUE(TestSupport::PlayerRights::give(folder.path(), 0755));
+    std::filesystem::create_directories(folder.file("locked/sync"));
+    std::filesystem::create_directory(folder.file("u"));
+    std::filesystem::create_symlink("../locked/sync/name", folder.file("u/name"));
+    ASSERT_EQ(::chmod(folder.file("locked").c_str(), 0), 0);
+    {
+        TestSupport::PlayerRights player;
+        ASSERT_TRUE(player.taken());
+        for (const FileHelper::EntryKind kind : {FileHelper::EntryKind::File, FileHelper::EntryKind::Folder}) {
+            const std::optional<FileHelper::LinkOutOfReach> away =
+                FileHelper::linkOutOfReach(folder.file("u/name"), kind);
+            ASSERT_TRUE(away.has_value());
+            EXPECT_EQ(away->leadsTo, folder.file("u/../locked/sync/name"));
+            EXPECT_EQ(away->error, EACCES);
+        }
+    }
+    // For the folder's removal, whoever runs the test.
+    ::chmod(folder.file("locked").c_str(), 0700);
+}
+
 // A player's folder (u/Replays) is made in the user folder only: a link there
-// to a folder is kept and used, and one that leads to no folder (nothing, a
-// loop, a file) is kept aside, the link as it is, and the folder made in its
-// place, never at the link's end. A file there is left alone.
+// to a folder is kept and used, and one that leads to no folder (a loop, a
+// file) is kept aside, the link as it is, and the folder made in its place,
+// never at the link's end. A link to a folder that cannot be reached now (not
+// there, or into a folder not there) is left as it is, with no folder made:
+// the player's folder may be there at the next start. A file there is left
+// alone.
 TEST(FileHelper, AFolderIsMadeInPlaceOfALinkThatLeadsToNoFolder)
 {
     const std::string kept = "u/Replays.backup-<time>";
@@ -148,10 +235,10 @@ TEST(FileHelper, AFolderIsMadeInPlaceOfALinkThatLeadsToNoFolder)
         {"nothing there", {}, true, {{"u/Replays", "<folder>"}}},
         {"a link to a folder", {{"u/Replays", "<link> ../theirs"}, {"theirs", "<folder>"}}, true,
          {{"u/Replays", "<link> ../theirs"}, {"theirs", "<folder>"}}},
-        {"a link to nothing, its folder there", {{"u/Replays", "<link> ../gone"}}, true,
-         {{"u/Replays", "<folder>"}, {kept, "<link> ../gone"}}},
-        {"a link into a folder that is not there", {{"u/Replays", "<link> ../none/gone"}}, true,
-         {{"u/Replays", "<folder>"}, {kept, "<link> ../none/gone"}}},
+        {"a link to nothing, its folder there", {{"u/Replays", "<link> ../gone"}}, false,
+         {{"u/Replays", "<link> ../gone"}}},
+        {"a link into a folder that is not there", {{"u/Replays", "<link> ../none/gone"}}, false,
+         {{"u/Replays", "<link> ../none/gone"}}},
         {"a link that loops", {{"u/Replays", "<link> Replays"}}, true,
          {{"u/Replays", "<folder>"}, {kept, "<link> Replays"}}},
         {"a link to a file", {{"u/Replays", "<link> ../file"}, {"file", "theirs"}}, true,
@@ -172,7 +259,8 @@ TEST(FileHelper, AFolderIsMadeInPlaceOfALinkThatLeadsToNoFolder)
 
 // A file used up once read goes; a link at its name stays and the file it led
 // to goes, so that the next save through the link makes it again. A link that
-// leads to no file a save can use is kept aside.
+// leads to no file a save can use is kept aside; one into a folder out of
+// reach now stays as it is, and nothing was removed.
 TEST(FileHelper, ARemovedFilesLinkStaysAndWhatItLedToGoes)
 {
     const std::string kept = "u/restore.bin.backup-<time>";
@@ -180,6 +268,7 @@ TEST(FileHelper, ARemovedFilesLinkStaysAndWhatItLedToGoes)
         const char* what;
         std::map<std::string, std::string> before; // besides the user folder "u"
         std::map<std::string, std::string> after;
+        bool removed = true;
     };
     const Case cases[] = {
         {"nothing there", {}, {}},
@@ -190,7 +279,8 @@ TEST(FileHelper, ARemovedFilesLinkStaysAndWhatItLedToGoes)
         {"a link to a file not there yet", {{"u/restore.bin", "<link> ../dot/restore.bin"}, {"dot", "<folder>"}},
          {{"u/restore.bin", "<link> ../dot/restore.bin"}, {"dot", "<folder>"}}},
         {"a link into a folder that is not there", {{"u/restore.bin", "<link> ../dot/restore.bin"}},
-         {{kept, "<link> ../dot/restore.bin"}}},
+         {{"u/restore.bin", "<link> ../dot/restore.bin"}}, false},
+        {"a link that loops", {{"u/restore.bin", "<link> restore.bin"}}, {{kept, "<link> restore.bin"}}},
         {"a link to a folder", {{"u/restore.bin", "<link> ../dot"}, {"dot", "<folder>"}},
          {{kept, "<link> ../dot"}, {"dot", "<folder>"}}},
     };
@@ -199,7 +289,7 @@ TEST(FileHelper, ARemovedFilesLinkStaysAndWhatItLedToGoes)
         TestSupport::TempFolder folder;
         std::filesystem::create_directory(folder.file("u"));
         makeEntries(folder, c.before);
-        EXPECT_TRUE(FileHelper::removeKeepingLink(folder.file("u/restore.bin")));
+        EXPECT_EQ(FileHelper::removeKeepingLink(folder.file("u/restore.bin")), c.removed);
         std::map<std::string, std::string> after = c.after;
         after["u"] = "<folder>";
         EXPECT_EQ(entriesNow(folder), after);

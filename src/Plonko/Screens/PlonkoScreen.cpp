@@ -57,6 +57,23 @@ void PlonkoScreen::resetFingers()
     mWidgetMgr->_clearFingers();
 }
 
+void PlonkoScreen::commandBegan(Orvane::GameCommand command)
+{
+    const int id = commandButton(command);
+    if (id >= 0) pressButton(id);
+}
+
+int PlonkoScreen::commandButton(Orvane::GameCommand command) const
+{
+    (void)command;
+    return -1;
+}
+
+bool PlonkoScreen::pressButton(int widgetId)
+{
+    return mWidgetMgr->pressWidget(mWidgetMgr->getWidget(widgetId));
+}
+
 void PlonkoScreen::handleFocus(Orvane::Widget* widget, Orvane::FocusEvent event)
 {
     if (widget == nullptr || widget->getType() != Orvane::WT_PUSH_BUTTON) return;

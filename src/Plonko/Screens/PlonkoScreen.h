@@ -36,6 +36,14 @@ public:
     void touchMoved(int finger, Orvane::Vector2 position, Orvane::Vector2 previousPosition) override;
     void touchUp(int finger, Orvane::Vector2 position) override;
     void resetFingers() override;
+    // A command presses the screen's own button for it (commandButton), as a tap would.
+    void commandBegan(Orvane::GameCommand command) override;
+    // The widget a command presses on this screen: its back, close or "No"
+    // button for Back, its main button for Confirm; -1 for none (here).
+    virtual int commandButton(Orvane::GameCommand command) const;
+    // Presses this screen's widget of that id as a tap would (reported at
+    // its next update); false when there is no such widget to press.
+    bool pressButton(int widgetId);
 
     void handleFocus(Orvane::Widget* widget, Orvane::FocusEvent event) override;
     // Screens with textures to bring in ahead add their names; none here.

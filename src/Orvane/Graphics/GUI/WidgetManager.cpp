@@ -243,6 +243,24 @@ void WidgetManager::touchUp(int fingerId, Vector2 /*position*/)
     }
 }
 
+bool WidgetManager::pressWidget(Widget* widget)
+{
+    if (!mActive || mCustomizeMode || widget == nullptr || !widget->isVisible() || !_isRegistered(widget)) return false;
+    FingerInfo finger;
+    finger.mState = FingerInfo::FS_RESTING;
+    finger.mPosition = widget->getPosition();
+    finger.mLastPosition = finger.mPosition;
+    if (!widget->acceptNewFingerDown(kKeyFinger, &finger)) return false;
+    finger.mOwner = widget;
+    const unsigned removals = mRemovals;
+    mHandler->handleFocus(widget, FE_FINGER_DOWN);
+    // The handler may have removed it.
+    if (removals != mRemovals && !_isRegistered(widget)) return true;
+    widget->releaseFingerUp(kKeyFinger, &finger);
+    mHandler->handleFocus(widget, FE_FINGER_UP);
+    return true;
+}
+
 void WidgetManager::update(float dt)
 {
     if (!mActive) return;

@@ -47,6 +47,14 @@ public:
     void touchDown(int fingerId, Vector2 position);
     void touchMoved(int fingerId, Vector2 position, Vector2 lastPosition);
     void touchUp(int fingerId, Vector2 position);
+    // A key's press of one widget: offered to it alone, as a finger landing
+    // on its centre and lifted at once, so that it reports as for a tap in
+    // the next update and the handler hears of the press and the lift as
+    // for a tap. False when the widget is not this manager's, is hidden,
+    // the manager is inactive or in customize mode, or the widget refuses.
+    bool pressWidget(Widget* widget);
+    // The finger id a key's press stands for: no touch has it.
+    static constexpr int kKeyFinger = 1000;
     // The per-frame step: the finger protocol and every visible widget's update.
     void update(float dt);
     // Queue the visible widgets (of one layer) into an open batch.

@@ -212,3 +212,8 @@ void FacebookCarPostPreviewController::restoreState(Orvane::BinaryReader& reader
 {
     (void)reader;
 }
+
+int FacebookCarPostPreviewController::commandButton(Orvane::GameCommand command) const
+{
+    return command == Orvane::GameCommand::Back ? W_CANCEL : kNoButton;
+}

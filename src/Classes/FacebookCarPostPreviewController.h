@@ -54,6 +54,8 @@ public:
     void draw(int layer) override;
     void touchDown(int finger, Orvane::Vector2 position) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // Back presses Cancel; Return is the text box's own.
+    int commandButton(Orvane::GameCommand command) const override;
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
 

@@ -60,13 +60,13 @@ void PlonkoScreen::resetFingers()
 void PlonkoScreen::commandBegan(Orvane::GameCommand command)
 {
     const int id = commandButton(command);
-    if (id >= 0) pressButton(id);
+    if (id != kNoButton) pressButton(id);
 }
 
 int PlonkoScreen::commandButton(Orvane::GameCommand command) const
 {
     (void)command;
-    return -1;
+    return kNoButton;
 }
 
 bool PlonkoScreen::pressButton(int widgetId)

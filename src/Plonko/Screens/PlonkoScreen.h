@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,9 @@ public:
     // A command presses the screen's own button for it (commandButton), as a tap would.
     void commandBegan(Orvane::GameCommand command) override;
     // The widget a command presses on this screen: its back, close or "No"
-    // button for Back, its main button for Confirm; -1 for none (here).
+    // button for Back, its main button for Confirm; kNoButton for none (here).
     virtual int commandButton(Orvane::GameCommand command) const;
+    static constexpr int kNoButton = std::numeric_limits<int>::min();
     // Presses this screen's widget of that id as a tap would (reported at
     // its next update); false when there is no such widget to press.
     bool pressButton(int widgetId);

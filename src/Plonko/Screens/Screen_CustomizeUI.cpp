@@ -89,4 +89,14 @@ void Screen_CustomizeUI::handleEvent(int widgetId, const Orvane::Widget::WidgetA
     }
 }
 
+int Screen_CustomizeUI::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return W_DONE;
+    case Orvane::GameCommand::Pause: return W_DONE;
+    case Orvane::GameCommand::Confirm: return W_DONE;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

@@ -25,6 +25,8 @@ public:
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // Back, Pause and Confirm press Done.
+    int commandButton(Orvane::GameCommand command) const override;
 
 private:
     // The game screen on the stack or queued for it, or null (a rebuilt stack may lack it).

@@ -333,6 +333,16 @@ int runGame(const Platform::LaunchOptions& options)
         fingers[finger] = at;
     };
     actions.key = &Platform::SyntheticEvents::pushKey;
+    actions.controllerPlug = [](bool plugged) {
+        if (plugged) Platform::SyntheticEvents::plugController();
+        else Platform::SyntheticEvents::unplugController();
+    };
+    actions.controllerButton = [](const std::string& button, bool down) {
+        Platform::SyntheticEvents::setControllerButton(button, down);
+    };
+    actions.controllerAxis = [](const std::string& axis, int value) {
+        Platform::SyntheticEvents::setControllerAxis(axis, value);
+    };
     actions.tilt = [&](float x, float y, float z) { controller.accelerometerDidAccelerate({x, y, z}); };
     actions.link = [&](const std::string& url) { delegate.openURL(url); };
     actions.background = [&] { lifeCycle.enterBackground(); };

@@ -2,7 +2,16 @@
 
 #include <SDL.h>
 
+#include "Orvane/IO/Log.h"
+
 namespace Platform {
+
+namespace {
+
+// The virtual controller plugged in, opened to be moved; null while none is.
+SDL_Joystick* gController = nullptr;
+
+} // namespace
 
 void SyntheticEvents::pushKey(bool down, const std::string& keyName)
 {
@@ -19,6 +28,62 @@ void SyntheticEvents::pushQuit()
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
+}
+
+bool SyntheticEvents::plugController()
+{
+    if (gController != nullptr) return true;
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index < 0) {
+        Orvane::Log::errorf("the script's controller cannot be plugged in: %s", SDL_GetError());
+        return false;
+    }
+    gController = SDL_JoystickOpen(index);
+    if (gController == nullptr) {
+        Orvane::Log::errorf("the script's controller cannot be opened: %s", SDL_GetError());
+        SDL_JoystickDetachVirtual(index);
+        return false;
+    }
+    return true;
+}
+
+bool SyntheticEvents::unplugController()
+{
+    if (gController == nullptr) return false;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(gController);
+    SDL_JoystickClose(gController);
+    gController = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) return SDL_JoystickDetachVirtual(i) == 0;
+    }
+    return false;
+}
+
+bool SyntheticEvents::isControllerButtonName(const std::string& name)
+{
+    return SDL_GameControllerGetButtonFromString(name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID;
+}
+
+bool SyntheticEvents::isControllerAxisName(const std::string& name)
+{
+    return SDL_GameControllerGetAxisFromString(name.c_str()) != SDL_CONTROLLER_AXIS_INVALID;
+}
+
+bool SyntheticEvents::setControllerButton(const std::string& name, bool down)
+{
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+    // The virtual controller's buttons are numbered as SDL's controller buttons.
+    if (gController == nullptr || button == SDL_CONTROLLER_BUTTON_INVALID) return false;
+    return SDL_JoystickSetVirtualButton(gController, button, down ? SDL_PRESSED : SDL_RELEASED) == 0;
+}
+
+bool SyntheticEvents::setControllerAxis(const std::string& name, int value)
+{
+    const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
+    if (gController == nullptr || axis == SDL_CONTROLLER_AXIS_INVALID) return false;
+    const int clamped = value < -32768 ? -32768 : value > 32767 ? 32767 : value;
+    return SDL_JoystickSetVirtualAxis(gController, axis, static_cast<Sint16>(clamped)) == 0;
 }
 
 } // namespace Platform

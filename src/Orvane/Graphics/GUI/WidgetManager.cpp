@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "Orvane/Graphics/GUI/KeyCap.h"
 #include "Orvane/Math/VectorTools.h"
 #include "Orvane/IO/Log.h"
 
@@ -450,7 +451,13 @@ void WidgetManager::updateLayerCount(int layer)
 void WidgetManager::_drawWidget(SpriteBatch& batch, Widget* widget)
 {
     const bool trembles = mCustomizeMode && !mLayoutChanged && widget->isCustomizable();
-    widget->drawMe(batch, trembles ? jitter() : Vector2::Zero);
+    const Vector2 offset = trembles ? jitter() : Vector2::Zero;
+    widget->drawMe(batch, offset);
+    // Over the widget and its text; it trembles with it.
+    if (const KeyCap* key = widget->getKeyCap()) {
+        key->draw(batch, static_cast<unsigned char>(widget->getLayer() + 2), widget->getPosition() + offset,
+                  widget->getSize());
+    }
 }
 
 void WidgetManager::drawAll(SpriteBatch& batch)

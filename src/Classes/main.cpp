@@ -333,6 +333,7 @@ int runGame(const Platform::LaunchOptions& options)
         fingers[finger] = at;
     };
     actions.key = &Platform::SyntheticEvents::pushKey;
+    actions.focus = &Platform::SyntheticEvents::pushFocus;
     actions.controllerPlug = [](bool plugged) {
         if (plugged) Platform::SyntheticEvents::plugController();
         else Platform::SyntheticEvents::unplugController();

@@ -30,6 +30,14 @@ void SyntheticEvents::pushQuit()
     SDL_PushEvent(&quit);
 }
 
+void SyntheticEvents::pushFocus(bool gained)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
 bool SyntheticEvents::plugController()
 {
     if (gController != nullptr) return true;
@@ -45,6 +53,9 @@ bool SyntheticEvents::plugController()
         SDL_JoystickDetachVirtual(index);
         return false;
     }
+    // Its triggers rest let go, as a real pad's do (a device axis at 0 would read half pressed).
+    setControllerAxis("lefttrigger", 0);
+    setControllerAxis("righttrigger", 0);
     return true;
 }
 
@@ -82,8 +93,12 @@ bool SyntheticEvents::setControllerAxis(const std::string& name, int value)
 {
     const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
     if (gController == nullptr || axis == SDL_CONTROLLER_AXIS_INVALID) return false;
-    const int clamped = value < -32768 ? -32768 : value > 32767 ? 32767 : value;
-    return SDL_JoystickSetVirtualAxis(gController, axis, static_cast<Sint16>(clamped)) == 0;
+    const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    const int low = trigger ? 0 : -32768;
+    const int clamped = value < low ? low : value > 32767 ? 32767 : value;
+    // SDL reads a trigger's whole device travel (-32768 to 32767) as 0 to 32767.
+    const int device = trigger ? clamped * 2 - 32767 : clamped;
+    return SDL_JoystickSetVirtualAxis(gController, axis, static_cast<Sint16>(device)) == 0;
 }
 
 } // namespace Platform

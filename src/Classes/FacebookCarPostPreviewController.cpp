@@ -217,3 +217,8 @@ int FacebookCarPostPreviewController::commandButton(Orvane::GameCommand command)
 {
     return command == Orvane::GameCommand::Back ? W_CANCEL : kNoButton;
 }
+
+void FacebookCarPostPreviewController::commandBegan(Orvane::GameCommand command)
+{
+    if (command == Orvane::GameCommand::Back) pressButton(W_CANCEL);
+}

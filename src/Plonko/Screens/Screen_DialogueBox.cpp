@@ -366,7 +366,9 @@ int Screen_DialogueBox::commandButton(Orvane::GameCommand command) const
 
 void Screen_DialogueBox::commandBegan(Orvane::GameCommand command)
 {
-    const bool answers = command == Orvane::GameCommand::Back || command == Orvane::GameCommand::Confirm;
+    // Return presses an answer the keys have chosen, else the quiet one.
+    const bool answers = command == Orvane::GameCommand::Back ||
+                         (command == Orvane::GameCommand::Confirm && chosenButton() == nullptr);
     if (answers && getQuietButton() == kNoAnswer) {
         handleEvent(kNoAnswer, Orvane::Widget::WidgetActionRet(), nullptr);
         return;

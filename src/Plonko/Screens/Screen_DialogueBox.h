@@ -58,7 +58,8 @@ public:
 
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
     // Back and Confirm (Escape and Return) both press the answer that
-    // changes nothing; a question without one is closed with kNoAnswer.
+    // changes nothing (Return an answer Left and Right have chosen, when
+    // they have); a question without one is closed with kNoAnswer.
     void commandBegan(Orvane::GameCommand command) override;
     int commandButton(Orvane::GameCommand command) const override;
     // The answer that changes nothing: unless set, button 1 of a notice

@@ -7,7 +7,11 @@
 #include <iterator>
 #include <memory>
 
+#include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/GUI/KeyCap.h"
+#include "Orvane/Graphics/GUI/Widget_PushButton.h"
+#include "Orvane/Graphics/SpriteBatch.h"
+#include "Orvane/Graphics/Texture.h"
 #include "Orvane/Math/VectorTools.h"
 #include "Orvane/IO/Log.h"
 
@@ -123,6 +127,7 @@ void WidgetManager::_dropReferencesTo(Widget* widget)
         }
     }
     mDragOffsets.erase(widget);
+    if (mKeyFocus == widget) mKeyFocus = nullptr;
 }
 
 bool WidgetManager::_isRegistered(const Widget* widget) const
@@ -452,6 +457,16 @@ void WidgetManager::_drawWidget(SpriteBatch& batch, Widget* widget)
 {
     const bool trembles = mCustomizeMode && !mLayoutChanged && widget->isCustomizable();
     const Vector2 offset = trembles ? jitter() : Vector2::Zero;
+    if (widget == mKeyFocus && widget->getType() == WT_PUSH_BUTTON) {
+        // Queued first on the button's own layer: the frame lies behind it.
+        const auto* button = static_cast<const Widget_PushButton*>(widget);
+        if (const std::shared_ptr<Texture>& picture = button->getTexture()) {
+            const float grow = 0.12f * std::min(widget->getSize().X, widget->getSize().Y);
+            batch.drawQuad(static_cast<unsigned char>(widget->getLayer()), picture, widget->getPosition(),
+                           button->getRotation(), widget->getSize() + Vector2(grow, grow), picture->getUVRect(),
+                           Color(62, 127, 209, 255));
+        }
+    }
     widget->drawMe(batch, offset);
     // Over the widget and its text; it trembles with it.
     if (const KeyCap* key = widget->getKeyCap()) {

@@ -55,6 +55,10 @@ public:
     bool pressWidget(Widget* widget);
     // The finger id a key's press stands for: no touch has it.
     static constexpr int kKeyFinger = 1000;
+    // The widget keys have chosen (null: none): drawn with a frame of its own
+    // shape behind it, in the palette's blue, while visible.
+    void setKeyFocus(Widget* widget) { mKeyFocus = widget; }
+    Widget* getKeyFocus() const { return mKeyFocus; }
     // The per-frame step: the finger protocol and every visible widget's update.
     void update(float dt);
     // Queue the visible widgets (of one layer) into an open batch.
@@ -125,6 +129,7 @@ private:
     // Counts removals, so a walk can tell whether a widget it holds may be gone.
     unsigned mRemovals = 0;
     Widget::WidgetActionRet mRet;
+    Widget* mKeyFocus = nullptr;
 };
 
 } // namespace Orvane

@@ -96,6 +96,7 @@ void PlonkoScreen::_chooseButton(Orvane::GameCommand direction)
         buttons.push_back(w);
     }
     if (buttons.empty()) return;
+    if (!mWidgetMgr->getKeyFocusPicture()) mWidgetMgr->setKeyFocusPicture(loadTexture("Content/Textures/UI/chosen.png"));
     Orvane::Widget* from = chosenButton();
     if (from == nullptr) {
         // The first key shows where it stands: the main button, else the top left one.

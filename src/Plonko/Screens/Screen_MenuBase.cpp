@@ -388,10 +388,10 @@ void Screen_MenuBase::_drawBlocks()
             const Orvane::Rect uv = texture->getUVRect();
             const Orvane::Rect upright(uv.UpperLeft.X, uv.UpperLeft.Y + uv.Size.Y, uv.Size.X, -uv.Size.Y);
             if (block == mKeyBlock) {
-                // The block keys chose: its own shape a size larger behind it, in the palette's blue.
+                // The block keys chose: its own shape a size larger behind it, in the palette's orange.
                 const Vector2 frame(size.X + 0.7f, size.Y + 0.7f);
                 mSpriteBatch.drawQuad(1, texture, block->mDerivedPosition, worldAngleDegrees(block), frame, upright,
-                                      Orvane::Color(62, 127, 209, 255));
+                                      Orvane::Color(242, 155, 56, 255));
             }
             mSpriteBatch.drawQuad(1, texture, block->mDerivedPosition, worldAngleDegrees(block), size, upright, tint);
         }

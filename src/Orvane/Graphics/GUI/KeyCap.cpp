@@ -4,7 +4,6 @@
 
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/Color.h"
-#include "Orvane/Graphics/Rect.h"
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "Orvane/Graphics/Texture.h"
 
@@ -44,22 +43,8 @@ void KeyCap::draw(SpriteBatch& batch, unsigned char layer, const Vector2& contro
     const float width = box.Max.X - box.Min.X;
     const float height = box.Max.Y - box.Min.Y;
     const float middleY = (box.Min.Y + box.Max.Y) * 0.5f;
-    if (mPicture) {
-        const Rect uv = mPicture->getUVRect();
-        const float third = uv.Size.X / 3.0f;
-        const float cap = std::min(height * kCapWidthShare, width * 0.5f);
-        const float middle = width - 2.0f * cap;
-        const Color white = Color::White;
-        batch.drawQuad(layer, mPicture, Vector2(box.Min.X + cap * 0.5f, middleY), 0.0f, Vector2(cap, height),
-                       Rect(uv.UpperLeft, Vector2(third, uv.Size.Y)), white);
-        if (middle > 0.0f) {
-            batch.drawQuad(layer, mPicture, Vector2(box.Min.X + cap + middle * 0.5f, middleY), 0.0f,
-                           Vector2(middle, height), Rect(uv.UpperLeft.X + third, uv.UpperLeft.Y, third, uv.Size.Y),
-                           white);
-        }
-        batch.drawQuad(layer, mPicture, Vector2(box.Max.X - cap * 0.5f, middleY), 0.0f, Vector2(cap, height),
-                       Rect(uv.UpperLeft.X + 2.0f * third, uv.UpperLeft.Y, third, uv.Size.Y), white);
-    }
+    batch.drawThreeSlice(layer, mPicture, Vector2((box.Min.X + box.Max.X) * 0.5f, middleY), Vector2(width, height),
+                         height * kCapWidthShare, Color::White);
     const float lineHeight = mFont->measureString(mText, 1.0f).Y;
     const float scale = kTextShare * height / lineHeight;
     const Vector2 text = mFont->measureString(mText, scale);

@@ -9,7 +9,6 @@
 
 #include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/GUI/KeyCap.h"
-#include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "Orvane/Graphics/Texture.h"
 #include "Orvane/Math/VectorTools.h"
@@ -457,15 +456,12 @@ void WidgetManager::_drawWidget(SpriteBatch& batch, Widget* widget)
 {
     const bool trembles = mCustomizeMode && !mLayoutChanged && widget->isCustomizable();
     const Vector2 offset = trembles ? jitter() : Vector2::Zero;
-    if (widget == mKeyFocus && widget->getType() == WT_PUSH_BUTTON) {
-        // Queued first on the button's own layer: the frame lies behind it.
-        const auto* button = static_cast<const Widget_PushButton*>(widget);
-        if (const std::shared_ptr<Texture>& picture = button->getTexture()) {
-            const float grow = 0.12f * std::min(widget->getSize().X, widget->getSize().Y);
-            batch.drawQuad(static_cast<unsigned char>(widget->getLayer()), picture, widget->getPosition(),
-                           button->getRotation(), widget->getSize() + Vector2(grow, grow), picture->getUVRect(),
-                           Color(62, 127, 209, 255));
-        }
+    if (widget == mKeyFocus && mKeyFocusPicture) {
+        // Queued first on the widget's own layer: the frame lies behind it.
+        const float grow = 0.22f * std::min(widget->getSize().X, widget->getSize().Y);
+        const Vector2 size = widget->getSize() + Vector2(grow, grow);
+        batch.drawThreeSlice(static_cast<unsigned char>(widget->getLayer()), mKeyFocusPicture, widget->getPosition(),
+                             size, size.Y * 0.5f, Color(242, 155, 56, 255));
     }
     widget->drawMe(batch, offset);
     // Over the widget and its text; it trembles with it.

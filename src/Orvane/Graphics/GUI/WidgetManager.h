@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
@@ -55,10 +56,13 @@ public:
     bool pressWidget(Widget* widget);
     // The finger id a key's press stands for: no touch has it.
     static constexpr int kKeyFinger = 1000;
-    // The widget keys have chosen (null: none): drawn with a frame of its own
-    // shape behind it, in the palette's blue, while visible.
+    // The widget keys have chosen (null: none): drawn over the picture given
+    // (a pill, its ends kept as they are), a little larger and behind it, in
+    // the palette's orange, while visible.
     void setKeyFocus(Widget* widget) { mKeyFocus = widget; }
     Widget* getKeyFocus() const { return mKeyFocus; }
+    void setKeyFocusPicture(std::shared_ptr<Texture> picture) { mKeyFocusPicture = std::move(picture); }
+    const std::shared_ptr<Texture>& getKeyFocusPicture() const { return mKeyFocusPicture; }
     // The per-frame step: the finger protocol and every visible widget's update.
     void update(float dt);
     // Queue the visible widgets (of one layer) into an open batch.
@@ -130,6 +134,7 @@ private:
     unsigned mRemovals = 0;
     Widget::WidgetActionRet mRet;
     Widget* mKeyFocus = nullptr;
+    std::shared_ptr<Texture> mKeyFocusPicture;
 };
 
 } // namespace Orvane

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Orvane/Graphics/BitmapFont.h"
+#include "Orvane/Graphics/FontManager.h"
 #include "Orvane/Graphics/GUI/KeyCap.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
@@ -643,6 +645,18 @@ TEST_F(KeyCommandsTest, ArrowsChooseACardsButtonsAndReturnPressesTheChosenOne)
     pressCommand(GameCommand::Confirm);
     settledStack();
     EXPECT_EQ(answers, std::vector<int>{1});
+}
+
+TEST_F(KeyCommandsTest, HowToPlaysGrowHintNamingItsKeysStillFitsTheScreenReadably)
+{
+    // The hint's bar spans the screen and shrinks a text that does not fit:
+    // naming Space and the controller's Y, it must stay large enough to read.
+    Orvane::BitmapFont* font = Orvane::FontManager::getInstancePtr()->getFont("normal");
+    ASSERT_NE(font, nullptr);
+    for (const char* key : {"TUTORIAL_GROWSHRINK", "TUTORIAL_GROWSHRINK_IPAD"}) {
+        const float width = font->measureString(Orvane::TextManager::getString(key), 1.0f).X;
+        EXPECT_GE(static_cast<float>(kWidth) / width, 0.8f) << key << " is shrunk too far to read";
+    }
 }
 
 } // namespace KeyCommandsTests

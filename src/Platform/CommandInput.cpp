@@ -16,7 +16,7 @@ constexpr std::int64_t kKeyKind = 0;
 constexpr std::int64_t kButtonKind = 1;
 constexpr std::int64_t kTriggerKind = 2;
 
-std::int64_t source(std::int64_t kind, std::int64_t value)
+std::int64_t sourceId(std::int64_t kind, std::int64_t value)
 {
     return (kind << 56) | value;
 }
@@ -84,17 +84,17 @@ CommandInput::Commands CommandInput::buttonCommands(int button)
 
 std::int64_t CommandInput::_keySource(std::int32_t keyCode)
 {
-    return source(kKeyKind, static_cast<std::uint32_t>(keyCode));
+    return sourceId(kKeyKind, static_cast<std::uint32_t>(keyCode));
 }
 
 std::int64_t CommandInput::_buttonSource(std::int32_t controller, int button)
 {
-    return source(kButtonKind, controllerPart(controller, button));
+    return sourceId(kButtonKind, controllerPart(controller, button));
 }
 
 std::int64_t CommandInput::_triggerSource(std::int32_t controller, int axis)
 {
-    return source(kTriggerKind, controllerPart(controller, axis));
+    return sourceId(kTriggerKind, controllerPart(controller, axis));
 }
 
 bool CommandInput::isHeld(GameCommand command) const

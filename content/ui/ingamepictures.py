@@ -6,7 +6,7 @@
 Names: trigger_portal, trigger_rope, goal, goal_secret, stick_ingame,
 balloon_ingame, happy_star, one_star, two_stars, three_stars, tilt_meter_bg,
 tilt_meter_fg, tilt-prompt, pause, pause_pressed, transform,
-transform_pressed."""
+transform_pressed, keycap."""
 import math
 import os
 import sys
@@ -180,7 +180,24 @@ def transform_mark(c, shift):
         c.fill_polygon(head, k.PAPER)
 
 
+def keycap():
+    """A key of the keyboard, as the buttons name theirs: a paper top over the
+    key's grey front, in an ink outline. The game draws its left and right
+    thirds as they are and stretches the middle third along a long name, so
+    the middle keeps to straight, even lines."""
+    c = k.Canvas(96, 64)
+    body = k.rounded_rect(5, 4, 84, 54, 13)
+    c.fill_polygon([(x + 2.0, y + 3.0) for x, y in body], k.INK, 0.25)
+    c.fill_polygon(body, k.GREY)
+    top = k.rounded_rect(11, 8, 72, 38, 10)
+    c.fill_polygon(top, k.PAPER, 1.0, k.grain(95, 0.05))
+    c.stroke(top, 1.5, k.INK, 0.55)
+    c.stroke(body, 3.0, k.INK)
+    return c
+
+
 PICTURES = {
+    "keycap": keycap,
     "pause": lambda: round_button(81, False, pause_mark),
     "pause_pressed": lambda: round_button(81, True, pause_mark),
     "transform": lambda: round_button(83, False, transform_mark),

@@ -7,7 +7,8 @@ Names: button_frame, button_frame_pressed, dialog_panel, happycloud, star,
 progress_bg, progress_fill, starcount_panel, the block menu's MenuBlock,
 MenuBlock2, MenuBlock3, MenuBlockHeader, MenuBlockHeader2, MenuBlockHeader3,
 and the level list's one_star, two_stars, three_stars, secret_icon,
-camcorder, podium, resetbtn."""
+camcorder, podium, resetbtn, and chosen (the frame behind a button the keys
+have chosen)."""
 import math
 import os
 import sys
@@ -172,7 +173,18 @@ def resetbtn():
     return c
 
 
+def chosen():
+    """A white pill with a soft, slightly wobbly edge, tinted by the game
+    behind a chosen button: its left and right thirds are its round ends, so
+    the game stretches only the straight middle third."""
+    c = k.Canvas(96, 64)
+    pill = k.wobble(k.rounded_rect(2, 2, 92, 60, 30, 12), 0.5, 97, 4.0)
+    c.fill_polygon(pill, (255, 255, 255))
+    return c
+
+
 PICTURES = {
+    "chosen": chosen,
     "button_frame": lambda: button(False),
     "button_frame_pressed": lambda: button(True),
     "dialog_panel": dialog_panel,

@@ -121,3 +121,22 @@ void EAGLView::touchesCancelled(const std::vector<Platform::Touch>& touches)
     }
     for (const Platform::Touch& t : touches) ScreenManager::touchUp(t.finger, t.position);
 }
+
+void EAGLView::setCovered(bool covered, Platform::TouchHandler* cover)
+{
+    mCovered = covered;
+    mCover = covered ? cover : nullptr;
+    if (covered) ScreenManager::releaseCommands();
+}
+
+void EAGLView::commandBegan(Orvane::GameCommand command)
+{
+    if (mCovered) return;
+    ScreenManager::commandBegan(command);
+}
+
+void EAGLView::commandEnded(Orvane::GameCommand command)
+{
+    // Only a command the screens heard begin ends there.
+    ScreenManager::commandEnded(command);
+}

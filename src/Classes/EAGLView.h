@@ -6,6 +6,7 @@
 
 #include "Orvane/Math/Vector2.h"
 #include "Platform/ColorFramebuffer.h"
+#include "Platform/CommandHandler.h"
 #include "Platform/TouchHandler.h"
 
 namespace Platform {
@@ -16,9 +17,10 @@ class GLWindow;
 // The one view the game draws on: a framebuffer object of the window's
 // picture size (480 x 320 points times the screen scale) that the frame loop
 // binds at the start of a tick and presents at its end. Touches enter here and
-// go to the screen stack with their finger id and position in points. Every
-// GL operation is skipped while the view has no context.
-class EAGLView : public Platform::TouchHandler {
+// go to the screen stack with their finger id and position in points, and
+// so do the commands of keys and controller buttons. Every GL operation is
+// skipped while the view has no context.
+class EAGLView : public Platform::TouchHandler, public Platform::CommandHandler {
 public:
     explicit EAGLView(Platform::GLWindow& window);
     ~EAGLView() override;
@@ -60,13 +62,12 @@ public:
     void touchesEnded(const std::vector<Platform::Touch>& touches) override;
     // A cancelled finger is released just like a lifted one.
     void touchesCancelled(const std::vector<Platform::Touch>& touches) override;
-    // While a page of the platform covers the game, no touch reaches the
-    // screens; they go to the cover's own controls, when it has any.
-    void setCovered(bool covered, Platform::TouchHandler* cover = nullptr)
-    {
-        mCovered = covered;
-        mCover = covered ? cover : nullptr;
-    }
+    void commandBegan(Orvane::GameCommand command) override;
+    void commandEnded(Orvane::GameCommand command) override;
+    // While a page of the platform covers the game, no touch or command
+    // reaches the screens (touches go to the cover's own controls, when it
+    // has any; the page has its own keys), and what was held is let go.
+    void setCovered(bool covered, Platform::TouchHandler* cover = nullptr);
     bool isCovered() const { return mCovered; }
 
 private:

@@ -212,3 +212,13 @@ void FacebookCarPostPreviewController::restoreState(Orvane::BinaryReader& reader
 {
     (void)reader;
 }
+
+int FacebookCarPostPreviewController::commandButton(Orvane::GameCommand command) const
+{
+    return command == Orvane::GameCommand::Back ? W_CANCEL : kNoButton;
+}
+
+void FacebookCarPostPreviewController::commandBegan(Orvane::GameCommand command)
+{
+    if (command == Orvane::GameCommand::Back) pressButton(W_CANCEL);
+}

@@ -54,6 +54,9 @@ public:
     void draw(int layer) override;
     void touchDown(int finger, Orvane::Vector2 position) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // Back presses Cancel; the other keys are the text box's own.
+    int commandButton(Orvane::GameCommand command) const override;
+    void commandBegan(Orvane::GameCommand command) override;
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
 

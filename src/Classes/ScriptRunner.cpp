@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Orvane/IO/Log.h"
+#include "Platform/SyntheticEvents.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ bool ScriptRunner::load(const std::string& text, std::string& error)
     static const std::map<std::string, std::size_t> argCounts = {
         {"touch-down", 3}, {"touch-move", 3}, {"touch-up", 3}, {"key-down", 1},   {"key-up", 1}, {"tilt", 3},
         {"link", 1},       {"background", 0}, {"foreground", 0}, {"dump", 0}, {"quit", 0}, {"await", 1},
-        {"hold-until", 1}};
+        {"hold-until", 1}, {"focus-out", 0}, {"focus-in", 0}, {"pad-plug", 0}, {"pad-unplug", 0}, {"pad-down", 1},
+        {"pad-up", 1},     {"pad-axis", 2}};
     mCommands.clear();
     mNext = 0;
     mHeldFrames = 0;
@@ -87,6 +89,21 @@ bool ScriptRunner::load(const std::string& text, std::string& error)
                 return false;
             }
         }
+        if ((c.name == "pad-down" || c.name == "pad-up") && !Platform::SyntheticEvents::isControllerButtonName(c.args[0])) {
+            error = "line " + std::to_string(number) + ": " + c.args[0] + " is no controller button";
+            return false;
+        }
+        if (c.name == "pad-axis") {
+            const long value = std::strtol(c.args[1].c_str(), &end, 10);
+            if (!Platform::SyntheticEvents::isControllerAxisName(c.args[0])) {
+                error = "line " + std::to_string(number) + ": " + c.args[0] + " is no controller axis";
+                return false;
+            }
+            if (c.args[1].empty() || *end != '\0' || value < -32768 || value > 32767) {
+                error = "line " + std::to_string(number) + ": " + c.args[1] + " is not a whole number from -32768 to 32767";
+                return false;
+            }
+        }
         if (c.name == "await") {
             const unsigned long id = std::strtoul(c.args[0].c_str(), &end, 10);
             if (*end != '\0' || c.args[0][0] == '-' || id > 0xFFFF) {
@@ -116,6 +133,14 @@ bool ScriptRunner::runFrame(std::uint64_t frame, const Actions& a)
             if (a.touch) a.touch(c.name.substr(6), static_cast<int>(num(0)), num(1), num(2));
         } else if (c.name == "key-down" || c.name == "key-up") {
             if (a.key) a.key(c.name == "key-down", v[0]);
+        } else if (c.name == "focus-out" || c.name == "focus-in") {
+            if (a.focus) a.focus(c.name == "focus-in");
+        } else if (c.name == "pad-plug" || c.name == "pad-unplug") {
+            if (a.controllerPlug) a.controllerPlug(c.name == "pad-plug");
+        } else if (c.name == "pad-down" || c.name == "pad-up") {
+            if (a.controllerButton) a.controllerButton(v[0], c.name == "pad-down");
+        } else if (c.name == "pad-axis") {
+            if (a.controllerAxis) a.controllerAxis(v[0], static_cast<int>(std::strtol(v[1].c_str(), nullptr, 10)));
         } else if (c.name == "tilt") {
             if (a.tilt) a.tilt(num(0), num(1), num(2));
         } else if (c.name == "link") {

@@ -10,6 +10,10 @@
 // ARGS", "#" starts a comment):
 //   touch-down F X Y | touch-move F X Y | touch-up F X Y   (points; finger 0-31)
 //   key-down NAME | key-up NAME                              (SDL key names)
+//   focus-out | focus-in                                     (the window loses or gets the keyboard)
+//   pad-plug | pad-unplug                                    (a controller of SDL's own)
+//   pad-down BUTTON | pad-up BUTTON                          (SDL controller button names: a, start)
+//   pad-axis AXIS VALUE                                      (leftx, righttrigger; -32768 to 32767)
 //   tilt X Y Z
 //   link URL
 //   background | foreground
@@ -46,6 +50,10 @@ public:
     struct Actions {
         std::function<void(const std::string& kind, int finger, float x, float y)> touch;
         std::function<void(bool down, const std::string& key)> key;
+        std::function<void(bool gained)> focus;
+        std::function<void(bool plugged)> controllerPlug;
+        std::function<void(const std::string& button, bool down)> controllerButton;
+        std::function<void(const std::string& axis, int value)> controllerAxis;
         std::function<void(float x, float y, float z)> tilt;
         std::function<void(const std::string& url)> link;
         std::function<void()> background;

@@ -50,6 +50,8 @@ public:
     void regainedTop() override;
     void update(float dt, bool isTopmost) override;
     void draw(int layer) override;
+    // The keys are the text box's own (Return finishes there): no command here.
+    void commandBegan(Orvane::GameCommand command) override { (void)command; }
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;

@@ -40,6 +40,7 @@
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Platform/Accelerometer.h"
 #include "Platform/AppPaths.h"
+#include "Platform/CommandInput.h"
 #include "Platform/FakeClock.h"
 #include "Platform/GLWindow.h"
 #include "Platform/LaunchOptions.h"
@@ -203,8 +204,12 @@ int runGame(const Platform::LaunchOptions& options)
     EAGLView view(window);
     Platform::TouchInput touches(view, window.getWindowSize(), window.getPointSize());
     Platform::Accelerometer accelerometer(timers);
+    // Keys and controller buttons; before the handlers a page adds later
+    // (its own Escape), so that a key a page takes never reaches a screen too.
+    Platform::CommandInput commands(view);
     loop.addEventHandler(&touches);
     loop.addEventHandler(&accelerometer);
+    loop.addEventHandler(&commands);
 
     Platform::UserDefaults defaults(Plonko::GameSettings::UserStoreBasePath + "/defaults.plist");
     defaults.load();
@@ -328,6 +333,17 @@ int runGame(const Platform::LaunchOptions& options)
         fingers[finger] = at;
     };
     actions.key = &Platform::SyntheticEvents::pushKey;
+    actions.focus = &Platform::SyntheticEvents::pushFocus;
+    actions.controllerPlug = [](bool plugged) {
+        if (plugged) Platform::SyntheticEvents::plugController();
+        else Platform::SyntheticEvents::unplugController();
+    };
+    actions.controllerButton = [](const std::string& button, bool down) {
+        Platform::SyntheticEvents::setControllerButton(button, down);
+    };
+    actions.controllerAxis = [](const std::string& axis, int value) {
+        Platform::SyntheticEvents::setControllerAxis(axis, value);
+    };
     actions.tilt = [&](float x, float y, float z) { controller.accelerometerDidAccelerate({x, y, z}); };
     actions.link = [&](const std::string& url) { delegate.openURL(url); };
     actions.background = [&] { lifeCycle.enterBackground(); };

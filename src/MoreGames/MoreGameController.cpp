@@ -558,11 +558,40 @@ void MoreGameController::touchMoved(int finger, Vector2 position, Vector2 previo
     _showCentreTexts();
 }
 
+void MoreGameController::_closeAlert()
+{
+    mAlertTitle.clear();
+    if (auto* alert = mWidgetMgr->getWidget(W_ALERT)) alert->setVisible(false);
+}
+
+int MoreGameController::commandButton(Orvane::GameCommand command) const
+{
+    return command == Orvane::GameCommand::Back ? W_BACK : kNoButton;
+}
+
+void MoreGameController::commandBegan(Orvane::GameCommand command)
+{
+    using Orvane::GameCommand;
+    // An alert up takes the first key that answers, as it takes the first tap.
+    if (!mAlertTitle.empty()) {
+        if (command == GameCommand::Back || command == GameCommand::Confirm) _closeAlert();
+        return;
+    }
+    if ((command == GameCommand::Left || command == GameCommand::Right) && mXmlIsLoaded && mFinger == -1) {
+        // As a tap beside the centre cover: the one before or after comes to the centre.
+        if (mView.coverIsFlipped()) mView.flipCenter();
+        if (command == GameCommand::Right) mView.move(1);
+        else if (mView.centerLayerInfoIdx() > 0) mView.move(-1);
+        _showCentreTexts();
+        return;
+    }
+    PlonkoScreen::commandBegan(command);
+}
+
 void MoreGameController::touchUp(int finger, Vector2 position)
 {
     if (!mAlertTitle.empty()) {
-        mAlertTitle.clear();
-        if (auto* alert = mWidgetMgr->getWidget(W_ALERT)) alert->setVisible(false);
+        _closeAlert();
         return;
     }
     PlonkoScreen::touchUp(finger, position);

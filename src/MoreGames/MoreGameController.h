@@ -49,6 +49,10 @@ public:
     void touchUp(int finger, Orvane::Vector2 position) override;
     void resetFingers() override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // Back closes an alert up, else presses the back button; Left and Right
+    // bring the cover before or after to the centre.
+    int commandButton(Orvane::GameCommand command) const override;
+    void commandBegan(Orvane::GameCommand command) override;
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
 
@@ -70,6 +74,7 @@ public:
     static bool isOpenableURL(const std::string& url);
 
 private:
+    void _closeAlert();
     void _viewDidLoad();
     void _loadInfoFromURL(const std::string& url);
     void _connectionDidFinish();

@@ -66,8 +66,9 @@ void Accelerometer::handleEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const bool down = event.type == SDL_KEYDOWN;
-        if (event.key.keysym.sym == SDLK_LEFT) mLeftKey = down;
-        else if (event.key.keysym.sym == SDLK_RIGHT) mRightKey = down;
+        const SDL_Keycode key = event.key.keysym.sym;
+        if (key == SDLK_LEFT || key == SDLK_a) mLeftKey = down;
+        else if (key == SDLK_RIGHT || key == SDLK_d) mRightKey = down;
         return;
     }
     case SDL_WINDOWEVENT:
@@ -78,7 +79,12 @@ void Accelerometer::handleEvent(const SDL_Event& event)
         if (mController == nullptr) _openController(event.cdevice.which);
         return;
     case SDL_CONTROLLERDEVICEREMOVED:
-        if (event.cdevice.which == mControllerId) _closeController();
+        if (event.cdevice.which != mControllerId) return;
+        _closeController();
+        // Another controller still plugged in takes over.
+        for (int i = 0; i < SDL_NumJoysticks() && mController == nullptr; ++i) {
+            if (SDL_IsGameController(i) && SDL_JoystickGetDeviceInstanceID(i) != event.cdevice.which) _openController(i);
+        }
         return;
     case SDL_CONTROLLERAXISMOTION:
         if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {

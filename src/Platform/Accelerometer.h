@@ -23,7 +23,8 @@ struct Acceleration {
 
 // Tilt for a machine without a built-in accelerometer. Sources, best first: a
 // game controller's accelerometer; else its left stick; else the left and
-// right arrow keys, which ramp the tilt up while held and back when released.
+// right arrow keys (or A and D), which ramp the tilt up while held and back
+// when released. When its controller is unplugged another one takes over.
 // While a delegate is set the reading is sampled on a repeating timer (every
 // update interval, 1/30 s by default) and handed to it.
 class Accelerometer : public EventHandler {

@@ -24,6 +24,14 @@ SdlSystem::SdlSystem()
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError());
     }
+    // A window without a display never has the focus, and SDL passes a
+    // controller's input only to a window that has: headless (scripted) runs
+    // hear their controllers anyway. On a desktop a game in the background
+    // leaves the controller to the program in front.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    }
     mGameControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!mGameControllers) Orvane::Log::warningf("SdlSystem: no game controllers: %s", SDL_GetError());
 }

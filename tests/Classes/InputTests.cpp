@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/CommandInput.h"
 #include "ShellFixture.h"
 
 namespace InputTests {
@@ -41,6 +42,15 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y)
     e.tfinger.fingerId = id;
     e.tfinger.x = x;
     e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = type;
+    e.key.keysym.sym = sym;
     return e;
 }
 
@@ -120,6 +130,42 @@ TEST_F(ShellTest, TiltReachesTheScreensThirtyTimesASecond)
         clock.advance(0.001);
     }
     EXPECT_TRUE(inputOnly(take()).empty());
+}
+
+TEST_F(ShellTest, KeysReachTheTopScreenAsCommandsButNotUnderAPageWhichHasItsOwnEscape)
+{
+    ScreenManager::pushScreen(new RecordingScreen(), false);
+    startUpWithoutSplash();
+    controller->viewWillAppear();
+    Platform::CommandInput commands(*view);
+    loop.addEventHandler(&commands);
+    const auto commandsOnly = [this] {
+        Log log = inputOnly(take());
+        log.erase(std::remove_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("command", 0) != 0; }),
+                  log.end());
+        return log;
+    };
+
+    push(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    loop.runOnce(false);
+    EXPECT_EQ(commandsOnly(), (Log{"command+ 0"}));
+    // A page comes over the game: what was held is let go, and its Escape is the page's.
+    view->setCovered(true);
+    EXPECT_EQ(commandsOnly(), (Log{"command- 0"}));
+    push(key(SDL_KEYUP, SDLK_ESCAPE));
+    push(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    push(key(SDL_KEYDOWN, SDLK_RETURN));
+    push(key(SDL_KEYUP, SDLK_ESCAPE));
+    loop.runOnce(false);
+    EXPECT_TRUE(commandsOnly().empty()) << "nothing reaches the screens under the page";
+    view->setCovered(false);
+    push(key(SDL_KEYUP, SDLK_RETURN));  // begun under the page: no end for the screens either
+    push(key(SDL_KEYDOWN, SDLK_UP));
+    loop.runOnce(false);
+    EXPECT_EQ(commandsOnly(), (Log{"command+ 5", "command+ 7"}));
+    // No key stays held for the tests after.
+    commands.releaseAll();
+    loop.removeEventHandler(&commands);
 }
 
 } // namespace InputTests

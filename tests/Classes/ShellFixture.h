@@ -79,6 +79,14 @@ public:
     {
         journal().push_back("tilt " + number(x) + "," + number(y) + "," + number(z));
     }
+    void commandBegan(Orvane::GameCommand c) override
+    {
+        journal().push_back("command+ " + std::to_string(static_cast<int>(c)));
+    }
+    void commandEnded(Orvane::GameCommand c) override
+    {
+        journal().push_back("command- " + std::to_string(static_cast<int>(c)));
+    }
 };
 
 // A view that notes every present in the journal.

@@ -155,6 +155,17 @@ public:
     int status() const { return mStatus; }
     bool running() const { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
 
+    // The game's window among the root's own children, once shown; 0 until
+    // then: where no window manager lists (or frames) it.
+    Window ownWindow(Display* x) const
+    {
+        for (Window child : childrenOf(x, DefaultRootWindow(x))) {
+            const auto pid = property(x, child, "_NET_WM_PID", XA_CARDINAL);
+            if (!pid.empty() && static_cast<pid_t>(pid[0]) == mPid && viewable(x, child)) return child;
+        }
+        return 0;
+    }
+
     // The game's window among the window manager's clients, once shown; 0 until then.
     Window window(Display* x) const
     {

@@ -109,6 +109,8 @@ void ScreenHarness::SetUp()
 
 void ScreenHarness::emptyStack()
 {
+    // No key stays held for the screens of the next run.
+    ScreenManager::releaseCommands();
     ScreenManager::clearPrepScreens();
     ScreenManager::prepPopAllScreens();
     ScreenManager::flushPrepScreens();
@@ -281,6 +283,24 @@ Vector2 ScreenHarness::topWidgetCentre(int id)
         return Vector2(-1000.0f, -1000.0f);
     }
     return widgetCentre(*top->mWidgetMgr, id);
+}
+
+void ScreenHarness::holdCommand(Orvane::GameCommand command)
+{
+    ScreenManager::commandBegan(command);
+}
+
+void ScreenHarness::letGoCommand(Orvane::GameCommand command)
+{
+    ScreenManager::commandEnded(command);
+}
+
+void ScreenHarness::pressCommand(Orvane::GameCommand command)
+{
+    holdCommand(command);
+    frame();
+    letGoCommand(command);
+    frame();
 }
 
 void ScreenHarness::tapWidget(int id, int finger)

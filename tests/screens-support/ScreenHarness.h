@@ -14,6 +14,7 @@
 #include "Orvane/Math/AABB.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Math/Vector2.h"
+#include "Orvane/ScreenManagement/GameCommand.h"
 #include "support/GLTestContext.h"
 #include "support/TempFolder.h"
 
@@ -84,6 +85,11 @@ protected:
     // Down, a frame, one move to the end, a frame, up there, a frame.
     void drag(Orvane::Vector2 from, Orvane::Vector2 to, int finger = 0);
     void tilt(float x, float y, float z);
+    // A key or controller button's command, as the shell delivers it: held
+    // until let go; a press holds it for a frame and lets go, a frame after.
+    void holdCommand(Orvane::GameCommand command);
+    void letGoCommand(Orvane::GameCommand command);
+    void pressCommand(Orvane::GameCommand command);
 
     // The centre of a widget's hit box; fails the test when there is no such widget.
     static Orvane::Vector2 widgetCentre(Orvane::WidgetManager& widgets, int id);

@@ -1,5 +1,6 @@
 #include "Orvane/Graphics/SpriteBatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,25 @@ void SpriteBatch::drawQuad(unsigned char layer, std::shared_ptr<Texture> texture
     if (!texture || texture->getGLName() == Texture::kNoGLName) return;
     const float r = angle * kDegreesToRadians;
     _addQuadToBatchUVRect(_queueFor(texture->getGLName()), uvRect, pos, std::cos(r), std::sin(r), size, color);
+}
+
+void SpriteBatch::drawThreeSlice(unsigned char layer, const std::shared_ptr<Texture>& texture, const Vector2& pos,
+                                 const Vector2& size, float capWidth, const Color& color)
+{
+    if (!texture) return;
+    const Rect uv = texture->getUVRect();
+    const float third = uv.Size.X / 3.0f;
+    const float cap = std::min(capWidth, size.X * 0.5f);
+    const float middle = size.X - 2.0f * cap;
+    const float left = pos.X - size.X * 0.5f;
+    drawQuad(layer, texture, Vector2(left + cap * 0.5f, pos.Y), 0.0f, Vector2(cap, size.Y),
+             Rect(uv.UpperLeft, Vector2(third, uv.Size.Y)), color);
+    if (middle > 0.0f) {
+        drawQuad(layer, texture, Vector2(left + cap + middle * 0.5f, pos.Y), 0.0f, Vector2(middle, size.Y),
+                 Rect(uv.UpperLeft.X + third, uv.UpperLeft.Y, third, uv.Size.Y), color);
+    }
+    drawQuad(layer, texture, Vector2(left + size.X - cap * 0.5f, pos.Y), 0.0f, Vector2(cap, size.Y),
+             Rect(uv.UpperLeft.X + 2.0f * third, uv.UpperLeft.Y, third, uv.Size.Y), color);
 }
 
 void SpriteBatch::drawString(unsigned char layer, BitmapFont* font, std::string text, const Vector2& pos,

@@ -54,6 +54,11 @@ public:
     // coordinates; the origin lies at the quad's negative-y edge).
     void drawQuad(unsigned char layer, std::shared_ptr<Texture> texture, const Vector2& pos, float angle,
                   const Vector2& size, const Rect& uvRect, const Color& color);
+    // A picture stretched along its width without stretching its ends: its
+    // left and right thirds drawn capWidth wide (at most half the size),
+    // its middle third over the rest, unturned, centred on pos.
+    void drawThreeSlice(unsigned char layer, const std::shared_ptr<Texture>& texture, const Vector2& pos,
+                        const Vector2& size, float capWidth, const Color& color);
     // Queues the glyphs of a text whose first line's top-left (left-aligned)
     // is pos; a character the font lacks shows as '?'.
     void drawString(unsigned char layer, BitmapFont* font, std::string text, const Vector2& pos, float angle,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Orvane/Math/Vector2.h"
+#include "Orvane/ScreenManagement/GameCommand.h"
 
 namespace Orvane {
 
@@ -39,6 +40,11 @@ public:
     virtual void touchUp(int finger, Vector2 position) { (void)finger; (void)position; }
     virtual void resetFingers() {}
     virtual void accelerometerChanged(float x, float y, float z) { (void)x; (void)y; (void)z; }
+    // A key or a controller's button began or ended a command. What a
+    // command held means is read from ScreenManager::isCommandHeld, so a
+    // screen coming on top finds a key held before it came. Nothing here.
+    virtual void commandBegan(GameCommand command) { (void)command; }
+    virtual void commandEnded(GameCommand command) { (void)command; }
     // False lets input through to the screens below.
     virtual bool consumesInput() { return true; }
 

@@ -18,6 +18,7 @@ void* ScreenManager::mPostDrawUserData = nullptr;
 ScreenManager::UpdateCallback ScreenManager::mUpdateCallback = nullptr;
 void* ScreenManager::mUpdateUserData = nullptr;
 ScreenManager::DrawCheck ScreenManager::mDrawCheck = nullptr;
+std::array<bool, kGameCommandCount> ScreenManager::mHeldCommands{};
 
 void ScreenManager::prepPushScreen(GameScreen* s)
 {
@@ -269,6 +270,33 @@ void ScreenManager::accelerometerChanged(float x, float y, float z)
 void ScreenManager::resetFingers()
 {
     for (std::size_t i = 0; i < mScreenStack.size(); ++i) mScreenStack[i]->resetFingers();
+}
+
+void ScreenManager::commandBegan(GameCommand command)
+{
+    const auto index = static_cast<std::size_t>(command);
+    if (index >= mHeldCommands.size()) return;
+    mHeldCommands[index] = true;
+    _routeInput([&](GameScreen* s) { s->commandBegan(command); });
+}
+
+void ScreenManager::commandEnded(GameCommand command)
+{
+    const auto index = static_cast<std::size_t>(command);
+    if (index >= mHeldCommands.size() || !mHeldCommands[index]) return;
+    mHeldCommands[index] = false;
+    _routeInput([&](GameScreen* s) { s->commandEnded(command); });
+}
+
+bool ScreenManager::isCommandHeld(GameCommand command)
+{
+    const auto index = static_cast<std::size_t>(command);
+    return index < mHeldCommands.size() && mHeldCommands[index];
+}
+
+void ScreenManager::releaseCommands()
+{
+    for (int i = 0; i < kGameCommandCount; ++i) commandEnded(static_cast<GameCommand>(i));
 }
 
 void ScreenManager::setPreDrawCallback(DrawCallback cb, void* userData)

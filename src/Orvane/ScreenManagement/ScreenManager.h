@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "Orvane/Math/Vector2.h"
+#include "Orvane/ScreenManagement/GameCommand.h"
 
 namespace Orvane {
 
@@ -75,6 +77,14 @@ public:
     static void accelerometerChanged(float x, float y, float z);
     // Every screen, bottom up, whether it consumes input or not.
     static void resetFingers();
+    // Commands of keys and controller buttons, offered from the top down as
+    // touches are. The manager keeps which are held: an end comes only for a
+    // command begun, and a screen on top reads what is held.
+    static void commandBegan(GameCommand command);
+    static void commandEnded(GameCommand command);
+    static bool isCommandHeld(GameCommand command);
+    // Ends every held command (the window lost the keyboard, a page covers the game).
+    static void releaseCommands();
 
     static unsigned int getLayerCount() { return mLayerCount; }
     static void setLayerCount(unsigned int layers) { mLayerCount = layers; }
@@ -108,6 +118,7 @@ private:
     static UpdateCallback mUpdateCallback;
     static void* mUpdateUserData;
     static DrawCheck mDrawCheck;
+    static std::array<bool, kGameCommandCount> mHeldCommands;
 };
 
 } // namespace Orvane

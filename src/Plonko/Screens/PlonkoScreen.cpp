@@ -1,5 +1,7 @@
 #include "Plonko/Screens/PlonkoScreen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include <GLES/gl.h>
@@ -39,6 +41,8 @@ void PlonkoScreen::beingStacked()
 
 void PlonkoScreen::touchDown(int finger, Orvane::Vector2 position)
 {
+    // The hand takes over from the keys.
+    mWidgetMgr->setKeyFocus(nullptr);
     mWidgetMgr->touchDown(finger, position);
 }
 
@@ -55,6 +59,90 @@ void PlonkoScreen::touchUp(int finger, Orvane::Vector2 position)
 void PlonkoScreen::resetFingers()
 {
     mWidgetMgr->_clearFingers();
+}
+
+void PlonkoScreen::commandBegan(Orvane::GameCommand command)
+{
+    using Orvane::GameCommand;
+    if (command == GameCommand::Confirm) {
+        if (Orvane::Widget* chosen = chosenButton()) {
+            mWidgetMgr->pressWidget(chosen);
+            return;
+        }
+    }
+    const int id = commandButton(command);
+    if (id != kNoButton) {
+        pressButton(id);
+        return;
+    }
+    const bool direction = command == GameCommand::Up || command == GameCommand::Down ||
+                           command == GameCommand::Left || command == GameCommand::Right;
+    if (direction) _chooseButton(command);
+}
+
+Orvane::Widget* PlonkoScreen::chosenButton() const
+{
+    Orvane::Widget* chosen = mWidgetMgr->getKeyFocus();
+    return chosen != nullptr && chosen->isVisible() && chosen->isEnabled() ? chosen : nullptr;
+}
+
+void PlonkoScreen::_chooseButton(Orvane::GameCommand direction)
+{
+    using Orvane::GameCommand;
+    std::vector<Orvane::Widget*> buttons;
+    for (Orvane::Widget* w : mWidgetMgr->getWidgetsInOrder()) {
+        if (w->getType() != Orvane::WT_PUSH_BUTTON || !w->isVisible() || !w->isEnabled()) continue;
+        if (static_cast<Orvane::Widget_PushButton*>(w)->isReactOnDown()) continue;
+        buttons.push_back(w);
+    }
+    if (buttons.empty()) return;
+    if (!mWidgetMgr->getKeyFocusPicture()) mWidgetMgr->setKeyFocusPicture(loadTexture("Content/Textures/UI/chosen.png"));
+    Orvane::Widget* from = chosenButton();
+    if (from == nullptr) {
+        // The first key shows where it stands: the main button, else the top left one.
+        Orvane::Widget* first = nullptr;
+        if (const int main = commandButton(GameCommand::Confirm); main != kNoButton) first = mWidgetMgr->getWidget(main);
+        if (first == nullptr || std::find(buttons.begin(), buttons.end(), first) == buttons.end()) {
+            first = *std::min_element(buttons.begin(), buttons.end(), [](Orvane::Widget* a, Orvane::Widget* b) {
+                const Orvane::Vector2 p = a->getPosition(), q = b->getPosition();
+                return p.Y + 0.5f * p.X < q.Y + 0.5f * q.X;
+            });
+        }
+        mWidgetMgr->setKeyFocus(first);
+        return;
+    }
+    const Orvane::Vector2 way = direction == GameCommand::Left    ? Orvane::Vector2(-1.0f, 0.0f)
+                                : direction == GameCommand::Right ? Orvane::Vector2(1.0f, 0.0f)
+                                : direction == GameCommand::Up    ? Orvane::Vector2(0.0f, -1.0f)
+                                                                  : Orvane::Vector2(0.0f, 1.0f);
+    Orvane::Widget* best = nullptr;
+    float bestScore = 0.0f;
+    for (Orvane::Widget* w : buttons) {
+        const Orvane::Vector2 d = w->getPosition() - from->getPosition();
+        const float along = d.X * way.X + d.Y * way.Y;
+        if (w == from || along <= 1.0f) continue;
+        // Straight ahead first: what lies aside counts twice its distance.
+        const float aside = std::fabs(d.X * way.Y - d.Y * way.X);
+        const float score = along + 2.0f * aside;
+        if (best == nullptr || score < bestScore) {
+            best = w;
+            bestScore = score;
+        }
+    }
+    if (best == nullptr) return;
+    mWidgetMgr->setKeyFocus(best);
+    if (Orvane::SoundManager* sounds = GameSettings::getSoundManager()) sounds->playSoundFromGroup(IS_PRESS, 0.5f);
+}
+
+int PlonkoScreen::commandButton(Orvane::GameCommand command) const
+{
+    (void)command;
+    return kNoButton;
+}
+
+bool PlonkoScreen::pressButton(int widgetId)
+{
+    return mWidgetMgr->pressWidget(mWidgetMgr->getWidget(widgetId));
 }
 
 void PlonkoScreen::handleFocus(Orvane::Widget* widget, Orvane::FocusEvent event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,20 @@ public:
     void touchMoved(int finger, Orvane::Vector2 position, Orvane::Vector2 previousPosition) override;
     void touchUp(int finger, Orvane::Vector2 position) override;
     void resetFingers() override;
+    // A command presses the screen's own button for it (commandButton), as a
+    // tap would. Up, Down, Left and Right the screen has no button for choose
+    // one of its push buttons (framed), the nearest that way; Return then
+    // presses the chosen one instead of the main one. A touch unchooses it.
+    void commandBegan(Orvane::GameCommand command) override;
+    // The widget a command presses on this screen: its back, close or "No"
+    // button for Back, its main button for Confirm; kNoButton for none (here).
+    virtual int commandButton(Orvane::GameCommand command) const;
+    static constexpr int kNoButton = std::numeric_limits<int>::min();
+    // Presses this screen's widget of that id as a tap would (reported at
+    // its next update); false when there is no such widget to press.
+    bool pressButton(int widgetId);
+    // The button keys have chosen, when it can still be pressed; else null.
+    Orvane::Widget* chosenButton() const;
 
     void handleFocus(Orvane::Widget* widget, Orvane::FocusEvent event) override;
     // Screens with textures to bring in ahead add their names; none here.
@@ -59,6 +74,12 @@ public:
     Orvane::WidgetManager* mWidgetMgr;
     Orvane::SpriteBatch mSpriteBatch;
     std::shared_ptr<Orvane::Texture> mBGTexture;
+protected:
+    // Chooses the push button nearest the chosen one in the command's
+    // direction (the main one, else the top left one, when none is chosen).
+    void _chooseButton(Orvane::GameCommand direction);
+
+public:
     // Made to rebuild a saved stack after a restart: what the screen counted
     // or reported when it first came (a play, a level's outcome) was counted
     // then, and is not counted again.

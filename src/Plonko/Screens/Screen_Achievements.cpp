@@ -311,4 +311,12 @@ void Screen_Achievements::_drawFG()
     mWidgetMgr->drawAll(mSpriteBatch);
 }
 
+int Screen_Achievements::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return kBackButtonId;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

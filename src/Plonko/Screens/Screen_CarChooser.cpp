@@ -459,4 +459,15 @@ void Screen_CarChooser::draw(int layer)
     }
 }
 
+int Screen_CarChooser::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return W_BACK;
+    case Orvane::GameCommand::Left: return W_PREVIOUS;
+    case Orvane::GameCommand::Right: return W_NEXT;
+    case Orvane::GameCommand::Transform: return W_TRANSFORM;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

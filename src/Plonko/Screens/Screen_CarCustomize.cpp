@@ -447,7 +447,9 @@ void Screen_CarCustomize::handleEvent(int widgetId, const Orvane::Widget::Widget
         _ask("CAR_SKIN_EXPORT", "CAR_SKIN_EXPORT_2", &Screen_CarCustomize::_confirmedExport);
         break;
     case W_FINISH:
-        if (mModified) _ask("IMAGE_SAVE_CONFIRMATION", "", &Screen_CarCustomize::_confirmedSave);
+        // Saved or dropped, the painting changes: Escape keeps it open instead.
+        if (mModified) _ask("IMAGE_SAVE_CONFIRMATION", "", &Screen_CarCustomize::_confirmedSave)->mQuietButton =
+            Screen_DialogueBox::kNoAnswer;
         else _startExit();
         break;
     case W_PICKER: {
@@ -460,12 +462,7 @@ void Screen_CarCustomize::handleEvent(int widgetId, const Orvane::Widget::Widget
                 label->setBGColor(mBrushColor);
             }
         }
-        if (ret.mFlag) {
-            mColorPickerOpen = false;
-            _showAllWidgets(true);
-            picker->setVisible(false);
-            _loadBrush(mBrushIndex);
-        }
+        if (ret.mFlag) _closePicker();
         break;
     }
     default:
@@ -473,8 +470,8 @@ void Screen_CarCustomize::handleEvent(int widgetId, const Orvane::Widget::Widget
     }
 }
 
-void Screen_CarCustomize::_ask(const std::string& key1, const std::string& key2,
-                               void (Screen_CarCustomize::*answer)(int))
+Screen_DialogueBox* Screen_CarCustomize::_ask(const std::string& key1, const std::string& key2,
+                                              void (Screen_CarCustomize::*answer)(int))
 {
     auto* question = new Screen_DialogueBox();
     question->mDialogueKind = Screen_DialogueBox::DK_YES_NO;
@@ -482,6 +479,7 @@ void Screen_CarCustomize::_ask(const std::string& key1, const std::string& key2,
     question->setDismissedEvent(answer, this);
     ScreenManager::prepPushScreen(question);
     ScreenManager::flushPrepScreens();
+    return question;
 }
 
 void Screen_CarCustomize::_tell(const std::string& line1, const std::string& line2)
@@ -497,6 +495,29 @@ void Screen_CarCustomize::_newDrawingConfirmation(Screen_DialogueBox::ButtonName
 {
     // The undo levels and the changed flag stay: undo brings the picture back.
     if (button == 1) mCanvas.fill(Color::White);
+}
+
+void Screen_CarCustomize::_closePicker()
+{
+    mColorPickerOpen = false;
+    _showAllWidgets(true);
+    if (Orvane::Widget* picker = mWidgetMgr->getWidget(W_PICKER)) picker->setVisible(false);
+    _loadBrush(mBrushIndex);
+}
+
+int Screen_CarCustomize::commandButton(Orvane::GameCommand command) const
+{
+    return command == Orvane::GameCommand::Back ? W_FINISH : kNoButton;
+}
+
+void Screen_CarCustomize::commandBegan(Orvane::GameCommand command)
+{
+    // The open palette goes first, keeping the colour the brush has.
+    if (command == Orvane::GameCommand::Back && mColorPickerOpen && !mLeaving) {
+        _closePicker();
+        return;
+    }
+    PlonkoScreen::commandBegan(command);
 }
 
 } // namespace Plonko

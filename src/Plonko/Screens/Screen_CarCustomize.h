@@ -76,6 +76,9 @@ public:
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // Back closes the open palette, else presses Finish (which asks to save a changed painting).
+    int commandButton(Orvane::GameCommand command) const override;
+    void commandBegan(Orvane::GameCommand command) override;
     bool messageRx(const Orvane::Message& message) override;
 
     // The answers to the four questions (1 = YES).
@@ -139,7 +142,10 @@ private:
     void _buildCar();
     void _syncUndoButton();
     void _showAllWidgets(bool visible);
-    void _ask(const std::string& key1, const std::string& key2, void (Screen_CarCustomize::*answer)(int));
+    // Closes the palette; the brush keeps the colour chosen.
+    void _closePicker();
+    // The question, pushed; the dialogue is the screen manager's.
+    Screen_DialogueBox* _ask(const std::string& key1, const std::string& key2, void (Screen_CarCustomize::*answer)(int));
     void _tell(const std::string& line1, const std::string& line2);
     void _startExit();
     // False when the skin could not be written (the player is told, the old skin stays).

@@ -89,6 +89,8 @@ void Screen_CarCustomize::_deleteDrawingConfirmation(Screen_DialogueBox::ButtonN
 
 void Screen_CarCustomize::_confirmedSave(Screen_DialogueBox::ButtonName button)
 {
+    // Closed without an answer: the painting stays open as it is.
+    if (button == Screen_DialogueBox::kNoAnswer) return;
     if (button == 1) {
         if (!_saveImage()) return; // the player was told; the painting stays open
         if (auto* achievements = Orvane::AchievementManager::getInstancePtr()) {

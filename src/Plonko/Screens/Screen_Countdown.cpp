@@ -110,6 +110,12 @@ void Screen_Countdown::touchUp(int finger, Vector2 position)
     mSkipRequested = true;
 }
 
+void Screen_Countdown::commandBegan(Orvane::GameCommand command)
+{
+    (void)command;
+    mSkipRequested = true;
+}
+
 void Screen_Countdown::saveState(Orvane::BinaryWriter& writer)
 {
     (void)writer;

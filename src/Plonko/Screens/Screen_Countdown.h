@@ -7,7 +7,8 @@ namespace Plonko {
 // Counts down from 5 over a freshly loaded level: a big number over the
 // dimmed level, the level's three star times, a beep each second and another
 // on the last one. The level below runs only once this overlay has gone; it
-// removes itself at 0, or at the next update after a tap.
+// removes itself at 0, or at the next update after a tap or any key or
+// controller button.
 class Screen_Countdown : public PlonkoScreen {
 public:
     static constexpr ScreenId kScreenId = SID_COUNTDOWN;
@@ -28,6 +29,7 @@ public:
     void draw(int layer) override;
     void touchDown(int finger, Orvane::Vector2 position) override;
     void touchUp(int finger, Orvane::Vector2 position) override;
+    void commandBegan(Orvane::GameCommand command) override;
 
     // Nothing is kept: a restored countdown starts again.
     void saveState(Orvane::BinaryWriter& writer) override;

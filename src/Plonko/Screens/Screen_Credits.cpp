@@ -169,4 +169,12 @@ bool Screen_Credits::messageRx(const Orvane::Message& msg)
     return true;
 }
 
+int Screen_Credits::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return W_BACK;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

@@ -1,8 +1,12 @@
 #include "Plonko/Screens/Screen_CustomizeUI.h"
 
+#include <iterator>
+
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 
@@ -10,11 +14,19 @@ namespace Plonko {
 
 using Orvane::ScreenManager;
 
+const char* const Screen_CustomizeUI::kKeyLines[] = {"CONTROLS_KEYS_1", "CONTROLS_KEYS_2", "CONTROLS_KEYS_3",
+                                                     "CONTROLS_PAD_1",  "CONTROLS_PAD_2",  "CONTROLS_PAD_3",
+                                                     "CONTROLS_PAD_4"};
+const int Screen_CustomizeUI::kKeyLineCount = static_cast<int>(std::size(kKeyLines));
+
 Screen_CustomizeUI::Screen_CustomizeUI() : PlonkoScreen(kScreenId) {}
 
 void Screen_CustomizeUI::enter()
 {
     loadLayout("/Data/SN_CustomizeUI.xml", mWidgetMgr);
+    if (auto* keys = dynamic_cast<Orvane::Widget_Label*>(mWidgetMgr->getWidget(W_KEYS))) {
+        for (const char* line : kKeyLines) keys->addTextLine(Orvane::TextManager::getString(line));
+    }
     // The pause overlay put the controls into their dragging mode before it
     // swapped this overlay in; a stack rebuilt after a restart has not, and
     // without it the controls would stay hidden and no drag would move them.
@@ -86,6 +98,16 @@ void Screen_CustomizeUI::handleEvent(int widgetId, const Orvane::Widget::WidgetA
         break;
     default:
         break;
+    }
+}
+
+int Screen_CustomizeUI::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return W_DONE;
+    case Orvane::GameCommand::Pause: return W_DONE;
+    case Orvane::GameCommand::Confirm: return W_DONE;
+    default: return kNoButton;
     }
 }
 

@@ -347,6 +347,35 @@ void Screen_DialogueBox::handleEvent(int widgetId, const Orvane::Widget::WidgetA
     }
 }
 
+Screen_DialogueBox::ButtonName Screen_DialogueBox::getQuietButton() const
+{
+    if (mQuietButton >= 0) return mQuietButton;
+    switch (mKind) {
+    case DK_ONE_BUTTON: return 1;
+    case DK_CUSTOM: return -1;
+    default: return 2;
+    }
+}
+
+int Screen_DialogueBox::commandButton(Orvane::GameCommand command) const
+{
+    if (command != Orvane::GameCommand::Back && command != Orvane::GameCommand::Confirm) return kNoButton;
+    const ButtonName quiet = getQuietButton();
+    return quiet > kNoAnswer ? quiet : kNoButton;
+}
+
+void Screen_DialogueBox::commandBegan(Orvane::GameCommand command)
+{
+    // Return presses an answer the keys have chosen, else the quiet one.
+    const bool answers = command == Orvane::GameCommand::Back ||
+                         (command == Orvane::GameCommand::Confirm && chosenButton() == nullptr);
+    if (answers && getQuietButton() == kNoAnswer) {
+        handleEvent(kNoAnswer, Orvane::Widget::WidgetActionRet(), nullptr);
+        return;
+    }
+    PlonkoScreen::commandBegan(command);
+}
+
 void Screen_DialogueBox::saveState(Orvane::BinaryWriter& writer)
 {
     (void)writer;

@@ -30,6 +30,8 @@ public:
     // (NO, CLOSE), 3 the extra text, 4 to 9 the added buttons.
     using ButtonName = int;
     static constexpr int kMaxButtonId = 9;
+    // What the dialogue reports when it is closed without an answer.
+    static constexpr ButtonName kNoAnswer = 0;
 
     Screen_DialogueBox();
 
@@ -55,6 +57,15 @@ public:
     void draw(int layer) override;
 
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // Back and Confirm (Escape and Return) both press the answer that
+    // changes nothing (Return an answer Left and Right have chosen, when
+    // they have); a question without one is closed with kNoAnswer.
+    void commandBegan(Orvane::GameCommand command) override;
+    int commandButton(Orvane::GameCommand command) const override;
+    // The answer that changes nothing: unless set, button 1 of a notice
+    // ("OK") and button 2 of the other kinds ("No", "Close"), none of a
+    // custom one. kNoAnswer for a question whose answers both do something.
+    ButtonName getQuietButton() const;
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
 
@@ -66,6 +77,8 @@ public:
     std::string mExtraText;
     int mNextButtonId = 1;
     std::function<void(ButtonName)> mDismissedEvent;
+    // The answer that changes nothing, as the asker sets it; -1: by the kind.
+    ButtonName mQuietButton = -1;
 
 private:
     void _buildUI();

@@ -419,9 +419,10 @@ void Screen_Game::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRe
     switch (widgetId) {
     case W_DRIVE:
         mCarTorque[0] = std::clamp(ret.mFloat1 * 1.3f, -1.0f, 1.0f);
-        if (auto* drive = dynamic_cast<Orvane::Widget_ClassicControls*>(widget);
-            mTutorial != nullptr && drive != nullptr && drive->getMainFinger() != nullptr) {
-            mTutorial->notifyDriveFinger(drive->getMainFingerPos());
+        if (auto* drive = dynamic_cast<Orvane::Widget_ClassicControls*>(widget); mTutorial != nullptr && drive != nullptr) {
+            // A key held drives as a finger held on its side: the hints see it alike.
+            Vector2 held;
+            if (drive->getHoldPosition(held)) mTutorial->notifyDriveFinger(held);
         }
         if (ret.mFloat1 != 0.0f) {
             if (ret.mFloat1 > 0.0f && !mNoBrakesStarted) {
@@ -474,6 +475,37 @@ void Screen_Game::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRe
         break;
     default: break;
     }
+}
+
+void Screen_Game::commandBegan(Orvane::GameCommand command)
+{
+    // The level being driven only: not under a card, nor while its controls are moved about.
+    if (!mIsTopmost || mWidgetMgr->isCustomizeMode() || mCars[0] == nullptr || !mLoadError.empty()) return;
+    switch (command) {
+    case Orvane::GameCommand::Back:
+    case Orvane::GameCommand::Pause:
+        pressButton(W_PAUSE);
+        break;
+    case Orvane::GameCommand::Transform:
+        pressButton(W_TRANSFORM);
+        break;
+    case Orvane::GameCommand::Balloon:
+        mBalloonByKey = _runTimedButton(W_BALLOON_BUTTON);
+        break;
+    case Orvane::GameCommand::Sticky:
+        mStickyByKey = _runTimedButton(W_STICKY_BUTTON);
+        break;
+    default:
+        break;
+    }
+}
+
+bool Screen_Game::_runTimedButton(int widgetId)
+{
+    auto* button = dynamic_cast<Orvane::Widget_TimedButton*>(mWidgetMgr->getWidget(widgetId));
+    if (button == nullptr) return false;
+    if (button->isRunning()) return true;
+    return pressButton(widgetId) && button->isRunning();
 }
 
 // ---- the car's drawing through the level batch

@@ -93,6 +93,11 @@ public:
     std::string getPreloadStateString(int state) const override;
 
     void accelerometerChanged(float x, float y, float z) override;
+    // Keys and controller buttons press the level's own buttons: Back and
+    // Pause the pause button, Transform the transform button; Balloon and
+    // Sticky run their buttons while held. Driving is read from the held
+    // commands every frame (see _applyControls).
+    void commandBegan(Orvane::GameCommand command) override;
 
     void saveState(Orvane::BinaryWriter& writer) override;
     // Reads what saveState wrote; throws on data that does not fit this level.
@@ -373,7 +378,16 @@ private:
 
 
     // The parts of a topmost frame, in order.
+    // The torque and tilt of the frame; the drive control gets the side the
+    // held Forward and Reverse ask for, and a balloon or sticky button a key
+    // ran stops once its key is no longer held.
     void _applyControls();
+    // A balloon or sticky button run while its key is held; false when it
+    // cannot (not shown, no time left).
+    bool _runTimedButton(int widgetId);
+    // The balloon and sticky buttons a key runs now.
+    bool mBalloonByKey = false;
+    bool mStickyByKey = false;
     // Runs the frame's sub-steps and the clock; the simulated time.
     float _stepLevel(float dt);
     void _moveCarControls(float stepTime);

@@ -7,9 +7,11 @@
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Graphics/Flipbook.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_ClassicControls.h"
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Replay/ReplayManager.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
@@ -88,6 +90,23 @@ void Screen_Game::update(float dt, bool)
 
 void Screen_Game::_applyControls()
 {
+    using Orvane::GameCommand;
+    using Orvane::ScreenManager;
+    if (auto* drive = dynamic_cast<Orvane::Widget_ClassicControls*>(mWidgetMgr->getWidget(W_DRIVE))) {
+        // Both held cancel out: the car rolls, as with neither.
+        drive->setHeldSide((ScreenManager::isCommandHeld(GameCommand::Forward) ? 1.0f : 0.0f) -
+                           (ScreenManager::isCommandHeld(GameCommand::Reverse) ? 1.0f : 0.0f));
+    }
+    // A key let go while a card was up stops its button as the card goes.
+    const auto stopWhenLetGo = [this](bool& byKey, GameCommand command, int widgetId) {
+        if (!byKey || ScreenManager::isCommandHeld(command)) return;
+        byKey = false;
+        auto* button = dynamic_cast<Orvane::Widget_TimedButton*>(mWidgetMgr->getWidget(widgetId));
+        if (button != nullptr && button->isRunning()) pressButton(widgetId);
+    };
+    stopWhenLetGo(mBalloonByKey, GameCommand::Balloon, W_BALLOON_BUTTON);
+    stopWhenLetGo(mStickyByKey, GameCommand::Sticky, W_STICKY_BUTTON);
+
     for (int i = 0; i < kCarSlots; ++i) {
         if (mCars[i] != nullptr) mCars[i]->setTorque(mCarTorque[i]);
     }

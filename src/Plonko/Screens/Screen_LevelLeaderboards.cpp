@@ -511,4 +511,12 @@ void Screen_LevelLeaderboards::_goBack()
     else ScreenManager::replaceAllScreens(new Screen_MainMenu());
 }
 
+int Screen_LevelLeaderboards::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return W_BACK;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

@@ -450,4 +450,12 @@ bool Screen_LevelList::goPlayNextPlaythroughLevel(std::string levelFile)
     return true;
 }
 
+int Screen_LevelList::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return kBackButtonId;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

@@ -36,6 +36,8 @@ public:
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // Back presses its back button.
+    int commandButton(Orvane::GameCommand command) const override;
 
     // Starts a level through the loading screen with the game and countdown
     // screens. With ghostsChosen the caller has filled the ghost list;

@@ -410,6 +410,21 @@ void Screen_MainMenu::_openLevelPack(MenuBlock* block)
     ScreenManager::replaceAllScreens(list);
 }
 
+bool Screen_MainMenu::_isChoice(const MenuBlock* block) const
+{
+    return Screen_MenuBase::_isChoice(block) && block->mID != BA_DECORATION;
+}
+
+Screen_MenuBase::MenuBlock* Screen_MainMenu::_mainBlock()
+{
+    for (auto& column : mColumns) {
+        for (MenuBlock* block : column) {
+            if (block->mID == BA_PLAY) return block;
+        }
+    }
+    return nullptr;
+}
+
 void Screen_MainMenu::_buttonTouched(MenuBlock* block)
 {
     if (block == nullptr || mIgnoreTouch) return;

@@ -93,6 +93,9 @@ public:
     void update(float dt, bool isTop) override;
     void draw(int layer) override;
     void _buttonTouched(MenuBlock* block) override;
+    // Decorations are no choice; Return with none chosen plays.
+    bool _isChoice(const MenuBlock* block) const override;
+    MenuBlock* _mainBlock() override;
     float _getTopPaddingFactor() override;
     bool _followsRootPositioning() override;
     void saveState(Orvane::BinaryWriter& writer) override;

@@ -301,8 +301,9 @@ void Screen_MainMenu::_offerRatePrompt()
                                               Orvane::TextManager::getString("RATE_PLONKO3_NO"));
     mRateYesButton = dialogue->addCustomButton(tablet ? at(0.65f, 0.6f) : at(0.7f, 0.6f),
                                                Orvane::TextManager::getString("RATE_PLONKO3_YES"));
-    dialogue->addCustomButton(tablet ? at(0.35f, 0.6f) : at(0.3f, 0.6f),
-                              Orvane::TextManager::getString("RATE_PLONKO3_REMIND_LATER"));
+    // Later changes nothing: Escape and Return answer it.
+    dialogue->mQuietButton = dialogue->addCustomButton(tablet ? at(0.35f, 0.6f) : at(0.3f, 0.6f),
+                                                       Orvane::TextManager::getString("RATE_PLONKO3_REMIND_LATER"));
     Orvane::ScreenManager::flushPrepScreens();
 }
 

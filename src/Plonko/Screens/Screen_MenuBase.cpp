@@ -165,6 +165,8 @@ void Screen_MenuBase::_clearBlocks()
     }
     mColumns.clear();
     mTouchedBlock = nullptr;
+    mKeyBlock = nullptr;
+    mKeyColumn = -1;
     mNearestColumn = -1;
 }
 
@@ -294,7 +296,14 @@ void Screen_MenuBase::_updateCamera(float dt)
         }
     }
 
-    if (mFingerID == -1) {
+    if (mFingerID == -1 && rootOf(mKeyColumn) != nullptr) {
+        // Keys glide to their column as a settling camera does, a little faster.
+        mNearestColumn = mKeyColumn;
+        mCamVelocity = Vector2();
+        const float gap = rootOf(mKeyColumn)->mDerivedPosition.X - mCamPos.X;
+        mCamPos.X += gap * 0.3f;
+        if (std::fabs(gap) < 0.05f) mKeyColumn = -1;
+    } else if (mFingerID == -1) {
         mCamPos += mCamVelocity * dt;
         mCamVelocity *= coastFactor(dt);
         if (mCamVelocity.length() < kSettleSpeed) {
@@ -302,6 +311,14 @@ void Screen_MenuBase::_updateCamera(float dt)
                 mCamPos.X += (root->mDerivedPosition.X - mCamPos.X) * 0.25f;
             }
         }
+    }
+
+    // A chosen block below the view brings the view down to it (and back up).
+    if (mKeyBlock != nullptr && mFingerID == -1) {
+        const float below = mKeyBlock->mDerivedPosition.Y - kBlockHeight - (mCamPos.Y - mCamSize.Y / 2.0f);
+        const float above = mKeyBlock->mDerivedPosition.Y + kBlockHeight - (mCamPos.Y + mCamSize.Y / 2.0f);
+        if (below < 0.0f) mCamPos.Y += 0.2f * below;
+        else if (above > 0.0f) mCamPos.Y += 0.2f * above;
     }
 
     const MenuBlock* first = rootOf(0);
@@ -370,6 +387,12 @@ void Screen_MenuBase::_drawBlocks()
             // The world runs y up: the picture's top row goes to the block's top edge.
             const Orvane::Rect uv = texture->getUVRect();
             const Orvane::Rect upright(uv.UpperLeft.X, uv.UpperLeft.Y + uv.Size.Y, uv.Size.X, -uv.Size.Y);
+            if (block == mKeyBlock) {
+                // The block keys chose: its own shape a size larger behind it, in the palette's orange.
+                const Vector2 frame(size.X + 0.7f, size.Y + 0.7f);
+                mSpriteBatch.drawQuad(1, texture, block->mDerivedPosition, worldAngleDegrees(block), frame, upright,
+                                      Orvane::Color(242, 155, 56, 255));
+            }
             mSpriteBatch.drawQuad(1, texture, block->mDerivedPosition, worldAngleDegrees(block), size, upright, tint);
         }
     }
@@ -405,6 +428,9 @@ void Screen_MenuBase::touchDown(int finger, Vector2 position)
 {
     PlonkoScreen::touchDown(finger, position);
     if (mFingerID != -1 || !mInputEnabled) return;
+    // The hand takes over from the keys.
+    mKeyColumn = -1;
+    mKeyBlock = nullptr;
     mFingerID = finger;
     mMoveCount = 0;
     mTouchDownCamPos = mCamPos;
@@ -460,15 +486,99 @@ void Screen_MenuBase::touchUp(int finger, Vector2 position)
     if (finger != mFingerID) return;
     mFingerID = -1;
     MenuBlock* block = mTouchedBlock;
-    if (block != nullptr && block->mPressed && mTime - mTouchDownTime < kTapTime) {
-        GameSettings::BlockMenuRootPosition = block->mDerivedPosition;
-        GameSettings::BlockMenuRootColor = block->mColor;
-        _buttonTouched(block);
-    }
+    if (block != nullptr && block->mPressed && mTime - mTouchDownTime < kTapTime) _tapBlock(block);
     if (block != nullptr) block->mPressed = false;
     mTouchedBlock = nullptr;
     mMoveCount = 0;
     mDragAxis = Vector2(1.0f, 1.0f);
+}
+
+void Screen_MenuBase::_tapBlock(MenuBlock* block)
+{
+    GameSettings::BlockMenuRootPosition = block->mDerivedPosition;
+    GameSettings::BlockMenuRootColor = block->mColor;
+    _buttonTouched(block);
+}
+
+bool Screen_MenuBase::_isChoice(const MenuBlock* block) const
+{
+    return block != nullptr && block->mID != MenuBlock::HeaderID && block->mID != MenuBlock::HiddenID;
+}
+
+Screen_MenuBase::MenuBlock* Screen_MenuBase::_mainBlock()
+{
+    return nullptr;
+}
+
+int Screen_MenuBase::_columnOf(const MenuBlock* block) const
+{
+    for (std::size_t c = 0; c < mColumns.size(); ++c) {
+        if (std::find(mColumns[c].begin(), mColumns[c].end(), block) != mColumns[c].end()) return static_cast<int>(c);
+    }
+    return -1;
+}
+
+Screen_MenuBase::MenuBlock* Screen_MenuBase::_stepChoice(int column, const MenuBlock* from, int step) const
+{
+    if (column < 0 || column >= static_cast<int>(mColumns.size())) return nullptr;
+    const std::vector<MenuBlock*>& blocks = mColumns[static_cast<std::size_t>(column)];
+    const int count = static_cast<int>(blocks.size());
+    int at = step > 0 ? -1 : count;
+    if (from != nullptr) {
+        const auto it = std::find(blocks.begin(), blocks.end(), from);
+        if (it != blocks.end()) at = static_cast<int>(it - blocks.begin());
+    }
+    for (int i = at + step; i >= 0 && i < count; i += step) {
+        if (_isChoice(blocks[static_cast<std::size_t>(i)])) return blocks[static_cast<std::size_t>(i)];
+    }
+    return nullptr;
+}
+
+void Screen_MenuBase::commandBegan(Orvane::GameCommand command)
+{
+    using Orvane::GameCommand;
+    if (commandButton(command) != kNoButton) {
+        PlonkoScreen::commandBegan(command);
+        return;
+    }
+    // As touches: not while a finger drags, nor while the menu takes none.
+    if (!mActive || !mInputEnabled || mFingerID != -1 || mColumns.empty()) return;
+    const int columns = static_cast<int>(mColumns.size());
+    const int here = mKeyColumn >= 0 ? mKeyColumn : mKeyBlock != nullptr ? _columnOf(mKeyBlock) : mNearestColumn;
+    switch (command) {
+    case GameCommand::Left:
+    case GameCommand::Right: {
+        const int step = command == GameCommand::Right ? 1 : -1;
+        for (int c = here + step; c >= 0 && c < columns; c += step) {
+            if (mColumns[static_cast<std::size_t>(c)].empty()) continue;
+            mKeyColumn = c;
+            // A chosen block goes along, to the new column's first choice.
+            if (mKeyBlock != nullptr) mKeyBlock = _stepChoice(c, nullptr, 1);
+            _playSound(IS_PRESS, 0.6f);
+            break;
+        }
+        break;
+    }
+    case GameCommand::Up:
+    case GameCommand::Down: {
+        const int step = command == GameCommand::Down ? 1 : -1;
+        MenuBlock* next = _stepChoice(here < 0 ? 0 : here, mKeyBlock, mKeyBlock == nullptr ? 1 : step);
+        if (next != nullptr) {
+            mKeyBlock = next;
+            _playSound(IS_PRESS, 0.6f);
+        }
+        break;
+    }
+    case GameCommand::Confirm: {
+        MenuBlock* block = mKeyBlock != nullptr ? mKeyBlock : _mainBlock();
+        if (block == nullptr) break;
+        _playSound(IS_RELEASE, 1.0f);
+        _tapBlock(block);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Screen_MenuBase::resetFingers()

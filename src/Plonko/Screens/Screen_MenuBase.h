@@ -110,8 +110,17 @@ public:
     void resetFingers() override;
     void accelerometerChanged(float x, float y, float z) override;
     void handleFocus(Orvane::Widget* widget, Orvane::FocusEvent event) override;
+    // Keys: a command the screen has a button for presses it (Back); Left and
+    // Right glide to the column before or after; Up and Down choose a block
+    // of the column in view (framed) and move through its choices; Confirm
+    // taps the chosen block, or the menu's main block while none is chosen.
+    void commandBegan(Orvane::GameCommand command) override;
 
     virtual void _buttonTouched(MenuBlock* block);
+    // Whether keys may choose the block: every block but headers and hidden ones here.
+    virtual bool _isChoice(const MenuBlock* block) const;
+    // What Confirm taps while no block is chosen; none here.
+    virtual MenuBlock* _mainBlock();
     virtual float _getTopPaddingFactor();
     virtual bool _followsRootPositioning();
 
@@ -161,8 +170,14 @@ public:
     int mFingerID = -1;
     bool mInputEnabled = true;
     float mTiltY = 0.0f;
+    // The block keys have chosen (drawn framed), or none.
+    MenuBlock* mKeyBlock = nullptr;
+    // The column keys glide the camera to; -1 when they are not gliding.
+    int mKeyColumn = -1;
 
 protected:
+    // A tap's action on a block: where the next menu grows from, then _buttonTouched.
+    void _tapBlock(MenuBlock* block);
     void _playSound(int group, float volume) const;
     void _releasePressedBlock();
     // Deletes every block and spring, for a menu that builds its blocks again.
@@ -170,6 +185,10 @@ protected:
 
 private:
     void _updateCamera(float dt);
+    // The column's choice after (step 1) or before (-1) the given one, its
+    // first (last) with none given; null when there is none.
+    MenuBlock* _stepChoice(int column, const MenuBlock* from, int step) const;
+    int _columnOf(const MenuBlock* block) const;
     void _drawBlocks();
 };
 

@@ -273,4 +273,12 @@ void Screen_MySounds::restoreState(Orvane::BinaryReader& reader)
     (void)reader;
 }
 
+int Screen_MySounds::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return W_BACK;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

@@ -140,4 +140,12 @@ void Screen_Options::_playHowToPlay()
     Screen_LevelList::goPlayLevel(level, false, false);
 }
 
+int Screen_Options::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return W_BACK;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

@@ -35,6 +35,8 @@ public:
     void enter() override;
     void regainedTop() override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // Back presses its back button.
+    int commandButton(Orvane::GameCommand command) const override;
 
     float mLastEffectsVolume;
     // Set by the creator when opened over a running level; how to play then asks first.

@@ -45,4 +45,12 @@ void Screen_OptionsSharing::handleEvent(int widgetId, const Orvane::Widget::Widg
     }
 }
 
+int Screen_OptionsSharing::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return W_BACK;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

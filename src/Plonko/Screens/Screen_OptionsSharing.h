@@ -16,6 +16,8 @@ public:
 
     void enter() override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // Back presses its back button.
+    int commandButton(Orvane::GameCommand command) const override;
 };
 
 } // namespace Plonko

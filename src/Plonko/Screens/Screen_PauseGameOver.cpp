@@ -281,6 +281,19 @@ void Screen_PauseGameOver::handleEvent(int widgetId, const Orvane::Widget::Widge
     }
 }
 
+int Screen_PauseGameOver::commandButton(Orvane::GameCommand command) const
+{
+    using Orvane::GameCommand;
+    if (mSetup == SD_PAUSE) {
+        const bool resumes = command == GameCommand::Back || command == GameCommand::Pause ||
+                             command == GameCommand::Confirm;
+        return resumes ? PB_RESUME : kNoButton;
+    }
+    if (command == GameCommand::Back) return PB_EXIT;
+    if (command != GameCommand::Confirm) return kNoButton;
+    return mSetup == SD_LEVEL_FINISHED || mSetup == SD_SECRET_EXIT ? PB_NEXT_LEVEL : PB_RETRY;
+}
+
 void Screen_PauseGameOver::exitConfirmation(Screen_DialogueBox::ButtonName button)
 {
     if (button != 1) return;

@@ -58,6 +58,9 @@ public:
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // The pause card resumes on Back, Pause and Confirm. A finish goes on to
+    // the next level on Confirm and a loss retries; both leave on Back.
+    int commandButton(Orvane::GameCommand command) const override;
 
     void exitConfirmation(Screen_DialogueBox::ButtonName button);
 

@@ -463,4 +463,14 @@ void Screen_ReplayController::restoreState(Orvane::BinaryReader& reader)
     if (GameSettings::ReplayManager != nullptr) GameSettings::ReplayManager->playbackSetTime(t);
 }
 
+int Screen_ReplayController::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return W_BACK;
+    case Orvane::GameCommand::Left: return W_BACKWARD;
+    case Orvane::GameCommand::Right: return W_FORWARD;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

@@ -368,4 +368,12 @@ void Screen_ReplayList::restoreState(Orvane::BinaryReader& reader)
     if (mEntered) enter();
 }
 
+int Screen_ReplayList::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return kBackButtonId;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

@@ -52,6 +52,8 @@ public:
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // Back presses its back button.
+    int commandButton(Orvane::GameCommand command) const override;
 
     void goWatchReplay(std::string& level, std::string& replayId);
     // False (nothing started) when no listed replay has a file with any bytes.

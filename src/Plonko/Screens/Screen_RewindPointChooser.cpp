@@ -248,4 +248,15 @@ void Screen_RewindPointChooser::restoreState(Orvane::BinaryReader& reader)
     mRestored = true;
 }
 
+int Screen_RewindPointChooser::commandButton(Orvane::GameCommand command) const
+{
+    switch (command) {
+    case Orvane::GameCommand::Back: return W_BACK;
+    case Orvane::GameCommand::Confirm: return W_GO;
+    case Orvane::GameCommand::Left: return W_OLDER;
+    case Orvane::GameCommand::Right: return W_NEWER;
+    default: return kNoButton;
+    }
+}
+
 } // namespace Plonko

@@ -34,6 +34,8 @@ public:
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // Back, Confirm (go back to the moment shown), Left (older) and Right (newer) press their buttons.
+    int commandButton(Orvane::GameCommand command) const override;
 
     // The replay time one frame of dt moves from cur towards target.
     static float approach(float cur, float target, float dt);

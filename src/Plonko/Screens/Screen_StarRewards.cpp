@@ -338,6 +338,18 @@ void Screen_StarRewards::touchUp(int finger, Vector2 position)
         mDraggedBody = nullptr;
         return;
     }
+    _tapped();
+}
+
+void Screen_StarRewards::commandBegan(Orvane::GameCommand command)
+{
+    // As a tap beside the stars; not while a finger holds one.
+    if (command != Orvane::GameCommand::Back && command != Orvane::GameCommand::Confirm) return;
+    if (mFingerID == -1) _tapped();
+}
+
+void Screen_StarRewards::_tapped()
+{
     if (mDisplayTime <= mLevelTime) {
         Orvane::ScreenManager::prepPopScreen(1);
         Orvane::ScreenManager::flushPrepScreens();

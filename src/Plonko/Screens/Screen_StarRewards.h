@@ -71,6 +71,8 @@ public:
     void touchDown(int finger, Orvane::Vector2 position) override;
     void touchMoved(int finger, Orvane::Vector2 position, Orvane::Vector2 previousPosition) override;
     void touchUp(int finger, Orvane::Vector2 position) override;
+    // Escape and Return close it as a tap beside the stars does.
+    void commandBegan(Orvane::GameCommand command) override;
     void resetFingers() override;
     void accelerometerChanged(float x, float y, float z) override;
     void saveState(Orvane::BinaryWriter& writer) override;
@@ -115,6 +117,8 @@ private:
     void _buildUI();
     void _placeStar();
     void _skip();
+    // A tap beside the stars: the rest of the count at once, or away once counted.
+    void _tapped();
     void _stepPhysics(float dt);
     void _updateLabels();
     void _setLabel(int id, const std::string& text);

@@ -1,5 +1,6 @@
 #include "Plonko/Screens/TutorialHelper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/FontManager.h"
+#include "Orvane/Graphics/Texture.h"
 #include "Orvane/Graphics/QuadHelper.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/TextureManager.h"
@@ -53,6 +55,10 @@ TutorialHelper::TutorialHelper(Car* car, Screen_Game* screen) : mCar(car), mScre
     mFingerTexture = PlonkoScreen::loadTexture("Content/Textures/Tutorial/finger.png");
     mTapCarFingerYCurve = Orvane::Curve::loadFromXml(GameSettings::ContentBasePath + "/Curves/TapCarFingerY.xml");
     mFont = Orvane::FontManager::getInstancePtr()->getFont("normal");
+    const std::shared_ptr<Orvane::Texture> key = PlonkoScreen::loadTexture("Content/Textures/InGame/keycap.png");
+    for (const char* name : {"TUTORIAL_KEY_ACCEL", "TUTORIAL_PAD_ACCEL", "TUTORIAL_KEY_BRAKE", "TUTORIAL_PAD_BRAKE"}) {
+        mThumbKeys.emplace_back(Orvane::TextManager::getString(name), mFont, key);
+    }
 }
 
 void TutorialHelper::setInflateRegion(Vector2 min, Vector2 max)
@@ -166,6 +172,21 @@ void TutorialHelper::_drawThumb(bool right)
     const Vector2 pos = right ? at(1.0f, 0.0f, -0.45f * w, 0.0f) : at(0.0f, 0.0f, 0.45f * w, 0.0f);
     const Vector2 size = right ? Vector2(-w, -h) : Vector2(w, -h);
     if (picture) mSpriteBatch.drawQuad(1, picture, Vector2(std::trunc(pos.X), y), 0.0f, size, Color::White);
+    if (!touched && mThumbKeys.size() == 4) {
+        // The key and the controller's button that do what the thumb shows,
+        // one under the other below it, named as the level's buttons name theirs.
+        const float room = std::trunc(w * 1.3f);
+        Vector2 control(std::trunc(pos.X), y + h * 0.5f - room * 0.5f);
+        for (int i = 0; i < 2; ++i) {
+            const Orvane::KeyCap& key = mThumbKeys[static_cast<std::size_t>((right ? 0 : 2) + i)];
+            const Orvane::AABB box = key.boxFor(control, Vector2(room, room));
+            // Kept on the screen however wide the name.
+            const float inside = std::min(0.0f, ScreenCoord::sScreenSize.X - 2.0f - box.Max.X) +
+                                 std::max(0.0f, 2.0f - box.Min.X);
+            key.draw(mSpriteBatch, 6, control + Vector2(inside, 0.0f), Vector2(room, room));
+            control.Y += (box.Max.Y - box.Min.Y) * 1.1f;
+        }
+    }
     if (touched && mFont != nullptr) {
         const std::string text = Orvane::TextManager::getString(right ? "TUTORIAL_ACCEL" : "TUTORIAL_BRAKE");
         const float cx = right ? 0.75f : 0.25f;

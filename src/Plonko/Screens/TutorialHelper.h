@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "Orvane/Graphics/GUI/KeyCap.h"
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "Orvane/Math/AABB.h"
 #include "Orvane/Math/Curve.h"
@@ -20,8 +22,9 @@ class Car;
 class Screen_Game;
 
 // Teaches a new player the controls inside a level: two thumbs blink at the
-// lower corners until the player has accelerated (right half of the screen)
-// and braked (left half), and in the tutorial level a finger shows the player
+// lower corners until the player has accelerated (right half of the screen,
+// or the key and controller button named under the thumb) and braked (left
+// half), and in the tutorial level a finger shows the player
 // to tap the car to grow it inside one region and to shrink it inside
 // another, with a help line on the on-top overlay. Durations are game time.
 class TutorialHelper {
@@ -81,6 +84,8 @@ private:
     bool _hintShown() const;
 
     Orvane::SpriteBatch mSpriteBatch;
+    // Under the accelerating thumb its key and controller button, then under the braking one.
+    std::vector<Orvane::KeyCap> mThumbKeys;
 };
 
 } // namespace Plonko

@@ -13,6 +13,7 @@
 #include "Orvane/IO/BinaryWriter.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_Game.h"
@@ -180,7 +181,7 @@ TEST_F(TutorialHelperTest, RegionsAskForTheirShapeUntilTheCarHasIt)
         const bool shown = top->mNotifyId == TutorialHelper::kNotificationId && top->mNotifyTime > 0.5f;
         EXPECT_EQ(shown, c.hintRuns);
         if (c.hintRuns) {
-            EXPECT_EQ(top->mNotifyText, "Tap the car to grow or shrink it");
+            EXPECT_EQ(top->mNotifyText, Orvane::TextManager::getString("TUTORIAL_GROWSHRINK"));
         }
     }
 }

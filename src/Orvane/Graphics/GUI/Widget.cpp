@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Orvane/Graphics/GUI/KeyCap.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/Texture.h"
 
@@ -29,6 +30,13 @@ Widget::Widget(int id, unsigned int type, Vector2 position, Vector2 size, Widget
 {
     // Not virtual here: the base behaviour, which computes the hit box.
     Widget::setPosition(position);
+}
+
+Widget::~Widget() = default;
+
+void Widget::setKeyCap(std::unique_ptr<KeyCap> keyCap)
+{
+    mKeyCap = std::move(keyCap);
 }
 
 void Widget::setPosition(Vector2 position)

@@ -12,6 +12,7 @@
 
 namespace Orvane {
 
+class KeyCap;
 class Texture;
 
 class SpriteBatch;
@@ -40,7 +41,7 @@ public:
     // Rotation 0, visible, enabled, customizable, no owner; the hit box is
     // computed from position, size and orientation.
     Widget(int id, unsigned int type, Vector2 position, Vector2 size, WidgetOrientation orientation, int layer);
-    virtual ~Widget() = default;
+    virtual ~Widget();
     Widget(const Widget&) = delete;
     Widget& operator=(const Widget&) = delete;
 
@@ -91,6 +92,10 @@ public:
     bool isCustomizable() const { return mCustomizable; }
     void setCustomizable(bool customizable) { mCustomizable = customizable; }
     WidgetManager* getOwner() const { return mOwner; }
+    // The key that works the widget, named under it (its manager draws the
+    // name after the widget, wherever the widget is moved); null for none.
+    void setKeyCap(std::unique_ptr<KeyCap> keyCap);
+    const KeyCap* getKeyCap() const { return mKeyCap.get(); }
 
 protected:
     // The box of size around the centre, width and height swapped when in
@@ -114,6 +119,7 @@ protected:
     AABB mAABB;
     bool mCustomizable = true;
     WidgetManager* mOwner = nullptr;
+    std::unique_ptr<KeyCap> mKeyCap;
 
 private:
     friend class WidgetManager;

@@ -9,6 +9,7 @@
 
 #include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/FontManager.h"
+#include "Orvane/Graphics/GUI/KeyCap.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_ClassicControls.h"
 #include "Orvane/Graphics/GUI/Widget_ColorPicker.h"
@@ -139,6 +140,7 @@ bool WidgetHelper::loadWidgetsXML(const std::string& path, WidgetManager* manage
         default: break; // canvas and manipulator were skipped above
         }
         if (widget == nullptr) continue;
+        _applyKeyCap(node, widget);
         manager->addWidget(widget, _extractPriority(node));
     }
     return true;
@@ -243,6 +245,14 @@ void WidgetHelper::_applyVisibilityAndOrientation(_xmlNode* node, Widget* widget
         orientation = WO_LANDSCAPE_UP;
     }
     widget->setOrientation(orientation); // recomputes the hit box
+}
+
+void WidgetHelper::_applyKeyCap(_xmlNode* node, Widget* widget)
+{
+    const std::string text = _readText(node, "keyCap");
+    if (text.empty()) return;
+    widget->setKeyCap(std::make_unique<KeyCap>(text, FontManager::getInstancePtr()->getFont("normal"),
+                                               _getTexture(_parseString(node, "texKeyCapName"))));
 }
 
 void WidgetHelper::_applyLayer(_xmlNode* node, Widget* widget)

@@ -107,6 +107,9 @@ private:
     // orientation.
     static void _applyVisibilityAndOrientation(_xmlNode* node, Widget* widget, bool readsVisible);
     static void _applyLayer(_xmlNode* node, Widget* widget);
+    // keyCap (a text key) names the key under the widget, on the picture
+    // texKeyCapName names.
+    static void _applyKeyCap(_xmlNode* node, Widget* widget);
     // Logs a value that cannot be read.
     static void _badValue(_xmlNode* node, const char* name, const char* expected);
 };

@@ -7,6 +7,10 @@
 #include <iterator>
 #include <memory>
 
+#include "Orvane/Graphics/Color.h"
+#include "Orvane/Graphics/GUI/KeyCap.h"
+#include "Orvane/Graphics/SpriteBatch.h"
+#include "Orvane/Graphics/Texture.h"
 #include "Orvane/Math/VectorTools.h"
 #include "Orvane/IO/Log.h"
 
@@ -122,6 +126,7 @@ void WidgetManager::_dropReferencesTo(Widget* widget)
         }
     }
     mDragOffsets.erase(widget);
+    if (mKeyFocus == widget) mKeyFocus = nullptr;
 }
 
 bool WidgetManager::_isRegistered(const Widget* widget) const
@@ -241,6 +246,24 @@ void WidgetManager::touchUp(int fingerId, Vector2 /*position*/)
         owner->releaseFingerUp(fingerId, record.get());
         mHandler->handleFocus(owner, FE_FINGER_UP);
     }
+}
+
+bool WidgetManager::pressWidget(Widget* widget)
+{
+    if (!mActive || mCustomizeMode || widget == nullptr || !widget->isVisible() || !_isRegistered(widget)) return false;
+    FingerInfo finger;
+    finger.mState = FingerInfo::FS_RESTING;
+    finger.mPosition = widget->getPosition();
+    finger.mLastPosition = finger.mPosition;
+    if (!widget->acceptNewFingerDown(kKeyFinger, &finger)) return false;
+    finger.mOwner = widget;
+    const unsigned removals = mRemovals;
+    mHandler->handleFocus(widget, FE_FINGER_DOWN);
+    // The handler may have removed it.
+    if (removals != mRemovals && !_isRegistered(widget)) return true;
+    widget->releaseFingerUp(kKeyFinger, &finger);
+    mHandler->handleFocus(widget, FE_FINGER_UP);
+    return true;
 }
 
 void WidgetManager::update(float dt)
@@ -432,7 +455,20 @@ void WidgetManager::updateLayerCount(int layer)
 void WidgetManager::_drawWidget(SpriteBatch& batch, Widget* widget)
 {
     const bool trembles = mCustomizeMode && !mLayoutChanged && widget->isCustomizable();
-    widget->drawMe(batch, trembles ? jitter() : Vector2::Zero);
+    const Vector2 offset = trembles ? jitter() : Vector2::Zero;
+    if (widget == mKeyFocus && mKeyFocusPicture) {
+        // Queued first on the widget's own layer: the frame lies behind it.
+        const float grow = 0.22f * std::min(widget->getSize().X, widget->getSize().Y);
+        const Vector2 size = widget->getSize() + Vector2(grow, grow);
+        batch.drawThreeSlice(static_cast<unsigned char>(widget->getLayer()), mKeyFocusPicture, widget->getPosition(),
+                             size, size.Y * 0.5f, Color(242, 155, 56, 255));
+    }
+    widget->drawMe(batch, offset);
+    // Over the widget and its text; it trembles with it.
+    if (const KeyCap* key = widget->getKeyCap()) {
+        key->draw(batch, static_cast<unsigned char>(widget->getLayer() + 2), widget->getPosition() + offset,
+                  widget->getSize());
+    }
 }
 
 void WidgetManager::drawAll(SpriteBatch& batch)

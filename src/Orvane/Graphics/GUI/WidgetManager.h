@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
@@ -47,6 +48,21 @@ public:
     void touchDown(int fingerId, Vector2 position);
     void touchMoved(int fingerId, Vector2 position, Vector2 lastPosition);
     void touchUp(int fingerId, Vector2 position);
+    // A key's press of one widget: offered to it alone, as a finger landing
+    // on its centre and lifted at once, so that it reports as for a tap in
+    // the next update and the handler hears of the press and the lift as
+    // for a tap. False when the widget is not this manager's, is hidden,
+    // the manager is inactive or in customize mode, or the widget refuses.
+    bool pressWidget(Widget* widget);
+    // The finger id a key's press stands for: no touch has it.
+    static constexpr int kKeyFinger = 1000;
+    // The widget keys have chosen (null: none): drawn over the picture given
+    // (a pill, its ends kept as they are), a little larger and behind it, in
+    // the palette's orange, while visible.
+    void setKeyFocus(Widget* widget) { mKeyFocus = widget; }
+    Widget* getKeyFocus() const { return mKeyFocus; }
+    void setKeyFocusPicture(std::shared_ptr<Texture> picture) { mKeyFocusPicture = std::move(picture); }
+    const std::shared_ptr<Texture>& getKeyFocusPicture() const { return mKeyFocusPicture; }
     // The per-frame step: the finger protocol and every visible widget's update.
     void update(float dt);
     // Queue the visible widgets (of one layer) into an open batch.
@@ -117,6 +133,8 @@ private:
     // Counts removals, so a walk can tell whether a widget it holds may be gone.
     unsigned mRemovals = 0;
     Widget::WidgetActionRet mRet;
+    Widget* mKeyFocus = nullptr;
+    std::shared_ptr<Texture> mKeyFocusPicture;
 };
 
 } // namespace Orvane

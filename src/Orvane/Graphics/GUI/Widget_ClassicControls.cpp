@@ -15,15 +15,35 @@ Vector2 Widget_ClassicControls::getMainFingerPos() const
     return mMainFinger != nullptr ? mMainFinger->mPosition : Vector2::Zero;
 }
 
+bool Widget_ClassicControls::getHoldPosition(Vector2& position) const
+{
+    if (mMainFinger != nullptr) {
+        position = mMainFinger->mPosition;
+        return true;
+    }
+    if (mHeldSide == 0.0f) return false;
+    const bool landscape = mOrientation == WO_LANDSCAPE_DOWN || mOrientation == WO_LANDSCAPE_UP;
+    const bool flipped = mOrientation == WO_PORTRAIT_DOWN || mOrientation == WO_LANDSCAPE_DOWN;
+    // The box is the size with width and height swapped in landscape.
+    const float length = landscape ? mAABB.Max.Y - mAABB.Min.Y : mAABB.Max.X - mAABB.Min.X;
+    const float along = (flipped ? -mHeldSide : mHeldSide) * length * 0.375f;
+    position = mPosition + (landscape ? Vector2(0.0f, along) : Vector2(along, 0.0f));
+    return true;
+}
+
 void Widget_ClassicControls::reset()
 {
     mMainFinger = nullptr;
     mSecondFinger = nullptr;
+    mHeldSide = 0.0f;
 }
 
 bool Widget_ClassicControls::update(float /*dt*/, WidgetActionRet& ret)
 {
-    if (mMainFinger == nullptr) return true; // both floats stay 0
+    if (mMainFinger == nullptr) {
+        ret.mFloat1 = mHeldSide; // 0 without a key: both floats stay 0
+        return true;
+    }
 
     const bool landscape = mOrientation == WO_LANDSCAPE_DOWN || mOrientation == WO_LANDSCAPE_UP;
     const float d = landscape ? mMainFinger->mPosition.Y - mPosition.Y : mMainFinger->mPosition.X - mPosition.X;

@@ -7,14 +7,12 @@
 // brushes are kept but for those the damaged page held, and the start says
 // truly what came along: everything, or what did not.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -82,15 +80,11 @@ protected:
     // screen stack it dumped.
     std::pair<std::string, std::string> play(const fs::path& user, const std::string& script)
     {
-        const TestSupport::ScriptedRunFiles files(dir.path());
-        const pid_t pid = files.start(kGame, script, user.string(), {});
-        EXPECT_GT(pid, 0);
-        if (pid <= 0) return {};
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << files.printed();
-        return {files.printed(), files.dumped()};
+        const TestSupport::ScriptedRunFiles::Ended ended =
+            TestSupport::ScriptedRunFiles(dir.path()).run(kGame, script, user.string());
+        EXPECT_TRUE(ended.started);
+        EXPECT_EQ(ended.exitStatus, 0) << ended.printed;
+        return {ended.printed, ended.dumped};
     }
 
     TestSupport::TempFolder dir;

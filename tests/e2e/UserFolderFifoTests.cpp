@@ -5,7 +5,6 @@
 // in open() is let go (see FifoWatch), so the fault fails a check and the
 // run still ends with the game's own exit. Files kept as links (a player's
 // dotfiles) are read and written through their links.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +16,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -68,11 +66,8 @@ protected:
         EXPECT_GT(pid, 0);
         if (pid <= 0) return result;
         TestSupport::FifoWatch watch(paths, pid);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        result.exitCode = TestSupport::ScriptedRunFiles::waitForExit(pid);
         result.held = watch.stop();
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.out = files.printed();
         result.stack = files.dumped();
         return result;

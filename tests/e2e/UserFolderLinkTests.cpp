@@ -8,7 +8,6 @@
 // UserFolderReachTests.) The suspend file, read and used up at each start,
 // keeps its link too.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -93,15 +91,11 @@ protected:
     std::string run(const std::string& script, const std::vector<std::string>& args = {}, int exitStatus = 0,
                     const std::string& game = kGame, const std::vector<std::string>& launcher = {})
     {
-        const TestSupport::ScriptedRunFiles files(dir.path());
-        const pid_t pid = files.start(game, script, user.string(), args, launcher);
-        EXPECT_GT(pid, 0);
-        if (pid <= 0) return std::string();
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exitStatus) << files.printed();
-        return files.printed();
+        const TestSupport::ScriptedRunFiles::Ended ended =
+            TestSupport::ScriptedRunFiles(dir.path()).run(game, script, user.string(), args, launcher);
+        EXPECT_TRUE(ended.started);
+        EXPECT_EQ(ended.exitStatus, exitStatus) << ended.printed;
+        return ended.printed;
     }
 
     // A user folder the game has made and saved in once, and an empty folder outside it.

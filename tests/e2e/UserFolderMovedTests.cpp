@@ -4,7 +4,6 @@
 // pictures in the folder where it lies now, and never from the folder's old
 // place, which may hold other pictures at the same names. Their car records
 // may be this game's or an older game's, which named the old place.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -129,15 +127,11 @@ protected:
     std::pair<std::string, std::string> play(const fs::path& user, const std::string& script,
                                              const std::vector<std::string>& more = {})
     {
-        const TestSupport::ScriptedRunFiles files(dir.path());
-        const pid_t pid = files.start(kGame, script, user.string(), more);
-        EXPECT_GT(pid, 0);
-        if (pid <= 0) return {};
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << files.printed();
-        return {files.printed(), files.dumped()};
+        const TestSupport::ScriptedRunFiles::Ended ended =
+            TestSupport::ScriptedRunFiles(dir.path()).run(kGame, script, user.string(), more);
+        EXPECT_TRUE(ended.started);
+        EXPECT_EQ(ended.exitStatus, 0) << ended.printed;
+        return {ended.printed, ended.dumped};
     }
 
     TestSupport::TempFolder dir;

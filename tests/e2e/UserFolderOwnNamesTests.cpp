@@ -9,13 +9,11 @@
 // level with a new best time keeps the progress and saves the new ghost,
 // writes nothing outside the folder through those names, and keeps aside,
 // whole, whatever it does not take for its own.
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -65,11 +63,9 @@ protected:
         EXPECT_GT(pid, 0);
         if (pid <= 0) return std::string();
         TestSupport::FifoWatch watch(fifos, pid);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        const int exitStatus = TestSupport::ScriptedRunFiles::waitForExit(pid);
         EXPECT_EQ(watch.stop(), std::vector<std::string>()) << "held in open()";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << files.printed();
+        EXPECT_EQ(exitStatus, 0) << files.printed();
         return files.printed();
     }
 

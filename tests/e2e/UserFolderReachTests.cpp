@@ -10,7 +10,6 @@
 //   journal or a write-ahead log restored by another user): the database is
 //   left as it is, not taken for a damaged one, and the start names the file
 //   and why.
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -122,15 +120,11 @@ protected:
     std::string play(const fs::path& user, const std::string& script, const std::string& game = kGame,
                      const std::vector<std::string>& launcher = {})
     {
-        const TestSupport::ScriptedRunFiles files(dir.path());
-        const pid_t pid = files.start(game, script, user.string(), {}, launcher);
-        EXPECT_GT(pid, 0);
-        if (pid <= 0) return std::string();
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << files.printed();
-        return files.printed();
+        const TestSupport::ScriptedRunFiles::Ended ended =
+            TestSupport::ScriptedRunFiles(dir.path()).run(game, script, user.string(), {}, launcher);
+        EXPECT_TRUE(ended.started);
+        EXPECT_EQ(ended.exitStatus, 0) << ended.printed;
+        return ended.printed;
     }
 
     TestSupport::TempFolder dir;

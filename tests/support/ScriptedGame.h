@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +85,35 @@ struct ScriptedRunFiles {
     }
     std::string printed() const { return read(out); }
     std::string dumped() const { return read(stack); }
+    // The game's exit status once it has ended on its own, -1 when it was
+    // killed by a signal.
+    static int waitForExit(pid_t pid)
+    {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // A run to its end: started as start() does, waited for, and what it
+    // printed and dumped; started is false when it could not be.
+    struct Ended {
+        bool started = false;
+        int exitStatus = -1;
+        std::string printed;
+        std::string dumped;
+    };
+    Ended run(const std::string& executable, const std::string& text, const std::string& userFolder,
+              const std::vector<std::string>& more = {}, const std::vector<std::string>& launcher = {}) const
+    {
+        Ended ended;
+        const pid_t pid = start(executable, text, userFolder, more, launcher);
+        if (pid <= 0) return ended;
+        ended.started = true;
+        ended.exitStatus = waitForExit(pid);
+        ended.printed = printed();
+        ended.dumped = dumped();
+        return ended;
+    }
     // The script line that stands the game still at the frame until goOn(frame).
     std::string holdAt(int frame) const
     {

@@ -1580,7 +1580,9 @@ TEST_P(FrameLinks, ALinkCancelledAsItsSlowPageLoadsLeavesThePageUpAndEndsItsLoad
                 << "its load was never told (" << seen() << ")";
             // The helper tells the load's end before anything of the page
             // that comes after the cancel (the engine's order).
-            if (c.cancel == kAnchor || c.cancel == kCarousel) ASSERT_NO_FATAL_FAILURE(run({at(kOnGround)}));
+            if (c.cancel == kAnchor || c.cancel == kCarousel) {
+                ASSERT_NO_FATAL_FAILURE(run({at(kOnGround)}));
+            }
             if (c.cancel == kAnchor || c.cancel == kCarousel) {
                 ASSERT_TRUE(turnUntil([&] { return heard("hashed") > 0 || !controller->showingFullScreenWebView(); }))
                     << "no step within the page came (" << seen() << ")";

@@ -23,8 +23,8 @@
 // (where the document replaced it) or the item before (where the document
 // came after it): from the engine's page cache, or again from its server as
 // a load the game hears of. A page that an empty document takes away again
-// and again is given up (failed) after a few bring-backs, rather than loaded
-// for ever.
+// and again (an ad that does so each time the page loads) is given up
+// (failed) after kMaxBringBacks returns, rather than loaded for ever.
 class PageLife {
 public:
     enum class Out {

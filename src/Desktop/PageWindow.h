@@ -14,34 +14,33 @@
 class DesktopApp;
 class FrameLinkGuard;
 
-// One page in an undecorated window laid over the game's window and
-// transient for it (above the game, not above other programs). The web
-// engine paints only into a mapped window, so the window is mapped at once
-// but kept beneath the game's window, without the keyboard, until the view
-// has painted its page: a picture of the committed page that is not one flat
-// colour, or (a page of one colour) what it paints once the loaded page has
-// been rendered and the engine's own snapshot of it has that colour (the view
-// may still hold the empty document before it), or a few seconds after the
-// rendering whatever it holds. An empty page shows at once, and so does a local page whose
-// load fails. Every navigation, and every document the page's main frame or
-// a frame inside it is about to show, is asked of the game with what WebKit
-// says of it (the decision is kept until it answers); the main frame's, with
-// whether its load was asked for by the page's top document or the game.
-// The engine's own navigation to a link that is no document, and a new
-// window the page's top document did not mark, are refused unasked
-// (FrameLinkGuard); the links the top document sends itself are asked of
-// the game. A step back or forward through the page's history is a load
-// nobody asked for, whose document is asked of the game as the step
-// begins. What the page's loads come to, and what the game hears of them,
-// is PageLife's to say: the start of a load nobody asked for once the game
-// lets its document show, one end for each start (finished, failed, or
-// stopped while the page shown stays), a page the engine brings back from
-// its page cache as restored once its load finishes, and an empty or inline
-// document nobody asked for (about:blank, about:srcdoc), which the engine
-// shows with no question, refused as it shows while the page it took the
-// place of comes back. A local page ("simple") has a Done
-// button above the page. Done, Escape and the window manager's close all
-// close the window and tell the game.
+// One page in an undecorated window laid over the game's window and transient
+// for it (above the game, not above other programs). The web engine paints
+// only into a mapped window, so the window is mapped at once but kept beneath
+// the game's window, without the keyboard, until the view has painted its
+// page: a picture of the committed page that is not one flat colour, or (a
+// page of one colour) what it paints once the loaded page has been rendered
+// and the engine's own snapshot of it has that colour (the view may still
+// hold the empty document before it), or a few seconds after the rendering
+// whatever it holds. An empty page shows at once, and so does a local page
+// whose load fails. Every navigation, and every document the page's main
+// frame or a frame inside it is about to show, is asked of the game with what
+// WebKit says of it (the decision is kept until it answers); the main
+// frame's, with whether its load was asked for by the page's top document or
+// the game. The engine's own navigation to a link that is no document, and a
+// new window the page's top document did not mark, are refused unasked
+// (FrameLinkGuard); the links the top document sends itself are asked of the
+// game. A step back or forward through the page's history is a load nobody
+// asked for, whose document is asked of the game as the step begins. What the
+// page's loads come to, and what the game hears of them, is PageLife's to
+// say: the start of a load nobody asked for once the game lets its document
+// show, one end for each start (finished, failed, or stopped while the page
+// shown stays), a page the engine brings back from its page cache as restored
+// once its load finishes, and an empty or inline document nobody asked for
+// (about:blank, about:srcdoc), which the engine shows with no question,
+// refused as it shows while the page it took the place of comes back. A local
+// page ("simple") has a Done button above the page. Done, Escape and the
+// window manager's close all close the window and tell the game.
 class PageWindow {
 public:
     PageWindow(DesktopApp& app, std::string view, bool withDone);

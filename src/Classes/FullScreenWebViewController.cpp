@@ -119,6 +119,12 @@ void FullScreenWebViewController::didRestorePage()
     pageLoaded();
 }
 
+void FullScreenWebViewController::didStopLoad()
+{
+    Orvane::Log::info("webView stopped a load; the page shown stays");
+    _cancelTimers();
+}
+
 void FullScreenWebViewController::didFailLoad(const std::string& error)
 {
     Orvane::Log::warningf("fullScreenWebView error: %s", error.c_str());

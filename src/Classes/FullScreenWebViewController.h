@@ -9,9 +9,10 @@
 #include "Platform/WebBrowser.h"
 
 // A page of the publisher's backend over the whole game. Every load start
-// arms a 30 s time-out; the page's announcement (pageLoaded), a load error or
-// the dismissal cancels all of them, and a time-out or an error tells the
-// delegate. Links: the store's host goes outside the game, the game's own
+// arms a 30 s time-out; the page's announcement (pageLoaded), a page brought
+// back as it was, a load that stopped while the page shown stays, a load
+// error or the dismissal cancels all of them, and a time-out or an error
+// tells the delegate. Links: the store's host goes outside the game, the game's own
 // scheme (any case) to the game's link actions when LinkActions takes it from
 // where it comes, everything else loads in the page; a frame inside the page
 // shows only what LinkActions lets it.
@@ -57,6 +58,8 @@ public:
     void didFinishLoad() override {}
     // The page, back as it was, said it loaded when it first did.
     void didRestorePage() override;
+    // The page shown stays: no page is coming to say it loaded.
+    void didStopLoad() override;
     void didFailLoad(const std::string& error) override;
     void didRefuseLoad(const Platform::WebBrowser::Navigation& navigation) override;
 

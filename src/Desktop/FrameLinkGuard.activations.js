@@ -16,29 +16,65 @@
 //   a form's button, a details' summary or a label of a control). A link
 //   that is no document is sent once the click's dispatch is over, only when
 //   its default stands, to the address the engine followed;
-// - a form being sent, by the engine itself (the player's click on its
-//   button, Return in its field: no script beneath the submit event) or by
-//   the page's script while one of the player's input events is being
-//   dispatched (its own click handler): its address, from the submitter's
-//   formaction and formmethod or the form's own, and for GET the entries the
-//   engine sends (the formdata event's: with an image button's coordinates
-//   and what the page's own listeners added), in the form's character set.
-//   A form the page's script sends at any other time (a timer, a frame's
-//   message) leads nowhere the page asked for.
+// - a form the engine sends, once its submit event was dispatched and
+//   nobody cancelled it, where the engine itself started it (the player's
+//   click on its button, Return in its field: no script beneath the submit
+//   event) or the page's script did while one of the player's input events
+//   is being dispatched (its own click handler): its address, from the
+//   submitter's formaction and formmethod or the form's own, and for GET the
+//   entries the engine sends (the formdata event's that the engine fires as
+//   it sends the form: with the submitter's name and value, an image
+//   button's coordinates and what the page's own listeners added), in the
+//   form's character set. A form the page's script sends at any other time
+//   (a timer, a frame's message) leads nowhere the page asked for, and a
+//   FormData the page's script builds of a form is no sending of it.
+// Whether a script lies beneath an event is told by what the page's script
+// cannot change, in the page's world as in the helper's: the engine runs the
+// microtasks a listener queued as soon as the listener returns, unless a
+// script's call lies beneath it.
 // watchLinks(target, act) and watchForms(target, act) put the listeners on
-// a window or shadow root; watchInput() returns the function that lists the
-// player's input events being dispatched now.
+// a window or shadow root; watchInput() returns the function that gives the
+// player's input events being dispatched now: a list of {event, next}, null
+// when there is none.
 (function(constants) {
-    // As they were before any page's script ran (the page's world is the page's to change).
-    var NativeError = Error;
+    // As they were before any page's script ran (the page's world is the
+    // page's to change, its builtins too).
     var apply = Reflect.apply;
-    var indexOf = String.prototype.indexOf;
+    var enqueue = queueMicrotask;
+    var later = setTimeout;
+    var listenTo = EventTarget.prototype.addEventListener;
+    var stopListening = EventTarget.prototype.removeEventListener;
+    var phaseOf = Object.getOwnPropertyDescriptor(Event.prototype, 'eventPhase').get;
+    var preventedOf = Object.getOwnPropertyDescriptor(Event.prototype, 'defaultPrevented').get;
     var documentSchemes = constants.documentSchemes.concat(['about']);
-    // Nothing beneath a listener that took the stack first thing: the engine
-    // alone dispatches the event, not for a script's call (a label's click()
-    // clicks its control too, a form's requestSubmit() sends it).
-    function byEngine(stack) {
-        return typeof stack === 'string' && apply(indexOf, stack, ['\n']) < 0;
+    function on(target, type, listener, capture) {
+        apply(listenTo, target, [type, listener, capture]);
+    }
+    function off(target, type, listener, capture) {
+        apply(stopListening, target, [type, listener, capture]);
+    }
+    // Whether the event is being dispatched now.
+    function dispatching(event) {
+        return apply(phaseOf, event, []) !== 0;
+    }
+    // Listens (in the capture phase) with the listener, which is handed the
+    // event and whether the engine alone dispatches it, with no script's call
+    // beneath (not the click the engine makes for a script's click(), a
+    // label's of its control too, nor a form a script's requestSubmit()
+    // sends): a probe just before it queues a microtask, which has run by
+    // the time the listener runs only when nothing lay beneath the probe.
+    function listen(target, type, listener) {
+        var probe = null;
+        on(target, type, function(event) {
+            var box = {event: event, ran: false};
+            probe = box;
+            enqueue(function() { box.ran = true; });
+        }, true);
+        on(target, type, function(event) {
+            var box = probe;
+            probe = null;
+            listener(event, !!box && box.event === event && box.ran);
+        }, true);
     }
     function isDocument(address) {
         var scheme = /^([a-zA-Z][a-zA-Z0-9+.-]*):/.exec(address);
@@ -94,11 +130,10 @@
     }
     function watchLinks(target, act) {
         ['click', 'auxclick'].forEach(function(type) {
-            target.addEventListener(type, function(event) {
-                var stack = new NativeError().stack;
+            listen(target, type, function(event, alone) {
                 // The player's own click, in its first dispatch (a click a
                 // script dispatches again is no longer trusted).
-                if (!event.isTrusted || !byEngine(stack) || event.button !== (type === 'click' ? 0 : 1)) return;
+                if (!event.isTrusted || !alone || event.button !== (type === 'click' ? 0 : 1)) return;
                 act.claim();
                 var link = followedLink(event, event.composedPath());
                 if (!link) return;
@@ -111,18 +146,18 @@
                 var followed = null;
                 function last(e) {
                     if (e !== event) return;
-                    window.removeEventListener(type, last);
-                    if ((event.defaultPrevented || act.claimed(event)) && marked) marked.end();
-                    queueMicrotask(function() { followed = linkAddress(link); });
+                    off(window, type, last, false);
+                    if ((apply(preventedOf, event, []) || act.claimed(event)) && marked) marked.end();
+                    enqueue(function() { followed = linkAddress(link); });
                 }
-                window.addEventListener(type, last);
-                setTimeout(function() {
-                    window.removeEventListener(type, last);
-                    if (event.defaultPrevented || act.claimed(event)) return;
+                on(window, type, last, false);
+                later(function() {
+                    off(window, type, last, false);
+                    if (apply(preventedOf, event, []) || act.claimed(event)) return;
                     if (followed === null) followed = linkAddress(link);
                     if (leadsOut(followed)) act.send(followed);
                 }, 0);
-            }, true);
+            });
         });
     }
     // The byte sequences of the characters beyond ASCII in an encoding,
@@ -199,56 +234,64 @@
         return (question < 0 ? base : base.slice(0, question)) + '?' + query.join('&') + fragment;
     }
     function watchForms(target, act) {
-        // The submit event names the submitter; the formdata event that the
-        // engine fires next, in the same task, only if the form goes on, has
-        // its entries.
+        // The submit event names the submitter. Once its dispatch is over and
+        // nobody cancelled it, the engine sends the form at once: it builds
+        // the entries with a formdata event for the form, in the same task,
+        // with no script's call beneath but the one that sent the form. A
+        // FormData the page's script builds of the form fires one too: as
+        // the submit event is being dispatched (a check of the form in its
+        // listener), or after, from a script beneath, when nothing was sent.
         var sending = null;
-        target.addEventListener('submit', function(event) {
-            // First, while nothing else has run: beneath this listener, the
-            // engine alone, or the script that sends the form.
-            var stack = new NativeError().stack;
+        listen(target, 'submit', function(event, alone) {
             if (!event.isTrusted) return;
-            var sent = sending = {form: event.target, submitter: event.submitter || null,
-                                  players: byEngine(stack) || act.playersTurn()};
-            setTimeout(function() { if (sending === sent) sending = null; }, 0);
-        }, true);
-        target.addEventListener('formdata', function(event) {
+            var sent = sending = {event: event, form: event.target, submitter: event.submitter || null, alone: alone,
+                                  players: alone || act.playersTurn()};
+            later(function() { if (sending === sent) sending = null; }, 0);
+        });
+        listen(target, 'formdata', function(event, alone) {
             var sent = sending;
-            if (!event.isTrusted || !sent || sent.form !== event.target) return;
+            if (!event.isTrusted || !sent || sent.form !== event.target || dispatching(sent.event)) return;
+            // The first after the submit's dispatch is the engine's, or none is.
             sending = null;
-            if (!sent.players) return;
+            if (!sent.players || apply(preventedOf, sent.event, []) || (sent.alone && !alone)) return;
             var address = formAddress(sent.form, sent.submitter, event.formData);
             var again = isDocument(address) ? act.mark(address) : null;
             // Last in this dispatch: the entries once the page's own listeners have had them.
             function last() {
-                target.removeEventListener('formdata', last);
+                off(target, 'formdata', last, false);
                 address = formAddress(sent.form, sent.submitter, event.formData);
                 if (again) again(address);
                 again = null;
             }
-            target.addEventListener('formdata', last);
+            on(target, 'formdata', last, false);
             // A page's listener that stopped the event keeps the first address.
-            setTimeout(function() {
-                target.removeEventListener('formdata', last);
+            later(function() {
+                off(target, 'formdata', last, false);
                 again = null;
                 if (leadsOut(address)) act.send(address);
             }, 0);
-        }, true);
+        });
     }
     // The player's input events in this document being dispatched now.
     function watchInput() {
-        var dispatching = [];
+        // Each kept in a list of the script's own objects, which no builtin of
+        // the page's touches: {event, next}.
+        var first = null;
         // Each in its first dispatch: one a script dispatches again is no longer trusted.
         function now() {
-            return dispatching = dispatching.filter(function(e) { return e.eventPhase !== 0 && e.isTrusted; });
+            var kept = null;
+            for (var at = first; at !== null; at = at.next) {
+                if (at.event.isTrusted && dispatching(at.event)) kept = {event: at.event, next: kept};
+            }
+            first = kept;
+            return kept;
         }
         ['click', 'auxclick', 'dblclick', 'mousedown', 'mouseup', 'pointerdown', 'pointerup', 'keydown',
          'keypress', 'keyup', 'touchstart', 'touchend'].forEach(function(type) {
-            window.addEventListener(type, function(event) {
+            listen(window, type, function(event, alone) {
                 // The player's own: none the engine dispatches for a script's call.
-                var stack = new NativeError().stack;
-                if (event.isTrusted && byEngine(stack)) now().push(event);
-            }, true);
+                if (event.isTrusted && alone) first = {event: event, next: now()};
+            });
         });
         return now;
     }

@@ -15,24 +15,28 @@
 // link itself, by means no frame can reach:
 //
 // - A script of the helper's own world, run in the top document only, listens
-//   for the player's own input there: trusted events the engine dispatches
-//   with no script's call beneath (not the click it makes for a script's
-//   click(), a label's of its control too), in their first dispatch (an event
-//   a script dispatches again is no longer trusted). Once a click's (or middle
-//   click's) dispatch is over with its default standing, it sends the address
-//   the engine followed: of the link the click landed on or one around it,
-//   unless something there took the click instead (a form's button, a details'
-//   summary, a label's control, a box to tick). A form is sent with the
-//   address its formdata event's entries make, when the engine itself sends it
-//   (its button clicked, Return in a field) or the page's script does while
-//   the player's input event is being dispatched (its own click handler); a
-//   form its script sends at any other time (a timer, a frame's message) sends
-//   nothing. Events in a frame's document never reach the top document, and no
-//   page's or frame's script reaches the helper's world. Links and forms in
-//   closed shadow roots are watched by listeners that the helper's script in
-//   the page's own world puts on each root the page attaches (the page's own
-//   script is the page's to trust; no frame of another origin reaches the top
-//   document's scripts or nodes).
+//   for the player's own input there: trusted events the engine dispatches with
+//   no script's call beneath (not the click it makes for a script's click(), a
+//   label's of its control too; told by when the engine runs the microtasks a
+//   listener queued, which no page's script changes), in their first dispatch
+//   (an event a script dispatches again is no longer trusted). Once a click's
+//   (or middle click's) dispatch is over with its default standing, it sends
+//   the address the engine followed: of the link the click landed on or one
+//   around it, unless something there took the click instead (a form's button,
+//   a details' summary, a label's control, a box to tick). A form is sent with
+//   the address the entries make that the engine gives the formdata event it
+//   fires as it sends the form, once the form's submit event was dispatched and
+//   nobody cancelled it (a FormData the page's script builds of the form is no
+//   sending), when the engine itself started it (its button clicked, Return in
+//   a field) or the page's script did while the player's input event is being
+//   dispatched (its own click handler); a form its script sends at any other
+//   time (a timer, a frame's message) sends nothing. Events in a frame's
+//   document never reach the top document, and no page's or frame's script
+//   reaches the helper's world. Links and forms in closed shadow roots are
+//   watched by listeners that the helper's script in the page's own world puts
+//   on each root the page attaches (the page's own script is the page's to
+//   trust; no frame of another origin reaches the top document's scripts or
+//   nodes).
 // - The page's script calls plonko3.sendLink(address), which the helper
 //   gives the top document only.
 //

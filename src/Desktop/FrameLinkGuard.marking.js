@@ -40,10 +40,12 @@
         send: send,
         claim: function() {},
         claimed: function(event) { return claimed.has(event); },
-        playersTurn: function() { return input().length > 0; }
+        playersTurn: function() { return input() !== null; }
     };
     document.addEventListener('plonko3-claim', function() {
-        input().forEach(function(e) { if (e.type === 'click' || e.type === 'auxclick') claimed.add(e); });
+        for (var at = input(); at !== null; at = at.next) {
+            if (at.event.type === 'click' || at.event.type === 'auxclick') claimed.add(at.event);
+        }
     }, true);
     activations.watchLinks(window, act);
     activations.watchForms(window, act);

@@ -25,7 +25,7 @@
         // The click is this world's: the helper's, which sees only the root's host, leaves it.
         claim: function() { tell('plonko3-claim', ''); },
         claimed: function() { return false; },
-        playersTurn: function() { return input().length > 0; }
+        playersTurn: function() { return input() !== null; }
     };
     var attach = Element.prototype.attachShadow;
     Element.prototype.attachShadow = function attachShadow() {

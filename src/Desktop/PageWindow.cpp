@@ -154,9 +154,9 @@ PageWindow::~PageWindow()
 
 void PageWindow::load(const std::string& url)
 {
-    mFailed = false;
-    mRetried = false;
     g_clear_handle_id(&mReloadSource, g_source_remove);
+    g_clear_handle_id(&mBringBackSource, g_source_remove);
+    mBringingBack.clear();
     if (url.empty()) {
         _dropProbe();
         _show();
@@ -166,37 +166,32 @@ void PageWindow::load(const std::string& url)
     gtk_widget_show(mWindow);
     // The game's own load: asked for.
     _askedFor(url);
+    mLife.gameLoads(url);
     _ask(url, true);
 }
 
-void PageWindow::_ask(const std::string& url, bool asked)
+void PageWindow::_ask(const std::string& url, bool gameLoad)
 {
     _dropProbe();
     mProbe = g_cancellable_new();
-    // A backend page's certificate is made known to the engine first. An
-    // asked load starts with that, for the game too: its time-out for the
+    // A backend page's certificate is made known to the engine first. The
+    // game's load starts with that, for the game too: its time-out for the
     // page runs from here, so that a server that holds the probe up holds
     // the player no longer than one that holds the engine up.
-    mStartReported = CertificateProbe::load(mApp, mWeb, url, mProbe) && asked;
-    if (mStartReported) _reportStartOnceTheEngineRuns();
+    if (CertificateProbe::load(mApp, mWeb, url, mProbe) && gameLoad) mLife.startedNow();
 }
 
-void PageWindow::_reportStart()
-{
-    mStartPending = false;
-    mApp.send({"started", mView});
-}
-
-void PageWindow::_reportStartOnceTheEngineRuns()
+void PageWindow::_tell(std::vector<std::string> line)
 {
     if (mEngineRunning) {
-        _reportStart();
+        mApp.send(line);
         return;
     }
     // The view's engine process is started as the probe goes on, not after
     // it: its start is the machine's work, not the page's, and the game's
     // time-out for the page runs from the page's start only (as it does not
-    // run while this helper starts). A start while the wait goes on is told with it.
+    // run while this helper starts). What comes meanwhile is told after it.
+    mHeldLines.push_back(std::move(line));
     if (mEngineWait != nullptr) return;
     mEngineWait = g_cancellable_new();
     webkit_web_view_evaluate_javascript(mWeb, "0", -1, kHelperWorld, nullptr, mEngineWait, _onEngineRunning, this);
@@ -215,7 +210,8 @@ void PageWindow::_onEngineRunning(GObject* web, GAsyncResult* result, gpointer s
     g_clear_object(&page->mEngineWait);
     // Whatever the answer, the engine has had its go: a process that could not start is the load's to report.
     page->mEngineRunning = true;
-    page->_reportStart();
+    for (const std::vector<std::string>& line : page->mHeldLines) page->mApp.send(line);
+    page->mHeldLines.clear();
 }
 
 void PageWindow::_dropProbe()
@@ -375,11 +371,11 @@ void PageWindow::decide(std::uint64_t number, bool allow)
     // A main document nobody asked for starts for the game once it may show.
     if (number == mMainDocumentDecision) {
         mMainDocumentDecision = 0;
-        if (allow && mStartPending) _reportStart();
+        mLife.documentAnswered(allow);
     }
     if (number == mHistoryDecision) {
         mHistoryDecision = 0;
-        if (allow) mHistoryStep = mHistoryQuestion;
+        if (allow) mLife.historyStepAllowed(mHistoryQuestion, false);
     }
     if (allow) webkit_policy_decision_use(decision);
     else webkit_policy_decision_ignore(decision);
@@ -428,7 +424,7 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
         page->mDecisions[number] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
         if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
             page->mMainDocumentDecision = number;
-            page->mMainResponded = true;
+            page->mLife.documentAsked();
             page->mApp.send({"decide", page->mView, std::to_string(number), "document", uri, page->mPage,
                              uri == page->mMainRequest ? "direct" : "redirect",
                              page->mMainAsked ? "asked" : "unasked"});
@@ -449,11 +445,11 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
         // A step back or forward of the main frame is a load like any other,
         // of a document nobody asked for, which the engine may bring back
         // from its page cache without another question: the game decides on
-        // its document now. The page a refused document replaced comes back
-        // as it was shown.
+        // its document now. The page a refused document took the place of
+        // comes back as it was shown, asked for.
         if (uri == page->mBringingBack) {
             page->mBringingBack.clear();
-            page->mHistoryStep = uri;
+            page->mLife.historyStepAllowed(uri, true);
             webkit_policy_decision_use(decision);
             return TRUE;
         }
@@ -514,15 +510,13 @@ void PageWindow::_onResourceLoadStarted(WebKitWebView* web, WebKitWebResource* r
     page->mMainAsked = std::find(asked.begin(), asked.end(), page->mMainRequest) != asked.end();
     // What was asked for and did not become this load went elsewhere (a frame) or was replaced.
     asked.clear();
-    // An asked load's start is told as it begins, and so is the first page's.
-    if (page->mStartPending && (page->mMainAsked || page->mPage.empty())) page->_reportStart();
+    page->mLife.mainRequest(page->mMainRequest, page->mMainAsked);
 }
 
 void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer self)
 {
     auto* page = static_cast<PageWindow*>(self);
     if (event == WEBKIT_LOAD_STARTED) {
-        page->mFailed = false;
         if (!page->mShown) {
             // What the view painted before is not this load's page.
             page->mCommitted = false;
@@ -530,86 +524,105 @@ void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpoin
             page->mRenderedKnown = false;
             g_clear_handle_id(&page->mLateShowSource, g_source_remove);
         }
-        // The probe reported this load's start already. Another is told as
-        // its first request turns out to be asked for, or once the game
-        // lets its document show: a document the page's window refuses (an
-        // ad's that leads the page to its site) leaves the page as it was,
-        // with no time-out running for a page that never comes.
-        page->mStartPending = !page->mStartReported;
-        page->mStartReported = false;
-        page->mHistoryLoad = page->mHistoryStep;
-        page->mHistoryStep.clear();
-        page->mMainResponded = false;
+        // An answer still to come about an earlier load's document is not this one's.
+        page->mMainDocumentDecision = 0;
+        page->mLife.engineStarted();
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         // From now on this document asks for what the page loads (the view's
         // link moves ahead of it to a load's target, and a redirect's).
-        const gchar* uri = webkit_web_view_get_uri(web);
-        const std::string before = page->mPage;
-        page->mPage = uri != nullptr ? uri : "";
+        const gchar* shown = webkit_web_view_get_uri(web);
+        const std::string uri = shown != nullptr ? shown : "";
         page->mCommitted = true;
         page->mGuard->documentCommitted();
-        const bool historyStep = !page->mHistoryLoad.empty() && page->mPage == page->mHistoryLoad;
         // The engine shows an empty or inline document (about:blank,
         // about:srcdoc) at once, with no question about it: one nobody asked
-        // for is refused now, as the game refuses such a document of another
-        // site, and the page before comes back.
-        const bool empty = g_strcmp0(g_uri_peek_scheme(page->mPage.c_str()), "about") == 0;
+        // for is refused, as the game refuses such a document of another site.
+        const bool empty = g_strcmp0(g_uri_peek_scheme(uri.c_str()), "about") == 0;
         bool asked = false;
         if (empty) {
             // Its ask is used up: no load of it has begun that would.
             auto& documents = page->mAskedDocuments;
-            const auto ask = std::find(documents.begin(), documents.end(), page->mPage);
+            const auto ask = std::find(documents.begin(), documents.end(), uri);
             asked = ask != documents.end();
             if (asked) documents.erase(ask);
         }
-        page->mRefusedShown = empty && !asked && !historyStep && !before.empty();
-        if (page->mRefusedShown) {
-            page->mStartPending = false;
-            std::fprintf(stderr, "plonko3-desktop: a document nobody asked for (%s) is refused; the page stays\n",
-                         page->mPage.c_str());
-            page->_bringBackLater();
-            return;
-        }
-        // Brought back from the engine's page cache: the page's script does
-        // not run again to say it loaded, so the load's end says so.
-        page->mRestored = historyStep && !page->mMainResponded;
-        // Shown without being asked about (an empty or inline document, a
-        // step through the history): its start comes first.
-        if (page->mStartPending) page->_reportStart();
-    } else if (event == WEBKIT_LOAD_FINISHED && !page->mFailed && !page->mRefusedShown) {
-        page->mApp.send({"finished", page->mView});
-        if (page->mRestored) page->mApp.send({"restored", page->mView});
-        page->mRestored = false;
-        page->_awaitRendering();
+        // A document that replaced the history's item (a location.replace,
+        // or a lead as the page loads) leaves the item with the link of the
+        // page it took the place of.
+        WebKitBackForwardListItem* item =
+            webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(web));
+        const bool replaced = item != nullptr && uri != webkit_back_forward_list_item_get_uri(item);
+        page->mLife.committed(uri, empty && !asked, replaced);
+        if (!page->mLife.showsRefused()) page->mPage = uri;
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        page->mLife.finished();
     }
+}
+
+void PageWindow::_loadFailed(PageLife::Failure failure, const char* uri, const GError* error)
+{
+    mFailingUri = uri != nullptr ? uri : "";
+    mFailingError = error;
+    mFailure = error != nullptr ? error->message : "failed";
+    mLife.failed(failure, mFailingUri);
+    mFailingError = nullptr;
 }
 
 gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self)
 {
     auto* page = static_cast<PageWindow*>(self);
-    page->mFailed = true;
-    // Asked for once more before the player is told it failed.
-    if (LoadFailure::cutShortByEngine(error) && !page->mRetried && uri != nullptr) {
-        page->mRetried = true;
-        LoadFailure::log("the engine cut a page's load short; it is asked for again", error);
-        page->_reloadLater(uri);
-        return TRUE;
-    }
-    // The game never heard of a load nobody asked for: the page it showed stays as it was.
-    const bool unheard = page->mStartPending && !page->mPage.empty();
-    page->mStartPending = false;
     // A local page that cannot load is an empty page with its Done button; a
     // full page's failure closes it from the game.
     if (page->mDone != nullptr) page->_show();
-    if (isQuietError(error)) return FALSE;
-    if (unheard) {
-        LoadFailure::log("a document nobody asked for failed to load; the page stays", error);
-        return TRUE;
-    }
-    LoadFailure::log("a page failed to load", error);
-    page->mApp.send({"failed", page->mView, error != nullptr ? error->message : "failed"});
+    const PageLife::Failure failure = LoadFailure::cutShortByEngine(error) ? PageLife::Failure::CutShort
+                                      : isQuietError(error)                ? PageLife::Failure::Quiet
+                                                                           : PageLife::Failure::Other;
+    page->_loadFailed(failure, uri, error);
     // The game tells the player itself: no error page of the engine's.
-    return TRUE;
+    return failure == PageLife::Failure::Quiet ? FALSE : TRUE;
+}
+
+void PageWindow::_onLife(PageLife::Out out)
+{
+    switch (out) {
+    case PageLife::Out::Started:
+        _tell({"started", mView});
+        break;
+    case PageLife::Out::Finished:
+        _tell({"finished", mView});
+        _awaitRendering();
+        break;
+    case PageLife::Out::Restored:
+        _tell({"restored", mView});
+        break;
+    case PageLife::Out::Stopped:
+        _tell({"stopped", mView});
+        break;
+    case PageLife::Out::Failed:
+        if (mFailingError != nullptr) LoadFailure::log("a page failed to load", mFailingError);
+        _tell({"failed", mView, mFailure});
+        break;
+    case PageLife::Out::Retry:
+        if (mFailingError != nullptr && LoadFailure::cutShortByEngine(mFailingError))
+            LoadFailure::log("the engine cut a page's load short; it is asked for again", mFailingError);
+        _reloadLater(mFailingUri);
+        break;
+    case PageLife::Out::BringBackShown:
+    case PageLife::Out::BringBackBefore:
+        mBringBackShown = out == PageLife::Out::BringBackShown;
+        // Not from inside the engine's own signal: the refused document's load ends first.
+        if (mBringBackSource == 0) mBringBackSource = g_idle_add(_onBringBack, this);
+        break;
+    case PageLife::Out::Refused:
+        std::fprintf(stderr, "plonko3-desktop: a document nobody asked for (%s) is refused; the page stays\n",
+                     webkit_web_view_get_uri(mWeb));
+        // Given up on, should it come to that: the page cannot be shown.
+        mFailure = "an empty document nobody asked for took the page's place again and again";
+        break;
+    case PageLife::Out::Unheard:
+        LoadFailure::log("a document nobody asked for failed to load; the page stays", mFailingError);
+        break;
+    }
 }
 
 void PageWindow::_onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self)
@@ -620,8 +633,12 @@ void PageWindow::_onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
                                                                            : "was ended";
     std::fprintf(stderr, "plonko3-desktop: the engine's process for a page %s\n", why);
     // Nothing more comes of this page: the game closes it and tells the player.
-    if (page->mDone != nullptr) page->_show();
-    else page->mApp.send({"failed", page->mView, std::string("the page's process ") + why});
+    if (page->mDone != nullptr) {
+        page->_show();
+        return;
+    }
+    page->mFailure = std::string("the page's process ") + why;
+    page->mLife.processEnded();
 }
 
 void PageWindow::_reloadLater(const std::string& uri)
@@ -639,7 +656,7 @@ gboolean PageWindow::_onReload(gpointer self)
     auto* page = static_cast<PageWindow*>(self);
     page->mReloadSource = 0;
     if (page->mReloadAsked) page->_askedFor(page->mReloadUri);
-    page->_ask(page->mReloadUri, page->mReloadAsked);
+    page->_ask(page->mReloadUri, false);
     return G_SOURCE_REMOVE;
 }
 
@@ -652,24 +669,20 @@ bool PageWindow::_stepsThroughHistory(WebKitNavigationAction* action, const std:
     return item != nullptr && uri == webkit_back_forward_list_item_get_uri(item);
 }
 
-void PageWindow::_bringBackLater()
-{
-    // Not from inside the engine's own signal: the refused document's load ends first.
-    if (mBringBackSource == 0) mBringBackSource = g_idle_add(_onBringBack, this);
-}
-
 gboolean PageWindow::_onBringBack(gpointer self)
 {
     auto* page = static_cast<PageWindow*>(self);
     page->mBringBackSource = 0;
-    if (!page->mRefusedShown) return G_SOURCE_REMOVE;
-    WebKitBackForwardListItem* back = webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(page->mWeb));
-    // Nothing to go back to: the empty page stays, with no time-out, until the player closes it.
-    if (back == nullptr) return G_SOURCE_REMOVE;
+    if (!page->mLife.showsRefused()) return G_SOURCE_REMOVE;
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(page->mWeb);
+    WebKitBackForwardListItem* item = page->mBringBackShown ? webkit_back_forward_list_get_current_item(list)
+                                                            : webkit_back_forward_list_get_back_item(list);
+    if (item == nullptr) item = webkit_back_forward_list_get_current_item(list);
+    if (item == nullptr) return G_SOURCE_REMOVE;
     // Asked for, as it was shown: were it not in the page cache, its server answers again.
-    page->mBringingBack = webkit_back_forward_list_item_get_uri(back);
+    page->mBringingBack = webkit_back_forward_list_item_get_uri(item);
     page->_askedFor(page->mBringingBack);
-    webkit_web_view_go_to_back_forward_list_item(page->mWeb, back);
+    webkit_web_view_go_to_back_forward_list_item(page->mWeb, item);
     return G_SOURCE_REMOVE;
 }
 
@@ -696,12 +709,11 @@ gboolean PageWindow::_onKey(GtkWidget*, GdkEventKey* event, gpointer self)
 }
 
 gboolean PageWindow::_onTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
-                              GTlsCertificateFlags errors, gpointer self)
+                                 GTlsCertificateFlags errors, gpointer self)
 {
-    auto* me = static_cast<PageWindow*>(self);
-    if (!me->mApp.allowTrusted(uri, certificate, errors)) return FALSE;
+    auto* page = static_cast<PageWindow*>(self);
+    if (!page->mApp.allowTrusted(uri, certificate, errors)) return FALSE;
     // The failed load's end is not reported: the page is asked for again.
-    me->mFailed = true;
-    me->_reloadLater(uri);
+    page->_loadFailed(PageLife::Failure::Certificate, uri, nullptr);
     return TRUE;
 }

@@ -9,36 +9,38 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "Desktop/PageLife.h"
+
 class DesktopApp;
 class FrameLinkGuard;
 
-// One page in an undecorated window laid over the game's window and
-// transient for it (above the game, not above other programs). The web
-// engine paints only into a mapped window, so the window is mapped at once
-// but kept beneath the game's window, without the keyboard, until the view
-// has painted its page: a picture of the committed page that is not one flat
-// colour, or (a page of one colour) what it paints once the loaded page has
-// been rendered and the engine's own snapshot of it has that colour (the view
-// may still hold the empty document before it), or a few seconds after the
-// rendering whatever it holds. An empty page shows at once, and so does a local page whose
-// load fails. Every navigation, and every document the page's main frame or
-// a frame inside it is about to show, is asked of the game with what WebKit
-// says of it (the decision is kept until it answers); the main frame's, with
-// whether its load was asked for by the page's top document or the game.
-// The engine's own navigation to a link that is no document, and a new
-// window the page's top document did not mark, are refused unasked
-// (FrameLinkGuard); the links the top document sends itself are asked of
-// the game. A step back or forward through the page's history is a load
-// nobody asked for, whose document is asked of the game as the step
-// begins; an empty or inline document nobody asked for (about:blank,
-// about:srcdoc), which the engine shows with no question, is refused as it
-// shows: the page before it comes back. Load start, finish and failure are
-// reported: the start of a load nobody asked for once the game lets its
-// document show, a failure of one the game never heard of not at all (the
-// page stays), and a page the engine brings back from its page cache as
-// restored once its load finishes. A local page ("simple") has a Done
-// button above the page. Done, Escape and the window manager's close all
-// close the window and tell the game.
+// One page in an undecorated window laid over the game's window and transient
+// for it (above the game, not above other programs). The web engine paints
+// only into a mapped window, so the window is mapped at once but kept beneath
+// the game's window, without the keyboard, until the view has painted its
+// page: a picture of the committed page that is not one flat colour, or (a
+// page of one colour) what it paints once the loaded page has been rendered
+// and the engine's own snapshot of it has that colour (the view may still
+// hold the empty document before it), or a few seconds after the rendering
+// whatever it holds. An empty page shows at once, and so does a local page
+// whose load fails. Every navigation, and every document the page's main
+// frame or a frame inside it is about to show, is asked of the game with what
+// WebKit says of it (the decision is kept until it answers); the main
+// frame's, with whether its load was asked for by the page's top document or
+// the game. The engine's own navigation to a link that is no document, and a
+// new window the page's top document did not mark, are refused unasked
+// (FrameLinkGuard); the links the top document sends itself are asked of the
+// game. A step back or forward through the page's history is a load nobody
+// asked for, whose document is asked of the game as the step begins. What the
+// page's loads come to, and what the game hears of them, is PageLife's to
+// say: the start of a load nobody asked for once the game lets its document
+// show, one end for each start (finished, failed, or stopped while the page
+// shown stays), a page the engine brings back from its page cache as restored
+// once its load finishes, and an empty or inline document nobody asked for
+// (about:blank, about:srcdoc), which the engine shows with no question,
+// refused as it shows while the page it took the place of comes back. A local
+// page ("simple") has a Done button above the page. Done, Escape and the
+// window manager's close all close the window and tell the game.
 class PageWindow {
 public:
     PageWindow(DesktopApp& app, std::string view, bool withDone);
@@ -83,20 +85,20 @@ private:
     void _pageSent(const std::string& uri);
     // The top document or the game asked for the document at the link.
     void _askedFor(const std::string& uri);
+    // What the page's life says: told to the game, or done.
+    void _onLife(PageLife::Out out);
+    // The main frame's load of the link failed.
+    void _loadFailed(PageLife::Failure failure, const char* uri, const GError* error);
     // Loads the link again once the engine's signal has returned.
     void _reloadLater(const std::string& uri);
     // The navigation is a step back or forward of the main frame through its history.
     bool _stepsThroughHistory(WebKitNavigationAction* action, const std::string& uri) const;
-    // Goes back to the page before a refused document, once the engine's signal has returned.
-    void _bringBackLater();
     // Asks the engine for the link, a backend page once its certificate is
-    // known; an asked load's start is told as the probe begins.
-    void _ask(const std::string& url, bool asked);
-    // Tells the game the main frame's load started.
-    void _reportStart();
+    // known; the game's own load's start is told as the probe begins.
+    void _ask(const std::string& url, bool gameLoad);
     void _dropProbe();
-    // Tells the game the page's load started, once the view's engine process runs.
-    void _reportStartOnceTheEngineRuns();
+    // Tells the game of the page's loads, once the view's engine process runs.
+    void _tell(std::vector<std::string> line);
     // Shows the window over the game's and gives it the keyboard.
     void _show();
     void _belongToGame();
@@ -127,26 +129,25 @@ private:
     GCancellable* mPaintWait = nullptr;
     std::map<std::uint64_t, WebKitPolicyDecision*> mDecisions;
     std::uint64_t mNextDecision = 1;
-    bool mFailed = false;
-    // This link's load was cut short by the engine once and asked for again.
-    bool mRetried = false;
+    PageLife mLife{[this](PageLife::Out out) { _onLife(out); }};
+    // The failure being handed to the page's life: its link and what the game is told of it.
+    std::string mFailingUri;
+    const GError* mFailingError = nullptr;
+    std::string mFailure;
     guint mReloadSource = 0;
     std::string mReloadUri;
     bool mReloadAsked = false;
     // The certificate probe before a load (cancelled when a newer load or the window's end comes first).
     GCancellable* mProbe = nullptr;
-    // The load the probe holds back was reported started: the engine's start of it is not reported again.
-    bool mStartReported = false;
-    // The main frame's load started, and the game has not been told: it is
-    // once the load turns out to be asked for, or its document may show.
-    bool mStartPending = false;
     // The question about the main frame's document under way; 0 when none.
     std::uint64_t mMainDocumentDecision = 0;
-    // The view's engine process has answered; until then (mEngineWait) a
-    // start to report waits for it.
+    // The view's engine process has answered; until then (mEngineWait)
+    // what the game is to hear of the page's loads waits for it.
     bool mEngineRunning = false;
     GCancellable* mEngineWait = nullptr;
-    // The document the main frame shows (committed); empty before the first.
+    std::vector<std::vector<std::string>> mHeldLines;
+    // The document the main frame shows (committed), one the game allowed;
+    // empty before the first.
     std::string mPage;
     // Documents asked for (by the top document's mark, or the game's own
     // load) whose load has not begun, oldest first.
@@ -154,22 +155,13 @@ private:
     // The main frame's load under way: its first request, and whether that was asked for.
     std::string mMainRequest;
     bool mMainAsked = false;
-    // The main frame's load under way had the question about its document
-    // (a server answered it): not one the engine brought back from its page cache.
-    bool mMainResponded = false;
     // The question about a step through the history under way (0 when
-    // none) and the step's link; a step the game let in, whose load has not
-    // begun; and the main frame's load under way, when it is such a step.
+    // none) and the step's link.
     std::uint64_t mHistoryDecision = 0;
     std::string mHistoryQuestion;
-    std::string mHistoryStep;
-    std::string mHistoryLoad;
-    // The page the history step under way brings back from the page cache: its load's end is told.
-    bool mRestored = false;
-    // The main frame shows a document the window refused (an empty or
-    // inline one nobody asked for) until the page before it comes back:
-    // the link of that page, once asked for.
-    bool mRefusedShown = false;
+    // A refused document's page comes back by the history's current item
+    // (else the item before); the link of the step once it is asked for.
+    bool mBringBackShown = false;
     std::string mBringingBack;
     guint mBringBackSource = 0;
 };

@@ -85,11 +85,17 @@ class MainThreadQueue;
 //     its load, whose first request was asked for or not; or a step back or
 //     forward through its history, never asked for, which the engine may
 //     bring back from its page cache). Answered by a decision line.
-//   started VIEW   finished VIEW   failed VIEW ERROR
+//   started VIEW   finished VIEW   failed VIEW ERROR   stopped VIEW
 //     a backend page's load starts as the helper asks its server for its
 //     certificate, before the engine is asked for the page (at most 10 s
 //     later); a load nobody asked for starts once the game let its document
-//     in, and one that fails before is not told
+//     in, and one that fails before is not told. Each start has one end:
+//     finished; failed (also when nothing the game allowed is left to show,
+//     as when an empty document nobody asked for takes the page's place
+//     again and again); or stopped, when the engine cancelled the load (a
+//     step within the page, a navigation refused, the player's next link, a
+//     load of the game's own) while a page the game allowed is still shown:
+//     the earlier page, or as much of the load's own as had come
 //   restored VIEW
 //     after finished: the load brought the page back from the engine's page
 //     cache as it was, and its scripts do not run again to say it loaded

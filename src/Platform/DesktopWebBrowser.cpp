@@ -159,6 +159,8 @@ void DesktopWebBrowser::_onLine(const std::vector<std::string>& f)
         if (mDelegate != nullptr) mDelegate->didFinishLoad();
     } else if (verb == "restored") {
         if (mDelegate != nullptr) mDelegate->didRestorePage();
+    } else if (verb == "stopped") {
+        if (mDelegate != nullptr) mDelegate->didStopLoad();
     } else if (verb == "failed") {
         if (mDelegate != nullptr) mDelegate->didFailLoad(f.size() > 2 ? f[2] : std::string("failed"));
     } else if (verb == "closed") {

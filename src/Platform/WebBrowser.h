@@ -46,6 +46,10 @@ public:
         // cache as it was (a step back or forward): its scripts do not run
         // again to say it loaded.
         virtual void didRestorePage() {}
+        // The load that started stopped before its page came (another
+        // navigation cancelled it: a step within the page, one the browser
+        // refused, the player's next link): the page shown stays as it was.
+        virtual void didStopLoad() {}
         virtual void didFailLoad(const std::string& error) = 0;
         // The browser refused a navigation without asking: a link that leaves
         // the page, which its own document did not ask for.

@@ -58,6 +58,18 @@ public:
     {
         if (delegate != nullptr) delegate->didFailLoad("offline");
     }
+    // The load stopped, the page shown before staying.
+    void stop()
+    {
+        if (delegate != nullptr) delegate->didStopLoad();
+    }
+    // The load brought a page back from the page cache as it was.
+    void restore()
+    {
+        if (delegate == nullptr) return;
+        delegate->didFinishLoad();
+        delegate->didRestorePage();
+    }
 };
 
 } // namespace shell

@@ -53,7 +53,7 @@ protected:
     FullScreenWebViewController page;
 };
 
-TEST_F(FullScreenPage, ALoadTimesOutAfterThirtySecondsUnlessLoadErrorOrDismissCancelIt)
+TEST_F(FullScreenPage, ALoadTimesOutAfterThirtySecondsUnlessItsEndLoadErrorOrDismissCancelIt)
 {
     struct Case {
         const char* what;
@@ -65,6 +65,8 @@ TEST_F(FullScreenPage, ALoadTimesOutAfterThirtySecondsUnlessLoadErrorOrDismissCa
         {"nothing", nullptr, {}, {"timeout"}},
         {"the page announces itself", [](auto& p, auto&) { p.pageLoaded(); }, {}, {}},
         {"a load error reports at once", [](auto&, auto& b) { b.fail(); }, {"timeout"}, {"timeout"}},
+        {"the load stops, the page shown before staying", [](auto&, auto& b) { b.stop(); }, {}, {}},
+        {"the load brings a page back as it was", [](auto&, auto& b) { b.restore(); }, {}, {}},
         {"dismissed", [](auto& p, auto&) { p.dismissing(); }, {}, {}},
         {"a second start is watched on its own", [](auto&, auto& b) { b.start(); }, {}, {"timeout"}},
     };

@@ -584,6 +584,19 @@ TEST_P(FrameLinks, ThePagesOwnLinksAndButtonsRunAfterAnAdClickHoweverThePlayerAc
                " value=page-into-frame><button style='" + linkStyle + "'>own</button></form>"
                "<iframe name=results style='display:block;width:100%;height:40px;border:0'></iframe>"),
          clicked, "page-into-frame"},
+        // The button's own name and value go with the link.
+        {"a form sent by its button's name and value",
+         below("<form action='plonko3://dismiss' style='margin:0'><input type=hidden name=via value=page-valued>"
+               "<button id=own name=choice value=blue style='" + linkStyle + "'>own</button></form>"),
+         clicked, "page-valued&choice=blue"},
+        {"the same, with the page's listener that reads the form's entries as it is sent and lets it go",
+         below("<form id=read action='plonko3://dismiss' style='margin:0'><input type=hidden name=via"
+               " value=page-read><button id=own name=choice value=blue style='" + linkStyle + "'>own</button>"
+               "</form>") +
+             "<script>var read = document.getElementById('read'); read.addEventListener('submit', function() {"
+             " var entries = new FormData(read); fetch('/analytics?' + new URLSearchParams(entries),"
+             " {mode: 'no-cors'}); });</script>",
+         clicked, "page-read&choice=blue"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -888,6 +901,23 @@ TEST_P(FrameLinks, AnActivationSendsOnlyTheLinkTheEngineFollowsFromItThoughAnAdT
          below("<input type=checkbox id=box><a href='" + dismiss + "ad-label'><label for=box " + wide +
                ">tick</label></a>"),
          {at(340)}, 0},
+        // A page's own check of the form, as it is sent, says no.
+        {"a form its submit listener keeps from being sent once it checked the form's entries",
+         dismiss + "ad-checked",
+         form("plonko3://dismiss", "<input type=hidden name=via value=ad-checked><button " + wide + ">send</button>"
+                                   "<input type=checkbox name=agree>",
+              "id=checked") +
+             "<script>var checked = document.getElementById('checked');"
+             "checked.addEventListener('submit', function(e) {"
+             " if (!new FormData(checked).has('agree')) e.preventDefault(); });</script>",
+         {at(330)}, 0},
+        {"a form its submit listener sends itself, by the page's fetch", dismiss + "ad-fetched",
+         form("plonko3://dismiss", "<input type=hidden name=via value=ad-fetched><button " + wide + ">send</button>",
+              "id=fetched") +
+             "<script>var fetched = document.getElementById('fetched');"
+             "fetched.addEventListener('submit', function(e) { e.preventDefault();"
+             " fetch('/sent', {method: 'POST', body: new FormData(fetched), mode: 'no-cors'}); });</script>",
+         {at(330)}, 0},
         // These go once, and keep the page open.
         {"Return in a field of a form with a button", word + "once-field",
          form("plonko3://pagedidload", "<input name=via value=once-field " + field + "><button " + wide +
@@ -1126,6 +1156,14 @@ TEST_P(FrameLinks, OnlyThePlayersOwnInputInItsFirstDispatchRunsAPagesLinkOrForm)
                                               " parent.postMessage('now', '*'); });")));
     };
     const std::string clickLabel = "document.querySelector('label').click();";
+    // Markup (with no double quote) in a closed shadow root the page's script
+    // attaches at 300 points (the root); the page's stacks hold one frame.
+    auto inDepthOneRoot = [](const std::string& markup) {
+        return "<div id=host style='position:absolute;left:0;top:300px;width:100%'></div><script>"
+               "Error.stackTraceLimit = 1;"
+               "var root = document.getElementById('host').attachShadow({mode: 'closed'});"
+               "root.innerHTML = \"" + markup + "\";</script>";
+    };
     // The player's click on the page's ground (400 to 500 points) kept, and
     // dispatched again there, where only that sends the form.
     auto kept = [&](const std::string& again) {
@@ -1183,6 +1221,25 @@ TEST_P(FrameLinks, OnlyThePlayersOwnInputInItsFirstDispatchRunsAPagesLinkOrForm)
         {"the player's click on a link to a script address",
          below("<a href=\"javascript:say('script-ran-CASE')\" " + wide + ">script</a>"), {at(330)}, "script-ran",
          "javascript:", 0, false},
+        // Were the engine's click for the script listed as the player's, the form would go.
+        {"a label of a button whose click listener sends the page's form, clicked by the page's timer",
+         below("<label for=control " + wide + ">the label</label>" + button) +
+             "<form id=sent action='plonko3://dismiss'><input type=hidden name=via value=ad-label-sends></form>"
+             "<script>document.getElementById('control').addEventListener('click', function() {"
+             " document.getElementById('sent').requestSubmit(); });</script>" +
+             byTimer(clickLabel),
+         {}, "tried", "plonko3://dismiss?via=ad-label-sends", 0, true},
+        // The page's own script cuts every stack it makes to one frame.
+        {"in a closed shadow root of a page whose stacks hold one frame: a label of a button inside a link, clicked"
+         " by the page's timer",
+         inDepthOneRoot("<label for=control " + wide + ">the label</label><a href='plonko3://dismiss?via=ad-root-label'>" +
+                        button + "</a>") +
+             byTimer("root.querySelector('label').click();"),
+         {}, "tried", "plonko3://dismiss?via=ad-root-label", 0, true},
+        {"in a closed shadow root of a page whose stacks hold one frame: a form sent by the page's timer",
+         inDepthOneRoot("<form action='plonko3://dismiss'><input type=hidden name=via value=ad-root-form></form>") +
+             byTimer("root.querySelector('form').requestSubmit();"),
+         {}, "tried", "plonko3://dismiss?via=ad-root-form", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1362,6 +1419,195 @@ TEST_P(FrameLinks, AStepInThePagesHistoryShowsOnlyTheBackendsPagesAndEndsItsLoad
             const std::string shownFrom = (*decideFor("via=page"))[5];
             EXPECT_NE(std::find(c.shownFrom.begin(), c.shownFrom.end(), shownFrom), c.shownFrom.end())
                 << "the page's link ran from " << shownFrom;
+        }();
+    }
+}
+
+TEST_P(FrameLinks, AnAdsEmptyDocumentInThePagesPlaceBringsBackThatSamePageAskedForAgain)
+{
+    // An ad (a frame that may lead the page, no more) leads the page to
+    // about:blank in the page's own place in its history: by
+    // location.replace once the page has loaded, or by setting its address
+    // while the page is still loading (a picture of it held). The page is
+    // the backend's first, or its next, reached through another site the
+    // player went to by the page's own link. The helper refuses the empty
+    // document, and the page it took the place of comes back, loaded again
+    // (the engine's page cache holds no such item: its script runs again
+    // and says it loaded), never the item before it: the page is up with its
+    // own link, the other site is never shown again, no notice comes, and
+    // every load the helper told the game of ended. The page leads the ad on
+    // once (a word kept in the page's session), as the test lets it.
+    const std::string first = peer.webHost() + "/plonko3/profile/";
+    const std::string next = peer.webHost() + "/plonko3/next/";
+    const std::string elsewhere = peer.otherHost() + "/elsewhere";
+    auto linkTo = [](const std::string& address) {
+        return "<a href='" + address + "' style='position:absolute;left:0;top:300px;width:100%;height:100px;"
+               "background:#cc4'>on</a>";
+    };
+    const std::string adDocument =
+        "<html><body style='margin:0;height:100vh;background:#c44'>an ad<script>"
+        "window.addEventListener('message', function(e) {"
+        " if (e.data === 'replace') top.location.replace('about:blank');"
+        " if (e.data === 'address') top.location.href = 'about:blank'; });"
+        "parent.postMessage('ad ready', '*');</script></body></html>";
+    // The ad, and the page's word to it once the test lets the page's question go.
+    auto adPage = [&](const std::string& how, const std::string& name, bool loading) {
+        return page(atTop(adFrame(adDocument, 240, " allow-top-navigation")) +
+                    (loading ? "<img src='/picture-" + name + "'>" : "") +
+                    "<script>if (!sessionStorage.getItem('" + name + "')) fetch('/lead', {mode: 'no-cors'})"
+                    ".then(function() { sessionStorage.setItem('" + name + "', 'led');"
+                    " document.querySelector('iframe').contentWindow.postMessage('" + how + "', '*'); });"
+                    "</script>" + kOwnLink);
+    };
+    const std::string elsewherePage =
+        "path=" + pct("/elsewhere") + " " +
+        html(page(linkTo(next) + "<script>window.addEventListener('pageshow', function() {"
+                                 " say('elsewhere-shown'); });</script>"));
+    struct Case {
+        std::string what;
+        std::string how;  // replace, or address
+        bool loading;     // the page is still loading
+        bool outside;     // the page is the next one, reached through another site
+    };
+    const std::vector<Case> cases = {
+        {"location.replace on the first page", "replace", false, false},
+        {"the address set as the first page loads", "address", true, false},
+        {"location.replace on the next page, after another site", "replace", false, true},
+        {"the address set as the next page loads, after another site", "address", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            const std::string name = "led-" + std::to_string(&c - cases.data());
+            const std::string shown = c.outside ? next : first;
+            const std::string path = c.outside ? "/plonko3/next/" : "/plonko3/profile/";
+            const std::string ads = adPage(c.how, name, c.loading);
+            // The page, twice: as the player goes there, and as it comes back, should its server be asked again.
+            std::vector<std::string> answers;
+            for (int i = 0; i < 2; ++i) answers.push_back("path=" + pct(path) + " " + html(ads));
+            answers.push_back(heldLead(name));
+            answers.push_back("path=" + pct("/picture-" + name) + " hold=picture-" + name + " format=raw body=");
+            if (c.outside) {
+                ASSERT_NO_FATAL_FAILURE(show(page(linkTo(elsewhere) + kOwnLink), answers, {elsewherePage}));
+                ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+                ASSERT_TRUE(turnUntil([&] { return heard("elsewhere-shown") == 1; }))
+                    << "the other site never showed (" << seen() << ")";
+                ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+            } else {
+                nextCase();
+                for (const std::string& answer : answers) peer.answer("web", answer);
+                controller->presentFullScreenWebView(first);
+            }
+            ASSERT_TRUE(turnUntil([&] { return said("ad-ready") > 0 && asked("/lead") > 0; }))
+                << "the page and its ad never came (" << seen() << ")";
+            if (!c.loading) {
+                ASSERT_TRUE(turnUntil([&] { return askedAbout("plonko3://pagedidload") == (c.outside ? 3 : 1); }))
+                    << "the page never said it loaded (" << seen() << ")";
+            }
+            const long loaded = askedAbout("plonko3://pagedidload");
+            peer.release(name);
+            ASSERT_TRUE(turnUntil([&] {
+                return (askedAbout("plonko3://pagedidload") > loaded && loadsUnderWay() == 0) ||
+                       !controller->showingFullScreenWebView();
+            })) << "the page never came back (" << seen() << ")";
+            ASSERT_TRUE(controller->showingFullScreenWebView()) << "the page went (" << seen() << ")";
+            EXPECT_EQ(notices, 0);
+            EXPECT_EQ(heard("elsewhere-shown"), c.outside ? 1 : 0) << "the other site was shown again";
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+            EXPECT_EQ((*decideFor("via=page"))[5], shown);
+        }();
+    }
+}
+
+TEST_P(FrameLinks, ALinkCancelledAsItsSlowPageLoadsLeavesThePageUpAndEndsItsLoadForTheGame)
+{
+    // The player clicks the page's link to the backend's next page, whose
+    // server is slow (it answers once the test lets it). Before it answers,
+    // the load is cancelled: by the player's click on an in-page anchor, by
+    // the page's own timer that keeps its slide in the address (a carousel
+    // the player starts), or by an ad's lead of the page to a game link,
+    // which the helper refuses (the player clicks the ad). The page shown
+    // stays up, its own link runs from it, and the load the game was told of
+    // has ended: no time-out of the game's is left for it, and the helper
+    // told as many ends as starts. The next page's answer, let go then, is
+    // taken by no load. Without a cancel, the slow page loads as it answers.
+    const std::string first = peer.webHost() + "/plonko3/profile/";
+    const std::string next = peer.webHost() + "/plonko3/next/";
+    // The page's link to the next page (300 to 400 points); once it is
+    // clicked, each step within the page is said (word?hashed).
+    const std::string onward = "<a id=onward href='" + next + "' style='position:absolute;left:0;top:300px;"
+                               "width:100%;height:100px;background:#cc4'>on</a><script>var going = false;"
+                               "document.getElementById('onward').addEventListener('click', function() {"
+                               " going = true; });"
+                               "window.addEventListener('hashchange', function() { if (going) say('hashed'); });"
+                               "</script>";
+    // An anchor to the page's top (400 to 500 points), no script of its own.
+    const std::string anchor = "<a href='#top' style='position:absolute;left:0;top:400px;width:100%;height:100px;"
+                               "background:#4cc'>top</a>";
+    // It starts as the player presses its play button (400 to 500 points).
+    const std::string carousel = "<button id=play style='position:absolute;left:0;top:400px;width:100%;"
+                                 "height:100px'>play</button><script>document.getElementById('play')"
+                                 ".addEventListener('click', function() { var slide = 0; setInterval(function() {"
+                                 " location.hash = 'slide' + (++slide % 3); }, 300); });</script>";
+    const std::string ad = atTop(adFrame("<html><body style='margin:0'><a target=_top href='plonko3://dismiss?via=ad'"
+                                         " style='display:block;height:100vh;background:#c44'>an ad</a><script>"
+                                         "window.addEventListener('focus', function() {"
+                                         " parent.postMessage('ad focused', '*'); });</script></body></html>",
+                                         240, " allow-top-navigation-by-user-activation"));
+    enum Cancel { kAnchor, kCarousel, kAd, kNone };
+    struct Case {
+        std::string what;
+        std::string body;
+        Cancel cancel;
+    };
+    const std::vector<Case> cases = {
+        {"the player's click on an in-page anchor", anchor, kAnchor},
+        {"the page's timer that keeps its slide in the address", carousel, kCarousel},
+        {"an ad's lead of the page to a game link, refused", ad, kAd},
+        {"nothing: the slow page loads", "", kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            const std::string hold = "next-" + std::to_string(&c - cases.data());
+            ASSERT_NO_FATAL_FAILURE(show(page(c.body + onward + kOwnLink),
+                                         {"path=" + pct("/plonko3/next/") + " hold=" + hold + " " + html(page(kOwnLink))}));
+            ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+            ASSERT_TRUE(turnUntil([&] { return asked("/plonko3/next/") == 1; }))
+                << "the next page was never asked for (" << seen() << ")";
+            ASSERT_TRUE(turnUntil([&] { return std::count(loads.begin(), loads.end(), "started") == 2; }))
+                << "its load was never told (" << seen() << ")";
+            // The helper tells the load's end before anything of the page
+            // that comes after the cancel (the engine's order).
+            if (c.cancel == kAnchor || c.cancel == kCarousel) {
+                ASSERT_NO_FATAL_FAILURE(run({at(kOnGround)}));
+            }
+            if (c.cancel == kAnchor || c.cancel == kCarousel) {
+                ASSERT_TRUE(turnUntil([&] { return heard("hashed") > 0 || !controller->showingFullScreenWebView(); }))
+                    << "no step within the page came (" << seen() << ")";
+            }
+            if (c.cancel == kAd) {
+                ASSERT_NO_FATAL_FAILURE(run({onAd(kInAd)}));
+                ASSERT_NO_FATAL_FAILURE(expectRefused({"ad"}));
+            }
+            peer.release(hold);
+            const std::string from = c.cancel == kNone ? next : first;
+            if (c.cancel == kNone) {
+                ASSERT_TRUE(turnUntil([&] {
+                    return askedAbout("plonko3://pagedidload") == 2 || !controller->showingFullScreenWebView();
+                })) << "the next page never showed (" << seen() << ")";
+            }
+            ASSERT_TRUE(turnUntil([&] { return loadsUnderWay() == 0 || !controller->showingFullScreenWebView(); }))
+                << "the load's end was never told (" << seen() << ")";
+            ASSERT_TRUE(controller->showingFullScreenWebView()) << "the page went (" << seen() << ")";
+            EXPECT_EQ(controller->getWebViewHost().getFullScreenWebView()->getPendingTimeouts(), 0u)
+                << "the game's time-out still runs for the load (" << seen() << ")";
+            EXPECT_EQ(notices, 0);
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+            EXPECT_EQ((*decideFor("via=page"))[5], from);
+            EXPECT_EQ(asked("/plonko3/next/"), 1);
         }();
     }
 }

@@ -53,6 +53,9 @@ protected:
         mListener = helper->addListener([this](const std::vector<std::string>& fields) {
             if (fields[0] == "decide") decides.push_back(fields);
             if (fields[0] == "refused") refusals.push_back(fields);
+            const std::string& word = fields[0];
+            if (word == "started" || word == "finished" || word == "stopped" || word == "failed" || word == "restored")
+                loads.push_back(word);
         });
     }
     void TearDown() override
@@ -87,8 +90,17 @@ protected:
     {
         return turnUntil([&] { return refusalFor(text) != nullptr; });
     }
+    // The loads the helper told the game started and not yet that they
+    // ended (finished, stopped or failed), by its lines since the case began.
+    long loadsUnderWay() const
+    {
+        long open = 0;
+        for (const std::string& word : loads) open += word == "started" ? 1 : word == "restored" ? 0 : -1;
+        return open;
+    }
     // What the case saw so far, for a failure's message: the web host's
-    // paths asked, and the helper's questions and refusals.
+    // paths asked, the helper's questions and refusals, and what it told of
+    // the page's loads.
     std::string seen()
     {
         std::string text = "asked of the web host:";
@@ -97,6 +109,8 @@ protected:
         for (const Calls& d : decides) text += " " + (d.size() > 4 ? d[4] : std::string("?"));
         text += "; refused:";
         for (const Calls& r : refusals) text += " " + (r.size() > 2 ? r[2] : std::string("?"));
+        text += "; loads:";
+        for (const std::string& word : loads) text += " " + word;
         return text;
     }
     // The next case starts on a closed page and a clean peer.
@@ -106,12 +120,15 @@ protected:
         peer.clear();
         decides.clear();
         refusals.clear();
+        loads.clear();
         services.calls.clear();
         notices = 0;
     }
 
     std::vector<Calls> decides;
     std::vector<Calls> refusals;
+    // The helper's words of the page's loads, in order: started, finished, stopped, failed, restored.
+    std::vector<std::string> loads;
 
 private:
     int mListener = 0;

@@ -41,6 +41,7 @@
 #include "Plonko/World/KinematicPlatform.h"
 #include "Plonko/World/SoftBodyReplay.h"
 #include "QuivoPhysics/World.h"
+#include "AchievementOverlay.h"
 #include "GameScreenFixture.h"
 #include "GameScreenPeer.h"
 
@@ -731,8 +732,9 @@ TEST_F(GameTest, MissingViewCurveRefusesTheLevel)
 // device with the car on a hill, rocking under the notice; not an empty box.
 TEST_F(GameTest, TheTiltHelpShowsItsPicture)
 {
-    Plonko::DrawOnTop* onTop = Plonko::DrawOnTop::getInstancePtr();
-    onTop->init();
+    // A notice or celebration an earlier test left on the shared overlay
+    // would hold this one back.
+    Plonko::DrawOnTop* onTop = PlonkoTest::quietOverlay();
     play();
     frames(2);
     // The car stands upright, so the level takes the help back at once; the

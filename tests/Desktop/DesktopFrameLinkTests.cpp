@@ -110,6 +110,13 @@ std::string inScriptsRoot(const std::string& mode, int top, const std::string& m
            "'}).innerHTML = \"" + quoted + "\";</script>";
 }
 
+// A link across the page's middle, to an address of the backend's or another site's.
+std::string linkTo(const std::string& address)
+{
+    return "<a href='" + address + "' style='position:absolute;left:0;top:300px;width:100%;height:100px;"
+           "background:#cc4'>on</a>";
+}
+
 std::string page(const std::string& body)
 {
     return "<html><body style='margin:0;background:#2a7'>" + body + kLoadedWord + "</body></html>";
@@ -1351,10 +1358,6 @@ TEST_P(FrameLinks, AStepInThePagesHistoryShowsOnlyTheBackendsPagesAndEndsItsLoad
     const std::string first = peer.webHost() + "/plonko3/profile/";
     const std::string next = peer.webHost() + "/plonko3/next/";
     const std::string elsewhere = peer.otherHost() + "/elsewhere";
-    auto linkTo = [](const std::string& address) {
-        return "<a href='" + address + "' style='position:absolute;left:0;top:300px;width:100%;height:100px;"
-               "background:#cc4'>on</a>";
-    };
     // The page says it is shown again as it was (from the page cache).
     auto shownAgain = [](const std::string& word) {
         return "<script>window.addEventListener('pageshow', function(e) { if (e.persisted) say('" + word +
@@ -1440,10 +1443,6 @@ TEST_P(FrameLinks, AnAdsEmptyDocumentInThePagesPlaceBringsBackThatSamePageAskedF
     const std::string first = peer.webHost() + "/plonko3/profile/";
     const std::string next = peer.webHost() + "/plonko3/next/";
     const std::string elsewhere = peer.otherHost() + "/elsewhere";
-    auto linkTo = [](const std::string& address) {
-        return "<a href='" + address + "' style='position:absolute;left:0;top:300px;width:100%;height:100px;"
-               "background:#cc4'>on</a>";
-    };
     const std::string adDocument =
         "<html><body style='margin:0;height:100vh;background:#c44'>an ad<script>"
         "window.addEventListener('message', function(e) {"

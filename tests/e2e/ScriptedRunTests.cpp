@@ -28,6 +28,7 @@
 #include "support/ScriptedGame.h"
 #include "support/ContentMirror.h"
 #include "support/HeldDatabase.h"
+#include "support/PixelCounts.h"
 #include "support/ScopedEnv.h"
 #include "support/ShellCommand.h"
 #include "support/SmallDisk.h"
@@ -406,21 +407,8 @@ void tapAt(std::ostream& script, int frame, int x, int y)
 // than green and blue.
 std::pair<int, int> blueAndRedPixels(const fs::path& png, int x0, int y0, int x1, int y1)
 {
-    const fs::path support = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "support";
-    const std::string code =
-        "import sys; sys.path.insert(0, sys.argv[1]); from pngdecode import decode; "
-        "w, h, bpp, rows = decode(sys.argv[2]); x0, y0, x1, y1 = map(int, sys.argv[3:7]); "
-        "px = [rows[y][x*bpp:x*bpp+3] for y in range(y0, y1) for x in range(x0, x1)]; "
-        "print(sum(1 for r, g, b in px if b > r + 50 and b > g + 10), sum(1 for r, g, b in px if r > g + 60 and r > b + 60))";
-    const std::string command = "python3 -c '" + code + "' '" + support.string() + "' '" + png.string() + "' " +
-                                std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " +
-                                std::to_string(y1);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, -1};
-    std::pair<int, int> counts(-1, -1);
-    if (std::fscanf(pipe, "%d %d", &counts.first, &counts.second) != 2) counts = {-1, -1};
-    pclose(pipe);
-    return counts;
+    return TestSupport::PixelCounts::count(png, x0, y0, x1, y1, "b > r + 50 and b > g + 10",
+                                           "r > g + 60 and r > b + 60");
 }
 
 } // namespace

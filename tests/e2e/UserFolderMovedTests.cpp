@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "support/PixelCounts.h"
 #include "support/ScriptedGame.h"
 #include "support/SqlValue.h"
 #include "support/TempFolder.h"
@@ -79,18 +80,8 @@ void writePicture(const fs::path& path, const int colour[3])
 // the band the cars drive through, below the stars and above the buttons.
 std::pair<int, int> paintPixels(const fs::path& png)
 {
-    const fs::path support = fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "support";
-    const std::string code =
-        "import sys; sys.path.insert(0, sys.argv[1]); from pngdecode import decode; "
-        "w, h, bpp, rows = decode(sys.argv[2]); "
-        "px = [rows[y][x*bpp:x*bpp+3] for y in range(150, 380) for x in range(w)]; "
-        "print(sum(1 for r, g, b in px if r > g + 60 and b > g + 60), sum(1 for r, g, b in px if r > b + 100 and g > b + 100))";
-    FILE* pipe = ::popen(("python3 -c '" + code + "' '" + support.string() + "' '" + png.string() + "'").c_str(), "r");
-    if (pipe == nullptr) return {-1, -1};
-    std::pair<int, int> counts(-1, -1);
-    if (std::fscanf(pipe, "%d %d", &counts.first, &counts.second) != 2) counts = {-1, -1};
-    ::pclose(pipe);
-    return counts;
+    return TestSupport::PixelCounts::count(png, 0, 150, 960, 380, "r > g + 60 and b > g + 60",
+                                           "r > b + 100 and g > b + 100");
 }
 
 std::string readBytes(const fs::path& path)

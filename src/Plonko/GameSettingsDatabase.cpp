@@ -308,18 +308,20 @@ Companion companionAt(const std::string& path, const std::string& suffix)
     if (S_ISLNK(st.st_mode)) return {"a link", ""};
     if (S_ISDIR(st.st_mode)) return {"a folder", ""};
     if (!S_ISREG(st.st_mode)) return {"something that is no file", ""};
+    const auto unreadable = [&path](int error) {
+        return Companion{"", path + " beside it cannot be read: " + std::strerror(error)};
+    };
     // Judged with the rights the game opens files with.
-    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) {
-        return {"", path + " beside it cannot be read: " + std::strerror(errno)};
-    }
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) return unreadable(errno);
     unsigned char head[sizeof(kJournalMagic)] = {};
     ssize_t got = -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {"", path + " beside it cannot be read: " + std::strerror(errno)};
+    if (fd < 0) return unreadable(errno);
     do got = ::read(fd, head, sizeof(head));
     while (got < 0 && errno == EINTR);
+    const int readError = errno;
     ::close(fd);
-    if (got < 0) return {"", path + " beside it cannot be read: " + std::strerror(errno)};
+    if (got < 0) return unreadable(readError);
     if (sqliteWrote(suffix, head, got, st.st_size)) return {};
     return {suffix == "-journal" ? "a file that is no journal"
             : suffix == "-wal"   ? "a file that is no write-ahead log"

@@ -30,10 +30,16 @@ namespace {
 
 constexpr std::int64_t kFriendGhostLifetimeHours = 4;
 
+// The folder of the player's best-time ghosts.
+std::string ghostFolder()
+{
+    return GameSettings::UserStoreBasePath + "/GhostReplays";
+}
+
 // The player's best-time ghost files of a level.
 std::string ghostBase(const std::string& level)
 {
-    return GameSettings::UserStoreBasePath + "/GhostReplays/" + Orvane::StringHelper::removeExtension(level);
+    return ghostFolder() + "/" + Orvane::StringHelper::removeExtension(level);
 }
 
 bool readWholeFile(const std::string& path, std::string& out)
@@ -198,8 +204,7 @@ void GameSettings::uploadQueuedGhost()
     // The ghosts' folder kept as a link into a place the system cannot reach
     // now (a disk not mounted yet): the ghost is there again at a start that
     // reaches it, and waits in the queue for it.
-    if (!base.empty() && Orvane::FileHelper::linkOutOfReach(base.substr(0, base.find_last_of('/')),
-                                                            Orvane::FileHelper::EntryKind::Folder)) {
+    if (!base.empty() && Orvane::FileHelper::linkOutOfReach(ghostFolder(), Orvane::FileHelper::EntryKind::Folder)) {
         Orvane::Log::warningf("the ghost of %s cannot be reached; it stays queued", entry.mLevelFile.c_str());
         return;
     }

@@ -582,12 +582,33 @@ TEST_F(KeyCommandsTest, TheControlsScreenListsTheKeysAndTheControllersButtonsRea
     ASSERT_EQ(card->getTextLines().size(), static_cast<std::size_t>(Screen_CustomizeUI::kKeyLineCount));
     std::string all;
     for (const auto& line : card->getTextLines()) all += line.mText + "\n";
-    for (const char* named : {"Up", "W", "Space", "Esc", "E ", "Q ", "Controller", "A ", "B ", "Start", "trigger"}) {
+    for (const char* named :
+         {"Up", "W", "A/D", "Space", "Esc", "E ", "Q ", "Controller", "A ", "B ", "Start", "trigger"}) {
         EXPECT_NE(all.find(named), std::string::npos) << named << " in\n" << all;
     }
     // Fitted into the card, the lines stay readable at 480 x 320.
     EXPECT_GE(card->getTextScale(), 0.5f);
     snapshot("controls_keys");
+    // Written right of the card's red margin line (drawn at 30.5 of the
+    // panel picture's 256 columns), never through it: the pixels of the card
+    // that the lines change all lie past it (the controls round the card
+    // tremble from one frame to the next: only the card's own are read).
+    const int left = static_cast<int>(card->getPosition().X - card->getSize().X / 2.0f);
+    const int top = static_cast<int>(card->getPosition().Y - card->getSize().Y / 2.0f);
+    const int width = static_cast<int>(card->getSize().X), height = static_cast<int>(card->getSize().Y);
+    redraw();
+    const std::vector<Orvane::Color> written = context().readImage(left, kHeight - top - height, width, height);
+    card->clearText();
+    redraw();
+    const std::vector<Orvane::Color> blank = context().readImage(left, kHeight - top - height, width, height);
+    int firstColumn = width;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const int column = static_cast<int>(i % static_cast<std::size_t>(width));
+        if (!(written[i] == blank[i])) firstColumn = std::min(firstColumn, column);
+    }
+    ASSERT_LT(firstColumn, width) << "the lines are drawn";
+    EXPECT_GT(static_cast<float>(firstColumn), card->getSize().X * 31.0f / 256.0f + 1.0f)
+        << "the margin line " << card->getSize().X * 30.5f / 256.0f << " into the card";
 }
 
 TEST_F(KeyCommandsTest, ArrowsChooseACardsButtonsAndReturnPressesTheChosenOne)

@@ -11,6 +11,7 @@
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/WidgetType.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
+#include "Orvane/Graphics/GUI/Widget_Slider.h"
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/Texture.h"
@@ -64,6 +65,15 @@ void PlonkoScreen::resetFingers()
 void PlonkoScreen::commandBegan(Orvane::GameCommand command)
 {
     using Orvane::GameCommand;
+    // A chosen slider takes Left and Right as moves of its handle, and Return
+    // as nothing (a press would set it to its middle).
+    if (auto* slider = dynamic_cast<Orvane::Widget_Slider*>(chosenButton())) {
+        if (command == GameCommand::Left || command == GameCommand::Right) {
+            _nudgeSlider(*slider, command == GameCommand::Right ? 1.0f : -1.0f);
+            return;
+        }
+        if (command == GameCommand::Confirm) return;
+    }
     if (command == GameCommand::Confirm) {
         if (Orvane::Widget* chosen = chosenButton()) {
             mWidgetMgr->pressWidget(chosen);
@@ -91,9 +101,10 @@ void PlonkoScreen::_chooseButton(Orvane::GameCommand direction)
     using Orvane::GameCommand;
     std::vector<Orvane::Widget*> buttons;
     for (Orvane::Widget* w : mWidgetMgr->getWidgetsInOrder()) {
-        if (w->getType() != Orvane::WT_PUSH_BUTTON || !w->isVisible() || !w->isEnabled()) continue;
-        if (static_cast<Orvane::Widget_PushButton*>(w)->isReactOnDown()) continue;
-        buttons.push_back(w);
+        if (!w->isVisible() || !w->isEnabled()) continue;
+        const bool button =
+            w->getType() == Orvane::WT_PUSH_BUTTON && !static_cast<Orvane::Widget_PushButton*>(w)->isReactOnDown();
+        if (button || w->getType() == Orvane::WT_SLIDER) buttons.push_back(w);
     }
     if (buttons.empty()) return;
     if (!mWidgetMgr->getKeyFocusPicture()) mWidgetMgr->setKeyFocusPicture(loadTexture("Content/Textures/UI/chosen.png"));
@@ -132,6 +143,27 @@ void PlonkoScreen::_chooseButton(Orvane::GameCommand direction)
     if (best == nullptr) return;
     mWidgetMgr->setKeyFocus(best);
     if (Orvane::SoundManager* sounds = GameSettings::getSoundManager()) sounds->playSoundFromGroup(IS_PRESS, 0.5f);
+}
+
+void PlonkoScreen::_nudgeSlider(Orvane::Widget_Slider& slider, float way)
+{
+    const float low = slider.getMinValue(), high = slider.getMaxValue();
+    if (!(high > low)) return;
+    // A tenth of the way a press, in whole steps of the slider's own.
+    const float step = slider.getStep();
+    const float tenth = (high - low) * 0.1f;
+    const float nudge = step > 0.0f ? step * std::max(1.0f, std::round(tenth / step)) : tenth;
+    const float before = slider.getValue();
+    // Half a step off zero past the mark: the slider cuts a value to its step
+    // toward zero, and a float a hair short of the mark would lose a step.
+    const float mark = before + way * nudge;
+    const float aim = mark + std::copysign(0.5f * step, mark);
+    slider.setValue(std::clamp(aim, low, high));
+    if (slider.getValue() == before) return;
+    // Reported as a finger's drag reports it.
+    Orvane::Widget::WidgetActionRet ret;
+    ret.mFloat1 = slider.getValue();
+    handleEvent(slider.getId(), ret, &slider);
 }
 
 int PlonkoScreen::commandButton(Orvane::GameCommand command) const

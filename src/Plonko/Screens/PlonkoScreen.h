@@ -15,6 +15,7 @@
 namespace Orvane {
 class Texture;
 class WidgetManager;
+class Widget_Slider;
 } // namespace Orvane
 
 namespace Plonko {
@@ -75,9 +76,13 @@ public:
     Orvane::SpriteBatch mSpriteBatch;
     std::shared_ptr<Orvane::Texture> mBGTexture;
 protected:
-    // Chooses the push button nearest the chosen one in the command's
-    // direction (the main one, else the top left one, when none is chosen).
+    // Chooses the push button or slider nearest the chosen one in the
+    // command's direction (the main one, else the top left one, when none is
+    // chosen).
     void _chooseButton(Orvane::GameCommand direction);
+    // Moves a chosen slider's handle a tenth of its range that way (1 right,
+    // -1 left), kept within it, and reports it to the screen as a drag does.
+    void _nudgeSlider(Orvane::Widget_Slider& slider, float way);
 
 public:
     // Made to rebuild a saved stack after a restart: what the screen counted

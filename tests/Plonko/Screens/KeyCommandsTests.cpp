@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/FontManager.h"
 #include "Orvane/Graphics/GUI/KeyCap.h"
@@ -609,6 +610,45 @@ TEST_F(KeyCommandsTest, TheControlsScreenListsTheKeysAndTheControllersButtonsRea
     ASSERT_LT(firstColumn, width) << "the lines are drawn";
     EXPECT_GT(static_cast<float>(firstColumn), card->getSize().X * 31.0f / 256.0f + 1.0f)
         << "the margin line " << card->getSize().X * 30.5f / 256.0f << " into the card";
+}
+
+TEST_F(KeyCommandsTest, ArrowsReachTheOptionsSlidersAndMoveThemATenthAPress)
+{
+    // The arrows choose a slider as they choose a button; on it Left and
+    // Right move its handle a tenth of the way, and the game hears it as a
+    // drag: the effects' volume follows, within its range. Return on it
+    // changes nothing.
+    Orvane::SoundManager* sound = GameSettings::getSoundManager();
+    sound->setSoundVolume(0.5f);
+    open(new StubScreen(50));
+    auto* options = open(new Screen_Options());
+    Orvane::Widget* effects = options->mWidgetMgr->getWidget(Screen_Options::W_EFFECTS_VOLUME);
+    ASSERT_NE(effects, nullptr);
+    // From the back button at the top left, which the first arrow chooses,
+    // down to How to Play, right to Sharing and up the sliders.
+    const std::vector<std::pair<GameCommand, int>> path = {
+        {GameCommand::Down, Screen_Options::W_BACK},          {GameCommand::Down, Screen_Options::W_HOW_TO_PLAY},
+        {GameCommand::Right, Screen_Options::W_SHARING},      {GameCommand::Up, Screen_Options::W_TILT_SENSITIVITY},
+        {GameCommand::Up, Screen_Options::W_MUSIC_VOLUME},    {GameCommand::Up, Screen_Options::W_EFFECTS_VOLUME}};
+    for (const auto& [command, id] : path) {
+        pressCommand(command);
+        ASSERT_EQ(options->chosenButton(), options->mWidgetMgr->getWidget(id)) << "widget " << id;
+    }
+    pressCommand(GameCommand::Right);
+    EXPECT_NEAR(sound->getSoundVolume(), 0.6f, 1e-4f);
+    pressCommand(GameCommand::Right);
+    EXPECT_NEAR(sound->getSoundVolume(), 0.7f, 1e-4f);
+    pressCommand(GameCommand::Left);
+    EXPECT_NEAR(sound->getSoundVolume(), 0.6f, 1e-4f);
+    for (int i = 0; i < 12; ++i) pressCommand(GameCommand::Left);
+    EXPECT_EQ(sound->getSoundVolume(), 0.0f);
+    for (int i = 0; i < 12; ++i) pressCommand(GameCommand::Right);
+    EXPECT_EQ(sound->getSoundVolume(), 1.0f);
+    pressCommand(GameCommand::Confirm);
+    frames(2);
+    EXPECT_EQ(sound->getSoundVolume(), 1.0f);
+    EXPECT_EQ(options->chosenButton(), effects);
+    EXPECT_EQ(ScreenManager::peekTop(), options);
 }
 
 TEST_F(KeyCommandsTest, ArrowsChooseACardsButtonsAndReturnPressesTheChosenOne)

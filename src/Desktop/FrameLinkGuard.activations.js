@@ -2,8 +2,10 @@
 // that the marking script and the page's script each run in their world
 // (constants.documentSchemes: the schemes of documents besides about:). act
 // is the world's own: act.mark(address) marks a document the engine is about
-// to be asked for and returns the function that marks the same activation
-// again, with its end; act.send(address) sends a link that is no document;
+// to be asked for (or a form's link that is no document, which the engine's
+// navigation with the form sends) and returns the function that marks the
+// same activation again, with its end; act.send(address) sends a link that
+// is no document;
 // act.claim() and act.claimed(event) keep a click the page's world handles
 // from being handled twice; act.playersTurn() says whether one of the
 // player's input events is being dispatched.
@@ -20,7 +22,10 @@
 //   nobody cancelled it, where the engine itself started it (the player's
 //   click on its button, Return in its field: no script beneath the submit
 //   event) or the page's script did while one of the player's input events
-//   is being dispatched (its own click handler): its address, from the
+//   is being dispatched (its own click handler): its address is marked, a
+//   link that is no document too, for the navigation the engine makes with
+//   the form (one sending that replaces another makes one navigation; a
+//   form taken out of the document as it is sent makes none): from the
 //   submitter's formaction and formmethod or the form's own, and for GET the
 //   entries the engine sends (the formdata event's that the engine fires as
 //   it sends the form: with the submitter's name and value, an image
@@ -46,6 +51,7 @@
     var stopListening = EventTarget.prototype.removeEventListener;
     var phaseOf = Object.getOwnPropertyDescriptor(Event.prototype, 'eventPhase').get;
     var preventedOf = Object.getOwnPropertyDescriptor(Event.prototype, 'defaultPrevented').get;
+    var connectedOf = Object.getOwnPropertyDescriptor(Node.prototype, 'isConnected').get;
     var documentSchemes = constants.documentSchemes.concat(['about']);
     function on(target, type, listener, capture) {
         apply(listenTo, target, [type, listener, capture]);
@@ -255,12 +261,15 @@
             sending = null;
             if (!sent.players || apply(preventedOf, sent.event, []) || (sent.alone && !alone)) return;
             var address = formAddress(sent.form, sent.submitter, event.formData);
-            var again = isDocument(address) ? act.mark(address) : null;
-            // Last in this dispatch: the entries once the page's own listeners have had them.
+            if (!address || /^\s*javascript:/i.test(address)) return;
+            var again = act.mark(address);
+            // Last in this dispatch: the entries once the page's own listeners
+            // have had them; a form they took out of the document is not sent.
             function last() {
                 off(target, 'formdata', last, false);
-                address = formAddress(sent.form, sent.submitter, event.formData);
-                if (again) again(address);
+                if (!again) return;
+                if (!apply(connectedOf, sent.form, [])) again.end();
+                else again(formAddress(sent.form, sent.submitter, event.formData));
                 again = null;
             }
             on(target, 'formdata', last, false);
@@ -268,7 +277,6 @@
             later(function() {
                 off(target, 'formdata', last, false);
                 again = null;
-                if (leadsOut(address)) act.send(address);
             }, 0);
         });
     }

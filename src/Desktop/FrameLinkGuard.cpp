@@ -127,18 +127,28 @@ void FrameLinkGuard::documentCommitted()
 FrameLinkGuard::Verdict FrameLinkGuard::judge(WebKitNavigationAction* action)
 {
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    // A link that is no document reaches the game only as the top document
-    // sends it (_onSend), never as the engine goes there: whatever asks the
-    // engine for it, a frame or the page's script, is refused.
-    if (!isDocumentLink(uri)) return Verdict::Refused;
+    const bool document = isDocumentLink(uri);
     // The top document marked the address it asked for, not where a server sends it on.
-    if (webkit_navigation_action_is_redirect(action)) return Verdict::Unasked;
-    const std::string address = uri;
+    const bool redirected = webkit_navigation_action_is_redirect(action);
+    // A link that is no document reaches the game only as the top document
+    // sends it (_onSend), or as the engine sends a form the top document
+    // marked: whatever else asks the engine for it, a frame or the page's
+    // script, is refused.
+    const bool form = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED;
+    const bool marked = uri != nullptr && !redirected && (document || form) && _takeMark(uri);
+    if (!document) return marked ? Verdict::Sent : Verdict::Refused;
+    return marked ? Verdict::Asked : Verdict::Unasked;
+}
+
+bool FrameLinkGuard::_takeMark(const std::string& address)
+{
     const auto before = mMarks.size();
-    // Used once: an address two activations marked at once goes with both.
+    // Used once: an address two activations marked at once goes with both
+    // (a form sent by the page's click handler, then by the click itself,
+    // which the engine sends once).
     mMarks.erase(std::remove_if(mMarks.begin(), mMarks.end(), [&](const Mark& m) { return m.address == address; }),
                  mMarks.end());
-    return mMarks.size() < before ? Verdict::Asked : Verdict::Unasked;
+    return mMarks.size() < before;
 }
 
 void FrameLinkGuard::_onMark(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
@@ -147,8 +157,10 @@ void FrameLinkGuard::_onMark(WebKitUserContentManager*, WebKitJavascriptResult* 
     const std::size_t space = text.find(' ');
     if (space == 0 || space == std::string::npos || space + 1 == text.size()) return;
     Mark mark{text.substr(0, space), text.substr(space + 1)};
-    // Only documents are marked: anything else goes by _onSend alone.
-    if (!isDocumentLink(mark.address.c_str())) return;
+    // A link that is no document serves only the engine's sending of a form
+    // (judge); a script address runs in the page, and one without a scheme is no link.
+    const char* scheme = g_uri_peek_scheme(mark.address.c_str());
+    if (scheme == nullptr || g_strcmp0(scheme, "javascript") == 0) return;
     auto* guard = static_cast<FrameLinkGuard*>(self);
     auto& marks = guard->mMarks;
     const auto same = std::find_if(marks.begin(), marks.end(), [&](const Mark& m) { return m.activation == mark.activation; });

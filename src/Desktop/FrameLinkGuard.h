@@ -12,7 +12,8 @@
 // or of its script's plonko3.sendLink, never of one of its frames. WebKit
 // does not say which frame asks for a navigation, so the engine's own
 // navigations to such links are all refused, and the top document sends the
-// link itself, by means no frame can reach:
+// link itself, by means no frame can reach (or, for a form, marks the link
+// that the engine's navigation with it sends):
 //
 // - A script of the helper's own world, run in the top document only, listens
 //   for the player's own input there: trusted events the engine dispatches with
@@ -23,20 +24,22 @@
 //   (or middle click's) dispatch is over with its default standing, it sends
 //   the address the engine followed: of the link the click landed on or one
 //   around it, unless something there took the click instead (a form's button,
-//   a details' summary, a label's control, a box to tick). A form is sent with
-//   the address the entries make that the engine gives the formdata event it
-//   fires as it sends the form, once the form's submit event was dispatched and
-//   nobody cancelled it (a FormData the page's script builds of the form is no
-//   sending), when the engine itself started it (its button clicked, Return in
-//   a field) or the page's script did while the player's input event is being
-//   dispatched (its own click handler); a form its script sends at any other
-//   time (a timer, a frame's message) sends nothing. Events in a frame's
-//   document never reach the top document, and no page's or frame's script
-//   reaches the helper's world. Links and forms in closed shadow roots are
-//   watched by listeners that the helper's script in the page's own world puts
-//   on each root the page attaches (the page's own script is the page's to
-//   trust; no frame of another origin reaches the top document's scripts or
-//   nodes).
+//   a details' summary, a label's control, a box to tick). A form's address
+//   (the one the entries make that the engine gives the formdata event it
+//   fires as it sends the form) is marked once the form's submit event was
+//   dispatched and nobody cancelled it (a FormData the page's script builds of
+//   the form is no sending), when the engine itself started it (its button
+//   clicked, Return in a field) or the page's script did while the player's
+//   input event is being dispatched (its own click handler); a link that is
+//   no document is sent as the engine navigates with the form to it, once for
+//   each navigation (a sending the engine replaces or drops sends nothing). A
+//   form its script sends at any other time (a timer, a frame's message)
+//   sends nothing. Events in a frame's document never reach the top document,
+//   and no page's or frame's script reaches the helper's world. Forms in any
+//   shadow root the page attaches, and links in closed ones, are watched by
+//   listeners that the helper's script in the page's own world puts on each
+//   root (the page's own script is the page's to trust; no frame of another
+//   origin reaches the top document's scripts or nodes).
 // - The page's script calls plonko3.sendLink(address), which the helper
 //   gives the top document only.
 //
@@ -72,11 +75,14 @@ public:
         Refused,  // a link that is no document: the game is not asked
         Unasked,  // a document the top document did not ask for (a frame's own, a redirect's)
         Asked,    // marked by the top document: its mark is used up
+        Sent,     // a link that is no document, of a form the top document marked: its mark is used up
     };
     // What a navigation (of the page or one of its frames, or a new window)
     // is: a web, file, blob, data or about: document is always the game's to
     // decide on, and it is told whether the top document asked for it; any
-    // other link is refused.
+    // other link is refused, but for the engine's sending of a form the top
+    // document marked, which the top document sends (the engine is not to
+    // go there either).
     Verdict judge(WebKitNavigationAction* action);
 
     // A web, file, blob, data or about: document: not a link out of the page.
@@ -86,6 +92,8 @@ private:
     // "ID ADDRESS": the activation ID leads to the address (a later mark of
     // the same activation replaces its address).
     static void _onMark(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
+    // A mark of the address, used up (with every other of that address).
+    bool _takeMark(const std::string& address);
     // "ID": the activation is over.
     static void _onEnd(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
     // "ADDRESS": the top document sends a link that is no document.

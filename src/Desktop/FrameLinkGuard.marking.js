@@ -4,8 +4,9 @@
 // the engine is to be asked for is marked, as an activation of its own that
 // ends two tasks later; a link that is no document is sent to the helper
 // (constants.markHandler, endHandler and sendHandler name its message
-// handlers). The forms of the open shadow roots an activation passes
-// through are watched too (a form's events stay inside its root).
+// handlers). The forms of the open shadow roots of the page's markup, and of
+// those an activation passes through, are watched too (a form's events stay
+// inside its root; the page's world watches those its script attaches).
 // activations is the library both worlds run.
 (function(constants, activations) {
     var handlers = window.webkit.messageHandlers;
@@ -50,16 +51,29 @@
     activations.watchLinks(window, act);
     activations.watchForms(window, act);
     var roots = new WeakSet();
+    function watchRoot(root) {
+        if (roots.has(root)) return;
+        roots.add(root);
+        activations.watchForms(root, act);
+    }
     ['click', 'keydown'].forEach(function(type) {
         window.addEventListener(type, function(event) {
             if (!event.isTrusted) return;
             event.composedPath().forEach(function(node) {
-                if (!(node instanceof ShadowRoot) || roots.has(node)) return;
-                roots.add(node);
-                activations.watchForms(node, act);
+                if (node instanceof ShadowRoot) watchRoot(node);
             });
         }, true);
     });
+    // Those of the page's markup, whose forms a button outside may send.
+    document.addEventListener('DOMContentLoaded', function() {
+        (function walk(root) {
+            Array.prototype.forEach.call(root.querySelectorAll('*'), function(node) {
+                if (!node.shadowRoot) return;
+                watchRoot(node.shadowRoot);
+                walk(node.shadowRoot);
+            });
+        })(document);
+    }, true);
     // The page's own: a mark, the same activation's address again, its end; a link sent.
     var pageMark = null;
     document.addEventListener('plonko3-mark', function(event) { pageMark = mark(event.detail); }, true);

@@ -1,6 +1,8 @@
 // In the top document, in the page's own world, before the page's scripts:
-// plonko3.sendLink, and the player's activations inside the closed shadow
-// roots the page attaches, which the helper's world cannot see into. The
+// plonko3.sendLink, and the player's activations inside the shadow roots the
+// page attaches: its forms in any (their events stay inside the root, and
+// the form may be sent from outside it), its links in closed ones, which the
+// helper's world cannot see into. The
 // helper's world keeps the marks and sends the links (the plonko3-* events
 // on the document); activations is the library both worlds run.
 (function(activations) {
@@ -30,10 +32,10 @@
     var attach = Element.prototype.attachShadow;
     Element.prototype.attachShadow = function attachShadow() {
         var root = attach.apply(this, arguments);
-        if (root.mode === 'closed') {
-            activations.watchLinks(root, act);
-            activations.watchForms(root, act);
-        }
+        // A form's events stay inside its root, open or closed; a click
+        // crosses an open root's edge to the helper's world.
+        activations.watchForms(root, act);
+        if (root.mode === 'closed') activations.watchLinks(root, act);
         return root;
     };
     Object.defineProperty(window, 'plonko3', {value: Object.freeze({

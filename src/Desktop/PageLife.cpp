@@ -17,7 +17,6 @@ void PageLife::gameLoads(const std::string& uri)
     // An earlier load of the game's, told and not yet begun.
     if (mNext.heard) _tell(Out::Stopped);
     mNext = Next{uri, true, false, false};
-    mBringBacks = 0;
 }
 
 void PageLife::startedNow()
@@ -80,11 +79,8 @@ void PageLife::committed(const std::string& uri, bool emptyUnasked, bool replace
             _tell(Out::Stopped);
         }
         mShown = Shown::Refused;
-        if (mBringBacks >= kMaxBringBacks) {
-            _tell(Out::Failed);
-            return;
-        }
-        ++mBringBacks;
+        // However often: an ad that does it again each time the page comes
+        // back takes nothing away, and the player's next link still goes.
         _tell(replacedItem ? Out::BringBackShown : Out::BringBackBefore);
         return;
     }
@@ -92,10 +88,10 @@ void PageLife::committed(const std::string& uri, bool emptyUnasked, bool replace
     // Brought back from the engine's page cache: the page's script does not
     // run again to say it loaded, so the load's end says so.
     mLoad.restored = step && !mLoad.responded;
-    if (!(step && mLoad.bringsBack)) mBringBacks = 0;
     // Shown without a question of the game's (an empty or inline document
     // the page asked for, a step through the history): its start comes first.
     _hear(mLoad);
+    if (step && mLoad.bringsBack) _tell(Out::Returned);
 }
 
 void PageLife::finished()

@@ -22,9 +22,10 @@
 // it took the place of comes back through the history, by its own item
 // (where the document replaced it) or the item before (where the document
 // came after it): from the engine's page cache, or again from its server as
-// a load the game hears of. A page that an empty document takes away again
-// and again (an ad that does so each time the page loads) is given up
-// (failed) after kMaxBringBacks returns, rather than loaded for ever.
+// a load the game hears of, as often as it is taken away (an ad that does so
+// each time the page loads takes nothing away: the page is no failure). What
+// the player typed in the page goes back into it as it shows again (the page
+// cache keeps it; a page loaded again gets it from the window).
 class PageLife {
 public:
     enum class Out {
@@ -37,6 +38,7 @@ public:
         BringBackShown,   // the window goes to the history's current item: the page the refused document replaced
         BringBackBefore,  // the window goes to the item before: the refused document came after the page
         Refused,   // an empty or inline document nobody asked for shows: it is refused
+        Returned,  // the page it took the place of shows again: what the player typed in it goes back
         Unheard,   // a load the game never heard of failed; the page shown stays
     };
     enum class Failure {
@@ -45,9 +47,6 @@ public:
         Certificate,  // a certificate the window let through after all: asked for again
         Other,        // anything else: a failure of the page
     };
-    // Consecutive bring-backs, with no other page shown between, that a page is given.
-    static constexpr int kMaxBringBacks = 2;
-
     explicit PageLife(std::function<void(Out)> out) : mOut(std::move(out)) {}
 
     // The game asks for the page at the link: a load of the game's own,
@@ -121,5 +120,4 @@ private:
     Next mNext;
     std::string mHistoryStep;
     bool mHistoryBringsBack = false;
-    int mBringBacks = 0;
 };

@@ -10,6 +10,7 @@
 #include "Desktop/DesktopApp.h"
 #include "Desktop/FrameLinkGuard.h"
 #include "Desktop/LoadFailure.h"
+#include "Desktop/PageFields.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ PageWindow::PageWindow(DesktopApp& app, std::string view, bool withDone) : mApp(
     gtk_window_set_focus_on_map(GTK_WINDOW(mWindow), FALSE);
     mWeb = WEBKIT_WEB_VIEW(webkit_web_view_new());
     mGuard = std::make_unique<FrameLinkGuard>(mWeb, [this](const std::string& uri) { _pageSent(uri); });
+    mFields = std::make_unique<PageFields>(mWeb);
     g_signal_connect(mWeb, "decide-policy", G_CALLBACK(_onDecidePolicy), this);
     g_signal_connect(mWeb, "resource-load-started", G_CALLBACK(_onResourceLoadStarted), this);
     g_signal_connect(mWeb, "load-changed", G_CALLBACK(_onLoadChanged), this);
@@ -462,6 +464,12 @@ gboolean PageWindow::_onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
         return TRUE;
     }
     const FrameLinkGuard::Verdict verdict = page->mGuard->judge(action);
+    if (verdict == FrameLinkGuard::Verdict::Sent) {
+        // The top document's form, as the engine sends it: the game takes the link, not the engine.
+        webkit_policy_decision_ignore(decision);
+        page->_pageSent(uri);
+        return TRUE;
+    }
     // A link that is no document, or a new window, the top document did not
     // ask for (a frame's): the game is not asked, only told.
     if (verdict == FrameLinkGuard::Verdict::Refused || (newWindow && verdict != FrameLinkGuard::Verdict::Asked)) {
@@ -556,6 +564,7 @@ void PageWindow::_onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpoin
         if (!page->mLife.showsRefused()) page->mPage = uri;
     } else if (event == WEBKIT_LOAD_FINISHED) {
         page->mLife.finished();
+        page->mFields->loadEnded();
     }
 }
 
@@ -578,6 +587,7 @@ gboolean PageWindow::_onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
                                       : isQuietError(error)                ? PageLife::Failure::Quiet
                                                                            : PageLife::Failure::Other;
     page->_loadFailed(failure, uri, error);
+    page->mFields->loadEnded();
     // The game tells the player itself: no error page of the engine's.
     return failure == PageLife::Failure::Quiet ? FALSE : TRUE;
 }
@@ -616,8 +626,9 @@ void PageWindow::_onLife(PageLife::Out out)
     case PageLife::Out::Refused:
         std::fprintf(stderr, "plonko3-desktop: a document nobody asked for (%s) is refused; the page stays\n",
                      webkit_web_view_get_uri(mWeb));
-        // Given up on, should it come to that: the page cannot be shown.
-        mFailure = "an empty document nobody asked for took the page's place again and again";
+        break;
+    case PageLife::Out::Returned:
+        mFields->returned();
         break;
     case PageLife::Out::Unheard:
         LoadFailure::log("a document nobody asked for failed to load; the page stays", mFailingError);
@@ -682,6 +693,8 @@ gboolean PageWindow::_onBringBack(gpointer self)
     // Asked for, as it was shown: were it not in the page cache, its server answers again.
     page->mBringingBack = webkit_back_forward_list_item_get_uri(item);
     page->_askedFor(page->mBringingBack);
+    // With what the player typed in it, should it come again from its server.
+    page->mFields->bringingBack(page->mBringingBack);
     webkit_web_view_go_to_back_forward_list_item(page->mWeb, item);
     return G_SOURCE_REMOVE;
 }

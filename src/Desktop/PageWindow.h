@@ -13,6 +13,7 @@
 
 class DesktopApp;
 class FrameLinkGuard;
+class PageFields;
 
 // One page in an undecorated window laid over the game's window and transient
 // for it (above the game, not above other programs). The web engine paints
@@ -29,8 +30,8 @@ class FrameLinkGuard;
 // frame's, with whether its load was asked for by the page's top document or
 // the game. The engine's own navigation to a link that is no document, and a
 // new window the page's top document did not mark, are refused unasked
-// (FrameLinkGuard); the links the top document sends itself are asked of the
-// game. A step back or forward through the page's history is a load nobody
+// (FrameLinkGuard); the links the top document sends itself, and those of
+// the forms it marked as the engine sends them, are asked of the game. A step back or forward through the page's history is a load nobody
 // asked for, whose document is asked of the game as the step begins. What the
 // page's loads come to, and what the game hears of them, is PageLife's to
 // say: the start of a load nobody asked for once the game lets its document
@@ -38,7 +39,8 @@ class FrameLinkGuard;
 // shown stays), a page the engine brings back from its page cache as restored
 // once its load finishes, and an empty or inline document nobody asked for
 // (about:blank, about:srcdoc), which the engine shows with no question,
-// refused as it shows while the page it took the place of comes back. A local
+// refused as it shows while the page it took the place of comes back, with
+// what the player typed in it (PageFields), as often as that happens. A local
 // page ("simple") has a Done button above the page. Done, Escape and the
 // window manager's close all close the window and tell the game.
 class PageWindow {
@@ -110,6 +112,7 @@ private:
     GtkWidget* mWindow = nullptr;
     WebKitWebView* mWeb = nullptr;
     std::unique_ptr<FrameLinkGuard> mGuard;
+    std::unique_ptr<PageFields> mFields;
     GtkWidget* mDone = nullptr;
     // Shown to the player (above the game's window), not only mapped.
     bool mShown = false;

@@ -619,6 +619,83 @@ TEST_P(FrameLinks, ThePagesOwnLinksAndButtonsRunAfterAnAdClickHoweverThePlayerAc
     }
 }
 
+TEST_P(FrameLinks, APlayersInputSendsAFormsGameLinkOnceForEachSendingTheEngineMakes)
+{
+    // The player clicks the page's Send button once. Its form leads to a
+    // game link that keeps the page up; the link runs as often as the engine
+    // sends the form: once where the button's own click listener sends the
+    // form too and leaves the click's default (the engine's second sending
+    // replaces the first), once where a light-tree button sends a form in a
+    // shadow root the page's markup or script attached (open or closed,
+    // before or after the load), never where the page's formdata listener
+    // takes the form out of the document as it is sent (the engine then
+    // sends nothing). Then the page's own link still runs.
+    const std::string wide = "style='display:block;width:100%;height:60px;background:#44c'";
+    const std::string link = "plonko3://pagedidload?via=";
+    // A form (GET, to the link) with the entry via=VIA.
+    auto form = [&](const std::string& via, const std::string& more = "") {
+        return "<form id=form action='plonko3://pagedidload' " + more + "><input type=hidden name=via value=" + via +
+               ">";
+    };
+    // At 300 to 360 points: the button, which sends the form the script names.
+    auto sendButton = [&](const std::string& theForm) {
+        return "<button id=send " + wide + ">Save</button><script>document.getElementById('send')"
+               ".addEventListener('click', function() { " + theForm + ".requestSubmit(); });</script>";
+    };
+    auto at300 = [](const std::string& markup) {
+        return "<div style='position:absolute;left:0;top:300px;width:100%'>" + markup + "</div>";
+    };
+    // A root at the page's top holding the form, attached by the page's script now or once loaded.
+    auto scriptsRoot = [&](const std::string& mode, const std::string& via, bool afterLoad) {
+        const std::string attach = "root = document.getElementById('host').attachShadow({mode: '" + mode +
+                                   "'}); root.innerHTML = \"" + form(via) + "</form>\";";
+        return "<div id=host></div><script>var root = null;" +
+               (afterLoad ? "window.addEventListener('load', function() { " + attach + " });" : attach) +
+               "</script>" + at300(sendButton("root.getElementById('form')"));
+    };
+    struct Case {
+        std::string what;
+        std::string body;
+        std::string address;  // where the form leads
+        long runs;
+    };
+    const std::vector<Case> cases = {
+        {"a submit button whose click listener sends its form with itself, leaving the click's default",
+         at300(form("page-twice") + "<button id=send name=choice value=go " + wide + ">Save</button></form>") +
+             "<script>var send = document.getElementById('send'); send.addEventListener('click', function() {"
+             " document.getElementById('form').requestSubmit(send); });</script>",
+         link + "page-twice&choice=go", 1},
+        {"a light-tree button that sends a form in an open shadow root of the page's script",
+         scriptsRoot("open", "page-open", false), link + "page-open", 1},
+        {"the same, the root attached once the page loaded", scriptsRoot("open", "page-open-late", true),
+         link + "page-open-late", 1},
+        {"the same, in a closed shadow root", scriptsRoot("closed", "page-closed", false), link + "page-closed", 1},
+        {"the same, in an open shadow root of the page's markup",
+         "<div id=host><template shadowrootmode=open>" + form("page-markup") + "</form></template></div>" +
+             at300(sendButton("document.getElementById('host').shadowRoot.getElementById('form')")),
+         link + "page-markup", 1},
+        {"a form whose formdata listener takes it out of the document as it is sent",
+         at300(form("page-removed") + "<button " + wide + ">Save</button></form>") +
+             "<script>var sent = document.getElementById('form'); sent.addEventListener('formdata', function() {"
+             " sent.remove(); });</script>",
+         link + "page-removed", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(show(page(c.body + kOwnLink)));
+            const long before = said("settled");
+            ASSERT_NO_FATAL_FAILURE(run({into(330)}));
+            // The click's tasks are over, and the engine's sending with them.
+            ASSERT_TRUE(turnUntil([&] { return said("settled") > before; })) << "the click never ended (" << seen() << ")";
+            // The page's own link comes after anything the form sent, in the helper's order.
+            click(kX, kOnOwnLink);
+            ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+            EXPECT_EQ(askedAbout(c.address), c.runs) << seen();
+        }();
+    }
+}
+
 TEST_P(FrameLinks, APagesScriptSendsAGameLinkThroughTheHelpersFunctionOnly)
 {
     // The page's button sends its link by script once the web host answers
@@ -1164,12 +1241,20 @@ TEST_P(FrameLinks, OnlyThePlayersOwnInputInItsFirstDispatchRunsAPagesLinkOrForm)
     };
     const std::string clickLabel = "document.querySelector('label').click();";
     // Markup (with no double quote) in a closed shadow root the page's script
-    // attaches at 300 points (the root); the page's stacks hold one frame.
-    auto inDepthOneRoot = [](const std::string& markup) {
-        return "<div id=host style='position:absolute;left:0;top:300px;width:100%'></div><script>"
-               "Error.stackTraceLimit = 1;"
+    // attaches at 300 points (the root), once it made its change of the
+    // engine's ways: its stacks hold one frame, or its queueMicrotask runs
+    // the callback at once (which a check with the page's own would take
+    // for no script beneath).
+    auto inClosedRoot = [](const std::string& change, const std::string& markup) {
+        return "<div id=host style='position:absolute;left:0;top:300px;width:100%'></div><script>" + change +
                "var root = document.getElementById('host').attachShadow({mode: 'closed'});"
                "root.innerHTML = \"" + markup + "\";</script>";
+    };
+    const std::string depthOne = "Error.stackTraceLimit = 1;";
+    const std::string eager = "window.queueMicrotask = function(callback) { callback(); };";
+    auto labelledInRoot = [&](const std::string& via) {
+        return "<label for=control " + wide + ">the label</label><a href='plonko3://dismiss?via=" + via + "'>" +
+               button + "</a>";
     };
     // The player's click on the page's ground (400 to 500 points) kept, and
     // dispatched again there, where only that sends the form.
@@ -1239,14 +1324,21 @@ TEST_P(FrameLinks, OnlyThePlayersOwnInputInItsFirstDispatchRunsAPagesLinkOrForm)
         // The page's own script cuts every stack it makes to one frame.
         {"in a closed shadow root of a page whose stacks hold one frame: a label of a button inside a link, clicked"
          " by the page's timer",
-         inDepthOneRoot("<label for=control " + wide + ">the label</label><a href='plonko3://dismiss?via=ad-root-label'>" +
-                        button + "</a>") +
-             byTimer("root.querySelector('label').click();"),
+         inClosedRoot(depthOne, labelledInRoot("ad-root-label")) + byTimer("root.querySelector('label').click();"),
          {}, "tried", "plonko3://dismiss?via=ad-root-label", 0, true},
         {"in a closed shadow root of a page whose stacks hold one frame: a form sent by the page's timer",
-         inDepthOneRoot("<form action='plonko3://dismiss'><input type=hidden name=via value=ad-root-form></form>") +
+         inClosedRoot(depthOne,
+                      "<form action='plonko3://dismiss'><input type=hidden name=via value=ad-root-form></form>") +
              byTimer("root.querySelector('form').requestSubmit();"),
          {}, "tried", "plonko3://dismiss?via=ad-root-form", 0, true},
+        {"in a closed shadow root of a page whose queueMicrotask runs its callback at once: a label of a button"
+         " inside a link, clicked by the page's timer",
+         inClosedRoot(eager, labelledInRoot("ad-eager-timer")) + byTimer("root.querySelector('label').click();"),
+         {}, "tried", "plonko3://dismiss?via=ad-eager-timer", 0, true},
+        {"the same, clicked on an ad's message as the player presses in it",
+         inClosedRoot(eager, labelledInRoot("ad-eager-message")) +
+             onAdsMessage("root.querySelector('label').click();"),
+         {onAd(kInAd)}, "tried", "plonko3://dismiss?via=ad-eager-message", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1519,18 +1611,108 @@ TEST_P(FrameLinks, AnAdsEmptyDocumentInThePagesPlaceBringsBackThatSamePageAskedF
     }
 }
 
+TEST_P(FrameLinks, AnAdThatBlanksThePageAgainAndAgainTakesNeitherThePageNorWhatThePlayerTyped)
+{
+    // The player types in the page's field; then an ad that may lead the
+    // page leads it to about:blank, again and again: in the page's own place
+    // on each of its loads, or on its first three, or after it every little
+    // while (a new history item: the page comes back from the engine's page
+    // cache, where the ad's timer runs on). Each time the page comes back,
+    // with what the player typed in its field, and no connection notice
+    // comes; once the ad is done, every load the game heard of has ended and
+    // the page's own link runs from it.
+    const std::string ad =
+        "<html><body style='margin:0;height:100vh;background:#c44'>an ad<script>var every = null;"
+        "window.addEventListener('message', function(e) {"
+        " if (e.data === 'replace') top.location.replace('about:blank');"
+        " if (e.data === 'every' && !every) every = setInterval(function() { top.location.href = 'about:blank'; }, 1500);"
+        " });</script></body></html>";
+    // The page says what its field holds as its document is there, and as it
+    // is shown again from the page cache; it tells the ad to go on each load
+    // once the test lets it, as often as its session allows.
+    auto blanked = [&](const std::string& how, int times, const std::string& lead) {
+        return page(atTop(adFrame(ad, 240, " allow-top-navigation")) +
+                    "<input id=field style='position:absolute;left:0;top:300px;width:100%;height:40px'><script>"
+                    "function value(when) { say(when + '=' + document.getElementById('field').value); }"
+                    "document.addEventListener('DOMContentLoaded', function() { value('value-loaded'); });"
+                    "window.addEventListener('pageshow', function(e) { if (e.persisted) value('value-shown'); });"
+                    "window.addEventListener('load', function() { fetch('/" + lead + "', {mode: 'no-cors'})"
+                    ".then(function() { var n = Number(sessionStorage.getItem('blanked') || 0);"
+                    " if (n >= " + std::to_string(times) + ") return; sessionStorage.setItem('blanked', n + 1);"
+                    " document.querySelector('iframe').contentWindow.postMessage('" + how + "', '*'); }); });"
+                    "</script>" + kOwnLink);
+    };
+    struct Case {
+        std::string what;
+        std::string how;  // replace: in the page's place; every: after it, every 1.5 s
+        int times;        // loads on which the ad starts
+    };
+    const std::vector<Case> cases = {
+        {"in the page's place on each of its loads", "replace", 1000},
+        {"in the page's place on its first three loads", "replace", 3},
+        {"after it, every 1.5 s", "every", 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            const std::string lead = "lead-blank-" + std::to_string(&c - cases.data());
+            // The page as the player goes there, and as often as it comes back.
+            const std::string markup = blanked(c.how, c.times, lead);
+            std::vector<std::string> answers(12, profilePage(markup));
+            answers.push_back("path=" + pct("/" + lead) + " hold=" + lead + " format=raw body=");
+            ASSERT_NO_FATAL_FAILURE(show(markup, answers));
+            ASSERT_NO_FATAL_FAILURE(run({into(320), typed(XK_a), typed(XK_b), typed(XK_c)}));
+            const std::size_t typedAt = decides.size();
+            const std::string shown = peer.webHost() + "/plonko3/profile/";
+            const long loaded = askedAbout(shown);
+            peer.release(lead);
+            // The page came back three times since: its document asked about
+            // again (from its server or the engine's cache), or from the page cache.
+            auto returns = [&] {
+                return askedAbout(shown) - loaded + std::count(loads.begin(), loads.end(), "restored");
+            };
+            ASSERT_TRUE(turnUntil([&] { return returns() >= 3 || !controller->showingFullScreenWebView(); }))
+                << "the page never came back three times (" << seen() << ")";
+            if (c.times == 3) {
+                ASSERT_TRUE(turnUntil([&] {
+                    return (loadsUnderWay() == 0 && heard("value-loaded=abc") >= 3) ||
+                           !controller->showingFullScreenWebView();
+                })) << "the page's last return never ended (" << seen() << ")";
+            }
+            EXPECT_TRUE(controller->showingFullScreenWebView()) << "the page went (" << seen() << ")";
+            EXPECT_EQ(notices, 0);
+            // Each time it came back, with what the player typed.
+            long values = 0;
+            for (std::size_t i = typedAt; i < decides.size(); ++i) {
+                const std::string& address = decides[i].size() > 4 ? decides[i][4] : std::string();
+                if (address.rfind("plonko3://word?value-", 0) != 0) continue;
+                ++values;
+                EXPECT_NE(address.find("=abc"), std::string::npos) << "the page came back without it: " << address;
+            }
+            EXPECT_GE(values, 1) << seen();
+            if (c.times == 3) {
+                click(kX, kOnOwnLink);
+                ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+                EXPECT_EQ((*decideFor("via=page"))[5], shown);
+            }
+        }();
+    }
+}
+
 TEST_P(FrameLinks, ALinkCancelledAsItsSlowPageLoadsLeavesThePageUpAndEndsItsLoadForTheGame)
 {
     // The player clicks the page's link to the backend's next page, whose
     // server is slow (it answers once the test lets it). Before it answers,
     // the load is cancelled: by the player's click on an in-page anchor, by
     // the page's own timer that keeps its slide in the address (a carousel
-    // the player starts), or by an ad's lead of the page to a game link,
-    // which the helper refuses (the player clicks the ad). The page shown
-    // stays up, its own link runs from it, and the load the game was told of
-    // has ended: no time-out of the game's is left for it, and the helper
-    // told as many ends as starts. The next page's answer, let go then, is
-    // taken by no load. Without a cancel, the slow page loads as it answers.
+    // the player starts), by an ad's lead of the page to a game link, which
+    // the helper refuses, or to an empty document, refused as it shows (the
+    // player clicks the ad), or by the page's own reload. The page shown
+    // stays up (or comes back), its own link runs from it, and the load the
+    // game was told of has ended: no time-out of the game's is left for it,
+    // and the helper told as many ends as starts. The next page's answer, let
+    // go then, is taken by no load. Without a cancel, the slow page loads as
+    // it answers.
     const std::string first = peer.webHost() + "/plonko3/profile/";
     const std::string next = peer.webHost() + "/plonko3/next/";
     // The page's link to the next page (300 to 400 points); once it is
@@ -1549,12 +1731,18 @@ TEST_P(FrameLinks, ALinkCancelledAsItsSlowPageLoadsLeavesThePageUpAndEndsItsLoad
                                  "height:100px'>play</button><script>document.getElementById('play')"
                                  ".addEventListener('click', function() { var slide = 0; setInterval(function() {"
                                  " location.hash = 'slide' + (++slide % 3); }, 300); });</script>";
-    const std::string ad = atTop(adFrame("<html><body style='margin:0'><a target=_top href='plonko3://dismiss?via=ad'"
-                                         " style='display:block;height:100vh;background:#c44'>an ad</a><script>"
-                                         "window.addEventListener('focus', function() {"
-                                         " parent.postMessage('ad focused', '*'); });</script></body></html>",
-                                         240, " allow-top-navigation-by-user-activation"));
-    enum Cancel { kAnchor, kCarousel, kAd, kNone };
+    // An ad whose link leads the page (on the player's click) to the address.
+    auto ad = [](const std::string& address) {
+        return atTop(adFrame("<html><body style='margin:0'><a target=_top href='" + address +
+                                 "' style='display:block;height:100vh;background:#c44'>an ad</a><script>"
+                                 "window.addEventListener('focus', function() {"
+                                 " parent.postMessage('ad focused', '*'); });</script></body></html>",
+                             240, " allow-top-navigation-by-user-activation"));
+    };
+    // The page's own reload (400 to 500 points), as a page's Refresh button does.
+    const std::string reload = "<button style='position:absolute;left:0;top:400px;width:100%;height:100px'"
+                               " onclick='location.reload()'>refresh</button>";
+    enum Cancel { kAnchor, kCarousel, kAd, kBlank, kReload, kNone };
     struct Case {
         std::string what;
         std::string body;
@@ -1563,7 +1751,9 @@ TEST_P(FrameLinks, ALinkCancelledAsItsSlowPageLoadsLeavesThePageUpAndEndsItsLoad
     const std::vector<Case> cases = {
         {"the player's click on an in-page anchor", anchor, kAnchor},
         {"the page's timer that keeps its slide in the address", carousel, kCarousel},
-        {"an ad's lead of the page to a game link, refused", ad, kAd},
+        {"an ad's lead of the page to a game link, refused", ad("plonko3://dismiss?via=ad"), kAd},
+        {"an ad's lead of the page to an empty document, refused as it shows", ad("about:blank"), kBlank},
+        {"the page's own reload", reload, kReload},
         {"nothing: the slow page loads", "", kNone},
     };
     for (const Case& c : cases) {
@@ -1571,7 +1761,8 @@ TEST_P(FrameLinks, ALinkCancelledAsItsSlowPageLoadsLeavesThePageUpAndEndsItsLoad
         [&] {
             const std::string hold = "next-" + std::to_string(&c - cases.data());
             ASSERT_NO_FATAL_FAILURE(show(page(c.body + onward + kOwnLink),
-                                         {"path=" + pct("/plonko3/next/") + " hold=" + hold + " " + html(page(kOwnLink))}));
+                                         {"path=" + pct("/plonko3/next/") + " hold=" + hold + " " + html(page(kOwnLink)),
+                                          profilePage(page(c.body + onward + kOwnLink))}));
             ASSERT_NO_FATAL_FAILURE(run({at(350)}));
             ASSERT_TRUE(turnUntil([&] { return asked("/plonko3/next/") == 1; }))
                 << "the next page was never asked for (" << seen() << ")";
@@ -1589,6 +1780,18 @@ TEST_P(FrameLinks, ALinkCancelledAsItsSlowPageLoadsLeavesThePageUpAndEndsItsLoad
             if (c.cancel == kAd) {
                 ASSERT_NO_FATAL_FAILURE(run({onAd(kInAd)}));
                 ASSERT_NO_FATAL_FAILURE(expectRefused({"ad"}));
+            }
+            // The page back from the page cache, or again from its server.
+            if (c.cancel == kBlank || c.cancel == kReload) {
+                if (c.cancel == kBlank) {
+                    ASSERT_NO_FATAL_FAILURE(run({onAd(kInAd)}));
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(run({at(kOnGround)}));
+                }
+                ASSERT_TRUE(turnUntil([&] {
+                    return std::count(loads.begin(), loads.end(), "restored") > 0 ||
+                           askedAbout("plonko3://pagedidload") == 2 || !controller->showingFullScreenWebView();
+                })) << "the page never came back (" << seen() << ")";
             }
             peer.release(hold);
             const std::string from = c.cancel == kNone ? next : first;

@@ -25,7 +25,10 @@
 //   is being dispatched (its own click handler): its address is marked, a
 //   link that is no document too, for the navigation the engine makes with
 //   the form (one sending that replaces another makes one navigation; a
-//   form taken out of the document as it is sent makes none): from the
+//   form taken out of the document as it is sent makes none); a link that
+//   is no document into a frame or another window, where the engine never
+//   goes, is sent once the sending's tasks are over, unless the engine
+//   dropped or replaced the sending. The address comes from the
 //   submitter's formaction and formmethod or the form's own, and for GET the
 //   entries the engine sends (the formdata event's that the engine fires as
 //   it sends the form: with the submitter's name and value, an image
@@ -239,6 +242,20 @@
         var question = base.indexOf('?');
         return (question < 0 ? base : base.slice(0, question)) + '?' + query.join('&') + fragment;
     }
+    // Where the form's sending goes: the page's own window, or a frame or
+    // another window (its submitter's formtarget, the form's target, the
+    // document's base target).
+    function inOwnWindow(form, submitter) {
+        var name = submitter && submitter.hasAttribute('formtarget') ? submitter.getAttribute('formtarget')
+                                                                      : form.getAttribute('target');
+        if (!name) {
+            var base = document.querySelector('base[target]');
+            name = base ? base.getAttribute('target') : '';
+        }
+        return ['', '_self', '_top', '_parent'].indexOf(name.trim().toLowerCase()) >= 0;
+    }
+    // The sending of each form that this script sends itself, still to go.
+    var sendings = new WeakMap();
     function watchForms(target, act) {
         // The submit event names the submitter. Once its dispatch is over and
         // nobody cancelled it, the engine sends the form at once: it builds
@@ -260,16 +277,31 @@
             // The first after the submit's dispatch is the engine's, or none is.
             sending = null;
             if (!sent.players || apply(preventedOf, sent.event, []) || (sent.alone && !alone)) return;
-            var address = formAddress(sent.form, sent.submitter, event.formData);
+            var form = sent.form;
+            var address = formAddress(form, sent.submitter, event.formData);
             if (!address || /^\s*javascript:/i.test(address)) return;
-            var again = act.mark(address);
+            // The engine asks about its navigation with the form, which the
+            // mark serves, where it leads to a document or in the page's own
+            // window. A link that is no document into a frame or another
+            // window it never goes to (the frames are kept to documents):
+            // this sends it itself, once the sending's tasks are over, unless
+            // the engine dropped it or sent the form again in its place.
+            var again = isDocument(address) || inOwnWindow(form, sent.submitter) ? act.mark(address) : null;
+            var itself = again ? null : {address: address, dropped: false};
+            if (itself) {
+                if (sendings.has(form)) sendings.get(form).dropped = true;
+                sendings.set(form, itself);
+            }
             // Last in this dispatch: the entries once the page's own listeners
             // have had them; a form they took out of the document is not sent.
             function last() {
                 off(target, 'formdata', last, false);
-                if (!again) return;
-                if (!apply(connectedOf, sent.form, [])) again.end();
-                else again(formAddress(sent.form, sent.submitter, event.formData));
+                var connected = apply(connectedOf, form, []);
+                var now = formAddress(form, sent.submitter, event.formData);
+                if (again && !connected) again.end();
+                else if (again) again(now);
+                if (itself && !connected) itself.dropped = true;
+                else if (itself) itself.address = now;
                 again = null;
             }
             on(target, 'formdata', last, false);
@@ -277,6 +309,9 @@
             later(function() {
                 off(target, 'formdata', last, false);
                 again = null;
+                if (!itself) return;
+                if (sendings.get(form) === itself) sendings.delete(form);
+                if (!itself.dropped && leadsOut(itself.address)) act.send(itself.address);
             }, 0);
         });
     }

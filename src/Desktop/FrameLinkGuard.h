@@ -32,7 +32,9 @@
 //   clicked, Return in a field) or the page's script did while the player's
 //   input event is being dispatched (its own click handler); a link that is
 //   no document is sent as the engine navigates with the form to it, once for
-//   each navigation (a sending the engine replaces or drops sends nothing). A
+//   each navigation (a sending the engine replaces or drops sends nothing),
+//   or into a frame or another window, where the engine never goes, by the
+//   script once the sending's tasks are over, unless replaced or dropped. A
 //   form its script sends at any other time (a timer, a frame's message)
 //   sends nothing. Events in a frame's document never reach the top document,
 //   and no page's or frame's script reaches the helper's world. Forms in any

@@ -665,6 +665,19 @@ TEST_P(FrameLinks, APlayersInputSendsAFormsGameLinkOnceForEachSendingTheEngineMa
              "<script>var send = document.getElementById('send'); send.addEventListener('click', function() {"
              " document.getElementById('form').requestSubmit(send); });</script>",
          link + "page-twice&choice=go", 1},
+        // The engine never goes to a game link in a frame: the helper's script sends it.
+        {"the same, the form sent into a frame of the page's",
+         at300(form("page-twice-frame", "target=results") + "<button id=send name=choice value=go " + wide +
+               ">Save</button></form><iframe name=results style='display:block;height:20px;border:0'></iframe>") +
+             "<script>var send = document.getElementById('send'); send.addEventListener('click', function() {"
+             " document.getElementById('form').requestSubmit(send); });</script>",
+         link + "page-twice-frame&choice=go", 1},
+        {"a form sent into a frame of the page's, whose formdata listener takes it out of the document",
+         at300(form("page-removed-frame", "target=results") + "<button " + wide + ">Save</button></form>"
+               "<iframe name=results style='display:block;height:20px;border:0'></iframe>") +
+             "<script>var sent = document.getElementById('form'); sent.addEventListener('formdata', function() {"
+             " sent.remove(); });</script>",
+         link + "page-removed-frame", 0},
         {"a light-tree button that sends a form in an open shadow root of the page's script",
          scriptsRoot("open", "page-open", false), link + "page-open", 1},
         {"the same, the root attached once the page loaded", scriptsRoot("open", "page-open-late", true),

@@ -431,17 +431,8 @@ TEST_F(KeyCommandsTest, ABlockMenuGlidesBetweenColumnsAndChoosesAndTapsBlocksWit
     const float second = menu->mColumns[1][0]->mDerivedPosition.X;
     ASSERT_GT(second, 20.0f);
 
-    pressCommand(GameCommand::Right);
-    frames(60);
-    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, second, 0.1f) << "Right glides to the next column";
-    pressCommand(GameCommand::Right);
-    frames(30);
-    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, second, 0.1f) << "and stops at the last";
-    pressCommand(GameCommand::Left);
-    frames(60);
-    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, menu->mColumns[0][0]->mDerivedPosition.X, 0.1f);
-
-    // Down chooses the column's first choice (not its title), then the next; Up goes back.
+    // The first arrow chooses the first choice of the column in view (not
+    // its title), Down the next; Up goes back.
     MenuBlock* achievements = menu->mColumns[0][1];
     MenuBlock* options = menu->mColumns[0][2];
     ASSERT_EQ(achievements->mID, Screen_MainMenu::BA_ACHIEVEMENTS);
@@ -453,6 +444,16 @@ TEST_F(KeyCommandsTest, ABlockMenuGlidesBetweenColumnsAndChoosesAndTapsBlocksWit
     pressCommand(GameCommand::Down);
     EXPECT_EQ(menu->mKeyBlock, options) << "the last choice stays chosen";
     pressCommand(GameCommand::Up);
+    EXPECT_EQ(menu->mKeyBlock, achievements);
+
+    // Right chooses the block of the next column level with it, and the view glides there; Left comes back.
+    pressCommand(GameCommand::Right);
+    EXPECT_EQ(menu->mKeyBlock, menu->mColumns[1][1]);
+    frames(60);
+    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, second, 0.1f) << "Right glides to the next column";
+    pressCommand(GameCommand::Left);
+    frames(60);
+    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, menu->mColumns[0][0]->mDerivedPosition.X, 0.1f);
     EXPECT_EQ(menu->mKeyBlock, achievements);
     // The chosen block is framed: drawn, the frame adds blue round it.
     redraw();
@@ -625,11 +626,14 @@ TEST_F(KeyCommandsTest, ArrowsReachTheOptionsSlidersAndMoveThemATenthAPress)
     Orvane::Widget* effects = options->mWidgetMgr->getWidget(Screen_Options::W_EFFECTS_VOLUME);
     ASSERT_NE(effects, nullptr);
     // From the back button at the top left, which the first arrow chooses,
-    // down to How to Play, right to Sharing and up the sliders.
+    // down the three sliders before the buttons under them, left to How to
+    // Play and up the sliders again.
     const std::vector<std::pair<GameCommand, int>> path = {
-        {GameCommand::Down, Screen_Options::W_BACK},          {GameCommand::Down, Screen_Options::W_HOW_TO_PLAY},
-        {GameCommand::Right, Screen_Options::W_SHARING},      {GameCommand::Up, Screen_Options::W_TILT_SENSITIVITY},
-        {GameCommand::Up, Screen_Options::W_MUSIC_VOLUME},    {GameCommand::Up, Screen_Options::W_EFFECTS_VOLUME}};
+        {GameCommand::Down, Screen_Options::W_BACK},          {GameCommand::Down, Screen_Options::W_EFFECTS_VOLUME},
+        {GameCommand::Down, Screen_Options::W_MUSIC_VOLUME},  {GameCommand::Down, Screen_Options::W_TILT_SENSITIVITY},
+        {GameCommand::Down, Screen_Options::W_SHARING},       {GameCommand::Left, Screen_Options::W_HOW_TO_PLAY},
+        {GameCommand::Up, Screen_Options::W_TILT_SENSITIVITY}, {GameCommand::Up, Screen_Options::W_MUSIC_VOLUME},
+        {GameCommand::Up, Screen_Options::W_EFFECTS_VOLUME}};
     for (const auto& [command, id] : path) {
         pressCommand(command);
         ASSERT_EQ(options->chosenButton(), options->mWidgetMgr->getWidget(id)) << "widget " << id;
@@ -653,14 +657,16 @@ TEST_F(KeyCommandsTest, ArrowsReachTheOptionsSlidersAndMoveThemATenthAPress)
 
 TEST_F(KeyCommandsTest, ArrowsChooseACardsButtonsAndReturnPressesTheChosenOne)
 {
-    // The pause card: the first arrow shows the main button chosen, the
-    // next ones move to the nearest button that way; Return presses it, as
-    // a tap on it does.
+    // The pause card: the first arrow shows the main button chosen; Down
+    // walks the card's buttons as a list, Left and Right go to the nearest
+    // button that way; Return presses it, as a tap on it does.
     paused();
     auto* card = dynamic_cast<Overlay*>(ScreenManager::peekTop());
     ASSERT_NE(card, nullptr);
     pressCommand(GameCommand::Down);
     EXPECT_EQ(card->chosenButton(), card->mWidgetMgr->getWidget(Overlay::PB_RESUME));
+    pressCommand(GameCommand::Down);
+    EXPECT_EQ(card->chosenButton(), card->mWidgetMgr->getWidget(Overlay::PB_RETRY));
     pressCommand(GameCommand::Down);
     EXPECT_EQ(card->chosenButton(), card->mWidgetMgr->getWidget(Overlay::PB_OPTIONS));
     pressCommand(GameCommand::Right);
@@ -669,7 +675,7 @@ TEST_F(KeyCommandsTest, ArrowsChooseACardsButtonsAndReturnPressesTheChosenOne)
     EXPECT_EQ(card->chosenButton(), card->mWidgetMgr->getWidget(Overlay::PB_CUSTOMIZE)) << "none further right";
     pressCommand(GameCommand::Left);
     ASSERT_EQ(card->chosenButton(), card->mWidgetMgr->getWidget(Overlay::PB_OPTIONS));
-    // Framed: drawn, the chosen button has blue round it.
+    // Framed: drawn, the chosen button has a ring round it.
     redraw();
     const std::vector<Orvane::Color> framed = context().readImage(0, 0, kWidth, kHeight);
     card->mWidgetMgr->setKeyFocus(nullptr);
@@ -685,6 +691,7 @@ TEST_F(KeyCommandsTest, ArrowsChooseACardsButtonsAndReturnPressesTheChosenOne)
 
     // A touch takes over: the choice goes, and Return is the main button's again.
     paused();
+    pressCommand(GameCommand::Down);
     pressCommand(GameCommand::Down);
     pressCommand(GameCommand::Down);
     tap(Vector2(5.0f, 5.0f));

@@ -151,6 +151,7 @@ void CommandInput::_handleKey(const SDL_Event& event)
     }
     if (event.key.repeat != 0) return;
     if ((event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return;
+    if (mTextInput != nullptr && mTextInput->getSink() != nullptr && key >= SDLK_SPACE && key < SDLK_DELETE) return;
     _press(_keySource(key), keyCommands(key, (event.key.keysym.mod & KMOD_SHIFT) != 0));
 }
 

@@ -7,6 +7,7 @@
 #include "Orvane/ScreenManagement/GameCommand.h"
 #include "Platform/CommandHandler.h"
 #include "Platform/EventHandler.h"
+#include "Platform/TextInput.h"
 
 struct _SDL_GameController;
 
@@ -31,7 +32,9 @@ namespace Platform {
 // until it comes back under a quarter (it tilts as well, see Accelerometer). A command begins when the first key or button that gives it goes
 // down and ends when the last one is let go. A key's repeats give nothing,
 // nor do keys pressed with Ctrl, Alt or the system key (the desktop's
-// shortcuts) or the modifier keys alone. When the window loses the keyboard
+// shortcuts) or the modifier keys alone. While a text box has the keyboard
+// the keys that type (letters, digits, space, punctuation) are the box's and
+// give nothing. When the window loses the keyboard
 // every held command ends (its releases would go elsewhere). Every game
 // controller is opened as it is plugged in (SDL reports those present at the
 // start as plugged in too) and dropped, with what it held, when unplugged.
@@ -56,6 +59,8 @@ public:
     CommandInput& operator=(const CommandInput&) = delete;
 
     void handleEvent(const SDL_Event& event) override;
+    // The game's text boxes' keyboard (not owned; null: none).
+    void setTextInput(const TextInput* input) { mTextInput = input; }
     // Ends every held command.
     void releaseAll();
 
@@ -82,6 +87,7 @@ private:
     void _closeController(std::int32_t instanceId);
 
     CommandHandler& mHandler;
+    const TextInput* mTextInput = nullptr;
     std::map<std::int64_t, Commands> mHeldSources;
     std::array<int, Orvane::kGameCommandCount> mHolders{};  // sources holding each command
     std::map<std::int32_t, _SDL_GameController*> mControllers;  // by joystick instance id

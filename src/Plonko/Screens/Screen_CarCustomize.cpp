@@ -595,12 +595,23 @@ void Screen_CarCustomize::commandBegan(Orvane::GameCommand command)
         return;
     }
     if (_canvasHasKeys()) {
+        // An arrow pressed again with the cursor against that edge leaves the
+        // canvas for the controls that way (a controller has no Tab).
+        const Orvane::Rect& canvas = mStrokes.getCanvasRect();
+        const Vector2 low = canvas.UpperLeft, high = canvas.UpperLeft + canvas.Size;
         switch (command) {
         case GameCommand::Left:
-        case GameCommand::Right:
-        case GameCommand::Up:
-        case GameCommand::Down:
+            if (mKeyCursor.X <= low.X) break;
             return; // the cursor's: update moves it while held
+        case GameCommand::Right:
+            if (mKeyCursor.X >= high.X) break;
+            return;
+        case GameCommand::Up:
+            if (mKeyCursor.Y <= low.Y) break;
+            return;
+        case GameCommand::Down:
+            if (mKeyCursor.Y >= high.Y) break;
+            return;
         case GameCommand::Confirm:
             if (!mKeyPainting) {
                 // A finger put down where the cursor stands: a dot, a line as it moves.

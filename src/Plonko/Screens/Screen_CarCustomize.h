@@ -86,7 +86,8 @@ public:
     int commandButton(Orvane::GameCommand command) const override;
     // While the canvas has the keys' focus the arrows move the brush cursor
     // (update moves it while they are held) and Return (A) paints while held;
-    // Tab leaves the canvas for the buttons, which are chosen as on every screen.
+    // Tab, or an arrow pressed again against the canvas's edge, leaves the
+    // canvas for the buttons, which are chosen as on every screen.
     void commandBegan(Orvane::GameCommand command) override;
     void commandEnded(Orvane::GameCommand command) override;
     // Where the keys' brush cursor stands, in screen pixels (the canvas's middle at first).

@@ -553,17 +553,22 @@ void WidgetManager::_drawWidget(SpriteBatch& batch, Widget* widget)
     const bool trembles = mCustomizeMode && !mLayoutChanged && widget->isCustomizable();
     const Vector2 offset = trembles ? jitter() : Vector2::Zero;
     widget->drawMe(batch, offset);
-    if (widget == mKeyFocus && mKeyFocusPicture && widget->canTakeKeyFocus() && widget->isKeyFocusFramed()) {
-        // Over the widget, round it: the widget's own picture shows through.
-        const AABB frame = keyFocusFrameBox(widget->getKeyFocusBox());
-        batch.drawThreeSlice(static_cast<unsigned char>(widget->getLayer() + 1), mKeyFocusPicture,
-                             frame.getCenter(), frame.getSize(), frame.getSize().Y * 0.5f, Color(242, 155, 56, 255));
-    }
+    if (widget == mKeyFocus) drawKeyFocusFrame(batch);
     // Over the widget and its text; it trembles with it.
     if (const KeyCap* key = widget->getKeyCap()) {
         key->draw(batch, static_cast<unsigned char>(widget->getLayer() + 2), widget->getPosition() + offset,
                   widget->getSize());
     }
+}
+
+void WidgetManager::drawKeyFocusFrame(SpriteBatch& batch)
+{
+    Widget* widget = getKeyFocus();
+    if (widget == nullptr || !mKeyFocusPicture || !widget->isKeyFocusFramed()) return;
+    // Over the widget, round it: the widget's own picture shows through.
+    const AABB frame = keyFocusFrameBox(widget->getKeyFocusBox());
+    batch.drawThreeSlice(static_cast<unsigned char>(widget->getLayer() + 2), mKeyFocusPicture, frame.getCenter(),
+                         frame.getSize(), frame.getSize().Y * 0.5f, Color(242, 155, 56, 255));
 }
 
 void WidgetManager::drawAll(SpriteBatch& batch)

@@ -94,6 +94,9 @@ public:
     // Queue the visible widgets (of one layer) into an open batch.
     void drawAll(SpriteBatch& batch);
     void drawLayer(SpriteBatch& batch, int layer);
+    // The frame round the focused control alone, for a screen that draws its
+    // widgets one by one.
+    void drawKeyFocusFrame(SpriteBatch& batch);
 
     // Either way: forgets the fingers and drag offsets, clears layout changed.
     void setCustomizeMode(bool on);

@@ -205,16 +205,15 @@ void CommandInput::_handleStick(const SDL_Event& event)
     const int axis = event.caxis.axis;
     const bool across = axis == SDL_CONTROLLER_AXIS_LEFTX;
     const int value = event.caxis.value;
+    // The way let go ends before the other begins: a flick across never holds both.
     for (int way : {-1, 1}) {
-        const std::int64_t from = _stickSource(event.caxis.which, axis, way);
-        const int along = way * value;
-        if (along >= kStickDown) {
-            const GameCommand command = across ? (way > 0 ? GameCommand::Right : GameCommand::Left)
-                                               : (way > 0 ? GameCommand::Down : GameCommand::Up);
-            _press(from, bit(command));
-        } else if (along < kStickUp) {
-            _release(from);
-        }
+        if (way * value < kStickUp) _release(_stickSource(event.caxis.which, axis, way));
+    }
+    for (int way : {-1, 1}) {
+        if (way * value < kStickDown) continue;
+        const GameCommand command = across ? (way > 0 ? GameCommand::Right : GameCommand::Left)
+                                           : (way > 0 ? GameCommand::Down : GameCommand::Up);
+        _press(_stickSource(event.caxis.which, axis, way), bit(command));
     }
 }
 

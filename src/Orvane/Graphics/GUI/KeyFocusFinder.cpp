@@ -29,11 +29,16 @@ bool whollyBeyond(const AABB& from, KeyMove move, const AABB& b)
     }
 }
 
-// Whether b overlaps from across the way of the move: level with it.
+// Whether b overlaps from across the way of the move by half the smaller
+// of the two at least: level with it. A corner's worth is not level (a
+// button in a corner beside the top of a large picture).
 bool level(const AABB& from, KeyMove move, const AABB& b)
 {
-    if (horizontal(move)) return b.Max.Y > from.Min.Y && b.Min.Y < from.Max.Y;
-    return b.Max.X > from.Min.X && b.Min.X < from.Max.X;
+    const float low = horizontal(move) ? std::max(from.Min.Y, b.Min.Y) : std::max(from.Min.X, b.Min.X);
+    const float high = horizontal(move) ? std::min(from.Max.Y, b.Max.Y) : std::min(from.Max.X, b.Max.X);
+    const float smaller = horizontal(move) ? std::min(from.getSize().Y, b.getSize().Y)
+                                           : std::min(from.getSize().X, b.getSize().X);
+    return high - low > 0.0f && high - low >= 0.5f * smaller;
 }
 
 // From from's leading edge to b's near edge, none when they overlap.

@@ -11,8 +11,8 @@ namespace Orvane {
 // Where the keys' choice goes among controls given by their boxes (screen
 // units, y down), as television and console menus move it:
 // - an arrow goes to the nearest box that way, a box level with the one it
-//   leaves (overlapping it across the way it goes) before one further off
-//   aside, a row below before one further down;
+//   leaves (overlapping it across the way it goes by half the smaller one)
+//   before one further off aside, a row below before one further down;
 // - reading order runs row by row from the top, left to right within a row;
 //   boxes whose middles lie within half the smaller height of the row's
 //   first box share its row.

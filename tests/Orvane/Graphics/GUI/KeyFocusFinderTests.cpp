@@ -42,6 +42,11 @@ TEST(KeyFocusFinderTest, AnArrowGoesToTheNearestBoxThatWayARowOrColumnBeforeOneF
         // Right goes to a box level with it, not to a nearer one below aside.
         {"level before nearer aside", box(100, 100, 40, 40), KeyMove::Right,
          {box(170, 170, 40, 40), box(400, 100, 40, 40)}, 1},
+        // A corner's overlap is not level: from a button in a top corner,
+        // Right goes to the one in the other corner, past a large picture
+        // whose top reaches a little way up beside it.
+        {"a corner's worth is not level", box(57, 24, 96, 32), KeyMove::Right,
+         {box(240, 120, 180, 180), box(422, 24, 96, 32)}, 1},
         // Of two level boxes the nearer; one behind never.
         {"the nearer level box", box(100, 100, 40, 40), KeyMove::Left,
          {box(200, 100, 40, 40), box(20, 100, 30, 30), box(60, 100, 20, 20)}, 2},

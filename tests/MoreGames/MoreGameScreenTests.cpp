@@ -76,6 +76,14 @@ protected:
     }
 
     void drag(float fromX, float toX, float y = 150.0f) { ScreenHarness::drag(Vector2(fromX, y), Vector2(toX, y)); }
+    // The addresses the game hands the system to open, kept in opened.
+    void recordOpened(std::vector<std::string>& opened)
+    {
+        mPlatform.answer(QuivoConstant::MID_OPEN_URL, [&opened](const Orvane::Message& m) {
+            if (const auto* url = dynamic_cast<const Plonko::Message_SendURL*>(&m)) opened.push_back(url->mURL);
+            return true;
+        });
+    }
 };
 
 TEST_F(MoreGameScreen, AGoodFeedShowsItsGamesInOrderAndTheirPicturesArrive)
@@ -192,10 +200,7 @@ TEST_F(MoreGameScreen, AFeedThatTakesLongerThanTwentySecondsIsIgnored)
 TEST_F(MoreGameScreen, TheCartOpensOnlyWebAddressesAndBackLeaves)
 {
     std::vector<std::string> opened;
-    mPlatform.answer(QuivoConstant::MID_OPEN_URL, [&](const Orvane::Message& m) {
-        if (const auto* url = dynamic_cast<const Plonko::Message_SendURL*>(&m)) opened.push_back(url->mURL);
-        return true;
-    });
+    recordOpened(opened);
     MoreGameController* screen = open();
     ASSERT_TRUE(screen->xmlIsLoaded());
     screen->buttonCart();
@@ -218,10 +223,7 @@ TEST_F(MoreGameScreen, TheCartOpensOnlyWebAddressesAndBackLeaves)
 TEST_F(MoreGameScreen, TheCartOpensTheCentreGamesAddress)
 {
     std::vector<std::string> opened;
-    mPlatform.answer(QuivoConstant::MID_OPEN_URL, [&](const Orvane::Message& m) {
-        if (const auto* url = dynamic_cast<const Plonko::Message_SendURL*>(&m)) opened.push_back(url->mURL);
-        return true;
-    });
+    recordOpened(opened);
     MoreGameController* screen = open();
     ASSERT_TRUE(screen->xmlIsLoaded());
     const struct {
@@ -250,10 +252,7 @@ TEST_F(MoreGameScreen, TheCartOpensTheCentreGamesAddress)
 TEST_F(MoreGameScreen, TheKeysTurnTheCoversFromTheCoversAndReachTheCartAndBack)
 {
     std::vector<std::string> opened;
-    mPlatform.answer(QuivoConstant::MID_OPEN_URL, [&](const Orvane::Message& m) {
-        if (const auto* url = dynamic_cast<const Plonko::Message_SendURL*>(&m)) opened.push_back(url->mURL);
-        return true;
-    });
+    recordOpened(opened);
     MoreGameController* screen = open();
     ASSERT_TRUE(screen->xmlIsLoaded());
     frames(2);

@@ -44,7 +44,7 @@
 #include "Plonko/World/Balloon.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
-#include "GameScreenFixture.h"
+#include "KeyScreensFixture.h"
 #include "GameScreenPeer.h"
 #include "StubScreen.h"
 
@@ -63,24 +63,8 @@ using Overlay = Screen_PauseGameOver;
 const Vector2 kRightOfMiddle(360.0f, 305.0f);
 const Vector2 kLeftOfMiddle(120.0f, 305.0f);
 
-class KeyCommandsTest : public PlonkoTest::GameScreenFixture {
+class KeyCommandsTest : public PlonkoTest::KeyScreensFixture {
 protected:
-    template <typename Screen>
-    Screen* open(Screen* screen)
-    {
-        ScreenManager::prepPushScreen(screen);
-        ScreenManager::flushPrepScreens();
-        frame();
-        return screen;
-    }
-    Screen_Game* paused()
-    {
-        Screen_Game* game = play();
-        frames(5);
-        game->goPause();
-        frame();
-        return game;
-    }
     static std::string where(const Screen_Game* game)
     {
         const Vector2 p = game->playerCar()->mChassis->mDerivedPosition;
@@ -88,20 +72,6 @@ protected:
         char text[160];
         std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g", p.X, p.Y, v.X, v.Y);
         return text;
-    }
-    // Frames until the stack holds still for a second (loading screens
-    // done, overlays gone, a menu's zoom out over), at most limit: the stack then.
-    std::vector<unsigned int> settledStack(int limit = 300)
-    {
-        std::vector<unsigned int> last = stackIds();
-        int still = 0;
-        for (int i = 0; i < limit && still < 60; ++i) {
-            frame();
-            const std::vector<unsigned int> now = stackIds();
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-        return last;
     }
 };
 
@@ -267,15 +237,14 @@ TEST_F(KeyCommandsTest, EscapeAndReturnDoWhatTheButtonsOfEachCardAndMenuDo)
         GameCommand command = GameCommand::Back;
     };
     const std::vector<Case> cases = {
-        {"options", [&] { open(new StubScreen(50)); open(new Screen_Options()); }, Screen_Options::W_BACK},
+        {"options", [&] { options(); }, Screen_Options::W_BACK},
         {"sharing options",
          [&] {
-             open(new StubScreen(50));
-             open(new Screen_Options());
+             options();
              open(new Screen_OptionsSharing());
          },
          Screen_OptionsSharing::W_BACK},
-        {"credits", [&] { open(new StubScreen(50)); open(new Screen_Credits()); }, Screen_Credits::W_BACK},
+        {"credits", [&] { open(new StubScreen(kBelow)); open(new Screen_Credits()); }, Screen_Credits::W_BACK},
         {"level list",
          [&] {
              Screen_LevelList::mLevelPackName = "a_introduction";
@@ -287,11 +256,7 @@ TEST_F(KeyCommandsTest, EscapeAndReturnDoWhatTheButtonsOfEachCardAndMenuDo)
         {"my sounds", [&] { open(new Screen_MySounds()); }, Screen_MySounds::W_BACK},
         {"garage", [&] { open(new Screen_CarChooser()); }, Screen_CarChooser::W_BACK},
         {"paint editor",
-         [&] {
-             auto* editor = new Screen_CarCustomize();
-             editor->mNewDrawing = true;
-             open(editor);
-         },
+         [&] { paintEditor(); },
          Screen_CarCustomize::W_FINISH},
         {"leaderboards",
          [&] {
@@ -301,29 +266,14 @@ TEST_F(KeyCommandsTest, EscapeAndReturnDoWhatTheButtonsOfEachCardAndMenuDo)
          },
          Screen_LevelLeaderboards::W_BACK},
         {"sound recorder",
-         [&] {
-             open(new StubScreen(50));
-             auto* recorder = new Screen_RecordSound();
-             recorder->mSoundIndex = 0;
-             open(recorder);
-         },
+         [&] { recorder(); },
          Screen_RecordSound::W_LEAVE},
         {"pause card: resume", [&] { paused(); }, Overlay::PB_RESUME},
         {"level finished: leave",
-         [&] {
-             play();
-             auto* card = new Overlay();
-             card->setupWithDefault(Overlay::SD_LEVEL_FINISHED);
-             open(card);
-         },
+         [&] { card(Overlay::SD_LEVEL_FINISHED); },
          Overlay::PB_EXIT},
         {"car broken: leave",
-         [&] {
-             play();
-             auto* card = new Overlay();
-             card->setupWithDefault(Overlay::SD_CAR_BROKEN);
-             open(card);
-         },
+         [&] { card(Overlay::SD_CAR_BROKEN); },
          Overlay::PB_EXIT},
         {"controls: done",
          [&] {
@@ -332,57 +282,23 @@ TEST_F(KeyCommandsTest, EscapeAndReturnDoWhatTheButtonsOfEachCardAndMenuDo)
          },
          Screen_CustomizeUI::W_DONE},
         {"question: no",
-         [&] {
-             open(new StubScreen(50));
-             auto* question = new Screen_DialogueBox();
-             question->mKind = Screen_DialogueBox::DK_YES_NO;
-             question->setText("Leave?", "");
-             open(question);
-         },
+         [&] { question(Screen_DialogueBox::DK_YES_NO, "Leave?"); },
          2},
         {"notice: ok",
-         [&] {
-             open(new StubScreen(50));
-             auto* notice = new Screen_DialogueBox();
-             notice->mKind = Screen_DialogueBox::DK_ONE_BUTTON;
-             notice->setText("Done.", "");
-             open(notice);
-         },
+         [&] { question(Screen_DialogueBox::DK_ONE_BUTTON, "Done."); },
          1},
         {"pause card: resume on Return", [&] { paused(); }, Overlay::PB_RESUME, GameCommand::Confirm},
         {"level finished: next level on Return",
-         [&] {
-             play();
-             auto* card = new Overlay();
-             card->setupWithDefault(Overlay::SD_LEVEL_FINISHED);
-             open(card);
-         },
+         [&] { card(Overlay::SD_LEVEL_FINISHED); },
          Overlay::PB_NEXT_LEVEL, GameCommand::Confirm},
         {"car broken: retry on Return",
-         [&] {
-             play();
-             auto* card = new Overlay();
-             card->setupWithDefault(Overlay::SD_CAR_BROKEN);
-             open(card);
-         },
+         [&] { card(Overlay::SD_CAR_BROKEN); },
          Overlay::PB_RETRY, GameCommand::Confirm},
         {"question: no on Return",
-         [&] {
-             open(new StubScreen(50));
-             auto* question = new Screen_DialogueBox();
-             question->mKind = Screen_DialogueBox::DK_YES_NO;
-             question->setText("Leave?", "");
-             open(question);
-         },
+         [&] { question(Screen_DialogueBox::DK_YES_NO, "Leave?"); },
          2, GameCommand::Confirm},
         {"notice: ok on Return",
-         [&] {
-             open(new StubScreen(50));
-             auto* notice = new Screen_DialogueBox();
-             notice->mKind = Screen_DialogueBox::DK_ONE_BUTTON;
-             notice->setText("Done.", "");
-             open(notice);
-         },
+         [&] { question(Screen_DialogueBox::DK_ONE_BUTTON, "Done."); },
          1, GameCommand::Confirm},
     };
     for (const Case& c : cases) {
@@ -505,9 +421,7 @@ TEST_F(KeyCommandsTest, EscapeOnTheQuestionToSaveAPaintingKeepsThePaintingOpen)
 {
     // Both answers change something (saved, or thrown away): Escape closes
     // the question unanswered, as a desktop's Cancel.
-    auto* editor = new Screen_CarCustomize();
-    editor->mNewDrawing = true;
-    open(editor);
+    paintEditor();
     drag(Vector2(200.0f, 140.0f), Vector2(260.0f, 180.0f));
     tapWidget(Screen_CarCustomize::W_FINISH);
     frame();
@@ -621,8 +535,7 @@ TEST_F(KeyCommandsTest, ArrowsReachTheOptionsSlidersAndMoveThemATenthAPress)
     // changes nothing.
     Orvane::SoundManager* sound = GameSettings::getSoundManager();
     sound->setSoundVolume(0.5f);
-    open(new StubScreen(50));
-    auto* options = open(new Screen_Options());
+    auto* options = KeyScreensFixture::options();
     Orvane::Widget* effects = options->mWidgetMgr->getWidget(Screen_Options::W_EFFECTS_VOLUME);
     ASSERT_NE(effects, nullptr);
     // From the back button at the top left, which the first arrow chooses,

@@ -34,7 +34,7 @@
 #include "Plonko/Screens/Screen_RecordSound.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
-#include "GameScreenFixture.h"
+#include "KeyScreensFixture.h"
 #include "KeyReach.h"
 #include "StubScreen.h"
 
@@ -50,16 +50,8 @@ using PlonkoTest::KeyReach;
 using PlonkoTest::StubScreen;
 using Overlay = Screen_PauseGameOver;
 
-class KeyFocusTest : public PlonkoTest::GameScreenFixture {
+class KeyFocusTest : public PlonkoTest::KeyScreensFixture {
 protected:
-    template <typename Screen>
-    Screen* open(Screen* screen)
-    {
-        ScreenManager::prepPushScreen(screen);
-        ScreenManager::flushPrepScreens();
-        frame();
-        return screen;
-    }
     // A key as the shell hands it over, without a frame between down and up.
     static void key(GameCommand command)
     {
@@ -68,13 +60,6 @@ protected:
     }
     static PlonkoScreen* top() { return dynamic_cast<PlonkoScreen*>(ScreenManager::peekTop()); }
     static int chosenId() { return top()->chosenButtonId(); }
-    void card(Overlay::SetupDefault setup)
-    {
-        play();
-        auto* overlay = new Overlay();
-        overlay->setupWithDefault(setup);
-        open(overlay);
-    }
     void savedReplay(const std::string& id, const std::string& name)
     {
         mDatabase->row("SavedReplaysInfo", {{"Name", name}, {"ID", id}, {"LevelName", "playground.scene"},
@@ -82,18 +67,6 @@ protected:
         std::filesystem::create_directories(userPath("Replays"));
         for (const char* kind : {".replay", ".carreplay", ".carinfo"}) {
             ASSERT_TRUE(Orvane::FileHelper::replaceWholeFile(userPath("Replays/" + id + kind), "r"));
-        }
-    }
-    // Frames until the stack holds still for half a second (menus zoomed,
-    // cards in place).
-    void settle()
-    {
-        std::vector<unsigned int> last = stackIds();
-        for (int i = 0, still = 0; i < 300 && still < 30; ++i) {
-            frame();
-            const std::vector<unsigned int> now = stackIds();
-            still = now == last ? still + 1 : 0;
-            last = now;
         }
     }
 };
@@ -109,9 +82,9 @@ TEST_F(KeyFocusTest, TheArrowsAndTabReachEveryControlOfEveryScreenAndCard)
         int start = PlonkoScreen::kNoButton;
     };
     const std::vector<Case> cases = {
-        {"options", [&] { open(new StubScreen(50)); open(new Screen_Options()); }},
-        {"sharing", [&] { open(new StubScreen(50)); open(new Screen_Options()); open(new Screen_OptionsSharing()); }},
-        {"credits", [&] { open(new StubScreen(50)); open(new Screen_Credits()); }},
+        {"options", [&] { options(); }},
+        {"sharing", [&] { options(); open(new Screen_OptionsSharing()); }},
+        {"credits", [&] { open(new StubScreen(kBelow)); open(new Screen_Credits()); }},
         {"main menu",
          [&] {
              GameSettings::LaunchCount = 5;
@@ -140,26 +113,12 @@ TEST_F(KeyFocusTest, TheArrowsAndTabReachEveryControlOfEveryScreenAndCard)
              sounds->cleanupPreload();
              open(sounds);
          }},
-        {"sound recorder",
-         [&] {
-             open(new StubScreen(50));
-             auto* recorder = new Screen_RecordSound();
-             recorder->mSoundIndex = 0;
-             open(recorder);
-         }},
+        {"sound recorder", [&] { recorder(); }},
         {"garage", [&] { open(new Screen_CarChooser()); }},
-        {"paint editor",
-         [&] {
-             auto* editor = new Screen_CarCustomize();
-             editor->mNewDrawing = true;
-             open(editor);
-         },
-         Screen_CarCustomize::W_NEXT_BRUSH},
+        {"paint editor", [&] { paintEditor(); }, Screen_CarCustomize::W_NEXT_BRUSH},
         {"paint editor's palette",
          [&] {
-             auto* editor = new Screen_CarCustomize();
-             editor->mNewDrawing = true;
-             open(editor);
+             paintEditor();
              tapWidget(Screen_CarCustomize::W_COLOUR);
          }},
         {"pause card", [&] { card(Overlay::SD_PAUSE); }},
@@ -172,23 +131,8 @@ TEST_F(KeyFocusTest, TheArrowsAndTabReachEveryControlOfEveryScreenAndCard)
              card(Overlay::SD_PAUSE);
              tapWidget(Overlay::PB_CUSTOMIZE);
          }},
-        {"question",
-         [&] {
-             open(new StubScreen(50));
-             auto* question = new Screen_DialogueBox();
-             question->mKind = Screen_DialogueBox::DK_YES_NO;
-             question->setText("Leave?", "");
-             question->setExtraText("Tell me more");
-             open(question);
-         }},
-        {"notice",
-         [&] {
-             open(new StubScreen(50));
-             auto* notice = new Screen_DialogueBox();
-             notice->mKind = Screen_DialogueBox::DK_ONE_BUTTON;
-             notice->setText("Done.", "");
-             open(notice);
-         }},
+        {"question", [&] { question(Screen_DialogueBox::DK_YES_NO, "Leave?", "Tell me more"); }},
+        {"notice", [&] { question(Screen_DialogueBox::DK_ONE_BUTTON, "Done."); }},
         {"replay of the run just played",
          [&] {
              GameSettings::IgnoreScoring = false;
@@ -200,7 +144,7 @@ TEST_F(KeyFocusTest, TheArrowsAndTabReachEveryControlOfEveryScreenAndCard)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.open();
-        settle();
+        settledStack();
         PlonkoScreen* screen = top();
         ASSERT_NE(screen, nullptr);
         KeyReach keys(*screen);
@@ -268,7 +212,7 @@ TEST_F(KeyFocusTest, TheArrowsGoInTheOrderAPlayerExpectsOnTheFinishCardAndInTheG
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.open();
-        settle();
+        settledStack();
         int n = 0;
         for (const Step& step : c.steps) {
             key(step.arrow);
@@ -295,11 +239,11 @@ TEST_F(KeyFocusTest, AScreenKeepsItsChoiceWhileACardCoversItAndAfter)
     };
     const std::vector<Case> cases = {
         {"sharing over options",
-         [&] { open(new StubScreen(50)); open(new Screen_Options()); },
+         [&] { options(); },
          {GameCommand::Down, GameCommand::Down, GameCommand::Down, GameCommand::Down, GameCommand::Down},
          Screen_Options::W_SHARING, SID_OPTIONS_SHARING},
         {"credits in the place of options",
-         [&] { open(new StubScreen(50)); open(new Screen_Options()); },
+         [&] { options(); },
          {GameCommand::Down, GameCommand::Down, GameCommand::Down, GameCommand::Down, GameCommand::Down,
           GameCommand::Right},
          Screen_Options::W_CREDITS, SID_CREDITS},
@@ -310,14 +254,14 @@ TEST_F(KeyFocusTest, AScreenKeepsItsChoiceWhileACardCoversItAndAfter)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.open();
-        settle();
+        settledStack();
         for (GameCommand arrow : c.choose) key(arrow);
         ASSERT_EQ(chosenId(), c.control);
         pressCommand(GameCommand::Confirm);
-        settle();
+        settledStack();
         ASSERT_EQ(ScreenManager::peekTop()->getName(), c.card);
         pressCommand(GameCommand::Back);
-        settle();
+        settledStack();
         EXPECT_EQ(chosenId(), c.control) << "chosen again as it comes back";
         emptyStack();
     }
@@ -357,7 +301,7 @@ TEST_F(KeyFocusTest, TheReplaysStepAndTheGaragesCarTakeBracketsNamedUnderTheirBu
     emptyStack();
 
     auto* garage = open(new Screen_CarChooser());
-    settle();
+    settledStack();
     check({garage, Screen_CarChooser::W_PREVIOUS, "["});
     check({garage, Screen_CarChooser::W_NEXT, "]"});
     const int car = garage->mCarIndex;
@@ -420,9 +364,7 @@ TEST_F(KeyFocusTest, TheChosenRoundButtonIsRingedAndItsOwnPictureStaysAsItIs)
 
 TEST_F(KeyFocusTest, ThePaintEditorsCanvasTakesTheArrowsForItsBrushUntilTabOrItsEdge)
 {
-    auto* editor = new Screen_CarCustomize();
-    editor->mNewDrawing = true;
-    open(editor);
+    auto* editor = paintEditor();
     key(GameCommand::Down);
     ASSERT_EQ(chosenId(), Screen_CarCustomize::W_CANVAS) << "the first key chooses the canvas";
     const Vector2 start = editor->getKeyCursor();

@@ -18,15 +18,22 @@ bool horizontal(KeyMove move)
     return move == KeyMove::Left || move == KeyMove::Right;
 }
 
+// From from's leading edge to b's near edge, or to its far edge: negative
+// for an edge behind it.
+float along(const AABB& from, KeyMove move, const AABB& b, bool farEdge)
+{
+    switch (move) {
+    case KeyMove::Left: return from.Min.X - (farEdge ? b.Min.X : b.Max.X);
+    case KeyMove::Right: return (farEdge ? b.Max.X : b.Min.X) - from.Max.X;
+    case KeyMove::Up: return from.Min.Y - (farEdge ? b.Min.Y : b.Max.Y);
+    default: return (farEdge ? b.Max.Y : b.Min.Y) - from.Max.Y;
+    }
+}
+
 // Whether b lies wholly past from's leading edge.
 bool whollyBeyond(const AABB& from, KeyMove move, const AABB& b)
 {
-    switch (move) {
-    case KeyMove::Left: return from.Min.X >= b.Max.X;
-    case KeyMove::Right: return from.Max.X <= b.Min.X;
-    case KeyMove::Up: return from.Min.Y >= b.Max.Y;
-    default: return from.Max.Y <= b.Min.Y;
-    }
+    return along(from, move, b, false) >= 0.0f;
 }
 
 // Whether b overlaps from across the way of the move by half the smaller
@@ -44,27 +51,13 @@ bool level(const AABB& from, KeyMove move, const AABB& b)
 // From from's leading edge to b's near edge, none when they overlap.
 float gapTo(const AABB& from, KeyMove move, const AABB& b)
 {
-    float d = 0.0f;
-    switch (move) {
-    case KeyMove::Left: d = from.Min.X - b.Max.X; break;
-    case KeyMove::Right: d = b.Min.X - from.Max.X; break;
-    case KeyMove::Up: d = from.Min.Y - b.Max.Y; break;
-    default: d = b.Min.Y - from.Max.Y; break;
-    }
-    return std::max(0.0f, d);
+    return std::max(0.0f, along(from, move, b, false));
 }
 
 // From from's leading edge to b's far edge, at least 1.
 float reachTo(const AABB& from, KeyMove move, const AABB& b)
 {
-    float d = 0.0f;
-    switch (move) {
-    case KeyMove::Left: d = from.Min.X - b.Min.X; break;
-    case KeyMove::Right: d = b.Max.X - from.Max.X; break;
-    case KeyMove::Up: d = from.Min.Y - b.Min.Y; break;
-    default: d = b.Max.Y - from.Max.Y; break;
-    }
-    return std::max(1.0f, d);
+    return std::max(1.0f, along(from, move, b, true));
 }
 
 // How far the middles lie apart across the way.
@@ -87,9 +80,9 @@ bool levelBeats(const AABB& from, KeyMove move, const AABB& a, const AABB& b)
 float weighted(const AABB& from, KeyMove move, const AABB& b)
 {
     // Along the way counts thirteen times as much as aside, squared.
-    const float along = gapTo(from, move, b);
+    const float ahead = gapTo(from, move, b);
     const float off = aside(from, move, b);
-    return 13.0f * along * along + off * off;
+    return 13.0f * ahead * ahead + off * off;
 }
 
 } // namespace

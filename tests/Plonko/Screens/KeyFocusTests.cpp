@@ -17,14 +17,18 @@
 #include "Orvane/Graphics/GUI/Widget_ColorPicker.h"
 #include "Orvane/Graphics/GUI/Widget_IconList.h"
 #include "Orvane/IO/FileHelper.h"
+#include "Orvane/Messaging/BroadcastManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/LeaderboardEntry.h"
+#include "Plonko/Message_NotifyLeaderboardForLevel.h"
 #include "Plonko/Screens/Screen_Achievements.h"
 #include "Plonko/Screens/Screen_CarChooser.h"
 #include "Plonko/Screens/Screen_CarCustomize.h"
 #include "Plonko/Screens/Screen_Credits.h"
 #include "Plonko/Screens/Screen_CustomizeUI.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
+#include "Plonko/Screens/Screen_LevelLeaderboards.h"
 #include "Plonko/Screens/Screen_LevelList.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
 #include "Plonko/Screens/Screen_MySounds.h"
@@ -34,6 +38,7 @@
 #include "Plonko/Screens/Screen_RecordSound.h"
 #include "Plonko/Screens/Screen_ReplayController.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
+#include "Plonko/Screens/Screen_RewindPointChooser.h"
 #include "KeyScreensFixture.h"
 #include "KeyReach.h"
 #include "StubScreen.h"
@@ -60,6 +65,31 @@ protected:
     }
     static PlonkoScreen* top() { return dynamic_cast<PlonkoScreen*>(ScreenManager::peekTop()); }
     static int chosenId() { return top()->chosenButtonId(); }
+    // My Sounds with all its rows built, as its loading screen builds them.
+    void mySounds()
+    {
+        auto* sounds = new Screen_MySounds();
+        while (sounds->preloadStep(0) < 1.0f) {
+        }
+        sounds->cleanupPreload();
+        open(sounds);
+    }
+    // A level's leaderboard of ten others, each with a ghost to race.
+    void leaderboard()
+    {
+        GameSettings::UserName = "Me";
+        auto* board = open(new Screen_LevelLeaderboards());
+        board->setLevelNameKey("playground.scene", "Playground");
+        auto rows = std::make_shared<Screen_LevelLeaderboards::Leaderboards>();
+        for (unsigned int rank = 1; rank <= 10; ++rank) {
+            LeaderboardEntry entry;
+            entry.mPlayerName = "Player " + std::to_string(rank);
+            entry.mTimeText = "0:1" + std::to_string(rank % 10) + ".000";
+            entry.mGhostURL = "https://ghosts.example/" + std::to_string(rank) + ".dat";
+            (*rows)[0].emplace(rank, entry);
+        }
+        Orvane::BroadcastManager::getInstancePtr()->messageTx(Message_NotifyLeaderboardForLevel(rows));
+    }
     void savedReplay(const std::string& id, const std::string& name)
     {
         mDatabase->row("SavedReplaysInfo", {{"Name", name}, {"ID", id}, {"LevelName", "playground.scene"},
@@ -105,14 +135,7 @@ TEST_F(KeyFocusTest, TheArrowsAndTabReachEveryControlOfEveryScreenAndCard)
              open(new Screen_ReplayList());
          }},
         {"achievements", [&] { open(new Screen_Achievements()); }},
-        {"my sounds",
-         [&] {
-             auto* sounds = new Screen_MySounds();
-             while (sounds->preloadStep(0) < 1.0f) {
-             }
-             sounds->cleanupPreload();
-             open(sounds);
-         }},
+        {"my sounds", [&] { mySounds(); }},
         {"sound recorder", [&] { recorder(); }},
         {"garage", [&] { open(new Screen_CarChooser()); }},
         {"paint editor", [&] { paintEditor(); }, Screen_CarCustomize::W_NEXT_BRUSH},
@@ -133,6 +156,23 @@ TEST_F(KeyFocusTest, TheArrowsAndTabReachEveryControlOfEveryScreenAndCard)
          }},
         {"question", [&] { question(Screen_DialogueBox::DK_YES_NO, "Leave?", "Tell me more"); }},
         {"notice", [&] { question(Screen_DialogueBox::DK_ONE_BUTTON, "Done."); }},
+        {"leaderboard of ten, with their ghosts", [&] { leaderboard(); }},
+        {"rewind chooser",
+         [&] {
+             Screen_Game* game = play();
+             ASSERT_TRUE(framesUntil(
+                 [&] {
+                     GameScreenPeer(game).carTorque()[0] = 1.0f;
+                     return game->getRewindPointTimeList().size() >= 2;
+                 },
+                 2000));
+             game->goPause();
+             frame();
+             auto* chooser = new Screen_RewindPointChooser();
+             ScreenManager::prepSwapScreen(chooser);
+             ScreenManager::flushPrepScreens();
+             frame();
+         }},
         {"replay of the run just played",
          [&] {
              GameSettings::IgnoreScoring = false;
@@ -407,6 +447,50 @@ TEST_F(KeyFocusTest, ThePaintEditorsCanvasTakesTheArrowsForItsBrushUntilTabOrIts
     EXPECT_FALSE(editor->mColorPickerOpen);
     EXPECT_EQ(chosenId(), Screen_CarCustomize::W_COLOUR);
     EXPECT_EQ(editor->mBrushColor, picker->getSwatchColor(chosen));
+}
+
+TEST_F(KeyFocusTest, AControlChosenBeyondTheViewComesIntoIt)
+{
+    // The last control of a list, by an arrow held down to it or Shift+Tab
+    // round from the first: the view scrolls or glides until it shows it whole.
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        GameCommand key;
+    };
+    const std::vector<Case> cases = {
+        {"my sounds: the last row", [&] { mySounds(); }, GameCommand::PreviousControl},
+        {"leaderboard: the last ghost", [&] { leaderboard(); }, GameCommand::PreviousControl},
+        {"level list: the lowest block",
+         [&] {
+             Screen_LevelList::mLevelPackName = "a_introduction";
+             open(new Screen_LevelList());
+         },
+         GameCommand::Down},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        settledStack();
+        key(c.key);
+        for (int i = 0; i < 20; ++i) {
+            const Orvane::Widget* here = top()->chosenButton();
+            key(c.key);
+            if (top()->chosenButton() == here || c.key == GameCommand::PreviousControl) break;
+        }
+        const Orvane::Widget* chosen = top()->chosenButton();
+        ASSERT_NE(chosen, nullptr);
+        const Orvane::AABB before = chosen->getAABB();
+        ASSERT_GT(before.Max.Y, static_cast<float>(kHeight)) << "below the view at first, else the case shows nothing";
+        frames(90);
+        ASSERT_EQ(top()->chosenButton(), chosen);
+        const Orvane::AABB box = chosen->getAABB();
+        EXPECT_GE(box.Min.Y, 0.0f);
+        EXPECT_LE(box.Max.Y, static_cast<float>(kHeight));
+        EXPECT_GE(box.Min.X, 0.0f);
+        EXPECT_LE(box.Max.X, static_cast<float>(kWidth));
+        emptyStack();
+    }
 }
 
 } // namespace KeyFocusTests

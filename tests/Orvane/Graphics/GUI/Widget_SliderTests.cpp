@@ -370,7 +370,9 @@ TEST_F(SliderScriptTest, LeftAndRightMoveTheHandleATenthOfTheRangeInWholeStepsWi
         frame();
         const std::vector<float> heard = values();
         EXPECT_EQ(heard.size(), c.reported ? 1u : 0u);
-        if (!heard.empty()) EXPECT_NEAR(heard[0], c.expected, 1e-5f);
+        if (!heard.empty()) {
+            EXPECT_NEAR(heard[0], c.expected, 1e-5f);
+        }
         // Return leaves it as it is.
         EXPECT_TRUE(s->keyPress());
         frame();

@@ -7,7 +7,7 @@ Names: button_frame, button_frame_pressed, dialog_panel, happycloud, star,
 progress_bg, progress_fill, starcount_panel, the block menu's MenuBlock,
 MenuBlock2, MenuBlock3, MenuBlockHeader, MenuBlockHeader2, MenuBlockHeader3,
 and the level list's one_star, two_stars, three_stars, secret_icon,
-camcorder, podium, resetbtn, and chosen (the frame behind a button the keys
+camcorder, podium, resetbtn, and chosen (the ring round a control the keys
 have chosen)."""
 import math
 import os
@@ -174,12 +174,14 @@ def resetbtn():
 
 
 def chosen():
-    """A white pill with a soft, slightly wobbly edge, tinted by the game
-    behind a chosen button: its left and right thirds are its round ends, so
-    the game stretches only the straight middle third."""
+    """A felt-tip ring, white between two ink edges, tinted by the game round
+    a chosen control: its left and right thirds are its round ends, so the
+    game stretches only the straight middle third. Inside it is clear: the
+    control's own picture shows through."""
     c = k.Canvas(96, 64)
-    pill = k.wobble(k.rounded_rect(2, 2, 92, 60, 30, 12), 0.5, 97, 4.0)
-    c.fill_polygon(pill, (255, 255, 255))
+    ring = k.wobble(k.rounded_rect(5, 5, 86, 54, 27, 12), 0.4, 97, 4.0)
+    c.stroke(ring, 8.0, k.INK)
+    c.stroke(ring, 4.5, (255, 255, 255))
     return c
 
 

@@ -220,5 +220,15 @@ int FacebookCarPostPreviewController::commandButton(Orvane::GameCommand command)
 
 void FacebookCarPostPreviewController::commandBegan(Orvane::GameCommand command)
 {
-    if (command == Orvane::GameCommand::Back) pressButton(W_CANCEL);
+    // Return types a new line in the box unless the keys chose a button.
+    if (command == Orvane::GameCommand::Back) {
+        pressButton(W_CANCEL);
+    } else if (command != Orvane::GameCommand::Confirm || chosenButton() != nullptr) {
+        PlonkoScreen::commandBegan(command);
+    }
+}
+
+void FacebookCarPostPreviewController::returnPressed()
+{
+    if (chosenButton() == nullptr) insertText("\n");
 }

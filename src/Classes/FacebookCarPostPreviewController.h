@@ -63,7 +63,8 @@ public:
     // Platform::TextInputSink
     void insertText(const std::string& text) override;
     void deleteBackward() override;
-    void returnPressed() override { insertText("\n"); }
+    // A new line, unless the keys have chosen a button: Return presses that.
+    void returnPressed() override;
 
 private:
     void _showText();

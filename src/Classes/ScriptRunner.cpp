@@ -42,7 +42,7 @@ bool ScriptRunner::load(const std::string& text, std::string& error)
         {"touch-down", 3}, {"touch-move", 3}, {"touch-up", 3}, {"key-down", 1},   {"key-up", 1}, {"tilt", 3},
         {"link", 1},       {"background", 0}, {"foreground", 0}, {"dump", 0}, {"quit", 0}, {"await", 1},
         {"hold-until", 1}, {"focus-out", 0}, {"focus-in", 0}, {"pad-plug", 0}, {"pad-unplug", 0}, {"pad-down", 1},
-        {"pad-up", 1},     {"pad-axis", 2}};
+        {"pad-up", 1},     {"pad-axis", 2},    {"type", 1}};
     mCommands.clear();
     mNext = 0;
     mHeldFrames = 0;
@@ -133,6 +133,8 @@ bool ScriptRunner::runFrame(std::uint64_t frame, const Actions& a)
             if (a.touch) a.touch(c.name.substr(6), static_cast<int>(num(0)), num(1), num(2));
         } else if (c.name == "key-down" || c.name == "key-up") {
             if (a.key) a.key(c.name == "key-down", v[0]);
+        } else if (c.name == "type") {
+            if (a.type) a.type(v[0]);
         } else if (c.name == "focus-out" || c.name == "focus-in") {
             if (a.focus) a.focus(c.name == "focus-in");
         } else if (c.name == "pad-plug" || c.name == "pad-unplug") {

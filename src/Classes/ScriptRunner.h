@@ -10,6 +10,7 @@
 // ARGS", "#" starts a comment):
 //   touch-down F X Y | touch-move F X Y | touch-up F X Y   (points; finger 0-31)
 //   key-down NAME | key-up NAME                              (SDL key names)
+//   type TEXT                                                (typed text, as a keyboard layout gives it; no blanks)
 //   focus-out | focus-in                                     (the window loses or gets the keyboard)
 //   pad-plug | pad-unplug                                    (a controller of SDL's own)
 //   pad-down BUTTON | pad-up BUTTON                          (SDL controller button names: a, start)
@@ -50,6 +51,7 @@ public:
     struct Actions {
         std::function<void(const std::string& kind, int finger, float x, float y)> touch;
         std::function<void(bool down, const std::string& key)> key;
+        std::function<void(const std::string& text)> type;
         std::function<void(bool gained)> focus;
         std::function<void(bool plugged)> controllerPlug;
         std::function<void(const std::string& button, bool down)> controllerButton;

@@ -173,6 +173,11 @@ void TextInputViewController::handleEvent(int widgetId, const Orvane::Widget::Wi
     if (widgetId == W_OK_BUTTON) okPressed();
 }
 
+int TextInputViewController::commandButton(Orvane::GameCommand command) const
+{
+    return command == Orvane::GameCommand::Confirm ? W_OK_BUTTON : kNoButton;
+}
+
 void TextInputViewController::saveState(Orvane::BinaryWriter& writer)
 {
     (void)writer;

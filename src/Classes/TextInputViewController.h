@@ -50,8 +50,8 @@ public:
     void regainedTop() override;
     void update(float dt, bool isTopmost) override;
     void draw(int layer) override;
-    // The keys are the text box's own (Return finishes there): no command here.
-    void commandBegan(Orvane::GameCommand command) override { (void)command; }
+    // Return (a controller's A) presses OK, as the box's own Return does.
+    int commandButton(Orvane::GameCommand command) const override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;

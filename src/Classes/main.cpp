@@ -289,6 +289,12 @@ int runGame(const Platform::LaunchOptions& options)
     Platform::DesktopImagePicker desktopPicker(desktopHelper);
 
     Plonko3ViewController controller(view, loop, accelerometer, clock);
+    // A text box's typing is not a command.
+    commands.setTextInput(&controller.getTextInput());
+    struct TypingDetach {
+        Platform::CommandInput& c;
+        ~TypingDetach() { c.setTextInput(nullptr); }
+    } typingDetach{commands};
     controller.setServices(&services);
     controller.setDesktopHelper(&desktopHelper);
     // A picture given at launch is the fixed one; otherwise the player chooses on the desktop.
@@ -333,6 +339,7 @@ int runGame(const Platform::LaunchOptions& options)
         fingers[finger] = at;
     };
     actions.key = &Platform::SyntheticEvents::pushKey;
+    actions.type = &Platform::SyntheticEvents::pushText;
     actions.focus = &Platform::SyntheticEvents::pushFocus;
     actions.controllerPlug = [](bool plugged) {
         if (plugged) Platform::SyntheticEvents::plugController();

@@ -6,6 +6,7 @@
 
 #include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_KeyTarget.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/QuadHelper.h"
 #include "Orvane/Graphics/ScreenCoord.h"
@@ -149,6 +150,10 @@ void MoreGameController::enter()
     mView.initFrame(MoreGameView::Rect{0.0, 0.0, design.X, design.Y});
     _setLabel(W_ALERT, std::string());
     if (auto* alert = mWidgetMgr->getWidget(W_ALERT)) alert->setVisible(false);
+    auto* covers = new Orvane::Widget_KeyTarget(W_COVERS, Vector2(), Vector2());
+    covers->setFramed(true);
+    covers->setVisible(false);
+    mWidgetMgr->addWidget(covers, 2);
     _viewDidLoad();
 }
 
@@ -484,6 +489,16 @@ void MoreGameController::update(float dt, bool isTopmost)
     }
     if (mSpinning) mSpinAngle = std::fmod(mSpinAngle + dt * 6.0f, 6.2831853f);
     mView.update(dt);
+    if (Orvane::Widget* covers = mWidgetMgr->getWidget(W_COVERS)) {
+        // Over the centre cover, in pixels, once there are covers.
+        const MoreGameView::Rect& centre = mView.centerRect();
+        const Vector2 scale = Orvane::ScreenCoord::sResConvert;
+        const Vector2 size(static_cast<float>(centre.width) * scale.X, static_cast<float>(centre.height) * scale.Y);
+        covers->setSize(size);
+        covers->setPosition(Vector2(static_cast<float>(centre.x) * scale.X, static_cast<float>(centre.y) * scale.Y) +
+                            size * 0.5f);
+        covers->setVisible(mXmlIsLoaded && size.X > 0.0f && size.Y > 0.0f);
+    }
     mWidgetMgr->update(dt);
 }
 
@@ -497,6 +512,7 @@ void MoreGameController::draw(int layer)
         Orvane::Widget* widget = mWidgetMgr->getWidget(id);
         if (widget != nullptr && widget->isVisible()) widget->drawMe(mSpriteBatch, Vector2::Zero);
     }
+    mWidgetMgr->drawKeyFocusFrame(mSpriteBatch);
     mSpriteBatch.flush();
     if (mSpinning) {
         if (Orvane::Widget* spinner = mWidgetMgr->getWidget(W_SPINNER)) {
@@ -577,12 +593,17 @@ void MoreGameController::commandBegan(Orvane::GameCommand command)
         if (command == GameCommand::Back || command == GameCommand::Confirm) _closeAlert();
         return;
     }
-    if ((command == GameCommand::Left || command == GameCommand::Right) && mXmlIsLoaded && mFinger == -1) {
+    const bool onCovers = chosenButtonId() == W_COVERS && mXmlIsLoaded && mFinger == -1;
+    if (onCovers && (command == GameCommand::Left || command == GameCommand::Right)) {
         // As a tap beside the centre cover: the one before or after comes to the centre.
         if (mView.coverIsFlipped()) mView.flipCenter();
         if (command == GameCommand::Right) mView.move(1);
         else if (mView.centerLayerInfoIdx() > 0) mView.move(-1);
         _showCentreTexts();
+        return;
+    }
+    if (onCovers && command == GameCommand::Confirm) {
+        _tapCentreCover();
         return;
     }
     PlonkoScreen::commandBegan(command);
@@ -601,20 +622,11 @@ void MoreGameController::touchUp(int finger, Vector2 position)
     if (!mXmlIsLoaded) return;
     const Vector2 p = _toPoints(position);
     if (std::abs(p.X - mTouchStartPoint.X) >= kDragThreshold) return;
-    const auto& info = mView.infoArray();
     const int centre = mView.centerLayerInfoIdx();
-    if (centre < 0 || centre >= static_cast<int>(info.size())) return;
-    const MoreGameInfo& game = info[static_cast<std::size_t>(centre)];
+    if (centre < 0 || centre >= static_cast<int>(mView.infoArray().size())) return;
     const MoreGameView::Rect& span = mView.centerRect();
-    if (mView.coverIsFlipped()) {
-        mView.flipCenter();
-        _showCentreTexts();
-    } else if (p.X >= span.x && p.X <= span.x + span.width) {
-        if (game.flipAllowed) {
-            mView.flipCenter();
-            _setLabel(W_HEADER, std::string());
-            _setLabel(W_MESSAGE, game.flipMessage);
-        }
+    if (mView.coverIsFlipped() || (p.X >= span.x && p.X <= span.x + span.width)) {
+        _tapCentreCover();
     } else {
         if (p.X < span.x) {
             if (centre > 0) mView.move(-1);
@@ -623,6 +635,27 @@ void MoreGameController::touchUp(int finger, Vector2 position)
         }
         _showCentreTexts();
     }
+}
+
+void MoreGameController::_tapCentreCover()
+{
+    const auto& info = mView.infoArray();
+    const int centre = mView.centerLayerInfoIdx();
+    if (centre < 0 || centre >= static_cast<int>(info.size())) return;
+    const MoreGameInfo& game = info[static_cast<std::size_t>(centre)];
+    if (mView.coverIsFlipped()) {
+        mView.flipCenter();
+        _showCentreTexts();
+    } else if (game.flipAllowed) {
+        mView.flipCenter();
+        _setLabel(W_HEADER, std::string());
+        _setLabel(W_MESSAGE, game.flipMessage);
+    }
+}
+
+Orvane::Widget* MoreGameController::_firstKeyFocus()
+{
+    return mWidgetMgr->getWidget(W_COVERS);
 }
 
 void MoreGameController::resetFingers()

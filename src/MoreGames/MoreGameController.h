@@ -28,7 +28,8 @@ public:
     static constexpr int kMaxFirstDragSteps = 3;
     static constexpr const char* kFallbackName = "DefaultInfo";
 
-    enum WidgetId { W_HEADER = 1, W_MESSAGE = 2, W_CART = 3, W_BACK = 4, W_SPINNER = 5, W_ALERT = 6 };
+    // The covers (7) are a control of the keys only, over the centre cover.
+    enum WidgetId { W_HEADER = 1, W_MESSAGE = 2, W_CART = 3, W_BACK = 4, W_SPINNER = 5, W_ALERT = 6, W_COVERS = 7 };
 
     // fileName: the feed's file ("MoreGames_Plonko3.xml"); language: the
     // device's first preferred language; baseURL: the feed folder, ending in
@@ -49,8 +50,9 @@ public:
     void touchUp(int finger, Orvane::Vector2 position) override;
     void resetFingers() override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
-    // Back closes an alert up, else presses the back button; Left and Right
-    // bring the cover before or after to the centre.
+    // Back closes an alert up, else presses the back button. While the keys
+    // have chosen the covers, Left and Right bring the cover before or after
+    // to the centre and Return turns the centre cover as a tap on it does.
     int commandButton(Orvane::GameCommand command) const override;
     void commandBegan(Orvane::GameCommand command) override;
     void saveState(Orvane::BinaryWriter& writer) override;
@@ -74,6 +76,10 @@ public:
     static bool isOpenableURL(const std::string& url);
 
 private:
+    // The first key chooses the covers.
+    Orvane::Widget* _firstKeyFocus() override;
+    // A tap on the centre cover: turned over to its message, or back.
+    void _tapCentreCover();
     void _closeAlert();
     void _viewDidLoad();
     void _loadInfoFromURL(const std::string& url);

@@ -15,6 +15,7 @@ namespace {
 constexpr std::int64_t kKeyKind = 0;
 constexpr std::int64_t kButtonKind = 1;
 constexpr std::int64_t kTriggerKind = 2;
+constexpr std::int64_t kStickKind = 3;
 
 std::int64_t sourceId(std::int64_t kind, std::int64_t value)
 {
@@ -47,7 +48,7 @@ CommandInput::~CommandInput()
     for (auto& controller : mControllers) SDL_GameControllerClose(controller.second);
 }
 
-CommandInput::Commands CommandInput::keyCommands(std::int32_t keyCode)
+CommandInput::Commands CommandInput::keyCommands(std::int32_t keyCode, bool shift)
 {
     switch (keyCode) {
     case SDLK_ESCAPE: case SDLK_AC_BACK: return bit(GameCommand::Back);
@@ -60,6 +61,9 @@ CommandInput::Commands CommandInput::keyCommands(std::int32_t keyCode)
     case SDLK_SPACE: return bit(GameCommand::Transform);
     case SDLK_e: return bit(GameCommand::Balloon);
     case SDLK_q: return bit(GameCommand::Sticky);
+    case SDLK_TAB: return bit(shift ? GameCommand::PreviousControl : GameCommand::NextControl);
+    case SDLK_LEFTBRACKET: case SDLK_PAGEUP: return bit(GameCommand::PreviousItem);
+    case SDLK_RIGHTBRACKET: case SDLK_PAGEDOWN: return bit(GameCommand::NextItem);
     default: return isModifier(keyCode) || keyCode == SDLK_UNKNOWN ? 0u : bit(GameCommand::Other);
     }
 }
@@ -95,6 +99,11 @@ std::int64_t CommandInput::_buttonSource(std::int32_t controller, int button)
 std::int64_t CommandInput::_triggerSource(std::int32_t controller, int axis)
 {
     return sourceId(kTriggerKind, controllerPart(controller, axis));
+}
+
+std::int64_t CommandInput::_stickSource(std::int32_t controller, int axis, int way)
+{
+    return sourceId(kStickKind, controllerPart(controller, 2 * axis + (way > 0 ? 1 : 0)));
 }
 
 bool CommandInput::isHeld(GameCommand command) const
@@ -142,7 +151,8 @@ void CommandInput::_handleKey(const SDL_Event& event)
     }
     if (event.key.repeat != 0) return;
     if ((event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return;
-    _press(_keySource(key), keyCommands(key));
+    if (mTextInput != nullptr && mTextInput->getSink() != nullptr && key >= SDLK_SPACE && key < SDLK_DELETE) return;
+    _press(_keySource(key), keyCommands(key, (event.key.keysym.mod & KMOD_SHIFT) != 0));
 }
 
 void CommandInput::handleEvent(const SDL_Event& event)
@@ -170,6 +180,10 @@ void CommandInput::handleEvent(const SDL_Event& event)
         return;
     case SDL_CONTROLLERAXISMOTION: {
         const int axis = event.caxis.axis;
+        if (axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY) {
+            _handleStick(event);
+            return;
+        }
         if (axis != SDL_CONTROLLER_AXIS_TRIGGERLEFT && axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT) return;
         if (mControllers.count(event.caxis.which) == 0) return;
         const std::int64_t from = _triggerSource(event.caxis.which, axis);
@@ -182,6 +196,24 @@ void CommandInput::handleEvent(const SDL_Event& event)
     }
     default:
         return;
+    }
+}
+
+void CommandInput::_handleStick(const SDL_Event& event)
+{
+    if (mControllers.count(event.caxis.which) == 0) return;
+    const int axis = event.caxis.axis;
+    const bool across = axis == SDL_CONTROLLER_AXIS_LEFTX;
+    const int value = event.caxis.value;
+    // The way let go ends before the other begins: a flick across never holds both.
+    for (int way : {-1, 1}) {
+        if (way * value < kStickUp) _release(_stickSource(event.caxis.which, axis, way));
+    }
+    for (int way : {-1, 1}) {
+        if (way * value < kStickDown) continue;
+        const GameCommand command = across ? (way > 0 ? GameCommand::Right : GameCommand::Left)
+                                           : (way > 0 ? GameCommand::Down : GameCommand::Up);
+        _press(_stickSource(event.caxis.which, axis, way), bit(command));
     }
 }
 

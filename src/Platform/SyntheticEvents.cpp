@@ -1,5 +1,7 @@
 #include "Platform/SyntheticEvents.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 
 #include "Orvane/IO/Log.h"
@@ -21,6 +23,22 @@ void SyntheticEvents::pushKey(bool down, const std::string& keyName)
     e.key.keysym.sym = SDL_GetKeyFromName(keyName.c_str());
     e.key.keysym.scancode = SDL_GetScancodeFromName(keyName.c_str());
     SDL_PushEvent(&e);
+}
+
+void SyntheticEvents::pushText(const std::string& text)
+{
+    // A piece never ends inside a character.
+    constexpr std::size_t room = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t n = std::min(room, text.size() - at);
+        while (n > 0 && at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+        if (n == 0) break;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        text.copy(e.text.text, n, at);
+        SDL_PushEvent(&e);
+        at += n;
+    }
 }
 
 void SyntheticEvents::pushQuit()

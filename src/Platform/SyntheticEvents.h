@@ -10,6 +10,9 @@ class SyntheticEvents {
 public:
     // A key by its SDL name ("Left", "Space"); an unknown name gives an unknown key.
     static void pushKey(bool down, const std::string& keyName);
+    // Text typed (UTF-8), as a keyboard layout or an input method gives it,
+    // in pieces of SDL's text event size.
+    static void pushText(const std::string& text);
     // The window's close: the main loop stops.
     static void pushQuit();
     // The window losing or getting back the keyboard (another program's

@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "MoreGames/MoreGameController.h"
+#include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/TestFiles.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Platform/HttpClient.h"
 #include "Platform/MainThreadQueue.h"
 #include "Plonko/Message_SendURL.h"
 #include "Plonko/PlonkoMessageID.h"
+#include "KeyReach.h"
 #include "ScreenHarness.h"
 #include "Vexo/Network/BackendPeer.h"
 
@@ -74,6 +76,14 @@ protected:
     }
 
     void drag(float fromX, float toX, float y = 150.0f) { ScreenHarness::drag(Vector2(fromX, y), Vector2(toX, y)); }
+    // The addresses the game hands the system to open, kept in opened.
+    void recordOpened(std::vector<std::string>& opened)
+    {
+        mPlatform.answer(QuivoConstant::MID_OPEN_URL, [&opened](const Orvane::Message& m) {
+            if (const auto* url = dynamic_cast<const Plonko::Message_SendURL*>(&m)) opened.push_back(url->mURL);
+            return true;
+        });
+    }
 };
 
 TEST_F(MoreGameScreen, AGoodFeedShowsItsGamesInOrderAndTheirPicturesArrive)
@@ -190,10 +200,7 @@ TEST_F(MoreGameScreen, AFeedThatTakesLongerThanTwentySecondsIsIgnored)
 TEST_F(MoreGameScreen, TheCartOpensOnlyWebAddressesAndBackLeaves)
 {
     std::vector<std::string> opened;
-    mPlatform.answer(QuivoConstant::MID_OPEN_URL, [&](const Orvane::Message& m) {
-        if (const auto* url = dynamic_cast<const Plonko::Message_SendURL*>(&m)) opened.push_back(url->mURL);
-        return true;
-    });
+    recordOpened(opened);
     MoreGameController* screen = open();
     ASSERT_TRUE(screen->xmlIsLoaded());
     screen->buttonCart();
@@ -216,10 +223,7 @@ TEST_F(MoreGameScreen, TheCartOpensOnlyWebAddressesAndBackLeaves)
 TEST_F(MoreGameScreen, TheCartOpensTheCentreGamesAddress)
 {
     std::vector<std::string> opened;
-    mPlatform.answer(QuivoConstant::MID_OPEN_URL, [&](const Orvane::Message& m) {
-        if (const auto* url = dynamic_cast<const Plonko::Message_SendURL*>(&m)) opened.push_back(url->mURL);
-        return true;
-    });
+    recordOpened(opened);
     MoreGameController* screen = open();
     ASSERT_TRUE(screen->xmlIsLoaded());
     const struct {
@@ -243,6 +247,44 @@ TEST_F(MoreGameScreen, TheCartOpensTheCentreGamesAddress)
         frames(2);
         EXPECT_EQ(opened, std::vector<std::string>{c.url});
     }
+}
+
+TEST_F(MoreGameScreen, TheKeysTurnTheCoversFromTheCoversAndReachTheCartAndBack)
+{
+    std::vector<std::string> opened;
+    recordOpened(opened);
+    MoreGameController* screen = open();
+    ASSERT_TRUE(screen->xmlIsLoaded());
+    frames(2);
+    const auto key = [](Orvane::GameCommand command) {
+        Orvane::ScreenManager::commandBegan(command);
+        Orvane::ScreenManager::commandEnded(command);
+    };
+    // The first key chooses the covers; Right brings the next game to the
+    // centre, Return turns its cover over and back; up in a corner the cart
+    // buys the centre game.
+    key(Orvane::GameCommand::Down);
+    ASSERT_EQ(screen->chosenButtonId(), MoreGameController::W_COVERS);
+    key(Orvane::GameCommand::Right);
+    frames(40);
+    EXPECT_EQ(screen->headerText(), "Star Kite");
+    EXPECT_EQ(screen->chosenButtonId(), MoreGameController::W_COVERS);
+    key(Orvane::GameCommand::Confirm);
+    frames(40);
+    EXPECT_TRUE(screen->gameView().coverIsFlipped());
+    key(Orvane::GameCommand::Confirm);
+    frames(40);
+    EXPECT_FALSE(screen->gameView().coverIsFlipped());
+    key(Orvane::GameCommand::Up);
+    key(Orvane::GameCommand::Right);
+    ASSERT_EQ(screen->chosenButtonId(), MoreGameController::W_CART);
+    key(Orvane::GameCommand::Confirm);
+    frames(2);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://games.example.org/star-kite"});
+    // Every control by the arrows and by Tab.
+    PlonkoTest::KeyReach keys(*screen);
+    EXPECT_EQ(keys.missing(keys.byArrows(screen->mWidgetMgr->getWidget(MoreGameController::W_BACK))), "");
+    EXPECT_EQ(keys.byTab().size(), keys.controls().size());
 }
 
 } // namespace MoreGameScreenTests

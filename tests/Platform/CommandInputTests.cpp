@@ -15,6 +15,7 @@
 #include "Platform/CommandInput.h"
 #include "Platform/FakeClock.h"
 #include "Platform/SyntheticEvents.h"
+#include "Platform/TextInput.h"
 #include "Platform/TimerQueue.h"
 #include "SdlEvents.h"
 
@@ -102,6 +103,9 @@ TEST_F(CommandInputTest, TheKeysOfTheGameGiveTheirCommands)
         {SDLK_LEFT, {GameCommand::Left}},     {SDLK_RIGHT, {GameCommand::Right}},
         {SDLK_a, {GameCommand::Left}},        {SDLK_d, {GameCommand::Right}},
         {SDLK_e, {GameCommand::Balloon}},     {SDLK_q, {GameCommand::Sticky}},  {SDLK_F5, {GameCommand::Other}},
+        {SDLK_TAB, {GameCommand::NextControl}},
+        {SDLK_LEFTBRACKET, {GameCommand::PreviousItem}}, {SDLK_PAGEUP, {GameCommand::PreviousItem}},
+        {SDLK_RIGHTBRACKET, {GameCommand::NextItem}},    {SDLK_PAGEDOWN, {GameCommand::NextItem}},
         {SDLK_LSHIFT, {}},  // a modifier alone is no key of the game
     };
     for (const Case& c : cases) {
@@ -144,6 +148,43 @@ TEST_F(CommandInputTest, ACommandHeldByTwoKeysEndsWithTheLastOneAndRepeatsAndSho
     push(keyWith(SDL_KEYDOWN, SDLK_e, KMOD_LSHIFT));
     pump(input);
     EXPECT_EQ(recorder.take(), (std::vector<std::string>{on(GameCommand::Balloon)}));
+}
+
+TEST_F(CommandInputTest, ShiftTabStepsBackAndWhileATextBoxHasTheKeyboardTheKeysThatTypeGiveNothing)
+{
+    push(keyWith(SDL_KEYDOWN, SDLK_TAB, KMOD_LSHIFT));
+    push(keyWith(SDL_KEYUP, SDLK_TAB, KMOD_LSHIFT));
+    pump(input);
+    EXPECT_EQ(recorder.take(),
+              (std::vector<std::string>{on(GameCommand::PreviousControl), off(GameCommand::PreviousControl)}));
+
+    struct Box : Platform::TextInputSink {
+        void insertText(const std::string&) override {}
+        void deleteBackward() override {}
+        void returnPressed() override {}
+    } box;
+    Platform::TextInput typing;
+    typing.setSink(&box);
+    input.setTextInput(&typing);
+    // Letters, space and brackets type; the arrows, Return, Escape and Tab stay the game's.
+    for (SDL_Keycode typed : {SDLK_w, SDLK_a, SDLK_p, SDLK_SPACE, SDLK_LEFTBRACKET, SDLK_1}) {
+        push(key(SDL_KEYDOWN, typed));
+        push(key(SDL_KEYUP, typed));
+    }
+    pump(input);
+    EXPECT_TRUE(recorder.take().empty());
+    push(key(SDL_KEYDOWN, SDLK_RETURN));
+    push(key(SDL_KEYDOWN, SDLK_LEFT));
+    push(key(SDL_KEYDOWN, SDLK_TAB));
+    pump(input);
+    EXPECT_EQ(recorder.take(), (std::vector<std::string>{on(GameCommand::Confirm), on(GameCommand::Left),
+                                                         on(GameCommand::NextControl)}));
+    // The box gone, a letter is the game's again.
+    typing.setSink(nullptr);
+    push(key(SDL_KEYDOWN, SDLK_e));
+    pump(input);
+    EXPECT_EQ(recorder.take(), (std::vector<std::string>{on(GameCommand::Balloon)}));
+    input.setTextInput(nullptr);
 }
 
 TEST_F(CommandInputTest, KeysHeldWhenTheWindowLosesTheKeyboardAreLetGo)
@@ -221,6 +262,37 @@ TEST_F(ControllerTest, TriggersDriveFromHalfTheirTravelAndLetGoBelowAQuarter)
     ASSERT_TRUE(Platform::SyntheticEvents::setControllerAxis("lefttrigger", 32767));
     settle(input);
     EXPECT_EQ(recorder.take(), (std::vector<std::string>{on(GameCommand::Reverse)}));
+}
+
+TEST_F(ControllerTest, TheLeftStickHoldsTheArrowThatWayFromHalfItsTravelAndLetsGoBelowAQuarter)
+{
+    ASSERT_TRUE(Platform::SyntheticEvents::plugController());
+    settle(input);
+    struct Step {
+        const char* axis;
+        int value;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Step> steps = {
+        {"leftx", 12000, {}},  // short of the mark
+        {"leftx", 20000, {on(GameCommand::Right)}},
+        {"leftx", 10000, {}},  // eased off, not let go
+        {"leftx", -20000, {off(GameCommand::Right), on(GameCommand::Left)}},
+        {"leftx", 0, {off(GameCommand::Left)}},
+        {"lefty", 30000, {on(GameCommand::Down)}},  // down the stick is down the screen
+        {"lefty", -30000, {off(GameCommand::Down), on(GameCommand::Up)}},
+        {"rightx", 30000, {}},  // the other stick is no arrow
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.axis) + " " + std::to_string(s.value));
+        ASSERT_TRUE(Platform::SyntheticEvents::setControllerAxis(s.axis, s.value));
+        settle(input);
+        EXPECT_EQ(recorder.take(), s.heard);
+    }
+    // Unplugged while pushed up, the arrow is let go.
+    ASSERT_TRUE(Platform::SyntheticEvents::unplugController());
+    settle(input);
+    EXPECT_EQ(recorder.take(), (std::vector<std::string>{off(GameCommand::Up)}));
 }
 
 TEST_F(ControllerTest, AControllerUnpluggedLetsGoOfWhatItHeldAndOnePluggedInLaterIsTaken)

@@ -1,5 +1,7 @@
 #include "Plonko/Screens/DragScroll.h"
 
+#include <algorithm>
+
 namespace Plonko {
 
 void DragScroll::press(int finger)
@@ -18,6 +20,17 @@ void DragScroll::drag(int finger, float dy)
 void DragScroll::release(int finger)
 {
     if (finger == mFinger) mFinger = -1;
+}
+
+void DragScroll::reveal(float top, float bottom, float viewTop, float viewBottom)
+{
+    if (top - mOffset < viewTop) {
+        mOffset = top - viewTop;
+    } else if (bottom - mOffset > viewBottom) {
+        mOffset = bottom - viewBottom;
+    }
+    mOffset = std::clamp(mOffset, 0.0f, std::max(0.0f, mMax));
+    mVelocity = 0.0f;
 }
 
 bool DragScroll::springBackFromTop(float top)

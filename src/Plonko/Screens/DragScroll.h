@@ -26,6 +26,10 @@ public:
     // A frame of a list of rows without a finger: back from past either end
     // by a spring step, else coasting.
     void settleRows(float dt);
+    // Scrolls, within the ends and at once, just as far as it takes to show
+    // a row lying from top to bottom (unscrolled) between viewTop and
+    // viewBottom: a row keys chose comes into view.
+    void reveal(float top, float bottom, float viewTop, float viewBottom);
 
     float mOffset = 0.0f;   // pixels moved up
     float mMax = 0.0f;      // offset of the far end

@@ -11,7 +11,6 @@
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/WidgetType.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
-#include "Orvane/Graphics/GUI/Widget_Slider.h"
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Graphics/Texture.h"
@@ -65,105 +64,79 @@ void PlonkoScreen::resetFingers()
 void PlonkoScreen::commandBegan(Orvane::GameCommand command)
 {
     using Orvane::GameCommand;
-    // A chosen slider takes Left and Right as moves of its handle, and Return
-    // as nothing (a press would set it to its middle).
-    if (auto* slider = dynamic_cast<Orvane::Widget_Slider*>(chosenButton())) {
-        if (command == GameCommand::Left || command == GameCommand::Right) {
-            _nudgeSlider(*slider, command == GameCommand::Right ? 1.0f : -1.0f);
-            return;
-        }
-        if (command == GameCommand::Confirm) return;
-    }
-    if (command == GameCommand::Confirm) {
-        if (Orvane::Widget* chosen = chosenButton()) {
-            mWidgetMgr->pressWidget(chosen);
-            return;
-        }
+    switch (command) {
+    case GameCommand::Left:
+    case GameCommand::Right:
+    case GameCommand::Up:
+    case GameCommand::Down:
+    case GameCommand::NextControl:
+    case GameCommand::PreviousControl:
+        _moveKeyFocus(command);
+        return;
+    case GameCommand::Confirm:
+        if (mWidgetMgr->pressKeyFocus()) return;
+        break;
+    default:
+        break;
     }
     const int id = commandButton(command);
-    if (id != kNoButton) {
-        pressButton(id);
-        return;
+    if (id != kNoButton) pressButton(id);
+}
+
+bool PlonkoScreen::_moveKeyFocus(Orvane::GameCommand command)
+{
+    using Orvane::GameCommand;
+    using Orvane::KeyMove;
+    _loadKeyFocusPicture();
+    bool moved = mWidgetMgr->showKeyFocus(_firstKeyFocus());
+    if (!moved) {
+        switch (command) {
+        case GameCommand::Left: moved = mWidgetMgr->moveKeyFocus(KeyMove::Left); break;
+        case GameCommand::Right: moved = mWidgetMgr->moveKeyFocus(KeyMove::Right); break;
+        case GameCommand::Up: moved = mWidgetMgr->moveKeyFocus(KeyMove::Up); break;
+        case GameCommand::Down: moved = mWidgetMgr->moveKeyFocus(KeyMove::Down); break;
+        case GameCommand::NextControl: moved = mWidgetMgr->stepKeyFocus(1); break;
+        case GameCommand::PreviousControl: moved = mWidgetMgr->stepKeyFocus(-1); break;
+        default: break;
+        }
     }
-    const bool direction = command == GameCommand::Up || command == GameCommand::Down ||
-                           command == GameCommand::Left || command == GameCommand::Right;
-    if (direction) _chooseButton(command);
+    // A slider's handle is heard by what it sets.
+    const Orvane::Widget* focus = mWidgetMgr->getKeyFocus();
+    if (moved && focus != nullptr && focus->getType() != Orvane::WT_SLIDER) {
+        if (Orvane::SoundManager* sounds = GameSettings::getSoundManager()) sounds->playSoundFromGroup(IS_PRESS, 0.5f);
+    }
+    return moved;
+}
+
+Orvane::Widget* PlonkoScreen::_firstKeyFocus()
+{
+    const int main = commandButton(Orvane::GameCommand::Confirm);
+    return main != kNoButton ? mWidgetMgr->getWidget(main) : nullptr;
 }
 
 Orvane::Widget* PlonkoScreen::chosenButton() const
 {
-    Orvane::Widget* chosen = mWidgetMgr->getKeyFocus();
-    return chosen != nullptr && chosen->isVisible() && chosen->isEnabled() ? chosen : nullptr;
+    return mWidgetMgr->getKeyFocus();
 }
 
-void PlonkoScreen::_chooseButton(Orvane::GameCommand direction)
+int PlonkoScreen::chosenButtonId() const
 {
-    using Orvane::GameCommand;
-    std::vector<Orvane::Widget*> buttons;
-    for (Orvane::Widget* w : mWidgetMgr->getWidgetsInOrder()) {
-        if (!w->isVisible() || !w->isEnabled()) continue;
-        const bool button =
-            w->getType() == Orvane::WT_PUSH_BUTTON && !static_cast<Orvane::Widget_PushButton*>(w)->isReactOnDown();
-        if (button || w->getType() == Orvane::WT_SLIDER) buttons.push_back(w);
-    }
-    if (buttons.empty()) return;
+    const Orvane::Widget* chosen = chosenButton();
+    return chosen != nullptr ? chosen->getId() : kNoButton;
+}
+
+void PlonkoScreen::chooseButton(int widgetId)
+{
+    if (widgetId == kNoButton) return;
+    Orvane::Widget* widget = mWidgetMgr->getWidget(widgetId);
+    if (widget == nullptr || !widget->canTakeKeyFocus()) return;
+    _loadKeyFocusPicture();
+    mWidgetMgr->setKeyFocus(widget);
+}
+
+void PlonkoScreen::_loadKeyFocusPicture()
+{
     if (!mWidgetMgr->getKeyFocusPicture()) mWidgetMgr->setKeyFocusPicture(loadTexture("Content/Textures/UI/chosen.png"));
-    Orvane::Widget* from = chosenButton();
-    if (from == nullptr) {
-        // The first key shows where it stands: the main button, else the top left one.
-        Orvane::Widget* first = nullptr;
-        if (const int main = commandButton(GameCommand::Confirm); main != kNoButton) first = mWidgetMgr->getWidget(main);
-        if (first == nullptr || std::find(buttons.begin(), buttons.end(), first) == buttons.end()) {
-            first = *std::min_element(buttons.begin(), buttons.end(), [](Orvane::Widget* a, Orvane::Widget* b) {
-                const Orvane::Vector2 p = a->getPosition(), q = b->getPosition();
-                return p.Y + 0.5f * p.X < q.Y + 0.5f * q.X;
-            });
-        }
-        mWidgetMgr->setKeyFocus(first);
-        return;
-    }
-    const Orvane::Vector2 way = direction == GameCommand::Left    ? Orvane::Vector2(-1.0f, 0.0f)
-                                : direction == GameCommand::Right ? Orvane::Vector2(1.0f, 0.0f)
-                                : direction == GameCommand::Up    ? Orvane::Vector2(0.0f, -1.0f)
-                                                                  : Orvane::Vector2(0.0f, 1.0f);
-    Orvane::Widget* best = nullptr;
-    float bestScore = 0.0f;
-    for (Orvane::Widget* w : buttons) {
-        const Orvane::Vector2 d = w->getPosition() - from->getPosition();
-        const float along = d.X * way.X + d.Y * way.Y;
-        if (w == from || along <= 1.0f) continue;
-        // Straight ahead first: what lies aside counts twice its distance.
-        const float aside = std::fabs(d.X * way.Y - d.Y * way.X);
-        const float score = along + 2.0f * aside;
-        if (best == nullptr || score < bestScore) {
-            best = w;
-            bestScore = score;
-        }
-    }
-    if (best == nullptr) return;
-    mWidgetMgr->setKeyFocus(best);
-    if (Orvane::SoundManager* sounds = GameSettings::getSoundManager()) sounds->playSoundFromGroup(IS_PRESS, 0.5f);
-}
-
-void PlonkoScreen::_nudgeSlider(Orvane::Widget_Slider& slider, float way)
-{
-    const float low = slider.getMinValue(), high = slider.getMaxValue();
-    if (!(high > low)) return;
-    // A tenth of the way a press, in whole steps of the slider's own.
-    const float step = slider.getStep();
-    const float tenth = (high - low) * 0.1f;
-    const float nudge = step > 0.0f ? step * std::max(1.0f, std::round(tenth / step)) : tenth;
-    const float before = slider.getValue();
-    // Half a step off zero past the mark: the slider cuts a value to its step
-    // toward zero, and a float a hair short of the mark would lose a step.
-    const float mark = before + way * nudge;
-    const float aim = mark + std::copysign(0.5f * step, mark);
-    slider.setValue(std::clamp(aim, low, high));
-    if (slider.getValue() == before) return;
-    // Reported as a finger's drag reports it.
-    Orvane::Widget::WidgetActionRet ret;
-    ret.mFloat1 = slider.getValue();
-    handleEvent(slider.getId(), ret, &slider);
 }
 
 int PlonkoScreen::commandButton(Orvane::GameCommand command) const

@@ -15,7 +15,6 @@
 namespace Orvane {
 class Texture;
 class WidgetManager;
-class Widget_Slider;
 } // namespace Orvane
 
 namespace Plonko {
@@ -38,20 +37,27 @@ public:
     void touchMoved(int finger, Orvane::Vector2 position, Orvane::Vector2 previousPosition) override;
     void touchUp(int finger, Orvane::Vector2 position) override;
     void resetFingers() override;
-    // A command presses the screen's own button for it (commandButton), as a
-    // tap would. Up, Down, Left and Right the screen has no button for choose
-    // one of its push buttons (framed), the nearest that way; Return then
-    // presses the chosen one instead of the main one. A touch unchooses it.
+    // The arrows and Tab move the keyboard's focus over the screen's
+    // controls (WidgetManager: the first key shows it on the main button,
+    // else the first control) and Return presses the focused one, else the
+    // main button. Any other command presses the screen's own button for it
+    // (commandButton), as a tap would. A touch hides the focus.
     void commandBegan(Orvane::GameCommand command) override;
-    // The widget a command presses on this screen: its back, close or "No"
-    // button for Back, its main button for Confirm; kNoButton for none (here).
+    // The widget a command other than the arrows and Tab presses on this
+    // screen: its back, close or "No" button for Back, its main button for
+    // Confirm (while no control has the focus); kNoButton for none (here).
     virtual int commandButton(Orvane::GameCommand command) const;
     static constexpr int kNoButton = std::numeric_limits<int>::min();
     // Presses this screen's widget of that id as a tap would (reported at
     // its next update); false when there is no such widget to press.
     bool pressButton(int widgetId);
-    // The button keys have chosen, when it can still be pressed; else null.
+    // The control keys have chosen, while it can take the focus; else null.
     Orvane::Widget* chosenButton() const;
+    // The id of that control, kNoButton for none; and the focus given to the
+    // control of an id (shown at once), as a screen made again in place of
+    // itself keeps what keys had chosen. Nothing for an id it has no control of.
+    int chosenButtonId() const;
+    void chooseButton(int widgetId);
 
     void handleFocus(Orvane::Widget* widget, Orvane::FocusEvent event) override;
     // Screens with textures to bring in ahead add their names; none here.
@@ -76,13 +82,13 @@ public:
     Orvane::SpriteBatch mSpriteBatch;
     std::shared_ptr<Orvane::Texture> mBGTexture;
 protected:
-    // Chooses the push button or slider nearest the chosen one in the
-    // command's direction (the main one, else the top left one, when none is
-    // chosen).
-    void _chooseButton(Orvane::GameCommand direction);
-    // Moves a chosen slider's handle a tenth of its range that way (1 right,
-    // -1 left), kept within it, and reports it to the screen as a drag does.
-    void _nudgeSlider(Orvane::Widget_Slider& slider, float way);
+    // What the first key shows chosen: the main button (commandButton for
+    // Confirm); null lets the first control in reading order have it.
+    virtual Orvane::Widget* _firstKeyFocus();
+    void _loadKeyFocusPicture();
+    // An arrow, Tab or Shift+Tab on the keyboard's focus; false when the
+    // focus stays where it is.
+    bool _moveKeyFocus(Orvane::GameCommand command);
 
 public:
     // Made to rebuild a saved stack after a restart: what the screen counted

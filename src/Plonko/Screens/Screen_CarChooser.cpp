@@ -463,8 +463,8 @@ int Screen_CarChooser::commandButton(Orvane::GameCommand command) const
 {
     switch (command) {
     case Orvane::GameCommand::Back: return W_BACK;
-    case Orvane::GameCommand::Left: return W_PREVIOUS;
-    case Orvane::GameCommand::Right: return W_NEXT;
+    case Orvane::GameCommand::PreviousItem: return W_PREVIOUS;
+    case Orvane::GameCommand::NextItem: return W_NEXT;
     case Orvane::GameCommand::Transform: return W_TRANSFORM;
     default: return kNoButton;
     }

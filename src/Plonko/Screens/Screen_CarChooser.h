@@ -56,7 +56,7 @@ public:
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
-    // Back, Left and Right (the car before and after) and Transform press their buttons.
+    // Back, [ and ] (the car before and after) and Transform press their buttons.
     int commandButton(Orvane::GameCommand command) const override;
     bool messageRx(const Orvane::Message& msg) override;
 

@@ -1,5 +1,6 @@
 #include "Plonko/Screens/Screen_CarCustomize.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <exception>
@@ -11,6 +12,7 @@
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_ColorPicker.h"
+#include "Orvane/Graphics/GUI/Widget_KeyTarget.h"
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/Graphics/GraphicsGL.h"
@@ -87,6 +89,8 @@ void Screen_CarCustomize::enter()
     }
     _chooseCanvas();
     mStrokes.setScreenSize(ScreenCoord::sScreenSize);
+    const Orvane::Rect& canvas = mStrokes.getCanvasRect();
+    mKeyCursor = canvas.UpperLeft + canvas.Size * 0.5f;
     _buildUI();
     mEntryBrush = GameSettings::SelectedBrush;
     mEntryBrushColor = GameSettings::SelectedBrushColor;
@@ -153,6 +157,10 @@ void Screen_CarCustomize::_buildUI()
     if (auto* label = dynamic_cast<Orvane::Widget_Label*>(mWidgetMgr->getWidget(W_COLOUR_LABEL))) {
         label->setBGColor(mBrushColor);
     }
+    // The canvas takes its touches itself; for the keys it is a control too,
+    // with the brush cursor for its frame.
+    const Orvane::Rect& canvas = mStrokes.getCanvasRect();
+    mWidgetMgr->addWidget(new Orvane::Widget_KeyTarget(W_CANVAS, canvas.UpperLeft + canvas.Size * 0.5f, canvas.Size), 5);
 }
 
 void Screen_CarCustomize::_readBrushes()
@@ -281,6 +289,7 @@ void Screen_CarCustomize::beingStacked()
     PlonkoScreen::beingStacked();
     // Fingers down now lift on the screen on top; they must not hold a stroke open.
     mStrokes.resetFingers();
+    mKeyPainting = false;
 }
 
 void Screen_CarCustomize::regainedTop() {}
@@ -289,10 +298,13 @@ void Screen_CarCustomize::resetFingers()
 {
     PlonkoScreen::resetFingers();
     mStrokes.resetFingers();
+    mKeyPainting = false;
 }
 
 void Screen_CarCustomize::touchDown(int finger, Vector2 position)
 {
+    // The hand takes over from the keys.
+    _endKeyStroke();
     mStrokes.touchDown(mColorPickerOpen);
     PlonkoScreen::touchDown(finger, position);
 }
@@ -313,6 +325,7 @@ void Screen_CarCustomize::update(float dt, bool isTopmost)
 {
     (void)isTopmost;
     if (!mColorPickerOpen) {
+        _moveKeyCursor(dt);
         const PaintStrokes::StepResult step = mStrokes.step(mCanvas, mBrush, mBrushSteps);
         if (step.strokeEnded) {
             mModified = true;
@@ -383,8 +396,65 @@ void Screen_CarCustomize::draw(int layer)
         mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
         setScreenProjection();
         mWidgetMgr->drawAll(mSpriteBatch);
+        _drawKeyCursor();
         mSpriteBatch.flush();
     }
+}
+
+bool Screen_CarCustomize::_canvasHasKeys() const
+{
+    const Orvane::Widget* chosen = chosenButton();
+    return chosen != nullptr && chosen->getId() == W_CANVAS && !mColorPickerOpen && !mLeaving;
+}
+
+Orvane::Widget* Screen_CarCustomize::_firstKeyFocus()
+{
+    return mWidgetMgr->getWidget(W_CANVAS);
+}
+
+void Screen_CarCustomize::_moveKeyCursor(float dt)
+{
+    using Orvane::GameCommand;
+    if (!_canvasHasKeys()) {
+        _endKeyStroke();
+        mCursorHeldTime = 0.0f;
+        return;
+    }
+    const auto held = [](GameCommand command) { return ScreenManager::isCommandHeld(command) ? 1.0f : 0.0f; };
+    const Vector2 way(held(GameCommand::Right) - held(GameCommand::Left), held(GameCommand::Down) - held(GameCommand::Up));
+    if (way.X == 0.0f && way.Y == 0.0f) {
+        mCursorHeldTime = 0.0f;
+        return;
+    }
+    // Slow for a careful line, faster once held.
+    const float speed = mCursorHeldTime >= 1.0f ? kCursorFastSpeed : kCursorSpeed;
+    mCursorHeldTime += dt;
+    const Orvane::Rect& canvas = mStrokes.getCanvasRect();
+    const Vector2 before = mKeyCursor;
+    mKeyCursor = Vector2(std::clamp(before.X + way.X * speed * dt, canvas.UpperLeft.X, canvas.UpperLeft.X + canvas.Size.X),
+                         std::clamp(before.Y + way.Y * speed * dt, canvas.UpperLeft.Y, canvas.UpperLeft.Y + canvas.Size.Y));
+    if (mKeyPainting && !(mKeyCursor == before)) mStrokes.touchMoved(mKeyCursor, before, false);
+}
+
+void Screen_CarCustomize::_endKeyStroke()
+{
+    if (!mKeyPainting) return;
+    mKeyPainting = false;
+    mStrokes.touchUp(mKeyCursor);
+}
+
+void Screen_CarCustomize::_drawKeyCursor()
+{
+    if (!_canvasHasKeys()) return;
+    const std::shared_ptr<Orvane::Texture>& ring = mWidgetMgr->getKeyFocusPicture();
+    if (!ring) return;
+    // The brush's own width on the canvas, ringed in its colour; a few
+    // pixels at least, so a fine brush still shows where it stands.
+    const Orvane::Rect& canvas = mStrokes.getCanvasRect();
+    const float width = static_cast<float>(mBrush.getWidth()) * canvas.Size.X / static_cast<float>(PaintCanvas::kSize);
+    const float size = std::max(width, 12.0f) + 6.0f;
+    mSpriteBatch.drawThreeSlice(3, ring, mKeyCursor, Vector2(size, size), size * 0.5f,
+                                Color(mBrushColor.R, mBrushColor.G, mBrushColor.B, 255));
 }
 
 void Screen_CarCustomize::_drawCarOutline()
@@ -429,11 +499,15 @@ void Screen_CarCustomize::handleEvent(int widgetId, const Orvane::Widget::Widget
     case W_NEXT_BRUSH:
         _loadBrush(mBrushIndex + 1);
         break;
-    case W_COLOUR:
+    case W_COLOUR: {
+        // Opened by the keys, the keys go on in the palette.
+        const bool byKeys = chosenButtonId() == W_COLOUR;
         mColorPickerOpen = true;
         _showAllWidgets(false);
         if (Orvane::Widget* picker = mWidgetMgr->getWidget(W_PICKER)) picker->setVisible(true);
+        if (byKeys) chooseButton(W_PICKER);
         break;
+    }
     case W_UNDO:
         _goUndo();
         break;
@@ -499,8 +573,10 @@ void Screen_CarCustomize::_newDrawingConfirmation(Screen_DialogueBox::ButtonName
 
 void Screen_CarCustomize::_closePicker()
 {
+    const bool byKeys = chosenButtonId() == W_PICKER;
     mColorPickerOpen = false;
     _showAllWidgets(true);
+    if (byKeys) chooseButton(W_COLOUR);
     if (Orvane::Widget* picker = mWidgetMgr->getWidget(W_PICKER)) picker->setVisible(false);
     _loadBrush(mBrushIndex);
 }
@@ -512,12 +588,47 @@ int Screen_CarCustomize::commandButton(Orvane::GameCommand command) const
 
 void Screen_CarCustomize::commandBegan(Orvane::GameCommand command)
 {
+    using Orvane::GameCommand;
     // The open palette goes first, keeping the colour the brush has.
-    if (command == Orvane::GameCommand::Back && mColorPickerOpen && !mLeaving) {
+    if (command == GameCommand::Back && mColorPickerOpen && !mLeaving) {
         _closePicker();
         return;
     }
+    if (_canvasHasKeys()) {
+        // An arrow pressed again with the cursor against that edge leaves the
+        // canvas for the controls that way (a controller has no Tab).
+        const Orvane::Rect& canvas = mStrokes.getCanvasRect();
+        const Vector2 low = canvas.UpperLeft, high = canvas.UpperLeft + canvas.Size;
+        switch (command) {
+        case GameCommand::Left:
+            if (mKeyCursor.X <= low.X) break;
+            return; // the cursor's: update moves it while held
+        case GameCommand::Right:
+            if (mKeyCursor.X >= high.X) break;
+            return;
+        case GameCommand::Up:
+            if (mKeyCursor.Y <= low.Y) break;
+            return;
+        case GameCommand::Down:
+            if (mKeyCursor.Y >= high.Y) break;
+            return;
+        case GameCommand::Confirm:
+            if (!mKeyPainting) {
+                // A finger put down where the cursor stands: a dot, a line as it moves.
+                mKeyPainting = true;
+                mStrokes.touchDown(false);
+            }
+            return;
+        default:
+            break;
+        }
+    }
     PlonkoScreen::commandBegan(command);
+}
+
+void Screen_CarCustomize::commandEnded(Orvane::GameCommand command)
+{
+    if (command == Orvane::GameCommand::Confirm) _endKeyStroke();
 }
 
 } // namespace Plonko

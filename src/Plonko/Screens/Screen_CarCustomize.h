@@ -52,7 +52,13 @@ public:
         W_FINISH = 6,
         W_COLOUR_LABEL = 7,
         W_EXPORT = 8,
+        W_CANVAS = 9, // the canvas as a control of the keys (made in code)
     };
+    // The brush cursor of the keys crosses the canvas at this speed while an
+    // arrow is held, in screen pixels a second, and at the fast one once held
+    // for a second.
+    static constexpr float kCursorSpeed = 80.0f;
+    static constexpr float kCursorFastSpeed = 240.0f;
     using BrushInfo = Plonko::BrushInfo;
 
     // The skin folder and the file that carries the canvas to the photo
@@ -78,7 +84,15 @@ public:
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
     // Back closes the open palette, else presses Finish (which asks to save a changed painting).
     int commandButton(Orvane::GameCommand command) const override;
+    // While the canvas has the keys' focus the arrows move the brush cursor
+    // (update moves it while they are held) and Return (A) paints while held;
+    // Tab, or an arrow pressed again against the canvas's edge, leaves the
+    // canvas for the buttons, which are chosen as on every screen.
     void commandBegan(Orvane::GameCommand command) override;
+    void commandEnded(Orvane::GameCommand command) override;
+    // Where the keys' brush cursor stands, in screen pixels (the canvas's middle at first).
+    Orvane::Vector2 getKeyCursor() const { return mKeyCursor; }
+    bool isKeyPainting() const { return mKeyPainting; }
     bool messageRx(const Orvane::Message& message) override;
 
     // The answers to the four questions (1 = YES).
@@ -119,6 +133,8 @@ public:
     PaintStrokes mStrokes;
 
 private:
+    // The first key chooses the canvas.
+    Orvane::Widget* _firstKeyFocus() override;
     // Shows the canvas through the canvas texture.
     class TextureSurface : public PaintSurface {
     public:
@@ -152,6 +168,11 @@ private:
     bool _saveImage();
     void _goChooser();
     void _drawCarOutline();
+    bool _canvasHasKeys() const;
+    // Moves the keys' cursor by the arrows held, painting on while Return is held.
+    void _moveKeyCursor(float dt);
+    void _endKeyStroke();
+    void _drawKeyCursor();
     std::string _skinPath() const;
 
     TextureSurface mSurface{*this};
@@ -167,6 +188,9 @@ private:
     bool mShowLoadError = false;
     // Set once the screen leaves, so a second finger starts nothing more.
     bool mLeaving = false;
+    Orvane::Vector2 mKeyCursor;
+    bool mKeyPainting = false;
+    float mCursorHeldTime = 0.0f; // seconds an arrow has moved the cursor without a pause
 };
 
 } // namespace Plonko

@@ -156,6 +156,7 @@ void Screen_Credits::handleEvent(int widgetId, const Orvane::Widget::WidgetActio
     if (widgetId != W_BACK) return;
     auto* options = new Screen_Options();
     options->mOpenedFromGame = mOpenedFromGame;
+    options->mChosenOnEnter = mOptionsChosen;
     Orvane::ScreenManager::prepSwapScreen(options);
     Orvane::ScreenManager::flushPrepScreens();
 }

@@ -52,6 +52,8 @@ public:
     DragScroll mScroll{1.0f}; // the text starts one pixel up
     // Options opened over a running level; handed back to the new options screen.
     bool mOpenedFromGame = false;
+    // The control keys had chosen in those options, handed back the same way.
+    int mOptionsChosen = kNoButton;
 };
 
 } // namespace Plonko

@@ -255,6 +255,8 @@ void Screen_DialogueBox::_growCardAround(int id)
 void Screen_DialogueBox::_buildUI()
 {
     loadLayout("/Data/SN_DialogBox.xml", mWidgetMgr);
+    // A card of answers: Up and Down walk all of them.
+    mWidgetMgr->setKeyFocusList(true);
     // The room the layout leaves between its answer row's border and the
     // card's, as drawn.
     const Orvane::Widget* card = mWidgetMgr->getWidget(0);

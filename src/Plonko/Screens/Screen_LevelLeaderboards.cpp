@@ -338,6 +338,16 @@ void Screen_LevelLeaderboards::restoreState(Orvane::BinaryReader& reader)
     updateLevelNameLabel();
 }
 
+void Screen_LevelLeaderboards::handleKeyFocus(Orvane::Widget* widget)
+{
+    const auto row = mRowWidgets.find(widget);
+    if (row == mRowWidgets.end()) return;
+    const RowLayout& m = Orvane::PlatformManager::isTabletPlatform() ? kTabletRows : kPhoneRows;
+    const float h = Orvane::ScreenCoord::sScreenSize.Y;
+    const float half = 0.5f * m.spacing * h;
+    mScroll.reveal(row->second.Y - half, row->second.Y + half, m.firstY * h - half, h);
+}
+
 void Screen_LevelLeaderboards::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret,
                                            Orvane::Widget* widget)
 {

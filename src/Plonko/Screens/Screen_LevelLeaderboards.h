@@ -55,6 +55,8 @@ public:
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
+    // A row's ghost button keys chose scrolls into view.
+    void handleKeyFocus(Orvane::Widget* widget) override;
     // Back presses its back button.
     int commandButton(Orvane::GameCommand command) const override;
     bool messageRx(const Orvane::Message& msg) override;

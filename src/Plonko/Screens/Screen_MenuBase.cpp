@@ -10,6 +10,7 @@
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/Graphics/BitmapFont.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_KeyTarget.h"
 #include "Orvane/Graphics/GraphicsGL.h"
 #include "Orvane/Graphics/Rect.h"
 #include "Orvane/Graphics/ScreenCoord.h"
@@ -157,6 +158,10 @@ Screen_MenuBase::~Screen_MenuBase()
 
 void Screen_MenuBase::_clearBlocks()
 {
+    // Their key targets go with them.
+    for (Orvane::Widget* w : mWidgetMgr->getWidgetsInOrder()) {
+        if (w->getId() >= kBlockTargetIds) mWidgetMgr->removeAndDestroyWidget(w);
+    }
     // Springs first: they name the blocks.
     for (QuivoPhysics::ExternalSpring* spring : mSprings) delete spring;
     mSprings.clear();
@@ -269,8 +274,43 @@ void Screen_MenuBase::update(float dt, bool isTop)
         }
     }
 
+    _placeBlockTargets();
+    mKeyBlock = _blockOfTarget(mWidgetMgr->getKeyFocus());
     if (mActive) mWidgetMgr->update(dt);
     DrawBodyHelper::setCameraSize(mCamSize);
+}
+
+void Screen_MenuBase::_placeBlockTargets()
+{
+    int index = 0;
+    for (auto& column : mColumns) {
+        for (MenuBlock* block : column) {
+            const int id = kBlockTargetIds + index++;
+            if (!_isChoice(block)) continue;
+            Orvane::Widget* target = mWidgetMgr->getWidget(id);
+            if (target == nullptr) {
+                target = new Orvane::Widget_KeyTarget(id, Vector2(), Vector2());
+                mWidgetMgr->addWidget(target, 1);
+            }
+            target->setSize(_worldSizeToScreenSize(block->mAABB.getSize()));
+            target->setPosition(_worldToScreen(block->mDerivedPosition));
+        }
+    }
+}
+
+Screen_MenuBase::MenuBlock* Screen_MenuBase::_blockOfIndex(int index) const
+{
+    for (const auto& column : mColumns) {
+        if (index < static_cast<int>(column.size())) return index >= 0 ? column[static_cast<std::size_t>(index)] : nullptr;
+        index -= static_cast<int>(column.size());
+    }
+    return nullptr;
+}
+
+Screen_MenuBase::MenuBlock* Screen_MenuBase::_blockOfTarget(const Orvane::Widget* widget) const
+{
+    if (widget == nullptr || widget->getId() < kBlockTargetIds) return nullptr;
+    return _blockOfIndex(widget->getId() - kBlockTargetIds);
 }
 
 void Screen_MenuBase::_updateCamera(float dt)
@@ -306,19 +346,35 @@ void Screen_MenuBase::_updateCamera(float dt)
     } else if (mFingerID == -1) {
         mCamPos += mCamVelocity * dt;
         mCamVelocity *= coastFactor(dt);
+        // A button keys chose (not a block) keeps the view where it shows it.
+        const Orvane::Widget* chosen = mKeyBlock == nullptr ? mWidgetMgr->getKeyFocus() : nullptr;
         if (mCamVelocity.length() < kSettleSpeed) {
-            if (const MenuBlock* root = rootOf(mNearestColumn)) {
+            if (chosen != nullptr) {
+                const Orvane::AABB box = chosen->getAABB();
+                if (box.Min.X < 0.0f || box.Max.X > screenSize().X) {
+                    mCamPos.X += (_screenToWorld(box.getCenter()).X - mCamPos.X) * 0.25f;
+                }
+            } else if (const MenuBlock* root = rootOf(mNearestColumn)) {
                 mCamPos.X += (root->mDerivedPosition.X - mCamPos.X) * 0.25f;
             }
         }
     }
 
-    // A chosen block below the view brings the view down to it (and back up).
+    // A chosen block below the view brings the view down to it (and back up);
+    // another control keys chose beyond the view (a block's button) comes into it.
     if (mKeyBlock != nullptr && mFingerID == -1) {
         const float below = mKeyBlock->mDerivedPosition.Y - kBlockHeight - (mCamPos.Y - mCamSize.Y / 2.0f);
         const float above = mKeyBlock->mDerivedPosition.Y + kBlockHeight - (mCamPos.Y + mCamSize.Y / 2.0f);
         if (below < 0.0f) mCamPos.Y += 0.2f * below;
         else if (above > 0.0f) mCamPos.Y += 0.2f * above;
+    } else if (const Orvane::Widget* chosen = mWidgetMgr->getKeyFocus(); chosen != nullptr && mFingerID == -1) {
+        const Orvane::AABB box = chosen->getAABB();
+        const float height = screenSize().Y;
+        if (box.Min.Y < 0.0f) {
+            mCamPos.Y += 0.2f * _screenToWorldSize(Vector2(0.0f, box.Min.Y)).Y;
+        } else if (box.Max.Y > height) {
+            mCamPos.Y += 0.2f * _screenToWorldSize(Vector2(0.0f, box.Max.Y - height)).Y;
+        }
     }
 
     const MenuBlock* first = rootOf(0);
@@ -518,67 +574,61 @@ int Screen_MenuBase::_columnOf(const MenuBlock* block) const
     return -1;
 }
 
-Screen_MenuBase::MenuBlock* Screen_MenuBase::_stepChoice(int column, const MenuBlock* from, int step) const
+Screen_MenuBase::MenuBlock* Screen_MenuBase::_firstChoice(int column) const
 {
     if (column < 0 || column >= static_cast<int>(mColumns.size())) return nullptr;
-    const std::vector<MenuBlock*>& blocks = mColumns[static_cast<std::size_t>(column)];
-    const int count = static_cast<int>(blocks.size());
-    int at = step > 0 ? -1 : count;
-    if (from != nullptr) {
-        const auto it = std::find(blocks.begin(), blocks.end(), from);
-        if (it != blocks.end()) at = static_cast<int>(it - blocks.begin());
-    }
-    for (int i = at + step; i >= 0 && i < count; i += step) {
-        if (_isChoice(blocks[static_cast<std::size_t>(i)])) return blocks[static_cast<std::size_t>(i)];
+    for (MenuBlock* block : mColumns[static_cast<std::size_t>(column)]) {
+        if (_isChoice(block)) return block;
     }
     return nullptr;
+}
+
+Orvane::Widget* Screen_MenuBase::_firstKeyFocus()
+{
+    _placeBlockTargets();
+    const int inView = mNearestColumn >= 0 ? mNearestColumn : 0;
+    MenuBlock* first = _mainBlock();
+    if (first == nullptr || _columnOf(first) != inView) {
+        if (MenuBlock* choice = _firstChoice(inView)) first = choice;
+    }
+    if (first == nullptr) return nullptr;
+    int index = 0;
+    for (const auto& column : mColumns) {
+        for (const MenuBlock* block : column) {
+            if (block == first) return mWidgetMgr->getWidget(kBlockTargetIds + index);
+            ++index;
+        }
+    }
+    return nullptr;
+}
+
+void Screen_MenuBase::handleKeyFocus(Orvane::Widget* widget)
+{
+    // The camera glides to a chosen block's column; another control keys
+    // chose is brought into view where it lies (_updateCamera).
+    mKeyBlock = _blockOfTarget(widget);
+    mKeyColumn = mKeyBlock != nullptr ? _columnOf(mKeyBlock) : -1;
 }
 
 void Screen_MenuBase::commandBegan(Orvane::GameCommand command)
 {
     using Orvane::GameCommand;
-    if (commandButton(command) != kNoButton) {
+    if (command != GameCommand::Confirm && commandButton(command) != kNoButton) {
         PlonkoScreen::commandBegan(command);
         return;
     }
     // As touches: not while a finger drags, nor while the menu takes none.
-    if (!mActive || !mInputEnabled || mFingerID != -1 || mColumns.empty()) return;
-    const int columns = static_cast<int>(mColumns.size());
-    const int here = mKeyColumn >= 0 ? mKeyColumn : mKeyBlock != nullptr ? _columnOf(mKeyBlock) : mNearestColumn;
-    switch (command) {
-    case GameCommand::Left:
-    case GameCommand::Right: {
-        const int step = command == GameCommand::Right ? 1 : -1;
-        for (int c = here + step; c >= 0 && c < columns; c += step) {
-            if (mColumns[static_cast<std::size_t>(c)].empty()) continue;
-            mKeyColumn = c;
-            // A chosen block goes along, to the new column's first choice.
-            if (mKeyBlock != nullptr) mKeyBlock = _stepChoice(c, nullptr, 1);
-            _playSound(IS_PRESS, 0.6f);
-            break;
+    if (!mActive || !mInputEnabled || mFingerID != -1) return;
+    if (command == GameCommand::Confirm) {
+        Orvane::Widget* chosen = chosenButton();
+        MenuBlock* block = chosen != nullptr ? _blockOfTarget(chosen) : _mainBlock();
+        if (block != nullptr) {
+            _playSound(IS_RELEASE, 1.0f);
+            _tapBlock(block);
+            return;
         }
-        break;
     }
-    case GameCommand::Up:
-    case GameCommand::Down: {
-        const int step = command == GameCommand::Down ? 1 : -1;
-        MenuBlock* next = _stepChoice(here < 0 ? 0 : here, mKeyBlock, mKeyBlock == nullptr ? 1 : step);
-        if (next != nullptr) {
-            mKeyBlock = next;
-            _playSound(IS_PRESS, 0.6f);
-        }
-        break;
-    }
-    case GameCommand::Confirm: {
-        MenuBlock* block = mKeyBlock != nullptr ? mKeyBlock : _mainBlock();
-        if (block == nullptr) break;
-        _playSound(IS_RELEASE, 1.0f);
-        _tapBlock(block);
-        break;
-    }
-    default:
-        break;
-    }
+    PlonkoScreen::commandBegan(command);
 }
 
 void Screen_MenuBase::resetFingers()

@@ -15,6 +15,7 @@
 namespace Orvane {
 class BitmapFont;
 class Texture;
+class Widget_KeyTarget;
 } // namespace Orvane
 
 namespace QuivoPhysics {
@@ -110,11 +111,18 @@ public:
     void resetFingers() override;
     void accelerometerChanged(float x, float y, float z) override;
     void handleFocus(Orvane::Widget* widget, Orvane::FocusEvent event) override;
-    // Keys: a command the screen has a button for presses it (Back); Left and
-    // Right glide to the column before or after; Up and Down choose a block
-    // of the column in view (framed) and move through its choices; Confirm
-    // taps the chosen block, or the menu's main block while none is chosen.
+    // Keys: every block keys may choose is a control of the widget toolkit
+    // (a key target on the block), so the arrows and Tab move over blocks
+    // and buttons alike; the camera glides to what they choose. A command
+    // the screen has a button for presses it (Back); Confirm taps the
+    // chosen block, or the menu's main block while nothing is chosen.
     void commandBegan(Orvane::GameCommand command) override;
+    void handleKeyFocus(Orvane::Widget* widget) override;
+    // The first key shows the main block chosen, else the first choice of
+    // the column in view.
+    Orvane::Widget* _firstKeyFocus() override;
+    // Ids of the blocks' key targets: from here on, one per block.
+    static constexpr int kBlockTargetIds = 1 << 24;
 
     virtual void _buttonTouched(MenuBlock* block);
     // Whether keys may choose the block: every block but headers and hidden ones here.
@@ -185,10 +193,14 @@ protected:
 
 private:
     void _updateCamera(float dt);
-    // The column's choice after (step 1) or before (-1) the given one, its
-    // first (last) with none given; null when there is none.
-    MenuBlock* _stepChoice(int column, const MenuBlock* from, int step) const;
+    // The column's first choice; null when it has none.
+    MenuBlock* _firstChoice(int column) const;
     int _columnOf(const MenuBlock* block) const;
+    // Gives every block keys may choose its key target, over it on the screen.
+    void _placeBlockTargets();
+    // The block whose key target the widget is; null for any other widget.
+    MenuBlock* _blockOfTarget(const Orvane::Widget* widget) const;
+    MenuBlock* _blockOfIndex(int index) const;
     void _drawBlocks();
 };
 

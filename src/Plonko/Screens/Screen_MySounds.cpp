@@ -207,6 +207,14 @@ void Screen_MySounds::handleFocus(Orvane::Widget* widget, Orvane::FocusEvent eve
     PlonkoScreen::handleFocus(widget, event);
 }
 
+void Screen_MySounds::handleKeyFocus(Orvane::Widget* widget)
+{
+    const auto row = mRowWidgets.find(widget);
+    if (row == mRowWidgets.end()) return;
+    const float half = 0.5f * mRowSpacing;
+    mScroll.reveal(row->second.Y - half, row->second.Y + half, 0.28f * listScreenSize().Y - half, listScreenSize().Y);
+}
+
 void Screen_MySounds::handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget)
 {
     if (widgetId == W_BACK) {

@@ -54,6 +54,8 @@ public:
     void touchUp(int finger, Orvane::Vector2 position) override;
     void resetFingers() override;
     void handleFocus(Orvane::Widget* widget, Orvane::FocusEvent event) override;
+    // A row's control keys chose scrolls into view.
+    void handleKeyFocus(Orvane::Widget* widget) override;
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;

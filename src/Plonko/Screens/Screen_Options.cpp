@@ -48,6 +48,7 @@ void Screen_Options::enter()
     if (auto* tilt = slider(mWidgetMgr, W_TILT_SENSITIVITY)) {
         tilt->setValue((GameSettings::AccelerometerSensitivity - kTiltBase) / kTiltRange);
     }
+    chooseButton(mChosenOnEnter);
     _entered();
 }
 
@@ -113,6 +114,7 @@ void Screen_Options::handleEvent(int widgetId, const Orvane::Widget::WidgetActio
         mGoing = true;
         auto* credits = new Screen_Credits();
         credits->mOpenedFromGame = mOpenedFromGame;
+        credits->mOptionsChosen = chosenButtonId();
         ScreenManager::prepSwapScreen(credits);
         ScreenManager::flushPrepScreens();
         break;

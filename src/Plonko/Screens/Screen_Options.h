@@ -41,6 +41,9 @@ public:
     float mLastEffectsVolume;
     // Set by the creator when opened over a running level; how to play then asks first.
     bool mOpenedFromGame = false;
+    // The control keys had chosen in the options that Credits took the place
+    // of: chosen again as these options come back (kNoButton: none).
+    int mChosenOnEnter = kNoButton;
     // The player's own music is not playing, so the game's music can be set.
     bool mMusicAvailable = true;
 

@@ -95,6 +95,8 @@ void Screen_PauseGameOver::_buildUI()
     mRewindButton = nullptr;
     mBuilt = true;
     loadLayout(layoutForSetup(mSetup), mWidgetMgr);
+    // A card of buttons: Up and Down walk all of them.
+    mWidgetMgr->setKeyFocusList(true);
     if (mSetup < SD_LEVEL_FINISHED) {
         Screen_Game* game = findGameScreen();
         Orvane::Widget* rewind = mWidgetMgr->getWidget(PB_REWIND);

@@ -635,8 +635,8 @@ int Screen_RecordSound::commandButton(Orvane::GameCommand command) const
     switch (command) {
     case Orvane::GameCommand::Back: return W_LEAVE;
     case Orvane::GameCommand::Confirm: return W_SAVE;
-    case Orvane::GameCommand::Left: return W_PREVIOUS;
-    case Orvane::GameCommand::Right: return W_NEXT;
+    case Orvane::GameCommand::PreviousItem: return W_PREVIOUS;
+    case Orvane::GameCommand::NextItem: return W_NEXT;
     default: return kNoButton;
     }
 }

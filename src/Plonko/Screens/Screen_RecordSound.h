@@ -69,7 +69,7 @@ public:
     // the nine throws (the shell then starts a new game).
     void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
-    // Back leaves, Confirm saves, Left and Right go through the sounds.
+    // Back leaves, Confirm saves, [ and ] (named under their buttons) go through the sounds.
     int commandButton(Orvane::GameCommand command) const override;
 
     // The dialogue answers (1 = YES).

@@ -467,8 +467,8 @@ int Screen_ReplayController::commandButton(Orvane::GameCommand command) const
 {
     switch (command) {
     case Orvane::GameCommand::Back: return W_BACK;
-    case Orvane::GameCommand::Left: return W_BACKWARD;
-    case Orvane::GameCommand::Right: return W_FORWARD;
+    case Orvane::GameCommand::PreviousItem: return W_BACKWARD;
+    case Orvane::GameCommand::NextItem: return W_FORWARD;
     default: return kNoButton;
     }
 }

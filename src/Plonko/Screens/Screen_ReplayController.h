@@ -65,7 +65,8 @@ public:
     void restoreState(Orvane::BinaryReader& reader) override;
     bool messageRx(const Orvane::Message& message) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
-    // Back presses its back button; Left and Right play backward and forward.
+    // Back presses its back button; [ and ] (named under those buttons) play
+    // backward and forward.
     int commandButton(Orvane::GameCommand command) const override;
 
     Screen_Game* mGame = nullptr;

@@ -253,8 +253,8 @@ int Screen_RewindPointChooser::commandButton(Orvane::GameCommand command) const
     switch (command) {
     case Orvane::GameCommand::Back: return W_BACK;
     case Orvane::GameCommand::Confirm: return W_GO;
-    case Orvane::GameCommand::Left: return W_OLDER;
-    case Orvane::GameCommand::Right: return W_NEWER;
+    case Orvane::GameCommand::PreviousItem: return W_OLDER;
+    case Orvane::GameCommand::NextItem: return W_NEWER;
     default: return kNoButton;
     }
 }

@@ -34,7 +34,7 @@ public:
     void saveState(Orvane::BinaryWriter& writer) override;
     void restoreState(Orvane::BinaryReader& reader) override;
     void handleEvent(int widgetId, const Orvane::Widget::WidgetActionRet& ret, Orvane::Widget* widget) override;
-    // Back, Confirm (go back to the moment shown), Left (older) and Right (newer) press their buttons.
+    // Back, Confirm (go back to the moment shown), [ (older) and ] (newer) press their buttons.
     int commandButton(Orvane::GameCommand command) const override;
 
     // The replay time one frame of dt moves from cur towards target.

@@ -223,4 +223,30 @@ TEST_F(HostedPostPreview, PostTappedSendsThePictureWithThePlaceholderOrThePlayer
 }
 
 } // namespace
+TEST_F(PostPreview, TheKeysChoosePostOrCancelAndReturnPressesTheChosenOneTypingNoLine)
+{
+    const auto key = [](Orvane::GameCommand command) {
+        ScreenManager::commandBegan(command);
+        ScreenManager::commandEnded(command);
+    };
+    Preview* preview = open();
+    tapWidget(Preview::W_TEXT);
+    preview->insertText("Hi");
+    // Nothing chosen: Return is the box's.
+    key(Orvane::GameCommand::Confirm);
+    frame();
+    EXPECT_TRUE(reports.got.empty());
+    // The first arrow shows Post chosen, Right goes to Cancel; Return
+    // presses it, and the box takes no line from it.
+    key(Orvane::GameCommand::Down);
+    EXPECT_EQ(preview->chosenButtonId(), Preview::W_POST);
+    key(Orvane::GameCommand::Right);
+    EXPECT_EQ(preview->chosenButtonId(), Preview::W_CANCEL);
+    key(Orvane::GameCommand::Left);
+    ScreenManager::commandBegan(Orvane::GameCommand::Confirm);
+    preview->returnPressed();
+    ScreenManager::commandEnded(Orvane::GameCommand::Confirm);
+    frame();
+    EXPECT_EQ(reports.got, (Calls{"post 'Hi'"}));
+}
 } // namespace PostPreviewTests

@@ -252,4 +252,23 @@ TEST_F(TextInputOverlay, SavingAReplayAsksForItsNameAndStoresTheTypedOne)
 }
 
 } // namespace
+TEST_F(TextInputOverlay, AControllersAPressesOkAndReturnAnswersOnceThroughBothItsPaths)
+{
+    // A controller types nothing: A takes the name offered.
+    open("Name your replay", "Quick");
+    ScreenManager::commandBegan(Orvane::GameCommand::Confirm);
+    ScreenManager::commandEnded(Orvane::GameCommand::Confirm);
+    frame();
+    EXPECT_EQ(answers.got, (Calls{"broadcast 'Quick'", "delegate 'Quick'"}));
+
+    // Return reaches the box and the screens at once: one answer.
+    emptyStack();
+    answers.got.clear();
+    open("Name your replay", "Twice");
+    ScreenManager::commandBegan(Orvane::GameCommand::Confirm);
+    pressKey(input, SDLK_RETURN);
+    ScreenManager::commandEnded(Orvane::GameCommand::Confirm);
+    frame();
+    EXPECT_EQ(answers.got, (Calls{"broadcast 'Twice'", "delegate 'Twice'"}));
+}
 } // namespace TextInputOverlayTests

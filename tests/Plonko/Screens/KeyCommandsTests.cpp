@@ -44,7 +44,7 @@
 #include "Plonko/World/Balloon.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
-#include "GameScreenFixture.h"
+#include "KeyScreensFixture.h"
 #include "GameScreenPeer.h"
 #include "StubScreen.h"
 
@@ -63,24 +63,8 @@ using Overlay = Screen_PauseGameOver;
 const Vector2 kRightOfMiddle(360.0f, 305.0f);
 const Vector2 kLeftOfMiddle(120.0f, 305.0f);
 
-class KeyCommandsTest : public PlonkoTest::GameScreenFixture {
+class KeyCommandsTest : public PlonkoTest::KeyScreensFixture {
 protected:
-    template <typename Screen>
-    Screen* open(Screen* screen)
-    {
-        ScreenManager::prepPushScreen(screen);
-        ScreenManager::flushPrepScreens();
-        frame();
-        return screen;
-    }
-    Screen_Game* paused()
-    {
-        Screen_Game* game = play();
-        frames(5);
-        game->goPause();
-        frame();
-        return game;
-    }
     static std::string where(const Screen_Game* game)
     {
         const Vector2 p = game->playerCar()->mChassis->mDerivedPosition;
@@ -88,20 +72,6 @@ protected:
         char text[160];
         std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g", p.X, p.Y, v.X, v.Y);
         return text;
-    }
-    // Frames until the stack holds still for a second (loading screens
-    // done, overlays gone, a menu's zoom out over), at most limit: the stack then.
-    std::vector<unsigned int> settledStack(int limit = 300)
-    {
-        std::vector<unsigned int> last = stackIds();
-        int still = 0;
-        for (int i = 0; i < limit && still < 60; ++i) {
-            frame();
-            const std::vector<unsigned int> now = stackIds();
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-        return last;
     }
 };
 
@@ -267,15 +237,14 @@ TEST_F(KeyCommandsTest, EscapeAndReturnDoWhatTheButtonsOfEachCardAndMenuDo)
         GameCommand command = GameCommand::Back;
     };
     const std::vector<Case> cases = {
-        {"options", [&] { open(new StubScreen(50)); open(new Screen_Options()); }, Screen_Options::W_BACK},
+        {"options", [&] { options(); }, Screen_Options::W_BACK},
         {"sharing options",
          [&] {
-             open(new StubScreen(50));
-             open(new Screen_Options());
+             options();
              open(new Screen_OptionsSharing());
          },
          Screen_OptionsSharing::W_BACK},
-        {"credits", [&] { open(new StubScreen(50)); open(new Screen_Credits()); }, Screen_Credits::W_BACK},
+        {"credits", [&] { open(new StubScreen(kBelow)); open(new Screen_Credits()); }, Screen_Credits::W_BACK},
         {"level list",
          [&] {
              Screen_LevelList::mLevelPackName = "a_introduction";
@@ -287,11 +256,7 @@ TEST_F(KeyCommandsTest, EscapeAndReturnDoWhatTheButtonsOfEachCardAndMenuDo)
         {"my sounds", [&] { open(new Screen_MySounds()); }, Screen_MySounds::W_BACK},
         {"garage", [&] { open(new Screen_CarChooser()); }, Screen_CarChooser::W_BACK},
         {"paint editor",
-         [&] {
-             auto* editor = new Screen_CarCustomize();
-             editor->mNewDrawing = true;
-             open(editor);
-         },
+         [&] { paintEditor(); },
          Screen_CarCustomize::W_FINISH},
         {"leaderboards",
          [&] {
@@ -301,29 +266,14 @@ TEST_F(KeyCommandsTest, EscapeAndReturnDoWhatTheButtonsOfEachCardAndMenuDo)
          },
          Screen_LevelLeaderboards::W_BACK},
         {"sound recorder",
-         [&] {
-             open(new StubScreen(50));
-             auto* recorder = new Screen_RecordSound();
-             recorder->mSoundIndex = 0;
-             open(recorder);
-         },
+         [&] { recorder(); },
          Screen_RecordSound::W_LEAVE},
         {"pause card: resume", [&] { paused(); }, Overlay::PB_RESUME},
         {"level finished: leave",
-         [&] {
-             play();
-             auto* card = new Overlay();
-             card->setupWithDefault(Overlay::SD_LEVEL_FINISHED);
-             open(card);
-         },
+         [&] { card(Overlay::SD_LEVEL_FINISHED); },
          Overlay::PB_EXIT},
         {"car broken: leave",
-         [&] {
-             play();
-             auto* card = new Overlay();
-             card->setupWithDefault(Overlay::SD_CAR_BROKEN);
-             open(card);
-         },
+         [&] { card(Overlay::SD_CAR_BROKEN); },
          Overlay::PB_EXIT},
         {"controls: done",
          [&] {
@@ -332,57 +282,23 @@ TEST_F(KeyCommandsTest, EscapeAndReturnDoWhatTheButtonsOfEachCardAndMenuDo)
          },
          Screen_CustomizeUI::W_DONE},
         {"question: no",
-         [&] {
-             open(new StubScreen(50));
-             auto* question = new Screen_DialogueBox();
-             question->mKind = Screen_DialogueBox::DK_YES_NO;
-             question->setText("Leave?", "");
-             open(question);
-         },
+         [&] { question(Screen_DialogueBox::DK_YES_NO, "Leave?"); },
          2},
         {"notice: ok",
-         [&] {
-             open(new StubScreen(50));
-             auto* notice = new Screen_DialogueBox();
-             notice->mKind = Screen_DialogueBox::DK_ONE_BUTTON;
-             notice->setText("Done.", "");
-             open(notice);
-         },
+         [&] { question(Screen_DialogueBox::DK_ONE_BUTTON, "Done."); },
          1},
         {"pause card: resume on Return", [&] { paused(); }, Overlay::PB_RESUME, GameCommand::Confirm},
         {"level finished: next level on Return",
-         [&] {
-             play();
-             auto* card = new Overlay();
-             card->setupWithDefault(Overlay::SD_LEVEL_FINISHED);
-             open(card);
-         },
+         [&] { card(Overlay::SD_LEVEL_FINISHED); },
          Overlay::PB_NEXT_LEVEL, GameCommand::Confirm},
         {"car broken: retry on Return",
-         [&] {
-             play();
-             auto* card = new Overlay();
-             card->setupWithDefault(Overlay::SD_CAR_BROKEN);
-             open(card);
-         },
+         [&] { card(Overlay::SD_CAR_BROKEN); },
          Overlay::PB_RETRY, GameCommand::Confirm},
         {"question: no on Return",
-         [&] {
-             open(new StubScreen(50));
-             auto* question = new Screen_DialogueBox();
-             question->mKind = Screen_DialogueBox::DK_YES_NO;
-             question->setText("Leave?", "");
-             open(question);
-         },
+         [&] { question(Screen_DialogueBox::DK_YES_NO, "Leave?"); },
          2, GameCommand::Confirm},
         {"notice: ok on Return",
-         [&] {
-             open(new StubScreen(50));
-             auto* notice = new Screen_DialogueBox();
-             notice->mKind = Screen_DialogueBox::DK_ONE_BUTTON;
-             notice->setText("Done.", "");
-             open(notice);
-         },
+         [&] { question(Screen_DialogueBox::DK_ONE_BUTTON, "Done."); },
          1, GameCommand::Confirm},
     };
     for (const Case& c : cases) {
@@ -431,17 +347,8 @@ TEST_F(KeyCommandsTest, ABlockMenuGlidesBetweenColumnsAndChoosesAndTapsBlocksWit
     const float second = menu->mColumns[1][0]->mDerivedPosition.X;
     ASSERT_GT(second, 20.0f);
 
-    pressCommand(GameCommand::Right);
-    frames(60);
-    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, second, 0.1f) << "Right glides to the next column";
-    pressCommand(GameCommand::Right);
-    frames(30);
-    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, second, 0.1f) << "and stops at the last";
-    pressCommand(GameCommand::Left);
-    frames(60);
-    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, menu->mColumns[0][0]->mDerivedPosition.X, 0.1f);
-
-    // Down chooses the column's first choice (not its title), then the next; Up goes back.
+    // The first arrow chooses the first choice of the column in view (not
+    // its title), Down the next; Up goes back.
     MenuBlock* achievements = menu->mColumns[0][1];
     MenuBlock* options = menu->mColumns[0][2];
     ASSERT_EQ(achievements->mID, Screen_MainMenu::BA_ACHIEVEMENTS);
@@ -453,6 +360,16 @@ TEST_F(KeyCommandsTest, ABlockMenuGlidesBetweenColumnsAndChoosesAndTapsBlocksWit
     pressCommand(GameCommand::Down);
     EXPECT_EQ(menu->mKeyBlock, options) << "the last choice stays chosen";
     pressCommand(GameCommand::Up);
+    EXPECT_EQ(menu->mKeyBlock, achievements);
+
+    // Right chooses the block of the next column level with it, and the view glides there; Left comes back.
+    pressCommand(GameCommand::Right);
+    EXPECT_EQ(menu->mKeyBlock, menu->mColumns[1][1]);
+    frames(60);
+    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, second, 0.1f) << "Right glides to the next column";
+    pressCommand(GameCommand::Left);
+    frames(60);
+    EXPECT_NEAR(Screen_MenuBase::mCamPos.X, menu->mColumns[0][0]->mDerivedPosition.X, 0.1f);
     EXPECT_EQ(menu->mKeyBlock, achievements);
     // The chosen block is framed: drawn, the frame adds blue round it.
     redraw();
@@ -504,9 +421,7 @@ TEST_F(KeyCommandsTest, EscapeOnTheQuestionToSaveAPaintingKeepsThePaintingOpen)
 {
     // Both answers change something (saved, or thrown away): Escape closes
     // the question unanswered, as a desktop's Cancel.
-    auto* editor = new Screen_CarCustomize();
-    editor->mNewDrawing = true;
-    open(editor);
+    paintEditor();
     drag(Vector2(200.0f, 140.0f), Vector2(260.0f, 180.0f));
     tapWidget(Screen_CarCustomize::W_FINISH);
     frame();
@@ -620,16 +535,18 @@ TEST_F(KeyCommandsTest, ArrowsReachTheOptionsSlidersAndMoveThemATenthAPress)
     // changes nothing.
     Orvane::SoundManager* sound = GameSettings::getSoundManager();
     sound->setSoundVolume(0.5f);
-    open(new StubScreen(50));
-    auto* options = open(new Screen_Options());
+    auto* options = KeyScreensFixture::options();
     Orvane::Widget* effects = options->mWidgetMgr->getWidget(Screen_Options::W_EFFECTS_VOLUME);
     ASSERT_NE(effects, nullptr);
     // From the back button at the top left, which the first arrow chooses,
-    // down to How to Play, right to Sharing and up the sliders.
+    // down the three sliders before the buttons under them, left to How to
+    // Play and up the sliders again.
     const std::vector<std::pair<GameCommand, int>> path = {
-        {GameCommand::Down, Screen_Options::W_BACK},          {GameCommand::Down, Screen_Options::W_HOW_TO_PLAY},
-        {GameCommand::Right, Screen_Options::W_SHARING},      {GameCommand::Up, Screen_Options::W_TILT_SENSITIVITY},
-        {GameCommand::Up, Screen_Options::W_MUSIC_VOLUME},    {GameCommand::Up, Screen_Options::W_EFFECTS_VOLUME}};
+        {GameCommand::Down, Screen_Options::W_BACK},          {GameCommand::Down, Screen_Options::W_EFFECTS_VOLUME},
+        {GameCommand::Down, Screen_Options::W_MUSIC_VOLUME},  {GameCommand::Down, Screen_Options::W_TILT_SENSITIVITY},
+        {GameCommand::Down, Screen_Options::W_SHARING},       {GameCommand::Left, Screen_Options::W_HOW_TO_PLAY},
+        {GameCommand::Up, Screen_Options::W_TILT_SENSITIVITY}, {GameCommand::Up, Screen_Options::W_MUSIC_VOLUME},
+        {GameCommand::Up, Screen_Options::W_EFFECTS_VOLUME}};
     for (const auto& [command, id] : path) {
         pressCommand(command);
         ASSERT_EQ(options->chosenButton(), options->mWidgetMgr->getWidget(id)) << "widget " << id;
@@ -653,14 +570,16 @@ TEST_F(KeyCommandsTest, ArrowsReachTheOptionsSlidersAndMoveThemATenthAPress)
 
 TEST_F(KeyCommandsTest, ArrowsChooseACardsButtonsAndReturnPressesTheChosenOne)
 {
-    // The pause card: the first arrow shows the main button chosen, the
-    // next ones move to the nearest button that way; Return presses it, as
-    // a tap on it does.
+    // The pause card: the first arrow shows the main button chosen; Down
+    // walks the card's buttons as a list, Left and Right go to the nearest
+    // button that way; Return presses it, as a tap on it does.
     paused();
     auto* card = dynamic_cast<Overlay*>(ScreenManager::peekTop());
     ASSERT_NE(card, nullptr);
     pressCommand(GameCommand::Down);
     EXPECT_EQ(card->chosenButton(), card->mWidgetMgr->getWidget(Overlay::PB_RESUME));
+    pressCommand(GameCommand::Down);
+    EXPECT_EQ(card->chosenButton(), card->mWidgetMgr->getWidget(Overlay::PB_RETRY));
     pressCommand(GameCommand::Down);
     EXPECT_EQ(card->chosenButton(), card->mWidgetMgr->getWidget(Overlay::PB_OPTIONS));
     pressCommand(GameCommand::Right);
@@ -669,7 +588,7 @@ TEST_F(KeyCommandsTest, ArrowsChooseACardsButtonsAndReturnPressesTheChosenOne)
     EXPECT_EQ(card->chosenButton(), card->mWidgetMgr->getWidget(Overlay::PB_CUSTOMIZE)) << "none further right";
     pressCommand(GameCommand::Left);
     ASSERT_EQ(card->chosenButton(), card->mWidgetMgr->getWidget(Overlay::PB_OPTIONS));
-    // Framed: drawn, the chosen button has blue round it.
+    // Framed: drawn, the chosen button has a ring round it.
     redraw();
     const std::vector<Orvane::Color> framed = context().readImage(0, 0, kWidth, kHeight);
     card->mWidgetMgr->setKeyFocus(nullptr);
@@ -685,6 +604,7 @@ TEST_F(KeyCommandsTest, ArrowsChooseACardsButtonsAndReturnPressesTheChosenOne)
 
     // A touch takes over: the choice goes, and Return is the main button's again.
     paused();
+    pressCommand(GameCommand::Down);
     pressCommand(GameCommand::Down);
     pressCommand(GameCommand::Down);
     tap(Vector2(5.0f, 5.0f));

@@ -87,6 +87,18 @@ bool Widget::releaseFingerLeft(int /*fingerId*/, FingerInfo* /*finger*/)
 
 void Widget::notifyFingerLost(int /*fingerId*/, FingerInfo* /*finger*/) {}
 
+bool Widget::keyMove(KeyMove /*move*/)
+{
+    return false;
+}
+
+void Widget::keyFocusEntered() {}
+
+bool Widget::keyPress()
+{
+    return mOwner != nullptr && mOwner->pressWidget(this);
+}
+
 void Widget::setLayer(int layer)
 {
     mLayer = layer;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Orvane/Graphics/GUI/KeyMove.h"
 #include "Orvane/Graphics/GUI/WidgetOrientation.h"
 #include "Orvane/Graphics/GUI/WidgetType.h"
 #include "Orvane/Graphics/Rect.h"
@@ -66,6 +67,27 @@ public:
     virtual bool releaseFingerLeft(int fingerId, FingerInfo* finger);
     virtual void notifyFingerLost(int fingerId, FingerInfo* finger);
 
+    // The keys. A control a touch can press takes the keyboard's focus: its
+    // manager's arrows and Tab bring the focus to it and Return presses it.
+    // Whether keys may choose it now: of a kind that takes the focus, shown
+    // and enabled.
+    bool canTakeKeyFocus() const { return mVisible && mEnabled && mKeyFocusable && takesKeyFocus(); }
+    // A screen keeps a control from the keys when another key works it.
+    void setKeyFocusable(bool focusable) { mKeyFocusable = focusable; }
+    // An arrow while it has the focus: true when used inside it (moved among
+    // its entries, or its handle); false passes the focus on that way.
+    virtual bool keyMove(KeyMove move);
+    // The focus has come to it (it may choose the entry keys stand on).
+    virtual void keyFocusEntered();
+    // Return on it: pressed as a tap presses it, reported at the next
+    // update; false when it refuses.
+    virtual bool keyPress();
+    // What the focus frame goes round: the entry keys stand on, else the hit box.
+    virtual AABB getKeyFocusBox() const { return mAABB; }
+    // Whether its manager frames it while it has the focus; one that shows
+    // the focus itself says no.
+    virtual bool isKeyFocusFramed() const { return true; }
+
     // Tells the owner, when there is one, so its layer count covers the layer.
     void setLayer(int layer);
     // On a miss type is left unchanged.
@@ -98,6 +120,8 @@ public:
     const KeyCap* getKeyCap() const { return mKeyCap.get(); }
 
 protected:
+    // Whether its kind takes the keyboard's focus: none here.
+    virtual bool takesKeyFocus() const { return false; }
     // The box of size around the centre, width and height swapped when in
     // landscape; rotation is not taken into account.
     void _updateAABB();
@@ -120,6 +144,7 @@ protected:
     bool mCustomizable = true;
     WidgetManager* mOwner = nullptr;
     std::unique_ptr<KeyCap> mKeyCap;
+    bool mKeyFocusable = true;
 
 private:
     friend class WidgetManager;

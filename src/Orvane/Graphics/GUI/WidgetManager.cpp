@@ -9,6 +9,7 @@
 
 #include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/GUI/KeyCap.h"
+#include "Orvane/Graphics/GUI/KeyFocusFinder.h"
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "Orvane/Graphics/Texture.h"
 #include "Orvane/Math/VectorTools.h"
@@ -266,6 +267,101 @@ bool WidgetManager::pressWidget(Widget* widget)
     return true;
 }
 
+void WidgetManager::setKeyFocus(Widget* widget)
+{
+    mKeyFocus = widget;
+    if (widget != nullptr) widget->keyFocusEntered();
+}
+
+Widget* WidgetManager::getKeyFocus() const
+{
+    return mKeyFocus != nullptr && mKeyFocus->canTakeKeyFocus() ? mKeyFocus : nullptr;
+}
+
+std::vector<Widget*> WidgetManager::getKeyFocusOrder() const
+{
+    std::vector<Widget*> controls;
+    std::vector<AABB> boxes;
+    for (const auto& entry : mWidgets) {
+        if (!entry.second->canTakeKeyFocus()) continue;
+        controls.push_back(entry.second);
+        boxes.push_back(entry.second->getAABB());
+    }
+    std::vector<Widget*> ordered;
+    ordered.reserve(controls.size());
+    for (std::size_t i : KeyFocusFinder::readingOrder(boxes)) ordered.push_back(controls[i]);
+    return ordered;
+}
+
+void WidgetManager::_focusByKey(Widget* widget)
+{
+    setKeyFocus(widget);
+    mHandler->handleKeyFocus(widget);
+}
+
+bool WidgetManager::showKeyFocus(Widget* preferred)
+{
+    if (getKeyFocus() != nullptr) return false;
+    if (preferred != nullptr && _isRegistered(preferred) && preferred->canTakeKeyFocus()) {
+        _focusByKey(preferred);
+        return true;
+    }
+    const std::vector<Widget*> controls = getKeyFocusOrder();
+    if (controls.empty()) return false;
+    _focusByKey(controls.front());
+    return true;
+}
+
+bool WidgetManager::stepKeyFocus(int step)
+{
+    Widget* focus = getKeyFocus();
+    if (focus == nullptr || step == 0) return false;
+    const std::vector<Widget*> controls = getKeyFocusOrder();
+    const auto at = std::find(controls.begin(), controls.end(), focus);
+    if (at == controls.end() || controls.size() < 2) return false;
+    const auto count = static_cast<long>(controls.size());
+    const long next = ((at - controls.begin() + step) % count + count) % count;
+    _focusByKey(controls[static_cast<std::size_t>(next)]);
+    return true;
+}
+
+bool WidgetManager::moveKeyFocus(KeyMove move)
+{
+    Widget* focus = getKeyFocus();
+    if (focus == nullptr) return false;
+    if (focus->keyMove(move)) {
+        mHandler->handleKeyFocus(focus);
+        return true;
+    }
+    if (mKeyFocusList && (move == KeyMove::Up || move == KeyMove::Down)) {
+        return stepKeyFocus(move == KeyMove::Down ? 1 : -1);
+    }
+    std::vector<Widget*> others;
+    std::vector<AABB> boxes;
+    for (Widget* w : getKeyFocusOrder()) {
+        if (w == focus) continue;
+        others.push_back(w);
+        boxes.push_back(w->getAABB());
+    }
+    const std::size_t best = KeyFocusFinder::nearest(focus->getKeyFocusBox(), move, boxes);
+    if (best == KeyFocusFinder::kNone) return false;
+    _focusByKey(others[best]);
+    return true;
+}
+
+bool WidgetManager::pressKeyFocus()
+{
+    Widget* focus = getKeyFocus();
+    return focus != nullptr && focus->keyPress();
+}
+
+AABB WidgetManager::keyFocusFrameBox(const AABB& focusBox)
+{
+    const Vector2 size = focusBox.getSize();
+    const float grow = std::max(3.0f, 0.22f * std::min(size.X, size.Y));
+    return AABB(focusBox.Min - Vector2(grow, grow), focusBox.Max + Vector2(grow, grow));
+}
+
 void WidgetManager::update(float dt)
 {
     if (!mActive) return;
@@ -456,19 +552,23 @@ void WidgetManager::_drawWidget(SpriteBatch& batch, Widget* widget)
 {
     const bool trembles = mCustomizeMode && !mLayoutChanged && widget->isCustomizable();
     const Vector2 offset = trembles ? jitter() : Vector2::Zero;
-    if (widget == mKeyFocus && mKeyFocusPicture) {
-        // Queued first on the widget's own layer: the frame lies behind it.
-        const float grow = 0.22f * std::min(widget->getSize().X, widget->getSize().Y);
-        const Vector2 size = widget->getSize() + Vector2(grow, grow);
-        batch.drawThreeSlice(static_cast<unsigned char>(widget->getLayer()), mKeyFocusPicture, widget->getPosition(),
-                             size, size.Y * 0.5f, Color(242, 155, 56, 255));
-    }
     widget->drawMe(batch, offset);
+    if (widget == mKeyFocus) drawKeyFocusFrame(batch);
     // Over the widget and its text; it trembles with it.
     if (const KeyCap* key = widget->getKeyCap()) {
         key->draw(batch, static_cast<unsigned char>(widget->getLayer() + 2), widget->getPosition() + offset,
                   widget->getSize());
     }
+}
+
+void WidgetManager::drawKeyFocusFrame(SpriteBatch& batch)
+{
+    Widget* widget = getKeyFocus();
+    if (widget == nullptr || !mKeyFocusPicture || !widget->isKeyFocusFramed()) return;
+    // Over the widget, round it: the widget's own picture shows through.
+    const AABB frame = keyFocusFrameBox(widget->getKeyFocusBox());
+    batch.drawThreeSlice(static_cast<unsigned char>(widget->getLayer() + 2), mKeyFocusPicture, frame.getCenter(),
+                         frame.getSize(), frame.getSize().Y * 0.5f, Color(242, 155, 56, 255));
 }
 
 void WidgetManager::drawAll(SpriteBatch& batch)

@@ -56,18 +56,47 @@ public:
     bool pressWidget(Widget* widget);
     // The finger id a key's press stands for: no touch has it.
     static constexpr int kKeyFinger = 1000;
-    // The widget keys have chosen (null: none): drawn over the picture given
-    // (a pill, its ends kept as they are), a little larger and behind it, in
-    // the palette's orange, while visible.
-    void setKeyFocus(Widget* widget) { mKeyFocus = widget; }
-    Widget* getKeyFocus() const { return mKeyFocus; }
+    // The keyboard's focus: the control keys have chosen, framed while it
+    // can take the focus (Widget::canTakeKeyFocus). Null: none shown (at
+    // the start, and after a touch). Setting it tells the widget, not the handler.
+    void setKeyFocus(Widget* widget);
+    // The focused widget while it can take the focus; else null.
+    Widget* getKeyFocus() const;
+    // The first key shows where the focus stands: when none is shown, the
+    // preferred widget gets it (when it can take it), else the first control
+    // in reading order. False when the focus was shown already or there is
+    // no control.
+    bool showKeyFocus(Widget* preferred);
+    // An arrow: the focused widget uses it first; else the focus goes to the
+    // nearest control that way (KeyFocusFinder), or, on a list, Up and Down
+    // go to the control before or after in reading order, round the ends.
+    // False when it stays where it is.
+    bool moveKeyFocus(KeyMove move);
+    // Tab (1) and Shift+Tab (-1): the control after or before in reading
+    // order, round the ends. False when it stays.
+    bool stepKeyFocus(int step);
+    // Return: the focused widget's keyPress; false without one.
+    bool pressKeyFocus();
+    // The controls keys can choose now, in reading order.
+    std::vector<Widget*> getKeyFocusOrder() const;
+    // A screen that is a list: Up and Down walk it in reading order.
+    void setKeyFocusList(bool list) { mKeyFocusList = list; }
+    bool isKeyFocusList() const { return mKeyFocusList; }
+    // The frame round the focused control: a ring picture whose left and
+    // right thirds are its round ends, tinted the palette's orange, drawn
+    // over the widget a little outside its focus box.
     void setKeyFocusPicture(std::shared_ptr<Texture> picture) { mKeyFocusPicture = std::move(picture); }
     const std::shared_ptr<Texture>& getKeyFocusPicture() const { return mKeyFocusPicture; }
+    // The box the frame covers for a focus box.
+    static AABB keyFocusFrameBox(const AABB& focusBox);
     // The per-frame step: the finger protocol and every visible widget's update.
     void update(float dt);
     // Queue the visible widgets (of one layer) into an open batch.
     void drawAll(SpriteBatch& batch);
     void drawLayer(SpriteBatch& batch, int layer);
+    // The frame round the focused control alone, for a screen that draws its
+    // widgets one by one.
+    void drawKeyFocusFrame(SpriteBatch& batch);
 
     // Either way: forgets the fingers and drag offsets, clears layout changed.
     void setCustomizeMode(bool on);
@@ -112,6 +141,8 @@ private:
     void _dropReferencesTo(Widget* widget);
     bool _isRegistered(const Widget* widget) const;
     void _drawWidget(SpriteBatch& batch, Widget* widget);
+    // Moves the focus to a control keys chose, telling it and the handler.
+    void _focusByKey(Widget* widget);
 
     WidgetManagerEventHandler* mHandler;
     Registry mWidgets;
@@ -135,6 +166,7 @@ private:
     Widget::WidgetActionRet mRet;
     Widget* mKeyFocus = nullptr;
     std::shared_ptr<Texture> mKeyFocusPicture;
+    bool mKeyFocusList = false;
 };
 
 } // namespace Orvane

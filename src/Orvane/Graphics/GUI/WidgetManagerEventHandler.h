@@ -14,6 +14,8 @@ public:
     virtual void handleEvent(int /*widgetId*/, const Widget::WidgetActionRet& /*ret*/, Widget* /*widget*/) {}
     // The widget holding a finger changed.
     virtual void handleFocus(Widget* /*widget*/, FocusEvent /*event*/) {}
+    // Keys moved the keyboard's focus to the widget (or within it).
+    virtual void handleKeyFocus(Widget* /*widget*/) {}
 
 protected:
     // Not deleted through this interface.

@@ -17,6 +17,7 @@ enum WidgetType : unsigned int {
     WT_LABEL = 10,
     WT_PROGRESS_BAR = 11,
     WT_MOVING_TEXT_BOX = 12,
+    WT_KEY_TARGET = 13, // made by screens only: no name in layout files
 };
 
 } // namespace Orvane

@@ -90,6 +90,51 @@ void Widget_ColorPicker::_updateFinger(const FingerInfo* finger)
     if (!mFireOnUp) mFire = true;
 }
 
+bool Widget_ColorPicker::keyMove(KeyMove move)
+{
+    int row = mSelectedRow, column = mSelectedColumn;
+    if (row < 0 || column < 0) {
+        row = 0;
+        column = 0;
+    } else {
+        switch (move) {
+        case KeyMove::Left: --column; break;
+        case KeyMove::Right: ++column; break;
+        case KeyMove::Up: --row; break;
+        case KeyMove::Down: ++row; break;
+        }
+        if (row < 0 || column < 0 || row >= mRows || column >= mColumns) return false;
+    }
+    mSelectedRow = row;
+    mSelectedColumn = column;
+    mChanged = true;
+    if (!mFireOnUp) mFire = true;
+    return true;
+}
+
+bool Widget_ColorPicker::keyPress()
+{
+    if (getSelectedIndex() < 0) return false;
+    mChanged = true;
+    mFire = true;
+    return true;
+}
+
+Vector2 Widget_ColorPicker::_swatchCentre(int row, int column) const
+{
+    const float e = static_cast<float>(mEdgePadding);
+    const Vector2 local(-mSize.X * 0.5f + e + mCellSize.X * 0.5f + static_cast<float>(column) * mCellSize.X,
+                        -mSize.Y * 0.5f + e + mCellSize.Y * 0.5f + static_cast<float>(row) * mCellSize.Y);
+    return mPosition + VectorTools::rotateVector(local, _getAngle() * kDegreesToRadians);
+}
+
+AABB Widget_ColorPicker::getKeyFocusBox() const
+{
+    if (getSelectedIndex() < 0) return mAABB;
+    const Vector2 centre = _swatchCentre(mSelectedRow, mSelectedColumn);
+    return AABB(centre - mCellSize * 0.5f, centre + mCellSize * 0.5f);
+}
+
 void Widget_ColorPicker::setSelection(const Color& color, bool report)
 {
     float best = kFarthestMatch;

@@ -44,6 +44,14 @@ public:
     // Lets go; in fire-on-up mode no final report follows.
     bool releaseFingerLeft(int fingerId, FingerInfo* finger) override;
     void notifyFingerLost(int fingerId, FingerInfo* finger) override;
+    // Keys pick a swatch as a finger does: the arrows move the selection over
+    // the grid (from the top-left swatch when none is selected), reported as
+    // a finger's move reports it, and pass the focus on past its edges;
+    // Return reports the selection as final, as a finger's lift does.
+    bool keyMove(KeyMove move) override;
+    bool keyPress() override;
+    // The selected swatch; the whole picker without one.
+    AABB getKeyFocusBox() const override;
 
     int getColumns() const { return mColumns; }
     int getRows() const { return mRows; }
@@ -62,7 +70,12 @@ public:
     // Each swatch's size, fixed at construction.
     const Vector2& getCellSize() const { return mCellSize; }
 
+protected:
+    bool takesKeyFocus() const override { return true; }
+
 private:
+    // The centre of a swatch, on the screen.
+    Vector2 _swatchCentre(int row, int column) const;
     void _setupColorSwatches();
     // Selects the swatch under the finger, if any.
     void _updateFinger(const FingerInfo* finger);

@@ -85,9 +85,64 @@ void Widget_IconList::selectIconWithID(int id)
     for (std::size_t i = 0; i < mIcons.size(); ++i) {
         if (mIcons[i].mId != id) continue;
         mSelectedIcon = static_cast<int>(i);
-        mRevealSelection = true;
+        _reveal(mSelectedIcon);
         return;
     }
+}
+
+void Widget_IconList::_reveal(int index)
+{
+    mRevealIcon = index;
+    mRevealSelection = true;
+}
+
+bool Widget_IconList::keyMove(KeyMove move)
+{
+    const int count = static_cast<int>(mIcons.size());
+    if (mKeyIcon < 0 || mKeyIcon >= count) return false;
+    const int column = mKeyIcon % mIconsPerRow;
+    int next = -1;
+    switch (move) {
+    case KeyMove::Left: next = column > 0 ? mKeyIcon - 1 : -1; break;
+    case KeyMove::Right: next = column + 1 < mIconsPerRow && mKeyIcon + 1 < count ? mKeyIcon + 1 : -1; break;
+    case KeyMove::Up: next = mKeyIcon >= mIconsPerRow ? mKeyIcon - mIconsPerRow : -1; break;
+    case KeyMove::Down:
+        // Into a shorter last row: its last icon.
+        if (mKeyIcon / mIconsPerRow + 1 < getRowCount()) next = std::min(mKeyIcon + mIconsPerRow, count - 1);
+        break;
+    }
+    if (next < 0) return false;
+    mKeyIcon = next;
+    _reveal(mKeyIcon);
+    return true;
+}
+
+void Widget_IconList::keyFocusEntered()
+{
+    mKeyIcon = mSelectedIcon >= 0 && mSelectedIcon < static_cast<int>(mIcons.size()) ? mSelectedIcon : 0;
+    _reveal(mKeyIcon);
+}
+
+bool Widget_IconList::keyPress()
+{
+    if (mKeyIcon < 0 || mKeyIcon >= static_cast<int>(mIcons.size())) return false;
+    mTappedIcon = mKeyIcon;
+    return true;
+}
+
+AABB Widget_IconList::getKeyFocusBox() const
+{
+    if (mKeyIcon < 0 || mKeyIcon >= static_cast<int>(mIcons.size())) return mAABB;
+    const Vector2 centre =
+        mPosition + VectorTools::rotateVector(_iconCentre(mKeyIcon), _getOrientationAngle() * kDegreesToRadians);
+    const Vector2 half = mIconSize * 0.5f;
+    // Kept within the visible part while it scrolls into view.
+    const float e = static_cast<float>(mEdgePadding);
+    const Vector2 inner = mSize * 0.5f - Vector2(e, e);
+    const Vector2 low = mPosition - inner + half, high = mPosition + inner - half;
+    const Vector2 clamped(std::clamp(centre.X, std::min(low.X, high.X), std::max(low.X, high.X)),
+                          std::clamp(centre.Y, std::min(low.Y, high.Y), std::max(low.Y, high.Y)));
+    return AABB(clamped - half, clamped + half);
 }
 
 int Widget_IconList::_iconFromPos(const Vector2& p) const
@@ -168,11 +223,11 @@ bool Widget_IconList::update(float dt, WidgetActionRet& ret)
         mTappedIcon = -1;
         return true;
     }
-    if (mRevealSelection && mSelectedIcon >= 0) {
+    if (mRevealSelection && mRevealIcon >= 0 && mRevealIcon < static_cast<int>(mIcons.size())) {
         const float e = static_cast<float>(mEdgePadding);
         const float innerTop = -mSize.Y * 0.5f + e;
         const float innerBottom = mSize.Y * 0.5f - e;
-        const Vector2 c = _iconCentre(mSelectedIcon);
+        const Vector2 c = _iconCentre(mRevealIcon);
         const float top = c.Y - mIconSize.Y * 0.5f;
         const float bottom = c.Y + mIconSize.Y * 0.5f;
         if (top >= innerTop && bottom <= innerBottom) {

@@ -50,6 +50,16 @@ public:
     void releaseFingerUp(int fingerId, FingerInfo* finger) override;
     bool releaseFingerLeft(int fingerId, FingerInfo* finger) override;
     void notifyFingerLost(int fingerId, FingerInfo* finger) override;
+    // Keys stand on one icon (the selected one when the focus comes, else
+    // the first), scrolled into view: the arrows move over the grid and pass
+    // the focus on past its edges; Return selects it and reports it as a tap.
+    bool keyMove(KeyMove move) override;
+    void keyFocusEntered() override;
+    bool keyPress() override;
+    // The icon keys stand on, within the list's visible part.
+    AABB getKeyFocusBox() const override;
+    // Index of the icon keys stand on, -1 for none.
+    int getKeyIcon() const { return mKeyIcon; }
 
     const std::vector<Icon>& getIcons() const { return mIcons; }
     int getIconsPerRow() const { return mIconsPerRow; }
@@ -74,7 +84,12 @@ public:
     // Rows the icons take.
     int getRowCount() const;
 
+protected:
+    bool takesKeyFocus() const override { return !mIcons.empty(); }
+
 private:
+    // Scrolls until the icon of that index is in view.
+    void _reveal(int index);
     // The icon cell under p (relative to the centre, in the unrotated frame), or -1.
     int _iconFromPos(const Vector2& p) const;
     static Vector2 _listSize(Vector2 iconSize, int iconsPerRow, int listHeight, int edgePadding, int iconPadding);
@@ -100,6 +115,8 @@ private:
     // change what is reported.
     int mTappedIcon = -1;
     bool mRevealSelection = false;
+    int mRevealIcon = -1; // the icon being scrolled into view
+    int mKeyIcon = -1;
     std::shared_ptr<Texture> mBGTexture;
     std::shared_ptr<Texture> mScrollBarTexture;
     std::shared_ptr<Texture> mHighlightTexture;

@@ -46,6 +46,11 @@ void Widget_PushButton::_resizeFont()
     if (width > available) mTextScale = available > 0.0f ? available / width : 0.0f;
 }
 
+bool Widget_PushButton::takesKeyFocus() const
+{
+    return !mReactOnDown && (mNormalTexture || (mFont != nullptr && !mText.empty()));
+}
+
 void Widget_PushButton::reset()
 {
     mFingerId = -1;

@@ -56,8 +56,12 @@ public:
     const std::shared_ptr<Texture>& getTexture() const { return mNormalTexture; }
     const std::shared_ptr<Texture>& getHighlightTexture() const { return mHighlightTexture; }
 
-private:
+protected:
+    // A button with a picture or a text; not one that acts while held
+    // (react-on-down: a key of its own holds it), nor a bare touch area.
+    bool takesKeyFocus() const override;
 
+private:
     int mFingerId = -1; // the finger holding a normal button pressed
     std::shared_ptr<Texture> mNormalTexture;
     std::shared_ptr<Texture> mHighlightTexture;

@@ -61,6 +61,24 @@ void Widget_Slider::_setValue()
     mChanged = true; // also when the handle did not move
 }
 
+bool Widget_Slider::keyMove(KeyMove move)
+{
+    if (move != KeyMove::Left && move != KeyMove::Right) return false;
+    const float low = mMinValue, high = mMaxValue;
+    if (!(high > low)) return true;
+    const float way = move == KeyMove::Right ? 1.0f : -1.0f;
+    const float tenth = (high - low) * 0.1f;
+    const float nudge = mStep > 0.0f ? mStep * std::max(1.0f, std::round(tenth / mStep)) : tenth;
+    const float before = getValue();
+    // Half a step off zero past the mark: the value is cut to the step
+    // toward zero, and a float a hair short of the mark would lose a step.
+    const float mark = before + way * nudge;
+    const float aim = mark + std::copysign(0.5f * mStep, mark);
+    setValue(std::clamp(aim, low, high));
+    if (getValue() != before) mChanged = true;
+    return true;
+}
+
 void Widget_Slider::reset()
 {
     mFinger = nullptr;

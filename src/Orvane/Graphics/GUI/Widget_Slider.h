@@ -37,6 +37,11 @@ public:
     void releaseFingerUp(int fingerId, FingerInfo* finger) override;
     bool releaseFingerLeft(int fingerId, FingerInfo* finger) override;
     void notifyFingerLost(int fingerId, FingerInfo* finger) override;
+    // Left and Right move the handle a tenth of the range, in whole steps,
+    // kept within it, and it reports as for a drag; Up and Down pass on.
+    bool keyMove(KeyMove move) override;
+    // Return leaves it as it is (a tap would set it to its middle).
+    bool keyPress() override { return true; }
 
     // 0 at the left end of the track, 1 at the right; continuous.
     float getHandlePosition() const { return mHandlePosition; }
@@ -46,6 +51,9 @@ public:
     const Vector2& getHandleSize() const { return mHandleSize; }
     const Vector2& getTrackSize() const { return mTrackSize; }
     bool isHeld() const { return mFinger != nullptr; }
+
+protected:
+    bool takesKeyFocus() const override { return true; }
 
 private:
     // Places the handle under the held finger.

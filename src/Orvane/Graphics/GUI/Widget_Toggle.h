@@ -53,6 +53,9 @@ public:
     const std::shared_ptr<Texture>& getOnTexture() const { return mOnTexture; }
     const std::shared_ptr<Texture>& getOffTexture() const { return mOffTexture; }
 
+protected:
+    bool takesKeyFocus() const override { return true; }
+
 private:
     std::shared_ptr<Texture> mOnTexture;
     std::shared_ptr<Texture> mOffTexture;

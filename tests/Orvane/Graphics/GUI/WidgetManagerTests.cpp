@@ -11,6 +11,8 @@
 
 #include "support/LogCapture.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_IconList.h"
+#include "Orvane/Graphics/GUI/Widget_KeyTarget.h"
 #include "Orvane/Graphics/SpriteBatch.h"
 #include "WidgetScript.h"
 
@@ -618,6 +620,124 @@ TEST_F(WidgetManagerTest, RemovingAPickedUpWidgetEndsTheDrag)
     move(1, 260, 100);
     frame();
     EXPECT_EQ(next->getPosition(), Vector2(250, 100));
+}
+
+class KeyFocusTest : public WidgetScript::ScriptTest {
+protected:
+    Widget* control(int id, float x, float y, float w = 40, float h = 30)
+    {
+        auto* target = new Widget_KeyTarget(id, Vector2(x, y), Vector2(w, h));
+        manager().addWidget(target, 0);
+        return target;
+    }
+    int focused() const
+    {
+        const Widget* w = const_cast<KeyFocusTest*>(this)->manager().getKeyFocus();
+        return w != nullptr ? w->getId() : -1;
+    }
+};
+
+TEST_F(KeyFocusTest, TheFirstKeyShowsTheFocusOnThePreferredControlElseTheFirstInReadingOrder)
+{
+    Widget* lower = control(1, 100, 200);
+    control(2, 300, 60);
+    Widget* hidden = control(3, 50, 40);
+    hidden->setVisible(false);
+    Widget* disabled = control(4, 60, 60);
+    disabled->setEnabled(false);
+    EXPECT_FALSE(manager().moveKeyFocus(KeyMove::Down)) << "nothing shown yet to move from";
+    EXPECT_TRUE(manager().showKeyFocus(nullptr));
+    EXPECT_EQ(focused(), 2) << "the first shown, enabled control in reading order";
+    EXPECT_FALSE(manager().showKeyFocus(lower)) << "shown already";
+    manager().setKeyFocus(nullptr);
+    EXPECT_TRUE(manager().showKeyFocus(lower));
+    EXPECT_EQ(focused(), 1);
+    // A control that goes (hidden, disabled, removed) takes the focus with it.
+    lower->setVisible(false);
+    EXPECT_EQ(focused(), -1);
+    EXPECT_TRUE(manager().showKeyFocus(disabled));
+    EXPECT_EQ(focused(), 2) << "a disabled control is never chosen";
+    manager().removeAndDestroyWidget(manager().getWidget(2));
+    EXPECT_EQ(focused(), -1);
+}
+
+TEST_F(KeyFocusTest, TabWalksEveryControlInReadingOrderRoundBothWaysAndAListWalksItWithUpAndDown)
+{
+    // Two rows of two and one under them, added out of order.
+    control(5, 200, 200);
+    control(2, 300, 60);
+    control(4, 300, 130);
+    control(1, 100, 60);
+    control(3, 100, 130);
+    manager().showKeyFocus(nullptr);
+    std::vector<int> walk;
+    for (int i = 0; i < 6; ++i) {
+        walk.push_back(focused());
+        manager().stepKeyFocus(1);
+    }
+    EXPECT_EQ(walk, (std::vector<int>{1, 2, 3, 4, 5, 1}));
+    manager().setKeyFocus(manager().getWidget(1));
+    manager().stepKeyFocus(-1);
+    EXPECT_EQ(focused(), 5) << "Shift+Tab from the first goes round to the last";
+
+    // By place, Down from 4 goes to 5 and stops there; on a list Down goes
+    // on in reading order and round, Up back; Left and Right go by place.
+    manager().setKeyFocus(manager().getWidget(4));
+    EXPECT_TRUE(manager().moveKeyFocus(KeyMove::Down));
+    EXPECT_EQ(focused(), 5);
+    EXPECT_FALSE(manager().moveKeyFocus(KeyMove::Down));
+    manager().setKeyFocusList(true);
+    manager().setKeyFocus(manager().getWidget(1));
+    walk.clear();
+    for (int i = 0; i < 6; ++i) {
+        walk.push_back(focused());
+        manager().moveKeyFocus(KeyMove::Down);
+    }
+    EXPECT_EQ(walk, (std::vector<int>{1, 2, 3, 4, 5, 1}));
+    manager().setKeyFocus(manager().getWidget(1));
+    manager().moveKeyFocus(KeyMove::Up);
+    EXPECT_EQ(focused(), 5);
+    manager().setKeyFocus(manager().getWidget(3));
+    EXPECT_TRUE(manager().moveKeyFocus(KeyMove::Right));
+    EXPECT_EQ(focused(), 4);
+}
+
+TEST_F(KeyFocusTest, AnArrowGoesIntoAListOfIconsMovesInsideAndLeavesPastItsEdge)
+{
+    // Left of a grid of 2 x 2 icons, each 20 wide with 4 between: the list
+    // spans x 144..196 around 170.
+    control(1, 60, 100);
+    auto* icons = new Widget_IconList(2, Vector2(170, 100), Vector2(20, 20), 2, 100, 6, 4, nullptr, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i) icons->addIcon(nullptr, 20 + i);
+    manager().addWidget(icons, 0);
+    control(3, 300, 100);
+    icons->selectIconWithID(22);
+    manager().setKeyFocus(manager().getWidget(1));
+    struct Step {
+        KeyMove move;
+        int widget;
+        int icon;
+    };
+    const std::vector<Step> steps = {
+        {KeyMove::Right, 2, 2},  // in, on the selected icon
+        {KeyMove::Right, 2, 3},  {KeyMove::Up, 2, 1}, {KeyMove::Right, 3, 1},  // past the edge: out
+        {KeyMove::Left, 2, 2},   {KeyMove::Left, 1, 2},
+    };
+    for (const Step& s : steps) {
+        manager().moveKeyFocus(s.move);
+        EXPECT_EQ(focused(), s.widget);
+        EXPECT_EQ(icons->getKeyIcon(), s.icon);
+    }
+    // Return on it reports the icon keys stand on, as a tap on it does.
+    manager().moveKeyFocus(KeyMove::Right);
+    manager().moveKeyFocus(KeyMove::Right);
+    ASSERT_EQ(icons->getKeyIcon(), 3);
+    EXPECT_TRUE(manager().pressKeyFocus());
+    frame();
+    ASSERT_EQ(screen().events.size(), 1u);
+    EXPECT_TRUE(screen().events[0].mFlag);
+    EXPECT_EQ(screen().events[0].mInt, 23);
+    EXPECT_EQ(icons->getSelectedIcon(), 3);
 }
 
 } // namespace WidgetManagerTests

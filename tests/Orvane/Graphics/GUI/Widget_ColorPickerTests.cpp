@@ -290,4 +290,29 @@ TEST_F(ColorPickerDrawingTest, TexturesAreTintedAndTheHighlightTakesTheSwatchCol
     EXPECT_TRUE(near(at(131, 102), Color(40, 40, 40, 255)));
 }
 
+TEST_F(ColorPickerScriptTest, KeysPickASwatchAsAFingerDoesAndReturnGivesTheFinalReport)
+{
+    // Fire on up: a move reports as a drag does, Return as the lift. The
+    // top-left swatch is selected at first.
+    Widget_ColorPicker* p = picker(true);
+    EXPECT_TRUE(p->keyMove(KeyMove::Right));
+    EXPECT_TRUE(p->keyMove(KeyMove::Down));
+    frame();
+    EXPECT_EQ(picks(), (Picks{{false, 8}}));
+    EXPECT_FALSE(p->keyMove(KeyMove::Down) && p->keyMove(KeyMove::Down) && p->keyMove(KeyMove::Down) &&
+                 p->keyMove(KeyMove::Down))
+        << "past the last row the focus goes on";
+    EXPECT_EQ(p->getSelectedRow(), 4);
+    EXPECT_TRUE(p->keyPress());
+    frame();
+    EXPECT_EQ(picks(), (Picks{{true, 29}}));
+    // The focus frame goes round the selected swatch (1, 4), centred at (60, 140).
+    EXPECT_EQ(p->getKeyFocusBox().getCenter(), Vector2(60, 140));
+    EXPECT_EQ(p->getKeyFocusBox().getSize(), Vector2(20, 20));
+    // Otherwise every move is a final pick, as every finger's is.
+    p->setFireOnUp(false);
+    EXPECT_TRUE(p->keyMove(KeyMove::Left));
+    frame();
+    EXPECT_EQ(picks(), (Picks{{true, 28}}));
+}
 } // namespace Widget_ColorPickerTests

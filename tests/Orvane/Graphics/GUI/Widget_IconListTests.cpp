@@ -370,4 +370,38 @@ TEST_F(IconListDrawingTest, OnLayer255TheIconsWrapToLayer0UnderTheHighlight)
     EXPECT_TRUE(near(at(58, 36), kRed));
 }
 
+TEST_F(IconListScriptTest, KeysWalkTheGridFromTheSelectedIconAndScrollItIntoView)
+{
+    // Three a row, a last row of two; keys stand on the selected icon first.
+    Widget_IconList* l = list(11);
+    l->selectIconWithID(14);
+    l->keyFocusEntered();
+    EXPECT_EQ(l->getKeyIcon(), 4);
+    struct Step {
+        KeyMove move;
+        bool used;
+        int icon;
+    };
+    const std::vector<Step> steps = {
+        {KeyMove::Right, true, 5},  {KeyMove::Right, false, 5}, {KeyMove::Down, true, 8},
+        {KeyMove::Down, true, 10},  // into the shorter last row: its last icon
+        {KeyMove::Down, false, 10}, {KeyMove::Left, true, 9},   {KeyMove::Up, true, 6},
+        {KeyMove::Left, false, 6},  // never past the row's start into the row above
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(l->keyMove(s.move), s.used);
+        EXPECT_EQ(l->getKeyIcon(), s.icon);
+    }
+    // Row 3 lies below the 88 visible: standing on it scrolls it into view.
+    l->keyMove(KeyMove::Right);
+    l->keyMove(KeyMove::Down);
+    ASSERT_EQ(l->getKeyIcon(), 10);
+    for (int i = 0; i < 60; ++i) frame();
+    const AABB cell = l->getKeyFocusBox();
+    EXPECT_FLOAT_EQ(cell.getSize().X, 20.0f);
+    EXPECT_GE(cell.Min.Y, 56.0f);
+    EXPECT_LE(cell.Max.Y, 144.0f);
+    EXPECT_LT(l->getScrollOffset(), -1.0f);
+    EXPECT_NEAR(cell.getCenter().X, 100.0f, 0.01f) << "the middle column";
+}
 } // namespace Widget_IconListTests

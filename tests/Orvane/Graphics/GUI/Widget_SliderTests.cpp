@@ -343,4 +343,41 @@ TEST_F(ProgressBarDrawingTest, PaddingsShrinkTheFillAreaAndTheirDifferenceShifts
     EXPECT_TRUE(near(at(137, 60), kNone));
 }
 
+TEST_F(SliderScriptTest, LeftAndRightMoveTheHandleATenthOfTheRangeInWholeStepsWithinItAndReportIt)
+{
+    struct Case {
+        float minValue, maxValue, step, start;
+        KeyMove move;
+        float expected;
+        bool reported;
+    };
+    const std::vector<Case> cases = {
+        {0.0f, 1.0f, 0.0f, 0.5f, KeyMove::Right, 0.6f, true},   // no step: a tenth
+        {0.0f, 1.0f, 0.05f, 0.5f, KeyMove::Left, 0.4f, true},   // two steps make the tenth
+        {0.0f, 10.0f, 3.0f, 3.0f, KeyMove::Right, 6.0f, true},  // a step longer than the tenth: one step
+        {0.0f, 1.0f, 0.1f, 0.7f, KeyMove::Right, 0.8f, true},   // no float shortfall loses the step
+        {0.0f, 1.0f, 0.1f, 1.0f, KeyMove::Right, 1.0f, false},  // at the end: stays, nothing heard
+        {0.0f, 1.0f, 0.1f, 0.15f, KeyMove::Left, 0.0f, true},   // from 0.1 (0.15 cut to its step)
+        {0.0f, 1.0f, 0.1f, 0.5f, KeyMove::Up, 0.5f, false},     // Up and Down are not its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        manager().clearAndDestroyAllWidgets();
+        Widget_Slider* s = slider(c.minValue, c.maxValue, c.step);
+        s->setValue(c.start);
+        EXPECT_EQ(s->keyMove(c.move), c.move != KeyMove::Up);
+        EXPECT_NEAR(s->getValue(), c.expected, 1e-5f);
+        frame();
+        const std::vector<float> heard = values();
+        EXPECT_EQ(heard.size(), c.reported ? 1u : 0u);
+        if (!heard.empty()) {
+            EXPECT_NEAR(heard[0], c.expected, 1e-5f);
+        }
+        // Return leaves it as it is.
+        EXPECT_TRUE(s->keyPress());
+        frame();
+        EXPECT_NEAR(s->getValue(), c.expected, 1e-5f);
+        EXPECT_TRUE(values().empty());
+    }
+}
 } // namespace Widget_SliderTests

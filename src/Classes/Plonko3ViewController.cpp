@@ -417,11 +417,16 @@ void Plonko3ViewController::oneTimeInit()
     if (!GameSettings::prepareProgressDatabase()) {
         Log::error("no progress database could be opened");
         _explainMissingDatabase();
-    } else if (!GameSettings::databaseCanBeWritten()) {
-        // Played as it is: the file is the player's and whole, so it stays.
-        _explainProgressNotKept();
-    } else if (!GameSettings::databaseKeptAs().empty()) {
-        _explainProgressKeptAside();
+    } else {
+        // A finish killed before its best-time ghost was written: the
+        // player's own best times say which ghost counts.
+        GameSettings::settleStagedGhosts();
+        if (!GameSettings::databaseCanBeWritten()) {
+            // Played as it is: the file is the player's and whole, so it stays.
+            _explainProgressNotKept();
+        } else if (!GameSettings::databaseKeptAs().empty()) {
+            _explainProgressKeptAside();
+        }
     }
 
     mMessageForwarder = std::make_unique<ViewControllerMessageForwarder>(this);

@@ -348,6 +348,13 @@ public:
     // there and ShareMyGhosts is on (or force), and never for a level the game
     // keeps no record of. Saves the settings unless force.
     static void queueNewGhost(std::string level, bool force);
+    // A best-time ghost staged at a finish (GhostFileSet::stage) that the
+    // finish never wrote (the game was killed first): put in place when the
+    // progress database holds the best time it was staged for (that finish
+    // was stored) and queued as the finish would have queued it, else
+    // dropped (the best time stored keeps its own ghost). For the start,
+    // once the player's progress database is open.
+    static void settleStagedGhosts();
     // Sends the first queued ghost: writes and checks "ghost.metadata" and the
     // zip "ghost.bin" in the user store, then broadcasts Message_UploadGhostRequest
     // and marks the upload in progress. While one runs it only broadcasts the

@@ -145,6 +145,18 @@ protected:
         return ended.printed;
     }
 
+    // The game installed where the player may run it, the test's folder
+    // open to the player; "" when it could not be.
+    std::string installedForThePlayer()
+    {
+        const std::string installed = (fs::path(dir.path()) / "installed").string();
+        if (!TestSupport::PlayerRights::give(dir.path(), 0755) ||
+            !TestSupport::PlayerRights::playableCopy(fs::path(kGame).parent_path().string(), installed)) {
+            return "";
+        }
+        return installed + "/plonko3";
+    }
+
     // A folder the game has made, with progress (the first level finished, a
     // best-time ghost), a named replay and a record in the settings, and what
     // it holds, read by other means.
@@ -417,10 +429,8 @@ TEST_F(UserFolderReach, LinksIntoAnEmptyFolderFilledLateReplaceNothing)
 TEST_F(UserFolderReach, AnotherUsersFileAtEachNameIsLeftNamedAndUsedOnceItIsThePlayers)
 {
     using TestSupport::PlayerRights;
-    ASSERT_TRUE(PlayerRights::give(dir.path(), 0755));
-    const std::string installed = (fs::path(dir.path()) / "installed").string();
-    ASSERT_TRUE(PlayerRights::playableCopy(fs::path(kGame).parent_path().string(), installed));
-    const std::string game = installed + "/plonko3";
+    const std::string game = installedForThePlayer();
+    ASSERT_NE(game, "");
     const Made& made = madeWithProgress();
     ASSERT_TRUE(made.whole);
     // The main menu's Play goes on to the next level, which gets the ghost,
@@ -513,10 +523,8 @@ TEST_F(UserFolderReach, AnotherUsersFileAtEachNameIsLeftNamedAndUsedOnceItIsTheP
 TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadLeavesTheDatabaseAsItIs)
 {
     using TestSupport::PlayerRights;
-    ASSERT_TRUE(PlayerRights::give(dir.path(), 0755));
-    const std::string installed = (fs::path(dir.path()) / "installed").string();
-    ASSERT_TRUE(PlayerRights::playableCopy(fs::path(kGame).parent_path().string(), installed));
-    const std::string game = installed + "/plonko3";
+    const std::string game = installedForThePlayer();
+    ASSERT_NE(game, "");
     const fs::path made = fs::path(dir.path()) / "made";
     ASSERT_NE(play(made, kFirstStart), "");
     ASSERT_EQ(TestSupport::sqlValue((made / "Zq3.db").string(),

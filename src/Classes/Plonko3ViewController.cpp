@@ -405,9 +405,10 @@ void Plonko3ViewController::oneTimeInit()
     else if (DeviceHelpers::screenScale() > 1.0f) platform->setCurrentPlatform(Orvane::PlatformManager::PT_HIGH_RES);
     else platform->setCurrentPlatform(Orvane::PlatformManager::PT_OTHER);
 
-    _explainFilesOutOfReach();
+    _explainFilesLeftAsTheyAre();
     GameSettings::loadSettings();
     ++GameSettings::LaunchCount;
+    if (!GameSettings::settingsKeptAs().empty()) _explainSettingsKeptAside();
 
     // Installs, upgrades or (when unreadable) moves aside and replaces the
     // player's database, then opens it for the rest of the run. Its tidy of
@@ -416,11 +417,16 @@ void Plonko3ViewController::oneTimeInit()
     if (!GameSettings::prepareProgressDatabase()) {
         Log::error("no progress database could be opened");
         _explainMissingDatabase();
-    } else if (!GameSettings::databaseCanBeWritten()) {
-        // Played as it is: the file is the player's and whole, so it stays.
-        _explainProgressNotKept();
-    } else if (!GameSettings::databaseKeptAs().empty()) {
-        _explainProgressKeptAside();
+    } else {
+        // A finish killed before its best-time ghost was written: the
+        // player's own best times say which ghost counts.
+        GameSettings::settleStagedGhosts();
+        if (!GameSettings::databaseCanBeWritten()) {
+            // Played as it is: the file is the player's and whole, so it stays.
+            _explainProgressNotKept();
+        } else if (!GameSettings::databaseKeptAs().empty()) {
+            _explainProgressKeptAside();
+        }
     }
 
     mMessageForwarder = std::make_unique<ViewControllerMessageForwarder>(this);
@@ -526,7 +532,17 @@ void Plonko3ViewController::_explainProgressKeptAside()
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, kept);
 }
 
-void Plonko3ViewController::_explainFilesOutOfReach()
+void Plonko3ViewController::_explainSettingsKeptAside()
+{
+    // The player's settings are kept whole, and the player may want them back.
+    const std::string message = "Your settings could not be used as they were, so the game started with fresh "
+                                "ones. The old ones are kept as " +
+                                GameSettings::settingsKeptAs() + ".";
+    Log::warningf("%s", message.c_str());
+    if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, GameSettings::settingsKeptAs());
+}
+
+void Plonko3ViewController::_explainFilesLeftAsTheyAre()
 {
     using Kind = Orvane::FileHelper::EntryKind;
     using SavedFile = GameSettings::SavedFile;
@@ -534,33 +550,59 @@ void Plonko3ViewController::_explainFilesOutOfReach()
         std::string name;
         Kind kind;
         std::optional<SavedFile> saved; // the saves the player hears of
+        bool mayBeRefused;              // a file of the game's this user may not read or write is left
     };
-    std::vector<Name> names = {{QC::GameSettingsFile, Kind::File, SavedFile::Settings},
-                               {QC::GameSettingsHashFile, Kind::File, SavedFile::Settings},
-                               {Plonko::HashWrapper::KeyFileName, Kind::File, SavedFile::Settings},
-                               {QC::RestoreFile, Kind::File, SavedFile::Suspend},
-                               {"defaults.plist", Kind::File, std::nullopt},
-                               {"Cookies.txt", Kind::File, std::nullopt}};
+    std::vector<Name> names = {{QC::RestoreFile, Kind::File, SavedFile::Suspend, true},
+                               {"defaults.plist", Kind::File, std::nullopt, true},
+                               {"Cookies.txt", Kind::File, std::nullopt, false}};
     for (const std::string& folder : userFolderNames()) {
         const std::optional<SavedFile> saved = folder == "Replays"        ? std::optional(SavedFile::Replays)
                                                : folder == "GhostReplays" ? std::optional(SavedFile::Ghost)
                                                                           : std::nullopt;
-        names.push_back({folder, Kind::Folder, saved});
+        names.push_back({folder, Kind::Folder, saved, false});
     }
     const std::string& user = GameSettings::UserStoreBasePath;
     std::string away;
+    std::string refused;
+    const auto add = [](std::string& list, const std::string& item) { list += (list.empty() ? "" : "; ") + item; };
+    // The settings, their digest and their key are one set, left as one.
+    for (const GameSettings::SettingsFileLeft& file : GameSettings::settingsLeftAsTheyAre(user)) {
+        add(file.outOfReach ? away : refused, file.told);
+        GameSettings::toldUnsavedAtStart(SavedFile::Settings);
+    }
     for (const Name& n : names) {
-        const auto link = Orvane::FileHelper::linkOutOfReach(user + "/" + n.name, n.kind);
-        if (!link) continue;
-        away += (away.empty() ? "" : "; ") + n.name + ", a link to " + link->told();
+        const std::string path = user + "/" + n.name;
+        if (const auto link = Orvane::FileHelper::linkOutOfReach(path, n.kind)) {
+            add(away, n.name + ", a link to " + link->told());
+        } else if (const int refusal = n.mayBeRefused ? Orvane::FileHelper::refusedToThisUser(path) : 0) {
+            add(refused, n.name + " (" + std::strerror(refusal) + ")");
+        } else {
+            continue;
+        }
         if (n.saved) GameSettings::toldUnsavedAtStart(*n.saved);
     }
-    if (away.empty()) return;
-    // Left as they are: a start that reaches them plays on with them.
-    const std::string message = "Some of your files in " + user +
-                                " cannot be reached, so the game leaves them as they are and does not save them this "
-                                "run: " +
-                                away + ". Start the game again once they can be reached to play on with them.";
+    // Each best-time ghost is a set of files: one of another user's leaves its set as it is.
+    std::error_code ec;
+    for (fs::directory_iterator it(user + "/GhostReplays", ec), end; !ec && it != end; it.increment(ec)) {
+        if (const int refusal = Orvane::FileHelper::refusedToThisUser(it->path().string())) {
+            add(refused, "GhostReplays/" + it->path().filename().string() + " (" + std::strerror(refusal) + ")");
+        }
+    }
+    if (away.empty() && refused.empty()) return;
+    // Left as they are: a start that reaches them, or may use them, plays on with them.
+    std::string message;
+    if (!away.empty()) {
+        message = "Some of your files in " + user +
+                  " cannot be reached, so the game leaves them as they are and does not save them this run: " + away +
+                  ". Start the game again once they can be reached to play on with them.";
+    }
+    if (!refused.empty()) {
+        message += std::string(message.empty() ? "" : " ") + "Some of your files in " + user +
+                   " cannot be read or written by you, so the game leaves them as they are and does not save them "
+                   "this run: " +
+                   refused + ". Make them yours again (a backup restored by another user leaves them theirs) to "
+                             "play on with them.";
+    }
     Log::warningf("%s", message.c_str());
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, user);
 }

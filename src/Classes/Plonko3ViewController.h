@@ -282,10 +282,14 @@ private:
     // The alert that the progress database was moved aside and a new one made.
     void _explainProgressKeptAside();
     // The alert naming each of the player's files and folders of the user
-    // folder (the progress database aside, which has its own) kept as a link
-    // that leads where the system cannot reach now: each is left as it is
-    // and not saved this run, and their failed saves are not told again.
-    void _explainFilesOutOfReach();
+    // folder (the progress database aside, which has its own) left as it is
+    // this run: kept as a link that leads where the system cannot reach now,
+    // or a file of the game's this user may not read or write (another
+    // user's). Each is left as it is and not saved this run, and their failed
+    // saves are not told again.
+    void _explainFilesLeftAsTheyAre();
+    // The alert that the settings file did not load and was kept aside.
+    void _explainSettingsKeptAside();
     // Without its text table the game tells the player and closes.
     void _refuseStartWithoutTexts();
     // A one-button notice with two texts of the text table (or two lines made of them).

@@ -107,6 +107,7 @@ void SuspendFile::pauseRunningLevel()
 
 bool SuspendFile::save(const std::string& path)
 {
+    if (_leftAsItIs(path)) return false;
     if (sHeldForStart) {
         if (Orvane::FileHelper::isRegularFile(path)) {
             Log::info("the suspend file has not been read since the last run: it is kept for the start");
@@ -265,8 +266,13 @@ bool SuspendFile::restore(const std::string& path)
     const auto file = std::make_shared<const std::string>(bytes);
     const bool ours = fits && isOwnSuspendFile(bytes);
     const bool sealed = fits && _checksumHolds(bytes);
-    _useUp(path, belongsAtTheName(path, sealed, ours));
-    _tellIfNoneCanBeWritten(path);
+    // Another user's file (a backup restored by root): rebuilt from when it
+    // can be read, and left as it is, never removed nor written over.
+    const bool left = _leftAsItIs(path);
+    if (!left) {
+        _useUp(path, belongsAtTheName(path, sealed, ours));
+        _tellIfNoneCanBeWritten(path);
+    }
 
     bool queued = false;
     if (fits && !sealed) {
@@ -287,6 +293,8 @@ bool SuspendFile::restore(const std::string& path)
             Log::warningf("the suspend file is broken (%s); starting a fresh game", e.what());
             queued = false;
         }
+    } else if (left) {
+        Log::warning("the suspend file cannot be read; starting a fresh game");
     } else {
         Log::warning("the suspend file is too large or not a file; starting a fresh game");
     }
@@ -300,6 +308,7 @@ bool SuspendFile::restore(const std::string& path)
 void SuspendFile::passOver(const std::string& path)
 {
     sHeldForStart = false;
+    if (_leftAsItIs(path)) return;
     // Nothing at the end of a link yet: the next suspend makes it there (or
     // keeps aside a link that leads nowhere it can). Anything else that is
     // no suspend file would be replaced by it.
@@ -310,6 +319,16 @@ void SuspendFile::passOver(const std::string& path)
         if (!belongsAtTheName(path, fits && _checksumHolds(bytes), ours)) _keepAside(path);
     }
     _tellIfNoneCanBeWritten(path);
+}
+
+bool SuspendFile::_leftAsItIs(const std::string& path)
+{
+    const int refusal = Orvane::FileHelper::refusedToThisUser(path);
+    if (refusal == 0) return false;
+    // The start names it to the player; the log says so at each use.
+    Log::warningf("the suspend file {%s} cannot be read or written (%s): it is left as it is", path.c_str(),
+                  std::strerror(refusal));
+    return true;
 }
 
 void SuspendFile::_tellIfNoneCanBeWritten(const std::string& path)

@@ -24,6 +24,8 @@ class GameScreen;
 // aside and what it leads to left as it is, never removed or written over.
 // Anything else at the name that is no file of the game's (the player's
 // notes, a folder, a FIFO) is kept aside whole; a broken suspend file goes.
+// A file the player may not read or write (another user's) is left as it
+// is, rebuilt from when it can be read, and no suspend is saved that run.
 class SuspendFile {
 public:
     static constexpr std::uint8_t kVersion = 2; // 2: the checksum at the end
@@ -57,11 +59,13 @@ public:
     // it was read from is written back instead (the stack holds only the
     // loading screen yet); while held, nothing is written. False, leaving any
     // earlier file in place, when it could not be written (the player is told
-    // through GameSettings::saveFailed).
+    // through GameSettings::saveFailed), or when a file this user may not
+    // read or write stands at the name (left as it is: the start told).
     static bool save(const std::string& path);
 
     // Rebuilds the saved stack (true: the screens are queued) or starts a
-    // fresh game (false). The file is used up on every path: a file of the
+    // fresh game (false). The file is used up on every path but one (a file
+    // this user may not read or write is left as it is): a file of the
     // game's own is deleted, whatever it held; through a link, only a
     // suspend file (its checksum holds) is deleted and the link kept;
     // anything else is kept aside (a link itself, what it leads to left as
@@ -94,6 +98,11 @@ private:
     // Keeps aside what stands at the name and is no suspend file: a link
     // itself (what it leads to is left as it is), anything else whole.
     static void _keepAside(const std::string& path);
+    // Whether a file this user may not read or write stands at the name
+    // (FileHelper::refusedToThisUser: another user's, as a backup restored
+    // by root leaves it): it is left as it is, and no suspend is saved
+    // over it.
+    static bool _leftAsItIs(const std::string& path);
     // Tells the player, once a run, when the next suspend cannot be written
     // where it goes (its folder cannot be written).
     static void _tellIfNoneCanBeWritten(const std::string& path);

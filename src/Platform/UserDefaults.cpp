@@ -28,9 +28,17 @@ std::map<std::string, UserDefaults::Value> UserDefaults::settingsDefaults()
 
 bool UserDefaults::load()
 {
+    // Another user's file (a backup restored by root), or one made
+    // read-only: read when it can be, never moved aside nor written over.
+    mLeftAsItIs = Orvane::FileHelper::refusedToThisUser(mPath);
+    if (mLeftAsItIs != 0) {
+        Orvane::Log::warningf("the user defaults {%s} cannot be read or written (%s): they are left as they are, "
+                              "and not saved this run",
+                              mPath.c_str(), std::strerror(mLeftAsItIs));
+    }
     std::string bytes;
     if (!Orvane::FileHelper::readWholeFile(mPath, bytes, kMaxFileSize)) {
-        if (!Orvane::FileHelper::fileExists(mPath)) return true;
+        if (!Orvane::FileHelper::fileExists(mPath) || mLeftAsItIs != 0) return true;
         const std::string kept = Orvane::FileHelper::moveAside(mPath);
         Orvane::Log::warningf("the user defaults %s are too large or not a file; ignored and kept as {%s}",
                               mPath.c_str(), kept.c_str());
@@ -69,6 +77,10 @@ bool UserDefaults::load()
         free(it);
     }
     if (root != nullptr) plist_free(root);
+    if (!good && mLeftAsItIs != 0) {
+        Orvane::Log::warningf("the user defaults %s cannot be read; ignored", mPath.c_str());
+        return false;
+    }
     if (!good) {
         const std::string kept = Orvane::FileHelper::moveAside(mPath);
         Orvane::Log::warningf("the user defaults %s cannot be read; ignored and kept as {%s}", mPath.c_str(),
@@ -81,6 +93,10 @@ bool UserDefaults::load()
 
 bool UserDefaults::synchronize() const
 {
+    if (mLeftAsItIs != 0) {
+        Orvane::Log::infof("the user defaults {%s} are left as they are: not saved", mPath.c_str());
+        return false;
+    }
     plist_t root = plist_new_dict();
     for (const auto& [key, value] : mValues) {
         if (const bool* b = std::get_if<bool>(&value)) plist_dict_set_item(root, key.c_str(), plist_new_bool(*b));

@@ -17,9 +17,13 @@ public:
 
     // Reads the file; a missing file is an empty store, a broken one (not
     // the XML list written here, or a text holding a NUL) is logged, moved
-    // aside and ignored (false), so the next write starts afresh.
+    // aside and ignored (false), so the next write starts afresh. A file
+    // this user may not read or write (FileHelper::refusedToThisUser) is
+    // read when it can be, and left as it is for the run: never moved aside
+    // nor written.
     bool load();
-    // Writes the set values atomically; false when that failed.
+    // Writes the set values atomically; false when that failed, or when the
+    // file is left as it is this run.
     bool synchronize() const;
 
     void registerDefaults(const std::map<std::string, Value>& defaults);
@@ -37,6 +41,8 @@ private:
     const Value* _find(const std::string& key) const;
 
     std::string mPath;
+    // The errno of the refusal that leaves the file as it is this run; 0 for none.
+    int mLeftAsItIs = 0;
     std::map<std::string, Value> mValues;
     std::map<std::string, Value> mDefaults;
 };

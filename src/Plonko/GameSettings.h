@@ -297,8 +297,9 @@ public:
     // load. False, with a logged line, when the pair was not written; the old
     // pair then stays, and saveFailed hears of it. While a load runs, a save
     // is put off until its end. Before this run has read the file (or found
-    // none), the file stands as the player left it: a save then writes
-    // nothing and counts as done.
+    // none), and while the set is left as it is (settingsLeftAsTheyAre), the
+    // file stands as the player left it: a save then writes nothing and
+    // counts as done.
     static bool saveSettings();
     // Reads "settings.bin" into the statics. A version-2 file is read only when
     // "ango.bin" holds the digest of its bytes; otherwise nothing is read and
@@ -307,8 +308,35 @@ public:
     // A damaged file stops the load; the fields read before the damage stay.
     // A file that does not load (damaged, other version, digest missing or
     // different) is moved aside with its digest file (_moveAside), never
-    // overwritten by the next save.
+    // overwritten by the next save; through a link of the player's to a file
+    // of the game's, that file is moved aside beside itself and the link
+    // stays (the next save writes through it). While the set is left as it
+    // is (settingsLeftAsTheyAre), nothing is read or moved and LaunchCount
+    // becomes 2.
     static void loadSettings();
+    // Where the last loadSettings kept the settings file that did not load;
+    // "" when none was. The start tells the player.
+    static const std::string& settingsKeptAs();
+    // A file of the settings' set that this run leaves as it is: what the
+    // start tells of it, "<name>, a link to <where> (<why>)" or "<name>
+    // (<why>)", whether it is a link out of reach (else a file this user may
+    // not read or write), and the errno of why.
+    struct SettingsFileLeft {
+        std::string told;
+        bool outOfReach = false;
+        int error = 0; // the system's errno for why
+    };
+    // The settings file, its digest and the key that signs them ("digest.key")
+    // are one set: when any of them is left as it is, the whole set is
+    // (nothing of it read, saved, kept aside or made this run):
+    // - a link out of reach now (FileHelper::linkOutOfReach);
+    // - a link to a file not there yet while a file it goes with is there
+    //   (the settings file or its digest while the other is, the key while
+    //   either is): that file may be on a disk not mounted yet, and one made
+    //   now would match neither what is there nor what comes back with it;
+    // - a file this user may not read or write (FileHelper::refusedToThisUser).
+    // Empty when the set in the folder (the user store) may be read and saved.
+    static std::vector<SettingsFileLeft> settingsLeftAsTheyAre(const std::string& folder);
     // The fields after the version byte.
     static void _loadSettingsVer2(Orvane::BinaryReader& reader);
     static void _loadSettingsVer1(Orvane::BinaryReader& reader);
@@ -320,6 +348,13 @@ public:
     // there and ShareMyGhosts is on (or force), and never for a level the game
     // keeps no record of. Saves the settings unless force.
     static void queueNewGhost(std::string level, bool force);
+    // A best-time ghost staged at a finish (GhostFileSet::stage) that the
+    // finish never wrote (the game was killed first): put in place when the
+    // progress database holds the best time it was staged for (that finish
+    // was stored) and queued as the finish would have queued it, else
+    // dropped (the best time stored keeps its own ghost). For the start,
+    // once the player's progress database is open.
+    static void settleStagedGhosts();
     // Sends the first queued ghost: writes and checks "ghost.metadata" and the
     // zip "ghost.bin" in the user store, then broadcasts Message_UploadGhostRequest
     // and marks the upload in progress. While one runs it only broadcasts the
@@ -529,6 +564,7 @@ private:
 
     static bool sLoadingSettings;
     static bool sSaveDeferred;
+    static std::string sSettingsKeptAs;
     // The settings file whose bytes the statics stand for: the one last read
     // (or found missing) or written. Empty after resetToDefaults.
     static std::string sSettingsKnownAt;

@@ -1,11 +1,16 @@
 // The settings file "settings.bin" and its digest file "ango.bin".
 #include "Plonko/GameSettings.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 #include <sstream>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "Orvane/Audio/SoundManager.h"
 #include "Orvane/IO/ArchiveException.h"
@@ -21,6 +26,12 @@ namespace Plonko {
 
 bool GameSettings::sLoadingSettings = false;
 bool GameSettings::sSaveDeferred = false;
+std::string GameSettings::sSettingsKeptAs;
+
+const std::string& GameSettings::settingsKeptAs()
+{
+    return sSettingsKeptAs;
+}
 
 namespace {
 
@@ -41,21 +52,34 @@ std::string digestPath()
     return GameSettings::UserStoreBasePath + "/" + QuivoConstant::GameSettingsHashFile;
 }
 
-// The pair's files, or the key that signs them, kept as a link where the
-// system cannot reach now (a disk not mounted yet, a sync folder offline):
-// logged, the pair is left unread for a start that can reach it, and no save
-// of this run goes over it.
-bool settingsOutOfReach()
+// A regular file at the path, through any links.
+bool regularFileAt(const std::string& path)
 {
-    const std::string key = GameSettings::UserStoreBasePath + "/" + HashWrapper::KeyFileName;
-    for (const std::string& path : {settingsPath(), digestPath(), key}) {
-        if (const auto away = Orvane::FileHelper::linkOutOfReach(path, Orvane::FileHelper::EntryKind::File)) {
-            Orvane::Log::warningf("{%s} is a link to %s, which cannot be reached: the settings are left as they are",
-                                  path.c_str(), away->told().c_str());
-            return true;
-        }
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A link whose end is a file not there yet, in a folder that is: a save
+// would make the file there.
+bool linkToNoFileYet(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    const std::string target = Orvane::FileHelper::linkTarget(path);
+    return !target.empty() && !Orvane::FileHelper::entryExists(target) &&
+           !Orvane::FileHelper::isUnusableLink(path, Orvane::FileHelper::EntryKind::File);
+}
+
+// Logs each file of the set left as it is; true when there was one.
+bool settingsLeft()
+{
+    const std::vector<GameSettings::SettingsFileLeft> left =
+        GameSettings::settingsLeftAsTheyAre(GameSettings::UserStoreBasePath);
+    for (const GameSettings::SettingsFileLeft& file : left) {
+        Orvane::Log::warningf("in {%s}, %s: the settings are left as they are", GameSettings::UserStoreBasePath.c_str(),
+                              file.told.c_str());
     }
-    return false;
+    return !left.empty();
 }
 
 // The whole file, when it is a regular file of at most maxSize bytes.
@@ -97,18 +121,58 @@ bool finishInterruptedSave(const std::string& computed)
     return true;
 }
 
-// A settings file that did not load is kept for the player, with its digest
-// file, and the next save starts a new pair.
-void moveDamagedPairAside()
+// What every file of the pair begins with, as its writer writes it: the
+// settings file's header, and the digest's length (28 Base64 characters).
+std::string settingsHead()
 {
-    const std::string backup = GameSettings::_moveAside(settingsPath());
-    if (backup.empty()) return;
-    Orvane::Log::warningf("the settings file could not be used; it is kept as {%s}", backup.c_str());
-    std::error_code error;
-    if (std::filesystem::exists(digestPath(), error)) {
-        const std::string suffix = backup.substr(settingsPath().size());
-        std::rename(digestPath().c_str(), (digestPath() + suffix).c_str());
+    std::ostringstream head(std::ios::out | std::ios::binary);
+    Orvane::BinaryWriter(head).Write(QuivoConstant::GameSettingsFileHeader);
+    return head.str();
+}
+
+std::string digestHead()
+{
+    std::ostringstream head(std::ios::out | std::ios::binary);
+    const std::string digest(28, ' ');
+    Orvane::BinaryWriter(head).Write(digest);
+    return head.str().substr(0, head.str().size() - digest.size());
+}
+
+// What is kept aside for a file of the pair at the path: where a link of the
+// player's leads, when that is a file of the game's (it begins as one does),
+// so that the link stays and the next save writes through it again; else
+// what stands at the name, a link to anything else (the player's notes)
+// itself, leaving what it leads to as it is.
+std::string whereToKeepAside(const std::string& path, const std::string& head)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    const std::string target = Orvane::FileHelper::linkTarget(path);
+    std::string bytes;
+    if (!target.empty() && Orvane::FileHelper::readWholeFile(target, bytes, GameSettings::MaxSettingsFileSize) &&
+        bytes.compare(0, head.size(), head) == 0) {
+        return target;
     }
+    return path;
+}
+
+// A settings file that did not load is kept for the player, with its digest
+// file, and the next save starts a new pair. Where it was kept, or "".
+std::string moveDamagedPairAside()
+{
+    const std::string settings = whereToKeepAside(settingsPath(), settingsHead());
+    const std::string backup = GameSettings::_moveAside(settings);
+    if (backup.empty()) return backup;
+    Orvane::Log::warningf("the settings file could not be used; it is kept as {%s}", backup.c_str());
+    if (Orvane::FileHelper::fileExists(digestPath())) {
+        // Under the same stamp, so that the two are seen to belong together.
+        const std::string digest = whereToKeepAside(digestPath(), digestHead());
+        const std::string paired = digest + backup.substr(settings.size());
+        if (Orvane::FileHelper::entryExists(paired) || std::rename(digest.c_str(), paired.c_str()) != 0) {
+            GameSettings::_moveAside(digest);
+        }
+    }
+    return backup;
 }
 
 // Fields 3 to 20, the same in both versions.
@@ -170,6 +234,41 @@ void readCountersAndSoundSwitches(Orvane::BinaryReader& r)
 
 } // namespace
 
+std::vector<GameSettings::SettingsFileLeft> GameSettings::settingsLeftAsTheyAre(const std::string& folder)
+{
+    std::vector<SettingsFileLeft> left;
+    if (folder.empty()) return left;
+    const std::string names[] = {QuivoConstant::GameSettingsFile, QuivoConstant::GameSettingsHashFile,
+                                 HashWrapper::KeyFileName};
+    const std::string paths[] = {folder + "/" + names[0], folder + "/" + names[1], folder + "/" + names[2]};
+    // What each file goes with: the settings file and its digest with each
+    // other, the key with both.
+    const std::vector<int> partners[] = {{1}, {0}, {0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        const std::string& path = paths[i];
+        if (const auto away = Orvane::FileHelper::linkOutOfReach(path, Orvane::FileHelper::EntryKind::File)) {
+            left.push_back({names[i] + ", a link to " + away->told(), true, away->error});
+            continue;
+        }
+        if (const int refusal = Orvane::FileHelper::refusedToThisUser(path)) {
+            left.push_back({names[i] + " (" + std::strerror(refusal) + ")", false, refusal});
+            continue;
+        }
+        // A link to no file yet beside a file of the set that is there: the
+        // link's file is not made yet, or is on a disk not mounted yet (its
+        // mount point an empty folder). Made now, it would never match what
+        // is there, nor what comes back with the disk.
+        bool partnerThere = false;
+        for (const int partner : partners[i]) partnerThere = partnerThere || regularFileAt(paths[partner]);
+        if (partnerThere && linkToNoFileYet(path)) {
+            left.push_back({names[i] + ", a link to " + Orvane::FileHelper::linkTarget(path) + " (" +
+                                std::strerror(ENOENT) + ")",
+                            true, ENOENT});
+        }
+    }
+    return left;
+}
+
 bool GameSettings::saveSettings()
 {
     if (UserStoreBasePath.empty()) {
@@ -186,7 +285,8 @@ bool GameSettings::saveSettings()
     // counters and queued uploads.
     std::error_code present;
     if (settingsPath() != sSettingsKnownAt &&
-        (std::filesystem::exists(std::filesystem::symlink_status(settingsPath(), present)) || settingsOutOfReach())) {
+        (std::filesystem::exists(std::filesystem::symlink_status(settingsPath(), present)) ||
+         !settingsLeftAsTheyAre(UserStoreBasePath).empty())) {
         Orvane::Log::infof("{%s} has not been read; it is left as it is", settingsPath().c_str());
         return true;
     }
@@ -286,7 +386,8 @@ void GameSettings::loadSettings()
 {
     if (UserStoreBasePath.empty()) return;
     sSettingsKnownAt.clear();
-    if (settingsOutOfReach()) {
+    sSettingsKeptAs.clear();
+    if (settingsLeft()) {
         // Not a first start either.
         LaunchCount = 2;
         return;
@@ -299,7 +400,7 @@ void GameSettings::loadSettings()
 
     std::string bytes;
     if (!readSmallFile(settingsPath(), MaxSettingsFileSize, bytes)) {
-        moveDamagedPairAside();
+        sSettingsKeptAs = moveDamagedPairAside();
         return;
     }
 
@@ -348,7 +449,7 @@ void GameSettings::loadSettings()
         damaged = true;
     }
     sLoadingSettings = false;
-    if (damaged) moveDamagedPairAside();
+    if (damaged) sSettingsKeptAs = moveDamagedPairAside();
 
     if (sSaveDeferred) {
         sSaveDeferred = false;

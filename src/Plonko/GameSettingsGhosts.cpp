@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <sstream>
+#include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -185,6 +189,47 @@ void GameSettings::queueNewGhost(std::string level, bool force)
     entry.mCarHash = hashCarSTDString(entry.mCarFile);
     QueuedGhostUploads.push_back(entry);
     if (!force) saveSettings();
+}
+
+void GameSettings::settleStagedGhosts()
+{
+    const std::string suffix = std::string(GhostFileSet::kManifestExtension) + GhostFileSet::kStagedSuffix;
+    std::error_code error;
+    std::vector<std::string> bases;
+    for (std::filesystem::directory_iterator it(ghostFolder(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            bases.push_back(ghostFolder() + "/" + name.substr(0, name.size() - suffix.size()));
+        }
+    }
+    for (const std::string& base : bases) {
+        const std::optional<GhostFileSet::Staged> staged = GhostFileSet::staged(base);
+        // Only a level's own name, naming this very set.
+        if (!staged || !SafePath::isPlainFileName(staged->mLevel) || ghostBase(staged->mLevel) != base) {
+            Orvane::Log::warningf("the pending ghost manifest of %s names no level's best time; it is dropped",
+                                  base.c_str());
+            GhostFileSet::dropStaged(base);
+            continue;
+        }
+        const int best = getLevelFieldInt(staged->mLevel, QuivoConstant::BestTime);
+        if (best != staged->mBestTime) {
+            // The finish it waited for was never stored: the ghost of the best time stored stays.
+            Orvane::Log::infof("the ghost staged for a best time of %d ms in %s was never stored; it is dropped",
+                               static_cast<int>(staged->mBestTime), staged->mLevel.c_str());
+            GhostFileSet::dropStaged(base);
+            continue;
+        }
+        try {
+            GhostFileSet::publishStaged(base);
+        } catch (const std::exception& e) {
+            Orvane::Log::errorf("the ghost staged for the best time of %s could not be put in place: %s",
+                                staged->mLevel.c_str(), e.what());
+            continue;
+        }
+        Orvane::Log::warningf("the best-time ghost of %s, staged at the finish, is in place", staged->mLevel.c_str());
+        // As the finish would have, had it run to its end.
+        queueNewGhost(staged->mLevel, false);
+    }
 }
 
 void GameSettings::uploadQueuedGhost()

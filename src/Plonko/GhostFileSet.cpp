@@ -20,10 +20,11 @@
 namespace Plonko {
 
 const char* const GhostFileSet::kManifestExtension = ".ghostset";
+const char* const GhostFileSet::kStagedSuffix = ".next";
 
 namespace {
 
-const char* const kStagedSuffix = ".next";
+const char* const kStagedSuffix = GhostFileSet::kStagedSuffix;
 const char* const kMemberExtensions[] = {".carreplay", ".carinfo", ".png"};
 // A ghost's files are a few hundred kilobytes; a manifest names at most three.
 constexpr std::uint64_t kMaxMemberBytes = 64ull * 1024 * 1024;
@@ -67,11 +68,9 @@ std::string manifestOf(const std::string& base, const std::vector<GhostFileSet::
     return manifest.str();
 }
 
-// False for a manifest that cannot be read or names something else.
-bool readManifest(const std::string& path, std::vector<Entry>& entries)
+// False for a manifest's bytes that name something else.
+bool parseManifest(const std::string& bytes, std::vector<Entry>& entries)
 {
-    std::string bytes;
-    if (!Orvane::FileHelper::readWholeFile(path, bytes, kMaxManifestBytes)) return false;
     try {
         std::istringstream in(bytes, std::ios::binary);
         Orvane::BinaryReader reader(in);
@@ -91,6 +90,13 @@ bool readManifest(const std::string& path, std::vector<Entry>& entries)
     }
 }
 
+// False for a manifest that cannot be read or names something else.
+bool readManifest(const std::string& path, std::vector<Entry>& entries)
+{
+    std::string bytes;
+    return Orvane::FileHelper::readWholeFile(path, bytes, kMaxManifestBytes) && parseManifest(bytes, entries);
+}
+
 // The system's refusal (its errno, 0 where none is known) goes with the
 // failure: the player is told a full disk as such.
 [[noreturn]] void refuse(int error, const std::string& what)
@@ -101,37 +107,148 @@ bool readManifest(const std::string& path, std::vector<Entry>& entries)
 
 } // namespace
 
-void GhostFileSet::write(const std::string& base, const std::vector<Member>& members)
+std::string GhostFileSet::leftAsItIs(const std::string& base)
 {
+    std::vector<std::string> paths = {base + kManifestExtension, base + kManifestExtension + kStagedSuffix};
+    for (const char* extension : kMemberExtensions) {
+        paths.push_back(base + extension);
+        paths.push_back(base + extension + kStagedSuffix);
+    }
+    for (const std::string& path : paths) {
+        if (const int refusal = Orvane::FileHelper::refusedToThisUser(path)) {
+            return path + " (" + std::strerror(refusal) + ")";
+        }
+    }
+    return std::string();
+}
+
+namespace {
+
+// The members staged beside their places, for a manifest to name (the set
+// before still counts). Throws as GhostFileSet::write does.
+void stageMembers(const std::string& base, const std::vector<GhostFileSet::Member>& members)
+{
+    const std::string left = GhostFileSet::leftAsItIs(base);
+    if (!left.empty()) throw GhostFileSet::LeftAsItIs("the ghost's files are left as they are: " + left);
     // A write cut short earlier is finished first, so its staged copies are
     // not overwritten while the manifest still names them; what a keep-aside
     // cut short left is kept aside, not written over.
-    if (!keepAsideRemains(base)) settle(base);
-
-    const std::string manifest = manifestOf(base, members);
+    if (!GhostFileSet::keepAsideRemains(base)) GhostFileSet::settle(base);
     int error = 0;
-    for (const Member& member : members) {
+    for (const GhostFileSet::Member& member : members) {
         // The staged name is the writer's own: nothing there is written through.
         const std::string staged = base + member.mExtension + kStagedSuffix;
         if (!Orvane::FileHelper::replaceOwnFile(staged, member.mBytes, &error)) {
             refuse(error, "cannot write " + staged);
         }
     }
-    if (!Orvane::FileHelper::replaceWholeFile(base + kManifestExtension, manifest, &error)) {
-        refuse(error, "cannot write " + base + kManifestExtension);
+}
+
+// The manifest in place, then the members it names: the set counts from the
+// manifest's rename on, and a reader finishes what a stop leaves.
+void putInPlace(const std::string& base, const std::string& manifest)
+{
+    int error = 0;
+    if (!Orvane::FileHelper::replaceWholeFile(base + GhostFileSet::kManifestExtension, manifest, &error)) {
+        refuse(error, "cannot write " + base + GhostFileSet::kManifestExtension);
     }
-    // From here on the new set counts; a reader finishes what is left.
-    for (const Member& member : members) {
-        const std::string path = base + member.mExtension;
+    std::vector<Entry> entries;
+    parseManifest(manifest, entries);
+    for (const Entry& entry : entries) {
+        const std::string path = base + entry.extension;
         if (std::rename((path + kStagedSuffix).c_str(), path.c_str()) != 0) {
-            refuse(errno, "cannot put " + path + " in place");
+            // One a stop left in place already.
+            const int refusal = errno;
+            if (!matches(path, entry)) refuse(refusal, "cannot put " + path + " in place");
         }
     }
     // A picture of the set before, when this one has none.
     for (const char* extension : kMemberExtensions) {
         bool member = false;
-        for (const Member& m : members) member = member || m.mExtension == extension;
+        for (const Entry& entry : entries) member = member || entry.extension == extension;
         if (!member) std::remove((base + extension).c_str());
+    }
+}
+
+std::string pendingPath(const std::string& base)
+{
+    return base + GhostFileSet::kManifestExtension + kStagedSuffix;
+}
+
+} // namespace
+
+void GhostFileSet::write(const std::string& base, const std::vector<Member>& members)
+{
+    const std::string manifest = manifestOf(base, members);
+    stageMembers(base, members);
+    putInPlace(base, manifest);
+    dropStaged(base);
+}
+
+void GhostFileSet::stage(const std::string& base, const std::vector<Member>& members, const Staged& waitsFor)
+{
+    const std::string manifest = manifestOf(base, members);
+    stageMembers(base, members);
+    std::ostringstream pending(std::ios::binary);
+    {
+        Orvane::BinaryWriter writer(pending);
+        writer.Write(waitsFor.mLevel);
+        writer.Write(waitsFor.mBestTime);
+        writer.Write(manifest);
+    }
+    // The game's own name, as the staged members': nothing there is written through.
+    int error = 0;
+    if (!Orvane::FileHelper::replaceOwnFile(pendingPath(base), pending.str(), &error)) {
+        refuse(error, "cannot write " + pendingPath(base));
+    }
+}
+
+namespace {
+
+// The pending manifest's fields; false when it is missing or damaged.
+bool readPending(const std::string& base, GhostFileSet::Staged& waitsFor, std::string& manifest)
+{
+    std::string bytes;
+    if (!Orvane::FileHelper::readWholeFile(pendingPath(base), bytes, kMaxManifestBytes)) return false;
+    try {
+        std::istringstream in(bytes, std::ios::binary);
+        Orvane::BinaryReader reader(in);
+        reader.Read(waitsFor.mLevel);
+        reader.Read(waitsFor.mBestTime);
+        reader.Read(manifest);
+        return reader.getBytesLeft() == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<GhostFileSet::Staged> GhostFileSet::staged(const std::string& base)
+{
+    Staged waitsFor;
+    std::string manifest;
+    if (!readPending(base, waitsFor, manifest)) return std::nullopt;
+    return waitsFor;
+}
+
+void GhostFileSet::publishStaged(const std::string& base)
+{
+    Staged waitsFor;
+    std::string manifest;
+    if (!readPending(base, waitsFor, manifest)) refuse(0, "cannot read " + pendingPath(base));
+    const std::string left = leftAsItIs(base);
+    if (!left.empty()) throw LeftAsItIs("the ghost's files are left as they are: " + left);
+    putInPlace(base, manifest);
+    dropStaged(base);
+}
+
+void GhostFileSet::dropStaged(const std::string& base)
+{
+    const std::string pending = pendingPath(base);
+    if (std::remove(pending.c_str()) != 0 && errno != ENOENT) {
+        Orvane::Log::errorf("the pending ghost manifest {%s} cannot be removed: %s", pending.c_str(),
+                            std::strerror(errno));
     }
 }
 
@@ -159,8 +276,23 @@ bool GhostFileSet::settle(const std::string& base)
     return true;
 }
 
+namespace {
+
+// Whether the set is left as it is (logged, with what is to be done to it).
+bool leftAlone(const std::string& base, const char* what)
+{
+    const std::string left = GhostFileSet::leftAsItIs(base);
+    if (left.empty()) return false;
+    Orvane::Log::warningf("the ghost set %s is left as it is, not %s: %s cannot be read or written", base.c_str(),
+                          what, left.c_str());
+    return true;
+}
+
+} // namespace
+
 bool GhostFileSet::rebuildManifest(const std::string& base)
 {
+    if (leftAlone(base, "given a manifest made anew")) return false;
     std::vector<Member> members;
     for (const char* extension : kMemberExtensions) {
         Member member{extension, std::string()};
@@ -192,7 +324,7 @@ bool GhostFileSet::rebuildManifest(const std::string& base)
 
 bool GhostFileSet::keepAsideRemains(const std::string& base)
 {
-    if (Orvane::FileHelper::entryExists(base + ".carreplay") ||
+    if (Orvane::FileHelper::entryExists(base + ".carreplay") || !leftAsItIs(base).empty() ||
         !Orvane::FileHelper::entryExists(base + kManifestExtension) || settle(base)) {
         return false;
     }
@@ -202,6 +334,7 @@ bool GhostFileSet::keepAsideRemains(const std::string& base)
 
 void GhostFileSet::keepAside(const std::string& base, const std::string& why)
 {
+    if (leftAlone(base, "kept aside")) return;
     // The replay after its companions and the manifest last: one cut short
     // leaves the replay, which the next start finds and keeps aside with the
     // rest, and never a set that reads as one from before manifests.
@@ -235,7 +368,7 @@ void GhostFileSet::keepAside(const std::string& base, const std::string& why)
 std::size_t GhostFileSet::longestSuffix()
 {
     const std::size_t ending = Orvane::BinaryOutputFile::longestEnding();
-    std::size_t longest = std::strlen(kManifestExtension) + ending;
+    std::size_t longest = std::strlen(kManifestExtension) + std::strlen(kStagedSuffix) + ending;
     for (const char* extension : kMemberExtensions)
         longest = std::max(longest, std::strlen(extension) + std::strlen(kStagedSuffix) + ending);
     return longest;

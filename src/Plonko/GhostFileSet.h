@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,16 @@ namespace Plonko {
 // The files are the player's own run: a refused set is never deleted. Its
 // reader either vouches for it by other means and has the manifest made anew
 // (rebuildManifest), or keeps its files aside (keepAside).
+//
+// A write may also be staged ahead of what it must count with (a best time
+// stored in the database): stage() stages the members and writes, beside
+// the manifest, a pending one (base + ".ghostset.next") that names them and
+// what they wait for. Nothing counts yet; publishStaged() makes the
+// set count as write() does, dropStaged() forgets it.
+//
+// Another user's file in a set (FileHelper::refusedToThisUser, as a backup
+// restored by root leaves it) leaves the set as it is: it is never kept
+// aside, made anew or written over (LeftAsItIs).
 class GhostFileSet {
 public:
     struct Member {
@@ -31,12 +44,47 @@ public:
         std::string mBytes;
     };
     static const char* const kManifestExtension; // ".ghostset"
+    // The pending manifest's name adds this to the manifest's.
+    static const char* const kStagedSuffix; // ".next"
+
+    // What a staged write waits for: the level whose best time it is the
+    // ghost of, and that best time (ms).
+    struct Staged {
+        std::string mLevel;
+        std::int32_t mBestTime = 0;
+    };
+
+    // Thrown by a write to a set left as it is (leftAsItIs).
+    class LeftAsItIs : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+    // The first file of the set (a member, a staged copy, the manifest or
+    // the pending one) this user may not read or write, as "<file> (<the
+    // system's words>)"; "" when there is none.
+    static std::string leftAsItIs(const std::string& base);
 
     // Throws std::runtime_error when a step fails (std::system_error with
-    // the errno of the call the system refused, where one did); the set on
-    // the disk is then the old one or, past the manifest, the new one once
-    // settled.
+    // the errno of the call the system refused, where one did; LeftAsItIs,
+    // before anything is written, for a set left as it is); the set on the
+    // disk is then the old one or, past the manifest, the new one once
+    // settled. A pending manifest goes once the set is written.
     static void write(const std::string& base, const std::vector<Member>& members);
+
+    // Stages the members as write() does and writes the pending manifest
+    // with what they wait for; the set before still counts. Throws as write()
+    // does.
+    static void stage(const std::string& base, const std::vector<Member>& members, const Staged& waitsFor);
+    // What the staged write at base waits for; nothing when no pending
+    // manifest is there or it cannot be read.
+    static std::optional<Staged> staged(const std::string& base);
+    // Makes the staged write the set, as write() does from its manifest on
+    // (a reader finishes what a stop leaves), and removes the pending
+    // manifest. Throws as write() does, leaving it.
+    static void publishStaged(const std::string& base);
+    // Removes the pending manifest: the staged members never counted, and the
+    // next write reuses their names.
+    static void dropStaged(const std::string& base);
 
     // True when the files at base form a whole set (or one from before the
     // manifest); false when they do not belong together.
@@ -51,7 +99,7 @@ public:
     // Renames every file of the set (members, staged copies, the manifest)
     // to <file>.backup-<time>, each logged with why; one that cannot be
     // renamed stays and is logged too, and so does the manifest then, so
-    // that what stays is still refused.
+    // that what stays is still refused. A set left as it is stays whole.
     static void keepAside(const std::string& base, const std::string& why);
 
     // What a keep-aside cut short leaves when the replay went and another

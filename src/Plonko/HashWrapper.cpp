@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -119,6 +120,7 @@ bool installationKey(const std::string& userStorePath, std::string& key, int* sy
 {
     const std::string path = userStorePath + "/" + HashWrapper::KeyFileName;
     std::string text;
+    std::error_code ec;
     if (readPrivateKeyFile(path, text)) {
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
         if (text.size() >= 2 * kInstallationKeyBytes) {
@@ -136,12 +138,31 @@ bool installationKey(const std::string& userStorePath, std::string& key, int* sy
         if (systemError != nullptr) *systemError = away->error;
         return false;
     }
-    // Whatever stands at the key's name and could not be used (a damaged
-    // key, a folder, a FIFO, a link to any of these or to nothing) is kept
-    // aside under its own name, a link as the link: the new key is never
-    // written over it nor through it.
-    std::error_code ec;
-    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
+    // A key is one with the settings it signs: while any file of theirs is
+    // left as it is (another user's, a link to a file not there yet beside
+    // settings that are), a key made now would never match them.
+    const std::vector<GameSettings::SettingsFileLeft> left = GameSettings::settingsLeftAsTheyAre(userStorePath);
+    if (!left.empty()) {
+        Orvane::Log::errorf("the digest key {%s} is not made while the settings are left as they are (%s)",
+                            path.c_str(), left.front().told.c_str());
+        if (systemError != nullptr) *systemError = left.front().error;
+        return false;
+    }
+    // A link to a key not there yet, in a folder that is (the player's
+    // dotfiles, a sync folder): the key is made where it leads, and the link
+    // stays. Whatever else stands at the key's name and could not be used (a
+    // damaged key, a folder, a FIFO, a link to any of these or that loops)
+    // is kept aside under its own name, a link as the link: the new key is
+    // never written over it nor through it.
+    std::string keyAt = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        !Orvane::FileHelper::isUnusableLink(path, Orvane::FileHelper::EntryKind::File) &&
+        !Orvane::FileHelper::entryExists(Orvane::FileHelper::linkTarget(path))) {
+        keyAt = Orvane::FileHelper::linkTarget(path);
+        Orvane::Log::infof("the digest key {%s} is a link to %s, where a new key is made", path.c_str(),
+                           keyAt.c_str());
+    } else if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
         const std::string kept = Orvane::FileHelper::moveAside(path);
         if (kept.empty()) {
             Orvane::Log::errorf("the digest key {%s} cannot be used nor moved aside; no key is made", path.c_str());
@@ -157,8 +178,8 @@ bool installationKey(const std::string& userStorePath, std::string& key, int* sy
     }
     key = toHex(bytes);
     int refusal = 0;
-    if (!writeKeyFile(path, key + "\n", refusal)) {
-        Orvane::Log::errorf("could not write the digest key {%s}%s%s", path.c_str(), refusal != 0 ? ": " : "",
+    if (!writeKeyFile(keyAt, key + "\n", refusal)) {
+        Orvane::Log::errorf("could not write the digest key {%s}%s%s", keyAt.c_str(), refusal != 0 ? ": " : "",
                             refusal != 0 ? std::strerror(refusal) : "");
         if (systemError != nullptr) *systemError = refusal;
         return false;

@@ -14,8 +14,10 @@ namespace Plonko {
 // "content_hash_text", see UserConfiguration). Without a configured secret
 // there is no backend to talk to, and the digests are keyed with a random key
 // made once per installation and kept, owner-only, in the user store's
-// "digest.key" (read through a link, as players keep dotfiles; anything there
-// that cannot be used is kept aside before a new key is made). Main thread only.
+// "digest.key" (read through a link, as players keep dotfiles, and made where
+// a link to no key yet leads; anything else there that cannot be used is kept
+// aside before a new key is made). No key is made while the settings it signs
+// are left as they are (GameSettings::settingsLeftAsTheyAre). Main thread only.
 class HashWrapper {
 public:
     static const char* const KeyFileName; // "digest.key"
@@ -39,8 +41,8 @@ public:
     // Base64 of the HMAC-SHA1 of raw bytes under this installation's own key
     // ("digest.key", made when absent), whatever secret is configured: the
     // player's files (the settings file) are guarded by it. False when there
-    // is no key (no user store, or it cannot be written: then systemError,
-    // when given, gets the errno the key's file was refused with).
+    // is no key (no user store, the settings left as they are, or a key that
+    // cannot be written: then systemError, when given, gets the errno why).
     static bool hashWithInstallationKey(const std::string& bytes, std::string& digest, int* systemError = nullptr);
 
 private:

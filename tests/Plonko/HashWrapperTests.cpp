@@ -220,10 +220,12 @@ std::string describe(const std::string& folder)
 }
 
 // The key followed through a link, as players keep their dotfiles: the key
-// it leads to is used and the link and the key stay as they were. Anything
-// else at the key's name that cannot be used is kept aside under its own
-// name (a link as the link, its target untouched) and a new private key takes
-// its place: the new key is never written through a link nor over a file.
+// it leads to is used and the link and the key stay as they were; a link to
+// no key yet, in a folder that is there, has the new private key made where
+// it leads. Anything else at the key's name that cannot be used is kept
+// aside under its own name (a link as the link, its target untouched) and a
+// new private key takes its place: the new key is never written through a
+// link to anything, nor over a file.
 TEST_F(Digests, AKeyIsFollowedThroughALinkAndWhatCannotBeUsedIsKeptAside)
 {
     const std::string keyFile = GameSettings::UserStoreBasePath + "/digest.key";
@@ -238,6 +240,7 @@ TEST_F(Digests, AKeyIsFollowedThroughALinkAndWhatCannotBeUsedIsKeptAside)
         bool used;                  // the digest uses the good key
         std::string dotfilesAfter;
         std::string keptAside;      // what the user store keeps as digest.key.backup-<time>
+        std::string madeAt = "";    // in the dotfiles folder, where the link leads; "" for in its place
     };
     auto link = [&](const std::string& target) { fs::create_symlink(target, keyFile); };
     auto file = [&](const std::string& name, const std::string& bytes, mode_t mode) {
@@ -262,7 +265,7 @@ TEST_F(Digests, AKeyIsFollowedThroughALinkAndWhatCannotBeUsedIsKeptAside)
              link(dotfiles + "/folder");
          },
          false, "folder: <folder>\nfolder/inside: mine\n", "<link> " + dotfiles + "/folder"},
-        {"a link to nothing", [&] { link(dotfiles + "/none"); }, false, "", "<link> " + dotfiles + "/none"},
+        {"a link to nothing yet", [&] { link(dotfiles + "/none"); }, false, "none: <key>\n", "", "none"},
         {"a link that loops", [&] { link("digest.key"); }, false, "", "<link> digest.key"},
         {"a link to a key too short", [&] { file("key", "abc\n", 0600); link(dotfiles + "/key"); }, false,
          "key: abc\n\n", "<link> " + dotfiles + "/key"},
@@ -286,20 +289,31 @@ TEST_F(Digests, AKeyIsFollowedThroughALinkAndWhatCannotBeUsedIsKeptAside)
         }
         const std::string digest = hashing.get();
         EXPECT_EQ(digest == withGoodKey, c.used);
-        EXPECT_EQ(describe(dotfiles), c.dotfilesAfter);
+        std::string dotfilesAfter = c.dotfilesAfter;
+        if (!c.madeAt.empty()) {
+            const std::string key = TestSupport::readFileBytes(dotfiles + "/" + c.madeAt);
+            dotfilesAfter.replace(dotfilesAfter.find("<key>"), 5, key);
+        }
+        EXPECT_EQ(describe(dotfiles), dotfilesAfter);
         if (c.used) {
             EXPECT_EQ(describe(GameSettings::UserStoreBasePath), keyBefore);
             continue;
         }
         // The new key: 64 hexadecimal digits, owner-only, a file of its own.
+        const std::string madeAt = c.madeAt.empty() ? keyFile : dotfiles + "/" + c.madeAt;
         struct stat st {};
-        ASSERT_EQ(::lstat(keyFile.c_str(), &st), 0);
+        ASSERT_EQ(::lstat(madeAt.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        const std::string newKey = TestSupport::readFileBytes(keyFile);
-        EXPECT_EQ(describe(GameSettings::UserStoreBasePath),
-                  "digest.key: " + newKey + "\ndigest.key.backup-<time>: " + c.keptAside +
-                      (c.keptAside == "<folder>" ? "\ndigest.key.backup-<time>/inside: mine\n" : "\n"));
+        const std::string newKey = TestSupport::readFileBytes(madeAt);
+        EXPECT_EQ(newKey.size(), 65u);
+        if (!c.madeAt.empty()) {
+            EXPECT_EQ(describe(GameSettings::UserStoreBasePath), keyBefore) << "the link stays";
+        } else {
+            EXPECT_EQ(describe(GameSettings::UserStoreBasePath),
+                      "digest.key: " + newKey + "\ndigest.key.backup-<time>: " + c.keptAside +
+                          (c.keptAside == "<folder>" ? "\ndigest.key.backup-<time>/inside: mine\n" : "\n"));
+        }
         // The same new key at the next start.
         HashWrapper::clearKeys();
         EXPECT_EQ(HashWrapper::hashFromString("text"), digest);

@@ -618,6 +618,137 @@ TEST_F(SettingsFile, SettingsKeptAsLinksAreSavedThroughThemAndAStoppedSaveIsFini
     linksStay();
 }
 
+// The settings, their digest and their key are one set. A player keeps
+// some of them as links into a folder that is there but empty (the mount
+// point of a disk not mounted yet, a sync folder not filled yet). A link to
+// no file yet while a file it goes with is there leaves the whole set as it
+// is: nothing read, saved, kept aside or made, anywhere (what it leads to
+// may come back with the disk, and a file made now would never match it);
+// otherwise each missing file is made, through its link where there is one.
+TEST_F(SettingsFile, ALinkToNoFileYetBesideAFileItGoesWithLeavesTheSetAsItIs)
+{
+    setEveryFieldAwayFromDefault();
+    ASSERT_TRUE(save());
+    const std::map<std::string, std::string> pair = {{"settings.bin", TestSupport::readFileBytes(settingsPath())},
+                                                     {"ango.bin", TestSupport::readFileBytes(digestPath())},
+                                                     {"digest.key", TestSupport::readFileBytes(user("digest.key"))}};
+    const fs::path empty = folder.file("mnt");
+    // Each of the three: "here" (a file in the user folder), "none", or
+    // "late" (a link into the empty folder).
+    struct Case {
+        const char* settings;
+        const char* digest;
+        const char* key;
+        bool left;
+    };
+    const Case cases[] = {
+        {"here", "here", "late", true},  {"late", "here", "here", true}, {"here", "late", "here", true},
+        {"none", "here", "late", true},  {"here", "none", "late", true}, {"late", "here", "late", true},
+        {"late", "late", "here", false}, {"late", "late", "late", false}, {"none", "none", "late", false},
+        {"late", "none", "here", false}, {"none", "late", "none", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("settings ") + c.settings + ", digest " + c.digest + ", key " + c.key);
+        for (const char* name : {"settings.bin", "ango.bin", "digest.key"}) fs::remove(user(name));
+        fs::remove_all(empty);
+        fs::create_directories(empty);
+        for (const auto& [name, state] : {std::pair("settings.bin", c.settings), std::pair("ango.bin", c.digest),
+                                          std::pair("digest.key", c.key)}) {
+            if (state == std::string("here")) folder.write(std::string("user/") + name, pair.at(name));
+            if (state == std::string("late")) fs::create_symlink(empty / name, user(name));
+        }
+        if (exists(user("digest.key"))) fs::permissions(user("digest.key"), fs::perms::owner_read | fs::perms::owner_write);
+        const auto before = TestSupport::folderEntries(folder.path());
+        Plonko::HashWrapper::clearKeys();
+        resetAll();
+
+        const std::string out = load();
+        GameSettings::SelectedCar = "5.car";
+        const bool saved = save();
+
+        EXPECT_TRUE(saved) << out;
+        if (c.left) {
+            EXPECT_EQ(GameSettings::LaunchCount, 2) << "no first start: " << out;
+            EXPECT_EQ(TestSupport::folderEntries(folder.path()), before) << out;
+            EXPECT_NE(out.find("the settings are left as they are"), std::string::npos) << out;
+            continue;
+        }
+        // Made where each link leads; the links stay, and the set is whole.
+        for (const auto& [name, state] : {std::pair("settings.bin", c.settings), std::pair("ango.bin", c.digest),
+                                          std::pair("digest.key", c.key)}) {
+            EXPECT_EQ(fs::is_symlink(user(name)), state == std::string("late")) << name;
+            EXPECT_TRUE(fs::is_regular_file(state == std::string("late") ? empty / name : fs::path(user(name))))
+                << name;
+        }
+        EXPECT_NE(decodedByPython(settingsPath(), digestPath(), user("digest.key")).find("\ndigest_matches=1\n"),
+                  std::string::npos);
+        resetAll();
+        EXPECT_NE(load().find("got a match"), std::string::npos);
+        EXPECT_EQ(GameSettings::SelectedCar, "5.car");
+    }
+}
+
+// A settings file kept as a link that does not load (its digest does not
+// match) is kept aside where it lies, beside the file the link leads to,
+// with its digest; the links stay, and the next save writes through them. A
+// link to a file of the player's that is no settings file is kept aside
+// itself, and that file is left as it is.
+TEST_F(SettingsFile, ASettingsFileThatDoesNotLoadThroughALinkIsKeptAsideWhereItLies)
+{
+    setEveryFieldAwayFromDefault();
+    ASSERT_TRUE(save());
+    const std::string good = TestSupport::readFileBytes(settingsPath());
+    const fs::path dotfiles = folder.file("dotfiles");
+    for (const bool theirs : {false, true}) {
+        SCOPED_TRACE(theirs ? "a link to the player's notes" : "a link to a settings file");
+        fs::remove_all(dotfiles);
+        fs::create_directories(dotfiles);
+        fs::remove(settingsPath());
+        fs::remove(digestPath());
+        std::string settings = good;
+        settings[60] ^= 0x20;
+        if (theirs) settings = "my notes, not the game's\n";
+        folder.write("dotfiles/settings.bin", settings);
+        {
+            // A digest, of other bytes.
+            std::ofstream out(dotfiles / "ango.bin", std::ios::binary);
+            Orvane::BinaryWriter(out).Write(std::string(28, 'A'));
+        }
+        const std::string otherDigest = TestSupport::readFileBytes((dotfiles / "ango.bin").string());
+        fs::create_symlink(dotfiles / "settings.bin", settingsPath());
+        fs::create_symlink(dotfiles / "ango.bin", digestPath());
+        resetAll();
+
+        const std::string out = load();
+        EXPECT_FALSE(GameSettings::settingsKeptAs().empty()) << out;
+        const auto keptIn = [](const std::string& at) {
+            std::map<std::string, std::string> kept;
+            for (const auto& [name, what] : TestSupport::withoutTimeStamps(TestSupport::folderEntries(at))) {
+                if (name.find(".backup-") != std::string::npos) kept[name] = what;
+            }
+            return kept;
+        };
+        std::map<std::string, std::string> expectedInUser;
+        std::map<std::string, std::string> expectedInDotfiles = {{"ango.bin.backup-<time>", otherDigest}};
+        if (theirs) {
+            expectedInUser["settings.bin.backup-<time>"] = "<link> " + (dotfiles / "settings.bin").string();
+            EXPECT_EQ(TestSupport::readFileBytes((dotfiles / "settings.bin").string()), settings);
+        } else {
+            expectedInDotfiles["settings.bin.backup-<time>"] = settings;
+            EXPECT_EQ(GameSettings::settingsKeptAs().find(dotfiles.string()), 0u) << GameSettings::settingsKeptAs();
+        }
+        EXPECT_EQ(keptIn(user("")), expectedInUser) << out;
+        EXPECT_EQ(keptIn(dotfiles.string()), expectedInDotfiles) << out;
+        GameSettings::SelectedCar = "5.car";
+        ASSERT_TRUE(save());
+        EXPECT_TRUE(fs::is_symlink(digestPath()));
+        EXPECT_EQ(fs::is_symlink(settingsPath()), !theirs);
+        resetAll();
+        EXPECT_NE(load().find("got a match"), std::string::npos);
+        EXPECT_EQ(GameSettings::SelectedCar, "5.car");
+    }
+}
+
 TEST_F(SettingsFile, TheDigestExpectedIsNeverPrinted)
 {
     ASSERT_TRUE(save());

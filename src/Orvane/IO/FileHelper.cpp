@@ -7,6 +7,7 @@
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,11 +201,13 @@ namespace {
 enum class LinkEnd { NoLink, Usable, Unusable, OutOfReach };
 
 // Whether a path that could not be reached for that errno may be reached
-// later: not for a loop, a name past the system's limit or a file on the
-// way where a folder belongs, which no mount or network brings back.
+// later: not for a loop or a name past the system's limit, which no mount or
+// network brings back. Anything that is no folder where a folder belongs on
+// the way (a FIFO, a file: ENOTDIR) may be what stands in a folder's place
+// while it is away (a sync tool's placeholder, an empty mount point's stand-in).
 bool mayBeReachedLater(int error)
 {
-    return error != ELOOP && error != ENAMETOOLONG && error != ENOTDIR;
+    return error != ELOOP && error != ENAMETOOLONG;
 }
 
 LinkEnd linkEnd(const std::string& name, FileHelper::EntryKind kind, FileHelper::LinkOutOfReach* away)
@@ -220,10 +223,9 @@ LinkEnd linkEnd(const std::string& name, FileHelper::EntryKind kind, FileHelper:
     int error = errno;
     // A file not there yet, in a folder that is: a save makes it.
     if (!folder && error == ENOENT) {
-        if (::stat(folderOfEntry(target).c_str(), &st) == 0) {
-            return S_ISDIR(st.st_mode) ? LinkEnd::Usable : LinkEnd::Unusable;
-        }
-        error = errno;
+        if (::stat(folderOfEntry(target).c_str(), &st) != 0) error = errno;
+        else if (S_ISDIR(st.st_mode)) return LinkEnd::Usable;
+        else error = ENOTDIR;
     }
     if (!mayBeReachedLater(error)) return LinkEnd::Unusable;
     if (away != nullptr) *away = {target, error};
@@ -242,6 +244,25 @@ std::optional<FileHelper::LinkOutOfReach> FileHelper::linkOutOfReach(const std::
     LinkOutOfReach away;
     if (linkEnd(entryName(path), kind, &away) != LinkEnd::OutOfReach) return std::nullopt;
     return away;
+}
+
+int FileHelper::refusedToThisUser(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    // With the rights the game reads and writes with (its effective ids, the
+    // file system's own on Linux).
+    const auto refusal = [&path](int mode) {
+        if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0) return 0;
+        const int error = errno;
+        return error == EACCES || error == EPERM ? error : 0;
+    };
+    if (const int unreadable = refusal(R_OK)) return unreadable;
+    // A file of this user's own made read-only is replaced whole by a save,
+    // as an editor saves it; another user's is not this user's to replace.
+    // (An invalid id changes nothing and gives the one the checks use.)
+    const uid_t user = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
+    return st.st_uid == user ? 0 : refusal(W_OK);
 }
 
 bool FileHelper::isUnusableLink(const std::string& path, EntryKind kind)

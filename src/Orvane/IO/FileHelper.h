@@ -73,10 +73,21 @@ public:
     // folder, the folder itself. Players keep files as links into a sync
     // folder or onto another disk, which may be there at the next start: such
     // a link is the player's, never kept aside nor replaced, and nothing is
-    // made in its place or where it leads. Nothing for anything else: no
-    // link, a link whose end can be reached, or one that never can (a loop,
-    // a file on the way where a folder belongs).
+    // made in its place or where it leads. Anything that is no folder where
+    // a folder belongs on the way (a FIFO, a file: ENOTDIR) is as out of
+    // reach as a folder that is not there: it may stand in the folder's place
+    // only while that is away. Nothing for anything else: no link, a link
+    // whose end can be reached, or one that never can (a loop).
     static std::optional<LinkOutOfReach> linkOutOfReach(const std::string& path, EntryKind kind);
+    // The system's errno (EACCES) when a regular file stands at the path
+    // (through links) that this user may not read, or that is another user's
+    // and this user may not write (as a backup restored by root leaves it).
+    // Such a file of the player's is left as it is, neither taken for a
+    // damaged one nor replaced, and not saved while it stays so. 0 for
+    // anything else: nothing there, a file this user may read and write or
+    // owns (one made read-only is replaced whole by a save, as an editor
+    // saves it), anything but a regular file.
+    static int refusedToThisUser(const std::string& path);
     // Whether a symbolic link stands at the path that leads to nothing a save
     // can use as that kind now: a chain that loops, or that ends at anything
     // but that kind (for a file, a regular file), or out of reach

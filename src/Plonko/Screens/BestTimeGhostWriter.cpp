@@ -24,7 +24,7 @@ std::string BestTimeGhostWriter::serializeReplay(const std::vector<Orvane::Repla
     return out.str();
 }
 
-void BestTimeGhostWriter::writeFiles(const Input& input)
+std::vector<GhostFileSet::Member> BestTimeGhostWriter::members(const Input& input)
 {
     const std::string png = input.mBase + ".png";
     std::vector<GhostFileSet::Member> members;
@@ -44,8 +44,13 @@ void BestTimeGhostWriter::writeFiles(const Input& input)
         writer.Write(input.mSkin.mBuiltIn);
     }
     members.push_back({".carinfo", info.str()});
+    return members;
+}
+
+void BestTimeGhostWriter::writeFiles(const Input& input)
+{
     // The three go in as one unit: a kill leaves the old ghost or the new one.
-    GhostFileSet::write(input.mBase, members);
+    GhostFileSet::write(input.mBase, members(input));
 }
 
 void BestTimeGhostWriter::start(Input input, Poster poster)
@@ -55,8 +60,12 @@ void BestTimeGhostWriter::start(Input input, Poster poster)
     std::shared_ptr<Job> job = mJob;
     mThread = std::thread([job, input = std::move(input), poster = std::move(poster)]() {
         int systemError = 0;
+        bool leftAsItIs = false;
         try {
             writeFiles(input);
+        } catch (const GhostFileSet::LeftAsItIs& e) {
+            job->mError = e.what();
+            leftAsItIs = true;
         } catch (const std::system_error& e) {
             job->mError = e.what();
             systemError = e.code().value();
@@ -64,10 +73,11 @@ void BestTimeGhostWriter::start(Input input, Poster poster)
             job->mError = e.what();
         }
         const std::string png = input.mBase + ".png";
-        auto report = [job, png, systemError]() {
+        auto report = [job, png, systemError, leftAsItIs]() {
             if (!job->mError.empty()) {
                 Orvane::Log::error("Best-time ghost not saved: " + job->mError);
-                GameSettings::saveFailed(GameSettings::SavedFile::Ghost, systemError);
+                // Another user's files: the start named them already.
+                if (!leftAsItIs) GameSettings::saveFailed(GameSettings::SavedFile::Ghost, systemError);
             }
             // A cached picture of the old ghost's skin would be shown for the new one.
             if (Orvane::TextureManager* textures = Orvane::TextureManager::getManager()) textures->clearTexture(png);

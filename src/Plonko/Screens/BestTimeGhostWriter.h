@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Plonko/GhostFileSet.h"
 #include "Plonko/MaterialInfo.h"
 
 namespace Orvane {
@@ -24,8 +25,9 @@ namespace Plonko {
 // the main thread before it starts) and touches nothing else: no screen, no
 // texture cache, no settings. It reports through the main-thread queue; the
 // report drops the cached skin texture, logs a failure, tells it as a failed
-// save (GameSettings::saveFailed) and marks the job done. A failed write
-// counts as done, so the finish goes on.
+// save (GameSettings::saveFailed; not for a set of another user's files,
+// left as it is, which the start named) and marks the job done. A failed
+// write counts as done, so the finish goes on.
 // The job is shared by the worker and its report, so either may outlive the
 // writer; the writer joins its thread when it goes.
 class BestTimeGhostWriter {
@@ -47,6 +49,10 @@ public:
 
     // Main thread: the replay container of these objects, as bytes.
     static std::string serializeReplay(const std::vector<Orvane::ReplayableObject*>& objects);
+    // The set's files of the input: the replay, a custom skin's picture
+    // (left out when it cannot be read: the ghost is then drawn with the
+    // default paint) and the car information.
+    static std::vector<GhostFileSet::Member> members(const Input& input);
     // The three files, as one set (GhostFileSet); throws on a failure.
     static void writeFiles(const Input& input);
 

@@ -355,6 +355,9 @@ private:
     bool _updateOutcome(float dt);
     // Every frame after a finish: the ghost, the explanation, the overlays.
     void _updateFinishSequence(float dt);
+    // At the flag, before the finish is stored: a new best time's ghost
+    // staged (GhostFileSet::stage) to wait for it on the disk.
+    void _stageBestTimeGhost();
     void _startBestTimeGhostWriter();
     // A retry starts the attempt over: nothing finished, nothing counted.
     void _resetOutcome();

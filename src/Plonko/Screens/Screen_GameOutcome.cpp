@@ -17,6 +17,7 @@
 #include "Platform/MainThreadQueue.h"
 #include "Plonko/Achievements/AchievementManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/GhostFileSet.h"
 #include "Plonko/Message_PostLevelTime.h"
 #include "Plonko/ProgressTransaction.h"
 #include "Plonko/QuivoConstant.h"
@@ -50,6 +51,26 @@ void report(const char* id)
     if (auto* achievements = Orvane::AchievementManager::getInstancePtr()) achievements->reportAchievement(id, 100.0f);
 }
 
+
+// The best-time ghost of the player's car in the level selected; false, with
+// the failure logged and told, when its replay cannot be had.
+bool bestTimeGhostInput(Car* car, BestTimeGhostWriter::Input& input)
+{
+    input.mBase = GameSettings::UserStoreBasePath + "/GhostReplays/" +
+                  Orvane::StringHelper::changeExtension(GameSettings::SelectedLevel, "");
+    try {
+        if (car != nullptr) input.mReplayBytes = BestTimeGhostWriter::serializeReplay(car->getReplayObjects());
+    } catch (const std::exception& e) {
+        // The finish goes on without a new ghost; the last one stays.
+        Orvane::Log::error(std::string("Best-time ghost not saved: ") + e.what());
+        GameSettings::saveFailed(GameSettings::SavedFile::Ghost, Orvane::ArchiveException::systemErrorOf(e));
+        return false;
+    }
+    input.mCarFile = GameSettings::SelectedCar;
+    input.mSkin = GameSettings::SelectedMaterial;
+    input.mUserFolder = GameSettings::UserStoreBasePath;
+    return true;
+}
 
 std::string progressLine(const char* key, int count, int goal)
 {
@@ -85,9 +106,19 @@ bool Screen_Game::_updateOutcome(float dt)
         // Any of its writes or reads refused fails it whole; the player hears
         // of it from the transaction. Without a database there is nothing to
         // store it in, as the start said.
-        if (scoring && GameSettings::Database != nullptr && !finish.commit()) {
-            Orvane::Log::error("Game screen: the finish could not be stored");
-            mNewBestTime = false; // nothing was stored, so there is no new best to keep a ghost of
+        if (scoring && GameSettings::Database != nullptr) {
+            // The new best time's ghost waits on the disk for the finish to be
+            // stored, so that a kill from here on never leaves a best time
+            // without its ghost (the next start makes it count).
+            if (mNewBestTime) _stageBestTimeGhost();
+            if (!finish.commit()) {
+                Orvane::Log::error("Game screen: the finish could not be stored");
+                if (mNewBestTime) {
+                    GhostFileSet::dropStaged(GameSettings::UserStoreBasePath + "/GhostReplays/" +
+                                             Orvane::StringHelper::changeExtension(GameSettings::SelectedLevel, ""));
+                }
+                mNewBestTime = false; // nothing was stored, so there is no new best to keep a ghost of
+            }
         }
         return true;
     }
@@ -308,27 +339,34 @@ bool Screen_Game::_bestTimeGhostSaved() const
     return mBestTimeGhostSaved || (mGhostWriter != nullptr && mGhostWriter->isDone());
 }
 
+void Screen_Game::_stageBestTimeGhost()
+{
+    BestTimeGhostWriter::Input input;
+    if (!bestTimeGhostInput(mCars[0], input)) return;
+    try {
+        GhostFileSet::stage(input.mBase, BestTimeGhostWriter::members(input),
+                            {GameSettings::SelectedLevel, mLevelTimeMs});
+    } catch (const GhostFileSet::LeftAsItIs& e) {
+        // Another user's files, which the start named.
+        Orvane::Log::error(std::string("Best-time ghost not staged: ") + e.what());
+    } catch (const std::exception& e) {
+        // The writer tries again after the flag; the last ghost stays.
+        Orvane::Log::error(std::string("Best-time ghost not staged: ") + e.what());
+        GameSettings::saveFailed(GameSettings::SavedFile::Ghost, Orvane::ArchiveException::systemErrorOf(e));
+    }
+}
+
 void Screen_Game::_startBestTimeGhostWriter()
 {
     mBestTimeGhostSaved = false;
     if (mGhostWriter != nullptr) mGhostWriter->join();
     mGhostWriter.reset();
     BestTimeGhostWriter::Input input;
-    input.mBase = GameSettings::UserStoreBasePath + "/GhostReplays/" +
-                  Orvane::StringHelper::changeExtension(GameSettings::SelectedLevel, "");
-    try {
-        if (mCars[0] != nullptr) input.mReplayBytes = BestTimeGhostWriter::serializeReplay(mCars[0]->getReplayObjects());
-    } catch (const std::exception& e) {
-        // The finish goes on without a new ghost; the last one stays.
-        Orvane::Log::error(std::string("Best-time ghost not saved: ") + e.what());
-        GameSettings::saveFailed(GameSettings::SavedFile::Ghost, Orvane::ArchiveException::systemErrorOf(e));
+    if (!bestTimeGhostInput(mCars[0], input)) {
         mBestTimeGhostSaved = true;
         return;
     }
     mGhostWriter = std::make_unique<BestTimeGhostWriter>();
-    input.mCarFile = GameSettings::SelectedCar;
-    input.mSkin = GameSettings::SelectedMaterial;
-    input.mUserFolder = GameSettings::UserStoreBasePath;
     mGhostWriter->start(std::move(input), [](std::function<void()> work) {
         Platform::MainThreadQueue::getShared().post(std::move(work));
     });

@@ -85,6 +85,10 @@ void GhostCar::load(GhostCarDescription& desc, Orvane::Vector2& position, Refuse
         if (!named.empty()) carFile = named;
         skin = QuivoConstant::RemoteGhostTextureFile;
     } else {
+        // Another user's files (a backup restored by root) are neither read
+        // nor judged: the set is left as it is, for the reason the system gives.
+        const std::string left = GhostFileSet::leftAsItIs(withExtension(desc.mFile, ""));
+        if (!left.empty()) throw std::runtime_error("the ghost's files are left as they are: " + left);
         // A save cut short is finished first; files of two saves are refused.
         mSetRefused = !GhostFileSet::settle(withExtension(desc.mFile, ""));
         if (mSetRefused && refused == RefusedSet::Throw) {

@@ -359,8 +359,8 @@ TEST(BinaryOutputFile, ALinkAtTheTemporaryNameIsNeverWrittenThrough)
 // a folder belongs, a folder or FIFO at its end) is kept aside and the file
 // written in its place; what it leads to stays as it was, and no folder is
 // made for it. A link into a folder that is not there (a disk not mounted
-// yet) stays as it is and the save fails, saying why: nothing is written in
-// the player's file's place. A private file never follows: it replaces the link and leaves
+// yet), or that has anything but a folder in its place, stays as it is and
+// the save fails, saying why: nothing is written in the player's file's place. A private file never follows: it replaces the link and leaves
 // its target. Nor does a file at a name the game makes up for its own: it
 // replaces whatever stands there (a link, a FIFO, a file it left) but a
 // folder, which is kept aside whole, and nothing outside is written.
@@ -390,8 +390,9 @@ TEST(BinaryOutputFile, ALinkAtThePathIsKeptAndTheFileItLeadsToIsReplaced)
          {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> loop"}, {"loop", "<link> save.bin"}}},
         {"a link into a folder that is not there", Name::Players, {{"save.bin", "<link> gone/real.bin"}},
          {{"save.bin", "<link> gone/real.bin"}}, ENOENT},
-        {"a link into a file", Name::Players, {{"save.bin", "<link> plain/real.bin"}, {"plain", "theirs"}},
-         {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> plain/real.bin"}, {"plain", "theirs"}}},
+        {"a link into a file where its folder should be", Name::Players,
+         {{"save.bin", "<link> plain/real.bin"}, {"plain", "theirs"}},
+         {{"save.bin", "<link> plain/real.bin"}, {"plain", "theirs"}}, ENOTDIR},
         {"a link to a folder", Name::Players,
          {{"save.bin", "<link> store"}, {"store", "<folder>"}, {"store/mine", "theirs"}},
          {{"save.bin", "new"}, {"save.bin.backup-<time>", "<link> store"}, {"store", "<folder>"},

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -124,6 +125,8 @@ void makeEntries(const TestSupport::TempFolder& folder, const std::map<std::stri
             std::filesystem::create_directories(at);
         } else if (what.rfind("<link> ", 0) == 0) {
             std::filesystem::create_symlink(what.substr(7), at);
+        } else if (what == "<fifo>") {
+            ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0) << name;
         } else {
             folder.write(name, what);
         }
@@ -135,11 +138,12 @@ std::map<std::string, std::string> entriesNow(const TestSupport::TempFolder& fol
     return TestSupport::withoutTimeStamps(TestSupport::folderEntries(folder.path()));
 }
 
-// Which links lead where the system cannot reach now, and where: the end of
-// a chain of links (relative ones from their own link's folder). For a file,
-// its folder is what must be there; for a folder, the folder itself. A link
-// that never leads anywhere (a loop, a file on the way where a folder
-// belongs) is no such link, nor is one whose end is there, of any kind.
+// Which links lead where the system cannot reach now, where, and why: the
+// end of a chain of links (relative ones from their own link's folder). For
+// a file, its folder is what must be there; for a folder, the folder itself.
+// Anything but a folder where that folder should be (a file, a FIFO) is as
+// far out of reach as nothing there. A link that never leads anywhere (a
+// loop) is no such link, nor is one whose end is there, of any kind.
 TEST(FileHelper, ALinkIsOutOfReachWhenTheFolderItLeadsIntoIsNotThere)
 {
     using Kind = FileHelper::EntryKind;
@@ -148,6 +152,7 @@ TEST(FileHelper, ALinkIsOutOfReachWhenTheFolderItLeadsIntoIsNotThere)
         std::map<std::string, std::string> entries; // "u/name" is asked about
         std::string fileLeadsTo;                     // "" for none out of reach
         std::string folderLeadsTo;
+        int error = ENOENT;                          // why, when out of reach
     };
     const Case cases[] = {
         {"no link", {{"u/name", "mine"}}, "", ""},
@@ -166,8 +171,14 @@ TEST(FileHelper, ALinkIsOutOfReachWhenTheFolderItLeadsIntoIsNotThere)
         {"a link to a file", {{"u/name", "<link> ../file"}, {"file", "theirs"}}, "", ""},
         {"a link to a folder", {{"u/name", "<link> ../dot"}, {"dot", "<folder>"}}, "", ""},
         {"a link that loops", {{"u/name", "<link> name"}}, "", ""},
-        {"a link through a file where a folder belongs", {{"u/name", "<link> ../file/name"}, {"file", "theirs"}}, "",
-         ""},
+        {"a link through a file where a folder belongs", {{"u/name", "<link> ../file/name"}, {"file", "theirs"}},
+         "u/../file/name", "u/../file/name", ENOTDIR},
+        {"a link through a FIFO where a folder belongs", {{"u/name", "<link> ../fifo/name"}, {"fifo", "<fifo>"}},
+         "u/../fifo/name", "u/../fifo/name", ENOTDIR},
+        {"a link through a link to a file where a folder belongs",
+         {{"u/name", "<link> ../dot/name"}, {"dot", "<link> file"}, {"file", "theirs"}}, "u/../dot/name",
+         "u/../dot/name", ENOTDIR},
+        {"a link to a FIFO", {{"u/name", "<link> ../fifo"}, {"fifo", "<fifo>"}}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,8 +192,8 @@ TEST(FileHelper, ALinkIsOutOfReachWhenTheFolderItLeadsIntoIsNotThere)
             const std::optional<FileHelper::LinkOutOfReach> away = FileHelper::linkOutOfReach(path, kind);
             EXPECT_EQ(away ? away->leadsTo : "", expected.empty() ? "" : folder.file(expected));
             if (away) {
-                EXPECT_EQ(away->error, ENOENT);
-                EXPECT_EQ(away->told(), away->leadsTo + " (No such file or directory)");
+                EXPECT_EQ(away->error, c.error);
+                EXPECT_EQ(away->told(), away->leadsTo + " (" + std::strerror(c.error) + ")");
                 EXPECT_TRUE(FileHelper::isUnusableLink(path, kind)) << "nothing can be saved through it now";
             }
         }
@@ -213,6 +224,50 @@ TEST(FileHelper, ALinkThroughAFolderThePlayerMayNotEnterIsOutOfReach)
     }
     // For the folder's removal, whoever runs the test.
     ::chmod(folder.file("locked").c_str(), 0700);
+}
+
+// Which files the player may not read or write, and the system's reason: a
+// regular file (through links) the player may not read, or another user's
+// (root's, as a restored backup leaves them) the player may not write;
+// never a file the player may use or owns, nor anything that is no file.
+TEST(FileHelper, AFileThePlayerMayNotReadOrWriteIsRefusedWithTheSystemsReason)
+{
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> entries;  // "u/name" is asked about
+        std::map<std::string, mode_t> players;       // entries given to the player, with their modes
+        std::map<std::string, mode_t> roots;         // root's, with their modes
+        int refusal;
+    };
+    const Case cases[] = {
+        {"the player's file", {{"u/name", "mine"}}, {{"u/name", 0600}}, {}, 0},
+        {"the player's file made read-only", {{"u/name", "mine"}}, {{"u/name", 0400}}, {}, 0},
+        {"the player's file made unreadable", {{"u/name", "mine"}}, {{"u/name", 0200}}, {}, EACCES},
+        {"root's file only root may read", {{"u/name", "root's"}}, {}, {{"u/name", 0600}}, EACCES},
+        {"root's file others may read", {{"u/name", "root's"}}, {}, {{"u/name", 0644}}, EACCES},
+        {"root's file anyone may write", {{"u/name", "root's"}}, {}, {{"u/name", 0666}}, 0},
+        {"a link to root's file", {{"u/name", "<link> ../file"}, {"file", "root's"}}, {}, {{"file", 0600}}, EACCES},
+        {"a link to the player's file", {{"u/name", "<link> ../file"}, {"file", "mine"}}, {{"file", 0600}}, {}, 0},
+        {"root's folder", {{"u/name", "<folder>"}}, {}, {{"u/name", 0700}}, 0},
+        {"root's FIFO", {{"u/name", "<fifo>"}}, {}, {{"u/name", 0600}}, 0},
+        {"nothing", {}, {}, {}, 0},
+        {"a link to nothing", {{"u/name", "<link> ../none"}}, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Another user's files are made by root only.
+        if (!c.roots.empty() && ::geteuid() != 0) continue;
+        TestSupport::TempFolder folder;
+        ASSERT_TRUE(TestSupport::PlayerRights::give(folder.path(), 0755));
+        std::filesystem::create_directory(folder.file("u"));
+        ASSERT_TRUE(TestSupport::PlayerRights::give(folder.file("u"), 0755));
+        makeEntries(folder, c.entries);
+        for (const auto& [name, mode] : c.players) ASSERT_TRUE(TestSupport::PlayerRights::give(folder.file(name), mode));
+        for (const auto& [name, mode] : c.roots) ASSERT_EQ(::chmod(folder.file(name).c_str(), mode), 0);
+        TestSupport::PlayerRights player;
+        ASSERT_TRUE(player.taken());
+        EXPECT_EQ(FileHelper::refusedToThisUser(folder.file("u/name")), c.refusal);
+    }
 }
 
 // A player's folder (u/Replays) is made in the user folder only: a link there

@@ -23,6 +23,7 @@
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
+#include "Plonko/DatabaseCompanions.h"
 #include "Plonko/LongPathVfs.h"
 #include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
@@ -34,8 +35,6 @@ namespace Plonko {
 namespace {
 
 const char* const kDatabaseFile = "Zq3.db";
-// The files SQLite keeps beside a database.
-const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // How long a statement waits for a database another program holds (a
 // database browser's or a backup tool's write, another copy of the game
@@ -205,7 +204,7 @@ std::string moveAside(const std::string& path)
         Orvane::Log::errorf("could not move the progress database {%s} aside", path.c_str());
         return backup;
     }
-    for (const char* suffix : kCompanionSuffixes) {
+    for (const std::string& suffix : DatabaseCompanions::suffixes()) {
         const std::string companion = path + suffix;
         if (Orvane::FileHelper::entryExists(companion)) std::rename(companion.c_str(), (backup + suffix).c_str());
     }
@@ -220,8 +219,8 @@ std::string moveAside(const std::string& path)
 std::size_t longestBesideDatabase()
 {
     std::size_t longest = Orvane::BinaryOutputFile::longestEnding();
-    for (const char* suffix : kCompanionSuffixes) {
-        longest = std::max(longest, std::strlen(suffix) + Orvane::FileHelper::kLongestAsideSuffix);
+    for (const std::string& suffix : DatabaseCompanions::suffixes()) {
+        longest = std::max(longest, suffix.size() + Orvane::FileHelper::kLongestAsideSuffix);
     }
     return longest;
 }
@@ -262,106 +261,11 @@ bool databaseFileCanBeOpened(const std::string& path)
     return true;
 }
 
-// What every rollback journal SQLite writes begins with; one it is done with
-// may also be empty or have its header zeroed.
-const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-// A write-ahead log SQLite writes begins with one of these (big-endian), or
-// is empty.
-const unsigned char kWalMagic[2][4] = {{0x37, 0x7f, 0x06, 0x82}, {0x37, 0x7f, 0x06, 0x83}};
-// SQLite's shared memory beside a write-ahead log is whole regions of this
-// size, or the 3 bytes its first connection cuts it to, or empty.
-constexpr off_t kSharedMemoryRegion = 32768;
-
-// Whether a regular file at a companion's name is SQLite's own, by what it
-// begins with (head: up to the journal magic's length) and its size.
-bool sqliteWrote(const std::string& suffix, const unsigned char* head, ssize_t got, off_t size)
-{
-    if (size == 0) return true;
-    if (suffix == "-journal") {
-        const bool zeroed = std::all_of(head, head + got, [](unsigned char b) { return b == 0; });
-        return zeroed ||
-               (got == static_cast<ssize_t>(sizeof(kJournalMagic)) && std::memcmp(head, kJournalMagic, got) == 0);
-    }
-    if (suffix == "-wal") {
-        return got >= 4 && (std::memcmp(head, kWalMagic[0], 4) == 0 || std::memcmp(head, kWalMagic[1], 4) == 0);
-    }
-    return size == 3 || size % kSharedMemoryRegion == 0;
-}
-
-// A companion file's name that SQLite never made, or cannot read.
-struct Companion {
-    std::string stranger; // what stands there ("a link"), for the player's thing
-    std::string refusal;  // why the game cannot read SQLite's own file there
-};
-
-// What stands at the name of one of a database's companion files: a link
-// (SQLite makes none), anything but a regular file, or a file that does not
-// begin as SQLite's of that name does (the player's notes, which SQLite
-// would take for a broken journal or log and delete or write over) is a
-// stranger. A file the game may not read (one restored by another user) is
-// refused: SQLite could neither use it nor be kept from taking the database
-// for a damaged one. Nothing for nothing there, or SQLite's own file.
-Companion companionAt(const std::string& path, const std::string& suffix)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return {};
-    if (S_ISLNK(st.st_mode)) return {"a link", ""};
-    if (S_ISDIR(st.st_mode)) return {"a folder", ""};
-    if (!S_ISREG(st.st_mode)) return {"something that is no file", ""};
-    const auto unreadable = [&path](int error) {
-        return Companion{"", path + " beside it cannot be read: " + std::strerror(error)};
-    };
-    // Judged with the rights the game opens files with.
-    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) return unreadable(errno);
-    unsigned char head[sizeof(kJournalMagic)] = {};
-    ssize_t got = -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return unreadable(errno);
-    do got = ::read(fd, head, sizeof(head));
-    while (got < 0 && errno == EINTR);
-    const int readError = errno;
-    ::close(fd);
-    if (got < 0) return unreadable(readError);
-    if (sqliteWrote(suffix, head, got, st.st_size)) return {};
-    return {suffix == "-journal" ? "a file that is no journal"
-            : suffix == "-wal"   ? "a file that is no write-ahead log"
-                                 : "a file that is no shared memory of a write-ahead log",
-            ""};
-}
-
-// Keeps aside, whole, whatever of the player's stands at a companion file's
-// name of the open database, at the names SQLite itself uses (beside the
-// file a link to the database leads to), before SQLite looks there: a hot
-// journal or log of its own is still rolled back or read, and nothing of the
-// player's is taken for one, deleted, written over or followed. False, with
-// why, when something there cannot be moved, or SQLite's own file there
-// cannot be read (the database is then no damaged one: it is left as it is).
-bool keepAsideStrangers(sqlite3* db, std::string& why)
+// The file of the connection's database; "" for one in memory.
+std::string fileOf(sqlite3* db)
 {
     const char* file = sqlite3_db_filename(db, "main");
-    if (file == nullptr || *file == '\0') return true;
-    for (const char* suffix : kCompanionSuffixes) {
-        const std::string companion = std::string(file) + suffix;
-        const Companion at = companionAt(companion, suffix);
-        // The shared memory is read only beside a write-ahead log.
-        if (!at.refusal.empty() &&
-            (std::strcmp(suffix, "-shm") != 0 || Orvane::FileHelper::entryExists(std::string(file) + "-wal"))) {
-            why = at.refusal;
-            Orvane::Log::errorf("the progress database {%s} is left as it is: %s", file, why.c_str());
-            return false;
-        }
-        if (at.stranger.empty()) continue;
-        const std::string kept = Orvane::FileHelper::moveAside(companion);
-        if (kept.empty()) {
-            why = companion + " (" + at.stranger + ") stands where the database's own file goes and cannot be moved";
-            Orvane::Log::errorf("{%s} is %s, not the database's own; it cannot be moved aside", companion.c_str(),
-                                at.stranger.c_str());
-            return false;
-        }
-        Orvane::Log::warningf("{%s} is %s, not the database's own; it is kept as {%s}", companion.c_str(),
-                              at.stranger.c_str(), kept.c_str());
-    }
-    return true;
+    return file != nullptr ? file : "";
 }
 
 std::string quoted(const std::string& identifier)
@@ -589,7 +493,7 @@ std::string salvageReadableTables(const std::string& playersPath, bool& held, Lo
     if (!Orvane::FileHelper::fileExists(playersPath) || !databaseFileCanBeOpened(playersPath) ||
         sqlite3_open_v2(playersPath.c_str(), &players, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         LongPathVfs::name()) != SQLITE_OK ||
-        !keepAsideStrangers(players, why)) {
+        !DatabaseCompanions::keepAsideStrangers(fileOf(players), why)) {
         sqlite3_close(players);
         return std::string();
     }
@@ -860,7 +764,7 @@ bool GameSettings::openDatabase(std::string path, unsigned int flags)
         return false;
     }
     std::string why;
-    if (!keepAsideStrangers(db, why)) {
+    if (!DatabaseCompanions::keepAsideStrangers(fileOf(db), why)) {
         openRefusal() = why;
         sqlite3_close(db);
         Database = nullptr;

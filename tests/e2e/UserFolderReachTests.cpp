@@ -260,21 +260,27 @@ TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadLeavesTheDatabase
         // first pages a small cache spilled to the database, cut short; or a
         // committed write of a log never checkpointed.
         const char* leaveIt;
-        const char* progressAfter;  // once it can be read
+        const char* progressAfter;  // once it is the player's
+        fs::perms mode;             // the other user's file's
+        const char* why;            // what the start says of it, {} for its path
     };
+    const char* const kCutWrite =
+        "c.execute('PRAGMA cache_size = 10'); c.execute('BEGIN'); c.execute('UPDATE LevelInfo SET BestTime = 5'); "
+        "c.execute('CREATE TABLE junk (x)'); c.execute('WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+        "FROM n WHERE i < 3000) INSERT INTO junk SELECT randomblob(500) FROM n')";
+    const fs::perms theirsAlone = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms readableByAll = theirsAlone | fs::perms::group_read | fs::perms::others_read;
     const Case cases[] = {
-        {"-journal",
-         "c.execute('PRAGMA cache_size = 10'); c.execute('BEGIN'); c.execute('UPDATE LevelInfo SET BestTime = 5'); "
-         "c.execute('CREATE TABLE junk (x)'); c.execute('WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-         "FROM n WHERE i < 3000) INSERT INTO junk SELECT randomblob(500) FROM n')",
-         "41234/4"},
+        {"-journal", kCutWrite, "41234/4", theirsAlone, "{} beside it cannot be read: Permission denied"},
         {"-wal",
          "c.execute('PRAGMA journal_mode = WAL'); c.execute(\"UPDATE LevelInfo SET BestTime = 40999 WHERE Filename "
          "= 'intro_grow_tall.scene'\")",
-         "40999/4"},
+         "40999/4", theirsAlone, "{} beside it cannot be read: Permission denied"},
+        {"-journal", kCutWrite, "41234/4", readableByAll,
+         "{} beside it holds a write cut short, which cannot be rolled back: {} cannot be written: Permission denied"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.companion);
+        SCOPED_TRACE(std::string(c.companion) + (c.mode == readableByAll ? ", readable" : ""));
         const fs::path user = fs::path(dir.path()) / "u";
         fs::remove_all(user);
         fs::copy(made, user, fs::copy_options::recursive);
@@ -296,13 +302,16 @@ TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadLeavesTheDatabase
             if (entry.path() == companion) continue;
             ASSERT_TRUE(PlayerRights::give(entry.path().string(), entry.is_directory() ? 0755 : 0644));
         }
-        fs::permissions(companion, fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(companion, c.mode);
         const std::map<std::string, std::string> before = TestSupport::folderEntries(user.string());
+        std::string why = c.why;
+        for (std::string::size_type at = why.find("{}"); at != std::string::npos; at = why.find("{}")) {
+            why.replace(at, 2, companion.string());
+        }
 
         const std::string held = play(user, kReadBack, game, PlayerRights::launcher());
         EXPECT_EQ(linesWith(held, {"Your progress cannot be saved: the progress database " + database.string() +
-                                       " cannot be opened (" + companion.string() +
-                                       " beside it cannot be read: Permission denied)"})
+                                       " cannot be opened (" + why + ")"})
                       .size(),
                   1u)
             << "told once, naming the file and why: " << held;
@@ -313,7 +322,7 @@ TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadLeavesTheDatabase
         EXPECT_EQ(keptAside(user), std::vector<std::string>()) << held;
         EXPECT_FALSE(fs::exists(user / "progress-salvage.db")) << held;
 
-        // The player may read it now.
+        // The player's now.
         if (!PlayerRights::give(companion.string(), 0644)) {
             ADD_FAILURE() << "the file beside the database is gone: " << held;
             continue;

@@ -277,6 +277,8 @@ public:
     // at most the total stars (also output).
     static bool getLockedStatusForLevelPack(std::string pack, int& starsRequired, int& totalStars);
     static bool unlockLevelPack(std::string pack);
+    // Whether a saved replay of the level can be watched: listed, and its
+    // files there (SavedReplayFiles::isPresent).
     static bool levelFileHasSavedReplays(const std::string& level);
     // The level's reference ghost: "/ReferenceGhosts/<level>.carreplay" under
     // the content folder, else under the user store. The path is the last one

@@ -233,14 +233,63 @@ TEST_F(UserFolderReach, ALinkIntoAFolderAwayAtOneStartIsLeftAndUsedAgainAtTheNex
     }
 }
 
+// A restore or a sync that brings the progress database before the saved
+// replays' files: the start that finds a replay's files away (its folder
+// empty, or not there) keeps its row, and says it is left out of the list
+// until they are back; the next start, the files back, has it as it was,
+// under its own name, its files untouched.
+TEST_F(UserFolderReach, AReplayWhoseFilesAreAwayKeepsItsRowAndItsName)
+{
+    const fs::path made = fs::path(dir.path()) / "made";
+    ASSERT_NE(play(made, kFirstStart), "");
+    const std::string saved = play(made, kFinishAndSaveReplay);
+    const std::string replayId = TestSupport::sqlValue((made / "Zq3.db").string(), "SELECT ID FROM SavedReplaysInfo");
+    const std::string row = replayId + "/REPLAY_TE/" + kLevel;
+    const auto rowsOf = [](const fs::path& user) {
+        return TestSupport::sqlValue((user / "Zq3.db").string(),
+                                     "SELECT group_concat(ID || '/' || Name || '/' || LevelName, ';') FROM "
+                                     "SavedReplaysInfo");
+    };
+    ASSERT_EQ(rowsOf(made), row) << saved;
+    const std::map<std::string, std::string> files = TestSupport::folderEntries((made / "Replays").string());
+    ASSERT_EQ(files.count(replayId + ".replay"), 1u) << saved;
+
+    for (const bool folderThere : {true, false}) {
+        SCOPED_TRACE(folderThere ? "the replays' folder empty" : "no replays' folder");
+        const fs::path user = fs::path(dir.path()) / "u";
+        const fs::path away = fs::path(dir.path()) / "away";
+        fs::remove_all(user);
+        fs::remove_all(away);
+        fs::copy(made, user, fs::copy_options::recursive);
+        fs::rename(user / "Replays", away);
+        if (folderThere) fs::create_directories(user / "Replays");
+
+        const std::string awayOut = play(user, kReadBack);
+        EXPECT_EQ(rowsOf(user), row) << awayOut;
+        EXPECT_EQ(linesWith(awayOut, {"saved replay " + replayId + " {REPLAY_TE} is left out of the list until its "
+                                      "file " + replayId + ".replay is back"})
+                      .size(),
+                  1u)
+            << awayOut;
+
+        fs::remove_all(user / "Replays");
+        fs::rename(away, user / "Replays");
+        const std::string backOut = play(user, kReadBack);
+        EXPECT_EQ(rowsOf(user), row) << backOut;
+        EXPECT_EQ(TestSupport::folderEntries((user / "Replays").string()), files) << backOut;
+        EXPECT_EQ(backOut.find("left out"), std::string::npos) << backOut;
+    }
+}
+
 // The progress database's journal or write-ahead log, SQLite's own and
-// holding a write, but owned by another user and readable by them alone (a
-// backup restored as root): the start leaves the database and that file as
-// they are, says which file it cannot read and why, and plays without
-// saving. Once the player may read it, the next start rolls the journal back
-// or reads the log, and plays on with the progress. The game runs as a
-// player (root reads past any mode).
-TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadLeavesTheDatabaseAsItIs)
+// holding a write, but owned by another user and readable by them alone, or
+// a journal they alone may write (a backup restored as root): the start
+// leaves the database and that file as they are, says which file it cannot
+// read or roll back and why, and plays without saving. Once the file is the
+// player's, the next start rolls the journal back or reads the log, and
+// plays on with the progress. The game runs as a player (root reads and
+// writes past any mode).
+TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadOrRollBackLeavesTheDatabaseAsItIs)
 {
     using TestSupport::PlayerRights;
     ASSERT_TRUE(PlayerRights::give(dir.path(), 0755));

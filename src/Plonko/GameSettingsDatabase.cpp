@@ -8,11 +8,13 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,6 +30,7 @@
 #include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/SavedReplayFiles.h"
+#include "Plonko/UntoldSalvage.h"
 #include "Plonko/UserConfiguration.h"
 
 namespace Plonko {
@@ -193,36 +196,64 @@ bool copySeed(const std::string& seed, const std::string& user)
     return Orvane::FileHelper::readWholeFile(seed, bytes) && Orvane::FileHelper::replaceWholeFile(user, bytes);
 }
 
-// Renames the database and its journal files to a backup name that is not
-// taken yet; the player's data is never deleted.
-// Renames the database and its journal files to a backup name that is not
-// taken yet; the player's data is never deleted. The backup's path, or "".
-std::string moveAside(const std::string& path)
+// The name a database is made anew under, beside the file it is to replace:
+// a name of the game's own, freed before it is made (what a start cut short
+// left there is never the player's), that takes the file's place only once
+// the new database is whole on the disk.
+const char* const kMadeAnewSuffix = ".new";
+
+// A start cut short at each step of making the database anew, for the tests
+// that hold every moment of it whole: PLONKO3_STOP_AT_SALVAGE_STEP=N in the
+// environment ends the game at once, as a crash or a power cut would
+// (SIGKILL), as it reaches the Nth step. Every step is logged.
+void salvageStep(const char* what)
 {
-    const std::string backup = GameSettings::_moveAside(path);
+    static int step = 0;
+    static const char* const stopAt = std::getenv("PLONKO3_STOP_AT_SALVAGE_STEP");
+    ++step;
+    Orvane::Log::debugf("making the progress database anew, step %d: %s", step, what);
+    if (stopAt != nullptr && std::atoi(stopAt) == step) ::raise(SIGKILL);
+}
+
+// Keeps the player's copy that cannot be used (the file itself, where a
+// link the player keeps leads) whole under a backup name beside it, with
+// the files SQLite kept beside it; the player's data is never deleted. The
+// copy stays where it is, to be replaced by the new database in one rename,
+// so that a start cut short at any moment leaves either it or the new one
+// there. Something that is no file in its place (a FIFO, a folder), which
+// holds no rows, is moved aside instead. The backup's path, or "".
+std::string keepAside(const std::string& real)
+{
+    struct stat st {};
+    const bool file = ::lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::string backup =
+        file ? Orvane::FileHelper::keepCopyAside(real) : GameSettings::_moveAside(real);
     if (backup.empty()) {
-        Orvane::Log::errorf("could not move the progress database {%s} aside", path.c_str());
+        Orvane::Log::errorf("could not keep the progress database {%s} aside", real.c_str());
         return backup;
     }
     for (const std::string& suffix : DatabaseCompanions::suffixes()) {
-        const std::string companion = path + suffix;
+        const std::string companion = real + suffix;
         if (Orvane::FileHelper::entryExists(companion)) std::rename(companion.c_str(), (backup + suffix).c_str());
     }
-    Orvane::Log::warningf("the progress database {%s} could not be used; it is kept as {%s}", path.c_str(),
+    Orvane::Log::warningf("the progress database {%s} could not be used; it is kept as {%s}", real.c_str(),
                           backup.c_str());
     return backup;
 }
 
 // The most the game adds to the database's name where the file really lies:
 // one of SQLite's files beside it kept aside, stamped (or the database kept
-// aside, its companions with it), or the temporary it is made through.
+// aside, its companions with it), the temporary it is made through, or the
+// database made anew beside it and a folder at its journal's name kept aside.
 std::size_t longestBesideDatabase()
 {
     std::size_t longest = Orvane::BinaryOutputFile::longestEnding();
     for (const std::string& suffix : DatabaseCompanions::suffixes()) {
         longest = std::max(longest, suffix.size() + Orvane::FileHelper::kLongestAsideSuffix);
     }
-    return longest;
+    longest = std::max(longest, std::strlen(kMadeAnewSuffix) + Orvane::BinaryOutputFile::longestEnding());
+    return std::max(longest, std::strlen(kMadeAnewSuffix) + std::strlen("-journal") +
+                                 Orvane::FileHelper::kLongestAsideSuffix);
 }
 
 // Where the file at the path (a link the player keeps, or the file itself)
@@ -522,7 +553,9 @@ std::string salvageReadableTables(const std::string& playersPath, bool& held, Lo
         }
         for (const std::string& table : tables) {
             if (held) break;
-            if (table != kVersionTable) salvageTable(players, table, playersPath, losses, held);
+            if (table == kVersionTable) continue;
+            salvageStep("a table of the player's copy read");
+            salvageTable(players, table, playersPath, losses, held);
         }
         execute(players, "DETACH DATABASE salvage");
     }
@@ -662,10 +695,77 @@ bool carryRows(const std::string& keptPath, Losses& losses)
     std::vector<std::string> tables;
     const bool read = tablesOf(db, "kept", tables);
     for (const std::string& table : tables) {
-        if (table != kVersionTable) carryTable(db, table, losses);
+        if (table == kVersionTable) continue;
+        salvageStep("a table carried into the new database");
+        carryTable(db, table, losses);
     }
     execute(db, "DETACH DATABASE kept");
     return read;
+}
+
+// Makes the database anew beside the player's copy (at its real path: the
+// file a link the player keeps leads to), from the seed and the rows the
+// salvage holds, and puts it in the copy's place whole or not at all. The
+// new one is made under a name of the game's own and synced; the copy is
+// kept aside under a second name, and what the start is to tell is kept for
+// a start cut short; then one rename puts the new one in the copy's place.
+// A start cut short before the rename leaves the copy where it was, to be
+// made anew again with the same words; one cut short after it leaves the new
+// one, and its words for the next start. False, with the player's copy left
+// where it was, when it could not be made or put in place.
+bool makeAnew(const std::string& seed, const std::string& real, const std::string& salvage, Losses& losses,
+              UntoldSalvage& made)
+{
+    const std::string fresh = real + kMadeAnewSuffix;
+    std::string bytes;
+    if (!removeSalvage(fresh) || !Orvane::FileHelper::readWholeFile(seed, bytes) ||
+        !Orvane::FileHelper::replaceOwnFile(fresh, bytes)) {
+        Orvane::Log::errorf("could not copy bundle database beside the player's! {%s}", fresh.c_str());
+        removeSalvage(fresh);
+        return false;
+    }
+    salvageStep("the bundled database copied beside the player's");
+    made.nothingCarried = true;
+    if (!salvage.empty() && GameSettings::openDatabase(fresh, SQLITE_OPEN_READWRITE)) {
+        // A scratch file until it is whole: it is synced once, at the end.
+        execute(GameSettings::Database, "PRAGMA journal_mode = MEMORY");
+        execute(GameSettings::Database, "PRAGMA synchronous = OFF");
+        made.nothingCarried = !carryRows(salvage, losses);
+        GameSettings::closeDatabase();
+    }
+    made.lost = losses;
+    // Read whole: nothing of it is left for a start after this one.
+    if (!salvage.empty()) removeSalvage(salvage);
+    if (!Orvane::FileHelper::syncFile(fresh)) {
+        Orvane::Log::errorf("the new progress database {%s} could not be put on the disk", fresh.c_str());
+        removeSalvage(fresh);
+        return false;
+    }
+    salvageStep("the new database on the disk");
+    made.keptAs = keepAside(real);
+    if (made.keptAs.empty()) {
+        removeSalvage(fresh);
+        return false;
+    }
+    salvageStep("the player's copy kept aside");
+    // Without it only a start cut short from here on would not tell.
+    made.write(GameSettings::UserStoreBasePath, fresh);
+    salvageStep("what the start tells kept for the next start");
+    // Their marks waited on the rows of the copy being replaced.
+    SavedReplayFiles::forgetChanges();
+    salvageStep("the saved replays' marks cleared");
+    if (std::rename(fresh.c_str(), real.c_str()) != 0) {
+        Orvane::Log::errorf("the new progress database {%s} could not take the place of {%s}: %s", fresh.c_str(),
+                            real.c_str(), std::strerror(errno));
+        UntoldSalvage::remove(GameSettings::UserStoreBasePath);
+        removeSalvage(fresh);
+        return false;
+    }
+    salvageStep("the new database in the player's copy's place");
+    if (!Orvane::FileHelper::syncFolderOf(real)) {
+        Orvane::Log::warningf("could not sync the folder of %s", real.c_str());
+    }
+    return true;
 }
 
 // The database's version, -1 when it cannot be read; *held tells whether
@@ -1016,27 +1116,29 @@ bool GameSettings::prepareProgressDatabase()
         if (replace) {
             // Whatever of the player's copy still reads goes on: all of it
             // after a failed upgrade, every row whose pages are whole after
-            // damage. Read before anything is moved, so that a copy another
-            // program holds is left where it is, with the saved replays'
-            // marks that wait on its rows.
+            // damage. Read before anything is made or kept aside, so that a
+            // copy another program holds is left where it is, with the
+            // saved replays' marks that wait on its rows.
             Losses losses;
             const std::string salvage = salvageReadableTables(user, held, losses);
             if (held) return leaveHeld();
-            SavedReplayFiles::forgetChanges();
-            sDatabaseKeptAs = moveAside(user);
-            if (sDatabaseKeptAs.empty() || !copySeed(seed, user)) {
-                if (!sDatabaseKeptAs.empty())
-                    Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
-                if (!salvage.empty()) removeSalvage(salvage);
-                return false;
-            }
-            sDatabaseNothingCarried = true;
-            if (!salvage.empty() && openDatabase(user, SQLITE_OPEN_READWRITE)) {
-                sDatabaseNothingCarried = !carryRows(salvage, losses);
-                closeDatabase();
-            }
-            sDatabaseRowsLost = losses;
+            UntoldSalvage made;
+            const bool inPlace = makeAnew(seed, real, salvage, losses, made);
             if (!salvage.empty()) removeSalvage(salvage);
+            if (!inPlace) return false;
+            sDatabaseKeptAs = made.keptAs;
+            sDatabaseNothingCarried = made.nothingCarried;
+            sDatabaseRowsLost = made.lost;
+        }
+    }
+    // A start cut short after its new database took the old one's place, and
+    // before it told the player, left what it had to tell.
+    if (sDatabaseKeptAs.empty()) {
+        if (const std::optional<UntoldSalvage> untold = UntoldSalvage::read(UserStoreBasePath, real)) {
+            Orvane::Log::infof("the last start made the progress database anew and did not tell of it; this one does");
+            sDatabaseKeptAs = untold->keptAs;
+            sDatabaseNothingCarried = untold->nothingCarried;
+            sDatabaseRowsLost = untold->lost;
         }
     }
     if (!openDatabase(user, SQLITE_OPEN_READWRITE)) {
@@ -1044,9 +1146,16 @@ bool GameSettings::prepareProgressDatabase()
         return false;
     }
     // The saved replays' rows and files agree from here on, at every start:
-    // a copy made anew lists again the replays it lacks rows for.
-    SavedReplayFiles::tidy(user);
+    // a copy made anew lists again the replays it lacks rows for, from the
+    // copies kept beside the file.
+    SavedReplayFiles::tidy(real);
     return true;
+}
+
+void GameSettings::databaseKeptAsideTold()
+{
+    salvageStep("the start told of the database made anew");
+    UntoldSalvage::remove(UserStoreBasePath);
 }
 
 } // namespace Plonko

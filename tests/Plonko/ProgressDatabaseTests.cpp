@@ -642,7 +642,7 @@ TEST_F(StartUp, EveryRowThatStillReadsIsCarriedOutOfADamagedCopyAndWhatWasLostIs
                                     "BrushInfo ORDER BY rowid)"),
                   brushes);
         EXPECT_EQ(GameSettings::getRowCountForQuery("PRAGMA database_list"), 1) << "the kept copy is let go";
-        EXPECT_TRUE(filesStartingWith(folder.file("user"), "progress-salvage").empty());
+        EXPECT_TRUE(filesStartingWith(folder.file("user"), "progress-salvage.db").empty());
         GameSettings::closeDatabase();
     }
 }
@@ -771,7 +771,7 @@ TEST_F(StartUp, ACopyAnotherProgramHoldsIsLeftAsItIsAtEveryStep)
         EXPECT_NE(log.find("is held by another program: it is left as it is"), std::string::npos) << log;
         EXPECT_TRUE(TestSupport::readFileBytes(userCopy) == before) << "the copy is written";
         EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db"), std::vector<std::string>{userCopy});
-        EXPECT_TRUE(filesStartingWith(folder.file("user"), "progress-salvage").empty());
+        EXPECT_TRUE(filesStartingWith(folder.file("user"), "progress-salvage.db").empty());
 
         ASSERT_TRUE(prepare()) << log;
         EXPECT_FALSE(GameSettings::databaseHeld());
@@ -826,7 +826,7 @@ TEST_F(StartUp, ACopyAtAPathLongerThanSQLitesOwnIsPlayedWhereItIs)
         EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234);
         EXPECT_EQ(std::string(sqlite3_db_filename(GameSettings::Database, "main")), copy);
         EXPECT_EQ(filesStartingWith(deep, "Zq3.db.backup-").size(), c.failedUpgrade ? 1u : 0u);
-        EXPECT_TRUE(filesStartingWith(deep, "progress-salvage").empty());
+        EXPECT_TRUE(filesStartingWith(deep, "progress-salvage.db").empty());
         {
             Plonko::ProgressTransaction write(GameSettings::Database);
             EXPECT_TRUE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 3));

@@ -22,6 +22,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
+#include "Plonko/UntoldSalvage.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
@@ -249,6 +250,31 @@ TEST_F(StartUp, AnUnreadableCopyIsMovedAsideNotDeleted)
     std::ofstream(userCopy) << "again";
     ASSERT_TRUE(prepare()) << log;
     EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db.backup-").size(), 2u);
+}
+
+// A damaged copy the player keeps as a link (on another disk, in a sync
+// folder) is made anew where the link leads: the link stays, the new
+// database takes the file's place, and the old one is kept beside the file.
+TEST_F(StartUp, ADamagedCopyKeptAsALinkIsMadeAnewWhereTheLinkLeads)
+{
+    fs::create_directories(folder.file("elsewhere"));
+    const std::string copy = folder.file("elsewhere/progress.db");
+    makePlayersCopy(copy, false, false);
+    ASSERT_TRUE(TestSupport::garblePage(copy, TestSupport::rootPageOf(copy, "sqlite_autoindex_LevelInfo_1")));
+    const std::string damaged = TestSupport::readFileBytes(copy);
+    fs::create_symlink(copy, userCopy);
+
+    ASSERT_TRUE(prepare()) << log;
+    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234) << log;
+    GameSettings::closeDatabase();
+    EXPECT_EQ(fs::read_symlink(userCopy), copy);
+    const std::vector<std::string> kept = filesStartingWith(folder.file("elsewhere"), "progress.db.backup-");
+    ASSERT_EQ(kept.size(), 1u) << log;
+    EXPECT_EQ(GameSettings::databaseKeptAs(), kept[0]);
+    EXPECT_EQ(TestSupport::readFileBytes(kept[0]), damaged);
+    EXPECT_EQ(queryOn(copy, "PRAGMA quick_check"), "ok");
+    EXPECT_EQ(TestSupport::progressDatabaseFiles(folder.file("user")),
+              (std::vector<std::string>{"Zq3.db", Plonko::UntoldSalvage::fileName()}));
 }
 
 TEST_F(StartUp, AFailedUpgradeStopsMovesTheCopyAsideAndCarriesTheProgress)

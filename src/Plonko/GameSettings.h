@@ -217,8 +217,9 @@ public:
     // (SavedReplayFiles::forgetChanges): the rows they wait on went with the
     // old copy. Then the saved replays are tidied (SavedReplayFiles::tidy):
     // what a save or delete cut short left goes unless a kept copy lists it, a
-    // replay without its row is listed again or kept aside. False when no
-    // usable database is open at the end.
+    // replay without its row is listed again or kept aside, and a row whose
+    // files are away keeps its name for them. False when no usable database
+    // is open at the end.
     static bool prepareProgressDatabase();
     // Where the last prepareProgressDatabase kept the player's copy it made
     // anew (a damaged copy, one that could not be upgraded), or where the

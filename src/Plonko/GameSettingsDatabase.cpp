@@ -215,19 +215,19 @@ void salvageStep(const char* what)
     if (stopAt != nullptr && std::atoi(stopAt) == step) ::raise(SIGKILL);
 }
 
-// Keeps the player's copy that cannot be used (the file itself, where a
-// link the player keeps leads) whole under a backup name beside it, with
-// the files SQLite kept beside it; the player's data is never deleted. The
-// copy stays where it is, to be replaced by the new database in one rename,
-// so that a start cut short at any moment leaves either it or the new one
-// there. Something that is no file in its place (a FIFO, a folder), which
-// holds no rows, is moved aside instead. The backup's path, or "".
+// Keeps what stands in the place of the player's copy that cannot be used
+// whole under a backup name beside it, with the files SQLite kept beside
+// it; the player's data is never deleted. It stays where it is (a second
+// name is made), to be replaced by the new database in one rename, so that
+// a start cut short at any moment leaves either it or the new one there. A
+// folder in its place, which holds no rows, is moved aside instead. The
+// backup's path, or "".
 std::string keepAside(const std::string& real)
 {
     struct stat st {};
-    const bool file = ::lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool folder = ::lstat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     const std::string backup =
-        file ? Orvane::FileHelper::keepCopyAside(real) : GameSettings::_moveAside(real);
+        folder ? GameSettings::_moveAside(real) : Orvane::FileHelper::keepCopyAside(real);
     if (backup.empty()) {
         Orvane::Log::errorf("could not keep the progress database {%s} aside", real.c_str());
         return backup;
@@ -244,16 +244,34 @@ std::string keepAside(const std::string& real)
 // The most the game adds to the database's name where the file really lies:
 // one of SQLite's files beside it kept aside, stamped (or the database kept
 // aside, its companions with it), the temporary it is made through, or the
-// database made anew beside it and a folder at its journal's name kept aside.
+// database made anew beside it, made through a temporary of its own.
 std::size_t longestBesideDatabase()
 {
     std::size_t longest = Orvane::BinaryOutputFile::longestEnding();
     for (const std::string& suffix : DatabaseCompanions::suffixes()) {
         longest = std::max(longest, suffix.size() + Orvane::FileHelper::kLongestAsideSuffix);
     }
-    longest = std::max(longest, std::strlen(kMadeAnewSuffix) + Orvane::BinaryOutputFile::longestEnding());
-    return std::max(longest, std::strlen(kMadeAnewSuffix) + std::strlen("-journal") +
-                                 Orvane::FileHelper::kLongestAsideSuffix);
+    return std::max(longest, std::strlen(kMadeAnewSuffix) + Orvane::BinaryOutputFile::longestEnding());
+}
+
+
+// Where the entry at the path lies (a link itself, not what it leads to):
+// the links in the folders above it resolved. "" with tooLong set when that
+// is longer than the system takes a path; the fallback when the entry is ""
+// or its folder cannot be resolved.
+std::string realEntryPath(const std::string& entry, const std::string& fallback, bool& tooLong)
+{
+    tooLong = false;
+    const std::string::size_type slash = entry.find_last_of('/');
+    if (entry.empty() || slash == std::string::npos) return fallback;
+    char* folder = ::realpath(slash == 0 ? "/" : entry.substr(0, slash).c_str(), nullptr);
+    if (folder == nullptr) {
+        tooLong = errno == ENAMETOOLONG;
+        return tooLong ? std::string() : fallback;
+    }
+    std::string real = folder;
+    std::free(folder);
+    return (real == "/" ? std::string() : real) + entry.substr(slash);
 }
 
 // Where the file at the path (a link the player keeps, or the file itself)
@@ -262,18 +280,7 @@ std::size_t longestBesideDatabase()
 // path itself when its folder cannot be resolved (SQLite then says why).
 std::string realPathOf(const std::string& path, bool& tooLong)
 {
-    tooLong = false;
-    const std::string target = Orvane::FileHelper::linkTarget(path);
-    const std::string::size_type slash = target.find_last_of('/');
-    if (target.empty() || slash == std::string::npos) return path;
-    char* folder = ::realpath(slash == 0 ? "/" : target.substr(0, slash).c_str(), nullptr);
-    if (folder == nullptr) {
-        tooLong = errno == ENAMETOOLONG;
-        return tooLong ? std::string() : path;
-    }
-    std::string real = folder;
-    std::free(folder);
-    return (real == "/" ? std::string() : real) + target.substr(slash);
+    return realEntryPath(Orvane::FileHelper::linkTarget(path), path, tooLong);
 }
 
 // SQLite opens a database with a blocking call: a FIFO in its place would
@@ -703,9 +710,27 @@ bool carryRows(const std::string& keptPath, Losses& losses)
     return read;
 }
 
-// Makes the database anew beside the player's copy (at its real path: the
-// file a link the player keeps leads to), from the seed and the rows the
-// salvage holds, and puts it in the copy's place whole or not at all. The
+// Frees the names of a database to be made anew and of its journal: what a
+// start cut short left there goes. A folder at the journal's name is left
+// (kept aside, its name would lie deeper than the rule the database is held
+// to allows): the database is not made anew while it stands. False when
+// something stays.
+bool freeMadeAnewNames(const std::string& fresh)
+{
+    const std::string journal = fresh + "-journal";
+    struct stat st {};
+    if (::lstat(journal.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        Orvane::Log::errorf("a folder stands at {%s}, where the journal of the new progress database goes",
+                            journal.c_str());
+        return false;
+    }
+    return removeSalvage(fresh);
+}
+
+// Makes the database anew in the place of the player's copy (its real path:
+// the file a link the player keeps leads to, or the link itself when it
+// leads to no file), from the seed and the rows the salvage holds, and puts
+// it there whole or not at all. The
 // new one is made under a name of the game's own and synced; the copy is
 // kept aside under a second name, and what the start is to tell is kept for
 // a start cut short; then one rename puts the new one in the copy's place.
@@ -718,7 +743,7 @@ bool makeAnew(const std::string& seed, const std::string& real, const std::strin
 {
     const std::string fresh = real + kMadeAnewSuffix;
     std::string bytes;
-    if (!removeSalvage(fresh) || !Orvane::FileHelper::readWholeFile(seed, bytes) ||
+    if (!freeMadeAnewNames(fresh) || !Orvane::FileHelper::readWholeFile(seed, bytes) ||
         !Orvane::FileHelper::replaceOwnFile(fresh, bytes)) {
         Orvane::Log::errorf("could not copy bundle database beside the player's! {%s}", fresh.c_str());
         removeSalvage(fresh);
@@ -1122,8 +1147,15 @@ bool GameSettings::prepareProgressDatabase()
             Losses losses;
             const std::string salvage = salvageReadableTables(user, held, losses);
             if (held) return leaveHeld();
+            // Made anew where the link the player keeps leads, the link left
+            // as it is; a link that leads to no file (a folder, a loop) is
+            // itself replaced, kept aside under a second name.
+            bool ignored = false;
+            const std::string place = Orvane::FileHelper::isUnusableLink(user, Orvane::FileHelper::EntryKind::File)
+                                          ? realEntryPath(user, user, ignored)
+                                          : real;
             UntoldSalvage made;
-            const bool inPlace = makeAnew(seed, real, salvage, losses, made);
+            const bool inPlace = makeAnew(seed, place, salvage, losses, made);
             if (!salvage.empty()) removeSalvage(salvage);
             if (!inPlace) return false;
             sDatabaseKeptAs = made.keptAs;
@@ -1148,7 +1180,8 @@ bool GameSettings::prepareProgressDatabase()
     // The saved replays' rows and files agree from here on, at every start:
     // a copy made anew lists again the replays it lacks rows for, from the
     // copies kept beside the file.
-    SavedReplayFiles::tidy(real);
+    bool ignored = false;
+    SavedReplayFiles::tidy(realPathOf(user, ignored));
     return true;
 }
 

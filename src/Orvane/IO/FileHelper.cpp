@@ -243,12 +243,16 @@ std::string FileHelper::moveAside(const std::string& path, int folder)
 std::string FileHelper::keepCopyAside(const std::string& path)
 {
     struct stat file;
-    if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return std::string();
+    if (::lstat(path.c_str(), &file) != 0 || S_ISDIR(file.st_mode)) return std::string();
     std::string backup = asideNameOfSameFile(path, file);
     if (!backup.empty()) return backup;
     backup = freeAsideName(path, AT_FDCWD);
-    // No byte is written twice where a second name does.
-    if (::link(path.c_str(), backup.c_str()) != 0 && !copyWhole(path, backup)) return std::string();
+    // No byte is written twice where a second name does. A link is named
+    // again itself (linkat follows none).
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), 0) != 0 &&
+        !(S_ISREG(file.st_mode) && copyWhole(path, backup))) {
+        return std::string();
+    }
     if (!syncFolderOf(backup)) Log::warningf("could not sync the folder of %s", backup.c_str());
     return backup;
 }

@@ -50,12 +50,13 @@ public:
     // The most moveAside adds to a name: ".backup-YYYYmmdd-HHMMSS-NN" (a
     // hundredth keep-aside of one name within a second is not met).
     static constexpr std::size_t kLongestAsideSuffix = sizeof(".backup-20240101-000000-99") - 1;
-    // Keeps a copy of the regular file at the path under the name moveAside
-    // would give it, the file left where it is: a second name of the same
-    // file (a hard link) where the file system makes one, else a whole copy,
-    // synced. A name of that kind that is the same file already (a second
-    // name an earlier keep-aside made, cut short before the file was
-    // replaced) is the copy, and no other is made. The folder is synced.
+    // Keeps what stands at the path (a file, or a link itself, never what it
+    // leads to, or a FIFO; no folder) under the name moveAside would give it,
+    // and leaves it where it is: a second name of the same entry (a hard
+    // link) where the file system makes one, else, for a regular file, a
+    // whole copy, synced. A name of that kind that is the same entry already
+    // (a second name an earlier keep-aside made, cut short before the entry
+    // was replaced) is the copy, and no other is made. The folder is synced.
     // The copy's name, or "" when none could be kept (nothing is then left
     // at a new name).
     static std::string keepCopyAside(const std::string& path);

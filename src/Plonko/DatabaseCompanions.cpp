@@ -252,7 +252,8 @@ std::string anotherCopys(int fd, off_t size, std::uint32_t sector, std::uint32_t
 // zeroed (journal_mode PERSIST, or cut down to a size limit), one cut short
 // before its first sync has the magic and the record count not written yet:
 // both roll back nothing, and the rest of their header sector is zeros.
-DatabaseCompanions::Verdict judgeJournal(const std::string& database, const std::string& path, int fd, off_t size)
+DatabaseCompanions::Verdict judgeJournal(const std::string& database, const DatabaseHeader& header,
+                                         const std::string& path, int fd, off_t size)
 {
     const DatabaseCompanions::Verdict ownFile;
     const DatabaseCompanions::Verdict noJournal{"a file that is no journal", ""};
@@ -278,7 +279,6 @@ DatabaseCompanions::Verdict judgeJournal(const std::string& database, const std:
         return {"a journal whose header is damaged or cut short", ""};
     }
     if (writerHolds(database)) return ownFile;
-    const DatabaseHeader header = headerOf(database);
     // SQLite deletes it unread: the database it belonged to is gone.
     if (header.opened && header.size == 0) return {"a journal beside an empty database", ""};
     const std::string other = anotherCopys(fd, size, sector, pageSize, header);
@@ -307,13 +307,23 @@ DatabaseCompanions::Verdict DatabaseCompanions::judge(const std::string& databas
     const auto unreadable = [&path](int error) {
         return Verdict{"", path + " beside it cannot be read: " + std::strerror(error)};
     };
+    // SQLite reads any log it finds into the database, whatever the
+    // database's header says (and deletes one beside an empty one): beside
+    // one that keeps none, whatever stands there is not its own.
+    const DatabaseHeader header = headerOf(database);
+    const bool keepsNoLog = (header.opened && header.size == 0) || (header.readable && !header.keepsLog);
     // Judged with the rights the game opens files with.
-    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) return unreadable(errno);
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) {
+        if (suffix == kWal && keepsNoLog) {
+            return {"a file the game may not read, beside a database that keeps no write-ahead log", ""};
+        }
+        return unreadable(errno);
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return unreadable(errno);
     Verdict verdict;
     if (suffix == kJournal) {
-        verdict = judgeJournal(database, path, fd, st.st_size);
+        verdict = judgeJournal(database, header, path, fd, st.st_size);
     } else if (suffix == kWal) {
         unsigned char head[4] = {};
         const bool logged = st.st_size == 0 || (readAt(fd, head, sizeof(head), 0) &&
@@ -321,13 +331,8 @@ DatabaseCompanions::Verdict DatabaseCompanions::judge(const std::string& databas
                                                  std::memcmp(head, kWalMagic[1], sizeof(head)) == 0));
         if (!logged) {
             verdict = {"a file that is no write-ahead log", ""};
-        } else {
-            // SQLite reads any log it finds into the database, whatever the
-            // database's header says (and deletes one beside an empty one).
-            const DatabaseHeader header = headerOf(database);
-            if ((header.opened && header.size == 0) || (header.readable && !header.keepsLog)) {
-                verdict = {"a write-ahead log, beside a database that keeps none", ""};
-            }
+        } else if (keepsNoLog) {
+            verdict = {"a write-ahead log, beside a database that keeps none", ""};
         }
     } else if (st.st_size != 0 && st.st_size != 3 && st.st_size % kSharedMemoryRegion != 0) {
         verdict = {"a file that is no shared memory of a write-ahead log", ""};

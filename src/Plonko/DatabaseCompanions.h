@@ -48,9 +48,10 @@ public:
     // journal to roll back that the game may not write, beside a database or
     // in a folder it may not write, is refused.
     //
-    // A write-ahead log is a stranger beside a database that keeps none
-    // (one whose header says it uses a rollback journal, as the game's
-    // always does, or an empty one).
+    // Anything at the write-ahead log's name is a stranger beside a database
+    // that keeps none (one whose header says it uses a rollback journal, as
+    // the game's always does, or an empty one), even a file the game may
+    // not read.
     static Verdict judge(const std::string& database, const std::string& suffix);
 
     // Keeps aside whole (FileHelper::moveAside, logged) every stranger at

@@ -273,18 +273,26 @@ TEST_F(DatabaseCompanionsTest, AWriteAheadLogIsStrangeBesideADatabaseThatKeepsNo
     const std::string logged = place("logged", players, "");
     python(logged, "c.execute('PRAGMA journal_mode = WAL'); c.execute('UPDATE LevelInfo SET BestTime = 4242')");
     ASSERT_TRUE(fs::exists(logged + "-wal"));
+    using TestSupport::PlayerRights;
+    ASSERT_TRUE(PlayerRights::give(folder.path(), 0755));
+    const auto written = [&](const std::string& at) { fs::copy_file(logged, at); };
+    const auto rollbackJournal = [&](const std::string& at) { fs::copy_file(players, at); };
     struct Case {
         const char* what;
         std::function<void(const std::string& database)> database;
+        bool anotherUsers;  // the log another user's, which the player may not read
         std::string verdict;
     };
     const std::vector<Case> cases = {
-        {"beside the database it was written by", [&](const std::string& at) { fs::copy_file(logged, at); }, "own"},
-        {"beside the player's copy, which keeps a rollback journal",
-         [&](const std::string& at) { fs::copy_file(players, at); },
+        {"beside the database it was written by", written, false, "own"},
+        {"beside the player's copy, which keeps a rollback journal", rollbackJournal, false,
          "stranger: a write-ahead log, beside a database that keeps none"},
-        {"beside an empty database", [](const std::string& at) { writeBytes(at, ""); },
+        {"beside an empty database", [](const std::string& at) { writeBytes(at, ""); }, false,
          "stranger: a write-ahead log, beside a database that keeps none"},
+        {"another user's, beside the player's copy", rollbackJournal, true,
+         "stranger: a file the game may not read, beside a database that keeps no write-ahead log"},
+        {"another user's, beside the database it was written by", written, true, "refused: {} beside it cannot be "
+                                                                               "read: Permission denied"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -293,7 +301,21 @@ TEST_F(DatabaseCompanionsTest, AWriteAheadLogIsStrangeBesideADatabaseThatKeepsNo
         fs::create_directories(at);
         c.database(at + "/Zq3.db");
         fs::copy_file(logged + "-wal", at + "/Zq3.db-wal");
-        EXPECT_EQ(told(DatabaseCompanions::judge(at + "/Zq3.db", "-wal")), c.verdict);
+        std::string verdict = c.verdict;
+        if (verdict.find("{}") != std::string::npos) verdict.replace(verdict.find("{}"), 2, at + "/Zq3.db-wal");
+        DatabaseCompanions::Verdict judged;
+        if (c.anotherUsers) {
+            ASSERT_TRUE(PlayerRights::give(at, 0755));
+            ASSERT_TRUE(PlayerRights::give(at + "/Zq3.db", 0644));
+            // Nobody's to read (the test may run as a player, whose own it is).
+            fs::permissions(at + "/Zq3.db-wal", fs::perms::none);
+            PlayerRights player;
+            ASSERT_TRUE(player.taken());
+            judged = DatabaseCompanions::judge(at + "/Zq3.db", "-wal");
+        } else {
+            judged = DatabaseCompanions::judge(at + "/Zq3.db", "-wal");
+        }
+        EXPECT_EQ(told(judged), verdict);
     }
 }
 

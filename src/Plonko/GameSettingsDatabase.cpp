@@ -254,7 +254,6 @@ std::size_t longestBesideDatabase()
     return std::max(longest, std::strlen(kMadeAnewSuffix) + Orvane::BinaryOutputFile::longestEnding());
 }
 
-
 // Where the entry at the path lies (a link itself, not what it leads to):
 // the links in the folders above it resolved. "" with tooLong set when that
 // is longer than the system takes a path; the fallback when the entry is ""
@@ -730,14 +729,14 @@ bool freeMadeAnewNames(const std::string& fresh)
 // Makes the database anew in the place of the player's copy (its real path:
 // the file a link the player keeps leads to, or the link itself when it
 // leads to no file), from the seed and the rows the salvage holds, and puts
-// it there whole or not at all. The
-// new one is made under a name of the game's own and synced; the copy is
-// kept aside under a second name, and what the start is to tell is kept for
-// a start cut short; then one rename puts the new one in the copy's place.
-// A start cut short before the rename leaves the copy where it was, to be
-// made anew again with the same words; one cut short after it leaves the new
-// one, and its words for the next start. False, with the player's copy left
-// where it was, when it could not be made or put in place.
+// it there whole or not at all. The new one is made under a name of the
+// game's own and synced; the copy is kept aside under a second name, and
+// what the start is to tell is kept for a start cut short; then one rename
+// puts the new one in the copy's place. A start cut short before the rename
+// leaves the copy where it was, to be made anew again with the same words;
+// one cut short after it leaves the new one, and its words for the next
+// start. False, with the player's copy left where it was, when it could not
+// be made or put in place.
 bool makeAnew(const std::string& seed, const std::string& real, const std::string& salvage, Losses& losses,
               UntoldSalvage& made)
 {

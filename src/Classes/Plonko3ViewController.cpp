@@ -530,6 +530,7 @@ void Plonko3ViewController::_explainProgressKeptAside()
         kept + "; " + carriedInPlayersWords();
     Log::warningf("%s", message.c_str());
     if (mServices != nullptr) mServices->showAlert("Plonko 3", message, {"OK"}, kept);
+    GameSettings::databaseKeptAsideTold();
 }
 
 void Plonko3ViewController::_explainSettingsKeptAside()

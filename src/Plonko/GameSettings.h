@@ -191,16 +191,22 @@ public:
     // missing copy is made from the seed; a copy of a lower version runs
     // "/UpdateScripts/db_update_<v>_<v+1>.sql" in order, each in one
     // transaction, stopping at the first failure; a copy that cannot be read,
-    // fails SQLite's quick check or cannot be upgraded is moved aside (renamed,
-    // never deleted) and replaced by the seed. Every row of the kept copy
-    // that still reads, of every table, is then carried into the new one,
+    // fails SQLite's quick check or cannot be upgraded is made anew from the
+    // seed, and kept aside (under a second name beside the file a link the
+    // player keeps leads to, never deleted). Every row of the kept copy
+    // that still reads, of every table, is carried into the new one,
     // column by column where the names agree: the progress (level records,
     // unlocked packs, achievements) onto the seed's row of the same key, and
     // each row the seed lacks (a pack's levels, cars, menu blocks and
     // brushes, saved replays, skins) whole; a damaged page costs only the
     // rows on it. What could not be read or carried is logged and listed
-    // (databaseRowsLost()). A copy another program holds past the wait
-    // (databaseHeld()), one SQLite cannot open at all
+    // (databaseRowsLost()). The new one is made beside the copy under a name
+    // of the game's own and takes its place in one rename once it is whole
+    // on the disk: a start cut short at any moment leaves the copy where it
+    // was, for the next start to make anew again, or the whole new one, and
+    // what the start tells of it (databaseKeptAs() and the rest) for the
+    // next start until databaseKeptAsideTold(). A copy another program holds
+    // past the wait (databaseHeld()), one SQLite cannot open at all
     // (databaseUnopenedReason(): a file beside it the game may not read, or
     // one that lies too deep for the files kept beside it,
     // databaseRealPathTooDeep(), too), or one kept as a link the system
@@ -211,13 +217,18 @@ public:
     // (SavedReplayFiles::forgetChanges): the rows they wait on went with the
     // old copy. Then the saved replays are tidied (SavedReplayFiles::tidy):
     // what a save or delete cut short left goes unless a kept copy lists it, a
-    // replay without its row is listed again or kept aside. False when no
-    // usable database is open at the end.
+    // replay without its row is listed again or kept aside, and a row whose
+    // files are away keeps its name for them. False when no usable database
+    // is open at the end.
     static bool prepareProgressDatabase();
-    // Where the last prepareProgressDatabase kept the player's copy it had to
-    // move aside before it made a new one (a damaged copy, one that could
-    // not be upgraded); "" when none was moved. The start tells the player.
+    // Where the last prepareProgressDatabase kept the player's copy it made
+    // anew (a damaged copy, one that could not be upgraded), or where the
+    // start before it did, cut short before it told the player; "" when
+    // none was. The start tells the player.
     static const std::string& databaseKeptAs();
+    // The start told the player of the copy kept aside: a later start does
+    // not tell of it again.
+    static void databaseKeptAsideTold();
     // What of that copy did not come along into the new one: each table
     // some rows of which (or all, or what they held in a column the new
     // one has no place for) could not be read or carried, in the order
@@ -277,6 +288,8 @@ public:
     // at most the total stars (also output).
     static bool getLockedStatusForLevelPack(std::string pack, int& starsRequired, int& totalStars);
     static bool unlockLevelPack(std::string pack);
+    // Whether a saved replay of the level can be watched: listed, and its
+    // files there (SavedReplayFiles::isPresent).
     static bool levelFileHasSavedReplays(const std::string& level);
     // The level's reference ghost: "/ReferenceGhosts/<level>.carreplay" under
     // the content folder, else under the user store. The path is the last one

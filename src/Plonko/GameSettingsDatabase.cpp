@@ -8,11 +8,13 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -23,10 +25,12 @@
 #include "Orvane/IO/BinaryOutputFile.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/IO/Log.h"
+#include "Plonko/DatabaseCompanions.h"
 #include "Plonko/LongPathVfs.h"
 #include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
 #include "Plonko/SavedReplayFiles.h"
+#include "Plonko/UntoldSalvage.h"
 #include "Plonko/UserConfiguration.h"
 
 namespace Plonko {
@@ -34,8 +38,6 @@ namespace Plonko {
 namespace {
 
 const char* const kDatabaseFile = "Zq3.db";
-// The files SQLite keeps beside a database.
-const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // How long a statement waits for a database another program holds (a
 // database browser's or a backup tool's write, another copy of the game
@@ -194,36 +196,81 @@ bool copySeed(const std::string& seed, const std::string& user)
     return Orvane::FileHelper::readWholeFile(seed, bytes) && Orvane::FileHelper::replaceWholeFile(user, bytes);
 }
 
-// Renames the database and its journal files to a backup name that is not
-// taken yet; the player's data is never deleted.
-// Renames the database and its journal files to a backup name that is not
-// taken yet; the player's data is never deleted. The backup's path, or "".
-std::string moveAside(const std::string& path)
+// The name a database is made anew under, beside the file it is to replace:
+// a name of the game's own, freed before it is made (what a start cut short
+// left there is never the player's), that takes the file's place only once
+// the new database is whole on the disk.
+const char* const kMadeAnewSuffix = ".new";
+
+// A start cut short at each step of making the database anew, for the tests
+// that hold every moment of it whole: PLONKO3_STOP_AT_SALVAGE_STEP=N in the
+// environment ends the game at once, as a crash or a power cut would
+// (SIGKILL), as it reaches the Nth step. Every step is logged.
+void salvageStep(const char* what)
 {
-    const std::string backup = GameSettings::_moveAside(path);
+    static int step = 0;
+    static const char* const stopAt = std::getenv("PLONKO3_STOP_AT_SALVAGE_STEP");
+    ++step;
+    Orvane::Log::debugf("making the progress database anew, step %d: %s", step, what);
+    if (stopAt != nullptr && std::atoi(stopAt) == step) ::raise(SIGKILL);
+}
+
+// Keeps what stands in the place of the player's copy that cannot be used
+// whole under a backup name beside it, with the files SQLite kept beside
+// it; the player's data is never deleted. It stays where it is (a second
+// name is made), to be replaced by the new database in one rename, so that
+// a start cut short at any moment leaves either it or the new one there. A
+// folder in its place, which holds no rows, is moved aside instead. The
+// backup's path, or "".
+std::string keepAside(const std::string& real)
+{
+    struct stat st {};
+    const bool folder = ::lstat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::string backup =
+        folder ? GameSettings::_moveAside(real) : Orvane::FileHelper::keepCopyAside(real);
     if (backup.empty()) {
-        Orvane::Log::errorf("could not move the progress database {%s} aside", path.c_str());
+        Orvane::Log::errorf("could not keep the progress database {%s} aside", real.c_str());
         return backup;
     }
-    for (const char* suffix : kCompanionSuffixes) {
-        const std::string companion = path + suffix;
+    for (const std::string& suffix : DatabaseCompanions::suffixes()) {
+        const std::string companion = real + suffix;
         if (Orvane::FileHelper::entryExists(companion)) std::rename(companion.c_str(), (backup + suffix).c_str());
     }
-    Orvane::Log::warningf("the progress database {%s} could not be used; it is kept as {%s}", path.c_str(),
+    Orvane::Log::warningf("the progress database {%s} could not be used; it is kept as {%s}", real.c_str(),
                           backup.c_str());
     return backup;
 }
 
 // The most the game adds to the database's name where the file really lies:
 // one of SQLite's files beside it kept aside, stamped (or the database kept
-// aside, its companions with it), or the temporary it is made through.
+// aside, its companions with it), the temporary it is made through, or the
+// database made anew beside it, made through a temporary of its own.
 std::size_t longestBesideDatabase()
 {
     std::size_t longest = Orvane::BinaryOutputFile::longestEnding();
-    for (const char* suffix : kCompanionSuffixes) {
-        longest = std::max(longest, std::strlen(suffix) + Orvane::FileHelper::kLongestAsideSuffix);
+    for (const std::string& suffix : DatabaseCompanions::suffixes()) {
+        longest = std::max(longest, suffix.size() + Orvane::FileHelper::kLongestAsideSuffix);
     }
-    return longest;
+    return std::max(longest, std::strlen(kMadeAnewSuffix) + Orvane::BinaryOutputFile::longestEnding());
+}
+
+// Where the entry at the path lies (a link itself, not what it leads to):
+// the links in the folders above it resolved. "" with tooLong set when that
+// is longer than the system takes a path; the fallback when the entry is ""
+// or its folder cannot be resolved.
+std::string realEntryPath(const std::string& entry, const std::string& fallback, bool& tooLong)
+{
+    tooLong = false;
+    const std::string::size_type slash = entry.find_last_of('/');
+    if (entry.empty() || slash == std::string::npos) return fallback;
+    char* folder = ::realpath(slash == 0 ? "/" : entry.substr(0, slash).c_str(), nullptr);
+    if (folder == nullptr) {
+        tooLong = errno == ENAMETOOLONG;
+        return tooLong ? std::string() : fallback;
+    }
+    std::string real = folder;
+    std::free(folder);
+    return (real == "/" ? std::string() : real) + entry.substr(slash);
 }
 
 // Where the file at the path (a link the player keeps, or the file itself)
@@ -232,18 +279,7 @@ std::size_t longestBesideDatabase()
 // path itself when its folder cannot be resolved (SQLite then says why).
 std::string realPathOf(const std::string& path, bool& tooLong)
 {
-    tooLong = false;
-    const std::string target = Orvane::FileHelper::linkTarget(path);
-    const std::string::size_type slash = target.find_last_of('/');
-    if (target.empty() || slash == std::string::npos) return path;
-    char* folder = ::realpath(slash == 0 ? "/" : target.substr(0, slash).c_str(), nullptr);
-    if (folder == nullptr) {
-        tooLong = errno == ENAMETOOLONG;
-        return tooLong ? std::string() : path;
-    }
-    std::string real = folder;
-    std::free(folder);
-    return (real == "/" ? std::string() : real) + target.substr(slash);
+    return realEntryPath(Orvane::FileHelper::linkTarget(path), path, tooLong);
 }
 
 // SQLite opens a database with a blocking call: a FIFO in its place would
@@ -262,106 +298,11 @@ bool databaseFileCanBeOpened(const std::string& path)
     return true;
 }
 
-// What every rollback journal SQLite writes begins with; one it is done with
-// may also be empty or have its header zeroed.
-const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-// A write-ahead log SQLite writes begins with one of these (big-endian), or
-// is empty.
-const unsigned char kWalMagic[2][4] = {{0x37, 0x7f, 0x06, 0x82}, {0x37, 0x7f, 0x06, 0x83}};
-// SQLite's shared memory beside a write-ahead log is whole regions of this
-// size, or the 3 bytes its first connection cuts it to, or empty.
-constexpr off_t kSharedMemoryRegion = 32768;
-
-// Whether a regular file at a companion's name is SQLite's own, by what it
-// begins with (head: up to the journal magic's length) and its size.
-bool sqliteWrote(const std::string& suffix, const unsigned char* head, ssize_t got, off_t size)
-{
-    if (size == 0) return true;
-    if (suffix == "-journal") {
-        const bool zeroed = std::all_of(head, head + got, [](unsigned char b) { return b == 0; });
-        return zeroed ||
-               (got == static_cast<ssize_t>(sizeof(kJournalMagic)) && std::memcmp(head, kJournalMagic, got) == 0);
-    }
-    if (suffix == "-wal") {
-        return got >= 4 && (std::memcmp(head, kWalMagic[0], 4) == 0 || std::memcmp(head, kWalMagic[1], 4) == 0);
-    }
-    return size == 3 || size % kSharedMemoryRegion == 0;
-}
-
-// A companion file's name that SQLite never made, or cannot read.
-struct Companion {
-    std::string stranger; // what stands there ("a link"), for the player's thing
-    std::string refusal;  // why the game cannot read SQLite's own file there
-};
-
-// What stands at the name of one of a database's companion files: a link
-// (SQLite makes none), anything but a regular file, or a file that does not
-// begin as SQLite's of that name does (the player's notes, which SQLite
-// would take for a broken journal or log and delete or write over) is a
-// stranger. A file the game may not read (one restored by another user) is
-// refused: SQLite could neither use it nor be kept from taking the database
-// for a damaged one. Nothing for nothing there, or SQLite's own file.
-Companion companionAt(const std::string& path, const std::string& suffix)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return {};
-    if (S_ISLNK(st.st_mode)) return {"a link", ""};
-    if (S_ISDIR(st.st_mode)) return {"a folder", ""};
-    if (!S_ISREG(st.st_mode)) return {"something that is no file", ""};
-    const auto unreadable = [&path](int error) {
-        return Companion{"", path + " beside it cannot be read: " + std::strerror(error)};
-    };
-    // Judged with the rights the game opens files with.
-    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) return unreadable(errno);
-    unsigned char head[sizeof(kJournalMagic)] = {};
-    ssize_t got = -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return unreadable(errno);
-    do got = ::read(fd, head, sizeof(head));
-    while (got < 0 && errno == EINTR);
-    const int readError = errno;
-    ::close(fd);
-    if (got < 0) return unreadable(readError);
-    if (sqliteWrote(suffix, head, got, st.st_size)) return {};
-    return {suffix == "-journal" ? "a file that is no journal"
-            : suffix == "-wal"   ? "a file that is no write-ahead log"
-                                 : "a file that is no shared memory of a write-ahead log",
-            ""};
-}
-
-// Keeps aside, whole, whatever of the player's stands at a companion file's
-// name of the open database, at the names SQLite itself uses (beside the
-// file a link to the database leads to), before SQLite looks there: a hot
-// journal or log of its own is still rolled back or read, and nothing of the
-// player's is taken for one, deleted, written over or followed. False, with
-// why, when something there cannot be moved, or SQLite's own file there
-// cannot be read (the database is then no damaged one: it is left as it is).
-bool keepAsideStrangers(sqlite3* db, std::string& why)
+// The file of the connection's database; "" for one in memory.
+std::string fileOf(sqlite3* db)
 {
     const char* file = sqlite3_db_filename(db, "main");
-    if (file == nullptr || *file == '\0') return true;
-    for (const char* suffix : kCompanionSuffixes) {
-        const std::string companion = std::string(file) + suffix;
-        const Companion at = companionAt(companion, suffix);
-        // The shared memory is read only beside a write-ahead log.
-        if (!at.refusal.empty() &&
-            (std::strcmp(suffix, "-shm") != 0 || Orvane::FileHelper::entryExists(std::string(file) + "-wal"))) {
-            why = at.refusal;
-            Orvane::Log::errorf("the progress database {%s} is left as it is: %s", file, why.c_str());
-            return false;
-        }
-        if (at.stranger.empty()) continue;
-        const std::string kept = Orvane::FileHelper::moveAside(companion);
-        if (kept.empty()) {
-            why = companion + " (" + at.stranger + ") stands where the database's own file goes and cannot be moved";
-            Orvane::Log::errorf("{%s} is %s, not the database's own; it cannot be moved aside", companion.c_str(),
-                                at.stranger.c_str());
-            return false;
-        }
-        Orvane::Log::warningf("{%s} is %s, not the database's own; it is kept as {%s}", companion.c_str(),
-                              at.stranger.c_str(), kept.c_str());
-    }
-    return true;
+    return file != nullptr ? file : "";
 }
 
 std::string quoted(const std::string& identifier)
@@ -589,7 +530,7 @@ std::string salvageReadableTables(const std::string& playersPath, bool& held, Lo
     if (!Orvane::FileHelper::fileExists(playersPath) || !databaseFileCanBeOpened(playersPath) ||
         sqlite3_open_v2(playersPath.c_str(), &players, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         LongPathVfs::name()) != SQLITE_OK ||
-        !keepAsideStrangers(players, why)) {
+        !DatabaseCompanions::keepAsideStrangers(fileOf(players), why)) {
         sqlite3_close(players);
         return std::string();
     }
@@ -618,7 +559,9 @@ std::string salvageReadableTables(const std::string& playersPath, bool& held, Lo
         }
         for (const std::string& table : tables) {
             if (held) break;
-            if (table != kVersionTable) salvageTable(players, table, playersPath, losses, held);
+            if (table == kVersionTable) continue;
+            salvageStep("a table of the player's copy read");
+            salvageTable(players, table, playersPath, losses, held);
         }
         execute(players, "DETACH DATABASE salvage");
     }
@@ -758,10 +701,95 @@ bool carryRows(const std::string& keptPath, Losses& losses)
     std::vector<std::string> tables;
     const bool read = tablesOf(db, "kept", tables);
     for (const std::string& table : tables) {
-        if (table != kVersionTable) carryTable(db, table, losses);
+        if (table == kVersionTable) continue;
+        salvageStep("a table carried into the new database");
+        carryTable(db, table, losses);
     }
     execute(db, "DETACH DATABASE kept");
     return read;
+}
+
+// Frees the names of a database to be made anew and of its journal: what a
+// start cut short left there goes. A folder at the journal's name is left
+// (kept aside, its name would lie deeper than the rule the database is held
+// to allows): the database is not made anew while it stands. False when
+// something stays.
+bool freeMadeAnewNames(const std::string& fresh)
+{
+    const std::string journal = fresh + "-journal";
+    struct stat st {};
+    if (::lstat(journal.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        Orvane::Log::errorf("a folder stands at {%s}, where the journal of the new progress database goes",
+                            journal.c_str());
+        return false;
+    }
+    return removeSalvage(fresh);
+}
+
+// Makes the database anew in the place of the player's copy (its real path:
+// the file a link the player keeps leads to, or the link itself when it
+// leads to no file), from the seed and the rows the salvage holds, and puts
+// it there whole or not at all. The new one is made under a name of the
+// game's own and synced; the copy is kept aside under a second name, and
+// what the start is to tell is kept for a start cut short; then one rename
+// puts the new one in the copy's place. A start cut short before the rename
+// leaves the copy where it was, to be made anew again with the same words;
+// one cut short after it leaves the new one, and its words for the next
+// start. False, with the player's copy left where it was, when it could not
+// be made or put in place.
+bool makeAnew(const std::string& seed, const std::string& real, const std::string& salvage, Losses& losses,
+              UntoldSalvage& made)
+{
+    const std::string fresh = real + kMadeAnewSuffix;
+    std::string bytes;
+    if (!freeMadeAnewNames(fresh) || !Orvane::FileHelper::readWholeFile(seed, bytes) ||
+        !Orvane::FileHelper::replaceOwnFile(fresh, bytes)) {
+        Orvane::Log::errorf("could not copy bundle database beside the player's! {%s}", fresh.c_str());
+        removeSalvage(fresh);
+        return false;
+    }
+    salvageStep("the bundled database copied beside the player's");
+    made.nothingCarried = true;
+    if (!salvage.empty() && GameSettings::openDatabase(fresh, SQLITE_OPEN_READWRITE)) {
+        // A scratch file until it is whole: it is synced once, at the end.
+        execute(GameSettings::Database, "PRAGMA journal_mode = MEMORY");
+        execute(GameSettings::Database, "PRAGMA synchronous = OFF");
+        made.nothingCarried = !carryRows(salvage, losses);
+        GameSettings::closeDatabase();
+    }
+    made.lost = losses;
+    // Read whole: nothing of it is left for a start after this one.
+    if (!salvage.empty()) removeSalvage(salvage);
+    if (!Orvane::FileHelper::syncFile(fresh)) {
+        Orvane::Log::errorf("the new progress database {%s} could not be put on the disk", fresh.c_str());
+        removeSalvage(fresh);
+        return false;
+    }
+    salvageStep("the new database on the disk");
+    made.keptAs = keepAside(real);
+    if (made.keptAs.empty()) {
+        removeSalvage(fresh);
+        return false;
+    }
+    salvageStep("the player's copy kept aside");
+    // Without it only a start cut short from here on would not tell.
+    made.write(GameSettings::UserStoreBasePath, fresh);
+    salvageStep("what the start tells kept for the next start");
+    // Their marks waited on the rows of the copy being replaced.
+    SavedReplayFiles::forgetChanges();
+    salvageStep("the saved replays' marks cleared");
+    if (std::rename(fresh.c_str(), real.c_str()) != 0) {
+        Orvane::Log::errorf("the new progress database {%s} could not take the place of {%s}: %s", fresh.c_str(),
+                            real.c_str(), std::strerror(errno));
+        UntoldSalvage::remove(GameSettings::UserStoreBasePath);
+        removeSalvage(fresh);
+        return false;
+    }
+    salvageStep("the new database in the player's copy's place");
+    if (!Orvane::FileHelper::syncFolderOf(real)) {
+        Orvane::Log::warningf("could not sync the folder of %s", real.c_str());
+    }
+    return true;
 }
 
 // The database's version, -1 when it cannot be read; *held tells whether
@@ -860,7 +888,7 @@ bool GameSettings::openDatabase(std::string path, unsigned int flags)
         return false;
     }
     std::string why;
-    if (!keepAsideStrangers(db, why)) {
+    if (!DatabaseCompanions::keepAsideStrangers(fileOf(db), why)) {
         openRefusal() = why;
         sqlite3_close(db);
         Database = nullptr;
@@ -1112,27 +1140,36 @@ bool GameSettings::prepareProgressDatabase()
         if (replace) {
             // Whatever of the player's copy still reads goes on: all of it
             // after a failed upgrade, every row whose pages are whole after
-            // damage. Read before anything is moved, so that a copy another
-            // program holds is left where it is, with the saved replays'
-            // marks that wait on its rows.
+            // damage. Read before anything is made or kept aside, so that a
+            // copy another program holds is left where it is, with the
+            // saved replays' marks that wait on its rows.
             Losses losses;
             const std::string salvage = salvageReadableTables(user, held, losses);
             if (held) return leaveHeld();
-            SavedReplayFiles::forgetChanges();
-            sDatabaseKeptAs = moveAside(user);
-            if (sDatabaseKeptAs.empty() || !copySeed(seed, user)) {
-                if (!sDatabaseKeptAs.empty())
-                    Orvane::Log::errorf("could not copy bundle database to user folder! {%s}", user.c_str());
-                if (!salvage.empty()) removeSalvage(salvage);
-                return false;
-            }
-            sDatabaseNothingCarried = true;
-            if (!salvage.empty() && openDatabase(user, SQLITE_OPEN_READWRITE)) {
-                sDatabaseNothingCarried = !carryRows(salvage, losses);
-                closeDatabase();
-            }
-            sDatabaseRowsLost = losses;
+            // Made anew where the link the player keeps leads, the link left
+            // as it is; a link that leads to no file (a folder, a loop) is
+            // itself replaced, kept aside under a second name.
+            bool ignored = false;
+            const std::string place = Orvane::FileHelper::isUnusableLink(user, Orvane::FileHelper::EntryKind::File)
+                                          ? realEntryPath(user, user, ignored)
+                                          : real;
+            UntoldSalvage made;
+            const bool inPlace = makeAnew(seed, place, salvage, losses, made);
             if (!salvage.empty()) removeSalvage(salvage);
+            if (!inPlace) return false;
+            sDatabaseKeptAs = made.keptAs;
+            sDatabaseNothingCarried = made.nothingCarried;
+            sDatabaseRowsLost = made.lost;
+        }
+    }
+    // A start cut short after its new database took the old one's place, and
+    // before it told the player, left what it had to tell.
+    if (sDatabaseKeptAs.empty()) {
+        if (const std::optional<UntoldSalvage> untold = UntoldSalvage::read(UserStoreBasePath, real)) {
+            Orvane::Log::infof("the last start made the progress database anew and did not tell of it; this one does");
+            sDatabaseKeptAs = untold->keptAs;
+            sDatabaseNothingCarried = untold->nothingCarried;
+            sDatabaseRowsLost = untold->lost;
         }
     }
     if (!openDatabase(user, SQLITE_OPEN_READWRITE)) {
@@ -1140,9 +1177,17 @@ bool GameSettings::prepareProgressDatabase()
         return false;
     }
     // The saved replays' rows and files agree from here on, at every start:
-    // a copy made anew lists again the replays it lacks rows for.
-    SavedReplayFiles::tidy(user);
+    // a copy made anew lists again the replays it lacks rows for, from the
+    // copies kept beside the file.
+    bool ignored = false;
+    SavedReplayFiles::tidy(realPathOf(user, ignored));
     return true;
+}
+
+void GameSettings::databaseKeptAsideTold()
+{
+    salvageStep("the start told of the database made anew");
+    UntoldSalvage::remove(UserStoreBasePath);
 }
 
 } // namespace Plonko

@@ -9,6 +9,7 @@
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/SQLStatement.h"
+#include "Plonko/SavedReplayFiles.h"
 
 namespace Plonko {
 
@@ -295,10 +296,14 @@ bool GameSettings::unlockLevelPack(std::string pack)
 
 bool GameSettings::levelFileHasSavedReplays(const std::string& level)
 {
-    return getRowCountForQuery("SELECT " + QuivoConstant::SavedReplaysInfoFieldNames[1] +
-                                   " FROM SavedReplaysInfo WHERE " + QuivoConstant::SavedReplaysInfoFieldNames[2] +
-                                   " = ?",
-                               {level}) > 0;
+    SQLStatement st(Database,
+                    "SELECT " + QuivoConstant::SavedReplaysInfoFieldNames[1] + " FROM SavedReplaysInfo WHERE " +
+                        QuivoConstant::SavedReplaysInfoFieldNames[2] + " = ?",
+                    level);
+    while (st.nextRow()) {
+        if (SavedReplayFiles::isPresent(st.columnText(0))) return true;
+    }
+    return false;
 }
 
 bool GameSettings::getHelperGhostFilenameForLevel(const std::string& level, std::string& path)

@@ -100,6 +100,11 @@ bool SavedReplayFiles::anyFileExists(const std::string& replayId)
     return false;
 }
 
+bool SavedReplayFiles::isPresent(const std::string& replayId)
+{
+    return isReplayKey(replayId) && isFile(basePath(replayId) + ".replay");
+}
+
 bool SavedReplayFiles::removeFiles(const std::string& replayId)
 {
     bool removed = true;
@@ -410,16 +415,12 @@ void SavedReplayFiles::tidy(const std::string& databasePath)
         if (!isReplayKey(id)) continue;
         const std::set<std::string>& kinds = scan.mKinds[id];
         const std::string base = basePath(id);
+        // Its files may come later (a restore or a sync brings the database
+        // first): the row keeps its name and key for them, and only the
+        // player throws a replay away.
         if (kinds.count(".replay") == 0) {
-            Orvane::Log::warningf("saved replay %s {%s} left out: its file %s is missing", id.c_str(), name.c_str(),
-                                  (id + ".replay").c_str());
-            SQLStatement remove(GameSettings::Database,
-                                "DELETE FROM SavedReplaysInfo WHERE " + SavedReplaysInfoFieldNames[1] + " = ?", id);
-            if (remove.run()) {
-                _keepAside(id, kinds, "the saved replay it belonged to is left out without its replay file");
-            } else {
-                remove.printError();
-            }
+            Orvane::Log::warningf("saved replay %s {%s} is left out of the list until its file %s is back",
+                                  id.c_str(), name.c_str(), (id + ".replay").c_str());
             continue;
         }
         if (kinds.count(".carinfo") == 0) {

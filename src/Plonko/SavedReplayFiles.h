@@ -41,6 +41,9 @@ public:
     // The folder + the replay's key.
     static std::string basePath(const std::string& replayId);
 
+    // Whether the replay under this key can be watched: its ".replay" is
+    // there. A listed replay without it is left out of the lists until it is.
+    static bool isPresent(const std::string& replayId);
     // Whether any file of the replay kinds, or a mark, stands under this key.
     static bool anyFileExists(const std::string& replayId);
     // Removes the replay's files (folders are left alone); false, each one
@@ -72,9 +75,9 @@ public:
     // records named it, a level the replay fits), else from its car record
     // (under the name it was saved with and " (recovered)"); the files of one
     // that cannot be listed are kept aside (FileHelper::moveAside). A listed
-    // replay without its ".replay" is left out and its other files are kept
-    // aside; one without its ".carinfo" gets the default car's record in its
-    // place. Every step is logged. Nothing is touched when the rows cannot be
+    // replay without its ".replay" keeps its row and its other files, for
+    // its files to come back to under its own name (isPresent); one without
+    // its ".carinfo" gets the default car's record in its place. Every step is logged. Nothing is touched when the rows cannot be
     // read, nor when the folder cannot be (a link of the player's there that
     // leads where the system cannot reach now: FileHelper::linkOutOfReach).
     static void tidy(const std::string& databasePath);

@@ -151,6 +151,10 @@ TEST_F(LevelRecords, NamesWithQuotesAreValuesNotStatementText)
     EXPECT_FALSE(GameSettings::levelFileHasSavedReplays(sneaky));
 
     db.exec("INSERT INTO SavedReplaysInfo (Name, ID, LevelName) VALUES ('r', '7', 'it''s.scene')");
+    // Listed, but not to be watched until its files are there.
+    EXPECT_FALSE(GameSettings::levelFileHasSavedReplays("it's.scene"));
+    std::filesystem::create_directories(GameSettings::UserStoreBasePath + "/Replays");
+    std::ofstream(GameSettings::UserStoreBasePath + "/Replays/7.replay") << "a replay";
     EXPECT_TRUE(GameSettings::levelFileHasSavedReplays("it's.scene"));
     EXPECT_FALSE(GameSettings::levelFileHasSavedReplays("alpha.scene"));
 }

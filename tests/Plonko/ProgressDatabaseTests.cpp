@@ -22,6 +22,7 @@
 #include "Plonko/GameSettings.h"
 #include "Plonko/ProgressTransaction.h"
 #include "Plonko/SQLStatement.h"
+#include "Plonko/UntoldSalvage.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "support/HeldDatabase.h"
 #include "support/LogCapture.h"
@@ -249,6 +250,31 @@ TEST_F(StartUp, AnUnreadableCopyIsMovedAsideNotDeleted)
     std::ofstream(userCopy) << "again";
     ASSERT_TRUE(prepare()) << log;
     EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db.backup-").size(), 2u);
+}
+
+// A damaged copy the player keeps as a link (on another disk, in a sync
+// folder) is made anew where the link leads: the link stays, the new
+// database takes the file's place, and the old one is kept beside the file.
+TEST_F(StartUp, ADamagedCopyKeptAsALinkIsMadeAnewWhereTheLinkLeads)
+{
+    fs::create_directories(folder.file("elsewhere"));
+    const std::string copy = folder.file("elsewhere/progress.db");
+    makePlayersCopy(copy, false, false);
+    ASSERT_TRUE(TestSupport::garblePage(copy, TestSupport::rootPageOf(copy, "sqlite_autoindex_LevelInfo_1")));
+    const std::string damaged = TestSupport::readFileBytes(copy);
+    fs::create_symlink(copy, userCopy);
+
+    ASSERT_TRUE(prepare()) << log;
+    EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234) << log;
+    GameSettings::closeDatabase();
+    EXPECT_EQ(fs::read_symlink(userCopy), copy);
+    const std::vector<std::string> kept = filesStartingWith(folder.file("elsewhere"), "progress.db.backup-");
+    ASSERT_EQ(kept.size(), 1u) << log;
+    EXPECT_EQ(GameSettings::databaseKeptAs(), kept[0]);
+    EXPECT_EQ(TestSupport::readFileBytes(kept[0]), damaged);
+    EXPECT_EQ(queryOn(copy, "PRAGMA quick_check"), "ok");
+    EXPECT_EQ(TestSupport::progressDatabaseFiles(folder.file("user")),
+              (std::vector<std::string>{"Zq3.db", Plonko::UntoldSalvage::fileName()}));
 }
 
 TEST_F(StartUp, AFailedUpgradeStopsMovesTheCopyAsideAndCarriesTheProgress)
@@ -642,7 +668,7 @@ TEST_F(StartUp, EveryRowThatStillReadsIsCarriedOutOfADamagedCopyAndWhatWasLostIs
                                     "BrushInfo ORDER BY rowid)"),
                   brushes);
         EXPECT_EQ(GameSettings::getRowCountForQuery("PRAGMA database_list"), 1) << "the kept copy is let go";
-        EXPECT_TRUE(filesStartingWith(folder.file("user"), "progress-salvage").empty());
+        EXPECT_TRUE(filesStartingWith(folder.file("user"), "progress-salvage.db").empty());
         GameSettings::closeDatabase();
     }
 }
@@ -771,7 +797,7 @@ TEST_F(StartUp, ACopyAnotherProgramHoldsIsLeftAsItIsAtEveryStep)
         EXPECT_NE(log.find("is held by another program: it is left as it is"), std::string::npos) << log;
         EXPECT_TRUE(TestSupport::readFileBytes(userCopy) == before) << "the copy is written";
         EXPECT_EQ(filesStartingWith(folder.file("user"), "Zq3.db"), std::vector<std::string>{userCopy});
-        EXPECT_TRUE(filesStartingWith(folder.file("user"), "progress-salvage").empty());
+        EXPECT_TRUE(filesStartingWith(folder.file("user"), "progress-salvage.db").empty());
 
         ASSERT_TRUE(prepare()) << log;
         EXPECT_FALSE(GameSettings::databaseHeld());
@@ -826,7 +852,7 @@ TEST_F(StartUp, ACopyAtAPathLongerThanSQLitesOwnIsPlayedWhereItIs)
         EXPECT_EQ(GameSettings::getLevelFieldInt("spiral.scene", QuivoConstant::BestTime), 41234);
         EXPECT_EQ(std::string(sqlite3_db_filename(GameSettings::Database, "main")), copy);
         EXPECT_EQ(filesStartingWith(deep, "Zq3.db.backup-").size(), c.failedUpgrade ? 1u : 0u);
-        EXPECT_TRUE(filesStartingWith(deep, "progress-salvage").empty());
+        EXPECT_TRUE(filesStartingWith(deep, "progress-salvage.db").empty());
         {
             Plonko::ProgressTransaction write(GameSettings::Database);
             EXPECT_TRUE(GameSettings::setLevelFieldInt("spiral.scene", QuivoConstant::TimesPlayed, 3));

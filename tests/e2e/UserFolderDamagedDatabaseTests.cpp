@@ -8,6 +8,7 @@
 // truly what came along: everything, or what did not.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -18,7 +19,10 @@
 #include <sqlite3.h>
 
 #include "support/DatabasePages.h"
+#include "support/HeldDatabase.h"
+#include "support/ScopedEnv.h"
 #include "support/ScriptedGame.h"
+#include "support/ShellCommand.h"
 #include "support/SqlValue.h"
 #include "support/TempFolder.h"
 
@@ -74,6 +78,8 @@ protected:
     {
         ASSERT_TRUE(fs::exists(kGame)) << kGame;
         TestSupport::useHeadlessGameEnvironment();
+        // The start's words and steps are read from the log.
+        unsetenv("PLONKO_LOG_LEVEL");
     }
 
     // Runs the game on the folder until it exits; what it printed, and the
@@ -182,6 +188,111 @@ TEST_F(UserFolderDamagedDatabase, APacksRowsComeAlongIntoTheDatabaseMadeAnewAndT
         }
         EXPECT_EQ(brushesOf(user / "Zq3.db"), brushes);
         EXPECT_EQ(TestSupport::sqlValue(user / "Zq3.db", "PRAGMA quick_check"), "ok");
+    }
+}
+
+// Every row of every table of a database, as python's sqlite3 reads them,
+// a line a row, table by table in name order.
+std::string everyRow(const fs::path& database)
+{
+    return TestSupport::ShellCommand::output(
+        "python3 -c \"import sqlite3, sys\n"
+        "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
+        "for (t,) in c.execute(\\\"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name\\\"):\n"
+        "    for r in c.execute('SELECT rowid, * FROM \\\"%s\\\" ORDER BY rowid' % t): print(t, r)\n"
+        "print(c.execute('PRAGMA quick_check').fetchone()[0])\" '" +
+        database.string() + "' 2>&1");
+}
+
+// The start's words of a database made anew, the kept copy written as
+// <kept>; "" when it said none.
+std::string madeAnewWords(const std::string& out)
+{
+    const std::string::size_type at = out.find("Your progress database could not be used");
+    if (at == std::string::npos) return std::string();
+    std::string words = out.substr(at, out.find('\n', at) - at);
+    const std::string::size_type kept = words.find(" kept as ");
+    if (kept != std::string::npos) words.replace(kept, words.find(';', kept) - kept, " kept as <kept>");
+    return words;
+}
+
+// The copy the start's words name as kept.
+fs::path keptIn(const std::string& out)
+{
+    const std::string::size_type at = out.find("The old one is kept as ");
+    if (at == std::string::npos) return fs::path();
+    const std::string::size_type from = at + std::strlen("The old one is kept as ");
+    return out.substr(from, out.find(';', from) - from);
+}
+
+// A start killed (as a crash or a power cut ends it) at each step of making
+// a damaged database anew, then started twice: every row an uncut start
+// carries is there, nothing of a cut start is left, the old database is
+// kept once, whole, and the words an uncut start says are said, by the cut
+// start or by the next, never twice by the starts after it, never other ones.
+TEST_F(UserFolderDamagedDatabase, AStartCutShortAtAnyStepOfMakingTheDatabaseAnewLosesNothing)
+{
+    const fs::path made = fs::path(dir.path()) / "made";
+    play(made, kFirstStart);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((made / "Zq3.db").string().c_str(), &db), SQLITE_OK);
+    const int added = sqlite3_exec(db,
+                                   (std::string(kPackAndProgress) +
+                                    "INSERT INTO SavedReplaysInfo (Name, ID, LevelName, CreationDate) VALUES "
+                                    "('mine', '1', 'intro_first_roll.scene', '2024-01-01 00:00:00');"
+                                    "UPDATE Achievements SET PercentComplete = 50 WHERE rowid = 1;")
+                                       .c_str(),
+                                   nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(added, SQLITE_OK);
+    ASSERT_TRUE(TestSupport::garblePage((made / "Zq3.db").string(),
+                                        TestSupport::leafPagesOf((made / "Zq3.db").string(), "BrushInfo").at(2)));
+    const std::string damaged = TestSupport::readFileBytes((made / "Zq3.db").string());
+    const char* const kStart = "5 quit\n";
+
+    // An uncut start, and one after it.
+    const fs::path uncut = fs::path(dir.path()) / "uncut";
+    fs::copy(made, uncut, fs::copy_options::recursive);
+    const std::string first = play(uncut, kStart).first;
+    play(uncut, kStart);
+    const std::string words = madeAnewWords(first);
+    ASSERT_NE(words.find("not all of it could be carried into the new one: part of its brushes"), std::string::npos)
+        << first;
+    const std::string rows = everyRow(uncut / "Zq3.db");
+    ASSERT_NE(rows.find("'mine'"), std::string::npos) << rows;
+    ASSERT_EQ(rows.substr(rows.size() - 3), "ok\n") << rows;
+    int steps = 0;
+    for (std::string::size_type at = first.find("making the progress database anew, step "); at != std::string::npos;
+         at = first.find("making the progress database anew, step ", at + 1)) {
+        ++steps;
+    }
+    ASSERT_GE(steps, 10) << first;
+
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        const fs::path user = fs::path(dir.path()) / "u";
+        fs::remove_all(user);
+        fs::copy(made, user, fs::copy_options::recursive);
+        TestSupport::ScriptedRunFiles::Ended killed;
+        {
+            TestSupport::ScopedEnv stop("PLONKO3_STOP_AT_SALVAGE_STEP", std::to_string(step));
+            killed = TestSupport::ScriptedRunFiles(dir.path()).run(kGame, kStart, user.string());
+        }
+        ASSERT_EQ(killed.exitStatus, -1) << killed.printed;
+        const std::string next = play(user, kStart).first;
+        const std::string after = play(user, kStart).first;
+
+        EXPECT_EQ(everyRow(user / "Zq3.db"), rows) << killed.printed << next;
+        // Said once, as an uncut start says it, by the cut start or the next.
+        const std::string toldNext = madeAnewWords(next);
+        EXPECT_TRUE(toldNext == words || (toldNext.empty() && madeAnewWords(killed.printed) == words))
+            << killed.printed << next;
+        EXPECT_EQ(madeAnewWords(after), "") << after;
+        // The old database kept once, whole, where the words say.
+        const fs::path kept = keptIn(toldNext.empty() ? killed.printed : next);
+        EXPECT_EQ(TestSupport::readFileBytes(kept.string()), damaged) << kept;
+        std::vector<std::string> files = TestSupport::progressDatabaseFiles(user.string());
+        EXPECT_EQ(files, (std::vector<std::string>{"Zq3.db", kept.filename().string()})) << next;
     }
 }
 

@@ -513,14 +513,63 @@ TEST_F(UserFolderReach, AnotherUsersFileAtEachNameIsLeftNamedAndUsedOnceItIsTheP
     }
 }
 
+// A restore or a sync that brings the progress database before the saved
+// replays' files: the start that finds a replay's files away (its folder
+// empty, or not there) keeps its row, and says it is left out of the list
+// until they are back; the next start, the files back, has it as it was,
+// under its own name, its files untouched.
+TEST_F(UserFolderReach, AReplayWhoseFilesAreAwayKeepsItsRowAndItsName)
+{
+    const fs::path made = fs::path(dir.path()) / "made";
+    ASSERT_NE(play(made, kFirstStart), "");
+    const std::string saved = play(made, kFinishAndSaveReplay);
+    const std::string replayId = TestSupport::sqlValue((made / "Zq3.db").string(), "SELECT ID FROM SavedReplaysInfo");
+    const std::string row = replayId + "/REPLAY_TE/" + kLevel;
+    const auto rowsOf = [](const fs::path& user) {
+        return TestSupport::sqlValue((user / "Zq3.db").string(),
+                                     "SELECT group_concat(ID || '/' || Name || '/' || LevelName, ';') FROM "
+                                     "SavedReplaysInfo");
+    };
+    ASSERT_EQ(rowsOf(made), row) << saved;
+    const std::map<std::string, std::string> files = TestSupport::folderEntries((made / "Replays").string());
+    ASSERT_EQ(files.count(replayId + ".replay"), 1u) << saved;
+
+    for (const bool folderThere : {true, false}) {
+        SCOPED_TRACE(folderThere ? "the replays' folder empty" : "no replays' folder");
+        const fs::path user = fs::path(dir.path()) / "u";
+        const fs::path away = fs::path(dir.path()) / "away";
+        fs::remove_all(user);
+        fs::remove_all(away);
+        fs::copy(made, user, fs::copy_options::recursive);
+        fs::rename(user / "Replays", away);
+        if (folderThere) fs::create_directories(user / "Replays");
+
+        const std::string awayOut = play(user, kReadBack);
+        EXPECT_EQ(rowsOf(user), row) << awayOut;
+        EXPECT_EQ(linesWith(awayOut, {"saved replay " + replayId + " {REPLAY_TE} is left out of the list until its "
+                                      "file " + replayId + ".replay is back"})
+                      .size(),
+                  1u)
+            << awayOut;
+
+        fs::remove_all(user / "Replays");
+        fs::rename(away, user / "Replays");
+        const std::string backOut = play(user, kReadBack);
+        EXPECT_EQ(rowsOf(user), row) << backOut;
+        EXPECT_EQ(TestSupport::folderEntries((user / "Replays").string()), files) << backOut;
+        EXPECT_EQ(backOut.find("left out"), std::string::npos) << backOut;
+    }
+}
+
 // The progress database's journal or write-ahead log, SQLite's own and
-// holding a write, but owned by another user and readable by them alone (a
-// backup restored as root): the start leaves the database and that file as
-// they are, says which file it cannot read and why, and plays without
-// saving. Once the player may read it, the next start rolls the journal back
-// or reads the log, and plays on with the progress. The game runs as a
-// player (root reads past any mode).
-TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadLeavesTheDatabaseAsItIs)
+// holding a write, but owned by another user and readable by them alone, or
+// a journal they alone may write (a backup restored as root): the start
+// leaves the database and that file as they are, says which file it cannot
+// read or roll back and why, and plays without saving. Once the file is the
+// player's, the next start rolls the journal back or reads the log, and
+// plays on with the progress. The game runs as a player (root reads and
+// writes past any mode).
+TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadOrRollBackLeavesTheDatabaseAsItIs)
 {
     using TestSupport::PlayerRights;
     const std::string game = installedForThePlayer();
@@ -538,21 +587,27 @@ TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadLeavesTheDatabase
         // first pages a small cache spilled to the database, cut short; or a
         // committed write of a log never checkpointed.
         const char* leaveIt;
-        const char* progressAfter;  // once it can be read
+        const char* progressAfter;  // once it is the player's
+        fs::perms mode;             // the other user's file's
+        const char* why;            // what the start says of it, {} for its path
     };
+    const char* const kCutWrite =
+        "c.execute('PRAGMA cache_size = 10'); c.execute('BEGIN'); c.execute('UPDATE LevelInfo SET BestTime = 5'); "
+        "c.execute('CREATE TABLE junk (x)'); c.execute('WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+        "FROM n WHERE i < 3000) INSERT INTO junk SELECT randomblob(500) FROM n')";
+    const fs::perms theirsAlone = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms readableByAll = theirsAlone | fs::perms::group_read | fs::perms::others_read;
     const Case cases[] = {
-        {"-journal",
-         "c.execute('PRAGMA cache_size = 10'); c.execute('BEGIN'); c.execute('UPDATE LevelInfo SET BestTime = 5'); "
-         "c.execute('CREATE TABLE junk (x)'); c.execute('WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-         "FROM n WHERE i < 3000) INSERT INTO junk SELECT randomblob(500) FROM n')",
-         "41234/4"},
+        {"-journal", kCutWrite, "41234/4", theirsAlone, "{} beside it cannot be read: Permission denied"},
         {"-wal",
          "c.execute('PRAGMA journal_mode = WAL'); c.execute(\"UPDATE LevelInfo SET BestTime = 40999 WHERE Filename "
          "= 'intro_grow_tall.scene'\")",
-         "40999/4"},
+         "40999/4", theirsAlone, "{} beside it cannot be read: Permission denied"},
+        {"-journal", kCutWrite, "41234/4", readableByAll,
+         "{} beside it holds a write cut short, which cannot be rolled back: {} cannot be written: Permission denied"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.companion);
+        SCOPED_TRACE(std::string(c.companion) + (c.mode == readableByAll ? ", readable" : ""));
         const fs::path user = fs::path(dir.path()) / "u";
         fs::remove_all(user);
         fs::copy(made, user, fs::copy_options::recursive);
@@ -574,13 +629,16 @@ TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadLeavesTheDatabase
             if (entry.path() == companion) continue;
             ASSERT_TRUE(PlayerRights::give(entry.path().string(), entry.is_directory() ? 0755 : 0644));
         }
-        fs::permissions(companion, fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(companion, c.mode);
         const std::map<std::string, std::string> before = TestSupport::folderEntries(user.string());
+        std::string why = c.why;
+        for (std::string::size_type at = why.find("{}"); at != std::string::npos; at = why.find("{}")) {
+            why.replace(at, 2, companion.string());
+        }
 
         const std::string held = play(user, kReadBack, game, PlayerRights::launcher());
         EXPECT_EQ(linesWith(held, {"Your progress cannot be saved: the progress database " + database.string() +
-                                       " cannot be opened (" + companion.string() +
-                                       " beside it cannot be read: Permission denied)"})
+                                       " cannot be opened (" + why + ")"})
                       .size(),
                   1u)
             << "told once, naming the file and why: " << held;
@@ -591,7 +649,7 @@ TEST_F(UserFolderReach, AFileBesideTheDatabaseTheGameCannotReadLeavesTheDatabase
         EXPECT_EQ(keptAside(user), std::vector<std::string>()) << held;
         EXPECT_FALSE(fs::exists(user / "progress-salvage.db")) << held;
 
-        // The player may read it now.
+        // The player's now.
         if (!PlayerRights::give(companion.string(), 0644)) {
             ADD_FAILURE() << "the file beside the database is gone: " << held;
             continue;

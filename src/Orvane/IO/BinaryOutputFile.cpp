@@ -31,18 +31,6 @@ bool writeAllTo(int fd, const char* bytes, std::size_t size)
     return true;
 }
 
-// Puts the rename itself on the disk: until the folder is synced, a crash may
-// bring back the old name's entry.
-bool syncFolderOf(int base, const std::string& path)
-{
-    const std::string::size_type slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::openat(base, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
-
 } // namespace
 
 // Buffers the bytes and hands them to write(2); after the first refused
@@ -267,7 +255,8 @@ void BinaryOutputFile::commit()
     }
     mCommitted = true;
     // The new file is in place either way; only its survival of a power cut is in doubt.
-    if (!syncFolderOf(mFolder, mPath)) Log::warningf("could not sync the folder of %s", mPath.c_str());
+    // Until the folder is synced, a crash may bring back the old name's entry.
+    if (!FileHelper::syncFolderOf(mPath, mFolder)) Log::warningf("could not sync the folder of %s", mPath.c_str());
 }
 
 } // namespace Orvane

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
 #include <sys/fsuid.h>
@@ -162,18 +163,115 @@ bool FileHelper::freeOwnName(const std::string& path)
     return true;
 }
 
-std::string FileHelper::moveAside(const std::string& path, int folder)
+namespace {
+
+const char* const kAsideMark = ".backup-";
+
+// A name moveAside may give the path that nothing stands at yet (a name is
+// taken by anything there, a dangling link too).
+std::string freeAsideName(const std::string& path, int folder)
 {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    // A name is taken by anything there, a dangling link too.
-    std::string backup = path + ".backup-" + stamp;
-    for (int n = 2; entryExists(backup, folder); ++n) backup = path + ".backup-" + stamp + "-" + std::to_string(n);
+    std::string backup = path + kAsideMark + stamp;
+    for (int n = 2; FileHelper::entryExists(backup, folder); ++n) {
+        backup = path + kAsideMark + stamp + "-" + std::to_string(n);
+    }
+    return backup;
+}
+
+// A name moveAside gave the path before that is the same file as the one at
+// the path; "" for none.
+std::string asideNameOfSameFile(const std::string& path, const struct stat& file)
+{
+    const std::string folder = folderOfEntry(path);
+    const std::string prefix = path.substr(path.find_last_of('/') + 1) + kAsideMark;
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return std::string();
+    std::string same;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        const std::string name = (folder == "/" ? "" : folder) + "/" + entry->d_name;
+        struct stat st;
+        if (::lstat(name.c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
+            same = name;
+            break;
+        }
+    }
+    ::closedir(entries);
+    return same;
+}
+
+// The regular file's bytes written whole at a name nothing stands at.
+bool copyWhole(const std::string& from, const std::string& to)
+{
+    const int in = FileHelper::openRegularFile(from);
+    if (in < 0) return false;
+    BinaryOutputFile file(to, BinaryOutputFile::OwnName{});
+    bool read = true;
+    char buffer[65536];
+    while (read && file.stream()) {
+        const ssize_t got = ::read(in, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            read = got == 0;
+            break;
+        }
+        file.stream().write(buffer, got);
+    }
+    ::close(in);
+    if (!read) return false;
+    try {
+        file.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::string FileHelper::moveAside(const std::string& path, int folder)
+{
+    const std::string backup = freeAsideName(path, folder);
     if (::renameat(folder, path.c_str(), folder, backup.c_str()) != 0) return std::string();
     return backup;
+}
+
+std::string FileHelper::keepCopyAside(const std::string& path)
+{
+    struct stat file;
+    if (::lstat(path.c_str(), &file) != 0 || S_ISDIR(file.st_mode)) return std::string();
+    std::string backup = asideNameOfSameFile(path, file);
+    if (!backup.empty()) return backup;
+    backup = freeAsideName(path, AT_FDCWD);
+    // No byte is written twice where a second name does. A link is named
+    // again itself (linkat follows none).
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), 0) != 0 &&
+        !(S_ISREG(file.st_mode) && copyWhole(path, backup))) {
+        return std::string();
+    }
+    if (!syncFolderOf(backup)) Log::warningf("could not sync the folder of %s", backup.c_str());
+    return backup;
+}
+
+bool FileHelper::syncFile(const std::string& path)
+{
+    const int fd = openRegularFile(path);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+bool FileHelper::syncFolderOf(const std::string& path, int folder)
+{
+    const int fd = ::openat(folder, folderOfEntry(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 std::string FileHelper::linkTarget(const std::string& path)

@@ -50,6 +50,22 @@ public:
     // The most moveAside adds to a name: ".backup-YYYYmmdd-HHMMSS-NN" (a
     // hundredth keep-aside of one name within a second is not met).
     static constexpr std::size_t kLongestAsideSuffix = sizeof(".backup-20240101-000000-99") - 1;
+    // Keeps what stands at the path (a file, or a link itself, never what it
+    // leads to, or a FIFO; no folder) under the name moveAside would give it,
+    // and leaves it where it is: a second name of the same entry (a hard
+    // link) where the file system makes one, else, for a regular file, a
+    // whole copy, synced. A name of that kind that is the same entry already
+    // (a second name an earlier keep-aside made, cut short before the entry
+    // was replaced) is the copy, and no other is made. The folder is synced.
+    // The copy's name, or "" when none could be kept (nothing is then left
+    // at a new name).
+    static std::string keepCopyAside(const std::string& path);
+    // Puts the file's bytes on the disk (fsync). False when it could not.
+    static bool syncFile(const std::string& path);
+    // Puts the entries of the folder a path lies in on the disk, so that a
+    // rename or a new name there outlasts a power cut. The path may be
+    // relative to a folder given by an open descriptor. False when it could not.
+    static bool syncFolderOf(const std::string& path, int folder = AT_FDCWD);
     // The file a symbolic link at the path leads to, through a chain of links
     // (a relative one from its link's folder); the path itself when it names
     // no link. The file need not exist. "" for a chain that loops or runs on

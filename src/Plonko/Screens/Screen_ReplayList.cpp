@@ -126,6 +126,8 @@ void Screen_ReplayList::enter()
                 Orvane::Log::warningf("saved replay with the key {%s} skipped: not a replay number", idText.c_str());
                 continue;
             }
+            // Listed again once its files are back.
+            if (!SavedReplayFiles::isPresent(idText)) continue;
             const std::string level = st.columnText(2);
             if (first) {
                 firstLevel = level;

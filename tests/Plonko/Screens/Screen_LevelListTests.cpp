@@ -100,6 +100,15 @@ protected:
         return nullptr;
     }
 
+    // A saved replay of the level listed under the key, with its replay
+    // file, or with its files away (a restore that brought the database first).
+    void savedReplay(const std::string& level, const std::string& id, bool filesThere)
+    {
+        mDatabase->row("SavedReplaysInfo", {{"Name", "run"}, {"ID", id}, {"LevelName", level}});
+        if (!filesThere) return;
+        std::filesystem::create_directories(userPath("Replays"));
+        std::ofstream(userPath("Replays/" + id + ".replay")) << "a replay";
+    }
 };
 
 TEST_F(LevelListTest, TheSeedPacksRunWithoutErrors)
@@ -271,7 +280,9 @@ TEST_F(LevelListTest, ButtonsFollowTheBlocksReplayFirst)
     pack("p", true);
     level("a.scene", "p", 1);
     level("b.scene", "p", 2);
-    mDatabase->row("SavedReplaysInfo", {{"Name", "run"}, {"ID", "r1"}, {"LevelName", "a.scene"}});
+    savedReplay("a.scene", "1", true);
+    // Not to be watched until its files are back: no button.
+    savedReplay("b.scene", "2", false);
     Screen_LevelList* list = open("p");
     frames(2);
 
@@ -303,7 +314,7 @@ TEST_F(LevelListTest, TheReplayButtonOpensTheBrowserFromItsBlock)
 {
     pack("p", true);
     level("a.scene", "p", 1, 25000, 1);
-    mDatabase->row("SavedReplaysInfo", {{"Name", "run"}, {"ID", "r1"}, {"LevelName", "a.scene"}});
+    savedReplay("a.scene", "1", true);
     Screen_LevelList* list = open("p");
     frames(30);
     MenuBlock* block = levelBlock(list, 1);

@@ -842,12 +842,13 @@ TEST_F(SavedReplayErrorTest, ADamagedOrForeignReplayShowsTheErrorAndKeepsTheFile
         EXPECT_TRUE(fs::exists(userPath("Replays/7.carreplay"))) << c.what;
         EXPECT_EQ(mDatabase->query("SELECT Name FROM SavedReplaysInfo WHERE ID = '7'"), "broken") << c.what;
 
-        // Its button leads back to the list, which still shows the replay.
+        // Its button leads back to the list, which still shows the replay
+        // (one whose replay file is missing once it is back).
         tapWidget(1);
         frames(2);
         auto* back = dynamic_cast<Plonko::Screen_ReplayList*>(ScreenManager::peekTop());
         ASSERT_NE(back, nullptr) << c.what;
-        EXPECT_EQ(back->mReplayLevels.count(7), 1u) << c.what;
+        EXPECT_EQ(back->mReplayLevels.count(7), c.write ? 1u : 0u) << c.what;
         EXPECT_EQ(ScreenManager::getScreenCount(), 1) << c.what;
         emptyStack();
     }
@@ -925,8 +926,8 @@ std::set<std::string> withoutTimes(const std::map<std::string, std::string>& fil
 // nothing else; marked files a kept copy of the database still lists are
 // listed again from it. A replay no row names is listed again from its car record,
 // or kept aside when its level is not known; a row without its replay file
-// is left out and the rest of its files kept aside; a row without its car
-// record gets the default car's. Every step says what it did. Files that
+// keeps its name and the rest of its files, left out of the list until the
+// file is back; a row without its car record gets the default car's. Every step says what it did. Files that
 // are not a replay's stay as they are, and a second start changes nothing.
 TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecording)
 {
@@ -980,15 +981,15 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
     fs::create_directories(userPath("Replays/10.replay"));
 
     startGame(1);
-    const std::string expected = "1=one;2=two;4=cut 4;6=two (recovered);11=kept elsewhere";
+    const std::string expected = "1=one;2=two;3=cut 3;4=cut 4;6=two (recovered);8=cut 8;11=kept elsewhere";
     EXPECT_EQ(listed(), expected);
     const std::map<std::string, std::string> after = replayFiles();
     EXPECT_EQ(withoutTimes(after),
               (std::set<std::string>{"1.replay", "1.carreplay", "1.carinfo", "2.replay", "2.carreplay", "2.carinfo",
                                      "4.replay", "4.carreplay", "4.carinfo", "6.replay", "6.carreplay", "6.carinfo",
                                      "11.replay", "11.carreplay", "11.carinfo", "7.replay.backup",
-                                     "7.carreplay.backup", "7.carinfo.backup", "8.carreplay.backup",
-                                     "8.carinfo.backup", "notes.txt", "mine.png", "5.replay.bak"}));
+                                     "7.carreplay.backup", "7.carinfo.backup", "8.carreplay", "8.carinfo",
+                                     "notes.txt", "mine.png", "5.replay.bak"}));
     for (const char* id : {"1", "2"}) {
         for (const char* kind : {".replay", ".carreplay", ".carinfo"}) {
             const std::string name = std::string(id) + kind;
@@ -1002,15 +1003,15 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
     EXPECT_EQ(keptAside("7.replay"), saved.at("1.replay"));
     EXPECT_EQ(keptAside("7.carreplay"), saved.at("1.carreplay"));
     EXPECT_EQ(keptAside("7.carinfo"), oldRecord);
-    EXPECT_EQ(keptAside("8.carreplay"), saved.at("2.carreplay"));
-    EXPECT_EQ(keptAside("8.carinfo"), saved.at("2.carinfo"));
+    EXPECT_EQ(after.at("8.carreplay"), saved.at("2.carreplay"));
+    EXPECT_EQ(after.at("8.carinfo"), saved.at("2.carinfo"));
     for (const std::string& other : others) EXPECT_EQ(bytesOf(other), "keep me") << other;
     EXPECT_TRUE(fs::is_directory(userPath("Replays/10.replay")));
 
     const std::string replays = userPath("Replays/");
     const std::vector<std::string> said = {
-        "saved replay 3 {cut 3} left out: its file 3.replay is missing",
-        "saved replay 8 {cut 8} left out: its file 8.replay is missing",
+        "saved replay 3 {cut 3} is left out of the list until its file 3.replay is back",
+        "saved replay 8 {cut 8} is left out of the list until its file 8.replay is back",
         "saved replay 4 {cut 4}: its car record 4.carinfo was missing; the default car's record (8.car) was "
         "written in its place",
         "saved replay 6 is listed again from its own files as {two (recovered)}",
@@ -1019,7 +1020,7 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
     for (const std::string& line : said) {
         EXPECT_EQ(std::count(loggedProblems().begin(), loggedProblems().end(), line), 1) << line;
     }
-    for (const char* name : {"7.replay", "7.carreplay", "7.carinfo", "8.carreplay", "8.carinfo"}) {
+    for (const char* name : {"7.replay", "7.carreplay", "7.carinfo"}) {
         const std::string start = "the file {" + replays + name + "} is kept as {" + replays + name + ".backup-";
         EXPECT_EQ(std::count_if(loggedProblems().begin(), loggedProblems().end(),
                                 [&](const std::string& line) { return line.rfind(start, 0) == 0; }),
@@ -1032,14 +1033,22 @@ TEST_F(SavedReplayErrorTest, TheNextStartRemovesWhatCutsLeftAndKeepsEveryRecordi
     EXPECT_EQ(replayFiles(), after);
     EXPECT_EQ(listed(), expected);
 
-    // The list: the whole replays.
-    auto* list = new Plonko::Screen_ReplayList();
-    ScreenManager::prepPushScreen(list);
-    ScreenManager::flushPrepScreens();
-    frame();
-    std::vector<int> shown;
-    for (const auto& entry : list->mReplayLevels) shown.push_back(entry.first);
-    EXPECT_EQ(shown, (std::vector<int>{1, 2, 4, 6, 11}));
+    // The list: the whole replays. Row 8's replay file back, row 8 is
+    // listed again, under its own name and key.
+    const auto shownAtStart = [&] {
+        startGame(1);
+        auto* list = new Plonko::Screen_ReplayList();
+        ScreenManager::prepPushScreen(list);
+        ScreenManager::flushPrepScreens();
+        frame();
+        std::vector<int> shown;
+        for (const auto& entry : list->mReplayLevels) shown.push_back(entry.first);
+        return shown;
+    };
+    EXPECT_EQ(shownAtStart(), (std::vector<int>{1, 2, 4, 6, 11}));
+    copy("2.replay", "8.replay");
+    EXPECT_EQ(shownAtStart(), (std::vector<int>{1, 2, 4, 6, 8, 11}));
+    EXPECT_EQ(listed(), expected);
 }
 
 // The progress database made anew: deleted, or moved aside when damaged,

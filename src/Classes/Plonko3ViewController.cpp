@@ -401,9 +401,10 @@ void Plonko3ViewController::oneTimeInit()
     });
 
     Orvane::PlatformManager* platform = Orvane::PlatformManager::getInstancePtr();
+    // The window may be made any size, and the picture is drawn at its own
+    // pixels: pictures and fonts come from the largest of the content's sizes.
     if (DeviceHelpers::isIpad()) platform->setCurrentPlatform(Orvane::PlatformManager::PT_TABLET);
-    else if (DeviceHelpers::screenScale() > 1.0f) platform->setCurrentPlatform(Orvane::PlatformManager::PT_HIGH_RES);
-    else platform->setCurrentPlatform(Orvane::PlatformManager::PT_OTHER);
+    else platform->setCurrentPlatform(Orvane::PlatformManager::PT_HIGH_RES);
 
     _explainFilesOutOfReach();
     GameSettings::loadSettings();

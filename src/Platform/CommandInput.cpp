@@ -60,6 +60,7 @@ CommandInput::Commands CommandInput::keyCommands(std::int32_t keyCode)
     case SDLK_SPACE: return bit(GameCommand::Transform);
     case SDLK_e: return bit(GameCommand::Balloon);
     case SDLK_q: return bit(GameCommand::Sticky);
+    case SDLK_F11: return 0u;  // the window's own: full screen (WindowPlacement)
     default: return isModifier(keyCode) || keyCode == SDLK_UNKNOWN ? 0u : bit(GameCommand::Other);
     }
 }

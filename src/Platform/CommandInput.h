@@ -23,6 +23,7 @@ namespace Platform {
 //   Space                        Transform   controller Y
 //   E                            Balloon     left shoulder
 //   Q                            Sticky      right shoulder
+//   F11                          nothing: the window's full screen
 //   any other key                Other
 // Keys go by the letter they print (the key code), as the game's texts name
 // them. A command begins when the first key or button that gives it goes

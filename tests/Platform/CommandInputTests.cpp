@@ -103,6 +103,7 @@ TEST_F(CommandInputTest, TheKeysOfTheGameGiveTheirCommands)
         {SDLK_a, {GameCommand::Left}},        {SDLK_d, {GameCommand::Right}},
         {SDLK_e, {GameCommand::Balloon}},     {SDLK_q, {GameCommand::Sticky}},  {SDLK_F5, {GameCommand::Other}},
         {SDLK_LSHIFT, {}},  // a modifier alone is no key of the game
+        {SDLK_F11, {}},     // the window's: full screen, not a key skipping a countdown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.key));

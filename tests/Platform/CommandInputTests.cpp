@@ -252,6 +252,37 @@ TEST_F(ControllerTest, AControllerUnpluggedLetsGoOfWhatItHeldAndOnePluggedInLate
     EXPECT_EQ(recorder.take(), (std::vector<std::string>{on(GameCommand::Pause)}));
 }
 
+// A controller pulled out while its trigger drives may tell nothing of the
+// trigger first (SDL zeroes its axes as it goes, a real pad's last report
+// may be lost): the removal alone ends the drive.
+TEST_F(ControllerTest, AControllerPulledOutWithItsTriggerHeldEndsTheDriveWithNoWordOfTheTrigger)
+{
+    ASSERT_TRUE(Platform::SyntheticEvents::plugController());
+    settle(input);
+    for (const char* trigger : {"righttrigger", "lefttrigger"}) {
+        ASSERT_TRUE(Platform::SyntheticEvents::setControllerAxis(trigger, 30000));
+    }
+    settle(input);
+    ASSERT_TRUE(input.isHeld(GameCommand::Forward));
+    ASSERT_TRUE(input.isHeld(GameCommand::Reverse));
+    recorder.take();
+
+    ASSERT_TRUE(Platform::SyntheticEvents::unplugController());
+    SDL_PumpEvents();
+    // Whatever the axes said on the way out is lost.
+    SDL_FlushEvent(SDL_CONTROLLERAXISMOTION);
+    SDL_FlushEvent(SDL_JOYAXISMOTION);
+    settle(input);
+    std::vector<std::string> heard = recorder.take();
+    std::sort(heard.begin(), heard.end());
+    std::vector<std::string> expected = {off(GameCommand::Forward), off(GameCommand::Reverse)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(heard, expected);
+    EXPECT_FALSE(input.isHeld(GameCommand::Forward)) << "the car drives on";
+    EXPECT_FALSE(input.isHeld(GameCommand::Reverse));
+    EXPECT_EQ(input.getControllerCount(), 0u);
+}
+
 TEST_F(ControllerTest, TheTiltGoesOverToAnotherControllerWhenItsOwnIsUnplugged)
 {
     Platform::FakeClock clock{1000000000};

@@ -120,21 +120,6 @@ def tilt_meter_fg():
     return c
 
 
-def key_with_arrow(c, x, y, w, h, pointing, seed):
-    """A key of the keyboard (as keycap() draws one) with an arrow on its top."""
-    body = k.rounded_rect(x, y, w, h, 7)
-    c.fill_polygon([(px + 1.5, py + 2.0) for px, py in body], k.INK, 0.25)
-    c.fill_polygon(body, k.GREY)
-    top = k.rounded_rect(x + 4, y + 3, w - 8, h - 11, 5)
-    c.fill_polygon(top, k.PAPER, 1.0, k.grain(seed, 0.05))
-    c.stroke(body, 2.0, k.INK)
-    cx, cy = x + w / 2.0, y + 3 + (h - 11) / 2.0
-    half = (w - 8) * 0.3
-    c.stroke([(cx - half * pointing, cy), (cx + half * pointing, cy)], 3.0, k.INK, closed=False)
-    tip = cx + (half + 3.0) * pointing
-    c.fill_polygon([(tip, cy), (tip - 8.0 * pointing, cy - 6.0), (tip - 8.0 * pointing, cy + 6.0)], k.INK)
-
-
 def tilt_prompt():
     """The car on its roof and what rolls it back: the Left and Right keys
     either side, the controller's stick pushed sideways below, and a curved
@@ -161,8 +146,8 @@ def tilt_prompt():
     tip = arc[-1]
     c.fill_polygon([(tip[0] + 4.0, tip[1] + 9.0), (tip[0] - 7.0, tip[1] - 1.0), (tip[0] + 7.0, tip[1] - 5.0)], k.INK)
     # Left and Right, either side.
-    key_with_arrow(c, 9, 40, 38, 34, -1.0, 91)
-    key_with_arrow(c, 143, 40, 38, 34, 1.0, 92)
+    k.arrow_key(c, 9, 40, 38, 34, (-1.0, 0.0), 91)
+    k.arrow_key(c, 143, 40, 38, 34, (1.0, 0.0), 92)
     # The stick, pushed to the right, below.
     base = k.wobble(circle(96.0, 110.0, 11.0, 32), 0.3, 93, step=3.0)
     c.fill_polygon(base, k.GREY)

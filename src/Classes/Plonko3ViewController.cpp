@@ -50,6 +50,7 @@
 #include "Platform/MainLoop.h"
 #include "Platform/SyntheticEvents.h"
 #include "Platform/TimerQueue.h"
+#include "Platform/TouchInput.h"
 #include "Plonko/UserConfiguration.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Platform/PdfDocument.h"
@@ -77,6 +78,7 @@
 #include "Plonko/SafePath.h"
 #include "Plonko/SaveFailureMarks.h"
 #include "Plonko/SavedReplayFiles.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
@@ -405,6 +407,8 @@ void Plonko3ViewController::oneTimeInit()
     // pixels: pictures and fonts come from the largest of the content's sizes.
     if (DeviceHelpers::isIpad()) platform->setCurrentPlatform(Orvane::PlatformManager::PT_TABLET);
     else platform->setCurrentPlatform(Orvane::PlatformManager::PT_HIGH_RES);
+    // Without a touch screen the hints speak of keys and clicks.
+    Plonko::DesktopVariant::setTouchScreen(Platform::TouchInput::touchScreenPresent());
 
     _explainFilesOutOfReach();
     GameSettings::loadSettings();

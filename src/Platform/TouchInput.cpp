@@ -15,6 +15,14 @@ TouchInput::TouchInput(TouchHandler& handler, const Vector2& windowSize, const V
 {
 }
 
+bool TouchInput::touchScreenPresent()
+{
+    for (int i = 0; i < SDL_GetNumTouchDevices(); ++i) {
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
+    }
+    return false;
+}
+
 Vector2 TouchInput::_toPoints(float windowX, float windowY) const
 {
     return Letterbox::toPicture(Vector2(windowX, windowY), mPointSize, mWindowSize);

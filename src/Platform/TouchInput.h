@@ -24,6 +24,10 @@ public:
     // from the window's resize events. pointSize: the picture in points.
     TouchInput(TouchHandler& handler, const Orvane::Vector2& windowSize, const Orvane::Vector2& pointSize);
 
+    // Whether a touch screen is present (a touch device of the screen
+    // itself; a touchpad is none).
+    static bool touchScreenPresent();
+
     void handleEvent(const SDL_Event& event) override;
     // Ends every finger down with touchesCancelled.
     void cancelAll();

@@ -1,5 +1,7 @@
 #include "Plonko/Screens/DesktopVariant.h"
 
+#include <map>
+
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/Text/StringHelper.h"
 #include "Orvane/Text/TextManager.h"
@@ -34,13 +36,14 @@ std::string DesktopVariant::text(const std::string& key)
 std::string DesktopVariant::picture(const std::string& path)
 {
     if (sTouchScreen) return path;
+    // Asked every frame: each content file is looked for once.
+    static std::map<std::string, bool> found;
     const std::string variant =
         Orvane::StringHelper::removeExtension(path) + "-desktop" + Orvane::StringHelper::getExtension(path);
-    // Content paths start with the content folder's own name.
-    const std::string prefix = "Content/";
-    const bool inContent = variant.compare(0, prefix.size(), prefix) == 0;
-    const std::string file = GameSettings::ContentBasePath + "/" + (inContent ? variant.substr(prefix.size()) : variant);
-    return Orvane::FileHelper::fileExists(file) ? variant : path;
+    const std::string file = GameSettings::ContentBasePath + "/" + variant.substr(variant.find('/') + 1);
+    auto known = found.find(file);
+    if (known == found.end()) known = found.emplace(file, Orvane::FileHelper::fileExists(file)).first;
+    return known->second ? variant : path;
 }
 
 } // namespace Plonko

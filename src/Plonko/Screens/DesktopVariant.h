@@ -18,7 +18,7 @@ public:
 
     // The text of the key, or of its desktop variant.
     static std::string text(const std::string& key);
-    // The picture's content path (Content/...), or its desktop variant's.
+    // The picture's content path ("Content/..."), or its desktop variant's.
     static std::string picture(const std::string& path);
 
 private:

@@ -18,6 +18,7 @@
 #include "Orvane/IO/Log.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "Plonko/Screens/Screen_Game.h"
@@ -131,7 +132,7 @@ void TutorialHelper::_updateRegion(int wantedState, bool& done, float dt)
     done = false;
     mRegionTime += dt;
     const char* key = largeScreen() ? "TUTORIAL_GROWSHRINK_IPAD" : "TUTORIAL_GROWSHRINK";
-    DrawOnTop::getInstancePtr()->goNotification(kNotificationId, 99.0f, Orvane::TextManager::getString(key), 0.5f);
+    DrawOnTop::getInstancePtr()->goNotification(kNotificationId, 99.0f, DesktopVariant::text(key), 0.5f);
 }
 
 bool TutorialHelper::_hintShown() const

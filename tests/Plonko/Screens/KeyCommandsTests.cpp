@@ -761,7 +761,7 @@ TEST_F(KeyCommandsTest, HowToPlaysGrowHintNamingItsKeysStillFitsTheScreenReadabl
     // naming Space and the controller's Y, it must stay large enough to read.
     Orvane::BitmapFont* font = Orvane::FontManager::getInstancePtr()->getFont("normal");
     ASSERT_NE(font, nullptr);
-    for (const char* key : {"TUTORIAL_GROWSHRINK", "TUTORIAL_GROWSHRINK_IPAD"}) {
+    for (const char* key : {"TUTORIAL_GROWSHRINK", "TUTORIAL_GROWSHRINK_DESKTOP", "TUTORIAL_GROWSHRINK_IPAD"}) {
         const float width = font->measureString(Orvane::TextManager::getString(key), 1.0f).X;
         EXPECT_GE(static_cast<float>(kWidth) / width, 0.8f) << key << " is shrunk too far to read";
     }

@@ -328,7 +328,7 @@ void FramesWhileImporting(benchmark::State& state)
     Platform::MainLoop loop(clock, timers, queue);
     loop.setPaced(false);
     Platform::Accelerometer accelerometer(timers);
-    Platform::GLWindow window("bench", 2.0f);
+    Platform::GLWindow window("bench", 960, 640);
     EAGLView view(window);
     PhotoPicker picker(queue);
     {

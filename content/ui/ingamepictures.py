@@ -121,29 +121,42 @@ def tilt_meter_fg():
 
 
 def tilt_prompt():
-    c = k.Canvas(128, 128)
-    body = k.wobble(k.rounded_rect(14, 38, 100, 52, 10), 0.4, 71)
-    c.fill_polygon([(x + 3.0, y + 3.0) for x, y in body], k.INK, 0.25)
-    c.fill_polygon(body, k.BLUE, 1.0, k.grain(71, 0.08))
-    c.stroke(body, 2.5, k.INK)
-    c.fill_polygon(k.rounded_rect(26, 46, 76, 36, 4), k.PAPER)
-    # On the screen, the car on a hill: what tilting the device leans.
-    c.fill_polygon([(26.0, 82.0), (26.0, 74.0), (64.0, 70.0), (102.0, 66.0), (102.0, 82.0)], k.GREEN)
-    c.stroke([(26.0, 74.0), (64.0, 70.0), (102.0, 66.0)], 1.5, k.INK, closed=False)
-    car = k.wobble(k.rounded_rect(50, 52, 28, 13, 5), 0.3, 72, step=3.0)
-    c.fill_polygon(car, k.RED)
-    c.stroke(car, 1.5, k.INK)
-    for wx in (56.0, 72.0):
-        c.fill_polygon(circle(wx, 67.0, 4.0, 16), k.INK)
-        c.fill_polygon(circle(wx, 67.0, 1.6, 12), k.PAPER)
-    # Curved arrows either side: rock it.
+    """The car on its roof and what rolls it back: the Left and Right keys
+    either side, the controller's stick pushed sideways below, and a curved
+    arrow over the car, on a paper card that reads on the notification's
+    dark bar. 3 : 2, as the notification draws it."""
+    c = k.Canvas(192, 128)
+    k.card(c, 2, 2, 185, 121, 12, k.PAPER, 90, pattern=k.grain(90, 0.06))
+    # The ground and the car lying on it, wheels up.
+    ground = [(48.0, 86.0), (144.0, 86.0), (144.0, 96.0), (48.0, 96.0)]
+    c.fill_polygon(ground, k.GREEN, 1.0, k.hatch(5.0, 1.2))
+    c.stroke([(48.0, 86.0), (144.0, 86.0)], 2.0, k.INK, closed=False)
+    car = k.wobble(k.rounded_rect(70, 62, 52, 22, 8), 0.4, 72, step=3.0)
+    c.fill_polygon(car, k.RED, 1.0, k.grain(73, 0.08))
+    c.stroke(car, 2.0, k.INK)
+    c.fill_polygon(k.rounded_rect(100, 70, 14, 8, 3), (0xcf, 0xe3, 0xf2))
+    c.stroke(k.rounded_rect(100, 70, 14, 8, 3), 1.2, k.INK)
+    for wx in (82.0, 110.0):
+        c.fill_polygon(circle(wx, 58.0, 7.0, 20), k.INK)
+        c.fill_polygon(circle(wx, 58.0, 2.6, 12), k.PAPER)
+    # Roll it back over: an arc over the car, its head coming down on the right.
+    arc = [(96.0 + 34.0 * math.cos(a), 62.0 - 26.0 * math.sin(a))
+           for a in [math.radians(t) for t in range(160, 25, -5)]]
+    c.stroke(arc, 3.0, k.INK, closed=False)
+    tip = arc[-1]
+    c.fill_polygon([(tip[0] + 4.0, tip[1] + 9.0), (tip[0] - 7.0, tip[1] - 1.0), (tip[0] + 7.0, tip[1] - 5.0)], k.INK)
+    # Left and Right, either side.
+    k.arrow_key(c, 9, 40, 38, 34, (-1.0, 0.0), 91)
+    k.arrow_key(c, 143, 40, 38, 34, (1.0, 0.0), 92)
+    # The stick, pushed to the right, below.
+    base = k.wobble(circle(96.0, 110.0, 11.0, 32), 0.3, 93, step=3.0)
+    c.fill_polygon(base, k.GREY)
+    c.stroke(base, 2.0, k.INK)
+    c.fill_polygon(circle(102.0, 108.0, 6.5, 24), k.INK)
+    c.fill_polygon(circle(100.5, 106.5, 2.2, 12), k.GREY)
     for side in (-1.0, 1.0):
-        arc = [(64.0 + side * 58.0 * math.sin(a), 64.0 - 58.0 * math.cos(a))
-               for a in [math.radians(t) for t in range(38, 66, 3)]]
-        c.stroke(arc, 3.0, k.INK, closed=False)
-        tip = arc[-1]
-        c.fill_polygon([(tip[0] + side * 2.0, tip[1] + 8.0), (tip[0] - side * 7.0, tip[1] - 1.0),
-                        (tip[0] + side * 7.0, tip[1] - 3.0)], k.INK)
+        c.stroke([(96.0 + side * 16.0, 110.0), (96.0 + side * 24.0, 110.0)], 2.0, k.INK, closed=False)
+        c.fill_polygon([(96.0 + side * 28.0, 110.0), (96.0 + side * 23.0, 106.0), (96.0 + side * 23.0, 114.0)], k.INK)
     return c
 
 

@@ -228,6 +228,24 @@ def card(canvas, x, y, w, h, radius, fill, seed, shadow=True, ink_width=2.0, pat
     canvas.stroke(outline, ink_width, INK)
 
 
+def arrow_key(canvas, x, y, w, h, direction, seed):
+    """A key of the keyboard, as the game's key pictures draw one (a paper top
+    over the key's grey front, in an ink outline), with an arrow on its top
+    pointing in direction, a unit step (dx, dy)."""
+    body = rounded_rect(x, y, w, h, 7)
+    canvas.fill_polygon([(px + 1.5, py + 2.0) for px, py in body], INK, 0.25)
+    canvas.fill_polygon(body, GREY)
+    canvas.fill_polygon(rounded_rect(x + 4, y + 3, w - 8, h - 11, 5), PAPER, 1.0, grain(seed, 0.05))
+    canvas.stroke(body, 2.0, INK)
+    cx, cy = x + w / 2.0, y + 3 + (h - 11) / 2.0
+    dx, dy = direction
+    half = ((w - 8) * abs(dx) + (h - 11) * abs(dy)) * 0.3
+    canvas.stroke([(cx - half * dx, cy - half * dy), (cx + half * dx, cy + half * dy)], 3.0, INK, closed=False)
+    tx, ty = cx + (half + 3.0) * dx, cy + (half + 3.0) * dy
+    canvas.fill_polygon([(tx, ty), (tx - 8.0 * dx - 6.0 * dy, ty - 8.0 * dy + 6.0 * dx),
+                         (tx - 8.0 * dx + 6.0 * dy, ty - 8.0 * dy - 6.0 * dx)], INK)
+
+
 def run(pictures, usage):
     """The command line every picture script shares: `script NAME OUTPUT.png`
     draws pictures[NAME] into OUTPUT.png; anything else prints the usage."""

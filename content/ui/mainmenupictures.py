@@ -5,7 +5,8 @@
 
 Names: story-01, story-02, story-03 (with a clear window on its right where
 the strip scrolls and the car drives), story-03-paper (the strip: hills that
-tile sideways), story-03-car, LOGO, LOGO_horiz (the showroom's logo), intro-01, intro-02, cars (the pictures
+tile sideways), story-03-car, LOGO, LOGO_horiz (the showroom's logo), intro-01,
+intro-01-desktop (its keys, where no touch screen is), intro-02, cars (the pictures
 standing behind the first menu columns), finger (the drag hint: a pointing hand, tip
 at the top), f_logo (the social page's mark), menu_rope (the menu blocks' ropes).
 
@@ -228,6 +229,20 @@ def intro_01():
     return c
 
 
+def intro_01_desktop():
+    """intro-01 where no touch screen is: the arrow keys (Up to roll, Left
+    and Right to tilt) and the car rolling beside them."""
+    c = page(256, 128, 104)
+    k.arrow_key(c, 48, 24, 40, 36, (0.0, -1.0), 85)
+    for n, direction in enumerate([(-1.0, 0.0), (0.0, 1.0), (1.0, 0.0)]):
+        k.arrow_key(c, 6 + 42 * n, 64, 40, 36, direction, 86 + n)
+    jelly_car(c, 158.0, 42.0, 0.8, 15)
+    for n in range(3):
+        y = 52.0 + 10.0 * n
+        c.stroke([(146.0 - 5.0 * n, y), (154.0, y)], 2.0, k.INK, 0.6, closed=False)
+    return c
+
+
 def intro_02():
     """A tap on the car turns it from round to tall."""
     c = page(256, 128, 105)
@@ -321,6 +336,7 @@ PICTURES = {
     "LOGO": logo,
     "LOGO_horiz": logo_horiz,
     "intro-01": intro_01,
+    "intro-01-desktop": intro_01_desktop,
     "intro-02": intro_02,
     "cars": cars,
     "finger": finger,

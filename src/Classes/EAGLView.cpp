@@ -10,10 +10,11 @@
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Platform/GLContext.h"
 #include "Platform/GLWindow.h"
+#include "Platform/Letterbox.h"
 
 using Orvane::ScreenManager;
 
-EAGLView::EAGLView(Platform::GLWindow& window) : mWindow(window), mContentScaleFactor(DeviceHelpers::screenScale()) {}
+EAGLView::EAGLView(Platform::GLWindow& window) : mWindow(window) {}
 
 EAGLView::~EAGLView()
 {
@@ -34,11 +35,25 @@ Orvane::Vector2 EAGLView::getBoundsSize() const
     return mWindow.getPointSize();
 }
 
+float EAGLView::getContentScaleFactor() const
+{
+    const float points = getBoundsSize().X;
+    return mFramebuffer.exists() && points > 0.0f ? static_cast<float>(mFramebuffer.getWidth()) / points
+                                                  : DeviceHelpers::screenScale();
+}
+
+Orvane::Vector2 EAGLView::_pictureSizeForWindow() const
+{
+    return Platform::Letterbox::placeOnPixels(getBoundsSize(), mWindow.getDrawableSize()).Size;
+}
+
 void EAGLView::createFramebuffer()
 {
     if (!mContext || mFramebuffer.exists()) return;
     mContext->makeCurrent();
-    const Orvane::Vector2 pixels = getBoundsSize() * mContentScaleFactor;
+    Orvane::Vector2 pixels = _pictureSizeForWindow();
+    // A window with no room (minimised) keeps the picture it opened with.
+    if (pixels.X < 1.0f || pixels.Y < 1.0f) pixels = getBoundsSize() * DeviceHelpers::screenScale();
     const unsigned int status =
         mFramebuffer.create(static_cast<int>(std::lround(pixels.X)), static_cast<int>(std::lround(pixels.Y)));
     if (status != Platform::ColorFramebuffer::kComplete) {
@@ -59,6 +74,14 @@ void EAGLView::setFramebuffer()
 {
     if (!mContext) return;
     mContext->makeCurrent();
+    // A frame is drawn at the window's own pixels: after a resize the picture
+    // is made again at the new size rather than the old one stretched.
+    const Orvane::Vector2 wanted = _pictureSizeForWindow();
+    if (mFramebuffer.exists() && wanted.X >= 1.0f && wanted.Y >= 1.0f &&
+        (static_cast<float>(mFramebuffer.getWidth()) != wanted.X ||
+         static_cast<float>(mFramebuffer.getHeight()) != wanted.Y)) {
+        mFramebuffer.destroy();
+    }
     if (!mFramebuffer.exists()) createFramebuffer();
     mFramebuffer.bind();
     glViewport(0, 0, getFramebufferWidth(), getFramebufferHeight());

@@ -14,9 +14,11 @@ class GLContext;
 class GLWindow;
 } // namespace Platform
 
-// The one view the game draws on: a framebuffer object of the window's
-// picture size (480 x 320 points times the screen scale) that the frame loop
-// binds at the start of a tick and presents at its end. Touches enter here and
+// The one view the game draws on: a framebuffer object that the frame loop
+// binds at the start of a tick and presents at its end, as large as the
+// 480 x 320 points fit in the window's drawable pixels (Letterbox), so that
+// the picture is drawn at the window's own pixels at every size; it is made
+// again when a tick starts at another window size. Touches enter here and
 // go to the screen stack with their finger id and position in points, and
 // so do the commands of keys and controller buttons. Every GL operation is
 // skipped while the view has no context.
@@ -35,8 +37,9 @@ public:
 
     void createFramebuffer();
     void deleteFramebuffer();
-    // Makes the context current, creates the framebuffer when missing, binds
-    // it and sets the viewport to the whole of it.
+    // Makes the context current, creates the framebuffer when missing or of
+    // another size than the window's picture, binds it and sets the viewport
+    // to the whole of it.
     void setFramebuffer();
     // False without a context.
     virtual bool presentFramebuffer();
@@ -49,9 +52,10 @@ public:
     // The colour buffer (a texture, so that it can be shown scaled).
     unsigned int getColorRenderbuffer() const { return mFramebuffer.getColorTexture(); }
 
-    // The view's size in points and its pixels per point.
+    // The view's size in points and its pixels per point (those of the
+    // framebuffer; the start-up scale while there is none).
     Orvane::Vector2 getBoundsSize() const;
-    float getContentScaleFactor() const { return mContentScaleFactor; }
+    float getContentScaleFactor() const;
     Platform::GLWindow& getWindow() const { return mWindow; }
 
     // The picture as RGBA, top row first; false without a context or framebuffer.
@@ -71,10 +75,12 @@ public:
     bool isCovered() const { return mCovered; }
 
 private:
+    // The picture's whole-pixel size in the window's drawable of the moment.
+    Orvane::Vector2 _pictureSizeForWindow() const;
+
     Platform::GLWindow& mWindow;
     std::shared_ptr<Platform::GLContext> mContext;
     Platform::ColorFramebuffer mFramebuffer;
-    float mContentScaleFactor;
     bool mCovered = false;
     Platform::TouchHandler* mCover = nullptr;
 };

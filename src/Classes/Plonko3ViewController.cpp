@@ -50,6 +50,7 @@
 #include "Platform/MainLoop.h"
 #include "Platform/SyntheticEvents.h"
 #include "Platform/TimerQueue.h"
+#include "Platform/TouchInput.h"
 #include "Plonko/UserConfiguration.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Platform/PdfDocument.h"
@@ -77,6 +78,7 @@
 #include "Plonko/SafePath.h"
 #include "Plonko/SaveFailureMarks.h"
 #include "Plonko/SavedReplayFiles.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/ScreenFactory.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
@@ -401,9 +403,12 @@ void Plonko3ViewController::oneTimeInit()
     });
 
     Orvane::PlatformManager* platform = Orvane::PlatformManager::getInstancePtr();
+    // The window may be made any size, and the picture is drawn at its own
+    // pixels: pictures and fonts come from the largest of the content's sizes.
     if (DeviceHelpers::isIpad()) platform->setCurrentPlatform(Orvane::PlatformManager::PT_TABLET);
-    else if (DeviceHelpers::screenScale() > 1.0f) platform->setCurrentPlatform(Orvane::PlatformManager::PT_HIGH_RES);
-    else platform->setCurrentPlatform(Orvane::PlatformManager::PT_OTHER);
+    else platform->setCurrentPlatform(Orvane::PlatformManager::PT_HIGH_RES);
+    // Without a touch screen the hints speak of keys and clicks.
+    Plonko::DesktopVariant::setTouchScreen(Platform::TouchInput::touchScreenPresent());
 
     _explainFilesLeftAsTheyAre();
     GameSettings::loadSettings();

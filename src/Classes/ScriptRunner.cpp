@@ -42,7 +42,7 @@ bool ScriptRunner::load(const std::string& text, std::string& error)
         {"touch-down", 3}, {"touch-move", 3}, {"touch-up", 3}, {"key-down", 1},   {"key-up", 1}, {"tilt", 3},
         {"link", 1},       {"background", 0}, {"foreground", 0}, {"dump", 0}, {"quit", 0}, {"await", 1},
         {"hold-until", 1}, {"focus-out", 0}, {"focus-in", 0}, {"pad-plug", 0}, {"pad-unplug", 0}, {"pad-down", 1},
-        {"pad-up", 1},     {"pad-axis", 2},    {"type", 1}};
+        {"pad-up", 1},     {"pad-axis", 2},    {"type", 1},     {"window", 2}};
     mCommands.clear();
     mNext = 0;
     mHeldFrames = 0;
@@ -104,6 +104,16 @@ bool ScriptRunner::load(const std::string& text, std::string& error)
                 return false;
             }
         }
+        if (c.name == "window") {
+            for (const std::string& side : c.args) {
+                const long value = std::strtol(side.c_str(), &end, 10);
+                if (side.empty() || *end != '\0' || value < 1 || value > kMaxWindowSide) {
+                    error = "line " + std::to_string(number) + ": " + side + " is not a whole number from 1 to " +
+                            std::to_string(kMaxWindowSide);
+                    return false;
+                }
+            }
+        }
         if (c.name == "await") {
             const unsigned long id = std::strtoul(c.args[0].c_str(), &end, 10);
             if (*end != '\0' || c.args[0][0] == '-' || id > 0xFFFF) {
@@ -145,6 +155,9 @@ bool ScriptRunner::runFrame(std::uint64_t frame, const Actions& a)
             if (a.controllerAxis) a.controllerAxis(v[0], static_cast<int>(std::strtol(v[1].c_str(), nullptr, 10)));
         } else if (c.name == "tilt") {
             if (a.tilt) a.tilt(num(0), num(1), num(2));
+        } else if (c.name == "window") {
+            if (a.windowSize) a.windowSize(static_cast<int>(std::strtol(v[0].c_str(), nullptr, 10)),
+                                           static_cast<int>(std::strtol(v[1].c_str(), nullptr, 10)));
         } else if (c.name == "link") {
             if (a.link) a.link(v[0]);
         } else if (c.name == "background") {

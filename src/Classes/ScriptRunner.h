@@ -16,6 +16,7 @@
 //   pad-down BUTTON | pad-up BUTTON                          (SDL controller button names: a, start)
 //   pad-axis AXIS VALUE                                      (leftx, righttrigger; -32768 to 32767)
 //   tilt X Y Z
+//   window W H                                               (the window resized, in pixels)
 //   link URL
 //   background | foreground
 //   dump
@@ -40,6 +41,8 @@ public:
     // The longest a hold-until holds the game, in seconds: a test's own guard
     // against a hang is as long.
     static constexpr int kMaxHoldSeconds = 300;
+    // The longest side a script may give the window, in pixels.
+    static constexpr int kMaxWindowSide = 8192;
 
     struct Command {
         std::uint64_t frame = 0;
@@ -57,6 +60,7 @@ public:
         std::function<void(const std::string& button, bool down)> controllerButton;
         std::function<void(const std::string& axis, int value)> controllerAxis;
         std::function<void(float x, float y, float z)> tilt;
+        std::function<void(int width, int height)> windowSize;
         std::function<void(const std::string& url)> link;
         std::function<void()> background;
         std::function<void()> foreground;

@@ -2,6 +2,7 @@
 // window is closed (or for a given number of fixed-step frames) and exits.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,7 @@
 #include "Platform/FixedImagePicker.h"
 #include "Platform/LinuxSystemServices.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/WindowPlacement.h"
 #include "Classes/EAGLView.h"
 #include "Classes/Plonko3ViewController.h"
 #include "Orvane/Devices/PlatformManager.h"
@@ -200,7 +202,18 @@ int runGame(const Platform::LaunchOptions& options)
     // Frames are capped at 60 a second: the loop paces itself where there is no vertical sync.
     loop.setPaced(!fixedStep);
 
-    Platform::GLWindow window("Plonko 3", options.scale);
+    // The user defaults first: they keep the window the player left.
+    Platform::UserDefaults defaults(Plonko::GameSettings::UserStoreBasePath + "/defaults.plist");
+    defaults.load();
+
+    const Platform::WindowPlacement::Opening opening = Platform::WindowPlacement::opening(
+        defaults, static_cast<int>(std::lround(Platform::GLWindow::kPointWidth * options.scale)),
+        static_cast<int>(std::lround(Platform::GLWindow::kPointHeight * options.scale)), options.scaleGiven,
+        Platform::WindowPlacement::desktopRoom());
+    Platform::GLWindow window("Plonko 3", opening.width, opening.height, opening.fullScreen, opening.maximized);
+    // F11 and Alt+Return; before the keys of the game, which leave them alone.
+    Platform::WindowPlacement placement(window, defaults);
+    loop.addEventHandler(&placement);
     EAGLView view(window);
     Platform::TouchInput touches(view, window.getWindowSize(), window.getPointSize());
     Platform::Accelerometer accelerometer(timers);
@@ -210,9 +223,6 @@ int runGame(const Platform::LaunchOptions& options)
     loop.addEventHandler(&touches);
     loop.addEventHandler(&accelerometer);
     loop.addEventHandler(&commands);
-
-    Platform::UserDefaults defaults(Plonko::GameSettings::UserStoreBasePath + "/defaults.plist");
-    defaults.load();
 
     // The publisher backend: endpoints and keys from the configuration.
     VexoAppSettings::load(Plonko::GameSettings::UserStoreBasePath);
@@ -352,6 +362,7 @@ int runGame(const Platform::LaunchOptions& options)
         Platform::SyntheticEvents::setControllerAxis(axis, value);
     };
     actions.tilt = [&](float x, float y, float z) { controller.accelerometerDidAccelerate({x, y, z}); };
+    actions.windowSize = [&](int width, int height) { window.setWindowSize(width, height); };
     actions.link = [&](const std::string& url) { delegate.openURL(url); };
     actions.background = [&] { lifeCycle.enterBackground(); };
     actions.foreground = [&] {

@@ -64,6 +64,7 @@ CommandInput::Commands CommandInput::keyCommands(std::int32_t keyCode, bool shif
     case SDLK_TAB: return bit(shift ? GameCommand::PreviousControl : GameCommand::NextControl);
     case SDLK_LEFTBRACKET: case SDLK_PAGEUP: return bit(GameCommand::PreviousItem);
     case SDLK_RIGHTBRACKET: case SDLK_PAGEDOWN: return bit(GameCommand::NextItem);
+    case SDLK_F11: return 0u;  // the window's own: full screen (WindowPlacement)
     default: return isModifier(keyCode) || keyCode == SDLK_UNKNOWN ? 0u : bit(GameCommand::Other);
     }
 }

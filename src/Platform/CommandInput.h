@@ -26,6 +26,7 @@ namespace Platform {
 //   Space                        Transform   controller Y
 //   E                            Balloon     left shoulder
 //   Q                            Sticky      right shoulder
+//   F11                          nothing: the window's full screen
 //   any other key                Other
 // Keys go by the letter they print (the key code), as the game's texts name
 // them. The left stick pushed past half its travel holds that direction

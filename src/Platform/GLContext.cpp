@@ -1,7 +1,5 @@
 #include "Platform/GLContext.h"
 
-#include <cmath>
-
 #include <GLES/gl.h>
 #include <SDL.h>
 
@@ -81,7 +79,10 @@ bool GLContext::presentRenderbuffer(const ColorFramebuffer& framebuffer)
     const Orvane::Vector2 drawable = mWindow.getDrawableSize();
     const Orvane::Vector2 picture(static_cast<float>(framebuffer.getWidth()),
                                   static_cast<float>(framebuffer.getHeight()));
-    const Orvane::Rect r = Letterbox::place(picture, drawable);
+    // The view draws the picture at the size it has here, so it is shown
+    // pixel for pixel; a picture of another size (one still standing from
+    // before a resize) is scaled to fit.
+    const Orvane::Rect r = Letterbox::placeOnPixels(picture, drawable);
 
     glViewport(0, 0, static_cast<GLsizei>(drawable.X), static_cast<GLsizei>(drawable.Y));
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -104,12 +105,11 @@ bool GLContext::presentRenderbuffer(const ColorFramebuffer& framebuffer)
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, framebuffer.getColorTexture());
-    // Shown at its own size on whole pixels (the usual window), the picture
-    // is copied pixel for pixel: at each pixel centre linear filtering weighs
-    // one texel alone, so nearest sampling shows the same, and llvmpipe does
-    // it in about two thirds of the time. Scaled, it is filtered.
-    const bool oneToOne = r.Size.X == picture.X && r.Size.Y == picture.Y && left == std::floor(left) &&
-                          top == std::floor(top);
+    // Shown at its own size on whole pixels (every frame the view draws),
+    // the picture is copied pixel for pixel: at each pixel centre linear
+    // filtering weighs one texel alone, so nearest sampling shows the same,
+    // and llvmpipe does it in about two thirds of the time. Scaled, it is filtered.
+    const bool oneToOne = r.Size.X == picture.X && r.Size.Y == picture.Y;
     const GLint filter = oneToOne ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

@@ -8,7 +8,8 @@ class ColorFramebuffer;
 class GLWindow;
 
 // An OpenGL ES 1.1 context drawing for a window. Presenting draws a colour
-// framebuffer's picture into the window, scaled to fit, through a second
+// framebuffer's picture into the window, centred between black bars (at its
+// own size when it is the size that fits, else scaled to fit), through a second
 // context that shares its objects, so no drawing state of this one changes.
 class GLContext {
 public:

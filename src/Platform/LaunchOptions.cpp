@@ -88,6 +88,7 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
             double s = 0.0;
             ok = toNumber(value, 0.0, 4.0, s) && s >= 0.5;
             scale = static_cast<float>(s);
+            scaleGiven = true;
         }
         if (!ok) {
             error = "bad value for " + arg + ": " + value;
@@ -118,7 +119,8 @@ std::string LaunchOptions::usage(const std::string& program)
            "  --png PATH          write the picture to a PNG file\n"
            "  --png-frame K       ... after frame K (default: the last of --frames, else 1)\n"
            "  --user-folder DIR   keep the player's files in DIR (made if missing)\n"
-           "  --scale S           window pixels per point, 0.5 to 4 (default 2: 960 x 640)\n"
+           "  --scale S           open a window of S pixels a point, 0.5 to 4 (default 2: 960 x 640,\n"
+           "                      or the size the window was left at)\n"
            "  --fixed-dt SECONDS  advance every frame by this step, without a frame limit\n"
            "  --script FILE       run the commands of FILE at their frame numbers\n"
            "  --dump-stack FILE   append the screen stack to FILE at each dump command and at the end\n"

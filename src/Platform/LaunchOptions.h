@@ -12,7 +12,8 @@ public:
     int pngFrame = 0;             // frame after which the picture is written; 0: none
     std::string pngPath;
     std::string userFolder;       // empty: the system's per-user data folder
-    float scale = 2.0f;           // window pixels per point
+    float scale = 2.0f;           // window pixels per point at the start
+    bool scaleGiven = false;      // --scale was given: that size, not the kept one
     double fixedDt = 0.0;         // > 0: every frame advances the clock by this, without a frame limit
     std::string scriptPath;       // commands at frame numbers (ScriptRunner)
     std::string dumpStackPath;    // where the script's stack dumps go

@@ -15,6 +15,14 @@ TouchInput::TouchInput(TouchHandler& handler, const Vector2& windowSize, const V
 {
 }
 
+bool TouchInput::touchScreenPresent()
+{
+    for (int i = 0; i < SDL_GetNumTouchDevices(); ++i) {
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
+    }
+    return false;
+}
+
 Vector2 TouchInput::_toPoints(float windowX, float windowY) const
 {
     return Letterbox::toPicture(Vector2(windowX, windowY), mPointSize, mWindowSize);
@@ -68,8 +76,10 @@ void TouchInput::handleEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
         if (_findMouse() != nullptr) return;
-        _begin(Finger{kMouseFinger, true, 0, 0,
-                      _toPoints(static_cast<float>(event.button.x), static_cast<float>(event.button.y))});
+        {
+            const Vector2 p = _toPoints(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            if (Letterbox::onPicture(p, mPointSize)) _begin(Finger{kMouseFinger, true, 0, 0, p});
+        }
         return;
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID) return;
@@ -91,7 +101,8 @@ void TouchInput::handleEvent(const SDL_Event& event)
             // A second down without an up: the first contact ended unseen.
             _end(f);
         }
-        _begin(Finger{_freeTouchId(), false, event.tfinger.touchId, event.tfinger.fingerId, p});
+        if (Letterbox::onPicture(p, mPointSize))
+            _begin(Finger{_freeTouchId(), false, event.tfinger.touchId, event.tfinger.fingerId, p});
         return;
     }
     case SDL_FINGERMOTION:

@@ -11,8 +11,11 @@ namespace Platform {
 
 // Turns mouse and touch-screen events into touches in view points. The left
 // mouse button is finger 0; each touch-screen finger gets the smallest free
-// id from 1 up, kept until it lifts. When the window loses focus or is hidden
-// every finger down is cancelled at its last position.
+// id from 1 up, kept until it lifts. The picture lies in the window as
+// Letterbox places it: a press on a bar beside it goes nowhere, while a finger
+// pressed on the picture is followed onto the bars until it lifts. When the
+// window loses focus or is hidden every finger down is cancelled at its last
+// position.
 class TouchInput : public EventHandler {
 public:
     static constexpr int kMouseFinger = 0;
@@ -20,6 +23,10 @@ public:
     // windowSize: the window's size in window coordinates; later changes come
     // from the window's resize events. pointSize: the picture in points.
     TouchInput(TouchHandler& handler, const Orvane::Vector2& windowSize, const Orvane::Vector2& pointSize);
+
+    // Whether a touch screen is present (a touch device of the screen
+    // itself; a touchpad is none).
+    static bool touchScreenPresent();
 
     void handleEvent(const SDL_Event& event) override;
     // Ends every finger down with touchesCancelled.

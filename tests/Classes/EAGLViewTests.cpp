@@ -152,4 +152,54 @@ TEST_F(ShellTest, PresentingAtItsOwnSizeShowsEveryPixelAsDrawn)
     EXPECT_TRUE(controller->getContext()->makeCurrent());
 }
 
+// A window made larger or of another shape (by the player, the window
+// manager's maximise or full screen) is drawn at its own pixels: the next
+// frame's picture is as large as the 480 x 320 points fit in it, so an edge
+// drawn in points stays one pixel sharp, not a small picture stretched.
+TEST_F(ShellTest, AResizedWindowIsDrawnAtItsOwnPixels)
+{
+    struct Case {
+        int width, height;      // the window
+        int pictureWidth, pictureHeight;
+        int edgeColumn;         // where the square drawn from x = 96 points begins
+    };
+    for (const Case& c : {Case{1920, 1080, 1620, 1080, 324}, Case{800, 1000, 800, 533, 160},
+                          Case{960, 640, 960, 640, 192}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SDL_SetWindowSize(window->getSdlWindow(), c.width, c.height);
+        view->setFramebuffer();
+        ASSERT_EQ(view->getFramebufferWidth(), c.pictureWidth);
+        ASSERT_EQ(view->getFramebufferHeight(), c.pictureHeight);
+        EXPECT_FLOAT_EQ(view->getContentScaleFactor(), static_cast<float>(c.pictureWidth) / 480.0f);
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], c.pictureWidth);
+        EXPECT_EQ(viewport[3], c.pictureHeight);
+
+        // A black square from (96, 96) to (200, 200) points on white, as the screens draw: in points.
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrthof(0.0f, 480.0f, 320.0f, 0.0f, -1.0f, 1.0f);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat square[] = {96.0f, 96.0f, 200.0f, 96.0f, 96.0f, 200.0f, 200.0f, 200.0f};
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, square);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+        const std::vector<std::uint8_t> rgba = pixels();
+        ASSERT_EQ(rgba.size(), static_cast<std::size_t>(c.pictureWidth) * c.pictureHeight * 4);
+        const int row = c.pictureHeight / 2;
+        const auto red = [&](int x) { return rgba[(static_cast<std::size_t>(row) * c.pictureWidth + x) * 4]; };
+        EXPECT_EQ(red(c.edgeColumn - 1), 255) << "white just left of the edge";
+        EXPECT_EQ(red(c.edgeColumn), 0) << "black from the edge's own pixel: no blur, no grey";
+    }
+}
+
 } // namespace EAGLViewTests

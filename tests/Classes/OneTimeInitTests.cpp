@@ -12,11 +12,13 @@
 #include "Classes/RecordingServices.h"
 #include "Classes/ShellFixture.h"
 #include "Classes/ViewControllerMessageForwarder.h"
+#include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/IO/Log.h"
 #include "Orvane/Messaging/BroadcastManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/ProgressDatabaseTestHelpers.h"
 #include "Plonko/SQLStatement.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/ScreenId.h"
 #include "support/ContentMirror.h"
 #include "support/HeldDatabase.h"
@@ -97,6 +99,23 @@ TEST_F(ShellTest, FirstStartMakesTheFoldersInstallsTheDatabaseAndGoesOnPastAFold
     controller->drawFrame();
     ASSERT_EQ(ScreenManager::getScreenCount(), 1);
     EXPECT_EQ(ScreenManager::peekTop()->getName(), static_cast<unsigned>(Plonko::SID_MAIN_MENU));
+    GameSettings::closeDatabase();
+    GameSettings::UserStoreBasePath.clear();
+}
+
+// What the start learns of the machine: with no touch screen (the offscreen
+// driver has none) the hints take the desktop's words; at any window scale,
+// even one pixel a point, pictures and fonts come from the content's largest
+// size, as the window may be made larger at any time.
+TEST_F(ShellTest, TheStartTakesTheDesktopsWordsAndTheLargestPictures)
+{
+    TestSupport::TempFolder folder;
+    Plonko::DesktopVariant::setTouchScreen(true);
+    DeviceHelpers::setScreenScale(1.0f);
+    alertsOfAStart(*controller, folder.path());
+    EXPECT_FALSE(Plonko::DesktopVariant::hasTouchScreen());
+    EXPECT_EQ(Orvane::PlatformManager::getInstancePtr()->getCurrentPlatform(), Orvane::PlatformManager::PT_HIGH_RES);
+    Plonko::DesktopVariant::setTouchScreen(true);
     GameSettings::closeDatabase();
     GameSettings::UserStoreBasePath.clear();
 }

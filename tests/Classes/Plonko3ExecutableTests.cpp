@@ -109,6 +109,58 @@ TEST_F(Plonko3Executable, FixedStepRunWritesAPictureOfTheWindowSize)
     }
 }
 
+// A window resized while the game runs (as a player or the window manager
+// resizes it) is drawn at its own pixels: its picture, between bars where
+// its shape is not the game's, is the very picture of a window opened at
+// that picture's size, pixel for pixel, not the first size's stretched.
+TEST_F(Plonko3Executable, AResizedWindowDrawsThePictureOfAWindowOpenedAtItsSize)
+{
+    struct Case {
+        const char* resizedTo;
+        const char* openedScale;  // the scale that opens a window of the picture's size
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{"1200 800", "2.5", 1200, 800}, Case{"1000 900", "2.083333", 1000, 667},
+                          Case{"700 1000", "1.458333", 700, 467}}) {
+        SCOPED_TRACE(c.resizedTo);
+        const fs::path script = dir / "resize.txt";
+        std::FILE* file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fprintf(file, "1 window %s\n", c.resizedTo);
+        std::fclose(file);
+        const fs::path resized = dir / "resized.png";
+        const fs::path opened = dir / "opened.png";
+        std::vector<std::string> out;
+        ASSERT_EQ(run("--frames 30 --png '" + resized.string() + "' --script '" + script.string() +
+                          "' --user-folder '" + (dir / "resized").string() + "'",
+                      out),
+                  0)
+            << ::testing::PrintToString(out);
+        ASSERT_EQ(run("--frames 30 --png '" + opened.string() + "' --scale " + c.openedScale + " --user-folder '" +
+                          (dir / "opened").string() + "'",
+                      out),
+                  0)
+            << ::testing::PrintToString(out);
+
+        const std::vector<std::string> size = decodePng(resized, "");
+        ASSERT_FALSE(size.empty());
+        EXPECT_EQ(size[0], std::to_string(c.width) + " " + std::to_string(c.height));
+        const std::string support = (fs::path(PLONKO_TEST_FIXTURES_DIR).parent_path() / "support").string();
+        std::vector<std::string> differing;
+        FILE* pipe = popen(("python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); from pngdecode import decode; "
+                            "a, b = decode(sys.argv[2]), decode(sys.argv[3]); "
+                            "print(\"differ\" if a != b else \"same\")' '" +
+                            support + "' '" + resized.string() + "' '" + opened.string() + "'")
+                               .c_str(),
+                           "r");
+        ASSERT_NE(pipe, nullptr);
+        differing = readLines(pipe);
+        pclose(pipe);
+        EXPECT_EQ(differing, std::vector<std::string>{"same"});
+    }
+}
+
 TEST_F(Plonko3Executable, HelpListsTheSwitchesAndBadSwitchesAreRefused)
 {
     std::vector<std::string> out;

@@ -13,7 +13,7 @@ TEST(ScriptRunner, RunsEachFramesCommandsInFileOrder)
     ASSERT_TRUE(script.load("# start\n3 tilt 0.5 -1 0\n2 touch-down 0 10 20\n3 link plonko3://mycars # a link\n"
                             "\n5 key-down Left\n6 background\n7 foreground\n8 dump\n9 quit\n"
                             "10 focus-out\n10 focus-in\n11 pad-plug\n11 pad-down start\n11 pad-axis righttrigger 20000\n"
-                            "12 pad-up a\n12 pad-axis leftx -32768\n13 pad-unplug\n13 type Hello\n",
+                            "12 pad-up a\n12 pad-axis leftx -32768\n13 pad-unplug\n13 type Hello\n14 window 1920 1080\n",
                             error))
         << error;
     std::vector<std::string> got;
@@ -34,11 +34,12 @@ TEST(ScriptRunner, RunsEachFramesCommandsInFileOrder)
     a.controllerPlug = [&](bool plugged) { got.push_back(plugged ? "plug" : "unplug"); };
     a.controllerButton = [&](const std::string& b, bool down) { got.push_back((down ? "pad down " : "pad up ") + b); };
     a.controllerAxis = [&](const std::string& axis, int v) { got.push_back("pad " + axis + " " + std::to_string(v)); };
+    a.windowSize = [&](int w, int h) { got.push_back("window " + std::to_string(w) + "x" + std::to_string(h)); };
     for (std::uint64_t f = 1; f <= script.getLastFrame(); ++f) script.runFrame(f, a);
     EXPECT_EQ(got, (std::vector<std::string>{"down 0 10 20", "tilt 0.500000 -1.000000", "link plonko3://mycars",
                                              "down Left", "background", "foreground", "dump", "quit", "focus out",
                                              "focus in", "plug", "pad down start", "pad righttrigger 20000",
-                                             "pad up a", "pad leftx -32768", "unplug", "type Hello"}));
+                                             "pad up a", "pad leftx -32768", "unplug", "type Hello", "window 1920x1080"}));
 }
 
 TEST(ScriptRunner, RefusesMalformedLines)
@@ -49,7 +50,8 @@ TEST(ScriptRunner, RefusesMalformedLines)
                             "3 await 8 9", "3 await 70000", "3 hold-until", "3 hold-until a b", "3 pad-down",
                             "3 pad-down z", "3 pad-up START2", "3 pad-axis leftx", "3 pad-axis wheel 5",
                             "3 pad-axis leftx 40000", "3 pad-axis leftx 1.5", "3 pad-plug 2", "3 focus-out now",
-                            "3 type", "3 type two words"}) {
+                            "3 type", "3 type two words", "3 window 800", "3 window 0 600", "3 window 800 -1",
+                            "3 window 800.5 600", "3 window 9000 600", "3 window 800 600 1"}) {
         ScriptRunner script;
         std::string error;
         EXPECT_FALSE(script.load(bad, error)) << bad;

@@ -124,7 +124,7 @@ protected:
         Plonko::GameSettings::ContentBasePath = PLONKO_TEST_CONTENT_DIR;
         Orvane::TextManager::mCurrentLanguage = Orvane::LANGUAGE_ENGLISH_NTSC;
         DeviceHelpers::setScreenScale(2.0f);
-        window = std::make_unique<Platform::GLWindow>("test", 2.0f);
+        window = std::make_unique<Platform::GLWindow>("test", 960, 640);
         view = std::make_unique<RecordingView>(*window);
         touches = std::make_unique<Platform::TouchInput>(*view, window->getWindowSize(), window->getPointSize());
         loop.addEventHandler(touches.get());

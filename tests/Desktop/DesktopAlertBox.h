@@ -48,27 +48,6 @@ inline Window alertBox(Display* x)
     return 0;
 }
 
-struct ScreenRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// Where a window lies on the screen, its border included.
-inline ScreenRect placeOf(Display* x, Window window)
-{
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(x, window, &attributes);
-    ScreenRect r;
-    Window child = 0;
-    XTranslateCoordinates(x, window, DefaultRootWindow(x), -attributes.border_width, -attributes.border_width, &r.x,
-                          &r.y, &child);
-    r.width = attributes.width + 2 * attributes.border_width;
-    r.height = attributes.height + 2 * attributes.border_width;
-    return r;
-}
-
 inline bool whollyOnScreen(Display* x, const ScreenRect& r)
 {
     return r.x >= 0 && r.y >= 0 && r.x + r.width <= DisplayWidth(x, DefaultScreen(x)) &&

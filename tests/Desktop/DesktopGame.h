@@ -21,6 +21,7 @@
 #include "support/WaitFor.h"
 
 #include "Desktop/DesktopScreen.h"
+#include <X11/Xutil.h>
 
 namespace desktop {
 
@@ -48,6 +49,50 @@ inline void click(Display* x, Window window, int wx, int wy)
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     XSync(x, False);
+}
+
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where a window lies on the screen, its border included.
+inline ScreenRect placeOf(Display* x, Window window)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, window, &attributes);
+    ScreenRect r;
+    Window child = 0;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), -attributes.border_width, -attributes.border_width, &r.x,
+                          &r.y, &child);
+    r.width = attributes.width + 2 * attributes.border_width;
+    r.height = attributes.height + 2 * attributes.border_width;
+    return r;
+}
+
+// A window's picture as the screen shows it, 0xRRGGBB pixels, rows from the top.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> rgb;
+};
+
+inline Picture pictureOf(Display* x, Window window)
+{
+    Picture picture;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(x, window, &attributes) == 0) return picture;
+    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return picture;
+    picture.width = image->width;
+    picture.height = image->height;
+    for (int py = 0; py < image->height; ++py)
+        for (int px = 0; px < image->width; ++px) picture.rgb.push_back(XGetPixel(image, px, py) & 0xffffff);
+    XDestroyImage(image);
+    return picture;
 }
 
 class DesktopGame {

@@ -201,19 +201,6 @@ protected:
         return names;
     }
 
-    // What a window manager sends when the player closes a window (Alt+F4, the title bar).
-    void closeAsWindowManager(Window w)
-    {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = atom("WM_PROTOCOLS");
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(mX, w, False, NoEventMask, &e);
-        XFlush(mX);
-    }
     // The player presses Escape in the page (the keyboard's focus on it, as a click on it gives).
     void pressEscape(Window w)
     {
@@ -345,7 +332,7 @@ TEST_F(PageWindows, ClosingAPageWindowOrPressingEscapeClosesItAsItsOwnDismissWou
         }
         take();
 
-        if (c.how == How::WindowManager) closeAsWindowManager(page);
+        if (c.how == How::WindowManager) askToClose(mX, page);
         else pressEscape(page);
 
         if (c.localPage) {

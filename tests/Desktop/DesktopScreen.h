@@ -129,18 +129,34 @@ inline std::string textProperty(Display* x, Window window, Atom name, Atom type,
     return text;
 }
 
-// Asks the window manager to give the window the keyboard, as a click on it would.
-inline void activate(Display* x, Window window)
+// A client message about the window, of 32-bit items (the first given, the
+// second the time), sent to `to` with the event mask given.
+inline void sendAbout(Display* x, Window window, const char* type, long first, Window to, long mask)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = atom(x, "_NET_ACTIVE_WINDOW");
+    event.xclient.message_type = atom(x, type);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;  // from a pager: always honoured
+    event.xclient.data.l[0] = first;
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSendEvent(x, to, False, mask, &event);
     XSync(x, False);
+}
+
+// Asks the window manager to give the window the keyboard, as a click on it would.
+inline void activate(Display* x, Window window)
+{
+    // From a pager: always honoured.
+    sendAbout(x, window, "_NET_ACTIVE_WINDOW", 2, DefaultRootWindow(x),
+              SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+// What a window manager sends when the player closes a window (Alt+F4, the
+// title bar); a window with no manager gets it the same way.
+inline void askToClose(Display* x, Window window)
+{
+    sendAbout(x, window, "WM_PROTOCOLS", static_cast<long>(atom(x, "WM_DELETE_WINDOW")), window, NoEventMask);
 }
 
 // A key pressed and let go through XTEST, with a modifier held when one is given.

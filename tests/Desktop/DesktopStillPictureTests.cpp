@@ -33,29 +33,6 @@ const int kImportX = 34;
 const int kImportY = 285;
 const char* const kChooserTitle = "Choose a picture";
 
-// A window's picture as the screen shows it, 0xRRGGBB pixels, rows from the top.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned long> rgb;
-};
-
-Picture pictureOf(Display* x, Window window)
-{
-    Picture picture;
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(x, window, &attributes) == 0) return picture;
-    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) return picture;
-    picture.width = image->width;
-    picture.height = image->height;
-    for (int py = 0; py < image->height; ++py)
-        for (int px = 0; px < image->width; ++px) picture.rgb.push_back(XGetPixel(image, px, py) & 0xffffff);
-    XDestroyImage(image);
-    return picture;
-}
-
 // A box of a picture, in its pixels.
 struct Box {
     int left, top, right, bottom;

@@ -107,6 +107,7 @@ TEST_F(CommandInputTest, TheKeysOfTheGameGiveTheirCommands)
         {SDLK_LEFTBRACKET, {GameCommand::PreviousItem}}, {SDLK_PAGEUP, {GameCommand::PreviousItem}},
         {SDLK_RIGHTBRACKET, {GameCommand::NextItem}},    {SDLK_PAGEDOWN, {GameCommand::NextItem}},
         {SDLK_LSHIFT, {}},  // a modifier alone is no key of the game
+        {SDLK_F11, {}},     // the window's: full screen, not a key skipping a countdown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.key));
@@ -321,6 +322,37 @@ TEST_F(ControllerTest, AControllerUnpluggedLetsGoOfWhatItHeldAndOnePluggedInLate
     ASSERT_TRUE(Platform::SyntheticEvents::setControllerButton("start", true));
     settle(input);
     EXPECT_EQ(recorder.take(), (std::vector<std::string>{on(GameCommand::Pause)}));
+}
+
+// A controller pulled out while its trigger drives may tell nothing of the
+// trigger first (SDL zeroes its axes as it goes, a real pad's last report
+// may be lost): the removal alone ends the drive.
+TEST_F(ControllerTest, AControllerPulledOutWithItsTriggerHeldEndsTheDriveWithNoWordOfTheTrigger)
+{
+    ASSERT_TRUE(Platform::SyntheticEvents::plugController());
+    settle(input);
+    for (const char* trigger : {"righttrigger", "lefttrigger"}) {
+        ASSERT_TRUE(Platform::SyntheticEvents::setControllerAxis(trigger, 30000));
+    }
+    settle(input);
+    ASSERT_TRUE(input.isHeld(GameCommand::Forward));
+    ASSERT_TRUE(input.isHeld(GameCommand::Reverse));
+    recorder.take();
+
+    ASSERT_TRUE(Platform::SyntheticEvents::unplugController());
+    SDL_PumpEvents();
+    // Whatever the axes said on the way out is lost.
+    SDL_FlushEvent(SDL_CONTROLLERAXISMOTION);
+    SDL_FlushEvent(SDL_JOYAXISMOTION);
+    settle(input);
+    std::vector<std::string> heard = recorder.take();
+    std::sort(heard.begin(), heard.end());
+    std::vector<std::string> expected = {off(GameCommand::Forward), off(GameCommand::Reverse)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(heard, expected);
+    EXPECT_FALSE(input.isHeld(GameCommand::Forward)) << "the car drives on";
+    EXPECT_FALSE(input.isHeld(GameCommand::Reverse));
+    EXPECT_EQ(input.getControllerCount(), 0u);
 }
 
 TEST_F(ControllerTest, TheTiltGoesOverToAnotherControllerWhenItsOwnIsUnplugged)

@@ -29,6 +29,7 @@ TEST(LaunchOptions, DefaultsRunInAWindowAtTwicePointSize)
     EXPECT_TRUE(o.pngPath.empty());
     EXPECT_TRUE(o.userFolder.empty());
     EXPECT_EQ(o.scale, 2.0f);
+    EXPECT_FALSE(o.scaleGiven) << "the window left at the last start opens";
     EXPECT_FALSE(o.help);
 }
 
@@ -46,6 +47,7 @@ TEST(LaunchOptions, ReadsEverySwitch)
     EXPECT_EQ(o.pngFrame, 3);
     EXPECT_EQ(o.userFolder, "/tmp/u");
     EXPECT_EQ(o.scale, 1.5f);
+    EXPECT_TRUE(o.scaleGiven);
     EXPECT_TRUE(o.help);
     EXPECT_NE(LaunchOptions::usage("plonko3").find("--png-frame"), std::string::npos);
 }

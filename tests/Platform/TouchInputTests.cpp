@@ -113,6 +113,31 @@ TEST_F(TouchInputTest, SynthesisedCopiesAreIgnoredAndResizingKeepsPointsOnThePic
     EXPECT_EQ(take(), (Log{"down 0 0,0", "up 0 480,320", "down 1 240,160"}));
 }
 
+// In a window of another shape the picture lies between bars: a press on a
+// bar goes nowhere (its moves and release neither), while a finger pressed on
+// the picture is followed out onto the bar until it lifts.
+TEST_F(TouchInputTest, APressOnABarGoesNowhereAndAFingerOnThePictureIsFollowedOntoOne)
+{
+    // 1000 x 900: the picture is 1000 x 667 pixels from row 116, bars above and below.
+    push(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1000, 900));
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, 500, 50));     // the bar above
+    push(mouseMotion(500, 450));
+    push(mouseButton(SDL_MOUSEBUTTONUP, 500, 450));
+    push(finger(SDL_FINGERDOWN, 7, 1, 0.5f, 0.95f));     // the bar below
+    push(finger(SDL_FINGERMOTION, 7, 1, 0.5f, 0.5f));
+    push(finger(SDL_FINGERUP, 7, 1, 0.5f, 0.5f));
+    EXPECT_EQ(take(), Log{});
+    EXPECT_EQ(input.getFingerCount(), 0u);
+
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, 500, 116));    // the picture's top row
+    push(mouseMotion(500, 20));                           // dragged up onto the bar
+    push(mouseButton(SDL_MOUSEBUTTONUP, 500, 20));
+    const std::vector<std::string> seen = take();
+    ASSERT_EQ(seen.size(), 3u) << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen[0], "down 0 240,0");
+    EXPECT_EQ(seen[2].rfind("up 0 240,-46.", 0), 0u) << seen[2];
+}
+
 TEST_F(TouchInputTest, ASecondDownForTheSameFingerEndsTheFirst)
 {
     push(finger(SDL_FINGERDOWN, 7, 5, 0.5f, 0.5f));

@@ -22,6 +22,7 @@
 #include "Platform/PngWriter.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_ReplayList.h"
@@ -77,6 +78,8 @@ void ScreenHarness::SetUp()
 
     using Plonko::GameSettings;
     GameSettings::resetToDefaults();
+    // The words of a touch screen, as before the shell says otherwise.
+    Plonko::DesktopVariant::setTouchScreen(true);
     mUserPath = mFolder.file("user");
     for (const char* sub : {"GhostReplays", "Replays", "Scenes", "Cars", "Materials", "CustomSounds"}) {
         std::filesystem::create_directories(userPath(sub));

@@ -30,7 +30,8 @@ namespace PlonkoTest {
 // folder with a copy of the built seed database opened as the game's, the
 // built content as the content folder, the text table and the two fonts, a
 // recording sound manager, the game's settings at their start-up values
-// (GameSettings::resetToDefaults), and an empty screen stack. Frames run as the
+// (GameSettings::resetToDefaults), a touch screen's words (DesktopVariant),
+// and an empty screen stack. Frames run as the
 // shell runs them: ScreenManager::update, the shell's per-frame updates, then
 // ScreenManager::draw into the offscreen context, with glGetError checked
 // after every frame. The screen is 480 x 320 pixels at the design resolution.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Orvane/Audio/SoundManager.h"
@@ -12,6 +13,7 @@
 #include "Orvane/Graphics/Color.h"
 #include "Orvane/Graphics/FontManager.h"
 #include "Orvane/Graphics/GraphicsGL.h"
+#include "Orvane/Graphics/GUI/KeyCap.h"
 #include "Orvane/Graphics/GUI/Widget.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/WidgetType.h"
@@ -77,6 +79,29 @@ float scatter(std::minstd_rand& random, float center, float range)
     return center + (u - 0.5f) * 2.0f * range;
 }
 
+// A notification's text that would shrink below this for one line takes two.
+constexpr float kTwoLinesBelow = 0.8f;
+// A notification's bar leaves the bottom edge for a place higher up where
+// the widest stretch free there is narrower than this share of the width.
+constexpr float kMinNotificationWidth = 0.6f;
+
+// The widest stretch of [0, width] outside the taken spans: its left end and width.
+std::pair<float, float> widestFreeStretch(std::vector<std::pair<float, float>> taken, float width)
+{
+    std::sort(taken.begin(), taken.end());
+    taken.emplace_back(width, width);
+    float freeFrom = 0.0f, bestLeft = 0.0f, bestWidth = 0.0f;
+    for (const auto& [from, to] : taken) {
+        const float end = std::min(from, width);
+        if (end - freeFrom > bestWidth) {
+            bestLeft = freeFrom;
+            bestWidth = end - freeFrom;
+        }
+        freeFrom = std::max(freeFrom, to);
+    }
+    return {bestLeft, bestWidth};
+}
+
 } // namespace
 
 DrawOnTop* DrawOnTop::getInstancePtr()
@@ -139,7 +164,8 @@ void DrawOnTop::init()
     mInitialised = true;
 }
 
-void DrawOnTop::goNotification(int id, float duration, std::string text, float fade)
+void DrawOnTop::goNotification(int id, float duration, std::string text, float fade,
+                               std::shared_ptr<Orvane::Texture> picture)
 {
     if (!mInitialised) return;
     if (mNotifyTime > 0.0f && mNotifyId >= id) return;
@@ -148,6 +174,72 @@ void DrawOnTop::goNotification(int id, float duration, std::string text, float f
     mNotifyDuration = duration;
     mNotifyText = std::move(text);
     mNotifyFade = fade;
+    mNotifyPicture = std::move(picture);
+    mNotifyScreen = Orvane::ScreenManager::peekTop();
+    mNotifyScreenId = mNotifyScreen != nullptr ? mNotifyScreen->getName() : 0;
+}
+
+bool DrawOnTop::isNotificationShown() const
+{
+    if (!mInitialised || mNotifyTime <= 0.0f) return false;
+    const Orvane::GameScreen* top = Orvane::ScreenManager::peekTop();
+    return mNotifyScreen == nullptr || (top == mNotifyScreen && top->getName() == mNotifyScreenId);
+}
+
+std::vector<Orvane::AABB> DrawOnTop::_notificationObstacles() const
+{
+    std::vector<Orvane::AABB> boxes;
+    auto* screen = dynamic_cast<PlonkoScreen*>(Orvane::ScreenManager::peekTop());
+    if (screen == nullptr || screen->mWidgetMgr == nullptr) return boxes;
+    Orvane::WidgetManager& widgets = *screen->mWidgetMgr;
+    for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
+        const Orvane::KeyCap* key = w->getKeyCap();
+        if (!w->isVisible() || key == nullptr) continue;
+        Orvane::AABB box = w->getAABB();
+        const Orvane::AABB cap = key->boxFor(w->getPosition(), w->getSize());
+        if (cap.isValid()) box.expandToInclude(cap);
+        boxes.push_back(box);
+    }
+    for (const Orvane::AABB& box : screen->getReadoutBoxes()) boxes.push_back(box);
+    return boxes;
+}
+
+Orvane::AABB DrawOnTop::notificationRect() const
+{
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    // A bar with a picture is half as tall again, for the picture to read.
+    const float height = kBarHeight * screen.Y * (mNotifyPicture ? 1.5f : 1.0f);
+    const std::vector<Orvane::AABB> obstacles = _notificationObstacles();
+    // Along the bottom edge, in the widest stretch they leave free there;
+    // where that is too narrow, just above the ones it meets, and so on up.
+    for (float bottom = screen.Y; bottom - height >= screen.Y * 0.5f;) {
+        std::vector<std::pair<float, float>> taken;
+        float highest = bottom;
+        for (const Orvane::AABB& box : obstacles) {
+            if (box.Max.Y + kWidgetMargin > bottom - height && box.Min.Y - kWidgetMargin < bottom) {
+                taken.emplace_back(box.Min.X - kWidgetMargin, box.Max.X + kWidgetMargin);
+                highest = std::min(highest, box.Min.Y - kWidgetMargin);
+            }
+        }
+        const auto [left, width] = widestFreeStretch(taken, screen.X);
+        if (width >= kMinNotificationWidth * screen.X) {
+            return Orvane::AABB(Vector2(left, bottom - height), Vector2(left + width, bottom));
+        }
+        bottom = highest;
+    }
+    // Not into the upper half, where the play is: rather over what is there.
+    return Orvane::AABB(Vector2(0.0f, screen.Y - height), screen);
+}
+
+Orvane::AABB DrawOnTop::notificationPictureRect() const
+{
+    const Orvane::AABB bar = notificationRect();
+    if (!mNotifyPicture) return Orvane::AABB(bar.Min, Vector2(bar.Min.X, bar.Max.Y));
+    // The picture's own shape (3 : 2), the bar's height, inset a little.
+    const float height = (bar.Max.Y - bar.Min.Y) * 0.9f;
+    const Vector2 size(height * 1.5f, height);
+    const Vector2 centre(bar.Min.X + kWidgetMargin + size.X * 0.5f, (bar.Min.Y + bar.Max.Y) * 0.5f);
+    return Orvane::AABB::around(centre, size);
 }
 
 void DrawOnTop::killNotification(int id)
@@ -268,17 +360,7 @@ DrawOnTop::BannerPlace DrawOnTop::chooseBannerPlace() const
                     if (withHidden || w->isVisible()) take(w->getAABB());
                 }
                 for (const Orvane::AABB& box : readouts) take(box);
-                std::sort(taken.begin(), taken.end());
-                float freeFrom = 0.0f, bestLeft = 0.0f, bestWidth = 0.0f;
-                taken.emplace_back(screenWidth, screenWidth);
-                for (const auto& [from, to] : taken) {
-                    const float end = std::min(from, screenWidth);
-                    if (end - freeFrom > bestWidth) {
-                        bestLeft = freeFrom;
-                        bestWidth = end - freeFrom;
-                    }
-                    freeFrom = std::max(freeFrom, to);
-                }
+                const auto [bestLeft, bestWidth] = widestFreeStretch(taken, screenWidth);
                 if (bestWidth < kMinBannerWidth * screenWidth || bestWidth >= screenWidth) continue;
                 const int stars = 1 + static_cast<int>(std::floor((bestWidth - 2.0f * cloud) / spacing));
                 if (stars < 1) continue;
@@ -380,7 +462,7 @@ void DrawOnTop::_drawOnTop()
 {
     if (!mInitialised) return;
     if (mCelebrationTime > 0.0f) _drawCelebration();
-    if (mNotifyTime > 0.0f) _drawNotification();
+    if (isNotificationShown()) _drawNotification();
     // A dialogue covers everything of the screens below it, the counter they
     // ask for (or that slides away as the dialogue comes) included.
     const Orvane::GameScreen* top = Orvane::ScreenManager::peekTop();
@@ -444,8 +526,53 @@ void DrawOnTop::_drawNotification()
     }
     PlonkoScreen::setScreenProjection(offset);
     mSpriteBatch.start(Orvane::SpriteBatch::BM_LAYERED);
-    if (!mNotifyText.empty()) _drawBarWithText(0.95f, mNotifyText, Color::Yellow);
+    const Orvane::AABB bar = notificationRect();
+    const Vector2 centre = (bar.Min + bar.Max) * 0.5f;
+    Orvane::QuadHelper::drawQuadColored(centre, 0.0f, bar.Max - bar.Min, Color(0, 0, 0, 175));
+    float textLeft = bar.Min.X;
+    if (mNotifyPicture) {
+        // Rocking, as the car is to be rocked.
+        const Orvane::AABB picture = notificationPictureRect();
+        const float angle = 12.0f * std::sin(3.0f * elapsed);
+        mSpriteBatch.drawQuad(1, mNotifyPicture, (picture.Min + picture.Max) * 0.5f, angle, picture.Max - picture.Min,
+                              Color::White);
+        textLeft = picture.Max.X;
+    }
+    if (!mNotifyText.empty()) {
+        const float width = bar.Max.X - textLeft - kWidgetMargin;
+        _drawNotificationText(Vector2(textLeft + (bar.Max.X - textLeft) * 0.5f, centre.Y),
+                              Vector2(width, bar.Max.Y - bar.Min.Y), mNotifyText, Color::Yellow);
+    }
     mSpriteBatch.flush();
+}
+
+void DrawOnTop::_drawNotificationText(const Vector2& centre, const Vector2& room, const std::string& text,
+                                      const Color& color)
+{
+    if (mFont == nullptr) mFont = Orvane::FontManager::getInstancePtr()->getFont("normal");
+    if (mFont == nullptr) return;
+    // One line, shrunk to the width; or, where that leaves it small and the
+    // bar has the height, two lines broken at the word nearest the middle.
+    const Vector2 whole = mFont->measureString(text, 1.0f);
+    const float oneLine = whole.X > room.X ? room.X / whole.X : 1.0f;
+    std::size_t split = std::string::npos;
+    for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
+        const auto distance = [&text](std::size_t i) { return i > text.size() / 2 ? i - text.size() / 2 : text.size() / 2 - i; };
+        if (split == std::string::npos || distance(at) < distance(split)) split = at;
+    }
+    if (oneLine < kTwoLinesBelow && split != std::string::npos) {
+        const std::string lines[2] = {text.substr(0, split), text.substr(split + 1)};
+        const Vector2 first = mFont->measureString(lines[0], 1.0f);
+        const Vector2 second = mFont->measureString(lines[1], 1.0f);
+        const float twoLines = std::min({1.0f, room.X / std::max(first.X, second.X), room.Y * 0.9f / (first.Y + second.Y)});
+        if (twoLines > oneLine) {
+            const float lineHeight = first.Y * twoLines;
+            _drawFittedText(centre - Vector2(0.0f, lineHeight * 0.5f), room.X, lines[0], color, twoLines);
+            _drawFittedText(centre + Vector2(0.0f, lineHeight * 0.5f), room.X, lines[1], color, twoLines);
+            return;
+        }
+    }
+    _drawFittedText(centre, room.X, text, color);
 }
 
 void DrawOnTop::_drawStarCount()
@@ -458,23 +585,24 @@ void DrawOnTop::_drawStarCount()
     mSpriteBatch.flush();
 }
 
-void DrawOnTop::_drawBarWithText(float y, const std::string& text, const Color& color)
-{
-    _drawBarWithText(y, 0.0f, ScreenCoord::sScreenSize.X, text, color);
-}
-
 void DrawOnTop::_drawBarWithText(float y, float left, float width, const std::string& text, const Color& color)
 {
     const Vector2 centre(left + width * 0.5f, screenAt(0.0f, y).Y);
     Orvane::QuadHelper::drawQuadColored(centre, 0.0f, Vector2(width, screenAt(0.0f, kBarHeight).Y),
                                         Color(0, 0, 0, 175));
+    _drawFittedText(centre, width, text, color);
+}
+
+void DrawOnTop::_drawFittedText(const Vector2& centre, float width, const std::string& text, const Color& color,
+                                float largest)
+{
     if (mFont == nullptr) mFont = Orvane::FontManager::getInstancePtr()->getFont("normal");
     if (mFont == nullptr) return;
-    Vector2 size = mFont->measureString(text, 1.0f);
-    float scale = 1.0f;
+    Vector2 size = mFont->measureString(text, largest);
+    float scale = largest;
     if (size.X > width) {
-        scale = width / size.X - 0.05f;
-        size *= scale;
+        scale = largest * (width / size.X) - 0.05f;
+        size = mFont->measureString(text, scale);
     }
     mSpriteBatch.drawString(1, mFont, text, centre - size * 0.5f, 0.0f, scale, color,
                             Orvane::SpriteBatch::JUSTIFY_LEFT);

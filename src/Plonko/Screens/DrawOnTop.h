@@ -18,6 +18,7 @@
 
 namespace Orvane {
 class BitmapFont;
+class GameScreen;
 class Texture;
 class WidgetManager;
 class Widget_Label;
@@ -26,7 +27,8 @@ class Widget_Label;
 namespace Plonko {
 
 // Drawn above every screen and alive for the whole run: the one-line
-// notification at the bottom (higher ids win), the celebration (nine stars
+// notification at the bottom (higher ids win; over the screen that asked
+// for it only, clear of its keyed controls), the celebration (nine stars
 // hanging on springs from the top edge, on clouds, with a caption) and the
 // player's star counter. A celebration with a caption (a banner) keeps clear
 // of the widgets of the screen on top, hidden ones included (their places
@@ -69,8 +71,20 @@ public:
     void init();
     bool isInitialised() const { return mInitialised; }
 
-    void goNotification(int id, float duration, std::string text, float fade);
+    // The notification belongs to the screen on top as it is asked for: it
+    // shows only while that screen is on top (never over a card pushed on
+    // it). A picture, when given, is drawn at the bar's left end, rocking.
+    void goNotification(int id, float duration, std::string text, float fade,
+                        std::shared_ptr<Orvane::Texture> picture = nullptr);
     void killNotification(int id);
+    // Whether the notification shows now (its time runs and its screen is on top).
+    bool isNotificationShown() const;
+    // The notification's bar: across the screen along its bottom edge,
+    // raised above what the top screen names a key for (a control with its
+    // key picture) or reads out there, so that it covers none of them.
+    Orvane::AABB notificationRect() const;
+    // Where a notification's picture is drawn: at the bar's left end.
+    Orvane::AABB notificationPictureRect() const;
     void goCelebration(float duration, std::string text, bool force);
     void goCelebration(float duration);
     void achievementCelebration(std::string text);
@@ -102,6 +116,10 @@ public:
     std::string mNotifyText;
     float mNotifyFade = 0.0f;
     int mNotifyId = 0;
+    std::shared_ptr<Orvane::Texture> mNotifyPicture;
+    // The screen the notification belongs to (null: none was on top), and its id.
+    const Orvane::GameScreen* mNotifyScreen = nullptr;
+    unsigned int mNotifyScreenId = 0;
     Orvane::BitmapFont* mFont = nullptr;
     Orvane::WidgetManager* mStarCountWidgets = nullptr;
     Orvane::Widget_Label* mStarCountLabel = nullptr;
@@ -126,11 +144,19 @@ private:
     void _drawCelebration();
     void _drawNotification();
     void _drawStarCount();
-    // A dark bar across the screen at the relative height y with the text
-    // fitted to the screen's width and centred on it, queued on layer 1.
-    void _drawBarWithText(float y, const std::string& text, const Orvane::Color& color);
-    // The same across [left, left + width] only.
+    // A dark bar across [left, left + width] at the relative height y with
+    // the text fitted to its width and centred on it, queued on layer 1.
     void _drawBarWithText(float y, float left, float width, const std::string& text, const Orvane::Color& color);
+    // The text fitted to the width (at most at the scale given) and centred
+    // on the point, queued on layer 1.
+    void _drawFittedText(const Orvane::Vector2& centre, float width, const std::string& text,
+                         const Orvane::Color& color, float largest = 1.0f);
+    // The notification's text in the room centred there: one line, or two
+    // where one would be small.
+    void _drawNotificationText(const Orvane::Vector2& centre, const Orvane::Vector2& room, const std::string& text,
+                               const Orvane::Color& color);
+    // The boxes a notification keeps clear of (see notificationRect).
+    std::vector<Orvane::AABB> _notificationObstacles() const;
     // Hangs the stars from the place's anchors, just short of their rest.
     void _placeBanner(const BannerPlace& place);
     // The area of the top screen's widgets the rectangle covers, in the order

@@ -7,6 +7,7 @@
 #include "Orvane/IO/Log.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
 
@@ -24,6 +25,16 @@ Screen_CustomizeUI::Screen_CustomizeUI() : PlonkoScreen(kScreenId) {}
 void Screen_CustomizeUI::enter()
 {
     loadLayout("/Data/SN_CustomizeUI.xml", mWidgetMgr);
+    // Dragged by thumbs on a touch screen, by the mouse on a desktop.
+    auto* hint = dynamic_cast<Orvane::Widget_Label*>(mWidgetMgr->getWidget(W_HINT));
+    const std::string hintText = DesktopVariant::text("CUSTOMIZE_HINT");
+    if (hint != nullptr && (hint->getTextLines().empty() || hint->getTextLines().front().mText != hintText)) {
+        // At the layout's own scale, as its text was.
+        const float scale = hint->getTextScale();
+        hint->clearText();
+        hint->addTextLine(hintText);
+        hint->setTextScale(scale);
+    }
     if (auto* keys = dynamic_cast<Orvane::Widget_Label*>(mWidgetMgr->getWidget(W_KEYS))) {
         for (const char* line : kKeyLines) keys->addTextLine(Orvane::TextManager::getString(line));
     }

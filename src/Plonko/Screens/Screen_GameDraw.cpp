@@ -17,7 +17,6 @@
 #include "Orvane/Replay/ReplayManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/QuivoConstant.h"
-#include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/TutorialHelper.h"
 #include "Plonko/World/Car.h"
@@ -391,6 +390,10 @@ std::vector<Orvane::AABB> Screen_Game::getReadoutBoxes() const
         boxes.push_back(Orvane::AABB::around(timerStarCentre(), timerStarSize()));
     }
     if (!mLevelOver) boxes.push_back(Orvane::AABB::around(tiltMeterAt(), tiltMeterSize(mScreenAspect) * kTiltMeterPulse));
+    // The thumbs still to be learnt, with the keys they name.
+    if (!mLevelOver && mTutorial != nullptr) {
+        for (const Orvane::AABB& box : mTutorial->shownBoxes()) boxes.push_back(box);
+    }
     return boxes;
 }
 
@@ -456,14 +459,6 @@ void Screen_Game::_drawFG()
         const float w = fitted(mFontNormal, mNotificationText, scale);
         mSpriteBatch.drawString(5, mFontNormal, mNotificationText, gameScreenAt(0.5f, f) + Vector2(-w / 2.0f, 0.0f), 0.0f,
                                 scale, Color::Black, Orvane::BitmapFont::JUSTIFY_LEFT);
-    }
-    const DrawOnTop* onTop = DrawOnTop::getInstancePtr();
-    if (onTop != nullptr && onTop->mNotifyTime > 0.0f && onTop->mNotifyId == 0) {
-        if (mTiltPromptTexture == nullptr) mTiltPromptTexture = loadTexture("Content/Textures/InGame/tilt-prompt.png");
-        const float w = 0.2f * screen.X;
-        const float angle = 15.0f * std::sin(3.0f * static_cast<float>(mLevelTimeMs) / 1000.0f);
-        mSpriteBatch.drawQuad(7, mTiltPromptTexture, gameScreenAt(0.5f, 0.72f), angle, Vector2(w, w / mScreenAspect),
-                              Color::White);
     }
 }
 

@@ -238,7 +238,9 @@ void Screen_Game::_updateTiltHelp(float dt, const Vector2& avgVel)
         mUpsideDownTime += dt;
         if (before < 2.5f && mUpsideDownTime >= 2.5f && !mLevelOver) {
             if (onTop != nullptr) {
-                onTop->goNotification(0, 6.0f, Orvane::TextManager::getString("HELP_TILT_PROMPT"), 0.5f);
+                if (mTiltPromptTexture == nullptr) mTiltPromptTexture = loadTexture("Content/Textures/InGame/tilt-prompt.png");
+                onTop->goNotification(0, 6.0f, Orvane::TextManager::getString("HELP_TILT_PROMPT"), 0.5f,
+                                      mTiltPromptTexture);
             }
             mUpsideDownTime = -2.0f;
         }

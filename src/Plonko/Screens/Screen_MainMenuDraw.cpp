@@ -16,6 +16,7 @@
 #include "Orvane/Graphics/Texture.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
 
 namespace Plonko {
@@ -60,7 +61,7 @@ void Screen_MainMenu::_drawHelpGraphics()
                                              kWhite, GL_REPEAT);
             }
         }
-        if (auto picture = loadTexture(MenuHelpGraphicNames[i]))
+        if (auto picture = loadTexture(DesktopVariant::picture(MenuHelpGraphicNames[i])))
             mSpriteBatch.drawQuad(1, picture, position, 0.0f, MenuHelpGraphicSizes[i], kWhite);
         if (MenuHelpGraphicHasFGElement[i]) {
             const StoryFGCurveSet& curves = mStoryFGCurves[i];
@@ -101,7 +102,7 @@ void Screen_MainMenu::_drawBlockOverlay(MenuBlock* block, std::size_t column)
     if (block->mID == BA_CAPTION) {
         // Only the help graphics have captions: one further right draws none.
         if (column >= static_cast<std::size_t>(kHelpGraphicCount)) return;
-        std::string text = Orvane::TextManager::getString(QuivoConstant::MenuHelpText[column]);
+        std::string text = DesktopVariant::text(QuivoConstant::MenuHelpText[column]);
         if (QuivoConstant::MenuHelpText[column].empty()) text.clear();
         const float scale = _calcTextScaleForWorldSize(0.07f, 28.8f, font, text, size);
         mSpriteBatch.drawString(2, font, text, _worldToScreen(QuivoConstant::MenuHelpTextPositions[column]) - size * 0.5f,

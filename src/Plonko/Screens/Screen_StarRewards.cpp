@@ -129,6 +129,7 @@ void Screen_StarRewards::enter()
     mStarGoalTextures[1] = loadTexture("Content/Textures/UI/two_stars.png");
     mStarGoalTextures[2] = loadTexture("Content/Textures/UI/three_stars.png");
     mStarFrameTexture = loadTexture("Content/Textures/UI/star_frame.png");
+    mContinueHint = std::make_unique<ContinueHint>();
     // Entered again after a restore: start from an empty box.
     mWidgetMgr->clearAndDestroyAllWidgets();
     _buildUI();
@@ -282,6 +283,7 @@ void Screen_StarRewards::draw(int layer)
     setScreenProjection();
     Orvane::QuadHelper::drawQuadColored(screen * 0.5f, 0.0f, screen, Orvane::Color(127, 127, 127, 127));
     mWidgetMgr->drawAll(mSpriteBatch);
+    if (!isCounting() && mContinueHint) mContinueHint->draw(mSpriteBatch, 4, continueHintAt());
     mSpriteBatch.flush();
 
     DrawBodyHelper::setCameraSize(mCamSize);
@@ -302,6 +304,18 @@ void Screen_StarRewards::draw(int layer)
         mBatch.flush();
         Orvane::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
+}
+
+Vector2 Screen_StarRewards::continueHintAt() const
+{
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    return Vector2(screen.X - 10.0f, screen.Y * 0.92f);
+}
+
+std::vector<Orvane::AABB> Screen_StarRewards::getReadoutBoxes() const
+{
+    if (isCounting() || !mContinueHint) return {};
+    return {mContinueHint->boxAt(continueHintAt())};
 }
 
 Vector2 Screen_StarRewards::screenToWorld(const Vector2& position) const

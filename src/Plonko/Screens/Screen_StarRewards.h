@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Orvane/Math/Vector2.h"
+#include "Plonko/Screens/ContinueHint.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "Plonko/World/GeometryBatch.h"
 
@@ -19,8 +20,8 @@ namespace Plonko {
 // above the slowest star time to the player's time, and each star time it
 // passes gives a soft star that tumbles in a walled box of the screen's own
 // physics world, sloshed by tilt or dragged by a finger. A tap skips the
-// count-down; a tap after it closes the screen. A level without star times
-// (How to Play) shows no goal.
+// count-down; a tap after it closes the screen, and the card then names the
+// keys that do so too. A level without star times (How to Play) shows no goal.
 class Screen_StarRewards : public PlonkoScreen {
 public:
     static constexpr ScreenId kScreenId = SID_STAR_REWARDS;
@@ -84,6 +85,9 @@ public:
     bool isCounting() const { return mDisplayTime > mLevelTime; }
     // The world point under a screen position in pixels.
     Orvane::Vector2 screenToWorld(const Orvane::Vector2& position) const;
+    // Once counted, the keys that go on, at the lower right.
+    std::vector<Orvane::AABB> getReadoutBoxes() const override;
+    Orvane::Vector2 continueHintAt() const;
 
     int mLevelTime = 0;      // ms, set by the creator
     int mOneStarTime = 0;    // ms, the slowest star time
@@ -112,6 +116,7 @@ public:
     // Time not yet stepped by the physics, carried to the next frame so that
     // the stars move at the same speed at every frame rate.
     float mPhysicsTime = 0.0f;
+    std::unique_ptr<ContinueHint> mContinueHint;
 
 private:
     void _buildUI();

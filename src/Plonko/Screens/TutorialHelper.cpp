@@ -18,6 +18,7 @@
 #include "Orvane/IO/Log.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/PlonkoScreen.h"
 #include "Plonko/Screens/Screen_Game.h"
@@ -131,7 +132,7 @@ void TutorialHelper::_updateRegion(int wantedState, bool& done, float dt)
     done = false;
     mRegionTime += dt;
     const char* key = largeScreen() ? "TUTORIAL_GROWSHRINK_IPAD" : "TUTORIAL_GROWSHRINK";
-    DrawOnTop::getInstancePtr()->goNotification(kNotificationId, 99.0f, Orvane::TextManager::getString(key), 0.5f);
+    DrawOnTop::getInstancePtr()->goNotification(kNotificationId, 99.0f, DesktopVariant::text(key), 0.5f);
 }
 
 bool TutorialHelper::_hintShown() const
@@ -141,7 +142,7 @@ bool TutorialHelper::_hintShown() const
     return (mInflateRegion.contains(pos) && !mInflateDone) || (mDeflateRegion.contains(pos) && !mDeflateDone);
 }
 
-void TutorialHelper::_drawThumb(bool right)
+TutorialHelper::ThumbPlace TutorialHelper::_thumbPlace(bool right) const
 {
     // Sizes in pixels of the design resolution: a thumb of 30 real
     // millimetres would cover most of a phone's screen.
@@ -149,47 +150,89 @@ void TutorialHelper::_drawThumb(bool right)
     const float s = largeScreen() ? 38.0f : 30.0f;
     const float w = std::trunc(s * scale.X);
     const float h = std::trunc(s * 1.13372f * scale.Y);
-    const bool touched = mDriveFingerDown && (right ? isRightHalf(mDriveFingerPos.X)
-                                                    : mDriveFingerPos.X < ScreenCoord::sScreenSize.X * 0.5f);
+    ThumbPlace place;
+    place.touched = mDriveFingerDown && (right ? isRightHalf(mDriveFingerPos.X)
+                                               : mDriveFingerPos.X < ScreenCoord::sScreenSize.X * 0.5f);
+    const float y = std::trunc(place.touched ? mDriveFingerPos.Y + 20.0f : at(0.0f, 0.5f, 0.0f, 30.0f).Y);
+    const Vector2 pos = right ? at(1.0f, 0.0f, -0.45f * w, 0.0f) : at(0.0f, 0.0f, 0.45f * w, 0.0f);
+    place.at = Vector2(std::trunc(pos.X), y);
+    place.size = right ? Vector2(-w, -h) : Vector2(w, -h);
+    place.box = Orvane::AABB::around(place.at, Vector2(w, h));
+    if (place.touched || mThumbKeys.size() != 4) return place;
+    // The key and the controller's button that do what the thumb shows, one
+    // over the other beside it, towards the middle of the screen: under it
+    // they would reach down to the level's buttons of that corner.
+    const float room = std::trunc(w * 1.3f);
+    const float gap = 0.1f * room;
+    // The finger fills the middle of its picture only.
+    const float finger = 0.3f * w;
+    std::vector<Orvane::AABB> boxes;
+    float height = 0.0f;
+    float width = 0.0f;
+    for (int i = 0; i < 2; ++i) {
+        const Orvane::KeyCap& key = mThumbKeys[static_cast<std::size_t>((right ? 0 : 2) + i)];
+        boxes.push_back(key.boxFor(Vector2(), Vector2(room, room)));
+        height += boxes.back().Max.Y - boxes.back().Min.Y;
+        width = std::max(width, boxes.back().Max.X - boxes.back().Min.X);
+    }
+    height += gap;
+    const float middleX =
+        right ? place.at.X - finger - gap - width * 0.5f : place.at.X + finger + gap + width * 0.5f;
+    float top = (place.box.Min.Y + place.box.Max.Y - height) * 0.5f;
+    for (int i = 0; i < 2; ++i) {
+        // boxFor hangs the key from its control's lower edge: the control's
+        // centre that puts the key's box where it goes.
+        const Orvane::AABB& box = boxes[static_cast<std::size_t>(i)];
+        const Vector2 control(middleX - (box.Min.X + box.Max.X) * 0.5f, top - box.Min.Y);
+        place.keyControls[i] = control;
+        place.keyRoom = Vector2(room, room);
+        top += box.Max.Y - box.Min.Y + gap;
+    }
+    place.keys = true;
+    return place;
+}
+
+std::vector<Orvane::AABB> TutorialHelper::shownBoxes() const
+{
+    std::vector<Orvane::AABB> boxes;
+    if (mAccelerateLearnt && mBrakeLearnt) return boxes;
+    for (const bool right : {true, false}) {
+        if (right ? mAccelerateLearnt : mBrakeLearnt) continue;
+        const ThumbPlace place = _thumbPlace(right);
+        Orvane::AABB box = place.box;
+        for (int i = 0; place.keys && i < 2; ++i) {
+            const Orvane::KeyCap& key = mThumbKeys[static_cast<std::size_t>((right ? 0 : 2) + i)];
+            box.expandToInclude(key.boxFor(place.keyControls[i], place.keyRoom));
+        }
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+void TutorialHelper::_drawThumb(bool right)
+{
+    const ThumbPlace place = _thumbPlace(right);
     const bool blinkOff = std::sin(8.0f * mThumbTime) <= 0.0f;
     std::shared_ptr<Orvane::Texture> picture;
-    float y = 0.0f;
-    if (touched) {
+    if (place.touched) {
         Orvane::QuadHelper::drawQuadColored(at(right ? 0.75f : 0.25f, 0.5f, 0.0f, 0.0f), 0.0f,
                                             at(0.5f, 1.0f, 0.0f, 0.0f), Color(64, 64, 0, 64));
         picture = mThumbTouchTexture;
-        y = mDriveFingerPos.Y + 20.0f;
-    } else {
+    } else if (right) {
         // The brake thumb starts blinking once accelerating has been learnt.
-        if (right) {
-            picture = blinkOff ? mThumbBlinkTexture : mThumbTexture;
-        } else {
-            picture = blinkOff || !mAccelerateLearnt ? mThumbTexture : mThumbBlinkTexture;
-        }
-        y = at(0.0f, 0.5f, 0.0f, 30.0f).Y;
+        picture = blinkOff ? mThumbBlinkTexture : mThumbTexture;
+    } else {
+        picture = blinkOff || !mAccelerateLearnt ? mThumbTexture : mThumbBlinkTexture;
     }
-    y = std::trunc(y);
-    const Vector2 pos = right ? at(1.0f, 0.0f, -0.45f * w, 0.0f) : at(0.0f, 0.0f, 0.45f * w, 0.0f);
-    const Vector2 size = right ? Vector2(-w, -h) : Vector2(w, -h);
-    if (picture) mSpriteBatch.drawQuad(1, picture, Vector2(std::trunc(pos.X), y), 0.0f, size, Color::White);
-    if (!touched && mThumbKeys.size() == 4) {
-        // The key and the controller's button that do what the thumb shows,
-        // one under the other below it, named as the level's buttons name theirs.
-        const float room = std::trunc(w * 1.3f);
-        Vector2 control(std::trunc(pos.X), y + h * 0.5f - room * 0.5f);
-        for (int i = 0; i < 2; ++i) {
-            const Orvane::KeyCap& key = mThumbKeys[static_cast<std::size_t>((right ? 0 : 2) + i)];
-            const Orvane::AABB box = key.boxFor(control, Vector2(room, room));
-            // Kept on the screen however wide the name.
-            const float inside = std::min(0.0f, ScreenCoord::sScreenSize.X - 2.0f - box.Max.X) +
-                                 std::max(0.0f, 2.0f - box.Min.X);
-            key.draw(mSpriteBatch, 6, control + Vector2(inside, 0.0f), Vector2(room, room));
-            control.Y += (box.Max.Y - box.Min.Y) * 1.1f;
-        }
+    if (picture) mSpriteBatch.drawQuad(1, picture, place.at, 0.0f, place.size, Color::White);
+    for (int i = 0; place.keys && i < 2; ++i) {
+        const Orvane::KeyCap& key = mThumbKeys[static_cast<std::size_t>((right ? 0 : 2) + i)];
+        key.draw(mSpriteBatch, 6, place.keyControls[i], place.keyRoom);
     }
-    if (touched && mFont != nullptr) {
+    if (place.touched && mFont != nullptr) {
         const std::string text = Orvane::TextManager::getString(right ? "TUTORIAL_ACCEL" : "TUTORIAL_BRAKE");
         const float cx = right ? 0.75f : 0.25f;
+        const float y = place.at.Y;
         mSpriteBatch.drawString(2, mFont, text, at(cx, 0.0f, 1.0f, y - 151.0f), 0.0f, 1.0f,
                                 Color(128, 128, 128, 128), Orvane::BitmapFont::JUSTIFY_CENTER);
         mSpriteBatch.drawString(3, mFont, text, at(cx, 0.0f, 0.0f, y - 150.0f), 0.0f, 1.0f, Color::Black,

@@ -53,6 +53,9 @@ public:
 
     // Whether a screen x lies on the right (accelerating) half.
     static bool isRightHalf(float x);
+    // Where the thumbs still to be learnt are drawn, each with the keys
+    // named beside it (screen pixels); none once both are learnt.
+    std::vector<Orvane::AABB> shownBoxes() const;
 
     Car* mCar;
     Screen_Game* mScreen;
@@ -77,6 +80,19 @@ public:
     float mRegionTime = 0.0f;
 
 private:
+    // Where a thumb is drawn this frame: its picture (drawn at `at`, of
+    // `size`, mirrored for the right hand) and box, and, while no finger
+    // is on it, the controls its two keys are drawn for.
+    struct ThumbPlace {
+        bool touched = false;
+        Orvane::Vector2 at;
+        Orvane::Vector2 size;
+        Orvane::AABB box;
+        bool keys = false;
+        Orvane::Vector2 keyControls[2];
+        Orvane::Vector2 keyRoom;
+    };
+    ThumbPlace _thumbPlace(bool right) const;
     // Inside a region: the hint runs until the car has the region's shape.
     void _updateRegion(int wantedState, bool& done, float dt);
     void _drawThumb(bool right);
@@ -84,7 +100,7 @@ private:
     bool _hintShown() const;
 
     Orvane::SpriteBatch mSpriteBatch;
-    // Under the accelerating thumb its key and controller button, then under the braking one.
+    // Beside the accelerating thumb its key and controller button, then beside the braking one.
     std::vector<Orvane::KeyCap> mThumbKeys;
 };
 

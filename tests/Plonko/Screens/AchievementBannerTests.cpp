@@ -25,6 +25,7 @@
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
+#include "Plonko/Screens/TutorialHelper.h"
 #include "Plonko/World/Car.h"
 #include "Plonko/World/CarChassis.h"
 #include "AchievementOverlay.h"
@@ -166,12 +167,20 @@ protected:
         GameScreenFixture::TearDown();
     }
 
-    // The pixels the head-up display changes in the last frame.
+    // The pixels the head-up display changes, drawn again now.
     std::vector<bool> displayPixels(Plonko::Screen_Game& game)
     {
+        // The level's fill steps with every draw: pinned, so that only the
+        // display differs (its thumbs lie over the hatched ground).
+        const auto pinnedRedraw = [&game, this] {
+            Plonko::GameScreenPeer(game).fillFrame() = 0;
+            Plonko::GameScreenPeer(game).fillFrameDelay() = 4;
+            redraw();
+        };
+        pinnedRedraw();
         const std::vector<Color> with = context().readImage(0, 0, kWidth, kHeight);
         Plonko::GameScreenPeer(game).isTopmost() = false;
-        redraw();
+        pinnedRedraw();
         const std::vector<Color> without = context().readImage(0, 0, kWidth, kHeight);
         Plonko::GameScreenPeer(game).isTopmost() = true;
         std::vector<bool> changed(with.size());
@@ -286,7 +295,9 @@ TEST_F(AchievementBannerInPlayTest, TheReadoutBoxesHoldTheTimerTheStarAndTheTilt
         peer.fullTiltTime() = c.fullTiltTime;
         redraw();
         const std::vector<AABB> readouts = game->getReadoutBoxes();
-        ASSERT_EQ(readouts.size(), 3u) << "the timer, its star and the tilt meter";
+        const auto& tutorial = peer.tutorial();
+        const std::size_t thumbs = tutorial ? tutorial->shownBoxes().size() : 0u;
+        ASSERT_EQ(readouts.size(), 3u + thumbs) << "the timer, its star, the tilt meter and the thumbs still to learn";
         // A pixel's centre, with a pixel's margin for the edge's blend.
         const auto inReadout = [&readouts](int at) {
             const Vector2 p(static_cast<float>(at % kWidth) + 0.5f, static_cast<float>(at / kWidth) + 0.5f);

@@ -486,6 +486,53 @@ TEST_F(KeyCommandsTest, TheLevelsButtonsNameTheirKeysUnderThemOnTheScreen)
     snapshot("level_keys");
 }
 
+// Nothing of the thumbs that teach driving, with the key and the
+// controller's button named beside each (Up and Pad A, Down and Pad X), is
+// drawn on or right against a button of the level or the key named under
+// it: every pixel the thumbs change lies a margin clear of them.
+TEST_F(KeyCommandsTest, TheThumbsNameTheirKeysClearOfTheLevelsButtonsAndTheirKeys)
+{
+    Screen_Game* game = play();
+    frames(2);
+    const auto& tutorial = GameScreenPeer(game).tutorial();
+    ASSERT_TRUE(tutorial);
+    // Every button shown with its key: the balloon and sticky ones too, as a pickup shows them.
+    std::vector<std::pair<std::string, Orvane::AABB>> buttons;
+    for (int id : {Screen_Game::W_PAUSE, Screen_Game::W_TRANSFORM, Screen_Game::W_BALLOON_BUTTON,
+                   Screen_Game::W_STICKY_BUTTON}) {
+        Orvane::Widget* w = game->mWidgetMgr->getWidget(id);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->getKeyCap(), nullptr);
+        w->setVisible(true);
+        Orvane::AABB box = w->getAABB();
+        box.expandToInclude(w->getKeyCap()->boxFor(w->getPosition(), w->getSize()));
+        buttons.emplace_back(w->getKeyCap()->getText(), box);
+    }
+    const auto drawn = [&] {
+        GameScreenPeer(game).fillFrame() = 0;  // the level's hatching steps with every draw
+        GameScreenPeer(game).fillFrameDelay() = 4;
+        redraw();
+        return context().readImage(0, 0, kWidth, kHeight);
+    };
+    const std::vector<Orvane::Color> with = drawn();
+    snapshot("thumb_keys");
+    tutorial->mAccelerateLearnt = tutorial->mBrakeLearnt = true;
+    const std::vector<Orvane::Color> without = drawn();
+    constexpr float kMargin = 4.0f;
+    int thumbs = 0;
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        if (with[i] == without[i]) continue;
+        ++thumbs;
+        const Vector2 p(static_cast<float>(i % kWidth) + 0.5f, static_cast<float>(i / kWidth) + 0.5f);
+        for (const auto& [key, box] : buttons) {
+            const bool near = p.X > box.Min.X - kMargin && p.X < box.Max.X + kMargin && p.Y > box.Min.Y - kMargin &&
+                              p.Y < box.Max.Y + kMargin;
+            ASSERT_FALSE(near) << "the thumbs draw at " << p.X << "," << p.Y << " on the button of " << key;
+        }
+    }
+    EXPECT_GT(thumbs, 400) << "the thumbs and their keys are drawn";
+}
+
 TEST_F(KeyCommandsTest, TheControlsScreenListsTheKeysAndTheControllersButtonsReadably)
 {
     paused();
@@ -634,7 +681,7 @@ TEST_F(KeyCommandsTest, HowToPlaysGrowHintNamingItsKeysStillFitsTheScreenReadabl
     // naming Space and the controller's Y, it must stay large enough to read.
     Orvane::BitmapFont* font = Orvane::FontManager::getInstancePtr()->getFont("normal");
     ASSERT_NE(font, nullptr);
-    for (const char* key : {"TUTORIAL_GROWSHRINK", "TUTORIAL_GROWSHRINK_IPAD"}) {
+    for (const char* key : {"TUTORIAL_GROWSHRINK", "TUTORIAL_GROWSHRINK_DESKTOP", "TUTORIAL_GROWSHRINK_IPAD"}) {
         const float width = font->measureString(Orvane::TextManager::getString(key), 1.0f).X;
         EXPECT_GE(static_cast<float>(kWidth) / width, 0.8f) << key << " is shrunk too far to read";
     }

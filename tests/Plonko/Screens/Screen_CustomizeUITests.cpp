@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/Screen_CustomizeUI.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/Screen_PauseGameOver.h"
@@ -117,6 +119,34 @@ TEST_F(CustomizeUITest, ADragOutsideTheButtonsMovesAControlAndResetPutsItBack)
         EXPECT_NEAR(transformAt().X, home.X, 0.01f);
         EXPECT_NEAR(transformAt().Y, home.Y, 0.01f);
         EXPECT_TRUE(Orvane::FileHelper::fileExists(Screen_Game::uiLayoutPath())) << "a reset is stored at once";
+    }
+}
+
+// The hint over the controls speaks of thumbs where a touch screen is, and
+// of the mouse where none is, read whole in its line.
+TEST_F(CustomizeUITest, TheHintSaysThumbsOnATouchScreenAndTheMouseWithoutOne)
+{
+    struct Case {
+        bool touchScreen;
+        const char* says;
+        const char* not_;
+    };
+    for (const Case& c : {Case{true, "thumbs", "mouse"}, Case{false, "mouse", "thumbs"}}) {
+        SCOPED_TRACE(c.touchScreen ? "a touch screen" : "none");
+        Plonko::DesktopVariant::setTouchScreen(c.touchScreen);
+        Screen_CustomizeUI* controls = openFromPause();
+        ASSERT_NE(controls, nullptr);
+        auto* hint = dynamic_cast<Orvane::Widget_Label*>(controls->mWidgetMgr->getWidget(Screen_CustomizeUI::W_HINT));
+        ASSERT_NE(hint, nullptr);
+        ASSERT_EQ(hint->getTextLines().size(), 1u);
+        const std::string line = hint->getTextLines().front().mText;
+        EXPECT_NE(line.find(c.says), std::string::npos) << line;
+        EXPECT_EQ(line.find(c.not_), std::string::npos) << line;
+        // At the layout's scale, whole on the screen.
+        EXPECT_FLOAT_EQ(hint->getTextScale(), 0.7f);
+        const float width = hint->getTextLines().front().mSize.X * hint->getTextScale();
+        EXPECT_LE(width, kWidth - 20.0f);
+        emptyStack();
     }
 }
 

@@ -16,11 +16,14 @@
 #include <gtest/gtest.h>
 
 #include "Plonko/Achievements/AchievementManager.h"
+#include "Orvane/Graphics/GUI/KeyCap.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
 #include "Orvane/Graphics/ScreenCoord.h"
 #include "Orvane/Math/AABB.h"
 #include "Orvane/Replay/ReplayManager.h"
+#include "Orvane/ScreenManagement/GameCommand.h"
+#include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
@@ -38,6 +41,7 @@ namespace Screen_GameSeenTests {
 namespace {
 
 using Orvane::Color;
+using Orvane::GameCommand;
 using Orvane::Vector2;
 using Plonko::GameScreenPeer;
 using Plonko::GameSettings;
@@ -330,6 +334,63 @@ TEST_F(SeenTest, ACarLeftOnItsRoofGetsTheTiltHelp)
         EXPECT_EQ(shown, c.helped);
         emptyStack();
     }
+}
+
+// The tilt help names what rolls the car back over, the keys and the
+// controller's stick (its picture: GameTest.TheTiltHelpShowsItsPicture), on
+// a bar clear of every button of the level and the key named under it, and
+// of what the level reads out; a card over the level (the pause card) is
+// drawn with no help over it.
+TEST_F(SeenTest, TheTiltHelpNamesTheKeysAndTheStickClearOfTheButtonsAndOverNoCard)
+{
+    Inside in = settled();
+    Plonko::DrawOnTop* onTop = Plonko::DrawOnTop::getInstancePtr();
+    const Vector2 centre = in.car().mChassis->mDerivedPosition + Vector2(0.0f, 1.0f);
+    moveCar(in.car(), [&](const Vector2& p) { return centre * 2.0f - p; });  // half a turn: on its roof
+    ASSERT_TRUE(framesUntil([&] { return onTop->isNotificationShown() && onTop->mNotifyId == 0; }, 200));
+    frames(40);  // slid in
+    for (const char* named : {"Left/Right", "A/D", "stick"}) {
+        EXPECT_NE(onTop->mNotifyText.find(named), std::string::npos) << named << " in " << onTop->mNotifyText;
+    }
+    // What the help draws: the pixels that change when it is taken away.
+    const auto helpDrawn = [&] {
+        redraw();
+        const Image with = context().readImage(0, 0, kWidth, kHeight);
+        const float time = onTop->mNotifyTime;
+        onTop->mNotifyTime = -1.0f;
+        redraw();
+        const Image without = context().readImage(0, 0, kWidth, kHeight);
+        onTop->mNotifyTime = time;
+        return changedBox(with, without);
+    };
+    const Orvane::AABB drawnBox = helpDrawn();
+    redraw();
+    snapshot("tilt_help");
+    ASSERT_TRUE(drawnBox.isValid()) << "the help is drawn";
+    // Clear of every control the level names a key for, that key's picture
+    // included, and of what the level reads out (its timer, the tilt meter).
+    std::vector<std::pair<std::string, Orvane::AABB>> keepClear;
+    Orvane::WidgetManager& widgets = *in.game.mWidgetMgr;
+    for (Orvane::Widget* w = widgets.getFirstWidget(); w != nullptr; w = widgets.getNextWidget()) {
+        if (!w->isVisible() || w->getKeyCap() == nullptr) continue;
+        Orvane::AABB box = w->getAABB();
+        box.expandToInclude(w->getKeyCap()->boxFor(w->getPosition(), w->getSize()));
+        keepClear.emplace_back(w->getKeyCap()->getText(), box);
+    }
+    ASSERT_GE(keepClear.size(), 2u) << "pause and transform, with Esc and Space";
+    for (const Orvane::AABB& box : in.game.getReadoutBoxes()) keepClear.emplace_back("a readout", box);
+    for (const auto& [what, box] : keepClear) {
+        const bool apart = drawnBox.Max.Y < box.Min.Y || drawnBox.Min.Y > box.Max.Y || drawnBox.Max.X < box.Min.X ||
+                           drawnBox.Min.X > box.Max.X;
+        EXPECT_TRUE(apart) << what << " at " << box.Min.X << "," << box.Min.Y << " - " << box.Max.X << ","
+                           << box.Max.Y << " under the help drawn over " << drawnBox.Min.Y << " - " << drawnBox.Max.Y;
+    }
+    // The pause card over the level: the help is not drawn over it.
+    pressCommand(GameCommand::Pause);
+    ASSERT_NE(Orvane::ScreenManager::peekTop(), &in.game) << "paused";
+    onTop->mNotifyTime = 3.0f;
+    EXPECT_FALSE(helpDrawn().isValid()) << "nothing of the help over the card";
+    emptyStack();
 }
 
 TEST_F(SeenTest, HighSpeedIsRewardedAfterHalfASecondAtFortyOrMore)

@@ -27,6 +27,7 @@
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
+#include "Plonko/Screens/PlonkoScreen.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/World/Level.h"
@@ -728,8 +729,9 @@ TEST_F(GameTest, MissingViewCurveRefusesTheLevel)
     EXPECT_NE(GameScreenPeer(game).loadError().find("NoSuchCurve"), std::string::npos);
 }
 
-// The tilt help (a car lying on its roof) shows its picture, the blue
-// device with the car on a hill, rocking under the notice; not an empty box.
+// The tilt help (a car lying on its roof) shows its picture at its bar's
+// left end: the red car lying on its roof between the grey arrow keys, on
+// its paper card; not an empty box, nor the phone of a touch screen.
 TEST_F(GameTest, TheTiltHelpShowsItsPicture)
 {
     // A notice or celebration an earlier test left on the shared overlay
@@ -737,24 +739,30 @@ TEST_F(GameTest, TheTiltHelpShowsItsPicture)
     Plonko::DrawOnTop* onTop = PlonkoTest::quietOverlay();
     play();
     frames(2);
-    // The car stands upright, so the level takes the help back at once; the
-    // picture shows through the notice's half-second slide out.
-    onTop->goNotification(0, 6.0f, Orvane::TextManager::getString("HELP_TILT_PROMPT"), 0.5f);
-    frames(10);
-    snapshot("tilt_help");
-    // The picture's box: a fifth of the width, centred at (0.5, 0.72).
-    const int w = kWidth / 5, h = static_cast<int>(w / 1.5f);
-    const int x0 = kWidth / 2 - w / 2, y0 = static_cast<int>(0.72f * kHeight) - h / 2;
-    int blue = 0, red = 0;
-    for (int y = y0; y < y0 + h; ++y) {
-        for (int x = x0; x < x0 + w; ++x) {
+    // Drawn a second into its six, slid in (the car stands upright: an
+    // update of the level would take the help back).
+    onTop->goNotification(0, 6.0f, Orvane::TextManager::getString("HELP_TILT_PROMPT"), 0.5f,
+                          Plonko::PlonkoScreen::loadTexture("Content/Textures/InGame/tilt-prompt.png"));
+    onTop->mNotifyTime = 5.0f;
+    redraw();
+    snapshot("tilt_help_picture");
+    const Orvane::AABB box = onTop->notificationPictureRect();
+    ASSERT_GT(box.Max.X - box.Min.X, 40.0f);
+    int red = 0, grey = 0, paper = 0, blue = 0;
+    for (int y = static_cast<int>(box.Min.Y); y < static_cast<int>(box.Max.Y); ++y) {
+        for (int x = static_cast<int>(box.Min.X); x < static_cast<int>(box.Max.X); ++x) {
             const Orvane::Color c = pixel(x, y);
-            if (c.B > c.R + 80 && c.B > c.G + 30) ++blue;       // the device, #3e7fd1
-            if (c.R > c.G + 80 && c.R > c.B + 80) ++red;        // the little car, #e04b3c
+            if (c.R > c.G + 80 && c.R > c.B + 80) ++red;                       // the car, #e04b3c
+            if (std::abs(c.R - 0x9a) < 20 && std::abs(c.B - 0x8c) < 20 && c.G > 130) ++grey;  // the keys, #9a968c
+            if (c.R > 225 && c.G > 220 && c.B > 200) ++paper;                 // the card, #f4efe2
+            if (c.B > c.R + 80 && c.B > c.G + 30) ++blue;                      // a phone's blue
         }
     }
-    EXPECT_GT(blue, w * h / 10) << "the device is drawn";
-    EXPECT_GT(red, 10) << "the car on its screen is drawn";
+    const int area = static_cast<int>((box.Max.X - box.Min.X) * (box.Max.Y - box.Min.Y));
+    EXPECT_GT(red, 10) << "the car is drawn";
+    EXPECT_GT(grey, 10) << "the keys are drawn";
+    EXPECT_GT(paper, area / 5) << "on its card";
+    EXPECT_EQ(blue, 0) << "no phone";
     onTop->killNotification(0);
     onTop->mNotifyTime = -1.0f;
 }

@@ -28,6 +28,7 @@
 #include "Plonko/Message_SendURL.h"
 #include "Plonko/PlonkoMessageID.h"
 #include "Plonko/QuivoConstant.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_DialogueBox.h"
 #include "Plonko/Screens/Screen_MainMenu.h"
@@ -758,6 +759,70 @@ protected:
         return out;
     }
 };
+
+// The intro cards teach how to roll and how to change shape. With a touch
+// screen their captions and the first card's picture speak of a tilt and a
+// touch (a phone and a thumb); with none present they name the keys, the
+// controller's buttons and a click, and the first card shows the arrow keys.
+// Which text is drawn is read from the screen: taking it away changes the
+// pixels, taking the other away changes none.
+TEST_F(MainMenuFingerHintTest, WithNoTouchScreenTheIntroCardsNameKeysAndClicks)
+{
+    auto* menu = new Screen_MainMenu();
+    ScreenManager::prepPushScreen(menu);
+    ScreenManager::flushPrepScreens();
+    frame();
+    menu->mTourStep = 3;
+    menu->mShowFingerHint = false;
+    auto& texts = Orvane::TextManager::mDictionary[Orvane::TextManager::mCurrentLanguage];
+    const auto textDrawn = [&](const std::string& key) {
+        redraw();
+        const std::vector<Orvane::Color> with = context().readImage(0, 0, kWidth, kHeight);
+        const std::string kept = texts[key];
+        texts[key].clear();
+        redraw();
+        const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
+        texts[key] = kept;
+        return with != without;
+    };
+    // Pixels of the colours of the first card's pictures: the keys' grey
+    // fronts, the thumb's skin.
+    const auto pictureColours = [&] {
+        redraw();
+        int grey = 0, skin = 0;
+        for (const Orvane::Color& c : context().readImage(0, 0, kWidth, kHeight)) {
+            if (std::abs(c.R - 0x9a) < 10 && std::abs(c.G - 0x96) < 10 && std::abs(c.B - 0x8c) < 10) ++grey;
+            if (std::abs(c.R - 0xf0) < 10 && std::abs(c.G - 0xc8) < 10 && std::abs(c.B - 0xa0) < 10) ++skin;
+        }
+        return std::make_pair(grey, skin);
+    };
+    std::pair<int, int> colours[2];
+    for (const bool touch : {true, false}) {
+        SCOPED_TRACE(touch ? "a touch screen" : "none");
+        Plonko::DesktopVariant::setTouchScreen(touch);
+        for (const std::size_t column : {4u, 5u}) {
+            SCOPED_TRACE(testing::Message() << "column " << column);
+            Screen_MenuBase::mCamPos.X = menu->mColumns[column][0]->mDerivedPosition.X;
+            menu->mCamVelocity = Vector2();
+            frames(40);
+            const std::string key = QuivoConstant::MenuHelpText[column];
+            EXPECT_EQ(textDrawn(key), touch);
+            EXPECT_EQ(textDrawn(key + "_DESKTOP"), !touch);
+            const std::string words = Plonko::DesktopVariant::text(key);
+            if (!touch) {
+                for (const char* touchWord : {"Tap", "touch", "Tilt", "thumb"}) {
+                    EXPECT_EQ(words.find(touchWord), std::string::npos) << words;
+                }
+                EXPECT_TRUE(words.find("click") != std::string::npos && words.find("Pad ") != std::string::npos)
+                    << words;
+            }
+            if (column == 4u) colours[touch ? 0 : 1] = pictureColours();
+        }
+    }
+    EXPECT_GT(colours[1].first, colours[0].first + 1000) << "the arrow keys on the desktop's card";
+    EXPECT_GT(colours[0].second, 200) << "the thumb on the touch screen's card";
+    EXPECT_LT(colours[1].second, colours[0].second / 10) << "no thumb on the desktop's";
+}
 
 TEST_F(MainMenuFingerHintTest, TheSwipeHintsFingerLiesOverNoButtonOrCaptionOnAnyColumnNorWhileTheMenuIsDragged)
 {

@@ -3,6 +3,7 @@
 // skip and close, dragging, tilt in the walled box, the physics at every
 // frame rate, and the six saved values.
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -12,7 +13,9 @@
 #include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/IO/BinaryReader.h"
 #include "Orvane/IO/BinaryWriter.h"
+#include "Orvane/ScreenManagement/GameCommand.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
+#include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_StarRewards.h"
@@ -232,6 +235,73 @@ TEST_F(StarRewardsTest, ATapSkipsToTheEndAndASecondTapCloses)
     frame();
     EXPECT_EQ(ScreenManager::getScreenCount(), 0);
     EXPECT_FALSE(mOverlay->mStarCountShown);
+}
+
+// Counted, the card waits for the player: it names what goes on, Return
+// and the controller's A before the word, on key pictures at its lower
+// right, clear of its own figures and words; while it counts (where a key
+// skips the count) it names nothing. Return then closes it.
+TEST_F(StarRewardsTest, CountedTheCardNamesReturnAndPadAToGoOn)
+{
+    EXPECT_EQ(Orvane::TextManager::getString("KEYCAP_CONTINUE"), "Return");
+    EXPECT_EQ(Orvane::TextManager::getString("KEYCAP_PAD_CONTINUE"), "Pad A");
+    Screen_StarRewards* s = open(40000, 1);
+    // What the hint draws: the pixels that change without it.
+    const auto hintDrawn = [&] {
+        redraw();
+        const std::vector<Orvane::Color> with = context().readImage(0, 0, kWidth, kHeight);
+        std::unique_ptr<Plonko::ContinueHint> hint = std::move(s->mContinueHint);
+        redraw();
+        const std::vector<Orvane::Color> without = context().readImage(0, 0, kWidth, kHeight);
+        s->mContinueHint = std::move(hint);
+        return changedBox(with, without);
+    };
+    ASSERT_TRUE(s->isCounting());
+    EXPECT_FALSE(hintDrawn().isValid()) << "nothing named while it counts";
+    EXPECT_TRUE(s->getReadoutBoxes().empty());
+
+    pressCommand(Orvane::GameCommand::Confirm);
+    ASSERT_FALSE(s->isCounting()) << "Return skipped the count";
+    frames(40);
+    const Orvane::AABB hint = hintDrawn();
+    redraw();
+    snapshot("star_rewards_continue");
+    ASSERT_TRUE(hint.isValid()) << "named once counted";
+    EXPECT_GT(hint.Min.X, kWidth / 2.0f) << "at the lower right";
+    EXPECT_GT(hint.Min.Y, kHeight * 0.8f);
+    EXPECT_LT(hint.Max.X, static_cast<float>(kWidth));
+    EXPECT_LT(hint.Max.Y, static_cast<float>(kHeight));
+    ASSERT_EQ(s->getReadoutBoxes().size(), 1u) << "a banner keeps clear of it";
+    const Orvane::AABB said = s->getReadoutBoxes()[0];
+    EXPECT_TRUE(said.contains(hint.Min) && said.contains(hint.Max)) << "drawn where it says";
+    // Its keys' paper faces and the ink of their names and the word.
+    int paper = 0, ink = 0;
+    for (int y = static_cast<int>(hint.Min.Y); y <= static_cast<int>(hint.Max.Y); ++y) {
+        for (int x = static_cast<int>(hint.Min.X); x <= static_cast<int>(hint.Max.X); ++x) {
+            const Orvane::Color c = pixel(x, y);
+            if (c.R > 225 && c.G > 220 && c.B > 200) ++paper;
+            if (c.R < 80 && c.G < 80 && c.B < 90) ++ink;
+        }
+    }
+    EXPECT_GT(paper, 100) << "the keys";
+    EXPECT_GT(ink, 60) << "their names and the word";
+    // Clear of what the card itself shows.
+    std::vector<int> ids;
+    for (Orvane::Widget* w = s->mWidgetMgr->getFirstWidget(); w != nullptr; w = s->mWidgetMgr->getNextWidget()) {
+        if (w->isVisible()) ids.push_back(w->getId());
+    }
+    const Orvane::AABB card = footprint(*s->mWidgetMgr, ids);
+    ASSERT_TRUE(card.isValid());
+    for (int id : ids) {
+        const Orvane::AABB own = footprint(*s->mWidgetMgr, {id});
+        if (!own.isValid()) continue;
+        const bool apart = own.Max.X < hint.Min.X || own.Min.X > hint.Max.X || own.Max.Y < hint.Min.Y ||
+                           own.Min.Y > hint.Max.Y;
+        EXPECT_TRUE(apart) << "widget " << id << " drawn under the hint";
+    }
+
+    pressCommand(Orvane::GameCommand::Confirm);
+    EXPECT_EQ(ScreenManager::getScreenCount(), 0) << "Return goes on, as it says";
 }
 
 TEST_F(StarRewardsTest, ADragOnAStarNeitherSkipsNorCloses)

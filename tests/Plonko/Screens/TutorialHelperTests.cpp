@@ -15,6 +15,7 @@
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Orvane/Text/TextManager.h"
 #include "Plonko/GameSettings.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/DrawOnTop.h"
 #include "Plonko/Screens/Screen_Game.h"
 #include "Plonko/Screens/TutorialHelper.h"
@@ -183,6 +184,27 @@ TEST_F(TutorialHelperTest, RegionsAskForTheirShapeUntilTheCarHasIt)
         if (c.hintRuns) {
             EXPECT_EQ(top->mNotifyText, Orvane::TextManager::getString("TUTORIAL_GROWSHRINK"));
         }
+    }
+}
+
+// The region's ask names a tap on a touch screen and a click on a desktop
+// with none, and Space and the controller's Y on both.
+TEST_F(TutorialHelperTest, TheAskForAShapeSaysTapOnATouchScreenAndClickWithoutOne)
+{
+    mHelper->setInflateRegion(Vector2(25.0f, -46.0f), Vector2(77.0f, -19.0f));
+    DrawOnTop* top = DrawOnTop::getInstancePtr();
+    for (const bool touchScreen : {true, false}) {
+        SCOPED_TRACE(touchScreen ? "a touch screen" : "none");
+        Plonko::DesktopVariant::setTouchScreen(touchScreen);
+        top->mNotifyTime = -1.0f;
+        chassis().mDerivedPosition = Vector2(50.0f, -30.0f);
+        mCar->mTransformState = Car::TransformState_Shape1;
+        hold(-1.0f, 10);
+        ASSERT_EQ(top->mNotifyId, TutorialHelper::kNotificationId);
+        const std::string& ask = top->mNotifyText;
+        EXPECT_EQ(ask.find("Tap") != std::string::npos, touchScreen) << ask;
+        EXPECT_EQ(ask.find("Click") != std::string::npos, !touchScreen) << ask;
+        EXPECT_NE(ask.find("Space (Pad Y)"), std::string::npos) << ask;
     }
 }
 

@@ -336,7 +336,14 @@ bool Screen_Game::readUIPositions(std::istream& in, const Vector2& screen, std::
 
 void Screen_Game::_loadUIPositions()
 {
-    const std::string path = uiLayoutPath();
+    std::string path = uiLayoutPath();
+    // A layout saved when the game still drew at its small size carries no
+    // size tag. Its places are in points, as the tagged one's are, so it holds.
+    if (!Orvane::FileHelper::fileExists(path)) {
+        const int mode = std::clamp(GameSettings::CurrentGameMode, 0, 2);
+        const std::string untagged = GameSettings::UserStoreBasePath + "/" + QuivoConstant::UILayoutFiles[mode];
+        if (Orvane::FileHelper::fileExists(untagged)) path = untagged;
+    }
     std::string bytes;
     if (!Orvane::FileHelper::readWholeFile(path, bytes)) {
         // None saved is the usual case; a FIFO or device in its place is not waited on.

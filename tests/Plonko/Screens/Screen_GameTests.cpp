@@ -16,6 +16,7 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include "Orvane/Devices/PlatformManager.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
 #include "Orvane/Graphics/GUI/Widget_TimedButton.h"
 #include "Orvane/Graphics/GraphicsGL.h"
@@ -456,6 +457,25 @@ TEST_F(GameTest, ControlLayoutRoundTripAndBadEntriesAreSkipped)
     GameScreenPeer(game).loadUIPositions();
     EXPECT_EQ(widgets.getWidget(Screen_Game::W_PAUSE)->getPosition(), Vector2(300.0f, 40.0f));
     for (const std::string& line : loggedProblems()) ADD_FAILURE() << line;
+
+    // A layout saved under the untagged name before the game drew at the
+    // window's own pixels still applies, and a tagged one wins over it.
+    Orvane::PlatformManager& platform = *Orvane::PlatformManager::getInstancePtr();
+    const Orvane::PlatformManager::PlatformType before = platform.getCurrentPlatform();
+    const std::string untagged = Screen_Game::uiLayoutPath();
+    platform.setCurrentPlatform(Orvane::PlatformManager::PT_HIGH_RES);
+    ASSERT_NE(Screen_Game::uiLayoutPath(), untagged);
+    widgets.getWidget(Screen_Game::W_PAUSE)->setPosition(home);
+    GameScreenPeer(game).loadUIPositions();
+    EXPECT_EQ(widgets.getWidget(Screen_Game::W_PAUSE)->getPosition(), Vector2(300.0f, 40.0f));
+    widgets.getWidget(Screen_Game::W_PAUSE)->setPosition(Vector2(200.0f, 60.0f));
+    GameScreenPeer(game).saveUIPositions();
+    widgets.getWidget(Screen_Game::W_PAUSE)->setPosition(home);
+    GameScreenPeer(game).loadUIPositions();
+    EXPECT_EQ(widgets.getWidget(Screen_Game::W_PAUSE)->getPosition(), Vector2(200.0f, 60.0f));
+    EXPECT_TRUE(std::filesystem::exists(Screen_Game::uiLayoutPath())) << "the next save takes the tagged name";
+    std::filesystem::remove(Screen_Game::uiLayoutPath());
+    platform.setCurrentPlatform(before);
 
     auto writeLayout = [&](const std::vector<std::tuple<int, float, float>>& entries, int count, bool cut) {
         std::stringstream out;

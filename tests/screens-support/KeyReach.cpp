@@ -6,6 +6,7 @@
 #include "Orvane/Graphics/GUI/WidgetType.h"
 #include "Orvane/Graphics/GUI/Widget_ColorPicker.h"
 #include "Orvane/Graphics/GUI/Widget_IconList.h"
+#include "Orvane/Graphics/GUI/Widget_Manipulator.h"
 #include "Orvane/Graphics/GUI/Widget_PushButton.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/Screens/PlonkoScreen.h"
@@ -48,6 +49,8 @@ bool KeyReach::isControl(const Orvane::Widget& widget)
     }
     case Orvane::WT_ICON_LIST:
         return entriesOf(widget) > 0;
+    case Orvane::WT_MANIPULATOR:
+        return !static_cast<const Orvane::Widget_Manipulator&>(widget).isPressOnly();
     case Orvane::WT_TOGGLE:
     case Orvane::WT_SLIDER:
     case Orvane::WT_COLOR_PICKER:

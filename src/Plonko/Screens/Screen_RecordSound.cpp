@@ -186,7 +186,10 @@ void Screen_RecordSound::_buildUI()
     const std::shared_ptr<Orvane::Texture> handle = loadTexture("Content/Textures/UI/soundtrimhandle.png");
     mTrimHandleLeft = new Orvane::Widget_Manipulator(W_TRIM_START, Vector2::Zero, handleSize(), handle, false);
     mTrimHandleRight = new Orvane::Widget_Manipulator(W_TRIM_END, Vector2::Zero, handleSize(), handle, false);
+    // The arrows move a chosen handle a tenth of a second.
+    const float tenth = xPosForSample(kRecordSamples / 30) - xPosForSample(0);
     for (Orvane::Widget_Manipulator* h : {mTrimHandleLeft, mTrimHandleRight}) {
+        h->setKeyStep(tenth);
         h->setLayer(2);
         mWidgetMgr->addWidget(h, 0);
     }

@@ -252,6 +252,48 @@ TEST_F(RecordSoundTest, HandlesStayInTheBoxAndAtLeastAHandleApart)
     EXPECT_FLOAT_EQ(recorder->mTrimHandleLeft->getPosition().X, 120.0f);
 }
 
+TEST_F(RecordSoundTest, TheArrowsMoveAChosenTrimHandleATenthOfASecondWithinTheBox)
+{
+    // At 480 x 320 the box is 240 wide for three seconds: a tenth is 8.
+    struct Case {
+        int handle;
+        Orvane::GameCommand arrow;
+        int presses;
+        float startX, endX;
+        unsigned int start, end;
+    };
+    const int S = Screen_RecordSound::W_TRIM_START;
+    const int E = Screen_RecordSound::W_TRIM_END;
+    const Orvane::GameCommand left = Orvane::GameCommand::Left, right = Orvane::GameCommand::Right;
+    const Case cases[] = {
+        {S, right, 3, 144.0f, 360.0f, 6615, kFull},
+        {S, left, 2, 128.0f, 360.0f, 2205, kFull},
+        {S, left, 5, 120.0f, 360.0f, 0, kFull}, // held at the box's start
+        {E, left, 4, 120.0f, 328.0f, 0, kFull - 4 * 2205},
+        {E, right, 9, 120.0f, 360.0f, 0, kFull}, // held at its end
+        {E, left, 30, 120.0f, 168.0f, 0, 13230}, // a handle's width from the other
+    };
+    Screen_RecordSound* recorder = open(1);
+    moveHandle(recorder, S, 0.0f);
+    moveHandle(recorder, E, 1000.0f);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        recorder->mWidgetMgr->setKeyFocus(recorder->mWidgetMgr->getWidget(c.handle));
+        for (int n = 0; n < c.presses; ++n) {
+            ScreenManager::commandBegan(c.arrow);
+            ScreenManager::commandEnded(c.arrow);
+            frame();
+        }
+        EXPECT_EQ(recorder->mWidgetMgr->getKeyFocus(), recorder->mWidgetMgr->getWidget(c.handle))
+            << "Left and Right stay with the handle";
+        EXPECT_FLOAT_EQ(recorder->mTrimHandleLeft->getPosition().X, c.startX);
+        EXPECT_FLOAT_EQ(recorder->mTrimHandleRight->getPosition().X, c.endX);
+        EXPECT_EQ(recorder->mTrims[0].start, c.start);
+        EXPECT_EQ(recorder->mTrims[0].end, c.end);
+    }
+}
+
 TEST_F(RecordSoundTest, VariationsWrapAndOneVariationHidesItsButtons)
 {
     struct Case {

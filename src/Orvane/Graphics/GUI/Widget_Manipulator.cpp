@@ -55,6 +55,17 @@ bool Widget_Manipulator::releaseFingerLeft(int /*fingerId*/, FingerInfo* finger)
     return _drag(finger);
 }
 
+bool Widget_Manipulator::keyMove(KeyMove move)
+{
+    if (move != KeyMove::Left && move != KeyMove::Right) return false;
+    if (mHeld) return true; // a finger has it
+    // Presses before the next update add up, as a drag's steps do.
+    const Vector2 from = mReportPending ? mReportedPosition : mPosition;
+    mReportedPosition = from + Vector2(move == KeyMove::Right ? mKeyStep : -mKeyStep, 0.0f);
+    mReportPending = true;
+    return true;
+}
+
 bool Widget_Manipulator::releaseFingerStayed(int /*fingerId*/, FingerInfo* /*finger*/)
 {
     return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Orvane/Graphics/GUI/KeyMove.h"
 #include "Orvane/Graphics/GUI/Widget.h"
 #include "Orvane/Graphics/Rect.h"
 #include "Orvane/Graphics/Texture.h"
@@ -31,6 +32,13 @@ public:
     bool releaseFingerLeft(int fingerId, FingerInfo* finger) override;
     void notifyFingerLost(int fingerId, FingerInfo* finger) override;
 
+    // A draggable handle takes the keyboard's focus once it has a key step:
+    // Left and Right report it moved by the step, as a drag would; Up and
+    // Down pass the focus on.
+    bool keyMove(KeyMove move) override;
+    bool keyPress() override { return true; } // nothing to press: the arrows move it
+    void setKeyStep(float step) { mKeyStep = step; }
+
     bool isHeld() const { return mHeld; }
     bool isPressOnly() const { return mPressOnly; }
     // Added to the drawing angle, radians.
@@ -39,6 +47,9 @@ public:
     std::uint8_t getBrightness() const { return mBrightness; }
     void setBrightness(std::uint8_t brightness) { mBrightness = brightness; }
     const Vector2& getGrabOffset() const { return mGrabOffset; }
+
+protected:
+    bool takesKeyFocus() const override { return !mPressOnly && mKeyStep > 0.0f; }
 
 private:
     // A drag step: the finger's place less the grab offset, when draggable.
@@ -53,6 +64,7 @@ private:
     bool mHeld = false;
     std::uint8_t mBrightness = 255;
     bool mPressOnly;
+    float mKeyStep = 0.0f; // how far an arrow moves it; 0: the keys leave it alone
 };
 
 } // namespace Orvane

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "Platform/WindowPlacement.h"
+
 namespace Platform {
 
 TextInput::~TextInput()
@@ -30,7 +32,8 @@ void TextInput::handleEvent(const SDL_Event& event)
     const Uint16 mod = event.key.keysym.mod;
     if (key == SDLK_BACKSPACE) {
         mSink->deleteBackward();
-    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+    } else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && !WindowPlacement::isFullScreenKey(key, mod)) {
+        // Alt+Return is the window's full screen, not the box's OK.
         mSink->returnPressed();
     } else if ((key == SDLK_v && (mod & KMOD_CTRL) != 0) || (key == SDLK_INSERT && (mod & KMOD_SHIFT) != 0)) {
         if (SDL_HasClipboardText() == SDL_TRUE) {

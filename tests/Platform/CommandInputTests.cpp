@@ -188,6 +188,36 @@ TEST_F(CommandInputTest, ShiftTabStepsBackAndWhileATextBoxHasTheKeyboardTheKeysT
     input.setTextInput(nullptr);
 }
 
+TEST_F(CommandInputTest, AltReturnMakesTheWindowFullScreenWithoutAnsweringTheTextBox)
+{
+    struct Box : Platform::TextInputSink {
+        int answers = 0;
+        void insertText(const std::string&) override {}
+        void deleteBackward() override {}
+        void returnPressed() override { ++answers; }
+    } box;
+    Platform::TextInput typing;
+    typing.setSink(&box);
+    input.setTextInput(&typing);
+    // Alt+Return (either Alt, either Return) is the window's; Return alone is the box's OK.
+    for (const auto& [sym, mod] : {std::pair<SDL_Keycode, Uint16>{SDLK_RETURN, KMOD_LALT},
+                                   {SDLK_RETURN, KMOD_RALT}, {SDLK_KP_ENTER, KMOD_LALT}}) {
+        push(keyWith(SDL_KEYDOWN, sym, mod));
+        push(keyWith(SDL_KEYUP, sym, mod));
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        typing.handleEvent(e);
+        input.handleEvent(e);
+    }
+    EXPECT_EQ(box.answers, 0) << "the name is not taken half typed";
+    EXPECT_TRUE(recorder.take().empty());
+    push(key(SDL_KEYDOWN, SDLK_RETURN));
+    pump(typing);
+    EXPECT_EQ(box.answers, 1);
+    input.setTextInput(nullptr);
+}
+
 TEST_F(CommandInputTest, KeysHeldWhenTheWindowLosesTheKeyboardAreLetGo)
 {
     push(key(SDL_KEYDOWN, SDLK_UP));

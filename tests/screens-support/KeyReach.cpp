@@ -51,6 +51,7 @@ bool KeyReach::isControl(const Orvane::Widget& widget)
         return entriesOf(widget) > 0;
     case Orvane::WT_MANIPULATOR:
         return !static_cast<const Orvane::Widget_Manipulator&>(widget).isPressOnly();
+    case Orvane::WT_SPINNER:
     case Orvane::WT_TOGGLE:
     case Orvane::WT_SLIDER:
     case Orvane::WT_COLOR_PICKER:

@@ -22,7 +22,7 @@ namespace PlonkoTest {
 //
 // A control is what a touch can press: a shown, enabled push button with a
 // picture or a text (not one that acts while held, which has a key of its
-// own), a switch, a slider, a list of icons, a palette, or a place of the
+// own), a switch, a slider, a dial, a list of icons, a palette, or a place of the
 // screen made for the keys (a menu's block, the canvas). A list's icons and
 // a palette's swatches are its entries: every one must be reached too.
 class KeyReach {

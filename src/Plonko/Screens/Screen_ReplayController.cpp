@@ -109,6 +109,9 @@ void Screen_ReplayController::_buildUI()
         hidden->setVisible(false);
     }
     mSpinner = dynamic_cast<Orvane::Widget_Spinner*>(mWidgetMgr->getWidget(W_DIAL));
+    // An arrow on the chosen dial spins it as fast as playing on, and it
+    // coasts to a stop: a short scrub each press.
+    if (mSpinner != nullptr) mSpinner->setKeyTurn(mSpinnerScale);
 }
 
 bool Screen_ReplayController::savedReplayFitsLevel(const std::string& replayId, const std::string& level)

@@ -18,6 +18,7 @@
 #include "Orvane/Graphics/GUI/Widget_IconList.h"
 #include "Orvane/IO/FileHelper.h"
 #include "Orvane/Messaging/BroadcastManager.h"
+#include "Orvane/Replay/ReplayManager.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/LeaderboardEntry.h"
@@ -353,6 +354,39 @@ TEST_F(KeyFocusTest, TheReplaysStepAndTheGaragesCarTakeBracketsNamedUnderTheirBu
     EXPECT_EQ(garage->mCarIndex, car + 1);
     pressCommand(GameCommand::PreviousItem);
     EXPECT_EQ(garage->mCarIndex, car);
+}
+
+TEST_F(KeyFocusTest, TheReplaysDialChosenByKeysTurnsByLeftAndRightAndCoastsToAStop)
+{
+    GameSettings::IgnoreScoring = false;
+    play();
+    frames(180);
+    auto* replay = open(new Screen_ReplayController());
+    Orvane::ReplayManager& replays = *GameSettings::ReplayManager;
+    ASSERT_GT(replays.getLength(), 2.0f);
+    replay->handleEvent(Screen_ReplayController::W_TO_START, {}, nullptr);
+    frame();
+    ASSERT_EQ(replays.getTime(), 0.0f);
+
+    const Orvane::Widget* dial = replay->mWidgetMgr->getWidget(Screen_ReplayController::W_DIAL);
+    ASSERT_NE(dial, nullptr);
+    for (int i = 0; i < 16 && replay->mWidgetMgr->getKeyFocus() != dial; ++i) key(GameCommand::NextControl);
+    ASSERT_EQ(replay->mWidgetMgr->getKeyFocus(), dial) << "Tab reaches the dial";
+
+    // Each press a short scrub that way, the dial at rest after it.
+    key(GameCommand::Right);
+    frames(180);
+    const float on = replays.getTime();
+    EXPECT_GT(on, 0.1f);
+    EXPECT_LT(on, 2.0f) << "a scrub, not playing on";
+    EXPECT_NEAR(replay->mSpeed, 0.0f, 0.01f);
+    EXPECT_EQ(replay->mWidgetMgr->getKeyFocus(), dial) << "the arrow turned it, the choice stays";
+    key(GameCommand::Right);
+    frames(180);
+    EXPECT_GT(replays.getTime(), on + 0.1f);
+    key(GameCommand::Left);
+    frames(180);
+    EXPECT_NEAR(replays.getTime(), on, 0.05f) << "as far back as the press before went on";
 }
 
 TEST_F(KeyFocusTest, TheChosenRoundButtonIsRingedAndItsOwnPictureStaysAsItIs)

@@ -54,12 +54,25 @@ bool Widget_Spinner::update(float dt, WidgetActionRet& ret)
         // Coasting: the friction once per update, whatever dt is.
         mAngularVelocity *= mFriction;
         mAngle += mAngularVelocity * dt;
-        return false;
+        if (!mKeyTurned) return false;
+        mKeyTurned = false;
+        ret.mFloat1 = mAngle;
+        ret.mFloat2 = mAngularVelocity;
+        return true;
     }
     // A frame without time measures no velocity: the last one stands.
     if (dt > 0.0f) mAngularVelocity = mLastStep / dt;
     ret.mFloat1 = mAngle;
     ret.mFloat2 = mAngularVelocity;
+    return true;
+}
+
+bool Widget_Spinner::keyMove(KeyMove move)
+{
+    if (move != KeyMove::Left && move != KeyMove::Right) return false;
+    if (mFinger != nullptr) return true; // a finger has it
+    mAngularVelocity += move == KeyMove::Right ? mKeyTurn : -mKeyTurn;
+    mKeyTurned = true;
     return true;
 }
 

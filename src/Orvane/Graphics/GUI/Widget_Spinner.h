@@ -29,6 +29,14 @@ public:
     void releaseFingerUp(int fingerId, FingerInfo* finger) override;
     bool releaseFingerLeft(int fingerId, FingerInfo* finger) override;
     void notifyFingerLost(int fingerId, FingerInfo* finger) override;
+    // A dial takes the keyboard's focus once it has a key turn: Left and
+    // Right spin it that way by the turn, as a flick of the finger would (it
+    // coasts on), reported at the next update as a finger's turn is; Up and
+    // Down pass the focus on.
+    bool keyMove(KeyMove move) override;
+    bool keyPress() override { return true; } // nothing to press: the arrows turn it
+    // Degrees per second an arrow adds to its spin; 0: the keys leave it alone.
+    void setKeyTurn(float degreesPerSecond) { mKeyTurn = degreesPerSecond; }
 
     // Degrees, never wrapped.
     float getAngle() const { return mAngle; }
@@ -45,6 +53,9 @@ public:
     const Color& getHighlightColor() const { return mHighlightColor; }
     void setHighlightColor(const Color& color) { mHighlightColor = color; }
 
+protected:
+    bool takesKeyFocus() const override { return mKeyTurn > 0.0f; }
+
 private:
     bool _isInside(const FingerInfo* finger) const;
     bool _hold(FingerInfo* finger);
@@ -59,6 +70,8 @@ private:
     float mAngle = 0.0f;    // degrees
     float mLastStep = 0.0f; // degrees
     FingerInfo* mFinger = nullptr; // not owned
+    float mKeyTurn = 0.0f;
+    bool mKeyTurned = false; // an arrow's spin waits to be reported
 };
 
 } // namespace Orvane

@@ -21,6 +21,7 @@
 #include "Platform/PropertyList.h"
 #include "Plonko/GameSettings.h"
 #include "Plonko/Message_SendURL.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "Plonko/Screens/DrawOnTop.h"
 
 using Orvane::Log;
@@ -280,7 +281,7 @@ void MoreGameController::_handleError(const std::string& description)
         alert->clearText();
         alert->addTextLine(mAlertTitle);
         for (const std::string& line : wrapped(mAlertMessage, 34)) alert->addTextLine(line);
-        alert->addTextLine(Orvane::TextManager::getString("MOREGAMES_OK"));
+        alert->addTextLine(Plonko::DesktopVariant::text("MOREGAMES_OK"));
         alert->setVisible(true);
     }
     _loadInfoFromBundle(kFallbackName);

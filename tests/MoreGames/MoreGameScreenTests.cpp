@@ -11,12 +11,14 @@
 
 #include "MoreGames/MoreGameController.h"
 #include "Orvane/Graphics/GUI/WidgetManager.h"
+#include "Orvane/Graphics/GUI/Widget_Label.h"
 #include "Orvane/Graphics/TestFiles.h"
 #include "Orvane/ScreenManagement/ScreenManager.h"
 #include "Platform/HttpClient.h"
 #include "Platform/MainThreadQueue.h"
 #include "Plonko/Message_SendURL.h"
 #include "Plonko/PlonkoMessageID.h"
+#include "Plonko/Screens/DesktopVariant.h"
 #include "KeyReach.h"
 #include "ScreenHarness.h"
 #include "Vexo/Network/BackendPeer.h"
@@ -180,6 +182,23 @@ TEST_F(MoreGameScreen, FeedsThatFailFallBackToTheBundledList)
         EXPECT_EQ(!screen->alertTitle().empty(), c.alert);
         emptyStack();
     }
+
+    // The alert's last line says how to close it in the words of the input at hand.
+    for (const bool touchScreen : {true, false}) {
+        SCOPED_TRACE(touchScreen);
+        Plonko::DesktopVariant::setTouchScreen(touchScreen);
+        BackendPeer peer;
+        peer.answer("web", cases[0].answer);
+        MoreGameController* screen = open("en", peer.webHost());
+        ASSERT_TRUE(waitFor([&] { return screen->xmlIsLoaded(); }));
+        auto* alert = dynamic_cast<Orvane::Widget_Label*>(screen->mWidgetMgr->getWidget(MoreGameController::W_ALERT));
+        ASSERT_NE(alert, nullptr);
+        ASSERT_FALSE(alert->getTextLines().empty());
+        EXPECT_EQ(alert->getTextLines().back().mText,
+                  touchScreen ? "Tap to close" : "Click, or press Return (Pad A), to close");
+        emptyStack();
+    }
+    Plonko::DesktopVariant::setTouchScreen(true);
 }
 
 TEST_F(MoreGameScreen, AFeedThatTakesLongerThanTwentySecondsIsIgnored)

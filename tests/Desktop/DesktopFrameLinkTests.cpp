@@ -646,13 +646,16 @@ TEST_P(FrameLinks, APlayersInputSendsAFormsGameLinkOnceForEachSendingTheEngineMa
         return "<div style='position:absolute;left:0;top:300px;width:100%'>" + markup + "</div>";
     };
     // A root at the page's top holding the form, attached by the page's script now or once loaded.
-    auto scriptsRoot = [&](const std::string& mode, const std::string& via, bool afterLoad) {
+    auto scriptsRoot = [&](const std::string& mode, const std::string& via, bool afterLoad,
+                           const std::string& more = "") {
         const std::string attach = "root = document.getElementById('host').attachShadow({mode: '" + mode +
-                                   "'}); root.innerHTML = \"" + form(via) + "</form>\";";
+                                   "'}); root.innerHTML = \"" + form(via, more) + "</form>\";";
         return "<div id=host></div><script>var root = null;" +
                (afterLoad ? "window.addEventListener('load', function() { " + attach + " });" : attach) +
                "</script>" + at300(sendButton("root.getElementById('form')"));
     };
+    // A frame of the page's that a form may be sent into.
+    const std::string resultsFrame = "<iframe name=results style='display:block;height:20px;border:0'></iframe>";
     struct Case {
         std::string what;
         std::string body;
@@ -687,6 +690,19 @@ TEST_P(FrameLinks, APlayersInputSendsAFormsGameLinkOnceForEachSendingTheEngineMa
          "<div id=host><template shadowrootmode=open>" + form("page-markup") + "</form></template></div>" +
              at300(sendButton("document.getElementById('host').shadowRoot.getElementById('form')")),
          link + "page-markup", 1},
+        // Into a frame: the helper's script sends the link, once, though
+        // the page's world and the helper's both see an open root's forms.
+        {"a light-tree button that sends a form in an open shadow root of the page's script into a frame of the page's",
+         scriptsRoot("open", "page-open-frame", false, "target=results") + resultsFrame, link + "page-open-frame", 1},
+        {"the same, sent by its own button in the root",
+         resultsFrame + inScriptsRoot("open", 300, form("page-open-own", "target=results") + "<button " + wide +
+                                                   ">Save</button></form>"),
+         link + "page-open-own", 1},
+        {"the same, in an open shadow root of the page's markup, sent by a light-tree button",
+         resultsFrame + "<div id=host><template shadowrootmode=open>" + form("page-markup-frame", "target=results") +
+             "</form></template></div>" +
+             at300(sendButton("document.getElementById('host').shadowRoot.getElementById('form')")),
+         link + "page-markup-frame", 1},
         {"a form whose formdata listener takes it out of the document as it is sent",
          at300(form("page-removed") + "<button " + wide + ">Save</button></form>") +
              "<script>var sent = document.getElementById('form'); sent.addEventListener('formdata', function() {"

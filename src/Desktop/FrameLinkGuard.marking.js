@@ -4,10 +4,9 @@
 // the engine is to be asked for is marked, as an activation of its own that
 // ends two tasks later; a link that is no document is sent to the helper
 // (constants.markHandler, endHandler and sendHandler name its message
-// handlers). The forms of the open shadow roots of the page's markup, and of
-// those an activation passes through, are watched too (a form's events stay
-// inside its root; the page's world watches those its script attaches).
-// activations is the library both worlds run.
+// handlers). The forms in shadow roots are the page's world's to watch
+// alone: watched from both, a form sent into a frame would send its link
+// twice. activations is the library both worlds run.
 (function(constants, activations) {
     var handlers = window.webkit.messageHandlers;
     var activationCount = 0;
@@ -50,30 +49,6 @@
     }, true);
     activations.watchLinks(window, act);
     activations.watchForms(window, act);
-    var roots = new WeakSet();
-    function watchRoot(root) {
-        if (roots.has(root)) return;
-        roots.add(root);
-        activations.watchForms(root, act);
-    }
-    ['click', 'keydown'].forEach(function(type) {
-        window.addEventListener(type, function(event) {
-            if (!event.isTrusted) return;
-            event.composedPath().forEach(function(node) {
-                if (node instanceof ShadowRoot) watchRoot(node);
-            });
-        }, true);
-    });
-    // Those of the page's markup, whose forms a button outside may send.
-    document.addEventListener('DOMContentLoaded', function() {
-        (function walk(root) {
-            Array.prototype.forEach.call(root.querySelectorAll('*'), function(node) {
-                if (!node.shadowRoot) return;
-                watchRoot(node.shadowRoot);
-                walk(node.shadowRoot);
-            });
-        })(document);
-    }, true);
     // The page's own: a mark, the same activation's address again, its end; a link sent.
     var pageMark = null;
     document.addEventListener('plonko3-mark', function(event) { pageMark = mark(event.detail); }, true);

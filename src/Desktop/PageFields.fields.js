@@ -6,12 +6,14 @@
 // A field is told by its place among the document's fields (its tree and the
 // open shadow roots in it) and what it is; only one the player changed
 // counts, and none the engine itself keeps no state of (a password, a field
-// with autocomplete off, a file).
+// with autocomplete off, its own or its form's, a file).
 (function(handler) {
     var skipped = ['password', 'file', 'hidden', 'submit', 'reset', 'button', 'image'];
     function isField(node) {
         if (node.namespaceURI !== 'http://www.w3.org/1999/xhtml') return false;
-        if ((node.getAttribute('autocomplete') || '').toLowerCase() === 'off') return false;
+        // Its own autocomplete, else its form's, as the engine reads them.
+        var autocomplete = node.getAttribute('autocomplete') || (node.form && node.form.getAttribute('autocomplete'));
+        if ((autocomplete || '').trim().toLowerCase() === 'off') return false;
         if (node.localName === 'input') return skipped.indexOf(node.type) < 0;
         return node.localName === 'textarea' || node.localName === 'select';
     }

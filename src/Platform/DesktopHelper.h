@@ -91,8 +91,8 @@ class MainThreadQueue;
 //     later); a load nobody asked for starts once the game let its document
 //     in, and one that fails before is not told. Each start has one end:
 //     finished; failed (also when nothing the game allowed is left to show,
-//     as when an empty document nobody asked for takes the page's place
-//     again and again); or stopped, when the engine cancelled the load (a
+//     as when the page an empty document nobody asked for took the place of
+//     cannot come back); or stopped, when the engine cancelled the load (a
 //     step within the page, a navigation refused, the player's next link, a
 //     load of the game's own) while a page the game allowed is still shown:
 //     the earlier page, or as much of the load's own as had come

@@ -646,13 +646,16 @@ TEST_P(FrameLinks, APlayersInputSendsAFormsGameLinkOnceForEachSendingTheEngineMa
         return "<div style='position:absolute;left:0;top:300px;width:100%'>" + markup + "</div>";
     };
     // A root at the page's top holding the form, attached by the page's script now or once loaded.
-    auto scriptsRoot = [&](const std::string& mode, const std::string& via, bool afterLoad) {
+    auto scriptsRoot = [&](const std::string& mode, const std::string& via, bool afterLoad,
+                           const std::string& more = "") {
         const std::string attach = "root = document.getElementById('host').attachShadow({mode: '" + mode +
-                                   "'}); root.innerHTML = \"" + form(via) + "</form>\";";
+                                   "'}); root.innerHTML = \"" + form(via, more) + "</form>\";";
         return "<div id=host></div><script>var root = null;" +
                (afterLoad ? "window.addEventListener('load', function() { " + attach + " });" : attach) +
                "</script>" + at300(sendButton("root.getElementById('form')"));
     };
+    // A frame of the page's that a form may be sent into.
+    const std::string resultsFrame = "<iframe name=results style='display:block;height:20px;border:0'></iframe>";
     struct Case {
         std::string what;
         std::string body;
@@ -687,6 +690,19 @@ TEST_P(FrameLinks, APlayersInputSendsAFormsGameLinkOnceForEachSendingTheEngineMa
          "<div id=host><template shadowrootmode=open>" + form("page-markup") + "</form></template></div>" +
              at300(sendButton("document.getElementById('host').shadowRoot.getElementById('form')")),
          link + "page-markup", 1},
+        // Into a frame: the helper's script sends the link, once, though
+        // the page's world and the helper's both see an open root's forms.
+        {"a light-tree button that sends a form in an open shadow root of the page's script into a frame of the page's",
+         scriptsRoot("open", "page-open-frame", false, "target=results") + resultsFrame, link + "page-open-frame", 1},
+        {"the same, sent by its own button in the root",
+         resultsFrame + inScriptsRoot("open", 300, form("page-open-own", "target=results") + "<button " + wide +
+                                                   ">Save</button></form>"),
+         link + "page-open-own", 1},
+        {"the same, in an open shadow root of the page's markup, sent by a light-tree button",
+         resultsFrame + "<div id=host><template shadowrootmode=open>" + form("page-markup-frame", "target=results") +
+             "</form></template></div>" +
+             at300(sendButton("document.getElementById('host').shadowRoot.getElementById('form')")),
+         link + "page-markup-frame", 1},
         {"a form whose formdata listener takes it out of the document as it is sent",
          at300(form("page-removed") + "<button " + wide + ">Save</button></form>") +
              "<script>var sent = document.getElementById('form'); sent.addEventListener('formdata', function() {"
@@ -1710,6 +1726,54 @@ TEST_P(FrameLinks, AnAdThatBlanksThePageAgainAndAgainTakesNeitherThePageNorWhatT
             }
         }();
     }
+}
+
+TEST_P(FrameLinks, ThePageBroughtBackGetsWhatThePlayerTypedButNoPasswordNorAFieldOutOfAutocomplete)
+{
+    // The player types a letter in each of the page's four fields: a plain
+    // one, a password, one with autocomplete off, and one in a form with
+    // autocomplete off. Then an ad leads the page to about:blank in its
+    // place, and the page comes again from its server: with the plain
+    // field's letter alone, as the engine keeps the state of none of the
+    // others either.
+    const std::string ad =
+        "<html><body style='margin:0;height:100vh;background:#c44'>an ad<script>"
+        "window.addEventListener('message', function(e) {"
+        " if (e.data === 'replace') top.location.replace('about:blank'); });</script></body></html>";
+    auto field = [](int top, const std::string& more) {
+        return "<input " + more + " style='position:absolute;left:0;top:" + std::to_string(top) +
+               "px;width:100%;height:40px'>";
+    };
+    const std::string lead = "lead-fields";
+    const std::string markup =
+        page(atTop(adFrame(ad, 240, " allow-top-navigation")) + field(250, "id=plain") +
+             field(300, "id=secret type=password") + field(350, "id=own autocomplete=off") +
+             "<form autocomplete=off>" + field(400, "id=formed") + "</form><script>"
+             "document.addEventListener('DOMContentLoaded', function() {"
+             " say('fields=' + ['plain', 'secret', 'own', 'formed'].map(function(id) {"
+             "  return document.getElementById(id).value; }).join('-')); });"
+             "window.addEventListener('load', function() { if (sessionStorage.getItem('blanked')) return;"
+             " fetch('/" + lead + "', {mode: 'no-cors'}).then(function() { sessionStorage.setItem('blanked', 1);"
+             "  document.querySelector('iframe').contentWindow.postMessage('replace', '*'); }); });</script>" +
+             kOwnLink);
+    ASSERT_NO_FATAL_FAILURE(show(markup, {profilePage(markup), "path=" + pct("/" + lead) + " hold=" + lead +
+                                                                   " format=raw body="}));
+    ASSERT_NO_FATAL_FAILURE(run({into(270), typed(XK_a), into(320), typed(XK_b), into(370), typed(XK_c), into(420),
+                                 typed(XK_d)}));
+    // What the page said its fields held as its document was there.
+    auto said = [&] {
+        std::vector<std::string> words;
+        for (const Calls& d : decides) {
+            if (d.size() > 4 && d[4].rfind("plonko3://word?fields=", 0) == 0) words.push_back(d[4].substr(22));
+        }
+        return words;
+    };
+    ASSERT_EQ(said(), std::vector<std::string>{"---"}) << seen();
+    peer.release(lead);
+    ASSERT_TRUE(turnUntil([&] { return said().size() >= 2 || !controller->showingFullScreenWebView(); }))
+        << "the page never came back (" << seen() << ")";
+    EXPECT_TRUE(controller->showingFullScreenWebView()) << "the page went (" << seen() << ")";
+    EXPECT_EQ(said().back(), "a---") << seen();
 }
 
 TEST_P(FrameLinks, ALinkCancelledAsItsSlowPageLoadsLeavesThePageUpAndEndsItsLoadForTheGame)

@@ -26,7 +26,7 @@ std::string PlatformManager::appendPlatformTagToFilename(const std::string& name
            StringHelper::getExtension(name);
 }
 
-bool PlatformManager::_findVariant(const std::string& name, std::string& found) const
+bool PlatformManager::findVariant(const std::string& name, std::string& found) const
 {
     const std::string stem = StringHelper::removeExtension(name);
     const std::string ext = StringHelper::getExtension(name);
@@ -49,8 +49,8 @@ bool PlatformManager::_findVariant(const std::string& name, std::string& found) 
 std::string PlatformManager::getPlatformSpecificFilename(const std::string& name) const
 {
     std::string found;
-    if (_findVariant(name, found)) return found;
-    if (_findVariant(mBasePath + name, found)) return found;
+    if (findVariant(name, found)) return found;
+    if (findVariant(mBasePath + name, found)) return found;
     return mBasePath + name;
 }
 

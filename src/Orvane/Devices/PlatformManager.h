@@ -34,10 +34,12 @@ public:
     // The file to open: a variant next to the name, the name itself, then the
     // same under the base path; base path + name when nothing exists.
     std::string getPlatformSpecificFilename(const std::string& name) const;
+    // The best existing variant of the name itself (nothing under the base
+    // path): its platform's tag, "@2x", the plain name; false when none is there.
+    bool findVariant(const std::string& name, std::string& found) const;
 
 private:
     PlatformManager();
-    bool _findVariant(const std::string& name, std::string& found) const;
 
     std::map<PlatformType, std::string> mTags;
     PlatformType mCurrentPlatform = PT_NOT_SET;

@@ -339,10 +339,9 @@ void Screen_Game::_loadUIPositions()
     std::string path = uiLayoutPath();
     // A layout saved when the game still drew at its small size carries no
     // size tag. Its places are in points, as the tagged one's are, so it holds.
-    if (!Orvane::FileHelper::fileExists(path)) {
+    if (Orvane::PlatformManager* platform = Orvane::PlatformManager::getInstancePtr()) {
         const int mode = std::clamp(GameSettings::CurrentGameMode, 0, 2);
-        const std::string untagged = GameSettings::UserStoreBasePath + "/" + QuivoConstant::UILayoutFiles[mode];
-        if (Orvane::FileHelper::fileExists(untagged)) path = untagged;
+        platform->findVariant(GameSettings::UserStoreBasePath + "/" + QuivoConstant::UILayoutFiles[mode], path);
     }
     std::string bytes;
     if (!Orvane::FileHelper::readWholeFile(path, bytes)) {

@@ -17,11 +17,13 @@
 // set, a button's own address). An ad's site never takes the page's window,
 // and only the backend's own page sends the player to the store.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 // Last: Xlib's macros stay out of the headers above.
 #include "Desktop/DesktopLinksFixture.h"
+#include <X11/XF86keysym.h>
 
 namespace desktop {
 namespace DesktopFrameLinkTests {
@@ -1774,6 +1776,81 @@ TEST_P(FrameLinks, ThePageBroughtBackGetsWhatThePlayerTypedButNoPasswordNorAFiel
         << "the page never came back (" << seen() << ")";
     EXPECT_TRUE(controller->showingFullScreenWebView()) << "the page went (" << seen() << ")";
     EXPECT_EQ(said().back(), "a---") << seen();
+}
+
+TEST_P(FrameLinks, ThePlayersBackAndForwardButtonsAndKeysLeaveThePageWhereThePlayerIs)
+{
+    // The player steps back and forward by the mouse's back and forward
+    // buttons (8 and 9, over the page's ground), by Alt+Left and Alt+Right,
+    // and by the keyboard's Back and Forward keys: on the backend's next
+    // page (the first left by its own link), and on one page after a state
+    // its script pushed at the player's click (pushState). The page sees
+    // each, and the engine steps nowhere on them (the page's own Back link
+    // steps back): no load starts, nothing is asked of the game, the page's
+    // states stay as they are, and no notice comes; the page's own link then
+    // runs once, from where the player is.
+    const std::string first = peer.webHost() + "/plonko3/profile/";
+    const std::string next = peer.webHost() + "/plonko3/next/";
+    // The page says when it is shown and when its own states change.
+    auto named = [](const std::string& name) {
+        return "<script>window.addEventListener('pageshow', function() { say('shown-" + name + "'); });"
+               "window.addEventListener('popstate', function() { say('popped'); });</script>";
+    };
+    const std::string pushes = "<button style='position:absolute;left:0;top:300px;width:100%;height:100px'"
+                               " onclick=\"history.pushState(null, '', '?state=two'); say('pushed')\">push</button>";
+    struct Way {
+        std::string what;
+        std::function<void()> back;
+        std::function<void()> forward;
+        std::string seenAs;  // the page's word of the input
+    };
+    const std::vector<Way> ways = {
+        {"the mouse's back and forward buttons", [&] { point(kX, kOnGround); button(true, 8); button(false, 8); },
+         [&] { point(kX, kOnGround); button(true, 9); button(false, 9); }, "pressed"},
+        {"Alt+Left and Alt+Right", [&] { pressKey(display(), XK_Left, XK_Alt_L); },
+         [&] { pressKey(display(), XK_Right, XK_Alt_L); }, "keyed"},
+        {"the Back and Forward keys", [&] { key(XF86XK_Back); }, [&] { key(XF86XK_Forward); }, "keyed"},
+    };
+    for (const Way& way : ways) {
+        for (const bool pushed : {false, true}) {
+            SCOPED_TRACE(way.what + (pushed ? ", after pushState" : ", on the next page"));
+            [&] {
+                const std::string nextPage =
+                    "path=" + pct("/plonko3/next/") + " " + html(page(named("next") + kOwnLink));
+                ASSERT_NO_FATAL_FAILURE(
+                    show(page((pushed ? pushes : linkTo(next)) + named("first") + kOwnLink), {nextPage}));
+                ASSERT_NO_FATAL_FAILURE(run({at(350)}));
+                ASSERT_TRUE(turnUntil([&] { return heard(pushed ? "pushed" : "shown-next") == 1; }))
+                    << "the player never got there (" << seen() << ")";
+                ASSERT_TRUE(turnUntil([&] { return loadsUnderWay() == 0; })) << seen();
+                const std::size_t asked = decides.size();
+                const std::size_t requests = webRequests().size();
+                for (const auto& step : {way.back, way.forward, way.back}) {
+                    const long before = heard(way.seenAs);
+                    step();
+                    ASSERT_TRUE(turnUntil([&] { return heard(way.seenAs) > before; }))
+                        << "the page never saw it (" << seen() << ")";
+                    // A step the engine took would have begun by now.
+                    turnUntilInGameTime([] { return false; }, 0.5);
+                }
+                EXPECT_TRUE(controller->showingFullScreenWebView());
+                EXPECT_EQ(notices, 0);
+                EXPECT_EQ(webRequests().size(), requests) << seen();
+                EXPECT_EQ(heard("popped"), 0) << seen();
+                EXPECT_EQ(heard("shown-first"), 1) << seen();
+                EXPECT_EQ(loadsUnderWay(), 0) << seen();
+                // Nothing but the page's words of the input and its settling was asked of the game.
+                for (std::size_t i = asked; i < decides.size(); ++i) {
+                    const std::string address = decides[i].size() > 4 ? decides[i][4] : std::string();
+                    EXPECT_TRUE(address.rfind("plonko3://word?", 0) == 0 || address == "plonko3://pagedidload?settled")
+                        << address;
+                }
+                click(kX, kOnOwnLink);
+                ASSERT_NO_FATAL_FAILURE(expectThePagesLinkRun("page"));
+                EXPECT_EQ((*decideFor("via=page"))[5], pushed ? first : next);
+            }();
+        }
+    }
 }
 
 TEST_P(FrameLinks, ALinkCancelledAsItsSlowPageLoadsLeavesThePageUpAndEndsItsLoadForTheGame)

@@ -24,33 +24,44 @@ namespace {
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
-// The picture's rows on that screen: 480 x 320 points at 1280 / 480 pixels
-// a point are 1280 x 853, with 85 rows of bar above and 86 below.
-constexpr int kPictureTop = 85;
-constexpr int kPictureBottom = 938;
 
 bool at(const ScreenRect& r, int x, int y, int width, int height)
 {
     return r.x == x && r.y == y && r.width == width && r.height == height;
 }
 
-// The full screen's picture as the window shows it: black bars of the
-// right height above and below, the picture (the paper of the menu, never
-// black across a row) between them.
-bool showsThePictureBetweenBars(const Picture& p)
+// Where the 480 x 320 points' picture lies in a window of that size, and
+// what the window shows: black bars where the window's shape differs, the
+// picture (the paper of the menu, never black across a row or a column)
+// between them. On the full screen, 1280 x 853 with 85 rows of bar above and
+// 86 below; in a window of 1100 x 700, 1050 x 700 with 25 columns each side.
+struct Bars {
+    int width, height;
+    int first, last;  // the picture's first row and the row past it, or its columns
+    bool aside;       // bars left and right, else above and below
+};
+const Bars kOnTheScreen{kScreenWidth, kScreenHeight, 85, 938, false};
+const Bars kResized{1100, 700, 25, 1075, true};
+
+bool showsThePictureBetweenBars(const Picture& p, const Bars& bars)
 {
-    if (p.width != kScreenWidth || p.height != kScreenHeight) return false;
-    const auto rowIsBlack = [&p](int y) {
-        for (int x = 0; x < p.width; x += 7) {
+    if (p.width != bars.width || p.height != bars.height) return false;
+    // A row (or with the bars aside, a column) black all across.
+    const auto lineIsBlack = [&](int at) {
+        const int across = bars.aside ? p.height : p.width;
+        for (int i = 0; i < across; i += 7) {
+            const int x = bars.aside ? at : i;
+            const int y = bars.aside ? i : at;
             if (p.rgb[std::size_t(y) * std::size_t(p.width) + std::size_t(x)] != 0) return false;
         }
         return true;
     };
-    for (int y : {0, kPictureTop - 1, kPictureBottom, kScreenHeight - 1}) {
-        if (!rowIsBlack(y)) return false;
+    const int end = bars.aside ? bars.width : bars.height;
+    for (int line : {0, bars.first - 1, bars.last, end - 1}) {
+        if (!lineIsBlack(line)) return false;
     }
-    for (int y : {kPictureTop, kScreenHeight / 2, kPictureBottom - 1}) {
-        if (rowIsBlack(y)) return false;
+    for (int line : {bars.first, (bars.first + bars.last) / 2, bars.last - 1}) {
+        if (lineIsBlack(line)) return false;
     }
     return true;
 }
@@ -83,6 +94,11 @@ protected:
             << "the main menu did not come: " << this->readAll(this->stack) << this->readAll(this->log);
         return window;
     }
+    // The window shows the picture between the bars of its size, once drawn.
+    bool drawnBetween(Window window, const Bars& bars)
+    {
+        return this->game.waitFor([&] { return showsThePictureBetweenBars(pictureOf(this->x, window), bars); });
+    }
     bool placed(Window window, int x, int y, int width, int height)
     {
         return this->game.waitFor([&] { return at(placeOf(this->x, window), x, y, width, height); });
@@ -111,7 +127,7 @@ protected:
 
         pressKey(this->x, XK_F11);
         ASSERT_TRUE(placed(window, 0, 0, kScreenWidth, kScreenHeight)) << "F11 makes it full screen";
-        EXPECT_TRUE(this->game.waitFor([&] { return showsThePictureBetweenBars(pictureOf(this->x, window)); }))
+        EXPECT_TRUE(drawnBetween(window, kOnTheScreen))
             << "the picture at the screen's pixels, bars above and below";
         pressKey(this->x, XK_Return, XK_Alt_L);
         ASSERT_TRUE(sized(window, 960, 640)) << "Alt+Return gives the window back at its size";
@@ -126,12 +142,14 @@ protected:
         window = start();
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(placed(window, 0, 0, kScreenWidth, kScreenHeight)) << "the next start opens full screen";
-        EXPECT_TRUE(this->game.waitFor([&] { return showsThePictureBetweenBars(pictureOf(this->x, window)); }));
+        EXPECT_TRUE(drawnBetween(window, kOnTheScreen));
         pressKey(this->x, XK_F11);
         ASSERT_TRUE(sized(window, 960, 640)) << "out of full screen at the window's own size";
         XResizeWindow(this->x, window, 1100, 700);
         XSync(this->x, False);
         ASSERT_TRUE(sized(window, 1100, 700));
+        EXPECT_TRUE(drawnBetween(window, kResized))
+            << "the picture at the resized window's pixels, bars left and right";
         ASSERT_TRUE(closedAndEnded(window));
 
         window = start();

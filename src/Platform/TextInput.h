@@ -18,7 +18,8 @@ public:
 
 // The keyboard for the game's text boxes: SDL's text input (so keyboard
 // layouts and input methods work), Backspace, Return (not Alt+Return: the
-// window's full screen), and the clipboard on Ctrl+V or Shift+Insert. SDL's text input runs only while a box has the keyboard.
+// window's full screen), and the clipboard on Ctrl+V or Shift+Insert. SDL's
+// text input runs only while a box has the keyboard.
 class TextInput : public EventHandler {
 public:
     TextInput() = default;

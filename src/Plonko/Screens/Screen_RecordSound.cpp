@@ -187,7 +187,7 @@ void Screen_RecordSound::_buildUI()
     mTrimHandleLeft = new Orvane::Widget_Manipulator(W_TRIM_START, Vector2::Zero, handleSize(), handle, false);
     mTrimHandleRight = new Orvane::Widget_Manipulator(W_TRIM_END, Vector2::Zero, handleSize(), handle, false);
     // The arrows move a chosen handle a tenth of a second.
-    const float tenth = xPosForSample(kRecordSamples / 30) - xPosForSample(0);
+    const float tenth = xPosForSample(kRecordRate / 10) - xPosForSample(0);
     for (Orvane::Widget_Manipulator* h : {mTrimHandleLeft, mTrimHandleRight}) {
         h->setKeyStep(tenth);
         h->setLayer(2);
